@@ -10,6 +10,8 @@
 #include "HelpContentsWindow.h"
 #include "FindWindow.h"
 #include "ARMProjectSystem.h"
+#include "GCCProjectSystem.h"
+#include "GCCSarnelWindow.h"
 #include "ProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
@@ -155,6 +157,9 @@ void createDockWindows(TolmWindow *window)
   // nodes they show.
   if (!ProjectSystem::instance())
     (new ARMProjectSystem(window->templatesFile(), QStringList{QString()}, false))->setParent(explorer);
+  else if (auto *host = qobject_cast<GCCSarnelWindow *>(window); host && !host->projectSystem()->QObject::parent())
+    host->projectSystem()->setParent(explorer); // the host window's own
+
   window->registerDockWindow(QStringLiteral("Project"), explorer);
   for (const DockEntry &entry : kDocks) {
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
@@ -225,6 +230,7 @@ void createDockWindows(TolmWindow *window)
   // The outline, symbol browser and navigator follow the editors and the
   // loaded solution.
   window->attachLanguageWindows();
+  window->attachSourceControlLog();
   window->packageSystem();
   window->createHelpWindows();
   window->helpContentsWindow()->hide();

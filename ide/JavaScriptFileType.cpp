@@ -8,6 +8,14 @@
 
 #include <QFile>
 
+JavaScriptFileType::JavaScriptFileType(TolmWindow *window)
+  : FileType(QStringLiteral("JavaScript File"), 0, FileType::Edit | FileType::Run, FileType::Edit, 1, window),
+    window_(window)
+{
+}
+
+bool JavaScriptFileType::run(const Path &path, ProjectElement *) { return open(path.toString()); }
+
 bool JavaScriptFileType::open(const QString &path)
 {
   QFile file(path);

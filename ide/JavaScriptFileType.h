@@ -10,7 +10,9 @@ class TolmWindow;
 class JavaScriptFileType : public FileType
 {
 public:
-  explicit JavaScriptFileType(TolmWindow *window) : FileType(QStringLiteral("JavaScript File")), window_(window) {}
+  // Edited by default; run evaluates it.
+  explicit JavaScriptFileType(TolmWindow *window);
+  bool run(const Path &path, ProjectElement *element) override;
   // Reads the whole file and runs it; false (after a message) when it
   // cannot be read.
   bool open(const QString &path);

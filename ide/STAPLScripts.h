@@ -52,11 +52,14 @@ private:
 class STAPLScriptFileTypeEntry : public FileType
 {
 public:
-  explicit STAPLScriptFileTypeEntry(STAPLScriptRunner *runner)
-    : FileType(QStringLiteral("STAPL Script")), runner_(runner)
+  // Edited by default; run plays it on the chain.
+  STAPLScriptFileTypeEntry(STAPLScriptRunner *runner, FileTypeHandler *handler = nullptr)
+    : FileType(QStringLiteral("STAPL Script"), 0, FileType::Edit | FileType::Run, FileType::Edit, 1, handler),
+      runner_(runner)
   {
   }
   bool run(const QString &path) { return runner_->runFile(path); }
+  bool run(const Path &path, ProjectElement *) override { return run(path.toString()); }
 
 private:
   STAPLScriptRunner *runner_;

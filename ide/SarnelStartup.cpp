@@ -3,6 +3,7 @@
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "GCCProjectSystem.h"
+#include "GCCSarnelWindow.h"
 #include "SolutionLoadError.h"
 #include "ClangInterface.h"
 #include "CrashHandler.h"
@@ -245,7 +246,11 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     } else if (options.gcc) {
       settings->setSetting(QStringLiteral("ARM/Build/Use External GCC"), QStringLiteral("Yes"));
     }
-    static TolmWindow *window = new TolmWindow(builder, templatesFile);
+    // The host variant has its own window (with the host's project system
+    // and a debugger that is never connected).
+    static TolmWindow *window = options.gcc && options.host
+                                  ? static_cast<TolmWindow *>(new GCCSarnelWindow(builder, templatesFile))
+                                  : new TolmWindow(builder, templatesFile);
     *windowOut = window;
     window->setWindowTitle(QString::fromUtf8(tolmName()));
     application->installEventFilter(window);
@@ -258,10 +263,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // The project system of the program's lifetime (the process-wide
     // instance): the host's GCC for the host variant, ARM otherwise.
     [[maybe_unused]] static ProjectSystem *projects =
-      options.gcc && options.host
-        ? static_cast<ProjectSystem *>(new GCCProjectSystem(templatesFile, QString(), {QString()}, QString(),
-                                                            QStringLiteral("$(GCCDIR)"), true, false))
-        : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
+      options.gcc && options.host ? ProjectSystem::instance()
+                                  : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
     progress(QStringLiteral("Updating Packages..."));

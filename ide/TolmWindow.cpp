@@ -37,9 +37,11 @@
 #include "MVSysESClass.h"
 #include "TolmScriptObject.h"
 #include "TolmScriptSystem.h"
+#include "IdeFileTypes.h"
 #include "JavaScriptFileType.h"
 #include "PackageSystem.h"
 #include "ScriptApproveAll.h"
+#include "GenericLibraryApproval.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
@@ -96,10 +98,13 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // The consoles and the user's own script files may change files and run
   // programs; scripts of solutions go through their own approval.
   mvsysScript_->setApprovalHook(consoleApproval_.get());
+  // A generic debug library from outside the trusted directories is loaded
+  // only when the user says so.
+  installGenericLibraryApproval(this);
   scriptSystem_ = new TolmScriptSystem(this, this);
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
-  fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
+  IdeFileTypes::registerAll(this, fileTypes_);
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
   // The workspace windows' links: their own filter keeps downloaded content
   // to web pages; what passes it is the user's own or a plain web page.
@@ -107,7 +112,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // Scripts play on the JTAG chain of the connected target.
   stapl_->setTargetProvider([this] { return isTargetConnected() ? targetInterface() : nullptr; });
   for (const QString &extension : STAPLScriptFileType::extensions())
-    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get()));
+    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get(), this));
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
@@ -242,6 +247,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   WorkspaceLinks::setDispatcher(nullptr);
+  removeGenericLibraryApproval();
   qApp->removeEventFilter(this);
   deleteDebugFields();
   if (settingConnection_)
@@ -258,6 +264,9 @@ TolmWindow::~TolmWindow()
     }
     for (QWidget *editor : editorFields_->binary)
       disconnect(editor, nullptr, this, nullptr);
+    // Editors closed but not deleted yet are in no list any more.
+    for (QObject *child : findChildren<QObject *>())
+      disconnect(child, &QObject::destroyed, this, nullptr);
     WindowsWindow::setEditorSource({});
     ProjectWindow::setTextFileOpener(nullptr);
     delete editorFields_;
@@ -274,7 +283,9 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   createSelectors();
+  createLogMenu();
   createSearchField();
+  createTools();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
@@ -332,6 +343,7 @@ void TolmWindow::loadGUIConfiguration()
 void TolmWindow::makeConnections()
 {
   installEditorHooks();
+  connectProjectExplorer();
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;
@@ -1316,6 +1328,7 @@ void TolmWindow::updateGUI()
                {"FileSaveAndClose", "saveAndClose()", nullptr},
                {"FilePrint", "print()", nullptr},
                {"EditInsertFile", nullptr, nullptr},
+               {"NewFileComparison", "toolDiffClicked()", nullptr},
                {"CompareNextDifference", "nextDifference()", nullptr},
                {"ComparePreviousDifference", "prevDifference()", nullptr},
                {"CompareSideBySide", "viewSideBySide()", nullptr},

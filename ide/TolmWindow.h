@@ -24,6 +24,9 @@ class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
 class TolmToolBar;
+class Tool;
+class ExternalTool;
+class WebSearchTool;
 class QLabel;
 class QToolButton;
 class ProxyAction;
@@ -197,6 +200,26 @@ public:
   // The button at the menu bar's right end that shows or hides the ribbon.
   QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
+  // The file types' operations (TolmWindowFileTypes.cpp): view and edit
+  // open an editor by the type's kind, view installs a package, load opens
+  // a solution; run, compile and build are not handled here.
+  bool onFileView(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileEdit(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileLoad(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileRun(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileCompile(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileBuild(FileType *type, const Path &path, ProjectElement *element) override;
+  // The tools (TolmWindowTools.cpp): the built-in ones in their order, the
+  // user's from the GUI description and $(TolmUserDir)/tools.xml, the web
+  // searches; the "OpenWithMenu" offers them for a node or a location.
+  void createTools();
+  QList<Tool *> internalTools() const;
+  QList<ExternalTool *> userTools() const;
+  QList<WebSearchTool *> webSearchTools() const;
+  QMenu *openWithMenu() const;
+  QMenu *searchWithMenu() const;
+  void setContextElement(ProjectElement *node);
+  void setContextBookmark(const Bookmark &bookmark);
   // Plays STAPL scripts and keeps their output pane.
   STAPLScriptRunner *staplRunner() const { return stapl_.get(); }
   PathMap &pathMap() { return pathMap_; }
@@ -401,6 +424,9 @@ public:
   // editors, the active project and the loaded solution (once per window;
   // TolmWindowLanguage.cpp).
   void attachLanguageWindows();
+  // The Project Explorer's source-control lines go to the output window's
+  // "Version Control" pane.
+  void attachSourceControlLog();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).
@@ -634,6 +660,7 @@ public slots:
   void browseOpenExternal();
   void helpSupportReportClicked();
   void openToolsDotXML();
+  void openWithMenuAboutToShow();
   void openInFileEditor();
   void openInFileExplorer();
   void pageSetup();
@@ -921,6 +948,22 @@ public slots:
   void viewProjectMacrosClicked();
   void addNewFileToSelection();
   void addNewFileToActiveProject();
+  void addExistingFileToSelection();
+  void addExistingFileToActiveProject();
+  void addNewProjectToSolution();
+  void findProject();
+  void findBuildConfiguration();
+
+public:
+  // The "Add Existing Items" dialog: files chosen to be added to a node
+  // through the Project Explorer.
+  virtual void addExistingItems(ProjectElement *node);
+  // How that dialog chooses files (tests answer it): parent, caption and
+  // start directory to the chosen paths.
+  static void setExistingItemsChooser(
+      const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser);
+  // The explorer learns of files saved here.
+  void connectProjectExplorer();
 
 public:
   // The quick search (TolmWindowQuickSearch.cpp): the search field of the
@@ -936,6 +979,52 @@ public slots:
 private:
   void createSearchField();
   QComboBox *searchField_ = nullptr;
+
+public slots:
+  // Small commands of the current editor and group, the favourites, the
+  // waypoints and removing the user data (TolmWindowCommands.cpp).
+  void selectInFileExplorer();
+  void copyFullPath();
+  void closeOtherWindows();
+  void newFile();
+  void findSymbolClicked();
+  void viewEditorProperties();
+  void viewEnvironmentOptionsDialog(const QString &page);
+  void viewWebBrowser();
+  void binaryCompare();
+  void addToFavorites();
+  void viewProjectProperties();
+  void waypointSnapPoint();
+  void waypointBack();
+  void waypointForward();
+  void removeAllUserDataClicked();
+  // A new file comparison among the editors.
+  void toolDiffClicked();
+
+public:
+  // The place the focused widget shows, as a favourite keeps it (none:
+  // an empty location).
+  Bookmark focusedLocation() const;
+  // How binaryCompare asks for a file (a test answers instead): caption
+  // -> the chosen path, empty when cancelled.
+  static void setCompareFileChooser(const std::function<QString(QWidget *, const QString &)> &chooser);
+  // Where removeAllUserDataClicked ends the program (quit by default).
+  static void setQuitHandler(const std::function<void()> &handler);
+
+  // Why no solution may close now: the project is being parsed or
+  // searched (empty: nothing stops it); and the per-solution contents of
+  // the other windows, cleared once the solution has closed
+  // (TolmWindowSolutionState.cpp).
+  QString closeRefusal() const;
+  void clearSolutionWindows();
+
+public slots:
+  // The output pane menu ("LogMenu"): one item per pane.
+  void logMenuAboutToShow();
+  void logWindowSelected(int index);
+
+private:
+  void createLogMenu();
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

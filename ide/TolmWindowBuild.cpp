@@ -462,8 +462,14 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   jobs = qBound(1, jobs, 16);
   ps->buildFailed = false;
   ps->terminateRequested = false;
+  // A rebuild makes the node's outputs stale in the explorer at once.
+  ProjectWindow *explorer = ProjectWindow::instance();
+  if (explorer && rebuild)
+    explorer->refreshOutputFiles(node, true);
   const int result = runProjectBuild(node, buildConfiguration(), jobs, jobBuilders(), &f->idler, flags,
                                      withDependencies, batch);
+  if (explorer)
+    explorer->buildFinished();
   if (log && !title.isEmpty())
     log->endGroup();
   processBuildLogEvents(false);

@@ -13,6 +13,7 @@
 #include "ProjectItem.h"
 #include "ProjectWindow.h"
 #include "QMyListBox.h"
+#include "SessionObject.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmCodeEdit.h"
@@ -26,9 +27,11 @@
 #include "HistoryManager.h"
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -446,12 +449,12 @@ QWidget *TolmWindow::openBinaryFile(const Path &path, int modState, const QPixma
 
 QWidget *TolmWindow::openFile(const Path &path, int modState)
 {
-  // Every file opens in an editor: a file type's own operation (running a
-  // script, installing a package, loading a solution) is asked for by its
-  // own command, never by opening the file.
-  if (path.extension(false) == QLatin1String("kqp")) {
-    openSolution(path.toString());
-    return nullptr;
+  // A registered kind of file does its default operation (a solution
+  // loads, a binary opens in the binary editor, a package installs, the
+  // others edit); whatever editor then shows the file is the answer.
+  if (FileType *type = fileTypes_.fileType(path)) {
+    type->performDefault(path, nullptr);
+    return findEditor(path);
   }
   return openTextFile(path, modState, QString(), QPixmap(), editGroup());
 }
@@ -676,8 +679,47 @@ void TolmWindow::editorRenamed()
 
 void TolmWindow::editorSaved()
 {
-  if (auto *document = qobject_cast<CodeEditDocument *>(sender()))
-    emit fileSaved(document->path());
+  auto *document = qobject_cast<CodeEditDocument *>(sender());
+  if (!document)
+    return;
+  const Path saved = document->path();
+  // The solution's own file saved while the loaded tree has no changes of
+  // its own: the tree is read again from it, keeping what the Project
+  // Explorer showed and the active project.
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  const QString solution = editorFields()->solutionPath;
+  bool readable = false;
+  if (ps && explorer && ps->solution() && !solution.isEmpty() && Path(solution) == saved &&
+      !ps->isSolutionModified()) {
+    // Text that is no solution leaves the loaded tree as it is.
+    QFile file(solution);
+    QDomDocument check;
+    QString error;
+    int line = 0, column = 0;
+    readable = file.open(QIODevice::ReadOnly) && check.setContent(&file, &error, &line, &column);
+    if (!readable)
+      showError(QStringLiteral("%1:%2:%3: %4; the solution was not reloaded").arg(solution).arg(line).arg(column).arg(error));
+  }
+  if (readable) {
+    SessionObject *state = sessionObjects().value(QStringLiteral("Project"));
+    QDomDocument keep;
+    QDomElement session = keep.createElement(QStringLiteral("session"));
+    keep.appendChild(session);
+    const QString directory = QFileInfo(solution).absolutePath();
+    if (state)
+      state->saveState(keep, session, directory);
+    const QString project = activeProjectName();
+    explorer->closeSolution();
+    QString path = solution;
+    if (explorer->openSolutionFile(path)) {
+      if (state)
+        state->restoreState(keep, session, directory);
+      if (!project.isEmpty())
+        setActiveProjectName(project);
+    }
+  }
+  emit fileSaved(saved);
   updateEditInfo();
 }
 

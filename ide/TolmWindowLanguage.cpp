@@ -292,6 +292,21 @@ void TolmWindow::attachLanguageWindows()
     });
     if (ProjectSystem *ps = ProjectSystem::instance()) {
       QPointer<LanguageWindowsState> guard(state);
+      // A closed solution's bridge goes with it (its index server ends).
+      connect(ps, &ProjectSystem::solutionClosed, navigator, [guard, navigator] {
+        if (!guard || !guard->bridge)
+          return;
+        navigator->setBridge(nullptr);
+        navigator->invalidate();
+        if (clangBridge == guard->bridge)
+          clangBridge = nullptr;
+        delete guard->bridge;
+        guard->bridge = nullptr;
+        if (auto *references = guard->parent()->findChild<ReferencesWindow *>()) {
+          references->clear();
+          references->setIndexerAvailable(false);
+        }
+      });
       connect(ps, &ProjectSystem::solutionLoaded, navigator, [guard, navigator] {
         if (!guard)
           return;

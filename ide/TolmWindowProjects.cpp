@@ -18,6 +18,19 @@
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "PropertyWindowServices.h"
+#include "ConfigurationSelector.h"
+#include "NewProjectDialog.h"
+#include "ProjectSelector.h"
+#include "STAPLScriptFileType.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
+#include "TolmPopupMenu.h"
+#include "TolmCodeEdit.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QWidgetAction>
 
 #include <memory>
 
@@ -76,9 +89,71 @@ QString mainWindowConfiguration()
   return name.isEmpty() ? QStringLiteral("Common") : name;
 }
 
+// A file the IDE can run: a STAPL, JavaScript or Forth script.
+bool runnable(const QString &path)
+{
+  return STAPLScriptFileType::isScript(path) || path.endsWith(QLatin1String(".js")) ||
+         path.endsWith(QLatin1String(".fs"));
+}
+
+// What the Project Explorer asks of the main window.
+ProjectWindow::Host explorerHost()
+{
+  ProjectWindow::Host host;
+  host.openFile = [](const QString &path, const QString &how) {
+    if (TolmWindow *window = TolmWindow::instance())
+      window->openFile(Path(path), how == QLatin1String("Default") ? QString() : how);
+  };
+  host.editFile = [](const QString &path) {
+    if (TolmWindow *window = TolmWindow::instance())
+      window->openTextFile(Path(path));
+  };
+  host.runFile = [](const QString &path) {
+    TolmWindow *window = TolmWindow::instance();
+    if (!window)
+      return;
+    if (runnable(path)) {
+      window->runScript(path, path);
+      return;
+    }
+    TolmMessageBox::run(TolmMessageBox::Critical, window, QStringLiteral("Script System"),
+                        QStringLiteral("Can't run script"),
+                        QStringLiteral("No script engine registered to run '%1'.").arg(QFileInfo(path).absoluteFilePath()),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+  };
+  host.canRun = &runnable;
+  host.isIdle = [] {
+    TolmWindow *window = TolmWindow::instance();
+    return !window || window->state() == TolmWindow::Idle || window->state() == TolmWindow::NoState;
+  };
+  return host;
+}
+
+std::function<QStringList(QWidget *, const QString &, const QString &)> &existingItemsChooser()
+{
+  static std::function<QStringList(QWidget *, const QString &, const QString &)> chooser;
+  return chooser;
+}
+
+// A chooser in a popup menu that closes with it, shown with its field
+// focused.
+TolmPopupMenu *chooserPopup(QWidget *parent, ChoiceNarrowingWidget *chooser, const QString &name)
+{
+  auto *menu = new TolmPopupMenu(parent, name);
+  menu->setObjectName(name);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  chooser->setParent(menu);
+  auto *holder = new QWidgetAction(menu);
+  holder->setDefaultWidget(chooser);
+  menu->addAction(holder);
+  menu->setFocusProxy(chooser);
+  return menu;
+}
+
 [[maybe_unused]] const bool hooksInstalled = [] {
   ProjectItem::setObjectFileSizer(&objectFileSizes);
   PropertyWindowServices::setBuildConfigurationSource(&mainWindowConfiguration);
+  ProjectWindow::setHost(explorerHost());
   return true;
 }();
 
@@ -129,4 +204,152 @@ void TolmWindow::addNewFileToActiveProject()
 {
   ProjectWindow *explorer = ProjectWindow::instance();
   showNewFileDialog(explorer ? explorer->activeProject() : nullptr);
+}
+
+void TolmWindow::setExistingItemsChooser(
+    const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser)
+{
+  existingItemsChooser() = chooser;
+}
+
+void TolmWindow::addExistingItems(ProjectElement *node)
+{
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *target = explorer ? explorer->itemOf(node) : nullptr;
+  if (!node || !system || !target)
+    return;
+  // In the project's directory, any file.
+  const QString start = system->directory(ProjectSystem::projectOf(node) ? ProjectSystem::projectOf(node) : node);
+  const QString caption = QStringLiteral("Add Existing Items");
+  const QStringList files = existingItemsChooser() ? existingItemsChooser()(this, caption, start)
+                                                   : QFileDialog::getOpenFileNames(this, caption, start);
+  bool added = false;
+  for (const QString &file : files)
+    if (explorer->addFile(target, file, false))
+      added = true;
+  if (added)
+    explorer->refresh(true);
+}
+
+void TolmWindow::addExistingFileToSelection()
+{
+  ProjectWindow *explorer = ProjectWindow::instance();
+  addExistingItems(explorer ? explorer->currentElement() : nullptr);
+}
+
+void TolmWindow::addExistingFileToActiveProject()
+{
+  ProjectWindow *explorer = ProjectWindow::instance();
+  addExistingItems(explorer ? explorer->activeProject() : nullptr);
+}
+
+void TolmWindow::addNewProjectToSolution()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  if (!system || !explorer || !system->hasSolution())
+    return;
+  // Into the solution of the selected row, else the loaded one.
+  ProjectElement *solution = ProjectSystem::solutionOf(explorer->currentElement());
+  if (!solution)
+    solution = system->solution();
+  NewProjectDialog dialog(this, solution);
+  ProjectWindow::runDialog(&dialog);
+  updateGUI();
+}
+
+void TolmWindow::findProject()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->hasSolution())
+    return;
+  auto *chooser = new ProjectSelector(
+      system, [] {
+        ProjectWindow *explorer = ProjectWindow::instance();
+        ProjectSystem *ps = ProjectSystem::instance();
+        return explorer && ps && explorer->activeProject() ? ps->projectKey(explorer->activeProject()) : QString();
+      },
+      nullptr);
+  chooser->setFixedWidth(370);
+  connect(chooser, &ProjectSelector::projectSelected, this, &TolmWindow::setActiveProjectName);
+  TolmPopupMenu *menu = chooserPopup(this, chooser, QStringLiteral("FindProjectPopup"));
+  // Its top left 400 pixels left of the top right of the current group's window.
+  QWidget *shown = currentGroupWidget(true);
+  if (!shown)
+    shown = this;
+  menu->popup(shown->mapToGlobal(shown->rect().topRight()) - QPoint(400, 0));
+  chooser->setFocus();
+}
+
+void TolmWindow::findBuildConfiguration()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  QWidget *shown = currentGroupWidget(true);
+  if (!system || !system->hasSolution() || !shown)
+    return;
+  auto *chooser = new ConfigurationSelector(
+      system, [] { return TolmWindow::instance() ? TolmWindow::instance()->activeProject() : nullptr; },
+      buildConfiguration(), nullptr);
+  chooser->setFixedWidth(350);
+  connect(chooser, &ConfigurationSelector::configurationSelected, this, [this](const QString &name) {
+    setBuildConfiguration(name);
+    updateGUI();
+  });
+  TolmPopupMenu *menu = chooserPopup(this, chooser, QStringLiteral("FindConfigurationPopup"));
+  menu->popup(shown->mapToGlobal(shown->rect().topRight()) - QPoint(380, 0));
+  chooser->setFocus();
+}
+
+namespace {
+
+// The code editor's "Add File to Project": the file goes into the chosen
+// project through the explorer (which asks before adding it twice) and
+// its new row becomes current.
+void addFileToProject(const QString &path, const QString &projectKey)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ProjectElement *project = system && system->hasSolution() ? ProjectSystem::findProject(system->solution(), projectKey)
+                                                            : nullptr;
+  ProjectItem *target = explorer ? explorer->itemOf(project) : nullptr;
+  if (!target || path.isEmpty())
+    return;
+  if (ProjectItem *added = explorer->addFile(target, path, false)) {
+    explorer->tree()->setCurrentItem(added);
+    explorer->tree()->scrollToItem(added);
+    if (explorer->sourceControlActive())
+      explorer->refresh(true);
+  }
+}
+
+QWidget *editorProjectChooser(const QString &path)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->hasSolution())
+    return nullptr;
+  auto *chooser = new ProjectSelector(
+      system, [] {
+        ProjectWindow *explorer = ProjectWindow::instance();
+        ProjectSystem *ps = ProjectSystem::instance();
+        return explorer && ps && explorer->activeProject() ? ps->projectKey(explorer->activeProject()) : QString();
+      },
+      nullptr);
+  chooser->setFixedWidth(370);
+  chooser->setFrameStyle(QFrame::Box | QFrame::Plain);
+  QObject::connect(chooser, &ProjectSelector::projectSelected, chooser,
+                   [path](const QString &key) { addFileToProject(path, key); });
+  return chooser;
+}
+
+} // namespace
+
+void TolmWindow::connectProjectExplorer()
+{
+  TolmCodeEdit::services().projectChooser = &editorProjectChooser;
+  if (ProjectWindow *explorer = ProjectWindow::instance()) {
+    connect(this, &TolmWindow::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
+    if (ProjectSystem *system = ProjectSystem::instance())
+      connect(system, &ProjectSystem::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
+  }
 }

@@ -383,6 +383,8 @@ bool TolmWindow::okToClose(const QString &operation)
     return refuse("You cannot exit or close a solution while debugging.");
   if (scriptSystem() && scriptSystem()->isRunning())
     return refuse("You cannot exit or close a solution while a script is running.");
+  if (const QString why = closeRefusal(); !why.isEmpty())
+    return refuse(why.toLatin1().constData());
   // Untitled documents ask through the editor's own question.
   for (TolmCodeEdit *code : codeEditors())
     if (!code->document()->hasPath() && code->document()->maybeSave() < 0)
@@ -432,6 +434,7 @@ bool TolmWindow::okToClose(const QString &operation)
   }
   if (explorer && ps && ps->solution())
     explorer->closeSolution();
+  clearSolutionWindows();
   editorFields()->solutionPath.clear();
   editorFields()->unreadSession.clear();
   const int remembered = state();

@@ -3,17 +3,24 @@
 // options among the environment settings), before the Project Explorer
 // opens a solution and looks for the provider that controls it; the
 // Pending Changes window lists what the explorer's items have to commit.
+// The output window's "Version Control" pane, made when the Project
+// Explorer writes its first line or the log is asked for, holds every line
+// the explorer's source-control work writes (warnings and errors as such).
 
 #include "TolmWindow.h"
 
+#include "BuildLog.h"
 #include "EnvironmentSettings.h"
 #include "HostPlatform.h"
+#include "OutputWindow.h"
 #include "PendingChangesWindow.h"
+#include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "SystemMacros.h"
 #include "TolmDebugSession.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace {
 
@@ -37,6 +44,20 @@ private:
   std::unique_ptr<SourceCodeControlSystem> system_;
 };
 
+const char *const paneName = "Version Control";
+
+BuildLog *versionControlLog(TolmWindow *window)
+{
+  OutputWindow *output = window->outputWindow();
+  if (!output)
+    return nullptr;
+  if (auto *log = qobject_cast<BuildLog *>(output->findLog(QString::fromLatin1(paneName))))
+    return log;
+  auto *log = new BuildLog(window, QString::fromLatin1(paneName));
+  log->hide();
+  window->addOutputPane(log, QString::fromLatin1(paneName));
+  return log;
+}
 } // namespace
 
 void TolmWindow::createSourceControlSystem(QObject *owner)
@@ -49,4 +70,31 @@ void TolmWindow::createSourceControlSystem(QObject *owner)
   system->readProviderList();
   system->loadProviders();
   new SourceControlHolder(owner ? owner : this, std::move(system));
+}
+
+void TolmWindow::attachSourceControlLog()
+{
+  ProjectWindow *explorer = findChild<ProjectWindow *>();
+  if (!explorer || explorer->property("versionControlLogAttached").toBool())
+    return;
+  explorer->setProperty("versionControlLogAttached", true);
+  QPointer<TolmWindow> self(this);
+  connect(explorer, &ProjectWindow::sourceControlLogged, this, [self](int kind, const QString &text) {
+    BuildLog *log = self ? versionControlLog(self) : nullptr;
+    if (!log)
+      return;
+    if (kind == 2)
+      log->addError(text);
+    else if (kind == 1)
+      log->addWarning(text);
+    else
+      log->addMessage(text);
+  });
+  connect(explorer, &ProjectWindow::showSourceControlLogRequested, this, [self] {
+    if (!self || !versionControlLog(self))
+      return;
+    OutputWindow *output = self->outputWindow();
+    output->showLog(QString::fromLatin1(paneName));
+    output->show();
+  });
 }

@@ -12,6 +12,11 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
+class QDomDocument;
+
 class BuildLog;
 class BuildLogItem;
 class ProjectElement;
@@ -22,6 +27,7 @@ class Tool : public TolmAction
   Q_OBJECT
 public:
   Tool(TolmWindow *window, const QString &name);
+  Tool(TolmWindow *window, const QString &name, const QIcon &icon);
   ~Tool() override;
 
   virtual bool isApplicable() const;
@@ -32,8 +38,15 @@ public:
   virtual void runOnNode(ProjectElement *node) = 0;
 
   void setLocation(const Bookmark &location);
+  const Bookmark &location() const { return location_; }
+  // The location as a local file path; empty for a URL of another kind.
+  QString localLocation() const;
   void setTarget(ProjectElement *node, const QString &configuration);
   void resetTarget();
+  // Drops a node that is no longer in the loaded solution (removed or
+  // closed since the tool was given it); the pointer is compared, never
+  // followed.
+  void forgetVanishedTarget();
   ProjectElement *node() const { return node_; }
   QString configuration() const { return configuration_; }
   BuildLog *log() const { return log_; }
@@ -99,7 +112,164 @@ private:
   QList<int> statuses_;
 };
 
+// The built-in tools: a location goes to runOnLocation; otherwise the
+// node (the Project Explorer's current one unless set) is walked.
+class InternalTool : public Tool
+{
+  Q_OBJECT
+public:
+  using Tool::Tool;
+
+public slots:
+  void execute() override;
+};
+
+class CodeEditorTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  using InternalTool::InternalTool;
+  // A file, folder or solution node; or a local file.
+  bool isApplicable() const override;
+  void runOnLocation() override;
+  void runOnNode(ProjectElement *node) override;
+};
+
+class BinaryEditorTool : public CodeEditorTool
+{
+  Q_OBJECT
+public:
+  using CodeEditorTool::CodeEditorTool;
+  void runOnLocation() override;
+  void runOnNode(ProjectElement *node) override;
+};
+
+class DisassemblerTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  using InternalTool::InternalTool;
+  // The file (the node's output, or the location) exists, is readable and
+  // its file type disassembles.
+  bool isApplicable() const override;
+  bool descendsIntoProjects() const override { return false; }
+  void runOnLocation() override;
+  void runOnNode(ProjectElement *node) override;
+  QString targetFile() const;
+
+private:
+  void disassemble(const QString &path, ProjectElement *element);
+};
+
+class PreprocessorTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  using InternalTool::InternalTool;
+  bool isApplicable() const override;
+  void runOnNode(ProjectElement *node) override;
+  // The preprocessed file of the last run, empty when none came out.
+  QString output() const { return output_; }
+
+private:
+  QString output_;
+};
+
+class DefaultBrowserTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  using InternalTool::InternalTool;
+  bool isApplicable() const override;
+  void runOnLocation() override;
+  void runOnNode(ProjectElement *) override {}
+  // How the location reaches the desktop's browser (tests record it).
+  static void setOpener(const std::function<bool(const QString &)> &opener);
+};
+
+class RSSTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  using InternalTool::InternalTool;
+  bool isApplicable() const override;
+  void runOnLocation() override;
+  void runOnNode(ProjectElement *) override {}
+};
+
+class WebSearchTool : public InternalTool
+{
+  Q_OBJECT
+public:
+  WebSearchTool(TolmWindow *window, const QString &name, const QString &query);
+  QString query() const { return query_; }
+  void runOnNode(ProjectElement *) override {}
+
+public slots:
+  // The current code editor searches the web for its word or selection.
+  void execute() override;
+
+private:
+  QString query_;
+};
+
+class TolmBuilder;
+
+// Built-in tools that run commands through a builder of their own into a
+// log of their own.
+class InternalBuildTool : public Tool
+{
+  Q_OBJECT
+public:
+  InternalBuildTool(TolmWindow *window, const QString &name, const QString &title, const QString &message);
+  ~InternalBuildTool() override;
+  QString title() const { return title_; }
+  // A node with at least one file the tool acts on.
+  bool isApplicable() const override;
+  TolmBuilder *builder() const { return builder_.get(); }
+
+public slots:
+  void execute() override;
+
+protected:
+  QString title_;
+  std::unique_ptr<TolmBuilder> builder_;
+};
+
+class SyntaxCheckerTool : public InternalBuildTool
+{
+  Q_OBJECT
+public:
+  explicit SyntaxCheckerTool(TolmWindow *window);
+  bool matches(ProjectElement *node) const override;
+  void runOnNode(ProjectElement *node) override;
+};
+
+class CodeAnalyzerTool : public InternalBuildTool
+{
+  Q_OBJECT
+public:
+  explicit CodeAnalyzerTool(TolmWindow *window);
+  bool matches(ProjectElement *node) const override;
+  void runOnNode(ProjectElement *node) override;
+};
+
+class CodeFormatterTool : public InternalBuildTool
+{
+  Q_OBJECT
+public:
+  explicit CodeFormatterTool(TolmWindow *window);
+  // A node whose file type is C, C++ or Header.
+  bool isApplicable() const override;
+  void runOnNode(ProjectElement *node) override;
+};
+
 // Reads the user tools of a tools file: every "item" of the root "tools"
 // element becomes an ExternalTool of the window.  A file that does not
 // parse gives no tools and a message naming the file and the line.
 QList<ExternalTool *> readToolsFile(TolmWindow *window, const QString &path, QString *error = nullptr);
+// The same from a document already read (and preprocessed): every "tools"
+// element's items.
+QList<ExternalTool *> readTools(TolmWindow *window, const QDomDocument &document);
+// The web search tools of every "searchproviders" element's items.
+QList<WebSearchTool *> readSearchProviders(TolmWindow *window, const QDomDocument &document);

@@ -90,6 +90,8 @@ BuildLogEvent *TolmBuilder::beginGroup(ProjectElement *node, const QString &titl
 {
   if (isNodeWithTitle(node))
     nodeTitle_ = title;
+  if (groups_.isEmpty())
+    groupFailed_ = false;
   BuildLogEvent *event = post(BuildLogEvent::BeginGroup, topGroup(), flags, title);
   event->buildFlags = buildFlags;
   event->node = node;
@@ -140,8 +142,9 @@ void TolmBuilder::pushGroup(BuildLogEvent *group)
 
 void TolmBuilder::terminate()
 {
+  // The group whose own command failed says so; the others were stopped.
   if (!groups_.isEmpty())
-    post(BuildLogEvent::Terminated, outermostGroup());
+    post(BuildLogEvent::Terminated, outermostGroup(), groupFailed_ ? 1 : 0);
 }
 
 void TolmBuilder::error(const QString &text)
@@ -179,6 +182,7 @@ void TolmBuilder::reset()
   stepsDone_ = 0;
   stepCount = 0;
   groups_.clear();
+  groupFailed_ = false;
   nodeGroup_ = nullptr;
 }
 
@@ -190,6 +194,8 @@ void TolmBuilder::kill()
 
 void TolmBuilder::setFailed()
 {
+  if (!terminated_)
+    groupFailed_ = true;
   if (ProjectSystem *system = ProjectSystem::instance())
     system->buildFailed = true;
 }

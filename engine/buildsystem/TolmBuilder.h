@@ -85,6 +85,8 @@ private:
   void setFailed();
 
   bool terminated_ = false;
+  // A command of the current outermost group failed (not killed).
+  bool groupFailed_ = false;
   QString nodeTitle_;
   int stepsDone_ = 0;
   int jobNumber_;

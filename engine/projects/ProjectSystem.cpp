@@ -1180,6 +1180,7 @@ void ProjectSystem::rename(ProjectElement *node, const QString &newName)
 
 void ProjectSystem::closeSolution()
 {
+  const bool hadSolution = root_ != nullptr;
   projectNames_.clear();
   solutionNames_.clear();
   solutions_.clear();
@@ -1190,6 +1191,8 @@ void ProjectSystem::closeSolution()
   loadingStack_.clear();
   groupFiles_.reset(new PropertyGroupFileCache);
   openedSolutionFileName_ = QString(QLatin1String(""));
+  if (hadSolution)
+    emit solutionClosed();
 }
 
 void ProjectSystem::rebuildInheritedConfigurations(ProjectElement *solution)

@@ -591,6 +591,8 @@ public:
 
 signals:
   void solutionLoaded();
+  // The loaded solution's tree is gone (closed, or replaced by a load).
+  void solutionClosed();
   void solutionPackageDependencies(const QStringList &names);
   void fileSaved(const Path &path);
   void configurationsChanged(ProjectElement *solution);

@@ -394,6 +394,11 @@ void EnvironmentSettings::resetValue(EnvironmentPropertyValue *value)
 void EnvironmentSettings::setSetting(const QString &key, const QString &text)
 {
   versionStore_->setValue(key, text);
+  // An option read before reads the new text, and so do its listeners.
+  if (EnvironmentPropertyValue *defined = option(key))
+    defined->invalidateCache();
+  if (EnvironmentPropertyValue *registered = findPropertyValue(key))
+    registered->invalidateCache();
   notifySettingChanged(key);
 }
 

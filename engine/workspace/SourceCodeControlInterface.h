@@ -79,11 +79,26 @@ public:
   virtual bool commit(const QString &repositoryPath, const QString &comment) = 0;
   virtual void unused1() {}
   virtual bool remove(const QString &repositoryPath) = 0;
+  // The repository explorer's operations.  Its paths are the root's text
+  // followed by "/" and the names below it.
   virtual QString repositoryRoot() = 0;
-  virtual void unused2() {}
+  // Forgets what is known of the directory; true on success.
+  virtual bool refreshDirectory(const QString &repositoryPath)
+  {
+    (void)repositoryPath;
+    return true;
+  }
+  // The subdirectories (directoriesOnly) or the files of a directory of the
+  // repository, handed out one by one by nextName().
   virtual bool list(const QString &repositoryPath, bool directoriesOnly, int &count) = 0;
   virtual QString nextName() = 0;
-  virtual void unused3() {}
+  // A new directory in the repository; true on success.
+  virtual bool createDirectory(const QString &repositoryPath, const QString &name)
+  {
+    (void)repositoryPath;
+    (void)name;
+    return false;
+  }
   virtual QString lastCommand() = 0;
   virtual QString lastOutput() = 0;
   virtual void beginOperation() = 0;

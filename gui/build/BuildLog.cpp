@@ -887,14 +887,24 @@ BuildLogItem *BuildLog::processOutput(const QString &line, bool isError)
   return processOutput(0, parser_, group_, line, isError);
 }
 
-void BuildLog::terminated(BuildLogItem *row)
+void BuildLog::terminated(BuildLogItem *row, bool failed)
 {
   if (!row)
     return;
-  row->setTerminatedFlag();
-  if (!row->isCompleted()) {
-    row->markCompleted();
-    row->setStatus(QStringLiteral("Terminated"));
+  // Several builders may stop one group; the one whose command failed
+  // decides, whichever of them reports first.
+  if (failed) {
+    row->setFlags(row->flags() & ~BuildLogItem::TerminatedFlag);
+    if (!row->isCompleted() || row->status() == QLatin1String("Terminated")) {
+      row->markCompleted();
+      row->setStatus(QStringLiteral("Failed"));
+    }
+  } else if (row->status() != QLatin1String("Failed")) {
+    row->setTerminatedFlag();
+    if (!row->isCompleted()) {
+      row->markCompleted();
+      row->setStatus(QStringLiteral("Terminated"));
+    }
   }
   repaintNow(row);
 }

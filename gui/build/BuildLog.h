@@ -308,7 +308,9 @@ public slots:
   BuildLogItem *processOutput(int job, DiagnosticParser *parser, BuildLogItem *parent, const QString &line,
                               bool isError);
   BuildLogItem *processOutput(const QString &line, bool isError);
-  void terminated(BuildLogItem *row);
+  // A group its builder stopped: "Terminated"; one whose own command
+  // failed: "Failed" (and no terminated mark).
+  void terminated(BuildLogItem *row, bool failed = false);
   void setGradient(BuildLogItem *row, const TolmLinearGradient &gradient);
   void setPixmap(BuildLogItem *row, const QPixmap &pixmap);
   void copy();

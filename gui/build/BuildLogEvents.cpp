@@ -46,8 +46,9 @@ void processBuildLogEvents(bool pumpEvents, BuildLog *log)
       log->addMessage(e->jobNumber, parent, e->text, e->value);
       break;
     case BuildLogEvent::Terminated:
+      // A value of 1: the group's own command failed.
       if (e->parent)
-        log->terminated(parent);
+        log->terminated(parent, e->value == 1);
       break;
     default:
       break;

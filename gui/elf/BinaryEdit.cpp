@@ -251,6 +251,10 @@ void BinaryEdit::setData(QByteArray *data)
   documentStart();
 }
 
+QString BinaryEdit::path() const { return model_ ? model_->path() : QString(); }
+
+bool BinaryEdit::isModified() const { return model_ && model_->isModified(); }
+
 bool BinaryEdit::load(const QString &path)
 {
   QFile file(path);
@@ -261,8 +265,12 @@ bool BinaryEdit::load(const QString &path)
   file.close();
   setWindowTitle(QFileInfo(path).fileName());
   auto fresh = std::make_unique<FileBinaryEdit>(path);
-  if (fresh->size() == 0)
+  if (fresh->size() == 0) {
+    // An empty file: the bytes stay, the editor shows the file.
+    if (model_)
+      model_->setPath(path);
     return true;
+  }
   model_ = std::move(fresh);
   cursor_ = anchor_ = topOffset_ = 0;
   highNibble_ = true;

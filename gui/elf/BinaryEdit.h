@@ -25,6 +25,10 @@ class BinaryEdit : public QFrame
   Q_PROPERTY(bool canUndo READ canUndo)
   Q_PROPERTY(bool canRedo READ canRedo)
   Q_PROPERTY(bool canEdit READ canEdit)
+  // What the main window's editor lists read: the file shown and whether
+  // it has unsaved changes.
+  Q_PROPERTY(QString path READ path)
+  Q_PROPERTY(bool modified READ isModified)
 public:
   explicit BinaryEdit(const QString &path, QWidget *parent = nullptr);
   BinaryEdit(BinaryEditInterface *model, QWidget *parent);
@@ -43,6 +47,8 @@ public:
   bool canUndo() const { return undoIndex_ >= 0; }
   bool canRedo() const { return undoIndex_ + 1 < int(undoStack_.size()); }
   bool canEdit() const;
+  QString path() const;
+  bool isModified() const;
   QString positionText() const;
   int visibleLines() const;
   // The key table: key code plus modifier bits to the slot.
@@ -51,7 +57,7 @@ public:
   // The bytes of the line at an offset as the panes show them.
   QString hexText(unsigned lineOffset) const;
   QString textText(unsigned lineOffset) const;
-  bool load(const QString &path);
+  Q_INVOKABLE bool load(const QString &path);
   QAction *extendFileAction() const { return extendAction_; }
   QAction *textHexAction() const { return textHexAction_; }
 

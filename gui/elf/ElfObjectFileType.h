@@ -10,17 +10,14 @@ class ElfObjectFileType : public FileType
 {
 public:
   // Operation flags of the file-type handler: 2 open, 0x10 run.
-  enum Operation { Open = 2, Run = 0x10 };
+  enum Operation { Open = FileType::Disassemble, Run = FileType::Run };
   using Opener = std::function<bool(const QString &path)>;
 
   ElfObjectFileType(const QString &name, Opener opener, int operations = Open);
   ~ElfObjectFileType() override;
-  int operations() const { return operations_; }
-  int defaultOperation() const { return Open; }
   bool open(const QString &path) const { return opener_ && opener_(path); }
-
-protected:
-  int operations_;
+  // The ELF editor shows the file's sections and disassembly.
+  bool disassemble(const Path &path, ProjectElement *element) override;
 
 private:
   Opener opener_;
@@ -30,4 +27,6 @@ class ElfExecutableFileType : public ElfObjectFileType
 {
 public:
   explicit ElfExecutableFileType(Opener opener);
+  void setName(const QString &name) { name_ = name; }
+  void addOperations(int bits) { operations_ |= bits; }
 };

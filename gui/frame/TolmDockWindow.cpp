@@ -8,6 +8,7 @@
 #include "WidgetStrip.h"
 #include "WindowGroup.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -177,6 +178,25 @@ void TolmDockWindow::followVisibility(bool on)
   toggle_->setChecked(on);
   toggle_->blockSignals(blocked);
   toggle_->updateToolButtons();
+}
+
+bool TolmDockWindow::focusNextPrevChild(bool next)
+{
+  QWidget *focus = QApplication::focusWidget();
+  QWidget *start = focus && (focus == this || isAncestorOf(focus)) ? focus : this;
+  auto qualifies = [this](QWidget *w) {
+    // A hidden widget is in the chain too, but could not show the focus.
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
+           (w == this || isAncestorOf(w)) && w->isVisibleTo(this);
+  };
+  for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (qualifies(w)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      break;
+    }
+  }
+  return true;
 }
 
 void TolmDockWindow::showEvent(QShowEvent *event)

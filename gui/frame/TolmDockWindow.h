@@ -62,6 +62,9 @@ public slots:
 protected:
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
+  // Tab and Shift+Tab move the focus among this window's own widgets only;
+  // the key is always taken, also when no other widget can have the focus.
+  bool focusNextPrevChild(bool next) override;
 
 private:
   void followVisibility(bool on);

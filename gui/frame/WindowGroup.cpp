@@ -28,6 +28,47 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The stack of a group's windows asks for the room of the window it shows,
+// not of the largest window it holds: a hidden window's minimum must not
+// widen its group (and so the main window, which grows to the minimum of
+// everything shown, as when a drag shows every empty site as a target).
+class WindowStack : public QStackedWidget
+{
+public:
+  explicit WindowStack(QWidget *parent) : QStackedWidget(parent)
+  {
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+  QSize sizeHint() const override { return measure(false); }
+  QSize minimumSizeHint() const override { return measure(true); }
+
+private:
+  QSize measure(bool minimum) const
+  {
+    QWidget *w = currentWidget();
+    if (!w)
+      return QStackedWidget::minimumSizeHint();
+    const QSizePolicy policy = w->sizePolicy();
+    QSize s = minimum ? w->minimumSizeHint() : w->sizeHint();
+    if (minimum) {
+      // As a layout reads a child: an explicit minimum wins, an ignored
+      // direction asks for nothing.
+      if (w->minimumWidth() > 0)
+        s.setWidth(w->minimumWidth());
+      if (w->minimumHeight() > 0)
+        s.setHeight(w->minimumHeight());
+      if (policy.horizontalPolicy() == QSizePolicy::Ignored && w->minimumWidth() <= 0)
+        s.setWidth(0);
+      if (policy.verticalPolicy() == QSizePolicy::Ignored && w->minimumHeight() <= 0)
+        s.setHeight(0);
+    }
+    s = s.expandedTo(QSize(0, 0));
+    const int frame = 2 * frameWidth();
+    return s + QSize(frame, frame);
+  }
+};
+
 QList<WindowGroup *> &groups()
 {
   static QList<WindowGroup *> list;
@@ -130,7 +171,7 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   allFilesButton_->hide();
   headingLayout->addWidget(allFilesButton_);
   layout->addWidget(heading_);
-  windowStack_ = new QStackedWidget(this);
+  windowStack_ = new WindowStack(this);
   dockHereList_ = new TolmListView(windowStack_);
   dockHereList_->setEmptyText(QStringLiteral("Dock Here"));
   dockHereList_->setMinimumHeight(150);

@@ -800,6 +800,13 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
   menu->addAction(tr("Compare To Dis&k Copy"), this, &TolmCodeEdit::compareToDisk);
+  if (QWidget *chooser = services().projectChooser ? services().projectChooser(filePath()) : nullptr) {
+    QMenu *add = menu->addMenu(tr("&Add File to Project"));
+    auto *holder = new QWidgetAction(add);
+    holder->setDefaultWidget(chooser);
+    add->addAction(holder);
+    add->setFocusProxy(chooser);
+  }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("EditCut")));
   menu->addAction(action(QStringLiteral("EditCopy")));

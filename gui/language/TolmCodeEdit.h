@@ -91,6 +91,9 @@ public:
     // editor's slot name ("quickWatch", "addToWatch", "removeFromWatch",
     // "editBreakpoint", "setExpressionBreakpoint"), file the debug path, line 1-based.
     std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
+    // With a solution loaded, the chooser of its projects that adds the
+    // file at path to the chosen one ("&Add File to Project"); null without.
+    std::function<QWidget *(const QString &path)> projectChooser;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);

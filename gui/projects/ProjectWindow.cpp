@@ -20,6 +20,9 @@
 #include "ProjectSystem.h"
 #include "PropertiesWindow.h"
 #include "PropertyWindowServices.h"
+#include "PaletteStrip.h"
+#include "Builder.h"
+#include "Idler.h"
 #include "SearchBox.h"
 #include "SessionPassword.h"
 #include "SolutionLoadError.h"
@@ -45,6 +48,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWidgetAction>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -633,7 +637,7 @@ void ProjectWindow::refreshNext()
     return;
   if (sourceControlPurgePending_) {
     sourceControlPurgePending_ = false;
-    sourceControlLog_ << QStringLiteral("Source control information is now up to date");
+    logSourceControl(0, QStringLiteral("Source control information is now up to date"));
   }
 }
 
@@ -912,12 +916,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
         e << "CopyFileToProject";
     }
     e << "Select in File &Explorer";
-    // The colour flags: one entry per palette colour, then Clear.
-    e << ">Fla&g";
-    for (const QString &colour : ProjectSystem::paletteColorNames())
-      e << "flag:" + colour;
-    e << "flag:Clear" << "<";
+    // The colour flags: a strip of the palette's swatches with Clear.
+    e << ">Fla&g" << "PaletteStrip" << "<";
     e << "#Item" << "&Open";
+    if (host().canRun && host().canRun(item->pathString()))
+      e << "Run";
     if (!inDynamic)
       e << "EditCut" << "EditCopy" << "EditRemove";
     break;
@@ -938,13 +941,20 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
   if (!row)
     return;
   tree_->setCurrentItem(row);
+  QMenu menu(this);
+  fillContextMenu(menu, row);
+  if (!menu.isEmpty())
+    menu.exec(tree_->viewport()->mapToGlobal(point));
+}
+
+void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
+{
   ProjectItem *item = ProjectItem::cast(row);
   if (!excludeFromBuildAction_) {
     excludeFromBuildAction_ = new TolmAction(this, QStringLiteral("ProjectExcludeFromBuild"), true);
     excludeFromBuildAction_->setText(QStringLiteral("Exclude From Build"));
     connect(excludeFromBuildAction_, &QAction::toggled, this, &ProjectWindow::excludeFromBuild);
   }
-  QMenu menu(this);
   QMenu *target = &menu;
   if (!item) {
     const int kind = row->data(0, ProjectPropertyRows::KindRole).toInt();
@@ -987,9 +997,16 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
-      } else if (entry.startsWith(QLatin1String("flag:"))) {
-        const QString colour = entry.mid(5);
-        target->addAction(colour, this, [this, colour] { setFlag(colour); });
+      } else if (entry == "Run") {
+        target->addAction(QStringLiteral("Run"), this, &ProjectWindow::run);
+      } else if (entry == "PaletteStrip") {
+        auto *strip = new PaletteStrip(target, QStringLiteral("ProjectFlagColours"), 0, true);
+        auto *holder = new QWidgetAction(target);
+        holder->setDefaultWidget(strip);
+        target->addAction(holder);
+        connect(strip, qOverload<const QString &>(&PaletteStrip::selected), this, &ProjectWindow::setFlag);
+        // The choice closes the whole menu.
+        connect(strip, qOverload<const QString &>(&PaletteStrip::selected), &menu, &QMenu::close);
       } else if (entry == "Select in File &Explorer") {
         target->addAction(entry, this, &ProjectWindow::openInExplorer);
       } else if (entry == "Setup...") {
@@ -1026,27 +1043,28 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
+    // A heading none of whose commands exists here is dropped, so that no
+    // section stands empty (the commands come from the main window's table).
+    auto dropEmptySections = [](QMenu *m) {
+      const QList<QAction *> actions = m->actions();
+      for (int i = 0; i < actions.size(); ++i) {
+        QAction *a = actions[i];
+        if (!a->isSeparator() || a->text().isEmpty())
+          continue;
+        const bool nextIsItem = i + 1 < actions.size() && !actions[i + 1]->isSeparator();
+        if (!nextIsItem)
+          m->removeAction(a);
+      }
+    };
+    dropEmptySections(&menu);
+    for (QMenu *sub : menu.findChildren<QMenu *>())
+      dropEmptySections(sub);
   }
-  if (!menu.isEmpty())
-    menu.exec(tree_->viewport()->mapToGlobal(point));
 }
 
 // ---- Commands --------------------------------------------------------------
 
-void ProjectWindow::open()
-{
-  ProjectItem *item = currentItem();
-  if (!item || !(item->isFile() || item->isGeneratedFile()))
-    return;
-  const QString path = item->pathString();
-  if (path.isEmpty())
-    return;
-  if (!item->isGeneratedFile()) {
-    openedItems_.removeAll(item);
-    openedItems_.append(item);
-  }
-  PropertyWindowServices::openFile(path);
-}
+void ProjectWindow::open() { openItem(currentItem()); }
 
 void ProjectWindow::excludeFromBuild(bool on)
 {
@@ -1186,6 +1204,8 @@ void ProjectWindow::removeSelectedItem()
     next = parent->child(at + 1) ? parent->child(at + 1) : at > 0 ? parent->child(at - 1) : parent;
   }
   const bool heldActive = activeItem_ && (activeItem_ == item || item->isSolution());
+  if (item->isFile())
+    cleanOutputs(item->element());
   takeOutItem(item, parent);
   parent->relabel();
   undoHistory_.append({parent, item, QString(), 0});
@@ -1210,6 +1230,24 @@ void ProjectWindow::removeSelectedItem()
   refresh();
 }
 
+void ProjectWindow::cleanOutputs(ProjectElement *node)
+{
+  // A clean of the node through a builder that runs nothing: the build
+  // removes the outputs itself.
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !node)
+    return;
+  Builder builder;
+  Idler idler;
+  Builder *jobSlots[1] = {&builder};
+  EnvironmentPropertyValue *unity = option("Environment/Build/Disable Unity Build");
+  const int flags = unity && unity->toBool() ? 1031 : 7;
+  builder.buildFlags = flags;
+  const bool failed = system->buildFailed;
+  system->build(node, buildConfiguration(), 1, jobSlots, &idler, flags, false, false);
+  system->buildFailed = failed;
+}
+
 void ProjectWindow::del()
 {
   QTreeWidgetItem *row = tree_->currentItem();
@@ -1221,11 +1259,17 @@ void ProjectWindow::del()
     if (!owner)
       return;
     if (row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::ConfigurationKind) {
-      if (ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmNameShort()),
-              QStringLiteral("Confirm multiple property removal"),
-              QStringLiteral("Are you sure you wish to remove all properties set in configuration '%1'?")
-                  .arg(row->text(0)),
-              false) != TolmDialog::Yes)
+      // "Don't ask again" turns the setting off, and Yes is then the answer.
+      EnvironmentSettings *settings = EnvironmentSettings::instance();
+      PropertyValue *confirm =
+          settings ? settings->option(QStringLiteral("Project Explorer/Confirm Configuration Folder Delete")) : nullptr;
+      if ((TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmNameShort()),
+                               QStringLiteral("Confirm multiple property removal"),
+                               QStringLiteral("Are you sure you wish to remove all properties set in configuration '%1'?")
+                                   .arg(row->text(0)),
+                               TolmDialog::Yes | TolmDialog::AnswerIfFalse,
+                               TolmDialog::No | TolmDialog::DefaultButton | TolmDialog::EscapeButton, 0, confirm) &
+           0xff) != TolmDialog::Yes)
         return;
       QList<QTreeWidgetItem *> rows;
       for (int i = 0; i < row->childCount(); ++i)

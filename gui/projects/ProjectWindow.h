@@ -20,6 +20,7 @@
 #include <functional>
 
 class EnvironmentSettings;
+class Path;
 class ProjectElement;
 class ProjectItem;
 class ProjectListView;
@@ -124,6 +125,8 @@ public:
   // The entries of the context menu of a row: object names of actions, a
   // section title as "#Title", "-" for a separator, ">" before a popup.
   QStringList contextMenuEntries(ProjectItem *item);
+  // The context menu of a row, as it pops up.
+  void fillContextMenu(QMenu &menu, QTreeWidgetItem *row);
 
   // Packaged solutions: the solution with its files in one archive.
   void packageSolutionTo(const QString &archivePath);
@@ -223,6 +226,9 @@ public:
   // Called before a build and when the configuration changes: the sizes
   // now become the ones the next sizes are compared with.
   void rememberAllSizes();
+  // After a build: every node's row reads its output and generated rows
+  // again (through the refresh queue).
+  void buildFinished();
   // Shows or hides the size columns after "Statistics Display" and marks
   // every row for its generated rows again.
   void showStatisticsColumns();
@@ -236,6 +242,24 @@ public:
   // How Shift+Return starts the external editor (tests record it).
   typedef std::function<void(const QStringList &command)> ProcessStarter;
   static void setProcessStarter(ProcessStarter starter);
+
+  // What the explorer asks of the main window, which sits above it.  An
+  // empty member falls back to: files open through the property windows'
+  // opener, nothing edits or runs, and the IDE counts as idle.
+  struct Host
+  {
+    // how: the file's "file_open_with" ("Text Editor", "Binary Editor",
+    // "Web Browser", "Run File"; empty or "Default": the file type's own).
+    std::function<void(const QString &path, const QString &how)> openFile;
+    std::function<void(const QString &path)> editFile;
+    std::function<void(const QString &path)> runFile;
+    // Whether the file type of a path runs (a script).
+    std::function<bool(const QString &path)> canRun;
+    // Neither building nor debugging.
+    std::function<bool()> isIdle;
+  };
+  static void setHost(Host host);
+  static const Host &host();
   // A property shown as favourite: "Favorites Grouped" set and the name in
   // "Favorite Properties".
   static bool isFavoriteProperty(const QString &name);
@@ -278,6 +302,12 @@ public slots:
   void itemRenamed(QTreeWidgetItem *item, int column);
   void excludeFromBuild(bool on);
   void open();
+  void edit();
+  void run();
+  void runScript();
+  // A file saved in the IDE: while connected to source control, the
+  // provider hears of it and the file's state is queried again.
+  void fileSaved(const Path &path);
   void packageSolution();
   void newFolderClicked();
   void reloadDynamicFolder();
@@ -311,9 +341,16 @@ public slots:
   void refreshSourceControlStatus();
   // Asks for the login until the provider accepts it or the user cancels.
   void configureSourceControl();
+  // The repository explorer over the active provider, modal, under the
+  // source-control lock.
+  void vcsShowSourceControlExplorer();
 
 signals:
   void solutionOpened(const QString &path);
+  // Each line of the "Version Control" log as it is written (kind as for
+  // logSourceControl), and a request to show that log.
+  void sourceControlLogged(int kind, const QString &text);
+  void showSourceControlLogRequested();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -333,6 +370,8 @@ private:
   // below an item before they are deleted.
   void forgetItemsBelow(ProjectItem *item);
   static void convertToRegularFolder(ProjectElement *folder);
+  // Removes what building the node made (before a file leaves the project).
+  void cleanOutputs(ProjectElement *node);
   void useFileFor(const char *propertyName);
   bool propertyRowTarget(QTreeWidgetItem *row, ProjectElement *&node, const PropertyClass *&propertyClass,
                          QString &configuration) const;
@@ -373,8 +412,11 @@ private:
   SourceCodeControlSystemProviderInterface *sourceControlCandidate_ = nullptr;
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
-  void logSourceControlWarning(const QString &text) { sourceControlLog_ << QStringLiteral("Warning: ") + text; }
-  void logSourceControlError(const QString &text) { sourceControlLog_ << QStringLiteral("Error: ") + text; }
+  // A line of the "Version Control" log: kind 0 a message, 1 a warning,
+  // 2 an error.
+  void logSourceControl(int kind, const QString &text);
+  void logSourceControlWarning(const QString &text) { logSourceControl(1, text); }
+  void logSourceControlError(const QString &text) { logSourceControl(2, text); }
   SourceControlBackgroundUpdateThread *sourceControlThread_ = nullptr;
   int sourceControlLockDepth_ = 0;
   bool sourceControlThreadIdle_ = true;

@@ -19,6 +19,8 @@
 #include "TolmMessageBox.h"
 #include "PropertyWindowServices.h"
 #include "QTxProcess.h"
+#include "SourceCodeControlInterface.h"
+#include "SourceCodeControlSystem.h"
 
 #include <QDir>
 
@@ -38,9 +40,31 @@ ProjectWindow::ProcessStarter &processStarter()
   return starter;
 }
 
+ProjectWindow::Host &theHost()
+{
+  static ProjectWindow::Host host;
+  return host;
+}
+
+// Building or debugging keeps a project from becoming active and a
+// property from being edited by a double-click or Return.
+bool ideIdle()
+{
+  const ProjectWindow::Host &host = theHost();
+  return !host.isIdle || host.isIdle();
+}
+
+// The path of the selected file row (not a generated row); empty otherwise.
+QString selectedFilePath(ProjectItem *item)
+{
+  return item && item->isFile() ? item->pathString() : QString();
+}
+
 } // namespace
 
 void ProjectWindow::setProcessStarter(ProcessStarter starter) { processStarter() = std::move(starter); }
+void ProjectWindow::setHost(Host host) { theHost() = std::move(host); }
+const ProjectWindow::Host &ProjectWindow::host() { return theHost(); }
 
 void ProjectWindow::openItem(ProjectItem *item)
 {
@@ -49,12 +73,37 @@ void ProjectWindow::openItem(ProjectItem *item)
   const QString path = item->pathString();
   if (path.isEmpty())
     return;
+  // A file row opens the way its own "file_open_with" (set in "Common")
+  // asks; a generated row by its file type.
+  QString how;
   if (!item->isGeneratedFile()) {
     openedItems_.removeAll(item);
     openedItems_.append(item);
+    ProjectSystem *system = ProjectSystem::instance();
+    if (const PropertyClass *openWith = system ? system->propertyClass(QStringLiteral("file_open_with")) : nullptr)
+      how = ProjectSystem::localPropertyValue(item->element(), openWith, QStringLiteral("Common"));
   }
-  PropertyWindowServices::openFile(path);
+  if (theHost().openFile)
+    theHost().openFile(path, how);
+  else
+    PropertyWindowServices::openFile(path);
 }
+
+void ProjectWindow::edit()
+{
+  const QString path = selectedFilePath(currentItem());
+  if (!path.isEmpty() && theHost().editFile)
+    theHost().editFile(path);
+}
+
+void ProjectWindow::run()
+{
+  const QString path = selectedFilePath(currentItem());
+  if (!path.isEmpty() && theHost().runFile)
+    theHost().runFile(path);
+}
+
+void ProjectWindow::runScript() { run(); }
 
 void ProjectWindow::openAll()
 {
@@ -96,7 +145,8 @@ void ProjectWindow::returnPressed(QTreeWidgetItem *row, Qt::KeyboardModifiers st
     return;
   }
   if (item && item->isProject()) {
-    makeActive(item);
+    if (ideIdle())
+      makeActive(item);
     return;
   }
   open();
@@ -220,4 +270,30 @@ void ProjectWindow::focusProperties()
     system->revertChangesAfter(start);
     projectPropertiesChanged(node);
   }
+}
+
+void ProjectWindow::fileSaved(const Path &path)
+{
+  ProjectItem *item = sourceControlActive() ? itemForPath(path.toString()) : nullptr;
+  if (item && item->sourceControl().state == SourceControl::Controlled) {
+    // The provider hears of the save under the file's repository name, with
+    // the status thread finished and the lock held.
+    const QString name = item->sourceControl().repositoryPath;
+    takeSourceControlLock();
+    if (!sourceControlProvider_->fileSaved(name)) {
+      logSourceControlError(QStringLiteral("Saved-file operation failed for ") + name);
+      TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                          QStringLiteral("Source control operation failed"),
+                          QStringLiteral("Command:\n\n") + sourceControlProvider_->lastCommand() +
+                              QStringLiteral("\n\nError:\n\n") + sourceControlProvider_->lastOutput(),
+                          TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    }
+    // Every row of the file asks for its state again.
+    const QList<ProjectItem *> rows = ProjectItem::itemsForPath(name);
+    for (ProjectItem *row : rows)
+      if (row->sourceControl().state == SourceControl::Controlled)
+        markItem(row, ProjectItem::StatusUpdate);
+    releaseSourceControlLock();
+  }
+  refresh();
 }

@@ -433,10 +433,20 @@ bool ProjectWindow::dropOnItem(ProjectItem *target, const QMimeData *drop)
 
 void ProjectWindow::itemActivated(QTreeWidgetItem *row)
 {
+  // A project becomes active and a property row is edited only while the
+  // IDE neither builds nor debugs; file rows open at any time.
+  const bool idle = !host().isIdle || host().isIdle();
   if (row && row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind &&
       !ProjectItem::cast(row)) {
+    if (!idle)
+      return;
     tree_->setCurrentItem(row);
     editProperty();
+    return;
+  }
+  if (ProjectItem *item = ProjectItem::cast(row); item && item->isProject()) {
+    if (idle)
+      makeActive(item);
     return;
   }
   open();
@@ -620,6 +630,22 @@ void ProjectWindow::markAllItems()
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
     if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
       markItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+}
+
+void ProjectWindow::buildFinished()
+{
+  // What a build made is read again: each node's output (a new time resets
+  // its sizes, measured at the next paint) and its generated rows.
+  if (!showsGeneratedRows())
+    return;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
+      markItem(item, ProjectItem::ChildrenUpdate);
     for (int i = 0; i < row->childCount(); ++i)
       walk(row->child(i));
   };

@@ -14,6 +14,11 @@
 #include "ProjectSystem.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
+#include "NodePropertyValues.h"
+#include "PropertyClass.h"
+#include "SimplePropertyValue.h"
+#include "ProjectElement.h"
+#include "SourceCodeControlExplorer.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -28,6 +33,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -81,6 +88,48 @@ void walkItems(QTreeWidget *tree, const std::function<void(ProjectItem *)> &visi
 }
 } // namespace
 
+namespace
+{
+// The read-only properties that show an item's source-control record.
+const QList<const PropertyClass *> &sourceControlStatusClasses()
+{
+  // Owned here for the program's life.
+  static std::vector<std::unique_ptr<PropertyClass>> owned;
+  static const QList<const PropertyClass *> classes = [] {
+    const QString page = QStringLiteral("Source Control"), group = QStringLiteral("(Source Control Status)");
+    QList<const PropertyClass *> made;
+    int order = 0;
+    auto flag = [&](const char *name, const char *display, const char *description) {
+      auto *c = new PropertyClass(QString::fromLatin1(name), page, group, QString::fromLatin1(display),
+                                  QString::fromLatin1(description), false, order++);
+      c->setReadOnly(true);
+      c->setPerConfiguration(false);
+      owned.emplace_back(c);
+      made << c;
+    };
+    auto text = [&](const char *name, const char *display, const char *description) {
+      auto *c = new PropertyClass(QString::fromLatin1(name), PropertyClass::String, page, group,
+                                  QString::fromLatin1(display), QString::fromLatin1(description), QString(),
+                                  order++);
+      c->setReadOnly(true);
+      c->setPerConfiguration(false);
+      owned.emplace_back(c);
+      made << c;
+    };
+    flag("sccs_locked", "Locked", "The file is locked in the repository.");
+    flag("sccs_different", "Different", "The file differs from its revision in the repository.");
+    flag("sccs_update_available", "Update Available", "The repository holds a newer revision of the file.");
+    flag("sccs_in_conflict", "In Conflict", "The file holds conflicting changes.");
+    text("sccs_provider_status", "Provider Status", "The source-control provider's own status of the file.");
+    text("sccs_local_revision", "Local Revision", "The revision of the file in the working copy.");
+    text("sccs_remote_revision", "Remote Revision", "The revision of the file in the repository.");
+    text("sccs_last_author", "Last Author", "The author of the file's last change.");
+    return made;
+  }();
+  return classes;
+}
+} // namespace
+
 void ProjectWindow::connectSourceControl()
 {
   if (sourceControlActive())
@@ -108,7 +157,7 @@ void ProjectWindow::connectSourceControl()
   ok = provider->interface->login(sourceControlUser_, sourceControlPassword_, information, root, subDirectory);
   releaseSourceControlLock();
   if (!ok) {
-    sourceControlLog_ << QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput());
+    logSourceControl(0, QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput()));
     updateSourceControlActions();
     return;
   }
@@ -118,6 +167,23 @@ void ProjectWindow::connectSourceControl()
   sourceControlConnected_ = true;
   if (PendingChangesWindow *pending = PendingChangesWindow::instance())
     pending->setSubDirectory(subDirectory);
+  // The properties of a file or the solution show its source-control record.
+  NodePropertyValues::setExtension([](ProjectElement *node, const std::function<void(PropertyValue *)> &add) {
+    ProjectWindow *window = ProjectWindow::instance();
+    ProjectItem *item = ProjectSystem::nodeItem(node);
+    if (!window || !window->sourceControlActive() || !item || !item->canCarrySourceControlState())
+      return;
+    const SourceControlRecord &r = item->sourceControl();
+    const QList<const PropertyClass *> &classes = sourceControlStatusClasses();
+    const bool controlled = r.state == SourceControl::Controlled;
+    const int flags[] = {SourceControlFlags::Locked, SourceControlFlags::Modified,
+                         SourceControlFlags::UpdateAvailable, SourceControlFlags::Conflict};
+    for (int i = 0; i < 4; ++i)
+      add(new SimplePropertyValue(classes[i], controlled && (r.flags & flags[i]) ? 1 : 0));
+    const QString texts[] = {r.providerStatus, r.localRevision, r.remoteRevision, r.lastAuthor};
+    for (int i = 0; i < 4; ++i)
+      add(new SimplePropertyValue(classes[4 + i], texts[i]));
+  });
   PendingChangesWindow::setHooks(
       [](int command, const QString &path) {
         ProjectItem *item = ProjectItem::firstItemForPath(path);
@@ -130,6 +196,10 @@ void ProjectWindow::connectSourceControl()
             items << item;
         if (ProjectWindow *window = ProjectWindow::instance())
           window->runSourceControlCommand(code, items);
+      },
+      [] {
+        if (ProjectWindow *window = ProjectWindow::instance())
+          emit window->showSourceControlLogRequested();
       });
   if (!sourceControlActionsConnected_) {
     // The source-control actions run on the current row.
@@ -146,12 +216,35 @@ void ProjectWindow::connectSourceControl()
       connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
     if (TolmAction *compare = ideAction(QStringLiteral("SourceControlCompare")))
       connect(compare, &QAction::triggered, this, &ProjectWindow::vcsCompare);
+    if (TolmAction *explorer = ideAction(QStringLiteral("SourceControlRepositoryExplorer")))
+      connect(explorer, &QAction::triggered, this, &ProjectWindow::vcsShowSourceControlExplorer);
+    if (TolmAction *showLog = ideAction(QStringLiteral("SourceControlShowLog")))
+      connect(showLog, &QAction::triggered, this, &ProjectWindow::showSourceControlLogRequested);
   }
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
   tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::ResizeToContents);
   tree_->header()->show();
   refreshSourceControlStatus();
+}
+
+void ProjectWindow::vcsShowSourceControlExplorer()
+{
+  if (!sourceControlActive() || !sourceControlProvider_)
+    return;
+  takeSourceControlLock();
+  {
+    SourceCodeControlExplorer explorer(this, QStringLiteral("Repository Explorer"), sourceControlProvider_, false);
+    runDialog(&explorer);
+  }
+  releaseSourceControlLock();
+}
+
+void ProjectWindow::logSourceControl(int kind, const QString &text)
+{
+  static const char *const prefixes[] = {"", "Warning: ", "Error: "};
+  sourceControlLog_ << QString::fromLatin1(prefixes[kind >= 0 && kind <= 2 ? kind : 0]) + text;
+  emit sourceControlLogged(kind, text);
 }
 
 void ProjectWindow::configureSourceControl()
@@ -218,7 +311,7 @@ void ProjectWindow::refreshSourceControlStatus()
   // dropped when it arrives.
   sourceControlBackgroundGroup_.clear();
   sourceControlThreadIdle_ = true;
-  sourceControlLog_ << QStringLiteral("Purging current source control status");
+  logSourceControl(0, QStringLiteral("Purging current source control status"));
   sourceControlPurgePending_ = true;
   for (ProjectItem *item : QList<ProjectItem *>(statusQueue_))
     unmarkItem(item, ProjectItem::StatusUpdate);
@@ -288,7 +381,7 @@ void ProjectWindow::querySourceControlStatus(ProjectItem *item)
     return;
   const QString path = item->sourceControl().repositoryPath;
   if (sourceControlBusy()) {
-    sourceControlLog_ << QStringLiteral("VCS lock held when refreshing ") + path;
+    logSourceControl(0, QStringLiteral("VCS lock held when refreshing ") + path);
     markItem(item, ProjectItem::StatusUpdate);
     return;
   }
@@ -297,25 +390,25 @@ void ProjectWindow::querySourceControlStatus(ProjectItem *item)
   const QString directory = directoryOf(path);
   takeSourceControlLock();
   if (sourceControlProvider_->statusAvailableAtOnce(directory)) {
-    sourceControlLog_ << QStringLiteral("Probing VCS successful for ") + path;
+    logSourceControl(0, QStringLiteral("Probing VCS successful for ") + path);
     QList<SourceCodeControlStatus> records;
     const int result = sourceControlProvider_->queryStatus(directory, records);
-    if (result != 0)
-      sourceControlLog_ << QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand()
-                        << sourceControlProvider_->lastOutput();
-    else {
+    if (result != 0) {
+      logSourceControl(0, QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand());
+      logSourceControl(0, sourceControlProvider_->lastOutput());
+    } else {
       queryQueuedInDirectory({item}, directory, records);
       queryQueuedInDirectory(statusQueue_, directory, records);
     }
   } else if (sourceControlThreadIdle_) {
     sourceControlBackgroundGroup_ = QStringLiteral("Launching background VCS status query in ") +
                                     displayRepositoryPath(sourceControlSubDirectory_, directory);
-    sourceControlLog_ << sourceControlBackgroundGroup_;
+    logSourceControl(0, sourceControlBackgroundGroup_);
     sourceControlThreadIdle_ = false;
     sourceControlQueryClock_.start();
     sourceControlThread_->startQuery(sourceControlProvider_, path, directory, ++sourceControlQuerySerial_);
   } else {
-    sourceControlLog_ << QStringLiteral("VCS thread is busy when refreshing ") + path;
+    logSourceControl(0, QStringLiteral("VCS thread is busy when refreshing ") + path);
     markItem(item, ProjectItem::StatusUpdate);
   }
   releaseSourceControlLock();
@@ -338,8 +431,8 @@ void ProjectWindow::backgroundStatusArrived(int serial, const QString &path, con
   if (sourceControlQueryClock_.elapsed() > 1000)
     logSourceControlWarning(
         QStringLiteral("Threaded VCS query took %1 ms to deliver results").arg(sourceControlQueryClock_.elapsed()));
-  sourceControlLog_ << QStringLiteral("Received VCS results for ") +
-                           displayRepositoryPath(sourceControlSubDirectory_, directory);
+  logSourceControl(0, QStringLiteral("Received VCS results for ") +
+                           displayRepositoryPath(sourceControlSubDirectory_, directory));
   if (result == 0) {
     const QList<ProjectItem *> items = ProjectItem::itemsForPath(path);
     queryQueuedInDirectory(items, directory, records);
@@ -404,6 +497,8 @@ void ProjectWindow::updateSourceControlActions()
   };
   enable("SourceControlConfigure", system && system->currentProvider());
   enable("SourceControlRepositoryExplorer", connected);
+  // The log is there whether or not a working copy is connected.
+  enable("SourceControlShowLog", true);
   enable("SourceControlRefresh", item && connected);
   enable("SourceControlShowStatus", item && connected);
   enable("SourceControlCompare", false);
@@ -511,18 +606,18 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
       withSetting && settings ? settings->option(SourceControl::immediateSettingKey(code)) : nullptr;
   LockHold hold(this);
   SourceCodeControlMultiDialog dialog(this, command, setting != nullptr);
-  sourceControlLog_ << QStringLiteral("Add items for ") + verb;
+  logSourceControl(0, QStringLiteral("Add items for ") + verb);
   for (ProjectItem *item : items)
     if (item->sourceControlCommandApplies(command))
       dialog.addItem(item, displayRepositoryPath(sourceControlSubDirectory_, item->sourceControl().repositoryPath));
   if (dialog.itemCount() == 0) {
-    sourceControlLog_ << verb + QStringLiteral(" complete: Nothing to do");
+    logSourceControl(0, verb + QStringLiteral(" complete: Nothing to do"));
     return false;
   }
   if (!(code & SourceControl::Immediate) && !settingIsTrue(setting)) {
     const int answer = runDialog(&dialog);
     if (answer != QDialog::Accepted) {
-      sourceControlLog_ << verb + QStringLiteral(" cancelled");
+      logSourceControl(0, verb + QStringLiteral(" cancelled"));
       return false;
     }
     if (setting && dialog.showNextTime())
@@ -530,7 +625,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   }
   const QString comment = dialog.comment();
   const QList<ProjectItem *> checked = dialog.checkedItems();
-  sourceControlLog_ << QStringLiteral("Performing ") + verb;
+  logSourceControl(0, QStringLiteral("Performing ") + verb);
   SourceCodeControlSystemProviderInterface *provider = sourceControlProvider_;
   provider->beginOperation();
   int step = 0;
@@ -549,7 +644,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
     case SourceControl::Resolved: ok = provider->resolved(path); break;
     default: break;
     }
-    sourceControlLog_ << QStringLiteral("%1/%2 %3 %4").arg(++step).arg(checked.size()).arg(verb, path);
+    logSourceControl(0, QStringLiteral("%1/%2 %3 %4").arg(++step).arg(checked.size()).arg(verb, path));
     if (!ok) {
       const int answer =
           TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
@@ -562,14 +657,15 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
         break;
     }
   }
-  if (!provider->endOperation())
-    sourceControlLog_ << verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand()
-                      << provider->lastOutput();
+  if (!provider->endOperation()) {
+    logSourceControl(0, verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand());
+    logSourceControl(0, provider->lastOutput());
+  }
   // What the operation changed: ask again for the files it touched.
   provider->purgeStatus(0);
   hold.release();
   for (ProjectItem *item : checked)
     querySourceControlStatus(item);
-  sourceControlLog_ << verb + QStringLiteral(" complete");
+  logSourceControl(0, verb + QStringLiteral(" complete"));
   return true;
 }

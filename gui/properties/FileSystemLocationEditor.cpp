@@ -1,6 +1,6 @@
 #include "FileSystemLocationEditor.h"
 
-#include "FileSelectorComboBox.h"
+#include "FileSystemLocationSelectorComboBox.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
 #include "TolmLineEdit.h"
@@ -17,10 +17,7 @@ FileSystemLocationEditor::FileSystemLocationEditor(PropertyValue *value, QWidget
 void FileSystemLocationEditor::addWidgets(QGridLayout *grid, int row)
 {
   grid->addWidget(new QLabel(labelText(), mainFrame()), row, 0, 1, 2);
-  const PropertyClass *c = value() ? value()->propertyClass() : nullptr;
-  const int mode = c && c->type() == PropertyClass::DirPath ? FileSelectorComboBox::Directories
-                                                             : FileSelectorComboBox::Files;
-  chooser_ = new FileSelectorComboBox(mode, mainFrame(), QStringLiteral("file-location-chooser"));
+  chooser_ = new FileSystemLocationSelectorComboBox(value(), mainFrame(), QStringLiteral("file-location-chooser"));
   chooser_->setMinimumWidth(480);
   if (value())
     chooser_->setText(value()->valueText());
@@ -31,5 +28,6 @@ void FileSystemLocationEditor::addWidgets(QGridLayout *grid, int row)
 
 QString FileSystemLocationEditor::result(bool)
 {
-  return chooser_->text();
+  // The text as the field shows it, so a macro-relative path stays one.
+  return chooser_->fieldText();
 }

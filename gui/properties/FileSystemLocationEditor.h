@@ -4,7 +4,7 @@
 
 #include "PropertyEditor.h"
 
-class FileSelectorComboBox;
+class FileSystemLocationSelectorComboBox;
 
 class FileSystemLocationEditor : public PropertyEditor
 {
@@ -13,8 +13,8 @@ public:
   FileSystemLocationEditor(PropertyValue *value, QWidget *parent = nullptr, const QString &name = QString());
   QString result(bool accepted) override;
   void addWidgets(QGridLayout *grid, int firstRow) override;
-  FileSelectorComboBox *chooser() const { return chooser_; }
+  FileSystemLocationSelectorComboBox *chooser() const { return chooser_; }
 
 private:
-  FileSelectorComboBox *chooser_ = nullptr;
+  FileSystemLocationSelectorComboBox *chooser_ = nullptr;
 };

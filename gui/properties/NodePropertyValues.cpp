@@ -34,6 +34,21 @@ const PropertyClass *classNamed(ProjectSystem *system, const char *name)
 }
 } // namespace
 
+namespace {
+NodePropertyValues::Extension &extension()
+{
+  static NodePropertyValues::Extension e;
+  return e;
+}
+} // namespace
+
+NodePropertyValues::Extension NodePropertyValues::setExtension(Extension e)
+{
+  Extension previous = extension();
+  extension() = std::move(e);
+  return previous;
+}
+
 bool NodePropertyValues::isDynamicFolder(const ProjectElement *node)
 {
   return node && ProjectSystem::isFolder(node) && node->hasAttribute(QStringLiteral("path"));
@@ -86,11 +101,17 @@ PropertyValueList *NodePropertyValues::nodePropertyValues(ProjectElement *node,
   } else if (ProjectSystem::isFolder(node)) {
     if (isDynamicFolder(node)) {
       if (!isDynamicFolder(parent))
-        for (const char *name : {"path", "filter", "recurse", "exclude"})
-          if (const PropertyClass *c = system->propertyClass(QString::fromLatin1(name)))
+        for (const char *name : {"path", "filter", "recurse", "exclude"}) {
+          // Two classes are named "filter": a dynamic folder's is its own.
+          const PropertyClass *c = QLatin1String(name) == QLatin1String("filter")
+                                       ? system->dynamic_filter
+                                       : system->propertyClass(QString::fromLatin1(name));
+          if (c)
             add(new DynamicFolderPropertyValue(c, node));
-    } else if (!isDynamicFolder(parent)) {
-      project("filter", QStringLiteral("Common"));
+        }
+    } else if (!isDynamicFolder(parent) && system->filter) {
+      // A plain folder's filter for the files added to it.
+      add(new ProjectPropertyValue(system->filter, QStringLiteral("Common"), node));
     }
   } else if (ProjectSystem::isProject(node)) {
     project("project_type", configuration);
@@ -112,5 +133,7 @@ PropertyValueList *NodePropertyValues::nodePropertyValues(ProjectElement *node,
     project("project_inhibit_indexing", configuration);
     project("batch_build_configurations", configuration);
   }
+  if (extension())
+    extension()(node, add);
   return values;
 }

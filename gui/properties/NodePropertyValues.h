@@ -7,8 +7,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class ProjectElement;
 class ProjectSystem;
+class PropertyValue;
 class PropertyValueList;
 
 class NodePropertyValues
@@ -19,4 +22,10 @@ public:
                                                ProjectSystem *system = nullptr);
   // A dynamic folder holds a "path" setting.
   static bool isDynamicFolder(const ProjectElement *node);
+
+  // Further values a window shows for a node (the Project Explorer's
+  // source-control state), added after the others; the list owns what
+  // add is given.  Returns the previous one.
+  typedef std::function<void(ProjectElement *node, const std::function<void(PropertyValue *)> &add)> Extension;
+  static Extension setExtension(Extension extension);
 };

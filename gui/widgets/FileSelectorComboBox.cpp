@@ -77,9 +77,8 @@ void FileSelectorComboBox::textChanged() {
       list_->addItem(new MatchListBoxItem(m));
     const int rows = qMin(list_->count(), 20);
     const int h = rows ? rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() : 0;
-    list_->setFixedHeight(qMax(1, h));
-    list_->setMinimumWidth(width());
-    list_->resize(qMax(width(), list_->width()), qMax(1, h));
+    // As high as its rows (at most 20) and as wide as the field.
+    list_->setFixedSize(width(), qMax(1, h));
     if (list_->count() > 0) {
       list_->move(mapToGlobal(QPoint(0, height() - 1)));
       list_->show();

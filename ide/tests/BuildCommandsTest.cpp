@@ -262,6 +262,16 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
   ASSERT_NE(lastRow(), nullptr);
   EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
   EXPECT_EQ(lastRow()->flags() & 0xff, 4);
+  // The project whose own compile failed says so: it was not stopped.
+  {
+    QStringList groups;
+    for (BuildLogItem *row : w->buildLog()->topLevelItems())
+      if (row->childCount() > 0)
+        groups << row->message() + "|" + row->status() + "|" + QString::number(row->flags() & 0x4000000);
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_TRUE(groups.first().contains("'app'")) << groups.join("\n").toStdString();
+    EXPECT_TRUE(groups.first().endsWith("|Failed|0")) << groups.join("\n").toStdString();
+  }
   int errors = 0, warnings = 0;
   for (BuildLogItem *row : w->buildLog()->topLevelItems()) {
     errors += row->errorCount();

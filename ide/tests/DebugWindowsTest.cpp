@@ -23,6 +23,8 @@
 #include "TolmCodeEdit.h"
 #include "TolmLineEdit.h"
 #include "PendingChangesWindow.h"
+#include "OutputWindow.h"
+#include "BuildLog.h"
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "ProjectImportDialogs.h"
@@ -580,6 +582,43 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   EXPECT_TRUE(pending->isVisible());
   QApplication::processEvents();
   pending->grab().save(shotsDirectory() + "/pending-changes.png");
+
+  // The explorer's source-control lines are the output window's "Version
+  // Control" pane, warnings and errors as such; Pending Changes' "Show
+  // Source Control Log" brings the pane up.
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  auto *log = qobject_cast<BuildLog *>(output->findLog("Version Control"));
+  ASSERT_NE(log, nullptr);
+  QStringList rows;
+  for (BuildLogItem *row : log->topLevelItems())
+    rows << QString(row->kind() == BuildLogItem::WarningKind ? "Warning: "
+                    : row->kind() == BuildLogItem::ErrorKind ? "Error: "
+                                                              : "") +
+                row->message();
+  EXPECT_EQ(rows, explorer->sourceControlLog());
+  EXPECT_TRUE(rows.contains("Source control information is now up to date")) << rows.join("\n").toStdString();
+  output->showLog("&Transcript");
+  ASSERT_FALSE(output->isCurrentLog("Version Control"));
+  pending->showLogAction()->trigger();
+  EXPECT_TRUE(output->isCurrentLog("Version Control"));
+  // The same from the main menu; the repository explorer is offered once
+  // the working copy is connected.
+  output->showLog("&Transcript");
+  auto *menuShowLog = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlShowLog"));
+  ASSERT_NE(menuShowLog, nullptr);
+  EXPECT_TRUE(menuShowLog->isEnabled());
+  menuShowLog->trigger();
+  EXPECT_TRUE(output->isCurrentLog("Version Control"));
+  auto *repositoryExplorer = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
+  ASSERT_NE(repositoryExplorer, nullptr);
+  EXPECT_TRUE(repositoryExplorer->isEnabled());
+  EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer");
+  EXPECT_TRUE(output->isVisible());
+  output->setFloating(true);
+  output->resize(820, 240);
+  QApplication::processEvents();
+  output->grab().save(shotsDirectory() + "/version-control-log.png");
 }
 
 // The solution's files by name: the quick-open popup narrows them as the

@@ -11,6 +11,7 @@
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmStatusBar.h"
+#include "TolmToolButton.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "HUD.h"
@@ -21,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,7 +82,61 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
 }
 
 namespace {
+void sendMouse(QWidget *to, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
+{
+  QMouseEvent event(type, QPointF(to->mapFromGlobal(global)), QPointF(global),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+}
 } // namespace
+
+TEST(FramePicture, DraggingAWindowOutOfTheMainWindowKeepsItsSize)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  auto *window = new TolmWindow(&builder, QString());
+  createDockWindows(window);
+  window->loadGUIConfiguration();
+  window->makeConnections();
+  window->setPerspective("Welcome");
+  window->resize(900, 650);
+  window->show();
+  QApplication::processEvents();
+  auto *dashboard = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_dashboard_window"));
+  ASSERT_NE(dashboard, nullptr);
+  WindowGroup *site = WindowGroup::groupOf(dashboard);
+  ASSERT_NE(site, nullptr);
+  QToolButton *button = site->buttonOf(dashboard);
+  ASSERT_NE(button, nullptr);
+  const QPoint start = button->mapToGlobal(button->rect().center());
+  const int distance = QApplication::startDragDistance();
+  // Dragged past the start distance every empty site shows as a target;
+  // dropped outside the main window, the page gets a head-up window.
+  sendMouse(button, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(button, QEvent::MouseMove, start + QPoint(distance + 5, 0), Qt::LeftButton);
+  ASSERT_TRUE(WindowGroup::isDragging());
+  QApplication::processEvents();
+  // The sites shown as targets fit in the window as it is: it does not grow.
+  EXPECT_EQ(window->size(), QSize(900, 650));
+  EXPECT_LE(window->minimumSizeHint().width(), 900);
+  const QPoint outside = window->mapToGlobal(QPoint(1200, 800));
+  sendMouse(button, QEvent::MouseMove, outside, Qt::LeftButton);
+  sendMouse(button, QEvent::MouseButtonRelease, outside, Qt::NoButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_FALSE(WindowGroup::isDragging());
+  WindowGroup *now = WindowGroup::groupOf(dashboard);
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(now->window()->inherits("HUD"));
+  EXPECT_EQ(window->size(), QSize(900, 650));
+  delete window;
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
 
 TEST(FramePicture, TheRibbonFollowsItsSetting)
 {

@@ -11,6 +11,8 @@
 #include "TolmWindow.h"
 
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +73,17 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   }
   EXPECT_GT(placed, 100);
   EXPECT_TRUE(untexted.isEmpty()) << untexted.join(", ").toStdString();
+  // So has every command of the table that only context menus, the keyboard
+  // map or key bindings reach; the window menu's numbered entries and the
+  // Targets window's commands take their texts from what they stand for.
+  const QStringList namedAtRunTime = {"TargetConnectSelected", "TargetDisconnectConnected",
+                                      "TargetReconnectConnected", "TargetResetConnected"};
+  QStringList unnamed;
+  for (TolmAction *action : window->findChildren<TolmAction *>())
+    if (action->text().isEmpty() && !action->objectName().startsWith('(') &&
+        !namedAtRunTime.contains(action->objectName()))
+      unnamed << action->objectName();
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << ": " << unnamed.join(", ").toStdString();
   EXPECT_EQ(window->toolBars().size(), 4); // and the perspective selector
   // The macros of the message texts are expanded.
   auto *exit = qobject_cast<QAction *>(GUIBuilder::findObject("FileExit"));
@@ -339,6 +352,76 @@ TEST(SingleInstance, ASolutionStartsASecondInstanceWhenSeveralArePermitted)
 // A script named on the command line drives the shown window (it opens the
 // View menu and takes a picture); Exit then closes the program normally and
 // the window's layout is saved.
+namespace {
+// The settings a run of sarnel left under a root user directory.
+QMap<QString, QString> storedSettings(const QString &root)
+{
+  QMap<QString, QString> values;
+  QDirIterator it(root, {"settings.xml"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QDomDocument doc;
+    QFile f(it.next());
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+      continue;
+    const QDomNodeList list = doc.elementsByTagName("setting");
+    for (int i = 0; i < list.size(); ++i) {
+      const QDomElement e = list.at(i).toElement();
+      values.insert(e.attribute("name"), e.text());
+    }
+  }
+  return values;
+}
+} // namespace
+
+TEST(SarnelUnderX, AHeadUpWindowMadeByADragComesBackInTheNextRun)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  QTemporaryDir home, root;
+  const QString script = QStringLiteral(MORVALEN_TEST_DATA "/sarnel-hud-under-x.sh");
+  const QString display = QString::number(200 + (QCoreApplication::applicationPid() + 311) % 700);
+  auto run = [&](const QStringList &words) {
+    return runProgram("xvfb-run", QStringList{"-a", "-n", display, "-s", "-screen 0 1400x900x24", script,
+                                              installedProgram("sarnel"), root.path()} + words,
+                      home.path(), {"QT_QPA_PLATFORM=xcb"}, 150000);
+  };
+  ProcessResult first = run({"drag"});
+  ASSERT_TRUE(first.finished) << first.output;
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_TRUE(first.output.contains("status 0\n")) << first.output;
+  QMap<QString, QString> stored = storedSettings(root.path());
+  // The drop made one head-up window; the start page lives in its middle
+  // group in the perspective it was dragged in.
+  const QStringList ids = stored.value("Environment/HUD List").split(';', Qt::SkipEmptyParts);
+  ASSERT_EQ(ids.size(), 1) << stored.value("Environment/HUD List").toStdString() << "\n" << first.output;
+  const QString id = ids.first();
+  ASSERT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}$").match(id).hasMatch()) << id;
+  EXPECT_EQ(stored.value("Environment/Dashboard/Perspectives/Welcome/Dock Site Host"), "HUD " + id + " Middle");
+  EXPECT_EQ(stored.value("Environment/HUD " + id + "/Perspectives/Welcome"), "Yes");
+  const QStringList geometry = stored.value("Environment/HUD " + id + "/Geometry").split(',');
+  ASSERT_EQ(geometry.size(), 4) << first.output;
+  // Where it was dropped: beside the 700 pixel wide main window, which kept
+  // its size through the drag.
+  EXPECT_GE(geometry[0].toInt(), 600);
+  EXPECT_TRUE(first.output.contains("window 0,0 700x650 Sarnel for ARM")) << first.output;
+  const QString placed =
+    QStringLiteral("window %1,%2 %3x%4 ").arg(geometry[0], geometry[1], geometry[2], geometry[3]);
+  EXPECT_TRUE(first.output.contains(placed)) << placed.toStdString() << "\n" << first.output;
+
+  // The next run makes it again from the list, where it was, shown.
+  const QString picture = screensDirectory() + "/sarnel-head-up-window-restored.png";
+  QFile::remove(picture);
+  ProcessResult second = run({"show", picture});
+  ASSERT_TRUE(second.finished) << second.output;
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(second.output.contains(placed)) << placed.toStdString() << "\n" << second.output;
+  EXPECT_TRUE(QFileInfo(picture).size() > 10000) << second.output;
+  stored = storedSettings(root.path());
+  EXPECT_EQ(stored.value("Environment/HUD List"), id);
+  EXPECT_EQ(stored.value("Environment/Dashboard/Perspectives/Welcome/Dock Site Host"), "HUD " + id + " Middle");
+}
+
 TEST(SarnelUnderX, AScriptFromTheCommandLineDrivesTheWindowAndExitCloses)
 {
   testApplication();

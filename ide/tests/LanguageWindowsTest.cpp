@@ -3,9 +3,12 @@
 // unsaved text of open editors, and the symbol browser is handed the
 // active project's executable.
 
+#include "ARMSarnelEnvironmentSettings.h"
 #include "BreakpointList.h"
 #include "BreakpointWindow.h"
 #include "BuildLog.h"
+#include "ClangDLL.h"
+#include "ClangInterface.h"
 #include "CodeEditDocument.h"
 #include "DocGen.h"
 #include "DocGenSystem.h"
@@ -25,6 +28,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidgetItemIterator>
@@ -182,4 +186,53 @@ TEST_F(LanguageWindows, SymbolBreakpointFormAndNavigatorLogPane)
   navigator->action("SourceBrowserShowLog")->trigger();
   EXPECT_EQ(output->findLog(QStringLiteral("Source Navigator")), navigator->navigatorLog());
   EXPECT_TRUE(output->isCurrentLog(QStringLiteral("Source Navigator")));
+}
+
+// The navigator's libclang bridge lives as long as the solution it was made
+// for: loading one makes it, closing the solution (through the main
+// window's Close Solution) deletes it, and the next load makes a new one.
+TEST(LanguageWindowsSolutions, TheBridgeGoesWithItsSolution)
+{
+  testApplication();
+  std::unique_ptr<SystemMacros> macros;
+  if (!SystemMacros::instance())
+    macros = std::make_unique<SystemMacros>();
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.filePath("user"));
+  auto settings = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  auto answerer = TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::No); });
+  // The in-process bridge, so that its life can be seen here.
+  setClangConfiguration(false, defaultLibclangPath());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  TolmWindow *window = makeMainWindow(builder);
+  const QString sample = root.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
+
+  EXPECT_EQ(ClangDLL::inProcessBridge(), nullptr);
+  ASSERT_TRUE(window->openSolution(sample + "/hello.kqp"));
+  ClangDLL *first = ClangDLL::inProcessBridge();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(clangBridge, first);
+
+  window->closeSolution();
+  EXPECT_FALSE(window->isSolutionLoaded());
+  EXPECT_EQ(ClangDLL::inProcessBridge(), nullptr);
+  EXPECT_EQ(clangBridge, nullptr);
+
+  ASSERT_TRUE(window->openSolution(sample + "/hello.kqp"));
+  EXPECT_NE(ClangDLL::inProcessBridge(), nullptr);
+  EXPECT_EQ(clangBridge, ClangDLL::inProcessBridge());
+  delete window;
+  EXPECT_EQ(ClangDLL::inProcessBridge(), nullptr);
+  EXPECT_EQ(clangBridge, nullptr);
+
+  setClangConfiguration(true, QString());
+  TolmMessageBox::setAnswerer(answerer);
+  settings.reset();
+  EnvironmentSettings::setRootUserDirectory(before);
 }

@@ -1251,25 +1251,6 @@ protected:
 // The rows whose slots come with windows not built yet; each later window
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
-  "FileSelectInExplorer",
-  "FileCopyFullPath",
-  "FileNewFile",
-  "EditFindSymbol",
-  "BuildFindConfiguration",
-  "ProjectFindProject",
-  "EditProperties",
-  "ShowWebBrowser",
-  "NewBinaryFileComparison",
-  "WindowCloseOtherWindows",
-  "AddToFavorites",
-  "ViewProperties",
-  "ProjectAddExistingFileToSelection",
-  "ProjectAddExistingItem",
-  "ProjectAddNewProject",
-  "Waypoint.SnapPoint",
-  "Waypoint.Back",
-  "Waypoint.Forward",
-  "RemoveAllUserData",
 };
 } // namespace
 
@@ -1282,7 +1263,8 @@ TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
   spy->loadGUIConfiguration();
   spy->makeConnections();
   // A command without a slot yet stays off; one with a slot is on.
-  EXPECT_FALSE(command("FileSelectInExplorer")->isEnabled());
+  for (const QString &name : kNotBuiltYet)
+    EXPECT_FALSE(command(name.toLatin1().constData())->isEnabled()) << name.toStdString();
   EXPECT_TRUE(command("WindowResetLayout")->isEnabled());
   EXPECT_FALSE(command("MacroStopRecording")->isEnabled());
   EXPECT_TRUE(command("MacroStartRecording")->isEnabled());

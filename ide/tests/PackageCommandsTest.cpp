@@ -30,6 +30,7 @@
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
+#include <QLayout>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -317,6 +318,20 @@ TEST_F(PackageCommands, ASolutionIsOpenedAgainAfterPackagesAreInstalledByHand)
 
 namespace
 {
+// The start page is a dock window of a main window that is never shown: its
+// layouts are laid out only when asked to, so a picture is taken after every
+// layout in it has been activated (children first).
+void savePicture(QWidget *page, const char *name)
+{
+  QList<QWidget *> widgets = page->findChildren<QWidget *>();
+  for (int i = widgets.size() - 1; i >= 0; --i)
+    if (widgets[i]->layout())
+      widgets[i]->layout()->activate();
+  if (page->layout())
+    page->layout()->activate();
+  page->grab().save(screensDirectory() + QLatin1Char('/') + QLatin1String(name));
+}
+
 // The notices of a pane of the start page as the user reads them.
 QStringList notices(QWidget *pane)
 {
@@ -352,7 +367,7 @@ TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
   dashboard->show();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
-  dashboard->grab().save(screensDirectory() + "/start-page-package-update.png");
+  savePicture(dashboard, "start-page-package-update.png");
   EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 1);
   EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("STM32 Library")))
       << notices(dashboard->packagesPane()).join('|').toStdString();
@@ -368,7 +383,7 @@ TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
   EXPECT_EQ(dialogs_, 1);
   EXPECT_FALSE(window_->packageSystem()->find("STM32")->updateAvailable());
   EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 0);
-  dashboard->grab().save(screensDirectory() + "/start-page-packages-up-to-date.png");
+  savePicture(dashboard, "start-page-packages-up-to-date.png");
   EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
       << notices(dashboard->packagesPane()).join('|').toStdString();
 }

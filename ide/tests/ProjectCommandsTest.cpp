@@ -17,6 +17,9 @@
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "BuildLog.h"
+#include "ConfigurationSelector.h"
+#include "ProjectSelector.h"
+#include "GuiTestSupport.h"
 #include "SystemMacros.h"
 #include "ProjectWindow.h"
 #include "TolmLineEdit.h"
@@ -31,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -344,7 +349,8 @@ TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
     return lines.join("\n").toStdString();
   };
   ASSERT_TRUE(window_->build(7, false, false)) << boxes_.join("\n").toStdString() << logText();
-  explorer_->showStatisticsColumns();
+  // The explorer reads the build's outputs through its refresh queue, as
+  // its timer does: no setting is touched after the build.
   for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
     explorer_->refreshNext();
   ProjectItem *main = ProjectItem::cast(childNamed(row("hello", "Source Files"), "main.c"));
@@ -354,6 +360,13 @@ TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
   readelfSizes(object, code, data, readOnly);
   ASSERT_GT(code, 0u);
   EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(), " " + formatSignedThousands(int(code), false) + " ");
+  // The project's row measures the linked program the same way.
+  quint32 elfCode = 0, elfData = 0, elfReadOnly = 0;
+  readelfSizes(work_.path() + "/hello/hello Debug/hello.elf", elfCode, elfData, elfReadOnly);
+  ASSERT_GT(elfCode, 0u);
+  EXPECT_EQ(row("hello")->data(1, Qt::DisplayRole).toString(), " " + formatSignedThousands(int(elfCode), false) + " ");
+  EXPECT_EQ(row("hello")->data(2, Qt::DisplayRole).toString(),
+            " " + formatSignedThousands(int(elfData + elfReadOnly), false) + " ");
 
   // main.c gains a function; the next build makes main.o larger.
   QFile source(work_.path() + "/hello/main.c");
@@ -361,7 +374,6 @@ TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
   source.write("\nint grown(int x)\n{\n  return x * 7 + 3;\n}\n");
   source.close();
   ASSERT_TRUE(window_->build(7, false, false));
-  explorer_->showStatisticsColumns();
   for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
     explorer_->refreshNext();
   quint32 grownCode = 0;
@@ -370,6 +382,128 @@ TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
   EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(),
             " +" + formatSignedThousands(int(grownCode - code), false) + " ");
   EXPECT_EQ(main->sizeColor(1), QColor(255, 0, 0));
+}
+
+// The file names xmllint reads below a folder of a project in the saved
+// solution.
+QStringList savedFiles(const QString &solution, const QString &project, const QString &folder)
+{
+  QProcess p;
+  p.start("xmllint", {"--xpath",
+                      QString("/solution/project[@Name='%1']/folder[@Name='%2']/file/@file_name").arg(project, folder),
+                      solution});
+  if (!p.waitForFinished(60000))
+    return {};
+  QStringList names;
+  const QRegularExpression attribute(R"re(file_name="([^"]*)")re");
+  for (auto it = attribute.globalMatch(QString::fromLocal8Bit(p.readAllStandardOutput())); it.hasNext();)
+    names << it.next().captured(1);
+  return names;
+}
+
+void writeFile(const QString &path)
+{
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("int extra(void) { return 1; }\n");
+}
+
+TEST_F(ProjectCommands, ExistingFilesAreAddedToTheSelectionOrTheActiveProject)
+{
+  writeFile(work_.path() + "/hello/extra.c");
+  writeFile(work_.path() + "/hello/other.c");
+  QStringList captions, starts;
+  QStringList chosen;
+  TolmWindow::setExistingItemsChooser([&](QWidget *, const QString &caption, const QString &start) {
+    captions << caption;
+    starts << start;
+    return chosen;
+  });
+  // hello's Source Files selected: extra.c, and main.c which it holds
+  // already (the question is answered OK, not Yes: no second copy).
+  explorer_->tree()->setCurrentItem(row("hello", "Source Files"));
+  chosen = {work_.path() + "/hello/extra.c", work_.path() + "/hello/main.c"};
+  EXPECT_EQ(runCommand("ProjectAddExistingFileToSelection", [](QDialog *) { return 0; }), "");
+  // The active project: hello_debugio.
+  explorer_->makeActive(row("hello_debugio"));
+  explorer_->tree()->setCurrentItem(row("hello", "System Files"));
+  chosen = {work_.path() + "/hello/other.c"};
+  EXPECT_EQ(runCommand("ProjectAddExistingItem", [](QDialog *) { return 0; }), "");
+  TolmWindow::setExistingItemsChooser(nullptr);
+  EXPECT_EQ(captions, (QStringList{"Add Existing Items", "Add Existing Items"}));
+  EXPECT_EQ(starts, (QStringList{work_.path() + "/hello", work_.path() + "/hello"}));
+  EXPECT_TRUE(boxes_.join("\n").contains("is already in the project")) << boxes_.join("\n").toStdString();
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(savedFiles(solution_, "hello", "Source Files"), (QStringList{"main.c", "stats.c", "stats.h", "extra.c"}));
+  EXPECT_EQ(savedFiles(solution_, "hello_debugio", "Source Files"),
+            (QStringList{"debugio_main.c", "stats.c", "stats.h", "other.c"}));
+  EXPECT_EQ(savedFiles(solution_, "hello", "System Files"),
+            (QStringList{"startup.s", "memory_map.xml", "placement.xml"}));
+}
+
+TEST_F(ProjectCommands, NewProjectIntoTheSolutionAndTheChoosers)
+{
+  explorer_->tree()->setCurrentItem(row("hello", "Source Files"));
+  EXPECT_EQ(runCommand("ProjectAddNewProject", [](QDialog *) { return int(QDialog::Rejected); }), "NewProjectDialog");
+
+  // The project chooser makes the chosen project active.
+  explorer_->makeActive(row("hello"));
+  window_->updateGUI();
+  QAction *findProject = command("ProjectFindProject");
+  ASSERT_NE(findProject, nullptr);
+  ASSERT_TRUE(findProject->isEnabled());
+  findProject->trigger();
+  auto *projects = window_->findChild<ProjectSelector *>();
+  ASSERT_NE(projects, nullptr);
+  EXPECT_EQ(projects->width(), 370);
+  QTest::keyClicks(projects->lineEdit(), "debugio");
+  QTest::keyClick(projects->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(explorer_->activeItem(), row("hello_debugio"));
+  EXPECT_EQ(ProjectSystem::nodeName(window_->activeProject()), "hello_debugio");
+
+  // The configuration chooser needs an editor to stand by.
+  window_->setBuildConfiguration("Debug");
+  window_->openTextFile(Path(work_.path() + "/hello/main.c"));
+  QAction *findConfiguration = command("BuildFindConfiguration");
+  ASSERT_NE(findConfiguration, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(findConfiguration->isEnabled());
+  findConfiguration->trigger();
+  auto *configurations = window_->findChild<ConfigurationSelector *>();
+  ASSERT_NE(configurations, nullptr);
+  EXPECT_EQ(configurations->currentMatch().text, "Debug");
+  QTest::keyClicks(configurations->lineEdit(), "rel");
+  QTest::keyClick(configurations->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(window_->buildConfiguration(), "Release");
+}
+
+TEST_F(ProjectCommands, TheEditorAddsItsFileToTheChosenProject)
+{
+  writeFile(work_.path() + "/hello/extra.c");
+  TolmCodeEdit *editor = window_->openTextFile(Path(work_.path() + "/hello/extra.c"));
+  ASSERT_NE(editor, nullptr);
+  QMenu *menu = editor->contextMenu(QPoint(0, 0));
+  ASSERT_NE(menu, nullptr);
+  QMenu *add = nullptr;
+  for (QAction *action : menu->actions())
+    if (action->menu() && action->text() == "&Add File to Project")
+      add = action->menu();
+  ASSERT_NE(add, nullptr);
+  auto *chooser = add->findChild<ProjectSelector *>();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->width(), 370);
+  add->popup(QPoint(20, 20));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(add->grab().save(screensDirectory() + "/editor_add_file_to_project.png"));
+  QTest::keyClicks(chooser->lineEdit(), "debugio");
+  QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+  delete menu;
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(savedFiles(solution_, "hello_debugio", "Source Files"),
+            (QStringList{"debugio_main.c", "stats.c", "stats.h", "extra.c"}));
+  ProjectItem *current = explorer_->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->text(0), "extra.c");
 }
 
 } // namespace

@@ -876,6 +876,7 @@ void ARMD_initDefaultOperations(ARMDState *s)
   o.ARMD_readPortRegisterBlock = dReadPortRegisterBlock;
   o.ARMD_writePortRegisterBlock = dWritePortRegisterBlock;
   ARMD_initXScaleOperations(s);
+  ARMD_initCoreAccessOperations(s);
 }
 
 void ARMD_initPinOperations(ARMDState *s, ARMDPinPort *pins)

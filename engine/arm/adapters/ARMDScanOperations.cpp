@@ -3,6 +3,7 @@
 // the pipelined ADIv5 runs of the generic adapter layer.
 #include "ARMDState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,17 @@ Saved &defaults()
                  o.ARMD_cmReadCoreRegisters, o.ARMD_cmWriteCoreRegisters};
   }();
   return saved;
+}
+
+// The whole default table, for the entries the two-pass reads run twice.
+const ARMDOperations &defaultTable()
+{
+  static const ARMDOperations table = [] {
+    ARMDState probe;
+    ARMD_initDefaultOperations(&probe);
+    return probe.operations;
+  }();
+  return table;
 }
 
 // ---- Scan-based operations ----------------------------------------------------
@@ -350,6 +362,64 @@ int gCMWriteCoreRegisters(ARMDState *s, const uint32_t *registers, int step)
   return OPS.ARMD_memWriteWords(s, DHCSR, 1, &dhcsr) == 1 ? 1 : 0;
 }
 
+
+// ---- Two-pass ARM7/ARM9 reads ------------------------------------------------------------------
+// A buffered adapter queues the scans of a round without waiting for their
+// answers (queue pass), then the same read runs again and takes the
+// captured data of the queued scans (collect pass): one exchange carries
+// pipelineChunkBytes of target memory.  The read's scans must not depend
+// on what they capture, so this is used only with fast memory access (no
+// handshake polling).
+
+struct PassGuard
+{
+  ARMDState *s;
+  ~PassGuard() { s->runFlags &= ~(ARMD_RunQueuePass | ARMD_RunCollectPass); }
+};
+
+template <typename Read>
+int twoPass(ARMDState *s, int units, int unitBytes, Read read)
+{
+  if (units < 2)
+    return read(0, units);
+  if (OPS.ARMD_flush)
+    OPS.ARMD_flush(s);
+  const int perRound = std::max(1, s->pipelineChunkBytes / unitBytes);
+  PassGuard guard{s};
+  int ok = 1;
+  for (int done = 0; done < units;) {
+    const int n = std::min(perRound, units - done);
+    s->runFlags = (s->runFlags & ~uint32_t(ARMD_RunCollectPass)) | ARMD_RunQueuePass;
+    read(done, n);
+    s->runFlags = (s->runFlags & ~uint32_t(ARMD_RunQueuePass)) | ARMD_RunCollectPass;
+    if (!read(done, n))
+      ok = 0;
+    done += n;
+  }
+  return ok;
+}
+
+int tReadBytes(ARMDState *s, uint32_t a, int n, uint8_t *d)
+{
+  return twoPass(s, n, 1, [&](int at, int k) { return defaultTable().ARMD_readBytes(s, a + uint32_t(at), k, d + at); });
+}
+int tReadHalfwords(ARMDState *s, uint32_t a, int n, uint16_t *d)
+{
+  return twoPass(s, n, 2,
+                 [&](int at, int k) { return defaultTable().ARMD_readHalfwords(s, a + 2u * uint32_t(at), k, d + at); });
+}
+int tReadWords(ARMDState *s, uint32_t a, int n, uint32_t *d)
+{
+  return twoPass(s, n, 4, [&](int at, int k) { return defaultTable().ARMD_readWords(s, a + 4u * uint32_t(at), k, d + at); });
+}
+int tReadBlock(ARMDState *s, uint32_t a, int bytes, uint8_t *d, int bigEndian)
+{
+  // In words, so that every round is whole load-multiples.
+  return twoPass(s, bytes / 4, 4, [&](int at, int k) {
+    return defaultTable().ARMD_readBlock(s, a + 4u * uint32_t(at), 4 * k, d + 4 * at, bigEndian);
+  });
+}
+
 } // namespace
 
 void ARMD_initScanOperations(ARMDState *s)
@@ -380,8 +450,13 @@ void ARMD_initScanOperations(ARMDState *s)
 void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config)
 {
   ARMD_initScanOperations(s);
-  (void)config;
   ARMDOperations &o = s->operations;
+  if (config && (config->configFlags & ARMD_FastMemory)) {
+    o.ARMD_readBytes = tReadBytes;
+    o.ARMD_readHalfwords = tReadHalfwords;
+    o.ARMD_readWords = tReadWords;
+    o.ARMD_readBlock = tReadBlock;
+  }
   o.ARMD_writePortRegister = gWritePortRegister;
   o.ARMD_readPortRegister = gReadPortRegister;
   o.ARMD_setCSW = gSetCSW;

@@ -35,6 +35,12 @@ enum : uint32_t {
   ARMD_BigEndian = 0x80000000u
 };
 
+// Words of the ARM7/ARM9 register save area (ARMD_saveContext).
+enum ARMDContextWord {
+  ARMD_CtxPC = 15, ARMD_CtxCPSR = 16, ARMD_CtxFIQ = 17, ARMD_CtxSPSRFIQ = 24, ARMD_CtxSVC = 25, ARMD_CtxABT = 28,
+  ARMD_CtxIRQ = 31, ARMD_CtxUND = 34, ARMD_ContextWords = 37
+};
+
 enum : uint32_t {
   ARMD_RunAPSelected = 0x1,
   ARMD_RunCollectPass = 0x2,
@@ -155,6 +161,80 @@ struct ARMDOperations
   // many went.  The fast form does not look.
   int (*ARMD_xscaleWriteRX)(ARMDState *, int n, const uint32_t *words);
   void (*ARMD_xscaleWriteRXFast)(ARMDState *, int n, const uint32_t *words);
+  // ---- ARM7/ARM9: EmbeddedICE and scan chain 1 -------------------------------
+  // SCAN_N and the chain number (five bits with ARMD_ARM9Chain1); the
+  // caller loads INTEST.
+  void (*ARMD_selectScanChain)(ARMDState *, int chain);
+  // An instruction on the bus, BREAKPT (ARM9: SYSSPEED) as given.
+  void (*ARMD_scanChain1)(ARMDState *, uint32_t instruction, int breakpoint);
+  void (*ARMD_writeDataBus)(ARMDState *, uint32_t data);
+  void (*ARMD_writeDataBusThumb)(ARMDState *, uint32_t data);
+  uint32_t (*ARMD_readDataBus)(ARMDState *);
+  uint32_t (*ARMD_readDataBusThumb)(ARMDState *);
+  // The last instruction at system speed, then RESTART through Run-Test/Idle.
+  void (*ARMD_restartCore)(ARMDState *, uint32_t instruction, int thumb);
+  void (*ARMD_writeICERegister)(ARMDState *, int reg, uint32_t value);
+  uint32_t (*ARMD_readICERegister)(ARMDState *, int reg);
+  // n scans of a 32-bit field, an address field and the write bit.
+  void (*ARMD_writeScanChainWords)(ARMDState *, uint32_t address, int addressBits, int chain, const uint32_t *values, int n);
+  void (*ARMD_readScanChainWords)(ARMDState *, uint32_t address, int addressBits, int chain, uint32_t *values, int n);
+  void (*ARMD_writeCoreRegister)(ARMDState *, int reg, uint32_t value);
+  uint32_t (*ARMD_readCoreRegister)(ARMDState *, int reg);
+  // Load- and store-multiple of Rbase's list `mask` (n words).
+  void (*ARMD_writeCoreRegisters)(ARMDState *, int base, uint32_t mask, int n, const uint32_t *values);
+  void (*ARMD_readCoreRegisters)(ARMDState *, int base, uint32_t mask, int n, uint32_t *values);
+  // Memory at system speed; 1, or 0 when the core did not come back.
+  int (*ARMD_writeBytes)(ARMDState *, uint32_t address, int n, const uint8_t *);
+  int (*ARMD_readBytes)(ARMDState *, uint32_t address, int n, uint8_t *);
+  int (*ARMD_writeHalfwords)(ARMDState *, uint32_t address, int n, const uint16_t *);
+  int (*ARMD_readHalfwords)(ARMDState *, uint32_t address, int n, uint16_t *);
+  int (*ARMD_writeWords)(ARMDState *, uint32_t address, int n, const uint32_t *);
+  int (*ARMD_readWords)(ARMDState *, uint32_t address, int n, uint32_t *);
+  // Load- and store-multiple blocks of up to 14 words; `bytes` a multiple of 4.
+  int (*ARMD_writeBlock)(ARMDState *, uint32_t address, int bytes, const uint8_t *, int bigEndian);
+  int (*ARMD_readBlock)(ARMDState *, uint32_t address, int bytes, uint8_t *, int bigEndian);
+  int (*ARMD_verifyBlock)(ARMDState *, uint32_t address, int bytes, const uint8_t *, int bigEndian);
+  // The comms channel: counts moved; the status is 2 when the core has a word.
+  int (*ARMD_dccWriteWords)(ARMDState *, int n, const uint32_t *);
+  void (*ARMD_dccWriteWordsFast)(ARMDState *, int n, const uint32_t *);
+  int (*ARMD_dccReadWords)(ARMDState *, int n, uint32_t *);
+  int (*ARMD_dccStatus)(ARMDState *);
+  // The register save area of an ARM7/ARM9 in debug state (37 words: r0-r7,
+  // r8-r14 of User/System, PC, CPSR, r8-r14 and SPSR of FIQ, r13-r14 and
+  // SPSR of Supervisor, Abort, IRQ and Undefined).  how 0 saves every
+  // mode's bank (the core left in ARM state in its mode), 1 and 2 only the
+  // current mode in ARM or Thumb state.  Restoring writes them back, the
+  // PC and the instruction set left to the restart.
+  int (*ARMD_saveContext)(ARMDState *, uint32_t *block, int how);
+  int (*ARMD_restoreContext)(ARMDState *, const uint32_t *block, int how);
+  // ---- Cortex-A/R through DTRRX (0), ITR (4), DSCR (8), DTRTX (0xC) -----------
+  int (*ARMD_arReadRegister)(ARMDState *, int reg, uint32_t *out);
+  int (*ARMD_arWriteRegister)(ARMDState *, int reg, uint32_t value);
+  int (*ARMD_arReadRegisters)(ARMDState *, uint32_t mask, uint32_t *out);
+  int (*ARMD_arWriteBytes)(ARMDState *, uint32_t address, int n, const uint8_t *);
+  int (*ARMD_arReadBytes)(ARMDState *, uint32_t address, int n, uint8_t *);
+  int (*ARMD_arWriteHalfwords)(ARMDState *, uint32_t address, int n, const uint16_t *);
+  int (*ARMD_arReadHalfwords)(ARMDState *, uint32_t address, int n, uint16_t *);
+  int (*ARMD_arWriteWords)(ARMDState *, uint32_t address, int n, const uint32_t *);
+  int (*ARMD_arReadWords)(ARMDState *, uint32_t address, int n, uint32_t *);
+  // ---- ARM11 through the ITR (chain 4) and the DTR (chain 5) ------------------
+  int (*ARMD_arm11ExecuteInstruction)(ARMDState *, uint32_t instruction);
+  int (*ARMD_arm11ReadRegister)(ARMDState *, int reg, uint32_t *out);
+  int (*ARMD_arm11WriteRegister)(ARMDState *, int reg, uint32_t value);
+  int (*ARMD_arm11ReadRegisters)(ARMDState *, uint32_t mask, uint32_t *out);
+  int (*ARMD_arm11WriteBytes)(ARMDState *, uint32_t address, int n, const uint8_t *);
+  int (*ARMD_arm11ReadBytes)(ARMDState *, uint32_t address, int n, uint8_t *);
+  int (*ARMD_arm11WriteHalfwords)(ARMDState *, uint32_t address, int n, const uint16_t *);
+  int (*ARMD_arm11ReadHalfwords)(ARMDState *, uint32_t address, int n, uint16_t *);
+  int (*ARMD_arm11WriteWords)(ARMDState *, uint32_t address, int n, const uint32_t *);
+  int (*ARMD_arm11ReadWords)(ARMDState *, uint32_t address, int n, uint32_t *);
+  // ---- SWO capture (no defaults: null unless the adapter captures) -------------
+  int (*ARMD_swoStart)(ARMDState *, uint32_t *speed, uint32_t *bufferSize);
+  int (*ARMD_swoStop)(ARMDState *);
+  int (*ARMD_swoCommandE)(ARMDState *);
+  int (*ARMD_swoCommandF)(ARMDState *);
+  int (*ARMD_swoAvailable)(ARMDState *);
+  int (*ARMD_swoRead)(ARMDState *, int n, uint8_t *);
 };
 
 struct ARMDState
@@ -219,6 +299,9 @@ void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config);
 void ARMD_appendToBuffer(ARMDState *s, const uint8_t *bytes, size_t n);
 // The XScale operations over ARMD_shiftInOut2 (part of the defaults).
 void ARMD_initXScaleOperations(ARMDState *s);
+// The ARM7/ARM9, Cortex-A/R and ARM11 operations over the scans and the
+// port registers (part of the defaults).
+void ARMD_initCoreAccessOperations(ARMDState *s);
 ARMDState *ARMD_setPipelineChunk(ARMDState *s, int bytes);
 ARMDState *ARMD_setPipelineIdleClocks(ARMDState *s, int clocks);
 // Overrun check at the end of a pipelined run: 1 when STICKYORUN was set.

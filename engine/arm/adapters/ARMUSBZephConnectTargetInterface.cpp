@@ -360,3 +360,11 @@ void ARMUSBZephConnectTargetInterface::closeAdapter()
   informationValue->setPropertyValue(QString());
   voltageValue->setPropertyValue(QStringLiteral("Not Available"));
 }
+
+uint64_t ARMUSBZephConnectTargetInterface::counterValue()
+{
+  if (!isConnected() || !adapterOpen || !engine.operations.ARMD_getAdapterStatus ||
+      engine.operations.ARMD_getAdapterStatus(&engine) == -2)
+    return 0;
+  return TarvikARMTargetInterface::counterValue();
+}

@@ -33,6 +33,9 @@ public:
   QString icon() override;
   void propertyValues(PropertyValueList &list) override;
   bool swoSupported() override { return true; }
+  // The sampling query: nothing is asked of the debug interface while not
+  // connected or while the adapter's status exchange fails.
+  uint64_t counterValue() override;
   int prefersSWD(bool &out) override
   {
     out = false;

@@ -389,7 +389,115 @@ void setPin(ARMDState *s, uint8_t statePin, uint8_t wirePin, int level)
 }
 void cSetNSRST(ARMDState *s, int level) { setPin(s, PinNRESET, 0x80, level); }
 void cSetNTRST(ARMDState *s, int level) { setPin(s, PinNTRST, 0x20, level); }
-void cScanIR(ARMDState *, uint32_t) {}
+// ---- Scans through DAP_JTAG_Sequence ------------------------------------
+// A scan as the TAP sees it, clock by clock: the walk from Run-Test/Idle or
+// Update to Shift, the bypass padding, the data bits, Exit1 and on to
+// Update or Pause.  Clocks of one TMS level become one sequence (up to 64
+// clocks), as many sequences as a packet's request and answer hold go in
+// one DAP_JTAG_Sequence command.
+struct ScanClock
+{
+  bool tms, tdi;
+  int capture; // the bit of `tdo` this clock's TDO goes to, or -1
+};
+
+void sendScanClocks(ARMDState *s, const std::vector<ScanClock> &clocks, uint8_t *tdo)
+{
+  const int size = answerSize(s);
+  size_t at = 0;
+  while (at < clocks.size()) {
+    std::vector<uint8_t> request{DAP_JTAG_Sequence, 0};
+    // Each sequence's first clock and length, in the order sent.
+    std::vector<std::pair<size_t, int>> sent;
+    int answerBytes = 2;
+    while (at < clocks.size() && sent.size() < 255) {
+      const bool tms = clocks[at].tms;
+      int n = 0;
+      bool capture = false;
+      while (at + size_t(n) < clocks.size() && n < 64 && clocks[at + size_t(n)].tms == tms) {
+        capture = capture || clocks[at + size_t(n)].capture >= 0;
+        ++n;
+      }
+      const int bytes = (n + 7) / 8;
+      if (int(request.size()) + 1 + bytes > size || (capture && answerBytes + bytes > size))
+        break;
+      request.push_back(uint8_t((n == 64 ? 0 : n) | (tms ? 0x40 : 0) | (capture ? 0x80 : 0)));
+      const size_t data = request.size();
+      request.resize(data + size_t(bytes), 0);
+      for (int i = 0; i < n; ++i)
+        if (clocks[at + size_t(i)].tdi)
+          request[data + size_t(i / 8)] |= uint8_t(1 << (i % 8));
+      if (capture)
+        answerBytes += bytes;
+      sent.emplace_back(at, capture ? n : -n);
+      s->clocks += uint64_t(n);
+      at += size_t(n);
+    }
+    if (sent.empty())
+      return; // a packet too small for one sequence
+    request[1] = uint8_t(sent.size());
+    std::vector<uint8_t> a(size_t(size), 0);
+    if (!exchange(s, request.data(), int(request.size()), a.data(), size) || a[0] != DAP_JTAG_Sequence || a[1] != 0)
+      return;
+    int from = 2;
+    for (const auto &[first, length] : sent) {
+      if (length < 0)
+        continue;
+      for (int i = 0; i < length; ++i) {
+        const int bit = (a[size_t(from + i / 8)] >> (i % 8)) & 1;
+        const ScanClock &c = clocks[first + size_t(i)];
+        if (c.capture >= 0 && tdo)
+          setScanBit(tdo, c.capture, bit);
+        if (first + size_t(i) + 1 == clocks.size())
+          driver(s).pinState = uint8_t(bit ? driver(s).pinState | PinTDO : driver(s).pinState & ~PinTDO);
+      }
+      from += (length + 7) / 8;
+    }
+  }
+}
+
+void cShiftInOut2(ARMDState *s, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags)
+{
+  const bool ir = flags & 1;
+  const int before = ir ? s->postIRBits : (tdo ? s->postDRDevices : 0);
+  const int after = ir ? s->preIRBits : (tdi ? s->preDRDevices : 0);
+  if (tdo && bits * count > 0)
+    std::memset(tdo, 0, size_t((bits * count + 7) / 8));
+  std::vector<ScanClock> clocks;
+  auto add = [&clocks](bool tms, bool tdiLevel, int n = 1, int capture = -1) {
+    for (int i = 0; i < n; ++i)
+      clocks.push_back({tms, tdiLevel, capture});
+  };
+  for (int k = 0; k < count; ++k) {
+    add(true, true, ir ? 2 : 1);
+    add(false, true, 2);
+    add(false, ir, before);
+    for (int i = 0; i < bits; ++i) {
+      const int at = k * bits + i;
+      add(i == bits - 1 && after == 0, tdi ? scanBit(tdi, at) != 0 : ir, 1, tdo ? at : -1);
+    }
+    if (after > 0) {
+      add(false, true, after - 1);
+      add(true, true);
+    }
+    add(!(flags & 2), true);
+    if (flags & 4)
+      add(false, true);
+  }
+  sendScanClocks(s, clocks, tdo);
+}
+
+// The instruction scan: in SWD there is no instruction register (the
+// probe's transfers choose DPACC and APACC themselves); on a JTAG chain the
+// ARM7/ARM9 cores' scan-chain selection and INTEST need it done.
+void cScanIR(ARMDState *s, uint32_t instruction)
+{
+  if (s->swdMode())
+    return;
+  const uint8_t v = uint8_t(((instruction & 1) << 7) | ((instruction & 2) << 5) | ((instruction & 4) << 3) |
+                            ((instruction & 8) << 1));
+  cShiftInOut2(s, 4, 1, &v, nullptr, 1);
+}
 
 uint32_t jtagIdcode(ARMDState *s, bool &ok)
 {
@@ -733,6 +841,7 @@ void ARMD_initCMSISDAPOperations(ARMDState *s, const UsbDeviceInfo &device)
   o.ARMD_setNSRST = cSetNSRST;
   o.ARMD_setNTRST = cSetNTRST;
   o.ARMD_scanIR = cScanIR;
+  o.ARMD_shiftInOut2 = cShiftInOut2;
   o.ARMD_readDR32 = cReadDR32;
   o.ARMD_selectProtocol = cSelectProtocol;
   o.ARMD_resetDebugPort = cResetDebugPort;

@@ -1,5 +1,6 @@
 #include "CMSIS_DAP_ARMTargetInterface.h"
 
+#include "ADIv5FastDelayProperty.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
 #include "CMSISDAPOperations.h"
@@ -166,4 +167,10 @@ ARMDebugInterface *CMSIS_DAP_ARMTargetInterface::createDebugInterface(int type, 
   if (coreType == 0 && core != 0 && type == 1)
     type = 5;
   return TarvikARMTargetInterface::createDebugInterface(type, core);
+}
+
+void CMSIS_DAP_ARMTargetInterface::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)
+{
+  if (!setADIv5FastDelayProperty(&engine, context, function, argc, args))
+    TarvikARMTargetInterface::call(context, function, thisObject, argc, args);
 }

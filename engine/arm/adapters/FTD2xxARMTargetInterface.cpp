@@ -1,5 +1,6 @@
 #include "FTD2xxARMTargetInterface.h"
 
+#include "ADIv5FastDelayProperty.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
 #include "HDataLink.h"
@@ -289,4 +290,10 @@ ARMDebugInterface *FTD2xxARMTargetInterface::createDebugInterface(int type, int 
   if (coreType == 0 && core != 0 && type == 1)
     type = 5;
   return TarvikARMTargetInterface::createDebugInterface(type, core);
+}
+
+void FTD2xxARMTargetInterface::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)
+{
+  if (!setADIv5FastDelayProperty(&engine, context, function, argc, args))
+    TarvikARMTargetInterface::call(context, function, thisObject, argc, args);
 }

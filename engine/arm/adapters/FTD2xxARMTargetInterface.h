@@ -60,6 +60,10 @@ public:
   // The SWO capture of the connection, null without a UART-SWO port.
   FT2232SWOCapture *swoCapture() const { return swo.get(); }
 
+  // Target scripts: "adiv5_fast_delay_cycles" sets the idle clocks after
+  // each queued ADIv5 access; everything else as the hardware interface.
+  void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+
 protected:
   void openAdapter(bool open, bool identify) override;
   void closeAdapter() override;

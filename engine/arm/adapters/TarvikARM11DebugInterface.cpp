@@ -7,8 +7,6 @@
 #define OPS s->operations
 
 namespace {
-const uint32_t mcrToDTR = 0xEE000E15u;   // mcr p14, 0, rN, c0, c5, 0
-const uint32_t mrcFromDTR = 0xEE100E15u; // mrc p14, 0, rN, c0, c5, 0
 bool hasSPSR(int mode) { return mode != 0x10 && mode != 0x1F; }
 } // namespace
 
@@ -140,40 +138,36 @@ void TarvikARM11DebugInterface::requestHalt()
   OPS.ARMD_runTestIdle(s);
 }
 
+// The instruction transfers go through the engine's ARM11 operations (an
+// adapter that performs them does each in one request); they leave the
+// TAP's chain and instruction unknown here.
 void TarvikARM11DebugInterface::executeARMInstruction(uint32_t opcode)
 {
-  scanIR(ITRSEL);
-  scan(33, opcode);
-  OPS.ARMD_runTestIdle(s);
-  // InstCompl, with a NOP in the ITR so that a later pass through
-  // Run-Test/Idle does nothing.
-  for (int tries = 0; tries < 100; ++tries)
-    if (scan(33, 0xE1A00000u) >> 32 & 1)
-      return;
-  throw HException("Failed to execute ARM instruction");
+  const int done = OPS.ARMD_arm11ExecuteInstruction(s, opcode);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  if (done != 1)
+    throw HException("Failed to execute ARM instruction");
 }
 
 uint32_t TarvikARM11DebugInterface::readARMRegister(int n)
 {
-  executeARMInstruction(mcrToDTR | uint32_t(n) << 12);
-  selectChain(5, INTEST);
-  for (int tries = 0; tries < 100; ++tries) {
-    const uint64_t v = scan(34, 0);
-    if (v >> 33 & 1)
-      return uint32_t(v);
-  }
-  throw HException(QString::asprintf("Failed to read ARM register r%d", n));
+  uint32_t v = 0;
+  const int done = OPS.ARMD_arm11ReadRegister(s, n, &v);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  if (done != 1)
+    throw HException(QString::asprintf("Failed to read ARM register r%d", n));
+  return v;
 }
 
 void TarvikARM11DebugInterface::writeARMRegister(int n, uint32_t value)
 {
-  selectChain(5, EXTEST);
-  bool ready = false;
-  for (int tries = 0; tries < 100 && !ready; ++tries)
-    ready = (scan(34, value) >> 33) & 1;
-  if (!ready)
+  const int done = OPS.ARMD_arm11WriteRegister(s, n, value);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  if (done != 1)
     throw HException("Failed to write ARM register");
-  executeARMInstruction(mrcFromDTR | uint32_t(n) << 12);
 }
 
 bool TarvikARM11DebugInterface::readCoreState()
@@ -188,9 +182,12 @@ bool TarvikARM11DebugInterface::readCoreState()
     return true;
   entry = int((dscr >> 2) & 0xF);
   writeDebugRegisterScan(DSCR, dscr | 0x2000);
-  uint32_t core[15];
-  for (int i = 0; i < 15; ++i)
-    core[i] = readARMRegister(i);
+  uint32_t core[18] = {};
+  const int read = OPS.ARMD_arm11ReadRegisters(s, 0x7FFF, core);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  if (read != 1)
+    throw HException("Failed to read ARM register");
   executeARMInstruction(0xE1A0000Fu); // mov r0, pc
   uint32_t pc = readARMRegister(0);
   executeARMInstruction(0xE10F0000u); // mrs r0, cpsr
@@ -265,28 +262,16 @@ void TarvikARM11DebugInterface::writeCP15(int crn, int crm, int op1, int op2, ui
 
 bool TarvikARM11DebugInterface::readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer)
 {
-  try {
-    writeARMRegister(0, address & ~3u);
-    for (uint32_t i = 0; i < count; ++i) {
-      executeARMInstruction(0xE4901004u); // ldr r1, [r0], #4
-      buffer[i] = readARMRegister(1);
-    }
-  } catch (const HException &) {
-    return false;
-  }
-  return true;
+  const int done = OPS.ARMD_arm11ReadWords(s, address & ~3u, int(count), buffer);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  return done == int(count);
 }
 
 bool TarvikARM11DebugInterface::writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data)
 {
-  try {
-    writeARMRegister(0, address & ~3u);
-    for (uint32_t i = 0; i < count; ++i) {
-      writeARMRegister(1, data[i]);
-      executeARMInstruction(0xE4801004u); // str r1, [r0], #4
-    }
-  } catch (const HException &) {
-    return false;
-  }
-  return true;
+  const int done = OPS.ARMD_arm11WriteWords(s, address & ~3u, int(count), data);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+  return done == int(count);
 }

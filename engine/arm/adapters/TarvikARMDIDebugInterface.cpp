@@ -13,15 +13,6 @@ const uint32_t thumbNOP = 0x46C046C0u; // mov r8, r8 in both halves
 
 uint32_t thumbPair(uint32_t h) { return (h & 0xFFFF) | (h << 16); }
 
-// The registers that live in each mode's own bank.
-struct Bank
-{
-  int mode;
-  uint32_t list; // STM/LDM register list
-};
-const Bank banks[] = {{0x11, 0x7F00}, {0x12, 0x6000}, {0x13, 0x6000}, {0x17, 0x6000}, {0x1B, 0x6000}, {0x1F, 0x6000}};
-
-bool hasSPSR(int mode) { return mode != 0x10 && mode != 0x1F; }
 
 } // namespace
 
@@ -46,44 +37,28 @@ bool TarvikARMDIDebugInterface::arm9() const
 void TarvikARMDIDebugInterface::selectChain(int n)
 {
   if (chain != n || ir != INTEST) {
-    scanIR(SCAN_N);
-    // The ARM9's chain select register has five bits (chain 15 is CP15).
-    const int bits = arm9() ? 5 : 4;
-    uint8_t tdi[1] = {0};
-    for (int i = 0; i < bits; ++i)
-      setScanBit(tdi, i, (n >> i) & 1);
-    OPS.ARMD_shiftInOut2(s, bits, 1, tdi, nullptr, 0);
+    // The ARM9's chain select register has five bits (chain 15 is CP15):
+    // the record's configuration says which (see connect).
+    OPS.ARMD_selectScanChain(s, n);
     chain = n;
     scanIR(INTEST);
   }
 }
 
+// The engine's EmbeddedICE operations select chain 2 and INTEST themselves
+// (an adapter that performs them does it in one request).
 void TarvikARMDIDebugInterface::writeICEBreakerRegister(int reg, uint32_t value)
 {
-  selectChain(2);
-  uint8_t tdi[5] = {};
-  for (int i = 0; i < 32; ++i)
-    setScanBit(tdi, i, (value >> i) & 1);
-  for (int i = 0; i < 5; ++i)
-    setScanBit(tdi, 32 + i, (reg >> i) & 1);
-  setScanBit(tdi, 37, 1);
-  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
+  OPS.ARMD_writeICERegister(s, reg, value);
+  chain = 2;
+  ir = INTEST;
 }
 
 uint32_t TarvikARMDIDebugInterface::readICEBreakerRegister(int reg)
 {
-  selectChain(2);
-  uint8_t tdi[5] = {}, tdo[5] = {};
-  for (int i = 0; i < 5; ++i)
-    setScanBit(tdi, 32 + i, (reg >> i) & 1);
-  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
-  // The scan that shifts the value out asks for the debug control
-  // register: asking for the comms data again would take the next word.
-  uint8_t control[5] = {};
-  OPS.ARMD_shiftInOut2(s, 38, 1, control, tdo, 0);
-  uint32_t v = 0;
-  for (int i = 0; i < 32; ++i)
-    v |= uint32_t(scanBit(tdo, i)) << i;
+  const uint32_t v = OPS.ARMD_readICERegister(s, reg);
+  chain = 2;
+  ir = INTEST;
   return v;
 }
 
@@ -100,27 +75,40 @@ uint32_t TarvikARMDIDebugInterface::clockBus(uint32_t word, bool breakpt)
     const uint32_t v = clockBus9(word, 0, false);
     if (systemSpeedNext) {
       systemSpeedNext = false;
-      clockBus9(0xE1A08008u, 0, true);
+      clockBus9(armNOP, 0, true);
     }
     return v;
   }
   selectChain(1);
-  uint8_t tdi[5] = {}, tdo[5] = {};
-  setScanBit(tdi, 0, breakpt ? 1 : 0);
-  for (int k = 0; k < 32; ++k)
-    setScanBit(tdi, 1 + k, (word >> (31 - k)) & 1);
-  OPS.ARMD_shiftInOut2(s, 33, 1, tdi, tdo, 0);
-  uint32_t v = 0;
-  for (int k = 0; k < 32; ++k)
-    v |= uint32_t(scanBit(tdo, 1 + k)) << (31 - k);
-  return v;
+  if (!breakpt && word == armNOP)
+    return OPS.ARMD_readDataBus(s);
+  if (!breakpt && word == thumbNOP)
+    return OPS.ARMD_readDataBusThumb(s);
+  OPS.ARMD_scanChain1(s, word, breakpt ? 1 : 0);
+  return 0;
 }
 
 uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed)
 {
   // Chain 1 of the ARM9: the data bus in bits 0-31, SYSSPEED in bit 34, the
   // instruction bus in bits 35-66, most significant bit first.
+  // The engine's bus operations put these bits on the wire (or an adapter
+  // does it in one request): a data word under the no-op, a capture under
+  // a no-op, an instruction with SYSSPEED as given.
   selectChain(1);
+  if (data != 0 && instruction == armNOP && !systemSpeed) {
+    OPS.ARMD_writeDataBus(s, data);
+    return 0;
+  }
+  if (data == 0 && !systemSpeed && instruction == armNOP)
+    return OPS.ARMD_readDataBus(s);
+  if (data == 0 && !systemSpeed && instruction == thumbNOP)
+    return OPS.ARMD_readDataBusThumb(s);
+  if (data == 0) {
+    OPS.ARMD_scanChain1(s, instruction, systemSpeed ? 1 : 0);
+    return 0;
+  }
+  // Data under another instruction: the whole chain by a scan.
   uint8_t tdi[9] = {}, tdo[9] = {};
   for (int k = 0; k < 32; ++k)
     setScanBit(tdi, k, (data >> k) & 1);
@@ -138,7 +126,9 @@ uint32_t TarvikARMDIDebugInterface::clockData(uint32_t word)
 {
   // The ARM7 has one bus; the ARM9 takes load data on its data bus while
   // its instruction bus holds a NOP.
-  return arm9() ? clockBus9(armNOP, word, false) : clockBus(word);
+  selectChain(1);
+  OPS.ARMD_writeDataBus(s, word);
+  return 0;
 }
 
 void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount,
@@ -158,10 +148,7 @@ void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_
 bool TarvikARMDIDebugInterface::executeSystemSpeed(uint32_t instruction)
 {
   clockBus(armNOP);
-  clockBus(armNOP, true);
-  clockBus(instruction);
-  scanIR(RESTART);
-  OPS.ARMD_runTestIdle(s);
+  restartWith(instruction, false);
   QElapsedTimer timer;
   timer.start();
   while (!(readICEBreakerRegister(DebugStatus) & 1)) {
@@ -200,6 +187,14 @@ void TarvikARMDIDebugInterface::connect(bool open, bool assertReset)
     hardReset();
     return;
   }
+  // The engine's chain-1 and chain-select operations follow the record's
+  // configuration: tell it (and an adapter that keeps its own) the core.
+  if (arm9() != ((s->configFlags & ARMD_ARM9Chain1) != 0)) {
+    ARMDConfig c = s->config();
+    c.configFlags ^= ARMD_ARM9Chain1;
+    s->setConfig(c);
+    OPS.ARMD_configure(s, &c);
+  }
   uint32_t id = 0;
   for (int i = 0; i < 9 && (id == 0 || id == 0xFFFFFFFFu); ++i) {
     resetDebugInterface();
@@ -221,113 +216,72 @@ void TarvikARMDIDebugInterface::connect(bool open, bool assertReset)
 
 // ---- Core registers ----------------------------------------------------------------------
 
+// The engine's save area and the register block: r0-r7, the User/System
+// r8-r14, the PC and CPSR, the FIQ bank and the r13, r14 and SPSR of the
+// other modes.
+namespace {
+struct BankWords
+{
+  int mode, first, count, spsr;
+};
+const BankWords bankWords[] = {{0x10, 8, 7, -1},
+                               {0x11, ARMD_CtxFIQ, 7, ARMD_CtxSPSRFIQ},
+                               {0x13, ARMD_CtxSVC, 2, ARMD_CtxSVC + 2},
+                               {0x17, ARMD_CtxABT, 2, ARMD_CtxABT + 2},
+                               {0x12, ARMD_CtxIRQ, 2, ARMD_CtxIRQ + 2},
+                               {0x1B, ARMD_CtxUND, 2, ARMD_CtxUND + 2}};
+
+template <typename F> void eachBankWord(F f)
+{
+  for (const BankWords &b : bankWords) {
+    const int firstReg = b.count == 7 ? 8 : 13;
+    for (int k = 0; k < b.count; ++k)
+      f(b.first + k, ARMRegisters::bankedNumberInMode(firstReg + k, b.mode));
+    if (b.spsr >= 0)
+      f(b.spsr, ARMRegisters::bankedNumberInMode(17, b.mode));
+  }
+}
+
+void toBlock(const ARMRegisters &r, uint32_t *block)
+{
+  for (int i = 0; i < 8; ++i)
+    block[i] = r.values[i];
+  block[ARMD_CtxPC] = r.values[15];
+  block[ARMD_CtxCPSR] = r.values[16];
+  eachBankWord([&](int word, int index) { block[word] = r.values[index]; });
+}
+
+void fromBlock(const uint32_t *block, ARMRegisters &r)
+{
+  for (int i = 0; i < 8; ++i)
+    r.values[i] = block[i];
+  r.values[16] = block[ARMD_CtxCPSR];
+  eachBankWord([&](int word, int index) { r.values[index] = block[word]; });
+  r.setRegisterValue(15, block[ARMD_CtxPC]);
+}
+} // namespace
+
+// The whole register state in one save (an adapter that performs it
+// answers with the save area in one request); banks the save cannot reach
+// (a core in User mode) keep what the block held.
 void TarvikARMDIDebugInterface::readCoreRegisters(ARMRegisters &registers)
 {
-  const bool thumb = (readICEBreakerRegister(DebugStatus) & 0x10) != 0;
-  thumbAtEntry = thumb;
-  uint32_t r0 = 0, pc = 0;
-  if (thumb) {
-    // Save r0 and the PC in Thumb state, then go to ARM state.
-    clockBus(thumbPair(0x6000)); // str r0, [r0]
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    r0 = clockBus(thumbNOP);
-    clockBus(thumbPair(0x4678)); // mov r0, pc
-    clockBus(thumbPair(0x6000));
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    pc = clockBus(thumbNOP) - 16;
-    clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    clockData(0); // an ARM address
-    clockBus(thumbNOP);
-    clockBus(thumbPair(0x4700)); // bx r0
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    clockBus(armNOP);
-    clockBus(armNOP);
-  }
-  uint32_t core[16];
-  executeDebug(0xE880FFFFu, nullptr, 0, core, 16); // stmia r0, {r0-r15}
-  if (!thumb)
-    pc = core[15] - 24;
-  else
-    core[0] = r0;
-  uint32_t cpsr = 0;
-  clockBus(0xE10F0000u); // mrs r0, cpsr
-  executeDebug(0xE5800000u, nullptr, 0, &cpsr, 1); // str r0, [r0]
-  if (thumb)
-    cpsr |= 0x20;
-  registers.values[16] = cpsr;
-  const int mode = int(cpsr & 0x1F);
-  for (int i = 0; i < 15; ++i)
-    registers.setRegisterValue(i, core[i]);
-  registers.setRegisterValue(15, pc);
-  if (hasSPSR(mode)) {
-    uint32_t spsr = 0;
-    clockBus(0xE14F0000u); // mrs r0, spsr
-    executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
-    registers.values[ARMRegisters::bankedNumberInMode(17, mode)] = spsr;
-  }
-  if (mode == 0x10)
-    return; // no way out of User mode
-  for (const Bank &b : banks) {
-    if (b.mode == mode)
-      continue;
-    executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0); // msr cpsr_c, #mode
-    uint32_t words[7] = {};
-    int n = 0;
-    for (int r = 0; r < 16; ++r)
-      if (b.list >> r & 1)
-        ++n;
-    executeDebug(0xE8800000u | b.list, nullptr, 0, words, n);
-    int k = 0;
-    for (int r = 0; r < 16; ++r)
-      if (b.list >> r & 1)
-        registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)] = words[k++];
-    if (hasSPSR(b.mode)) {
-      uint32_t spsr = 0;
-      clockBus(0xE14F0000u);
-      executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
-      registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)] = spsr;
-    }
-  }
-  executeDebug(0xE321F000u | (cpsr & 0xDFu), nullptr, 0, nullptr, 0);
+  uint32_t block[ARMD_ContextWords] = {};
+  toBlock(registers, block);
+  OPS.ARMD_saveContext(s, block, 0);
+  chain = 1;
+  ir = INTEST;
+  thumbAtEntry = (block[ARMD_CtxCPSR] & 0x20) != 0;
+  fromBlock(block, registers);
 }
 
 void TarvikARMDIDebugInterface::writeCoreRegisters(const ARMRegisters &registers)
 {
-  const uint32_t cpsr = registers.values[16];
-  const int mode = int(cpsr & 0x1F);
-  auto loadR0 = [this](uint32_t v) { executeDebug(0xE8900001u, &v, 1, nullptr, 0); };
-  if (mode != 0x10) {
-    for (const Bank &b : banks) {
-      if (b.mode == mode)
-        continue;
-      executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0);
-      uint32_t words[7];
-      int n = 0;
-      for (int r = 0; r < 16; ++r)
-        if (b.list >> r & 1)
-          words[n++] = registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)];
-      executeDebug(0xE8900000u | b.list, words, n, nullptr, 0);
-      if (hasSPSR(b.mode)) {
-        loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)]);
-        executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0); // msr spsr_fsxc, r0
-      }
-    }
-  }
-  loadR0(cpsr & ~0x20u);
-  executeDebug(0xE12FF000u, nullptr, 0, nullptr, 0); // msr cpsr_fsxc, r0
-  if (hasSPSR(mode)) {
-    loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, mode)]);
-    executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0);
-  }
-  uint32_t core[15];
-  for (int i = 0; i < 15; ++i)
-    core[i] = registers.registerValue(i);
-  executeDebug(0xE8907FFFu, core, 15, nullptr, 0); // ldmia r0, {r0-r14}
+  uint32_t block[ARMD_ContextWords] = {};
+  toBlock(registers, block);
+  OPS.ARMD_restoreContext(s, block, 0);
+  chain = 1;
+  ir = INTEST;
 }
 
 void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
@@ -347,35 +301,44 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbNOP);
     clockData(r0);
     clockBus(thumbNOP);
-    clockBus(thumbNOP, true);
-    clockBus(thumbPair(0xE7FA)); // b pc - 8: back to the PC
+    restartWith(thumbPair(0xE7FA), true); // b pc - 8: back to the PC
   } else {
     executeDebug(0xE8908000u, &pc, 1, nullptr, 0); // ldmia r0, {pc}
     clockBus(armNOP);
     clockBus(armNOP);
-    clockBus(armNOP, true);
-    clockBus(0xEAFFFFFDu); // b pc - 12: back to the PC
+    restartWith(0xEAFFFFFDu, false); // b pc - 12: back to the PC
   }
-  scanIR(RESTART);
-  OPS.ARMD_runTestIdle(s);
+}
+
+void TarvikARMDIDebugInterface::restartWith(uint32_t instruction, bool thumb)
+{
+  // The ARM9 takes one more no-op ahead of the system-speed instruction:
+  // the ARM7's BREAKPT no-op comes before it, the ARM9's SYSSPEED one after.
+  selectChain(1);
+  if (arm9())
+    OPS.ARMD_scanChain1(s, thumb ? thumbNOP : armNOP, 0);
+  OPS.ARMD_restartCore(s, instruction, thumb ? 1 : 0);
+  ir = RESTART;
 }
 
 // ---- Memory at system speed ---------------------------------------------------------------
 
+// Blocks of load- and store-multiples at system speed through the engine
+// (an adapter that performs them moves a whole block in one request).
 bool TarvikARMDIDebugInterface::readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer)
 {
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = std::min<uint32_t>(8, count - done);
-    const uint32_t list = ((1u << n) - 1) << 1; // r1..rn
-    const uint32_t at = (address & ~3u) + 4 * done;
-    executeDebug(0xE8900001u, &at, 1, nullptr, 0);
-    if (!executeSystemSpeed(0xE8B00000u | list)) { // ldmia r0!, {r1-rn}
+  const uint32_t step = 0x4000; // words a call
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(step, count - done);
+    const int ok = OPS.ARMD_readBlock(s, (address & ~3u) + 4 * done, int(4 * n),
+                                      reinterpret_cast<uint8_t *>(buffer + done), 0);
+    chain = 1;
+    ir = INTEST;
+    if (!ok) {
       for (uint32_t i = done; i < count; ++i)
         buffer[i] = 0xFEFEFEFEu;
       return false;
     }
-    executeDebug(0xE8800000u | list, nullptr, 0, buffer + done, int(n));
     done += n;
   }
   return true;
@@ -383,20 +346,50 @@ bool TarvikARMDIDebugInterface::readWordsDirect(uint32_t address, uint32_t count
 
 bool TarvikARMDIDebugInterface::writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data)
 {
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = std::min<uint32_t>(8, count - done);
-    const uint32_t list = ((1u << n) - 1) << 1;
-    uint32_t words[9];
-    words[0] = (address & ~3u) + 4 * done;
-    for (uint32_t i = 0; i < n; ++i)
-      words[1 + i] = data[done + i];
-    executeDebug(0xE8900001u | list, words, int(n + 1), nullptr, 0);
-    if (!executeSystemSpeed(0xE8A00000u | list)) // stmia r0!, {r1-rn}
+  const uint32_t step = 0x4000;
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(step, count - done);
+    const int ok = OPS.ARMD_writeBlock(s, (address & ~3u) + 4 * done, int(4 * n),
+                                       reinterpret_cast<const uint8_t *>(data + done), 0);
+    chain = 1;
+    ir = INTEST;
+    if (!ok)
       return false;
     done += n;
   }
   return true;
+}
+
+bool TarvikARMDIDebugInterface::commReadDirect(uint32_t &word, int timeoutMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const int got = OPS.ARMD_dccReadWords(s, 1, &word);
+    chain = 2;
+    ir = INTEST;
+    if (got == 1)
+      return true;
+    if (timer.elapsed() > timeoutMs)
+      return false;
+    idle();
+  }
+}
+
+bool TarvikARMDIDebugInterface::commWriteDirect(uint32_t word, int timeoutMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const int sent = OPS.ARMD_dccWriteWords(s, 1, &word);
+    chain = 2;
+    ir = INTEST;
+    if (sent == 1)
+      return true;
+    if (timer.elapsed() > timeoutMs)
+      return false;
+    idle();
+  }
 }
 
 // ---- CP15 -------------------------------------------------------------------------------------

@@ -39,6 +39,10 @@ public:
   void writeCoreRegisters(const ARMRegisters &registers) override;
   bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) override;
   bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) override;
+  // The comms channel through the engine's DCC operations (an adapter
+  // that performs them waits for the core's handshake itself).
+  bool commReadDirect(uint32_t &word, int timeoutMs) override;
+  bool commWriteDirect(uint32_t word, int timeoutMs) override;
   // CP15 of the ARM926EJ-S through scan chain 15 (other cores: false).
   bool readCP15(int op1, int crn, int crm, int op2, uint32_t &value) override;
   // "Cannot write CP15 register".
@@ -47,8 +51,8 @@ public:
 
   // ---- Scan-chain level ---------------------------------------------------------------
   void selectChain(int chain);
-  // One debug clock: `word` onto the data bus (with BREAKPT); answers the
-  // bus as captured before the clock.
+  // One debug clock: `word` onto the data bus (with BREAKPT); a no-op
+  // answers the bus as captured before the clock, anything else 0.
   uint32_t clockBus(uint32_t word, bool breakpt = false);
   // A word for a load: the ARM7's one bus, the ARM9's data bus.
   uint32_t clockData(uint32_t word);
@@ -60,6 +64,8 @@ public:
 
 private:
   void scanIR(uint32_t instruction);
+  // The system-speed instruction and RESTART.
+  void restartWith(uint32_t instruction, bool thumb);
   bool arm9() const;
   uint32_t clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed);
   bool accessCP15(int op1, int crn, int crm, int op2, bool write, uint32_t &value);

@@ -311,6 +311,15 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   auto *m = new TarvikARMv7MDebugInterface(&engine, host, adiHost);
   m->beginDebugAccess = [this] { ARMHardwareTargetInterface::beginDebugAccess(); };
   m->endDebugAccess = [this] { ARMHardwareTargetInterface::endDebugAccess(0); };
+  // SWO captured by the adapter itself: its grant shows in the current
+  // trace properties.
+  m->adapterCapturesSWO = swoSupported();
+  m->traceBufferSize = uint32_t(traceBufferValue->propertyValue().toUInt());
+  m->swoGranted = [this](uint32_t speed, uint32_t size) {
+    currentSwoSpeedValue->setPropertyValue(QString::number(speed));
+    currentTraceBufferValue->setPropertyValue(QString::number(size));
+  };
+  m->targetLog = host.output;
   return connected(m);
 }
 

@@ -16,6 +16,10 @@
 // each big-endian.
 void ARMD_initAncientOperations(ARMDState *s);
 
+// The ARM7/ARM9 and XScale commands (6, 9 to 36) in the table; part of
+// ARMD_initAncientOperations.
+void ARMD_initAncientCoreOperations(ARMDState *s);
+
 // The information record read at the last open.
 const uint16_t *zephConnectAncientInformation();
 

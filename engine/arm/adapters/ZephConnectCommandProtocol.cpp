@@ -500,6 +500,400 @@ int cWritePortBlock(ARMDState *s, int address, int n, const uint32_t *values)
   return int(readR32(s));
 }
 
+// ---- ARM7/ARM9 ------------------------------------------------------------------------------------
+void cSelectScanChain(ARMDState *s, int chain) { Request(ZC_SelectScanChain).u8(uint32_t(chain)).send(s); }
+void cScanChain1(ARMDState *s, uint32_t instruction, int breakpoint)
+{
+  Request(ZC_ScanChain1).u8(breakpoint ? 1 : 0).u32(instruction).send(s);
+}
+void cWriteDataBus(ARMDState *s, uint32_t data) { Request(ZC_WriteDataBus).u32(data).send(s); }
+uint32_t cReadDataBus(ARMDState *s)
+{
+  Request(ZC_ReadDataBus).send(s);
+  return readR32(s);
+}
+// Firmware up to 2.7 has no Thumb bus requests; its ARM requests would put
+// the ARM no-op before a core in Thumb state, which fetches it as two
+// Thumb instructions: the defaults put the Thumb no-op pair there by scans.
+void cWriteDataBusThumb(ARMDState *s, uint32_t data)
+{
+  if (!above(s, 7))
+    return defaults().ARMD_writeDataBusThumb(s, data);
+  Request(ZC_WriteDataBusThumb).u32(data).send(s);
+}
+uint32_t cReadDataBusThumb(ARMDState *s)
+{
+  if (!above(s, 7))
+    return defaults().ARMD_readDataBusThumb(s);
+  Request(ZC_ReadDataBusThumb).send(s);
+  return readR32(s);
+}
+void cRestartCore(ARMDState *s, uint32_t instruction, int thumb)
+{
+  Request(ZC_RestartCore).u8(thumb ? 1 : 0).u32(instruction).send(s);
+}
+void cWriteICE(ARMDState *s, int reg, uint32_t value) { Request(ZC_WriteICE).u8(uint32_t(reg)).u32(value).send(s); }
+uint32_t cReadICE(ARMDState *s, int reg)
+{
+  Request(ZC_ReadICE).u8(uint32_t(reg)).send(s);
+  return readR32(s);
+}
+int cDCCStatus(ARMDState *s) { return int(OPS.ARMD_readICERegister(s, 4) & 2); }
+void cWriteScanChainWords(ARMDState *s, uint32_t address, int addressBits, int chain, const uint32_t *values, int n)
+{
+  if (!above(s, 1))
+    return defaults().ARMD_writeScanChainWords(s, address, addressBits, chain, values, n);
+  if (n < 0)
+    return;
+  Request r(ZC_WriteScanChainWords);
+  r.u32(address).u8(uint32_t(addressBits)).u8(uint32_t(chain)).u32(uint32_t(n));
+  for (int i = 0; i < n; ++i)
+    r.u32(values[i]);
+  r.send(s);
+}
+void readWords(ARMDState *s, uint32_t *values, int n)
+{
+  if (n <= 0)
+    return;
+  std::vector<uint8_t> b(size_t(n) * 4);
+  ARMD_linkRead(s, b.data(), n * 4);
+  for (int i = 0; i < n; ++i)
+    values[i] = le32(b.data() + 4 * i);
+}
+void cReadScanChainWords(ARMDState *s, uint32_t address, int addressBits, int chain, uint32_t *values, int n)
+{
+  if (!above(s, 1))
+    return defaults().ARMD_readScanChainWords(s, address, addressBits, chain, values, n);
+  if (n < 0)
+    return;
+  Request(ZC_ReadScanChainWords).u32(address).u8(uint32_t(addressBits)).u8(uint32_t(chain)).u32(uint32_t(n)).send(s);
+  readWords(s, values, n);
+}
+void cWriteCoreRegister(ARMDState *s, int reg, uint32_t value)
+{
+  Request(ZC_WriteCoreRegister).u8(uint32_t(reg)).u32(value).send(s);
+}
+uint32_t cReadCoreRegister(ARMDState *s, int reg)
+{
+  Request(ZC_ReadCoreRegister).u8(uint32_t(reg)).send(s);
+  return readR32(s);
+}
+void cWriteCoreRegisters(ARMDState *s, int base, uint32_t mask, int n, const uint32_t *values)
+{
+  // One byte holds the count: larger lists go through the defaults.
+  if (n < 0 || n > 16)
+    return defaults().ARMD_writeCoreRegisters(s, base, mask, n, values);
+  Request r(ZC_WriteCoreRegisters);
+  r.u8(uint32_t(base)).u8(uint32_t(n)).u16(mask & 0xFFFF);
+  for (int i = 0; i < n; ++i)
+    r.u32(values[i]);
+  r.send(s);
+}
+void cReadCoreRegisters(ARMDState *s, int base, uint32_t mask, int n, uint32_t *values)
+{
+  if (n < 0 || n > 16)
+    return defaults().ARMD_readCoreRegisters(s, base, mask, n, values);
+  Request(ZC_ReadCoreRegisters).u8(uint32_t(base)).u8(uint32_t(n)).u16(mask & 0xFFFF).send(s);
+  readWords(s, values, n);
+}
+// The whole save area in one request; the adapter always saves every
+// bank, so the single-mode forms run on the defaults.
+int cSaveContext(ARMDState *s, uint32_t *block, int how)
+{
+  if (how != 0)
+    return defaults().ARMD_saveContext(s, block, how);
+  Request(ZC_SaveContext).send(s);
+  readWords(s, block, ARMD_ContextWords);
+  return 1;
+}
+int cRestoreContext(ARMDState *s, const uint32_t *block, int how)
+{
+  if (how != 0)
+    return defaults().ARMD_restoreContext(s, block, how);
+  Request r(ZC_RestoreContext);
+  for (int i = 0; i < ARMD_ContextWords; ++i)
+    r.u32(block[i]);
+  r.send(s);
+  return 1;
+}
+template <typename T>
+int coreWrite(ARMDState *s, uint8_t op, uint32_t address, int n, const T *data)
+{
+  if (n <= 0)
+    return 1;
+  Request(op).u32(address).u32(uint32_t(n)).data(data, size_t(n) * sizeof(T)).send(s);
+  return 1;
+}
+template <typename T>
+int coreRead(ARMDState *s, uint8_t op, uint32_t address, int n, T *data)
+{
+  if (n <= 0)
+    return 1;
+  Request(op).u32(address).u32(uint32_t(n)).send(s);
+  ARMD_linkRead(s, data, n * int(sizeof(T)));
+  return 1;
+}
+int cWriteBytes(ARMDState *s, uint32_t a, int n, const uint8_t *d) { return coreWrite(s, ZC_WriteBytes, a, n, d); }
+int cReadBytes(ARMDState *s, uint32_t a, int n, uint8_t *d) { return coreRead(s, ZC_ReadBytes, a, n, d); }
+int cWriteHalfwords(ARMDState *s, uint32_t a, int n, const uint16_t *d) { return coreWrite(s, ZC_WriteHalfwords, a, n, d); }
+int cReadHalfwords(ARMDState *s, uint32_t a, int n, uint16_t *d) { return coreRead(s, ZC_ReadHalfwords, a, n, d); }
+int cWriteWords(ARMDState *s, uint32_t a, int n, const uint32_t *d) { return coreWrite(s, ZC_WriteWords, a, n, d); }
+int cReadWords(ARMDState *s, uint32_t a, int n, uint32_t *d)
+{
+  if (above(s, 15))
+    return coreRead(s, ZC_ReadWords, a, n, d);
+  // Older firmware reads one word a request.
+  for (int i = 0; i < n; ++i)
+    coreRead(s, ZC_ReadWords, a + 4u * uint32_t(i), 1, d + i);
+  return 1;
+}
+uint32_t swapped(uint32_t v) { return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24); }
+std::vector<uint8_t> blockBytes(const uint8_t *data, int bytes, int bigEndian)
+{
+  std::vector<uint8_t> b(data, data + bytes);
+  if (bigEndian)
+    for (int i = 0; i + 4 <= bytes; i += 4) {
+      uint32_t w;
+      std::memcpy(&w, &b[size_t(i)], 4);
+      w = swapped(w);
+      std::memcpy(&b[size_t(i)], &w, 4);
+    }
+  return b;
+}
+int cWriteBlock(ARMDState *s, uint32_t address, int bytes, const uint8_t *data, int bigEndian)
+{
+  if (bytes <= 0)
+    return 1;
+  const std::vector<uint8_t> b = blockBytes(data, bytes, bigEndian);
+  Request(ZC_WriteBlock).u32(address).u32(uint32_t(bytes)).data(b.data(), b.size()).send(s);
+  return 1;
+}
+int cReadBlock(ARMDState *s, uint32_t address, int bytes, uint8_t *data, int bigEndian)
+{
+  if (bytes <= 0)
+    return 1;
+  Request(ZC_ReadBlock).u32(address).u32(uint32_t(bytes)).send(s);
+  ARMD_linkRead(s, data, bytes);
+  if (bigEndian) {
+    const std::vector<uint8_t> b = blockBytes(data, bytes, 1);
+    std::memcpy(data, b.data(), size_t(bytes));
+  }
+  return 1;
+}
+int cVerifyBlock(ARMDState *s, uint32_t address, int bytes, const uint8_t *data, int bigEndian)
+{
+  if (bytes <= 0)
+    return 1;
+  const std::vector<uint8_t> b = blockBytes(data, bytes, bigEndian);
+  Request(ZC_VerifyBlock).u32(address).u32(uint32_t(bytes)).data(b.data(), b.size()).send(s);
+  return int(readR32(s));
+}
+int wordsOut(ARMDState *s, uint8_t op, int n, const uint32_t *words, bool reply)
+{
+  if (n <= 0)
+    return 0;
+  Request r(op);
+  r.u32(uint32_t(n));
+  for (int i = 0; i < n; ++i)
+    r.u32(words[i]);
+  r.send(s);
+  return reply ? boundedCount(readR32(s), n) : n;
+}
+int wordsIn(ARMDState *s, uint8_t op, int n, uint32_t *words)
+{
+  if (n <= 0)
+    return 0;
+  Request(op).u32(uint32_t(n)).send(s);
+  const int got = boundedCount(readR32(s), n);
+  readWords(s, words, got);
+  return got;
+}
+int cDCCWrite(ARMDState *s, int n, const uint32_t *w) { return wordsOut(s, ZC_DCCWrite, n, w, true); }
+void cDCCWriteFast(ARMDState *s, int n, const uint32_t *w) { wordsOut(s, ZC_DCCWriteFast, n, w, false); }
+int cDCCRead(ARMDState *s, int n, uint32_t *w) { return wordsIn(s, ZC_DCCRead, n, w); }
+
+// ---- XScale -----------------------------------------------------------------------------------------
+void cScanIRLong(ARMDState *s, uint32_t instruction) { Request(ZC_ScanIRLong).u8(instruction).send(s); }
+void cXScaleDCSR(ARMDState *s, int holdReset, int externalBreak, uint32_t value)
+{
+  Request(ZC_XScaleDCSR).u8((holdReset ? 1u : 0u) | (externalBreak ? 2u : 0u)).u32(value).send(s);
+}
+void cXScaleLoadICache(ARMDState *s, uint32_t address, const uint32_t *lines, int count)
+{
+  if (count <= 0)
+    return;
+  Request r(ZC_XScaleLoadICache);
+  r.u32(address).u32(uint32_t(count));
+  for (int i = 0; i < 8 * count; ++i)
+    r.u32(lines[i]);
+  r.send(s);
+}
+void cXScaleInvalidateICache(ARMDState *s, uint32_t address, int count)
+{
+  Request(ZC_XScaleInvalidateICache).u32(address).u32(uint32_t(count)).send(s);
+}
+int cXScaleReadTX(ARMDState *s, int n, uint32_t *w) { return wordsIn(s, ZC_XScaleReadTX, n, w); }
+int cXScaleWriteRX(ARMDState *s, int n, const uint32_t *w) { return wordsOut(s, ZC_XScaleWriteRX, n, w, true); }
+void cXScaleWriteRXFast(ARMDState *s, int n, const uint32_t *w) { wordsOut(s, ZC_XScaleWriteRXFast, n, w, false); }
+
+// ---- Cortex-A/R and ARM11 ------------------------------------------------------------------------
+// Each group is used when the adapter's capabilities name it; otherwise the
+// defaults run over the port-register and scan commands.
+bool ar(ARMDState *s) { return hasCapability(s, ZC_CapCortexAR); }
+bool arm11(ARMDState *s) { return hasCapability(s, ZC_CapARM11); }
+
+int registersReply(ARMDState *s, uint32_t mask, uint32_t *out)
+{
+  uint8_t b[76];
+  ARMD_linkRead(s, b, 76);
+  const int result = int(le32(b));
+  for (int i = 0; i < 18; ++i)
+    if (mask >> i & 1)
+      out[i] = le32(b + 4 + 4 * i);
+  return result;
+}
+template <typename T>
+int groupWrite(ARMDState *s, uint8_t op, uint32_t address, int n, const T *data)
+{
+  if (n < 0)
+    return -1;
+  Request(op).u32(address).u32(uint32_t(n)).data(data, size_t(n) * sizeof(T)).send(s);
+  return int(readR32(s));
+}
+template <typename T>
+int groupRead(ARMDState *s, uint8_t op, uint32_t address, int n, T *data)
+{
+  if (n < 0)
+    return -1;
+  Request(op).u32(address).u32(uint32_t(n)).send(s);
+  ARMD_linkRead(s, data, n * int(sizeof(T)));
+  return int(readR32(s));
+}
+
+int cARReadRegister(ARMDState *s, int reg, uint32_t *out)
+{
+  if (!ar(s))
+    return defaults().ARMD_arReadRegister(s, reg, out);
+  Request(ZC_ARReadRegister).u32(uint32_t(reg)).send(s);
+  const uint32_t value = readR32(s);
+  const int result = int(readR32(s));
+  if (out)
+    *out = value;
+  return result;
+}
+int cARWriteRegister(ARMDState *s, int reg, uint32_t value)
+{
+  if (!ar(s))
+    return defaults().ARMD_arWriteRegister(s, reg, value);
+  Request(ZC_ARWriteRegister).u32(uint32_t(reg)).u32(value).send(s);
+  return int(readR32(s));
+}
+int cARReadRegisters(ARMDState *s, uint32_t mask, uint32_t *out)
+{
+  if (!ar(s))
+    return defaults().ARMD_arReadRegisters(s, mask, out);
+  Request(ZC_ARReadRegisters).u32(mask).send(s);
+  return registersReply(s, mask, out);
+}
+#define GROUP_MEMORY(name, T, op, gate, fallback, kind)                                                            \
+  int name(ARMDState *s, uint32_t a, int n, T *d)                                                                  \
+  {                                                                                                                \
+    if (!gate(s))                                                                                                  \
+      return defaults().fallback(s, a, n, d);                                                                      \
+    return kind(s, op, a, n, d);                                                                                   \
+  }
+GROUP_MEMORY(cARWriteBytes, const uint8_t, ZC_ARWriteBytes, ar, ARMD_arWriteBytes, groupWrite)
+GROUP_MEMORY(cARReadBytes, uint8_t, ZC_ARReadBytes, ar, ARMD_arReadBytes, groupRead)
+GROUP_MEMORY(cARWriteHalfwords, const uint16_t, ZC_ARWriteHalfwords, ar, ARMD_arWriteHalfwords, groupWrite)
+GROUP_MEMORY(cARReadHalfwords, uint16_t, ZC_ARReadHalfwords, ar, ARMD_arReadHalfwords, groupRead)
+GROUP_MEMORY(cARWriteWords, const uint32_t, ZC_ARWriteWords, ar, ARMD_arWriteWords, groupWrite)
+GROUP_MEMORY(cARReadWords, uint32_t, ZC_ARReadWords, ar, ARMD_arReadWords, groupRead)
+GROUP_MEMORY(cARM11WriteBytes, const uint8_t, ZC_ARM11WriteBytes, arm11, ARMD_arm11WriteBytes, groupWrite)
+GROUP_MEMORY(cARM11ReadBytes, uint8_t, ZC_ARM11ReadBytes, arm11, ARMD_arm11ReadBytes, groupRead)
+GROUP_MEMORY(cARM11WriteHalfwords, const uint16_t, ZC_ARM11WriteHalfwords, arm11, ARMD_arm11WriteHalfwords, groupWrite)
+GROUP_MEMORY(cARM11ReadHalfwords, uint16_t, ZC_ARM11ReadHalfwords, arm11, ARMD_arm11ReadHalfwords, groupRead)
+GROUP_MEMORY(cARM11WriteWords, const uint32_t, ZC_ARM11WriteWords, arm11, ARMD_arm11WriteWords, groupWrite)
+GROUP_MEMORY(cARM11ReadWords, uint32_t, ZC_ARM11ReadWords, arm11, ARMD_arm11ReadWords, groupRead)
+#undef GROUP_MEMORY
+
+int cARM11Execute(ARMDState *s, uint32_t instruction)
+{
+  if (!arm11(s))
+    return defaults().ARMD_arm11ExecuteInstruction(s, instruction);
+  Request(ZC_ARM11Execute).u32(instruction).send(s);
+  return 1;
+}
+int cARM11ReadRegister(ARMDState *s, int reg, uint32_t *out)
+{
+  if (!arm11(s))
+    return defaults().ARMD_arm11ReadRegister(s, reg, out);
+  Request(ZC_ARM11ReadRegister).u32(uint32_t(reg)).send(s);
+  const uint32_t v = readR32(s);
+  if (out)
+    *out = v;
+  return 1;
+}
+int cARM11WriteRegister(ARMDState *s, int reg, uint32_t value)
+{
+  if (!arm11(s))
+    return defaults().ARMD_arm11WriteRegister(s, reg, value);
+  Request(ZC_ARM11WriteRegister).u32(uint32_t(reg)).u32(value).send(s);
+  return 1;
+}
+int cARM11ReadRegisters(ARMDState *s, uint32_t mask, uint32_t *out)
+{
+  if (!arm11(s))
+    return defaults().ARMD_arm11ReadRegisters(s, mask, out);
+  Request(ZC_ARM11ReadRegisters).u32(mask).send(s);
+  return registersReply(s, mask, out);
+}
+
+// ---- SWO capture ------------------------------------------------------------------------------------
+bool swo(ARMDState *s) { return hasCapability(s, ZC_CapSWO); }
+int cSWOStart(ARMDState *s, uint32_t *speed, uint32_t *bufferSize)
+{
+  if (!swo(s))
+    return 0;
+  Request(ZC_SWOStart).u32(speed ? *speed : 0).u32(bufferSize ? *bufferSize : 0).send(s);
+  const uint32_t grantedSpeed = readR32(s), grantedSize = readR32(s);
+  if (speed)
+    *speed = grantedSpeed;
+  if (bufferSize)
+    *bufferSize = grantedSize;
+  return 1;
+}
+int swoCommand(ARMDState *s, uint8_t op)
+{
+  if (!swo(s))
+    return 0;
+  Request(op).send(s);
+  return 1;
+}
+int cSWOStop(ARMDState *s) { return swoCommand(s, ZC_SWOStop); }
+int cSWOCommandE(ARMDState *s) { return swoCommand(s, ZC_SWOCommandE); }
+int cSWOCommandF(ARMDState *s) { return swoCommand(s, ZC_SWOCommandF); }
+int cSWOAvailable(ARMDState *s)
+{
+  if (!swo(s))
+    return 0;
+  Request(ZC_SWOAvailable).send(s);
+  const uint32_t n = readR32(s);
+  // A count no capture buffer holds is nonsense from the adapter.
+  return n > 0x1000000u ? 0 : int(n);
+}
+// The adapter sends what its last 'g' answer counted; n is that count (or
+// fewer, when the caller takes less and leaves the rest for later reads).
+int cSWORead(ARMDState *s, int n, uint8_t *data)
+{
+  if (!swo(s) || n < 0)
+    return 0;
+  if (n == 0)
+    return 1;
+  Request(ZC_SWORead).send(s);
+  ARMD_linkRead(s, data, n);
+  return 1;
+}
+
 // ---- Speed rules --------------------------------------------------------------------------------
 int applyDivider(ARMDState *s, int d)
 {
@@ -647,6 +1041,68 @@ void ARMD_initCommandProtocolOperations(ARMDState *s)
   o.ARMD_cmWriteCoreRegister = cCMWriteRegister;
   o.ARMD_readPortRegisterBlock = cReadPortBlock;
   o.ARMD_writePortRegisterBlock = cWritePortBlock;
+  o.ARMD_selectScanChain = cSelectScanChain;
+  o.ARMD_scanChain1 = cScanChain1;
+  o.ARMD_writeDataBus = cWriteDataBus;
+  o.ARMD_readDataBus = cReadDataBus;
+  o.ARMD_writeDataBusThumb = cWriteDataBusThumb;
+  o.ARMD_readDataBusThumb = cReadDataBusThumb;
+  o.ARMD_restartCore = cRestartCore;
+  o.ARMD_writeICERegister = cWriteICE;
+  o.ARMD_readICERegister = cReadICE;
+  o.ARMD_writeScanChainWords = cWriteScanChainWords;
+  o.ARMD_readScanChainWords = cReadScanChainWords;
+  o.ARMD_writeCoreRegister = cWriteCoreRegister;
+  o.ARMD_readCoreRegister = cReadCoreRegister;
+  o.ARMD_writeCoreRegisters = cWriteCoreRegisters;
+  o.ARMD_readCoreRegisters = cReadCoreRegisters;
+  o.ARMD_writeBytes = cWriteBytes;
+  o.ARMD_readBytes = cReadBytes;
+  o.ARMD_writeHalfwords = cWriteHalfwords;
+  o.ARMD_readHalfwords = cReadHalfwords;
+  o.ARMD_writeWords = cWriteWords;
+  o.ARMD_readWords = cReadWords;
+  o.ARMD_writeBlock = cWriteBlock;
+  o.ARMD_readBlock = cReadBlock;
+  o.ARMD_verifyBlock = cVerifyBlock;
+  o.ARMD_dccWriteWords = cDCCWrite;
+  o.ARMD_dccWriteWordsFast = cDCCWriteFast;
+  o.ARMD_dccReadWords = cDCCRead;
+  o.ARMD_dccStatus = cDCCStatus;
+  o.ARMD_saveContext = cSaveContext;
+  o.ARMD_restoreContext = cRestoreContext;
+  o.ARMD_scanIRLong = cScanIRLong;
+  o.ARMD_xscaleWriteDCSR = cXScaleDCSR;
+  o.ARMD_xscaleLoadICache = cXScaleLoadICache;
+  o.ARMD_xscaleInvalidateICache = cXScaleInvalidateICache;
+  o.ARMD_xscaleReadTX = cXScaleReadTX;
+  o.ARMD_xscaleWriteRX = cXScaleWriteRX;
+  o.ARMD_xscaleWriteRXFast = cXScaleWriteRXFast;
+  o.ARMD_arReadRegister = cARReadRegister;
+  o.ARMD_arWriteRegister = cARWriteRegister;
+  o.ARMD_arReadRegisters = cARReadRegisters;
+  o.ARMD_arWriteBytes = cARWriteBytes;
+  o.ARMD_arReadBytes = cARReadBytes;
+  o.ARMD_arWriteHalfwords = cARWriteHalfwords;
+  o.ARMD_arReadHalfwords = cARReadHalfwords;
+  o.ARMD_arWriteWords = cARWriteWords;
+  o.ARMD_arReadWords = cARReadWords;
+  o.ARMD_arm11ExecuteInstruction = cARM11Execute;
+  o.ARMD_arm11ReadRegister = cARM11ReadRegister;
+  o.ARMD_arm11WriteRegister = cARM11WriteRegister;
+  o.ARMD_arm11ReadRegisters = cARM11ReadRegisters;
+  o.ARMD_arm11WriteBytes = cARM11WriteBytes;
+  o.ARMD_arm11ReadBytes = cARM11ReadBytes;
+  o.ARMD_arm11WriteHalfwords = cARM11WriteHalfwords;
+  o.ARMD_arm11ReadHalfwords = cARM11ReadHalfwords;
+  o.ARMD_arm11WriteWords = cARM11WriteWords;
+  o.ARMD_arm11ReadWords = cARM11ReadWords;
+  o.ARMD_swoStart = cSWOStart;
+  o.ARMD_swoStop = cSWOStop;
+  o.ARMD_swoCommandE = cSWOCommandE;
+  o.ARMD_swoCommandF = cSWOCommandF;
+  o.ARMD_swoAvailable = cSWOAvailable;
+  o.ARMD_swoRead = cSWORead;
 }
 
 void ARMD_initZephConnectOnLink(ARMDState *s, ZephConnectModel model, HDataLink *link)

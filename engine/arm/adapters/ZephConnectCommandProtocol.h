@@ -24,7 +24,34 @@ enum ZephConnectOpcode : uint8_t {
   ZC_SetSpeed = 'U', ZC_ShiftX = 'X', ZC_Voltage = 'Y', ZC_SelectProtocol = 'Z', ZC_ResetDP = '[',
   ZC_SelectPort = '\\', ZC_MemVerifyWords = ']', ZC_SetNTRST = '^', ZC_CMReadRegister = '_',
   ZC_CMWriteRegister = '`', ZC_ReadPortBlock = 'a', ZC_WritePortBlock = 'b', ZC_Capabilities = 'i',
-  ZC_GetNSRST = 'j', ZC_GetNTRST = 'k', ZC_SelectAP = 'l', ZC_MemReadWordsNoIncrement = 'm'
+  ZC_GetNSRST = 'j', ZC_GetNTRST = 'k', ZC_SelectAP = 'l', ZC_MemReadWordsNoIncrement = 'm',
+  // ARM7/ARM9
+  ZC_SelectScanChain = 0x1D, ZC_ScanChain1 = 0x1F, ZC_WriteDataBus = ' ', ZC_ReadDataBus = '!',
+  ZC_RestartCore = '"', ZC_WriteICE = '#', ZC_ReadICE = '$', ZC_WriteCoreRegister = '%',
+  ZC_ReadCoreRegister = '&', ZC_WriteCoreRegisters = '\'', ZC_ReadCoreRegisters = '(', ZC_SaveContext = ')', ZC_RestoreContext = '*', ZC_WriteBytes = '+',
+  ZC_ReadBytes = ',', ZC_WriteHalfwords = '-', ZC_ReadHalfwords = '.', ZC_WriteWords = '/', ZC_ReadWords = '0',
+  ZC_WriteBlock = '1', ZC_ReadBlock = '2', ZC_VerifyBlock = '3', ZC_DCCWrite = '4', ZC_DCCWriteFast = '5',
+  ZC_DCCRead = '6', ZC_WriteScanChainWords = 'N', ZC_ReadScanChainWords = 'O', ZC_WriteDataBusThumb = 'V',
+  ZC_ReadDataBusThumb = 'W',
+  // XScale
+  ZC_ScanIRLong = '8', ZC_XScaleDCSR = '9', ZC_XScaleLoadICache = ':', ZC_XScaleInvalidateICache = ';',
+  ZC_XScaleReadTX = '<', ZC_XScaleWriteRX = '=', ZC_XScaleWriteRXFast = '>',
+  // SWO capture
+  ZC_SWOStart = 'c', ZC_SWOStop = 'd', ZC_SWOCommandE = 'e', ZC_SWOCommandF = 'f', ZC_SWOAvailable = 'g',
+  ZC_SWORead = 'h',
+  // Cortex-A/R, then ARM11 (each memory group: write and read of bytes,
+  // halfwords, words)
+  ZC_ARReadRegister = 'n', ZC_ARWriteRegister = 'o', ZC_ARReadRegisters = 'p', ZC_ARWriteBytes = 'q',
+  ZC_ARReadBytes = 'r', ZC_ARWriteHalfwords = 's', ZC_ARReadHalfwords = 't', ZC_ARWriteWords = 'u',
+  ZC_ARReadWords = 'v', ZC_ARM11Execute = 'w', ZC_ARM11ReadRegister = 'x', ZC_ARM11WriteRegister = 'y',
+  ZC_ARM11ReadRegisters = 'z', ZC_ARM11WriteBytes = '{', ZC_ARM11ReadBytes = '|', ZC_ARM11WriteHalfwords = '}',
+  ZC_ARM11ReadHalfwords = '~', ZC_ARM11WriteWords = 0x7F, ZC_ARM11ReadWords = 0x80
+};
+
+// Capability bits of the 'i' answer.
+enum : uint32_t {
+  ZC_CapCortexAR = 0x10, ZC_CapARM11 = 0x20, ZC_CapPinReadBack = 0x20000000u, ZC_CapVoltage = 0x40000000u,
+  ZC_CapSWO = 0x80000000u
 };
 
 // The link functions: short transfers throw the link-failure messages.

@@ -1,5 +1,7 @@
 #include "ARMGenericTargetInterface.h"
 
+#include "GenericARMv7MDebugInterface.h"
+
 #include <QDir>
 #include <QDomElement>
 #include <QFileInfo>
@@ -309,14 +311,87 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requ
     return nullptr;
   const QString device =
       helper ? helper->projectPropertyByName(QStringLiteral("arm_target_device_name"), true, QString()) : QString();
-  const QByteArray name = device.toLocal8Bit();
-  const int littleEndian = armHelperFunctions() && armHelperFunctions()->isBigEndian() ? 0 : 1;
-  if (library->selectDevice(name.constData(), coreCode(core), littleEndian, 0, 0, 0, 0) == 0)
-    throwLibraryError("Cannot find target device");
+  GenericARMv7MDebugInterface::Device selection;
+  selection.name = device.toLocal8Bit();
+  selection.coreCode = coreCode(core);
+  selection.littleEndian = armHelperFunctions() && armHelperFunctions()->isBigEndian() ? 0 : 1;
+  // The chain around the device: the project's pads, in decimal.
+  auto pad = [this](PropertyClass *property) { return projectProperty(property, false).toInt(); };
+  selection.irPre = pad(padPostIRClass);
+  selection.irPost = pad(padPreIRClass);
+  selection.drPre = pad(padPostDRClass);
+  selection.drPost = pad(padPreDRClass);
   port = std::make_unique<LibraryPort>(library);
-  auto *d = new ARMv7MDebugInterface(port.get(), debugHost());
+  auto d = std::make_unique<GenericARMv7MDebugInterface>(port.get(), debugHost(), library);
+  d->connect(connectWithReset, selection);
   library->connected();
-  return d;
+  return d.release();
+}
+
+ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32_t length, uint32_t data,
+                                                        uint32_t dataMask, int count, int flags, bool forceHardware)
+{
+  // A library that handles breakpoints installs every one itself: none is
+  // written into the program as an instruction.
+  if (libraryConnected() && library->handlesBreakpoints())
+    forceHardware = true;
+  return ARMHardwareTargetInterface::setBreakpoint(address, length, data, dataMask, count, flags, forceHardware);
+}
+
+void ARMGenericTargetInterface::startLoader()
+{
+  if (libraryConnected()) {
+    loaderRunning = true;
+    return;
+  }
+  ARMHardwareTargetInterface::startLoader();
+}
+
+void ARMGenericTargetInterface::stopLoader()
+{
+  if (libraryConnected()) {
+    loaderRunning = false;
+    return;
+  }
+  ARMHardwareTargetInterface::stopLoader();
+}
+
+QStringList ARMGenericTargetInterface::loaderNames()
+{
+  return libraryConnected() ? QStringList() : ARMHardwareTargetInterface::loaderNames();
+}
+
+void ARMGenericTargetInterface::eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData,
+                                              bool differential)
+{
+  if (libraryConnected())
+    return;
+  ARMHardwareTargetInterface::eraseLoadFile(file, fileName, useModifiedData, differential);
+}
+
+bool ARMGenericTargetInterface::eraseAllBeforeDownload()
+{
+  if (libraryConnected() && library->canProgramFlash())
+    return projectProperty(eraseAllClass, false) == QLatin1String("Yes");
+  return ARMHardwareTargetInterface::eraseAllBeforeDownload();
+}
+
+void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)
+{
+  if (ARMv7MDebugInterface *d = debugInterface())
+    d->addPCSample(time, pc);
+}
+
+void ARMGenericTargetInterface::setDebugInterfaceParameter(const char *name, int value)
+{
+  auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());
+  if (!name || !d)
+    return;
+  const QLatin1String n(name);
+  if (n == QLatin1String("set_adiv5_AHB_ap_num"))
+    d->ahbAccessPort = value;
+  else if (n == QLatin1String("component_base"))
+    d->addComponentBase(uint32_t(value));
 }
 
 void ARMGenericTargetInterface::closeAdapter()

@@ -43,6 +43,16 @@ public:
   void pollKWN() override;
   void setKWNControlBlock(bool enable, uint32_t address);
   int prefersSWD(bool &out) override;
+  // While the library is connected it programs the flash itself: no loader
+  // runs (starting and stopping one only marks it), none applies, nothing
+  // is erased for a load file, and whether to erase all before a download
+  // is the project's setting.
+  void startLoader() override;
+  void stopLoader() override;
+  bool loaderIsRunning() const { return loaderRunning; }
+  QStringList loaderNames() override;
+  void eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
+  bool eraseAllBeforeDownload() override;
 
   // ---- JTAG through the library ---------------------------------------------------
   bool hasJTAG() override { return libraryLoaded && library->jtagAvailable(); }
@@ -90,9 +100,14 @@ public:
   void endProgress() override;
   int symbolValue(const char *name) override;
   char *terminalIO(char *buffer, unsigned size) override;
-  void addPCSample(uint32_t, uint32_t) override {}
+  // A sample the library took joins the Cortex-M interface's list.
+  void addPCSample(uint32_t time, uint32_t pc) override;
   const char *expandMacros(const char *text) override;
-  void setDebugInterfaceParameter(const char *, int) override {}
+  // "set_adiv5_AHB_ap_num" and "component_base" on the Cortex-M interface.
+  void setDebugInterfaceParameter(const char *name, int value) override;
+  // With a library that handles breakpoints every breakpoint is its.
+  ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags, bool forceHardware) override;
   void decodeSWO(const uint32_t *, int) override {}
 
   // The largest block one programFlash call takes.

@@ -137,9 +137,9 @@ public:
   void disableITM();
   // The TPIU: asynchronous NRZ output at baud from the trace clock, or the
   // parallel port of width bits.
-  void configureSWO(uint32_t clockHz, uint32_t baud);
+  virtual void configureSWO(uint32_t clockHz, uint32_t baud);
   void configureTracePort(int width);
-  void stopTrace() {}
+  virtual void stopTrace() {}
   // The MTB: its trace RAM at buffer (0: the MTB's BASE) of size bytes.
   void configureMTB(uint32_t buffer, uint32_t size);
   void stopMTB();

@@ -282,6 +282,33 @@ TEST(ProjectSystemFileTypes, NewSolution)
   EXPECT_EQ(ps.solution(), again);
 }
 
+// Windows that keep something per solution drop it when the solution goes:
+// closing a loaded solution, or replacing it, says so once; closing when
+// nothing is loaded says nothing.
+TEST(ProjectSystemFileTypes, ClosingASolutionIsAnnounced)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  TestProjectSystem ps;
+  int closed = 0;
+  bool treeGoneWhenTold = false;
+  QObject::connect(&ps, &ProjectSystem::solutionClosed, [&] {
+    ++closed;
+    treeGoneWhenTold = ps.solution() == nullptr;
+  });
+  ps.closeSolution();
+  EXPECT_EQ(closed, 0);
+  ps.newSolution(QStringLiteral("Demo"), temp.path());
+  EXPECT_EQ(closed, 0);
+  ps.newSolution(QStringLiteral("Next"), temp.path());
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(treeGoneWhenTold);
+  ps.closeSolution();
+  EXPECT_EQ(closed, 2);
+  ps.closeSolution();
+  EXPECT_EQ(closed, 2);
+}
+
 TEST(ProjectSystemFileTypes, ForgedXmlFilesHaveNoType)
 {
   QTemporaryDir temp;

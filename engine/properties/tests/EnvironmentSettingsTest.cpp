@@ -279,10 +279,26 @@ TEST_F(EnvironmentSettingsTest, ReadsAreCachedUntilTheCacheIsDropped)
   settings->setValue(settings->text, QStringLiteral("behind its back"));
   EXPECT_EQ(settings->text->valueText(), QStringLiteral("behind its back"));
 
-  // setSetting writes the store but keeps caches.
+  // setSetting writes the store, and a value read before follows it, also
+  // for a listener that reads it while being told.
+  QStringList seen;
+  const int connection = settings->connectSettingChanged([&](const QString &key) {
+    if (key == QLatin1String("Test/Text"))
+      seen << settings->text->valueText();
+  });
   settings->setSetting(QStringLiteral("Test/Text"), QStringLiteral("from the command line"));
-  EXPECT_EQ(settings->text->valueText(), QStringLiteral("behind its back"));
+  EXPECT_EQ(settings->text->valueText(), QStringLiteral("from the command line"));
   EXPECT_EQ(store->value(QStringLiteral("Test/Text")), QStringLiteral("from the command line"));
+  ASSERT_TRUE(settings->applySetSettingArgument(QStringLiteral("Test/Text=second")));
+  EXPECT_EQ(settings->text->valueText(), QStringLiteral("second"));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("from the command line"), QStringLiteral("second")}));
+  settings->disconnectSettingChanged(connection);
+  // Internal options follow setSetting too.
+  EXPECT_EQ(settings->hidden->valueText(), QStringLiteral("h"));
+  settings->setSetting(QStringLiteral("Test/Hidden"), QStringLiteral("set"));
+  EXPECT_EQ(settings->hidden->valueText(), QStringLiteral("set"));
+  store->setValue(QStringLiteral("Test/Hidden"), QStringLiteral("h"));
+  settings->invalidateCachedValues();
 
   // Internal options read again too.
   EXPECT_EQ(settings->hidden->valueText(), QStringLiteral("h"));

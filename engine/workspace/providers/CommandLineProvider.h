@@ -38,17 +38,25 @@ public:
   void purgeStatus(int) override {}
   bool fileSaved(const QString &) override { return true; }
   QString repositoryRoot() override { return root_; }
+  // The explorer's path is the root, or the root and names below it.
   bool list(const QString &repositoryPath, bool directoriesOnly, int &count) override
   {
     names_.clear();
-    const QDir dir(root_ + QLatin1Char('/') + repositoryPath);
-    const QDir::Filters filters = directoriesOnly ? QDir::Dirs | QDir::NoDotAndDotDot
-                                                  : QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot;
-    for (const QString &name : dir.entryList(filters, QDir::Name))
-      if (!isAdministrative(name))
-        names_ << name;
+    count = 0;
+    QString relative = repositoryPath;
+    if (relative == root_)
+      relative.clear();
+    else if (!root_.isEmpty() && relative.startsWith(root_ + QLatin1Char('/')))
+      relative = relative.mid(root_.size() + 1);
+    while (relative.endsWith(QLatin1Char('/')))
+      relative.chop(1);
+    if (!listRepository(relative, directoriesOnly, names_)) {
+      names_.clear();
+      operationFailed_ = true;
+      return false;
+    }
     count = int(names_.size());
-    return dir.exists();
+    return true;
   }
   QString nextName() override { return names_.isEmpty() ? QString() : names_.takeFirst(); }
   QString lastCommand() override { return lastCommand_; }
@@ -57,7 +65,11 @@ public:
   bool endOperation() override { return !operationFailed_; }
 
 protected:
-  virtual bool isAdministrative(const QString &name) const = 0;
+  // The names in a directory of the repository (a path relative to the
+  // root, empty for the root), as the repository holds it.
+  virtual bool listRepository(const QString &relative, bool directoriesOnly, QStringList &names) = 0;
+  // The program's standard output as one text, line feeds between lines.
+  QString outputText() const { return output_.join(QLatin1Char('\n')); }
 
   // Runs the program with the arguments in the working copy's root; true
   // for exit status 0.  The output lines are in output_.

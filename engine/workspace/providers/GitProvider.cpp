@@ -121,7 +121,70 @@ public:
   }
 
 protected:
-  bool isAdministrative(const QString &name) const override { return name == QLatin1String(".git"); }
+  // The tree of the last commit: its subtrees are the directories, its
+  // blobs and links the files.
+  bool listRepository(const QString &relative, bool directoriesOnly, QStringList &names) override
+  {
+    const QString tree = relative.isEmpty() ? QStringLiteral("HEAD^{tree}") : QStringLiteral("HEAD:") + relative;
+    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("ls-tree"), tree}))
+      return false;
+    // "<mode> <type> <object>\t<name>", the name C-quoted when it holds
+    // a quote, a backslash or a control character.
+    for (const QString &entry : std::as_const(output_)) {
+      const int tab = entry.indexOf(QLatin1Char('\t'));
+      if (tab < 0)
+        continue;
+      const QString type = entry.section(QLatin1Char(' '), 1, 1);
+      const bool directory = type == QLatin1String("tree");
+      if (directory == directoriesOnly && (directory || type == QLatin1String("blob")))
+        names << unquoted(entry.mid(tab + 1));
+    }
+    return true;
+  }
+
+  // A name as git quotes it: "..." with C escapes, octal bytes of UTF-8.
+  static QString unquoted(const QString &name)
+  {
+    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+      return name;
+    const QByteArray text = name.mid(1, name.size() - 2).toUtf8();
+    QByteArray bytes;
+    for (int i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c != '\\' || i + 1 >= text.size()) {
+        bytes += c;
+        continue;
+      }
+      c = text[++i];
+      if (c >= '0' && c <= '7') {
+        int value = 0;
+        for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n, ++i)
+          value = value * 8 + (text[i] - '0');
+        --i;
+        bytes += char(value);
+        continue;
+      }
+      switch (c) {
+      case 'a': bytes += '\a'; break;
+      case 'b': bytes += '\b'; break;
+      case 'f': bytes += '\f'; break;
+      case 'n': bytes += '\n'; break;
+      case 'r': bytes += '\r'; break;
+      case 't': bytes += '\t'; break;
+      case 'v': bytes += '\v'; break;
+      default: bytes += c; break;
+      }
+    }
+    return QString::fromUtf8(bytes);
+  }
+
+  bool createDirectory(const QString &, const QString &) override
+  {
+    // Git keeps files, not directories: a directory comes with its first file.
+    lastCommand_.clear();
+    lastOutput_ = QStringLiteral("Git repositories hold no empty directories; add a file to make one.");
+    return false;
+  }
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace
 {
@@ -100,8 +101,67 @@ public:
   }
   bool remove(const QString &p) override { return run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
 
+  bool createDirectory(const QString &repositoryPath, const QString &name) override
+  {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
+      lastCommand_.clear();
+      lastOutput_ = QStringLiteral("'%1' is no directory name").arg(name);
+      return false;
+    }
+    const QString url = urlOf(relativeOf(repositoryPath));
+    if (url.isEmpty())
+      return false;
+    return run({QStringLiteral("mkdir"), QStringLiteral("-q"), QStringLiteral("-m"),
+                QStringLiteral("Created directory ") + name, QStringLiteral("--"),
+                url + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name))});
+  }
+
 protected:
-  bool isAdministrative(const QString &name) const override { return name == QLatin1String(".svn"); }
+  // What the repository holds at its latest revision.
+  bool listRepository(const QString &relative, bool directoriesOnly, QStringList &names) override
+  {
+    const QString url = urlOf(relative);
+    if (url.isEmpty() || !run({QStringLiteral("list"), QStringLiteral("--xml"), QStringLiteral("--"), url}))
+      return false;
+    QDomDocument document;
+    if (!document.setContent(outputText())) {
+      lastOutput_ = QStringLiteral("unreadable listing of ") + url;
+      return false;
+    }
+    const QDomNodeList entries = document.elementsByTagName(QStringLiteral("entry"));
+    for (int i = 0; i < entries.size(); ++i) {
+      const QDomElement entry = entries.at(i).toElement();
+      const bool directory = entry.attribute(QStringLiteral("kind")) == QLatin1String("dir");
+      if (directory == directoriesOnly)
+        names << entry.firstChildElement(QStringLiteral("name")).text();
+    }
+    return true;
+  }
+
+private:
+  // A path of the explorer relative to the working copy's root.
+  QString relativeOf(const QString &repositoryPath) const
+  {
+    if (repositoryPath == root_)
+      return QString();
+    if (repositoryPath.startsWith(root_ + QLatin1Char('/')))
+      return repositoryPath.mid(root_.size() + 1);
+    return repositoryPath;
+  }
+  // The repository's URL of a path below the working copy's root, each
+  // name escaped; empty when svn can't tell the root's.
+  QString urlOf(const QString &relative)
+  {
+    if (!run({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("url"),
+              QStringLiteral("--no-newline"), QStringLiteral("--"), QStringLiteral(".")}) ||
+        output_.isEmpty())
+      return QString();
+    QString url = output_.first().trimmed();
+    for (const QString &name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+      url += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return url;
+  }
 };
 } // namespace
 

@@ -441,3 +441,166 @@ TEST_F(SourceControlFixture, ProviderOptionsAreSettingsAndChangesReachTheProvide
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }
+
+namespace
+{
+// A directory's subdirectories and files, from a list of the repository's
+// paths with "/" after each directory.
+struct Listing
+{
+  std::map<QString, QStringList> directories, files;
+};
+
+Listing listingOf(const QStringList &paths)
+{
+  Listing l;
+  l.directories[QString()];
+  for (QString path : paths) {
+    const bool directory = path.endsWith('/');
+    if (directory)
+      path.chop(1);
+    if (path.isEmpty())
+      continue;
+    const QString parent = path.contains('/') ? path.section('/', 0, -2) : QString();
+    const QString name = path.section('/', -1);
+    (directory ? l.directories : l.files)[parent] << name;
+    if (directory) {
+      l.directories[path];
+      l.files[path];
+    }
+  }
+  for (auto *m : {&l.directories, &l.files})
+    for (auto &entry : *m)
+      entry.second.sort();
+  return l;
+}
+
+// What the provider lists for every directory of a reference listing,
+// asked with the explorer's paths (the root, then "/" and the names).
+Listing listedBy(SourceCodeControlSystemProviderInterface *provider, const Listing &reference)
+{
+  Listing l;
+  const QString root = provider->repositoryRoot();
+  for (const auto &entry : reference.directories) {
+    const QString path = entry.first.isEmpty() ? root : root + '/' + entry.first;
+    for (bool directories : {true, false}) {
+      int count = -1;
+      EXPECT_TRUE(provider->list(path, directories, count))
+          << path.toStdString() << ": " << provider->lastOutput().toStdString();
+      QStringList names;
+      for (int i = 0; i < count; ++i)
+        names << provider->nextName();
+      EXPECT_EQ(provider->nextName(), QString()) << "only " << count << " names";
+      names.sort();
+      (directories ? l.directories : l.files)[entry.first] = names;
+    }
+  }
+  return l;
+}
+} // namespace
+
+// The repository explorer's listings are what the repository holds: the
+// last commit's tree (as `git archive` packs it) and the repository's
+// latest revision (as `svnlook tree` prints it), not the working copy's
+// untracked or unversioned files.  A new directory goes straight into a
+// Subversion repository; git, which keeps no directories, refuses one.
+TEST_F(SourceControlFixture, RepositoryListingsEqualTheRepositorysTree)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  const char *const committed[] = {"a.c", "with space.c", "src/main.c", "src/drv/uart.c", "src/drv/spi.c",
+                                   "docs/readme.txt", "docs/img/logo.svg"};
+  for (const char *f : committed)
+    write(repo + "/" + f, "x\n");
+  // Names git quotes, and one it doesn't with quotepath off.
+  write(repo + "/src/quote\"d.c", "x\n");
+  write(repo + "/src/back\\slash.c", "x\n");
+  write(repo + QString::fromUtf8("/src/mod\xc3\xbcl.c"), "x\n");
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  write(repo + "/untracked.c", "u\n");
+  write(repo + "/tmp/build.o", "o\n");
+  write(repo + "/src/staged.c", "s\n");
+  ASSERT_EQ(run(repo, "git", {"add", "src/staged.c"}).status, 0);
+
+  const ToolResult archive = run(repo, "sh", {"-c", "git archive --format=tar HEAD | tar --quoting-style=literal -tf -"});
+  ASSERT_EQ(archive.status, 0) << archive.output.toStdString();
+  const Listing gitReference = listingOf(archive.output.split('\n', Qt::SkipEmptyParts));
+  ASSERT_EQ(gitReference.directories.at("src"), QStringList{"drv"});
+  ASSERT_EQ(gitReference.files.at(""), (QStringList{"a.c", "with space.c"}));
+  ASSERT_TRUE(gitReference.files.at("src").contains("quote\"d.c"));
+  ASSERT_TRUE(gitReference.files.at("src").contains(QString::fromUtf8("mod\xc3\xbcl.c")));
+
+  writeList("<providers><provider name=\"Git\" dll=\"libscgit.so\"/>"
+            "<provider name=\"Subversion\" dll=\"libscsvn.so\"/></providers>");
+  SourceCodeControlSystem system(install);
+  system.readProviderList();
+  system.loadProviders();
+  {
+    QString information, root, sub;
+    SourceCodeControlSystem::Provider *provider = system.providerFor(repo, information);
+    ASSERT_NE(provider, nullptr);
+    SourceCodeControlSystemProviderInterface *git = provider->interface;
+    ASSERT_TRUE(git->login(QString(), QString(), information, root, sub));
+    EXPECT_EQ(QFileInfo(git->repositoryRoot()).canonicalFilePath(), QFileInfo(repo).canonicalFilePath());
+    const Listing listed = listedBy(git, gitReference);
+    EXPECT_EQ(listed.directories, gitReference.directories);
+    EXPECT_EQ(listed.files, gitReference.files);
+    int count = -1;
+    EXPECT_FALSE(git->list(git->repositoryRoot() + "/nowhere", false, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(git->lastOutput().isEmpty());
+    EXPECT_FALSE(git->createDirectory(git->repositoryRoot() + "/src", "new"));
+    EXPECT_FALSE(git->lastOutput().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(repo + "/src/new"));
+  }
+
+  if (!haveTools("svn", "svnadmin") || !haveTools("svnlook"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString wc = temp.filePath("wc");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", QUrl::fromLocalFile(repository).toString(), wc}).status, 0);
+  for (const char *f : committed)
+    write(wc + "/" + f, "x\n");
+  write(wc + "/odd@name 100%.c", "x\n");
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "--force", "."}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  write(wc + "/unversioned.c", "u\n");
+  write(wc + "/src/added.c", "a\n");
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "src/added.c"}).status, 0);
+  auto svnlookListing = [&] {
+    const ToolResult tree = run(temp.path(), "svnlook", {"tree", "--full-paths", repository});
+    EXPECT_EQ(tree.status, 0) << tree.output.toStdString();
+    return listingOf(tree.output.split('\n', Qt::SkipEmptyParts));
+  };
+  const Listing svnReference = svnlookListing();
+  ASSERT_EQ(svnReference.files.at("src"), QStringList{"main.c"});
+  ASSERT_TRUE(svnReference.files.at("").contains("odd@name 100%.c"));
+
+  QString information, root, sub;
+  SourceCodeControlSystem::Provider *provider = system.providerFor(wc, information);
+  ASSERT_NE(provider, nullptr);
+  ASSERT_EQ(provider->name, "Subversion");
+  SourceCodeControlSystemProviderInterface *svn = provider->interface;
+  ASSERT_TRUE(svn->login(QString(), QString(), information, root, sub));
+  const Listing listed = listedBy(svn, svnReference);
+  EXPECT_EQ(listed.directories, svnReference.directories);
+  EXPECT_EQ(listed.files, svnReference.files);
+
+  // A new directory is in the repository at once, and listed.
+  EXPECT_TRUE(svn->createDirectory(svn->repositoryRoot() + "/src/drv", "usb host"))
+      << svn->lastCommand().toStdString() << ": " << svn->lastOutput().toStdString();
+  const Listing after = svnlookListing();
+  EXPECT_EQ(after.directories.at("src/drv"), QStringList{"usb host"});
+  const Listing listedAfter = listedBy(svn, after);
+  EXPECT_EQ(listedAfter.directories, after.directories);
+  for (const char *bad : {"", "a/b", ".."}) {
+    EXPECT_FALSE(svn->createDirectory(svn->repositoryRoot(), bad)) << bad;
+    EXPECT_FALSE(svn->lastOutput().isEmpty());
+  }
+  EXPECT_EQ(svnlookListing().directories, after.directories);
+}

@@ -347,3 +347,47 @@ TEST_F(BuildLogFixture, TheContextMenuOffersTheRowsPlace)
   EXPECT_EQ(spy.at(0).at(0).value<Bookmark>().location(), file);
   EXPECT_EQ(spy.at(0).at(0).value<Bookmark>().line(), 7);
 }
+
+TEST_F(BuildLogFixture, AGroupWhoseOwnCommandFailedShowsFailedWhoeverStopsItFirst)
+{
+  // The stops reported on one group, in order: 0 stopped by the build's
+  // end, 1 its own command failed.
+  const struct
+  {
+    QList<int> stops;
+    const char *status;
+    bool terminatedMark;
+  } table[] = {
+    {{0}, "Terminated", true},   {{1}, "Failed", false},      {{0, 1}, "Failed", false},
+    {{1, 0}, "Failed", false},   {{0, 0}, "Terminated", true}, {{1, 1, 0}, "Failed", false},
+  };
+  BuildLogEventQueue &queue = BuildLogEventQueue::global();
+  for (const auto &row : table) {
+    log->clear();
+    queue.discard();
+    auto *group = new BuildLogEvent;
+    group->type = BuildLogEvent::BeginGroup;
+    group->text = QStringLiteral("Building 'app' in configuration 'Debug'");
+    queue.post(group);
+    for (int value : row.stops) {
+      auto *stop = new BuildLogEvent;
+      stop->type = BuildLogEvent::Terminated;
+      stop->parent = group;
+      stop->value = value;
+      queue.post(stop);
+    }
+    processBuildLogEvents(false, log);
+    discardBuildLogEvents();
+    ASSERT_EQ(log->topLevelItems().size(), 1);
+    BuildLogItem *item = log->topLevelItems().first();
+    EXPECT_TRUE(item->isCompleted());
+    EXPECT_EQ(item->status().toStdString(), row.status) << row.stops.size();
+    EXPECT_EQ((item->flags() & BuildLogItem::TerminatedFlag) != 0, row.terminatedMark) << row.stops.size();
+  }
+  // A group that ended normally keeps its status.
+  log->clear();
+  BuildLogItem *done = log->beginGroup(QStringLiteral("Linking"), 0);
+  log->endGroup(done, QStringLiteral("Completed"));
+  log->terminated(done);
+  EXPECT_EQ(done->status(), QStringLiteral("Completed"));
+}

@@ -1,6 +1,7 @@
 // The action classes: texts from the string table, menu-text templates,
 // shortcuts, enable notifications, multi, combo, deferred and proxy
 // actions, tool buttons in strips and ribbon panels.
+#include "FluentAction.h"
 #include "FluentRibbon.h"
 #include "FrameTestSupport.h"
 #include "GUIBuilder.h"
@@ -474,3 +475,93 @@ TEST_F(ActionFixture, RibbonButtonSizesAndColumns)
 }
 
 } // namespace
+
+TEST_F(ActionFixture, FluentActionTakesNoDescriptionTextsAndKeepsTheArgumentsMarks)
+{
+  // "Open" has texts in the description: a Fluent action neither loads
+  // them nor registers under its name.
+  auto *open = new FluentAction(&owner, QStringLiteral("Open"));
+  EXPECT_TRUE(open->labelText().isEmpty());
+  EXPECT_TRUE(open->menuText().isEmpty());
+  EXPECT_EQ(GUIBuilder::findObject(QStringLiteral("Open")), nullptr);
+  EXPECT_EQ(open->index(), -1);
+
+  auto *build = new FluentAction(QStringLiteral("Build"), QStringLiteral("&Build%1"), QKeySequence("F7"),
+                                 QKeySequence("Ctrl+F7"), &owner, QStringLiteral("FluentBuild"));
+  EXPECT_EQ(build->labelText(), "Build");
+  EXPECT_EQ(build->menuText(), "&Build");
+  EXPECT_EQ(build->shortcuts(), (QList<QKeySequence>{QKeySequence("F7"), QKeySequence("Ctrl+F7")}));
+  EXPECT_GT(build->alternateAccelId(), 0);
+  // The argument's "&" stays a mark (a TolmAction doubles it).
+  build->setMenuTextArgument(QStringLiteral("A&B"));
+  EXPECT_EQ(build->menuText(), "&Build A&B");
+  auto *tolm = new TolmAction(QStringLiteral("Build"), QStringLiteral("&Build%1"), QKeySequence(), &owner,
+                              QStringLiteral("TolmBuild"));
+  tolm->setMenuTextArgument(QStringLiteral("A&B"));
+  EXPECT_EQ(tolm->menuText(), "&Build A&&B");
+  build->setMenuTextArgument(QString());
+  EXPECT_EQ(build->menuText(), "&Build");
+
+  // One enableChanged per change, none for setting the same state.
+  QSignalSpy changes(build, &FluentAction::enableChanged);
+  build->setEnabled(false);
+  build->setEnabled(false);
+  build->setEnabled(true);
+  EXPECT_EQ(changes.count(), 2);
+  // activate runs a plain action only while it is enabled.
+  QSignalSpy runs(build, &FluentAction::activated);
+  build->activate();
+  build->setEnabled(false);
+  build->activate();
+  EXPECT_EQ(runs.count(), 1);
+}
+
+TEST_F(ActionFixture, FluentActionMakesIconButtonsInPanelsOnly)
+{
+  FluentRibbon ribbon(nullptr, QStringLiteral("FluentRibbon"));
+  auto *panel = new FluentPanel(QStringLiteral("Edit"), &ribbon);
+  panel->newColumn();
+  panel->newRow();
+  auto *wrap = new FluentAction(QStringLiteral("&Wrap"), someIcon(), QString(), QKeySequence(), &owner,
+                                QStringLiteral("Wrap"), true);
+  ASSERT_TRUE(wrap->addTo(panel));
+  ASSERT_EQ(wrap->toolButtons().size(), 1);
+  QToolButton *button = wrap->toolButtons().first();
+  EXPECT_EQ(button->objectName(), "ToolButton-Wrap");
+  EXPECT_EQ(button->size(), QSize(22, 22));
+  EXPECT_EQ(button->toolTip(), "Wrap");
+  ribbon.show();
+  QApplication::processEvents();
+  // A toggle follows its button and the button its action.
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(wrap->isOn());
+  wrap->setOn(false);
+  EXPECT_FALSE(button->isChecked());
+  wrap->setEnabled(false);
+  EXPECT_FALSE(button->isEnabled());
+  // The buttons' labels are not refreshed from the action.
+  wrap->setText(QStringLiteral("Other"));
+  EXPECT_EQ(button->text(), "Wrap");
+  wrap->setToolTip(QStringLiteral("Wrap long lines"));
+  EXPECT_EQ(button->toolTip(), "Wrap long lines");
+
+  // A plain action's button activates it; a destroyed button leaves the list.
+  auto *find = new FluentAction(QStringLiteral("Find"), someIcon(), QString(), QKeySequence(), &owner,
+                                QStringLiteral("FluentFind"));
+  ASSERT_TRUE(find->addTo(panel));
+  QSignalSpy runs(find, &FluentAction::activated);
+  QTest::mouseClick(find->toolButtons().first(), Qt::LeftButton);
+  EXPECT_EQ(runs.count(), 1);
+  delete find->toolButtons().first();
+  EXPECT_TRUE(find->toolButtons().isEmpty());
+
+  // Any other container takes the action itself, no button.
+  QMenu menu;
+  WidgetStrip strip(&owner, QStringLiteral("Strip"));
+  ASSERT_TRUE(find->addTo(&menu));
+  ASSERT_TRUE(find->addTo(&strip));
+  EXPECT_TRUE(menu.actions().contains(find));
+  EXPECT_TRUE(strip.actions().contains(find));
+  EXPECT_TRUE(find->toolButtons().isEmpty());
+  EXPECT_FALSE(find->addTo(nullptr));
+}

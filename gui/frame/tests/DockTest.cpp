@@ -10,6 +10,8 @@
 #include "WidgetStrip.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -185,6 +187,64 @@ TEST(DockWindow, DefaultSitesStatesAndHosts)
   EXPECT_EQ(dockWindowState("Debug", &a), dockWindowState("Debug", &b));
   dockWindowState("Debug", &a)->setValue("Active");
   EXPECT_EQ(dockWindowState("Debug", &b)->intValue(), 2);
+}
+
+TEST(DockWindow, TabMovesTheFocusAmongItsOwnWidgetsOnly)
+{
+  testApplication();
+  TestSettings s;
+  QMainWindow window;
+  auto *outsideBefore = new QLineEdit(&window);
+  auto *dock = new TolmDockWindow(QStringLiteral("Watch"), QStringLiteral("WatchWindow"), &window,
+                                  QStringLiteral("$ide_watch_window"));
+  auto *body = new QWidget;
+  auto *layout = new QVBoxLayout(body);
+  auto *first = new QLineEdit(body);
+  auto *disabled = new QLineEdit(body);
+  disabled->setEnabled(false);
+  auto *clickOnly = new QPushButton(QStringLiteral("Click"), body);
+  clickOnly->setFocusPolicy(Qt::ClickFocus);
+  auto *hidden = new QLineEdit(body);
+  hidden->hide();
+  auto *proxied = new QLineEdit(body);
+  auto *last = new QLineEdit(body);
+  proxied->setFocusProxy(last);
+  for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(disabled),
+                     static_cast<QWidget *>(clickOnly), static_cast<QWidget *>(hidden),
+                     static_cast<QWidget *>(proxied), static_cast<QWidget *>(last)})
+    layout->addWidget(w);
+  dock->mainLayout()->addWidget(body);
+  window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+  auto *outsideAfter = new QLineEdit(&window);
+  window.setCentralWidget(outsideAfter);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  first->setFocus();
+  ASSERT_TRUE(first->hasFocus());
+  // Forward: the disabled, click-only, hidden and proxied edits are passed
+  // by; after the last the focus comes round to the first, never outside.
+  const struct
+  {
+    bool shift;
+    QLineEdit *expected;
+  } steps[] = {{false, last}, {false, first}, {false, last}, {true, first}, {true, last}, {true, first}};
+  int n = 0;
+  for (const auto &step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.shift ? Qt::Key_Backtab : Qt::Key_Tab,
+                    step.shift ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_EQ(QApplication::focusWidget(), step.expected) << "step " << n;
+    ++n;
+  }
+  EXPECT_FALSE(outsideBefore->hasFocus());
+  EXPECT_FALSE(outsideAfter->hasFocus());
+
+  // Alone in its window, the one edit keeps the focus and the key is taken.
+  last->setEnabled(false);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 TEST(TolmSplitter, DefaultProportionsAndSizesPerPerspective)

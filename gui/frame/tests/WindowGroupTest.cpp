@@ -138,6 +138,47 @@ void sendMouse(QWidget *to, QEvent::Type type, const QPoint &global, Qt::MouseBu
 QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 } // namespace
 
+TEST(WindowGroup, AGroupAsksForTheRoomOfTheWindowItShows)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    QWidget top;
+    top.setObjectName("Main Window");
+    auto *layout = new QHBoxLayout(&top);
+    auto *group = new WindowGroup(&top, "RoomGroup", "Room");
+    layout->addWidget(group);
+    WindowGroup::setMainWindow(&top);
+    WindowGroup::setCurrentPerspective("RoomTest");
+    auto *wide = new TolmDockWindow("Wide", "WideWindow", &top, "$room_wide");
+    auto *narrow = new TolmDockWindow("Narrow", "NarrowWindow", &top, "$room_narrow");
+    auto *content = new QLabel("wide content");
+    content->setMinimumSize(700, 400);
+    wide->mainLayout()->addWidget(content);
+    narrow->mainLayout()->addWidget(new QLabel("n"));
+    group->addWindow(wide, WindowGroup::Shown);
+    group->addWindow(narrow, WindowGroup::Current);
+    ASSERT_EQ(group->currentWindow(), narrow);
+    // The wide window waits behind the narrow one: it asks for nothing.
+    EXPECT_LT(group->minimumSizeHint().width(), 300);
+    EXPECT_LT(group->minimumSizeHint().height(), 300);
+    group->setWindowState(wide, WindowGroup::Current);
+    EXPECT_GE(group->minimumSizeHint().width(), 700);
+    EXPECT_GE(group->minimumSizeHint().height(), 400);
+    group->setWindowState(narrow, WindowGroup::Current);
+    EXPECT_LT(group->minimumSizeHint().width(), 300);
+    delete wide;
+    delete narrow;
+  }
+  WindowGroup::setCurrentPerspective("Standard");
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
 TEST(WindowGroup, DraggingAWindowDocksItInAnotherGroupOrANewHeadUpWindow)
 {
   testApplication();

@@ -18,6 +18,13 @@
 #include "GuiTestSupport.h"
 #include "InheritedConfigurationEditor.h"
 #include "MacroDialog.h"
+#include "NodePropertyValues.h"
+#include "PaletteStrip.h"
+#include "ConfigurationSelector.h"
+#include "ProjectSelector.h"
+#include "SearchBox.h"
+#include "TolmListBox.h"
+#include "PropertyValueList.h"
 #include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
@@ -44,7 +51,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -1123,6 +1132,368 @@ TEST_F(ProjectEditorsTest, ActivatingAPropertyRowEditsItsValueInItsEditor)
   EXPECT_EQ(ProjectSystem::localPropertyValue(debugio, system->propertyClass("project_dependencies"), "Common"),
             "hello");
   delete row;
+}
+
+} // namespace
+
+namespace {
+
+// The values xmllint reads from the solution file for an XPath, in order.
+QStringList xpathValues(const QString &file, const QString &path)
+{
+  const ToolRun r = runTool("xmllint", {"--xpath", path, file}, QFileInfo(file).path());
+  QStringList values;
+  const QRegularExpression attribute(QStringLiteral("=\"([^\"]*)\""));
+  for (auto it = attribute.globalMatch(r.output); it.hasNext();)
+    values << it.next().captured(1);
+  return values;
+}
+
+QStringList rowTexts(ChoiceNarrowingWidget *chooser)
+{
+  QStringList texts;
+  for (int i = 0; i < chooser->list()->count(); ++i)
+    if (auto *row = dynamic_cast<MatchListBoxItem *>(chooser->list()->item(i)))
+      texts << row->match().text;
+  return texts;
+}
+
+TEST_F(ProjectEditorsTest, ProjectAndConfigurationSelectorsNarrowAndChoose)
+{
+  // The solution's projects and public configurations as xmllint reads them.
+  const QStringList projects = xpathValues(solutionFile, "/solution/project/@Name");
+  QStringList configurations = xpathValues(solutionFile, "/solution/configuration/@Name");
+  configurations.removeAll("Common");
+  configurations.sort();
+  ASSERT_EQ(projects.size(), 2);
+  ASSERT_EQ(configurations.size(), 3);
+  window->makeActive(ProjectItem::cast(projectRow("hello_debugio")));
+
+  ProjectSelector projectChooser(system.get(), [] { return QStringLiteral("hello_debugio"); }, nullptr, false);
+  EXPECT_EQ(projectChooser.lineEdit()->placeholderText(), "Search Projects");
+  struct Case
+  {
+    QString typed;
+    QStringList rows;
+  };
+  const Case projectCases[] = {
+    {"", projects},
+    {"DEBUG", QStringList{"hello_debugio"}},
+    {"hello", projects},
+    {"nothing", {}},
+  };
+  for (const Case &c : projectCases) {
+    projectChooser.lineEdit()->setText(c.typed);
+    EXPECT_EQ(rowTexts(&projectChooser), c.rows) << c.typed.toStdString();
+    // The current row is the first, marked where the text was found.
+    EXPECT_EQ(projectChooser.currentMatch().matchStart,
+              c.rows.isEmpty() ? -1 : int(c.rows.first().indexOf(c.typed, 0, Qt::CaseInsensitive)))
+        << c.typed.toStdString();
+  }
+  projectChooser.lineEdit()->setText("");
+  // The active project carries its note.
+  auto *active = dynamic_cast<MatchListBoxItem *>(projectChooser.list()->item(1));
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->match().badge, "Active");
+  QStringList chosen;
+  QObject::connect(&projectChooser, &ProjectSelector::projectSelected, [&](const QString &key) { chosen << key; });
+  projectChooser.lineEdit()->setText("debug");
+  QTest::keyClick(projectChooser.lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(chosen, QStringList{"hello_debugio"});
+
+  ConfigurationSelector configurationChooser(
+      system.get(), [this] { return hello; }, "Release", nullptr, false);
+  EXPECT_EQ(configurationChooser.lineEdit()->placeholderText(), "Search Build Configurations");
+  EXPECT_EQ(rowTexts(&configurationChooser), configurations);
+  // The main window's configuration is the current row after filling.
+  EXPECT_EQ(configurationChooser.currentMatch().text, "Release");
+  const Case configurationCases[] = {
+    {"debug", QStringList{"Debug", "DebugIO"}},
+    {"IO", QStringList{"DebugIO"}},
+    {"rel", QStringList{"Release"}},
+    {"x", {}},
+  };
+  for (const Case &c : configurationCases) {
+    configurationChooser.lineEdit()->setText(c.typed);
+    EXPECT_EQ(rowTexts(&configurationChooser), c.rows) << c.typed.toStdString();
+  }
+  QStringList picked;
+  QObject::connect(&configurationChooser, &ConfigurationSelector::configurationSelected,
+          [&](const QString &name) { picked << name; });
+  configurationChooser.lineEdit()->setText("io");
+  QTest::keyClick(configurationChooser.lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(picked, QStringList{"DebugIO"});
+
+  // The popup forms as the menus hold them, for the pictures.
+  ProjectSelector popupProjects(system.get(), [] { return QStringLiteral("hello_debugio"); }, nullptr, true);
+  popupProjects.setFixedWidth(370);
+  popupProjects.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(popupProjects.grab().save(screensDirectory() + "/project_selector.png"));
+  ConfigurationSelector popupConfigurations(system.get(), [this] { return hello; }, "Debug", nullptr, true);
+  popupConfigurations.setFixedWidth(350);
+  popupConfigurations.show();
+  popupConfigurations.lineEdit()->setText("de");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(popupConfigurations.grab().save(screensDirectory() + "/configuration_selector.png"));
+}
+
+// Records what the explorer asks of the main window.
+struct RecordingHost
+{
+  QStringList calls;
+  bool idle = true;
+  RecordingHost()
+  {
+    ProjectWindow::Host host;
+    host.openFile = [this](const QString &path, const QString &how) {
+      calls << "open " + QFileInfo(path).fileName() + " [" + how + "]";
+    };
+    host.editFile = [this](const QString &path) { calls << "edit " + QFileInfo(path).fileName(); };
+    host.runFile = [this](const QString &path) { calls << "run " + QFileInfo(path).fileName(); };
+    host.canRun = [](const QString &path) { return path.endsWith(".js"); };
+    host.isIdle = [this] { return idle; };
+    ProjectWindow::setHost(host);
+  }
+  ~RecordingHost() { ProjectWindow::setHost({}); }
+};
+
+TEST_F(ProjectEditorsTest, FilesOpenAsTheirOpenActionSaysAndProjectsActivateOnlyWhenIdle)
+{
+  RecordingHost host;
+  ProjectItem *main = ProjectItem::cast(childNamed(folderItem("Source Files"), "main.c"));
+  ASSERT_NE(main, nullptr);
+  const PropertyClass *openWith = system->propertyClass("file_open_with");
+  ASSERT_NE(openWith, nullptr);
+  // Every choice of the file's own "file_open_with" reaches the opener.
+  for (const QString &how : {QString(), QStringLiteral("Default"), QStringLiteral("Text Editor"),
+                             QStringLiteral("Binary Editor"), QStringLiteral("Web Browser"),
+                             QStringLiteral("Run File")}) {
+    if (how.isEmpty())
+      system->resetProperty(main->element(), openWith, "Common");
+    else
+      system->setPropertyValue(main->element(), openWith, "Common", how);
+    host.calls.clear();
+    window->tree()->setCurrentItem(main);
+    window->itemActivated(main);
+    EXPECT_EQ(host.calls, QStringList{"open main.c [" + how + "]"}) << how.toStdString();
+  }
+  // A value set in another configuration is not the file's own.
+  system->resetProperty(main->element(), openWith, "Common");
+  system->setPropertyValue(main->element(), openWith, "Debug", "Binary Editor");
+  host.calls.clear();
+  window->open();
+  EXPECT_EQ(host.calls, QStringList{"open main.c []"});
+  host.calls.clear();
+  window->edit();
+  window->run();
+  window->runScript();
+  EXPECT_EQ(host.calls, (QStringList{"edit main.c", "run main.c", "run main.c"}));
+  // "Run" is offered only for a file type that runs.
+  EXPECT_FALSE(window->contextMenuEntries(main).contains("Run"));
+  const QString script = directory.path() + "/hello/check.js";
+  QFile(script).open(QIODevice::WriteOnly);
+  ProjectItem *scriptRow = window->addFile(folderItem("System Files"), script, true);
+  ASSERT_NE(scriptRow, nullptr);
+  EXPECT_TRUE(window->contextMenuEntries(scriptRow).contains("Run"));
+
+  // Return and double-click make a project active only while the IDE is
+  // idle; a property row is edited only then.
+  ProjectItem *helloRow = ProjectItem::cast(projectRow("hello"));
+  ProjectItem *debugioRow = ProjectItem::cast(projectRow("hello_debugio"));
+  window->makeActive(helloRow);
+  struct Case
+  {
+    bool idle;
+    bool byReturn;
+    ProjectItem *expected;
+  };
+  const Case cases[] = {{false, true, helloRow}, {false, false, helloRow}, {true, true, debugioRow},
+                        {true, false, debugioRow}};
+  for (const Case &c : cases) {
+    window->makeActive(helloRow);
+    host.idle = c.idle;
+    window->tree()->setCurrentItem(debugioRow);
+    if (c.byReturn)
+      window->returnPressed(debugioRow, Qt::NoModifier);
+    else
+      window->itemActivated(debugioRow);
+    EXPECT_EQ(window->activeItem(), c.expected) << c.idle << c.byReturn;
+  }
+}
+
+TEST_F(ProjectEditorsTest, TheFlagMenuHoldsThePaletteStrip)
+{
+  ProjectItem *main = ProjectItem::cast(childNamed(folderItem("Source Files"), "main.c"));
+  ASSERT_NE(main, nullptr);
+  window->show();
+  window->tree()->setCurrentItem(main);
+  QMenu menu;
+  window->fillContextMenu(menu, main);
+  QMenu *flags = nullptr;
+  for (QAction *action : menu.actions())
+    if (action->menu() && action->text() == "Fla&g")
+      flags = action->menu();
+  ASSERT_NE(flags, nullptr);
+  PaletteStrip *strip = flags->findChild<PaletteStrip *>();
+  ASSERT_NE(strip, nullptr);
+  // One swatch per colour the flag property offers, and Clear.
+  QStringList buttons;
+  for (QToolButton *b : strip->findChildren<QToolButton *>())
+    buttons << b->text();
+  EXPECT_EQ(buttons, ProjectSystem::paletteColorNames() + QStringList{"Clear"});
+  // The Build heading's commands belong to the main window, absent here:
+  // the heading goes with them, no section stands empty.
+  const QList<QAction *> entries = menu.actions();
+  QStringList headings;
+  for (int i = 0; i < entries.size(); ++i) {
+    if (!entries[i]->isSeparator() || entries[i]->text().isEmpty())
+      continue;
+    headings << entries[i]->text();
+    EXPECT_TRUE(i + 1 < entries.size() && !entries[i + 1]->isSeparator()) << entries[i]->text().toStdString();
+  }
+  EXPECT_FALSE(headings.contains("Build")) << headings.join('|').toStdString();
+  EXPECT_TRUE(headings.contains("Item")) << headings.join('|').toStdString();
+  menu.popup(QPoint(20, 20));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(menu.grab().save(screensDirectory() + "/explorer_file_menu.png"));
+  menu.close();
+  flags->popup(QPoint(40, 40));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(flags->grab().save(screensDirectory() + "/explorer_flag_menu.png"));
+  const PropertyClass *flag = system->propertyClass("file_flag");
+  for (const QString &colour : {QStringLiteral("Teal"), QStringLiteral("Dark Maroon"), QStringLiteral("Clear")}) {
+    QToolButton *button = nullptr;
+    for (QToolButton *b : strip->findChildren<QToolButton *>())
+      if (b->text() == colour)
+        button = b;
+    ASSERT_NE(button, nullptr) << colour.toStdString();
+    button->click();
+    EXPECT_EQ(ProjectSystem::localPropertyValue(main->element(), flag, "Common"),
+              colour == "Clear" ? QString() : colour);
+  }
+  flags->close();
+}
+
+TEST_F(ProjectEditorsTest, RemovingAConfigurationsPropertiesCanStopAsking)
+{
+  QTemporaryDir home;
+  const QString rootBefore = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(home.path());
+  std::unique_ptr<EnvironmentSettings> own;
+  if (!EnvironmentSettings::instance()) {
+    own = std::make_unique<EnvironmentSettings>();
+    own->defineSettings();
+  }
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  ASSERT_NE(settings, nullptr);
+  EnvironmentPropertyValue *display = settings->option("Environment/Project Explorer/Properties Display");
+  EnvironmentPropertyValue *confirm = settings->option("Project Explorer/Confirm Configuration Folder Delete");
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(confirm, nullptr);
+  const QString displayBefore = display->valueText();
+  display->setPropertyValue("Modified");
+  confirm->setPropertyValue("Yes");
+  const PropertyClass *level = system->propertyClass("gcc_optimization_level");
+  ASSERT_NE(level, nullptr);
+  // Two configurations with a property each on the project.
+  system->setPropertyValue(hello, level, "Debug", "Level 1");
+  system->setPropertyValue(hello, level, "Release", "Level 3");
+  // The configuration rows as the explorer shows them: each groups the
+  // properties set in that configuration.
+  auto configurationRow = [&](const QString &name) -> QTreeWidgetItem * {
+    auto *row = new QTreeWidgetItem(projectRow(), QStringList{name});
+    row->setData(0, ProjectPropertyRows::KindRole, int(ProjectPropertyRows::ConfigurationKind));
+    auto *property = new QTreeWidgetItem(row);
+    property->setData(0, ProjectPropertyRows::KindRole, int(ProjectPropertyRows::PropertyKind));
+    property->setData(0, ProjectPropertyRows::ClassRole, QStringLiteral("gcc_optimization_level"));
+    return row;
+  };
+  QTreeWidgetItem *debug = configurationRow("Debug");
+  ASSERT_NE(debug, nullptr);
+  int asked = 0;
+  TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    ++asked;
+    // The user asks not to be asked again and answers Yes.
+    EXPECT_NE(box.showAgainBox(), nullptr);
+    if (box.showAgainBox())
+      box.showAgainBox()->setChecked(false);
+    return int(TolmDialog::Yes);
+  });
+  window->tree()->setCurrentItem(debug);
+  window->del();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ProjectSystem::localPropertyValue(hello, level, "Debug").isEmpty());
+  EXPECT_FALSE(confirm->toBool());
+  QTreeWidgetItem *release = configurationRow("Release");
+  ASSERT_NE(release, nullptr);
+  window->tree()->setCurrentItem(release);
+  window->del();
+  EXPECT_EQ(asked, 1) << "asked again after \"don't ask again\"";
+  EXPECT_TRUE(ProjectSystem::localPropertyValue(hello, level, "Release").isEmpty());
+  TolmMessageBox::setAnswerer(previous);
+  confirm->setPropertyValue("Yes");
+  display->setPropertyValue(displayBefore);
+  EnvironmentSettings::setRootUserDirectory(rootBefore);
+}
+
+TEST_F(ProjectEditorsTest, ARemovedFileTakesItsBuildOutputsWithIt)
+{
+  // The reference: the same solution built and cleaned by zephbuild.
+  QTemporaryDir reference;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", directory.path() + "/hello", reference.path()}), 0);
+  for (const QString &where : {directory.path() + "/hello", reference.path() + "/hello"}) {
+    const ToolRun built = runTool(install + "/bin/zephbuild", {"-config", "Debug", "-project", "hello", "hello.kqp"}, where);
+    ASSERT_EQ(built.status, 0) << built.output.toStdString();
+  }
+  const ToolRun cleaned =
+      runTool(install + "/bin/zephbuild", {"-clean", "-config", "Debug", "-project", "hello", "hello.kqp"},
+              reference.path() + "/hello");
+  ASSERT_EQ(cleaned.status, 0) << cleaned.output.toStdString();
+  // What lies in an output directory for a file: the names find lists.
+  auto made = [&](const QString &root, const QString &stem) {
+    const ToolRun found = runTool("find", {root + "/hello/hello Debug", "-name", stem + ".*"}, root);
+    QStringList names = found.output.split('\n', Qt::SkipEmptyParts);
+    for (QString &n : names)
+      n = QFileInfo(n).fileName();
+    names.sort();
+    return names;
+  };
+  ASSERT_TRUE(made(directory.path(), "main").contains("main.o"));
+  const QStringList statsBefore = made(directory.path(), "stats");
+  ASSERT_TRUE(statsBefore.contains("stats.o"));
+  PropertyWindowServices::setBuildConfigurationSource([] { return QStringLiteral("Debug"); });
+  window->tree()->setCurrentItem(childNamed(folderItem("Source Files"), "main.c"));
+  window->del();
+  PropertyWindowServices::setBuildConfigurationSource(nullptr);
+  EXPECT_EQ(childNamed(folderItem("Source Files"), "main.c"), nullptr);
+  // main.c's outputs went as a clean takes them; the other files' stay.
+  EXPECT_EQ(made(directory.path(), "main"), made(reference.path(), "main"));
+  EXPECT_FALSE(made(directory.path(), "main").contains("main.o"));
+  EXPECT_EQ(made(directory.path(), "stats"), statsBefore);
+}
+
+TEST_F(ProjectEditorsTest, AFoldersFilterRowIsNamedByItsKindOfFolder)
+{
+  QDir(directory.path() + "/hello").mkpath("lib");
+  ProjectItem *library =
+      window->addFolder(ProjectItem::cast(projectRow()), "Library", directory.path() + "/hello/lib", "*.c", false, "");
+  ASSERT_NE(library, nullptr);
+  struct Case
+  {
+    ProjectElement *folder;
+    QString shortDescription;
+  };
+  const Case cases[] = {{folderItem("Source Files")->element(), "Filter"},
+                        {library->element(), "Dynamic Folder Filter"}};
+  for (const Case &c : cases) {
+    std::unique_ptr<PropertyValueList> values(NodePropertyValues::nodePropertyValues(c.folder, "Common"));
+    QStringList filters;
+    for (PropertyValue *value : *values)
+      if (value->propertyClass() && value->propertyClass()->name() == "filter")
+        filters << value->propertyClass()->shortDescription();
+    EXPECT_EQ(filters, QStringList{c.shortDescription}) << ProjectSystem::nodeName(c.folder).toStdString();
+  }
 }
 
 } // namespace

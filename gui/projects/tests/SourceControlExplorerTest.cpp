@@ -13,6 +13,11 @@
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
+#include "NodePropertyValues.h"
+#include "PropertiesWindow.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SourceCodeControlExplorer.h"
 #include "SourceControlDialogs.h"
 #include "DiffDialog.h"
 #include "DiffDisplayWidget.h"
@@ -34,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include "Path.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -160,8 +166,10 @@ public:
   bool commit(const QString &p, const QString &c) override { return real_->commit(p, c); }
   bool remove(const QString &p) override { return real_->remove(p); }
   QString repositoryRoot() override { return real_->repositoryRoot(); }
+  bool refreshDirectory(const QString &p) override { return real_->refreshDirectory(p); }
   bool list(const QString &p, bool d, int &c) override { return real_->list(p, d, c); }
   QString nextName() override { return real_->nextName(); }
+  bool createDirectory(const QString &p, const QString &n) override { return real_->createDirectory(p, n); }
   QString lastCommand() override { return real_->lastCommand(); }
   QString lastOutput() override { return real_->lastOutput(); }
   void beginOperation() override { real_->beginOperation(); }
@@ -201,7 +209,8 @@ protected:
         auto *action = new TolmAction(&owner, SourceControl::actionName(code));
         action->setMenuText(SourceControl::verb(code) + ((code & SourceControl::Recursive) ? " %1" : ""));
       }
-    for (const char *name : {"SourceControlRefresh", "SourceControlConfigure", "SourceControlCompare"})
+    for (const char *name : {"SourceControlRefresh", "SourceControlConfigure", "SourceControlCompare",
+                             "SourceControlRepositoryExplorer", "SourceControlShowLog"})
       new TolmAction(&owner, QString::fromLatin1(name));
     projects = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
     frame = std::make_unique<QMainWindow>();
@@ -916,4 +925,342 @@ TEST(SourceControlOutputTest, ProviderLinesBecomeWarningsAndErrors)
   EXPECT_EQ(lines[2].text, "three");
   EXPECT_EQ(lines[2].kind, Error);
   EXPECT_TRUE(SourceControlOutput::classify("\n\r\n").isEmpty());
+}
+
+namespace
+{
+QStringList rowTexts(QTreeWidgetItem *parent)
+{
+  QStringList texts;
+  for (int i = 0; i < parent->childCount(); ++i)
+    texts << parent->child(i)->text(0);
+  return texts;
+}
+QStringList rowTexts(QTreeWidget *list)
+{
+  return rowTexts(list->invisibleRootItem());
+}
+QTreeWidgetItem *childRow(QTreeWidgetItem *parent, const QString &text)
+{
+  for (int i = 0; i < parent->childCount(); ++i)
+    if (parent->child(i)->text(0) == text)
+      return parent->child(i);
+  return nullptr;
+}
+// A directory's subdirectories and files in the last commit, as `git
+// archive` packs them.
+struct CommitTree
+{
+  std::map<QString, QStringList> directories, files;
+};
+CommitTree commitTree(const QString &repo)
+{
+  CommitTree tree;
+  const ToolResult archive = run(repo, "sh", {"-c", "git archive --format=tar HEAD | tar -tf -"});
+  EXPECT_EQ(archive.status, 0) << archive.output.toStdString();
+  for (QString path : archive.output.split('\n', Qt::SkipEmptyParts)) {
+    const bool directory = path.endsWith('/');
+    if (directory)
+      path.chop(1);
+    const QString parent = path.contains('/') ? path.section('/', 0, -2) : QString();
+    (directory ? tree.directories : tree.files)[parent] << path.section('/', -1);
+  }
+  return tree;
+}
+} // namespace
+
+// The Repository Explorer over a git working copy: its tree is the last
+// commit's (not the working copy's untracked files), a directory lists its
+// subdirectories when first opened and loses its expand mark when it has
+// none, a directory's files are listed once, Refresh lists nothing again,
+// and a New directory git can't keep shows git's words in the failure box.
+// The explorer holds the source-control lock while it is open.
+TEST_F(SourceControlExplorerTest, RepositoryExplorerShowsTheLastCommit)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_TRUE(QDir().mkpath(repo + "/hello/drivers/uart"));
+  ASSERT_TRUE(QDir().mkpath(repo + "/hello/build"));
+  write(repo + "/hello/drivers/uart/uart.c", "int uart;\n");
+  write(repo + "/hello/drivers/uart/uart.h", "int uart(void);\n");
+  write(repo + "/hello/drivers/board.h", "int board;\n");
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  write(repo + "/hello/untracked.c", "int u;\n");
+  write(repo + "/hello/build/out.o", "o\n");
+  CommitTree tree = commitTree(repo);
+  ASSERT_EQ(tree.directories.at("hello/drivers"), QStringList{"uart"});
+  ASSERT_EQ(tree.directories.count("hello/drivers/uart"), 0u);
+  const QString top = QFileInfo(run(repo, "git", {"rev-parse", "--show-toplevel"}).output.trimmed()).canonicalFilePath();
+
+  ASSERT_NO_FATAL_FAILURE(open(solution));
+  QAction *show = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
+  QStringList boxes;
+  const TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Ok);
+  });
+  QString asked;
+  const auto previousAsker = SourceCodeControlExplorer::setNameAsker([&](QWidget *, QString &name) {
+    name = "newdir";
+    asked = name;
+    return true;
+  });
+  int runs = 0;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *explorer = dynamic_cast<SourceCodeControlExplorer *>(dialog);
+    if (!explorer)
+      return int(QDialog::Rejected);
+    ++runs;
+    EXPECT_TRUE(window->sourceControlBusy()) << "the explorer holds the lock";
+    EXPECT_EQ(explorer->windowTitle(), "Repository Explorer");
+    TolmListView *directories = explorer->directories();
+    TolmListView *files = explorer->files();
+    EXPECT_EQ(directories->headerItem()->text(0), "Options");
+    EXPECT_EQ(files->headerItem()->text(0), "Filename");
+    EXPECT_EQ(directories->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = directories->topLevelItem(0);
+    EXPECT_EQ(QFileInfo(root->text(0)).canonicalFilePath(), top);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(directories->currentItem(), root);
+    EXPECT_EQ(explorer->currentDirectoryPath(), root->text(0));
+    EXPECT_EQ(rowTexts(root), tree.directories.at(""));
+    EXPECT_EQ(rowTexts(files), tree.files[""]);
+
+    // Opening hello, then drivers, then uart (which has no subdirectory).
+    QTreeWidgetItem *hello = childRow(root, "hello");
+    EXPECT_NE(hello, nullptr);
+    if (!hello)
+      return int(QDialog::Rejected);
+    EXPECT_EQ(hello->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    hello->setExpanded(true);
+    EXPECT_EQ(rowTexts(hello), tree.directories.at("hello"));
+    QTreeWidgetItem *drivers = childRow(hello, "drivers");
+    EXPECT_NE(drivers, nullptr);
+    if (!drivers)
+      return int(QDialog::Rejected);
+    drivers->setExpanded(true);
+    QTreeWidgetItem *uart = childRow(drivers, "uart");
+    EXPECT_NE(uart, nullptr);
+    if (!uart)
+      return int(QDialog::Rejected);
+    EXPECT_EQ(static_cast<SourceCodeControlExplorerDirectoryItem *>(uart)->repositoryPath(),
+              root->text(0) + "/hello/drivers/uart");
+    uart->setExpanded(true);
+    EXPECT_EQ(uart->childCount(), 0);
+    EXPECT_EQ(uart->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    directories->setCurrentItem(uart);
+    EXPECT_EQ(rowTexts(files), tree.files.at("hello/drivers/uart"));
+    directories->setCurrentItem(hello);
+    EXPECT_EQ(rowTexts(files), tree.files.at("hello"));
+    files->setCurrentItem(files->topLevelItem(0));
+    EXPECT_EQ(explorer->currentFileName(), tree.files.at("hello").value(0));
+
+    // A later commit: the listing of a directory already shown stays.
+    directories->setCurrentItem(drivers);
+    const QStringList firstListing = rowTexts(files);
+    EXPECT_EQ(firstListing, tree.files.at("hello/drivers"));
+    EXPECT_EQ(firstListing, QStringList{"board.h"});
+    EXPECT_EQ(run(repo, "git", {"rm", "-q", "hello/drivers/board.h"}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"commit", "-q", "-m", "second"}).status, 0);
+    directories->setCurrentItem(uart);
+    directories->setCurrentItem(drivers);
+    EXPECT_EQ(rowTexts(files), firstListing);
+    explorer->refreshDirectory(static_cast<SourceCodeControlExplorerDirectoryItem *>(drivers));
+    EXPECT_EQ(rowTexts(files), firstListing);
+    EXPECT_EQ(rowTexts(drivers), QStringList{"uart"});
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+
+    // Git keeps no directories: New fails with git's reason.
+    explorer->newDirectory(static_cast<SourceCodeControlExplorerDirectoryItem *>(drivers));
+    EXPECT_EQ(asked, "newdir");
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.value(0).contains("no empty directories")) << boxes.value(0).toStdString();
+    EXPECT_EQ(rowTexts(drivers), QStringList{"uart"});
+
+    explorer->resize(640, 420);
+    explorer->show();
+    QTest::qWait(20);
+    explorer->grab().save(screensDirectory() + "/repository-explorer.png");
+    return int(QDialog::Rejected);
+  });
+  if (show)
+    show->trigger();
+  else
+    window->vcsShowSourceControlExplorer();
+  ProjectWindow::setDialogRunner(nullptr);
+  SourceCodeControlExplorer::setNameAsker(previousAsker);
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(window->sourceControlBusy());
+}
+
+// The explorer over a Subversion working copy lists the repository's
+// latest revision, and New makes the directory in the repository itself
+// (as `svnlook tree` shows) and lists it under the directory at once.
+TEST_F(SourceControlExplorerTest, RepositoryExplorerMakesSubversionDirectories)
+{
+  if (!haveTools("svn", "svnadmin") || !haveTools("svnlook"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString wc = temp.filePath("wc");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", QUrl::fromLocalFile(repository).toString(), wc}).status, 0);
+  const QString solution = copySolution(wc);
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "hello"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  write(wc + "/hello/unversioned.c", "int u;\n");
+  auto svnlook = [&](const QString &directory) {
+    QStringList directories, files;
+    const ToolResult tree = run(temp.path(), "svnlook", {"tree", "--full-paths", repository});
+    for (QString path : tree.output.split('\n', Qt::SkipEmptyParts)) {
+      const bool isDirectory = path.endsWith('/');
+      if (isDirectory)
+        path.chop(1);
+      const QString parent = path.contains('/') ? path.section('/', 0, -2) : QString();
+      if (parent == directory && !path.isEmpty())
+        (isDirectory ? directories : files) << path.section('/', -1);
+    }
+    directories.sort();
+    files.sort();
+    return std::make_pair(directories, files);
+  };
+  ASSERT_NO_FATAL_FAILURE(open(solution));
+  const auto previousAsker = SourceCodeControlExplorer::setNameAsker([](QWidget *, QString &name) {
+    name = "include";
+    return true;
+  });
+  int runs = 0;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *explorer = dynamic_cast<SourceCodeControlExplorer *>(dialog);
+    if (!explorer)
+      return int(QDialog::Rejected);
+    ++runs;
+    QTreeWidgetItem *root = explorer->directories()->topLevelItem(0);
+    EXPECT_EQ(rowTexts(root), svnlook("").first);
+    QTreeWidgetItem *hello = childRow(root, "hello");
+    EXPECT_NE(hello, nullptr);
+    if (!hello)
+      return int(QDialog::Rejected);
+    explorer->directories()->setCurrentItem(hello);
+    QStringList shownFiles = rowTexts(explorer->files());
+    shownFiles.sort();
+    EXPECT_EQ(shownFiles, svnlook("hello").second);
+    EXPECT_FALSE(shownFiles.contains("unversioned.c"));
+    hello->setExpanded(true);
+    EXPECT_EQ(rowTexts(hello), svnlook("hello").first);
+    explorer->newDirectory(static_cast<SourceCodeControlExplorerDirectoryItem *>(hello));
+    EXPECT_TRUE(svnlook("hello").first.contains("include"));
+    EXPECT_EQ(rowTexts(hello), svnlook("hello").first);
+    EXPECT_TRUE(hello->isExpanded());
+    return int(QDialog::Rejected);
+  });
+  window->vcsShowSourceControlExplorer();
+  ProjectWindow::setDialogRunner(nullptr);
+  SourceCodeControlExplorer::setNameAsker(previousAsker);
+  EXPECT_EQ(runs, 1);
+}
+
+// A file's properties show its source-control record on the page "Source
+// Control": the flags as `svn status` gives them (modified, locked) and
+// the revisions and author as `svn info` gives them.
+TEST_F(SourceControlExplorerTest, FilePropertiesShowTheSourceControlRecord)
+{
+  if (!haveTools("svn", "svnadmin"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString wc = temp.filePath("wc");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", QUrl::fromLocalFile(repository).toString(), wc}).status, 0);
+  const QString solution = copySolution(wc);
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "hello"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"revert", "-q", "hello/stats.h"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  write(wc + "/hello/stats.c", "int stats(void) { return 2; }\n");
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "second"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"update", "-q"}).status, 0);
+  write(wc + "/hello/main.c", "int main(void) { return 3; }\n");
+  ASSERT_EQ(run(wc, "svn", {"lock", "-q", "-m", "mine", "hello/startup.s"}).status, 0);
+  ASSERT_NO_FATAL_FAILURE(open(solution));
+
+  auto svnInfo = [&](const char *item, const QString &file) {
+    return run(wc, "svn", {"info", "--show-item", item, "--no-newline", file}).output.trimmed();
+  };
+  auto svnStatus = [&](const QString &file) { return run(wc, "svn", {"status", file}).output.left(7); };
+  for (const char *name : {"main.c", "stats.c", "startup.s", "stats.h"}) {
+    SCOPED_TRACE(name);
+    ProjectItem *item = fileItem(name);
+    ASSERT_NE(item, nullptr);
+    const QString file = "hello/" + QString::fromLatin1(name);
+    std::unique_ptr<PropertyValueList> values(NodePropertyValues::nodePropertyValues(item->element(), "Debug"));
+    std::map<QString, QString> shown;
+    for (PropertyValue *value : *values)
+      if (value->propertyClass()->name().startsWith("sccs_")) {
+        shown[value->propertyClass()->name()] = value->valueText();
+        EXPECT_EQ(value->propertyClass()->group(), "(Source Control Status)");
+        EXPECT_TRUE(value->propertyClass()->isReadOnly());
+      }
+    const QString status = svnStatus(file);
+    const bool versioned = !status.startsWith('?');
+    EXPECT_EQ(shown["sccs_different"], status.startsWith('M') ? "Yes" : "No") << status.toStdString();
+    EXPECT_EQ(shown["sccs_locked"], status.mid(5, 1) == "K" ? "Yes" : "No") << status.toStdString();
+    EXPECT_EQ(shown["sccs_in_conflict"], "No");
+    EXPECT_EQ(shown["sccs_update_available"], "No");
+    EXPECT_EQ(shown["sccs_local_revision"], versioned ? svnInfo("revision", file) : QString());
+    EXPECT_EQ(shown["sccs_remote_revision"], versioned ? svnInfo("last-changed-revision", file) : QString());
+    EXPECT_EQ(shown["sccs_last_author"], versioned ? svnInfo("last-changed-author", file) : QString());
+    EXPECT_EQ(shown.size(), 8u);
+  }
+  // The properties window with the modified file.
+  {
+    auto *properties = new PropertiesWindow(frame.get());
+    frame->addDockWidget(Qt::LeftDockWidgetArea, properties);
+    properties->showProjectNode(fileItem("main.c")->element(), "Debug", "sccs_different", nullptr, true);
+    properties->resize(420, 560);
+    properties->setFloating(true);
+    properties->show();
+    QTest::qWait(20);
+    properties->grab().save(screensDirectory() + "/source-control-properties.png");
+  }
+  // Checks that the table above saw each case.
+  EXPECT_TRUE(svnStatus("hello/main.c").startsWith('M'));
+  EXPECT_EQ(svnStatus("hello/startup.s").mid(5, 1), "K");
+  EXPECT_TRUE(svnStatus("hello/stats.h").startsWith('?'));
+  EXPECT_NE(svnInfo("last-changed-revision", "hello/stats.c"), svnInfo("last-changed-revision", "hello/main.c"));
+}
+
+// A file saved in the IDE: the explorer tells the provider and asks for
+// the file's state again, so its row follows `git status` without a
+// refresh of the whole solution.
+TEST_F(SourceControlExplorerTest, ASavedFileIsQueriedAgain)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("saved");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  write(repo + "/hello/main.c", "int main(void) { return 4; }\n");
+  const QString code = run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2);
+  // Nothing has told the explorer yet.
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  window->fileSaved(Path(repo + "/hello/main.c"));
+  settle();
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), expectedText(code.trimmed()));
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  // A file the explorer does not hold changes nothing.
+  write(repo + "/hello/stats.c", "int stats(void) { return 5; }\n");
+  window->fileSaved(Path(repo + "/elsewhere.c"));
+  settle();
+  EXPECT_EQ(fileItem("stats.c")->text(ProjectItem::StatusColumn), "Clean");
 }

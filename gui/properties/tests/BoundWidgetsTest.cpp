@@ -17,6 +17,7 @@
 #include "SimplePropertyValue.h"
 #include "StringEditor.h"
 #include "FileSystemLocationEditor.h"
+#include "FileSystemLocationSelectorComboBox.h"
 #include "FileSelectorComboBox.h"
 #include "TolmLineEdit.h"
 

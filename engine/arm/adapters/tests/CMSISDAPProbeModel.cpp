@@ -132,6 +132,7 @@ void CMSISDAPProbeModel::execute(const uint8_t *p, uint8_t *r)
     if (port == 1 || port == 2) {
       ARMDConfig c;
       c.configFlags = port == 1 ? ARMD_SWDMode : 0;
+      ARMD_initPinOperations(s, pins);
       s->operations.ARMD_open(s, "probe", &c, nullptr);
       s->operations.ARMD_setNTRST(s, port == 1 ? 0 : 1);
     }
@@ -208,7 +209,7 @@ void CMSISDAPProbeModel::execute(const uint8_t *p, uint8_t *r)
     if (select & 0x80)
       s->operations.ARMD_setNSRST(s, (output & 0x80) ? 1 : 0);
     if (select & 0x20)
-      wire.setNTRST((output & 0x20) != 0);
+      pins->setNTRST((output & 0x20) != 0);
     r[1] = output;
     break;
   }
@@ -216,7 +217,7 @@ void CMSISDAPProbeModel::execute(const uint8_t *p, uint8_t *r)
   case 0x12: {
     const int bits = p[1] ? p[1] : 256;
     for (int i = 0; i < bits; ++i)
-      wire.clock((p[2 + i / 8] >> (i % 8)) & 1, true, false);
+      pins->clock((p[2 + i / 8] >> (i % 8)) & 1, true, false);
     r[1] = 0;
     break;
   }
@@ -231,7 +232,7 @@ void CMSISDAPProbeModel::execute(const uint8_t *p, uint8_t *r)
       const int bytes = (bits + 7) / 8;
       std::vector<uint8_t> tdo(size_t(bytes), 0);
       for (int i = 0; i < bits; ++i) {
-        const int bit = wire.clock(tms, (p[at + i / 8] >> (i % 8)) & 1, false);
+        const int bit = pins->clock(tms, (p[at + i / 8] >> (i % 8)) & 1, false);
         if (bit)
           tdo[size_t(i / 8)] |= uint8_t(1 << (i % 8));
       }

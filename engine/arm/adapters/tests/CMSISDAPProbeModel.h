@@ -27,6 +27,9 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the probe's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   ARMDState engine;
 
   // ---- What the probe is ----------------------------------------------------

@@ -325,3 +325,25 @@ TEST(CMSISDAP, DownloadsAProgramAndRunsItToABreakpoint)
   r.target.disconnect();
 }
 #endif
+
+// The CMSIS-DAP target takes "adiv5_fast_delay_cycles" from a target
+// script; other names go to the debug interface.
+TEST(CMSISDAP, TheFastDelayCyclesPropertyIsTakenFromATargetScript)
+{
+  Rig r;
+  r.helper.target = &r.target; // "TargetInterface" in the scripts
+  r.target.prepareConnection();
+  r.target.connect(QString(), true);
+  ASSERT_TRUE(r.target.isConnected());
+  r.helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"adiv5_fast_delay_cycles\", 33); 1");
+  r.target.prepareConnection();
+  const QString failure = message([&] { r.target.reset(true, false); });
+  EXPECT_EQ(failure, QStringLiteral("(no exception)"));
+  EXPECT_EQ(r.engine()->pipelineIdleClocks, 33);
+  r.helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1");
+  r.target.prepareConnection();
+  EXPECT_NE(message([&] { r.target.reset(true, false); }).indexOf("cannot set debug interface property : no_such"), -1);
+  r.target.disconnect();
+}

@@ -271,3 +271,143 @@ TEST(FT2232, EachConnectionKeepsItsOwnTDOSample)
   EXPECT_EQ(a.operations.ARMD_close(&a), 1);
   EXPECT_EQ(b.operations.ARMD_close(&b), 1);
 }
+
+// Over SWD: the cable's SWD wiring on the interpreter (TDI drives SWDIO
+// through the buffer the direction pin turns, TDO reads the line), the SW-DP
+// of the wire model behind it.  The adapters whose rows name an nTRST pin
+// take it as the SWD enable, the TMS pin as the direction, as the driver's
+// defaults say; the debug port answers with the SW-DP's IDCODE, memory
+// moves both ways, the core stops and runs.
+class FT2232SWDRow : public ::testing::TestWithParam<AdapterRow>
+{
+};
+
+TEST_P(FT2232SWDRow, ConnectsOverSWDMovesMemoryAndRuns)
+{
+  const AdapterRow r = GetParam();
+  FakeUsbBackend backend;
+  MPSSEDeviceModel chip(r.vendor, r.product, "FT000043");
+  backend.add(&chip);
+  MapHelper helper;
+  helper.properties[QStringLiteral("arm_target_interface_type")] = QStringLiteral("SWD");
+  CoreHelpers arm;
+  std::unique_ptr<FTD2xxARMTargetInterface> t(r.make(&helper, &arm));
+  t->adjustPinConfiguration();
+  const FT2232Pins p = t->pins();
+  ASSERT_NE(p.trstMask, 0) << "a row without an nTRST pin has no SWD enable by default";
+  chip.srstPins = p.srstMask;
+  chip.srstActiveHigh = p.srstXORMask;
+  chip.swdWiring = true;
+  chip.swdEnablePins = p.trstMask;
+  chip.swdEnableXOR = p.trstXORMask == 0 ? p.trstMask : 0;
+  chip.swdDirectionPins = 0x0008;
+  t->prepareConnection();
+  const QString error = errorOf([&] { t->connect(QString(), true); });
+  ASSERT_TRUE(t->isConnected()) << error.toStdString();
+  EXPECT_TRUE(chip.wire.swd()) << "the JTAG-to-SWD sequence reached the wire";
+  EXPECT_EQ(chip.badCommands, 0);
+  EXPECT_TRUE(chip.model.halted());
+  ARMDState *s = &t->engine;
+  s->operations.ARMD_selectPort(s, 0);
+  uint32_t idcode = 0;
+  ASSERT_EQ(s->operations.ARMD_readPortRegister(s, 0, 0, &idcode), 1);
+  EXPECT_EQ(idcode, DebugWireModel::swdIdcode);
+  // The memory operations find the access port selected, as they left it.
+  s->operations.ARMD_selectPort(s, 1);
+  const QString failure = errorOf([&] {
+    std::vector<unsigned char> data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<unsigned char>(i * 13 + 7);
+    t->writeBytes(0x20000102u, unsigned(data.size()), data.data());
+    std::vector<unsigned char> inModel(data.size());
+    ASSERT_TRUE(chip.model.readBytes(0x20000102u, uint32_t(inModel.size()), inModel.data()));
+    EXPECT_EQ(inModel, data);
+    std::vector<unsigned char> back(data.size());
+    t->readBytes(0x20000102u, unsigned(back.size()), back.data());
+    EXPECT_EQ(back, data);
+    t->go();
+    EXPECT_FALSE(chip.model.halted());
+    t->stop();
+    EXPECT_TRUE(chip.model.halted());
+  });
+  EXPECT_EQ(failure, QStringLiteral("(no exception)"));
+  t->disconnect();
+  EXPECT_EQ(chip.badCommands, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, FT2232SWDRow,
+    ::testing::Values(
+        AdapterRow{"Generic", 0x0403, 0x6010,
+                   [](auto *h, auto *a) { return new GenericFT2232TargetInterface(h, a); }, 0x0C08},
+        AdapterRow{"TarvikFT2232", 0x0403, 0x6010,
+                   [](auto *h, auto *a) { return new TarvikFT2232TargetInterface(h, a); }, 0x0308},
+        AdapterRow{"OlimexOCD", 0x15BA, 0x002B,
+                   [](auto *h, auto *a) {
+                     return new OlimexARMUSBTargetInterface(h, a, "0x0003;0x002B", "Olimex ARM-USB-OCD");
+                   },
+                   0x0108},
+        AdapterRow{"Holvard", 0x0403, 0x6010, [](auto *h, auto *a) { return new HolvardTargetInterface(h, a); }, 0x0708}),
+    [](const ::testing::TestParamInfo<AdapterRow> &info) { return std::string(info.param.name); });
+
+// A cable without the SWD wiring: TDO does not follow TDI, the driver's
+// loop-back test fails and the connection is refused, never run blind.
+TEST(FT2232, ACableWithoutSWDWiringIsRefused)
+{
+  FakeUsbBackend backend;
+  MPSSEDeviceModel chip(0x0403, 0x6010, "FT000044");
+  backend.add(&chip);
+  MapHelper helper;
+  helper.properties[QStringLiteral("arm_target_interface_type")] = QStringLiteral("SWD");
+  CoreHelpers arm;
+  GenericFT2232TargetInterface t(&helper, &arm);
+  t.prepareConnection();
+  const QString error = errorOf([&] { t.connect(QString(), true); });
+  EXPECT_EQ(error, QStringLiteral("SWD adapter not detected"));
+  EXPECT_FALSE(t.isConnected());
+}
+
+// "adiv5_fast_delay_cycles" from a target script: the idle clocks after
+// each queued access become the number given, and a queued memory read
+// takes that many more clocks per access.
+TEST(FT2232, TheFastDelayCyclesPropertySetsTheIdleClocksOfQueuedAccesses)
+{
+  FakeUsbBackend backend;
+  MPSSEDeviceModel chip(0x0403, 0x6010, "FT000045");
+  backend.add(&chip);
+  MapHelper helper;
+  CoreHelpers arm;
+  GenericFT2232TargetInterface t(&helper, &arm);
+  helper.target = &t; // "TargetInterface" in the scripts
+  t.adjustPinConfiguration();
+  chip.srstPins = t.pins().srstMask;
+  chip.srstActiveHigh = t.pins().srstXORMask;
+  chip.trstPins = t.pins().trstMask;
+  chip.trstActiveHigh = t.pins().trstXORMask;
+  t.prepareConnection();
+  t.connect(QString(), true);
+  ASSERT_TRUE(t.isConnected());
+  const int before = t.engine.pipelineIdleClocks;
+  ASSERT_NE(before, 200);
+  std::vector<unsigned char> bytes(256);
+  auto clocksOfARead = [&] {
+    const uint64_t start = chip.clocks;
+    t.readBytes(0x20000000u, unsigned(bytes.size()), bytes.data());
+    return chip.clocks - start;
+  };
+  const uint64_t shortDelay = clocksOfARead();
+  helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"adiv5_fast_delay_cycles\", 200); 1");
+  t.prepareConnection();
+  t.reset(true, false);
+  EXPECT_EQ(t.engine.pipelineIdleClocks, 200);
+  const uint64_t longDelay = clocksOfARead();
+  // At least one queued access of the read, each idling 200 - before more.
+  EXPECT_GE(longDelay, shortDelay + uint64_t(200 - before)) << shortDelay << " " << longDelay;
+  // Other names still go to the debug interface, which refuses them.
+  helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1");
+  t.prepareConnection();
+  EXPECT_NE(errorOf([&] { t.reset(true, false); }).indexOf("cannot set debug interface property : no_such"), -1);
+  t.disconnect();
+}

@@ -174,28 +174,102 @@ AncientZephConnectDevice::AncientZephConnectDevice(const std::string &serial, ui
   information[3] = features;
 }
 
+namespace {
+uint32_t be32(const uint8_t *b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+void putBE32(uint8_t *b, uint32_t v)
+{
+  b[0] = uint8_t(v >> 24);
+  b[1] = uint8_t(v >> 16);
+  b[2] = uint8_t(v >> 8);
+  b[3] = uint8_t(v);
+}
+size_t padded(size_t n) { return (n + 63) / 64 * 64; }
+} // namespace
+
+void AncientZephConnectDevice::reply64(const uint8_t *r) { replies.insert(replies.end(), r, r + 64); }
+
+// The data phase of the command waiting for it, run on the device's engine.
+void AncientZephConnectDevice::dataPhase(const uint8_t *p, int n)
+{
+  const std::vector<uint8_t> c = pendingCommand;
+  pendingCommand.clear();
+  ARMDState *s = &device.engine;
+  ARMDOperations &o = s->operations;
+  const int count = c[1] << 8 | c[2];
+  const uint32_t address = be32(&c[4]);
+  auto words = [&](int k) {
+    std::vector<uint32_t> w(size_t(k) + 1);
+    for (int i = 0; i < k && 4 * i + 3 < n; ++i)
+      w[size_t(i)] = be32(p + 4 * i);
+    return w;
+  };
+  uint8_t r[64] = {};
+  switch (c[0]) {
+  case 19: case 21: {
+    std::vector<uint8_t> bytes(p, p + std::min(n, count));
+    if (c[0] == 19) {
+      o.ARMD_writeBlock(s, address, count, bytes.data(), 0);
+    } else {
+      putBE32(r, uint32_t(o.ARMD_verifyBlock(s, address, count, bytes.data(), 0)));
+      reply64(r);
+    }
+    break;
+  }
+  case 25: {
+    std::vector<uint8_t> bytes(p, p + std::min(n, count));
+    o.ARMD_writeBytes(s, address, count, bytes.data());
+    break;
+  }
+  case 26: o.ARMD_writeWords(s, address, count, words(count).data()); break;
+  case 27: {
+    std::vector<uint16_t> h(size_t(count) + 1);
+    for (int i = 0; i < count && 2 * i + 1 < n; ++i)
+      h[size_t(i)] = uint16_t(p[2 * i] << 8 | p[2 * i + 1]);
+    o.ARMD_writeHalfwords(s, address, count, h.data());
+    break;
+  }
+  case 28: case 35: {
+    const std::vector<uint32_t> w = words(count);
+    const int taken = c[0] == 28 ? o.ARMD_dccWriteWords(s, count, w.data()) : o.ARMD_xscaleWriteRX(s, count, w.data());
+    putBE32(r, uint32_t(taken));
+    reply64(r);
+    break;
+  }
+  case 29: o.ARMD_dccWriteWordsFast(s, count, words(count).data()); break;
+  case 36: o.ARMD_xscaleWriteRXFast(s, count, words(count).data()); break;
+  case 33: {
+    const int lines = c[2];
+    o.ARMD_xscaleLoadICache(s, address, words(8 * lines).data(), lines);
+    break;
+  }
+  default: break;
+  }
+}
+
 int AncientZephConnectDevice::bulkWrite(int endpoint, const uint8_t *p, int n)
 {
   if (endpoint != 0x02)
     return -32;
   ARMDState *s = &device.engine;
   ARMDOperations &o = s->operations;
-  if (pendingWriteWords) {
-    std::vector<uint32_t> words(static_cast<size_t>(pendingWriteWords));
-    for (int i = 0; i < pendingWriteWords && 4 * i + 3 < n; ++i)
-      words[size_t(i)] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
-    o.ARMD_memWriteWords(s, pendingAddress, pendingWriteWords, words.data());
-    pendingWriteWords = 0;
+  if (!pendingCommand.empty()) {
+    dataPhase(p, n);
     return n;
   }
   if (n != 64)
     return -5;
   packets.emplace_back(p, p + 64);
   commands.push_back(p[0]);
-  auto be32 = [](const uint8_t *b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; };
   uint8_t r[64] = {};
   bool reply = false;
   const int count = p[1] << 8 | p[2];
+  const uint32_t address = be32(p + 4);
+  // Data the adapter sends back in a padded transfer.
+  auto sendData = [this](const std::vector<uint8_t> &data) {
+    std::vector<uint8_t> out(data);
+    out.resize(padded(out.size()), 0);
+    replies.insert(replies.end(), out.begin(), out.end());
+  };
   switch (p[0]) {
   case 0x84:
     for (int i = 0; i < 4; ++i) {
@@ -224,31 +298,85 @@ int AncientZephConnectDevice::bulkWrite(int endpoint, const uint8_t *p, int n)
     reply = true;
     break;
   case 5: o.ARMD_cycleTCK(s, count); break;
+  case 6: o.ARMD_selectScanChain(s, p[3]); break;
   case 7: o.ARMD_scanIR(s, p[3]); break;
-  case 8: {
-    const uint32_t v = o.ARMD_readDR32(s);
-    r[0] = uint8_t(v >> 24); r[1] = uint8_t(v >> 16); r[2] = uint8_t(v >> 8); r[3] = uint8_t(v);
+  case 8: putBE32(r, o.ARMD_readDR32(s)); reply = true; break;
+  case 9: o.ARMD_writeICERegister(s, p[3], address); break;
+  case 10: putBE32(r, o.ARMD_readICERegister(s, p[3])); reply = true; break;
+  case 11: o.ARMD_scanChain1(s, address, p[3]); break;
+  case 12: o.ARMD_restartCore(s, address, p[3]); break;
+  case 13: putBE32(r, o.ARMD_readDataBus(s)); reply = true; break;
+  case 14: o.ARMD_writeDataBus(s, address); break;
+  case 15: o.ARMD_writeCoreRegister(s, p[3], address); break;
+  case 16: putBE32(r, o.ARMD_readCoreRegister(s, p[3])); reply = true; break;
+  case 17: {
+    if (p[4] > 14)
+      return -5; // more words than the packet holds
+    uint32_t values[14] = {};
+    for (int i = 0; i < p[4]; ++i)
+      values[i] = be32(p + 8 + 4 * i);
+    o.ARMD_writeCoreRegisters(s, p[3], uint32_t(p[6] << 8 | p[7]), p[4], values);
+    break;
+  }
+  case 18: {
+    if (p[4] > 16)
+      return -5;
+    uint32_t values[16] = {};
+    o.ARMD_readCoreRegisters(s, p[3], uint32_t(p[6] << 8 | p[7]), p[4], values);
+    for (int i = 0; i < p[4]; ++i)
+      putBE32(r + 4 * i, values[i]);
     reply = true;
     break;
   }
-  case 22: {
-    std::vector<uint32_t> words(size_t(count) + 16);
-    o.ARMD_memReadWords(s, be32(p + 4), count, words.data());
-    std::vector<uint8_t> data(size_t((4 * count + 63) / 64 * 64));
-    for (int i = 0; i < count; ++i)
-      for (int k = 0; k < 4; ++k)
-        data[size_t(4 * i + k)] = uint8_t(words[size_t(i)] >> (24 - 8 * k));
-    replies.insert(replies.end(), data.begin(), data.end());
+  case 20: {
+    std::vector<uint8_t> data(size_t(count) + 4);
+    o.ARMD_readBlock(s, address, count, data.data(), 0);
+    data.resize(size_t(count));
+    sendData(data);
     break;
   }
-  case 26:
-    pendingWriteWords = count;
-    pendingAddress = be32(p + 4);
+  case 22: case 23: case 24: {
+    const int size = p[0] == 22 ? 4 : p[0] == 23 ? 1 : 2;
+    std::vector<uint32_t> w(size_t(count) + 1);
+    std::vector<uint16_t> h(size_t(count) + 1);
+    std::vector<uint8_t> b(size_t(count) + 1);
+    if (size == 4)
+      o.ARMD_readWords(s, address, count, w.data());
+    else if (size == 2)
+      o.ARMD_readHalfwords(s, address, count, h.data());
+    else
+      o.ARMD_readBytes(s, address, count, b.data());
+    std::vector<uint8_t> data(size_t(count) * size_t(size));
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < size; ++k) {
+        const uint32_t v = size == 4 ? w[size_t(i)] : size == 2 ? h[size_t(i)] : b[size_t(i)];
+        data[size_t(i * size + k)] = uint8_t(v >> (8 * (size - 1 - k)));
+      }
+    sendData(data);
+    break;
+  }
+  case 30: case 34: {
+    std::vector<uint32_t> w(size_t(count) + 1);
+    const int got = p[0] == 30 ? o.ARMD_dccReadWords(s, count, w.data()) : o.ARMD_xscaleReadTX(s, count, w.data());
+    std::vector<uint8_t> data(size_t(4 * count), 0);
+    for (int i = 0; i < got; ++i)
+      putBE32(&data[size_t(4 * i)], w[size_t(i)]);
+    sendData(data);
+    const int missing = count - got;
+    r[0] = uint8_t(missing >> 8);
+    r[1] = uint8_t(missing);
+    reply = true;
+    break;
+  }
+  case 31: o.ARMD_scanIRLong(s, p[3]); break;
+  case 32: o.ARMD_xscaleWriteDCSR(s, p[3], p[4], be32(p + 8)); break;
+  case 19: case 21: case 25: case 26: case 27: case 28: case 29: case 33: case 35: case 36:
+    pendingCommand.assign(p, p + 64);
     break;
   default: return -5;
   }
   if (reply)
-    replies.insert(replies.end(), r, r + 64);
+    reply64(r);
   return n;
 }
 

@@ -77,12 +77,13 @@ public:
   std::vector<uint8_t> commands;
   uint32_t configFlags = 0;
   bool rtckFollows = true;
-  // Words 'written' by command 26 wait for their data phase.
-  int pendingWriteWords = 0;
-  uint32_t pendingAddress = 0;
+  // A command with a data phase waits for it: its packet is kept.
+  std::vector<uint8_t> pendingCommand;
   std::vector<std::vector<uint8_t>> packets;
 
 private:
+  void dataPhase(const uint8_t *data, int n);
+  void reply64(const uint8_t *r);
   std::deque<uint8_t> replies;
 };
 

@@ -70,20 +70,47 @@ int MPSSEDeviceModel::bulkRead(int endpoint, uint8_t *data, int n)
 
 void MPSSEDeviceModel::updateResets()
 {
-  const uint16_t pins = uint16_t(low | high << 8);
+  const uint16_t levels = uint16_t(low | high << 8);
   if (srstPins)
-    wire.setNSRST(((pins ^ srstActiveHigh) & srstPins) != srstPins ? false : true);
+    pins->setNSRST(((levels ^ srstActiveHigh) & srstPins) != srstPins ? false : true);
   if (trstPins)
-    wire.setNTRST(((pins ^ trstActiveHigh) & trstPins) != trstPins ? false : true);
+    pins->setNTRST(((levels ^ trstActiveHigh) & trstPins) != trstPins ? false : true);
 }
 
-int MPSSEDeviceModel::clock(bool tms, bool tdi)
+bool MPSSEDeviceModel::swdEnabled() const
+{
+  const uint16_t levels = uint16_t(low | high << 8);
+  const uint16_t mask = uint16_t(swdEnablePins & ~2);
+  return swdWiring && mask && ((levels ^ swdEnableXOR) & mask) == mask;
+}
+
+bool MPSSEDeviceModel::drivingSWDIO() const
+{
+  const uint16_t levels = uint16_t(low | high << 8);
+  return (lowDirection & 0x02) && ((levels ^ swdDirectionXOR) & swdDirectionPins) == swdDirectionPins;
+}
+
+int MPSSEDeviceModel::clock(bool tms, bool tdi, bool fallingEdgeRead)
 {
   ++clocks;
+  if (swdEnabled()) {
+    // TDI drives SWDIO through the cable, or the target does; TDO is the
+    // line either way.
+    low = uint8_t((low & ~0x02) | (tdi ? 0x02 : 0));
+    const bool driving = drivingSWDIO();
+    int line = pins->clock(driving ? tdi : true, tdi, !driving);
+    if (fallingEdgeRead)
+      line = pins->level();
+    const int tdo = driving ? int(tdi) : line;
+    low = uint8_t((low & ~0x04) | (tdo ? 0x04 : 0));
+    return tdo & 1;
+  }
   // TMS and TDI are what the adapter drives; the model samples TDO at the
   // rising edge.
   low = uint8_t((low & ~0x0A) | (tms ? 0x08 : 0) | (tdi ? 0x02 : 0));
-  const int tdo = wire.clock(tms, tdi, false);
+  int tdo = pins->clock(tms, tdi, false);
+  if (fallingEdgeRead)
+    tdo = pins->level();
   low = uint8_t((low & ~0x04) | (tdo ? 0x04 : 0));
   return tdo & 1;
 }
@@ -109,6 +136,9 @@ void MPSSEDeviceModel::execute()
       updateResets();
       used = 3;
     } else if (c == 0x81 || c == 0x83) {
+      // Through the SWD wiring a driven SWDIO shows on TDO at once.
+      if (c == 0x81 && swdEnabled() && drivingSWDIO())
+        low = uint8_t((low & ~0x04) | ((low & 0x02) ? 0x04 : 0));
       replies.push_back(c == 0x81 ? low : high);
       used = 1;
     } else if (c == 0x86) {
@@ -127,6 +157,7 @@ void MPSSEDeviceModel::execute()
     } else if ((c & 0x80) == 0 && (c & 0x30 || c & 0x40)) {
       // A clocked shift.  Bit 1: bit mode; 3: LSB first; 4: write TDI;
       // 5: read TDO; 6: write TMS.
+      const bool falling = c & 0x04;
       const bool bitsMode = c & 0x02, lsb = c & 0x08, writeTDI = c & 0x10, readTDO = c & 0x20, writeTMS = c & 0x40;
       if (writeTMS) {
         if (!have(3))
@@ -136,7 +167,7 @@ void MPSSEDeviceModel::execute()
         const bool tdi = b & 0x80;
         uint8_t in = 0;
         for (int i = 0; i < n; ++i) {
-          const int tdo = clock((b >> i) & 1, tdi);
+          const int tdo = clock((b >> i) & 1, tdi, falling);
           in = uint8_t((in >> 1) | (tdo ? 0x80 : 0));
         }
         if (readTDO)
@@ -152,7 +183,7 @@ void MPSSEDeviceModel::execute()
         uint8_t in = 0;
         for (int i = 0; i < n; ++i) {
           const bool tdi = lsb ? (b >> i) & 1 : (b >> (7 - i)) & 1;
-          const int tdo = clock(tms, writeTDI ? tdi : bool(low & 0x02));
+          const int tdo = clock(tms, writeTDI ? tdi : bool(low & 0x02), falling);
           in = lsb ? uint8_t((in >> 1) | (tdo ? 0x80 : 0)) : uint8_t((in << 1) | (tdo ? 1 : 0));
         }
         if (readTDO)
@@ -170,7 +201,7 @@ void MPSSEDeviceModel::execute()
           uint8_t in = 0;
           for (int i = 0; i < 8; ++i) {
             const bool tdi = lsb ? (b >> i) & 1 : (b >> (7 - i)) & 1;
-            const int tdo = clock(tms, writeTDI ? tdi : bool(low & 0x02));
+            const int tdo = clock(tms, writeTDI ? tdi : bool(low & 0x02), falling);
             in = lsb ? uint8_t((in >> 1) | (tdo ? 0x80 : 0)) : uint8_t((in << 1) | (tdo ? 1 : 0));
           }
           if (readTDO)

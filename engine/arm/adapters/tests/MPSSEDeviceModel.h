@@ -27,10 +27,21 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the probe's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   // The pins (value and direction of the low and high bytes).
   uint8_t low = 0, lowDirection = 0, high = 0, highDirection = 0;
   // The pins whose level (after the XOR mask) asserts nSRST / nTRST.
   uint16_t srstPins = 0, srstActiveHigh = 0, trstPins = 0, trstActiveHigh = 0;
+  // The cable's SWD wiring: SWDIO follows TMS until the enable pins are at
+  // their enabling levels (mask bits equal to the inverse of the XOR mask;
+  // bit 1 is TDI itself and not looked at); then TDI drives SWDIO while
+  // bit 1 is an output and the direction pins say "out", TDO reads it.
+  bool swdWiring = false;
+  uint16_t swdEnablePins = 0, swdEnableXOR = 0, swdDirectionPins = 0x0008, swdDirectionXOR = 0;
+  bool swdEnabled() const;
+  bool drivingSWDIO() const;
   int bitMode = -1;
   uint32_t divisor = 0;
   bool divideBy5 = true, adaptive = false;
@@ -41,7 +52,9 @@ public:
 
 private:
   void execute();
-  int clock(bool tms, bool tdi);
+  // One TCK; `fallingEdgeRead`: TDO taken at the falling edge, after what
+  // the target put out at the rising one (the commands with bit 2 set).
+  int clock(bool tms, bool tdi, bool fallingEdgeRead = false);
   void updateResets();
   std::vector<uint8_t> pending;
   std::deque<uint8_t> replies;

@@ -9,21 +9,34 @@
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
 
-TEST(ARMDTable, DefaultsFillEveryEntryButTheTargetVoltage)
+TEST(ARMDTable, DefaultsFillEveryEntryButTheTargetVoltageAndSWO)
 {
   ARMDState s;
   s.errorMessage = "old reason";
   ARMD_resetOperations(&s);
   EXPECT_EQ(s.errorMessage, nullptr);
   EXPECT_EQ(s.operations.ARMD_getTargetVoltage, nullptr);
+  // The SWO capture has no default either: only adapters that capture fill it.
+  EXPECT_EQ(s.operations.ARMD_swoStart, nullptr);
+  EXPECT_EQ(s.operations.ARMD_swoStop, nullptr);
+  EXPECT_EQ(s.operations.ARMD_swoCommandE, nullptr);
+  EXPECT_EQ(s.operations.ARMD_swoCommandF, nullptr);
+  EXPECT_EQ(s.operations.ARMD_swoAvailable, nullptr);
+  EXPECT_EQ(s.operations.ARMD_swoRead, nullptr);
   ARMDOperations copy = s.operations;
   copy.ARMD_getTargetVoltage = nullptr;
+  copy.ARMD_swoStart = nullptr;
+  copy.ARMD_swoStop = nullptr;
+  copy.ARMD_swoCommandE = nullptr;
+  copy.ARMD_swoCommandF = nullptr;
+  copy.ARMD_swoAvailable = nullptr;
+  copy.ARMD_swoRead = nullptr;
   const void *const *entries = reinterpret_cast<const void *const *>(&copy);
   const size_t n = sizeof copy / sizeof(void *);
   int nulls = 0;
   for (size_t i = 0; i < n; ++i)
     nulls += entries[i] == nullptr;
-  EXPECT_EQ(nulls, 1);
+  EXPECT_EQ(nulls, 7);
   int major = 7, minor = 8;
   EXPECT_STREQ(s.operations.ARMD_getVersion(&s, &major, &minor), "");
   EXPECT_EQ(major, 7);

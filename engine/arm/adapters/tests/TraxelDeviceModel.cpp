@@ -54,10 +54,10 @@ void TraxelDeviceModel::execute()
     case 0xD4: replies.insert(replies.end(), 4, 0); break;
     case 0xC0: replies.insert(replies.end(), 6, 0); break;
     case 0x02: break;
-    case 0xDC: wire.setNSRST(false); break;
-    case 0xDD: wire.setNSRST(true); break;
-    case 0xDE: wire.setNTRST(false); break;
-    case 0xDF: wire.setNTRST(true); break;
+    case 0xDC: pins->setNSRST(false); break;
+    case 0xDD: pins->setNSRST(true); break;
+    case 0xDE: pins->setNTRST(false); break;
+    case 0xDF: pins->setNTRST(true); break;
     case 0xCF:
     case 0xD5: {
       if (pending.size() - at < 4)
@@ -69,7 +69,7 @@ void TraxelDeviceModel::execute()
       const uint8_t *tms = &pending[at + 4], *tdi = tms + bytes;
       std::vector<uint8_t> tdo(bytes, 0);
       for (int k = 0; k < n; ++k) {
-        const int bit = wire.clock((tms[k / 8] >> (k % 8)) & 1, (tdi[k / 8] >> (k % 8)) & 1, false);
+        const int bit = pins->clock((tms[k / 8] >> (k % 8)) & 1, (tdi[k / 8] >> (k % 8)) & 1, false);
         if (bit)
           tdo[size_t(k / 8)] |= uint8_t(1 << (k % 8));
       }

@@ -22,6 +22,9 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the probe's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   std::string version = "Traxel 2.1";
   std::vector<uint8_t> commands;
   std::vector<int> sequenceLengths;

@@ -35,7 +35,7 @@ void ZY1000Server::word(uint32_t w, HServerSocketLink *link)
       ++shifts;
       const int n = int((w >> 8) & 0xFF);
       for (int i = 0; i < n && i < 32; ++i) {
-        const int tdo = wire.clock(false, (tdiBits >> i) & 1, false);
+        const int tdo = pins->clock(false, (tdiBits >> i) & 1, false);
         tdoBits = (tdoBits >> 1) | (uint32_t(tdo & 1) << 31);
       }
       break;
@@ -43,19 +43,19 @@ void ZY1000Server::word(uint32_t w, HServerSocketLink *link)
     case 0x0C: tdiBits = w; break;
     case 0x10:
       if (w & 1)
-        wire.setNSRST(false);
+        pins->setNSRST(false);
       if (w & 2)
-        wire.setNTRST(false);
+        pins->setNTRST(false);
       break;
     case 0x14:
       if (w & 1)
-        wire.setNSRST(true);
+        pins->setNSRST(true);
       if (w & 2)
-        wire.setNTRST(true);
+        pins->setNTRST(true);
       break;
     case 0x1C: divider = w; break;
     case 0x28: {
-      const int tdo = wire.clock(w & 1, (w >> 1) & 1, false);
+      const int tdo = pins->clock(w & 1, (w >> 1) & 1, false);
       tdoBits = (tdoBits >> 1) | (uint32_t(tdo & 1) << 31);
       break;
     }

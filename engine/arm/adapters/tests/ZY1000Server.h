@@ -47,6 +47,9 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the probe's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   // What the adapter was sent (read after finish, or under the lock).
   std::mutex lock;
   std::vector<uint32_t> words;

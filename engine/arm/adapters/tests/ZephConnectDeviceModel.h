@@ -43,17 +43,34 @@ public:
   uint32_t capabilities;
   std::vector<uint8_t> opcodes; // every opcode taken, in order
   bool refused = false;
+  // Added to the count of a DCC or TX read reply (a faulty adapter
+  // claiming more words than it sends).
+  uint32_t overclaim = 0;
   std::string refusal;
 
   // Loads the little test program of the wire tests and leaves the core
   // running from reset.
   void loadDefaultProgram();
+  // Puts the adapter in front of another core's wire (an ARM7, ARM9, ARM11,
+  // Cortex-A or XScale model; not owned); null goes back to the Cortex-M.
+  void attach(ARMDPinPort *pins);
+  // The SWO bytes the target has sent, waiting for the host; a start
+  // grants at most `swoLimit` bytes of buffer and halves a speed above
+  // `swoMaximumSpeed`.
+  std::deque<uint8_t> swo;
+  bool swoRunning = false;
+  uint32_t swoSpeed = 0, swoBuffer = 0, swoMaximumSpeed = 6000000, swoLimit = 4096;
+  uint32_t swoAnnounced = 0;
+  // The answer to the status request.
+  int32_t status = 0;
+  ARMDPinPort *attached = nullptr; // null: the Cortex-M model's wire
 
 private:
   // The length of the request at the front of `input`, 0 when more bytes
   // are needed, -1 when it is refused.
   long requestLength() const;
   void execute(const uint8_t *r, size_t n);
+  void coreGroup(const uint8_t *r);
   bool above(int n) const { return major > 2 || (major == 2 && minor > n); }
   void put8(uint32_t v) { output.push_back(uint8_t(v)); }
   void put32(uint32_t v);

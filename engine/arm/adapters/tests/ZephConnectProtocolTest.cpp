@@ -466,12 +466,7 @@ TEST(ZephConnectAncient, ConnectsHaltsReadsRegistersAndStepsOverThePins)
     // Cortex-M runs over the pins.
     Session session(&host, adapter.device, false, false);
     session.haltReadStep();
-    // Words through commands 22 and 26.
-    const uint32_t words[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
-    EXPECT_EQ(zephConnectAncientWriteWords(&host, 0x20000200u, 3, words), 3);
-    uint32_t back[3] = {};
-    EXPECT_EQ(zephConnectAncientReadWords(&host, 0x20000200u, 3, back), 3);
-    EXPECT_EQ(std::memcmp(back, words, sizeof words), 0);
+    // (Commands 22 and 26 move ARM7/ARM9 core memory: ZephConnectCores.)
   }
   EXPECT_EQ(host.operations.ARMD_close(&host), 1);
   EXPECT_EQ(host.link, nullptr);

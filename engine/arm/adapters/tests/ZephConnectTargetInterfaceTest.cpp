@@ -3,6 +3,7 @@
 // loopback server, both in front of the device model on the debug wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
 #include "TargetTestSupport.h"
+#include "ZephConnectCommandProtocol.h"
 #include "ZephConnectNetworkServer.h"
 
 namespace {
@@ -271,4 +273,98 @@ TEST(ZephConnectNetworkTargetInterface, ConnectsThroughTheLoopbackServer)
   } catch (const HException &e) {
     EXPECT_EQ(e.message, "Cannot open target interface: unable to connect to 127.0.0.1");
   }
+}
+
+// ---- SWO and the sampling query over the USB interface -------------------------------------------
+
+namespace {
+QString propertyText(TargetInterface &t, const char *name)
+{
+  PropertyValueList list;
+  t.propertyValues(list);
+  for (int i = 0; i < list.count(); ++i)
+    if (list.at(i)->propertyClass()->name() == QLatin1String(name))
+      return list.at(i)->propertyValue();
+  return QStringLiteral("(no such property)");
+}
+} // namespace
+
+// The DWT's PC samples go out through the model's TPIU, the adapter
+// captures them at the speed it grants, and the interface decodes them
+// back into the samples the model sent.
+TEST(ZephConnectUSBTargetInterface, SWOCarriesThePCSamplesAtTheGrantedSpeed)
+{
+  FakeUsbBackend backend;
+  ZephConnectUsbDevice adapter(4, "0000AB12", 2, 16);
+  adapter.device.capabilities |= ZC_CapSWO;
+  adapter.device.swoMaximumSpeed = 1000000; // 2 MBd asked, 1 MBd granted
+  backend.add(&adapter);
+  MapHelper helper;
+  helper.properties["arm_target_trace_interface_type"] = "SWO";
+  helper.properties["arm_target_trace_SWO_speed"] = "2000000";
+  helper.properties["arm_target_dwt_PC_sampling_enable"] = "1024";
+  CoreHelpers arm;
+  USBTarget t(&helper, &arm);
+  t.connect(QString(), true);
+  t.setStepMode(1, 0); // the debugger enables trace
+  t.reset(true, false);
+  t.goFrom(false, 0);
+  for (int i = 0; i < 6; ++i) {
+    int stopped = 0;
+    t.isStopped(&stopped, nullptr);
+    ASSERT_EQ(stopped, 0);
+  }
+  t.stop();
+  // The TPIU runs at the granted speed: 50 MHz / 1 MBd - 1.
+  uint32_t acpr = 0, sppr = 0;
+  ASSERT_TRUE(adapter.device.model.readWord(CortexMDebugModel::TPIU_ACPR, acpr));
+  ASSERT_TRUE(adapter.device.model.readWord(CortexMDebugModel::TPIU_SPPR, sppr));
+  EXPECT_EQ(acpr, 49u);
+  EXPECT_EQ(sppr, 2u);
+  EXPECT_EQ(propertyText(t, "currentSwoSpeed"), "1000000");
+  EXPECT_EQ(propertyText(t, "currentTraceBufferSize"), "4096");
+  t.decodeTrace();
+  std::vector<uint32_t> decoded;
+  while (const SimulatorTraceRecord *r = t.nextPCSample())
+    decoded.push_back(r->word[1] & ~1u);
+  const std::vector<uint32_t> &sent = adapter.device.model.sampledPCs();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(decoded, sent);
+  for (uint8_t op : {ZC_SWOStart, ZC_SWOCommandE, ZC_SWOAvailable, ZC_SWORead, ZC_SWOCommandF})
+    EXPECT_TRUE(std::find(adapter.device.opcodes.begin(), adapter.device.opcodes.end(), op) !=
+                adapter.device.opcodes.end())
+        << "opcode " << int(op);
+  t.disconnect();
+  EXPECT_FALSE(adapter.device.swoRunning) << "the capture stops with the session";
+  EXPECT_FALSE(adapter.device.refused) << adapter.device.refusal;
+}
+
+// The sampling query asks nothing of the core while the interface is not
+// connected or the adapter's status exchange fails.
+TEST(ZephConnectUSBTargetInterface, SamplingQueryOnlyWhileTheAdapterAnswers)
+{
+  FakeUsbBackend backend;
+  ZephConnectUsbDevice adapter(4, "0000AB12", 2, 16);
+  backend.add(&adapter);
+  MapHelper helper;
+  CoreHelpers arm;
+  USBTarget t(&helper, &arm);
+  EXPECT_EQ(t.counterValue(), 0u);
+  EXPECT_TRUE(adapter.device.opcodes.empty()) << "not connected: nothing sent";
+  t.connect(QString(), true);
+  t.reset(true, false); // the cycle counter on
+  t.goFrom(false, 0);
+  int stopped = 0;
+  t.isStopped(&stopped, nullptr); // the core runs a while
+  const uint64_t running = t.counterValue();
+  EXPECT_GT(running, 0u) << "the cycle counter of the running core";
+  adapter.device.status = -2;
+  const size_t before = adapter.device.opcodes.size();
+  EXPECT_EQ(t.counterValue(), 0u);
+  ASSERT_EQ(adapter.device.opcodes.size(), before + 1);
+  EXPECT_EQ(adapter.device.opcodes.back(), ZC_Status) << "only the status request went";
+  adapter.device.status = 0;
+  EXPECT_GT(t.counterValue(), 0u);
+  t.stop();
+  t.disconnect();
 }

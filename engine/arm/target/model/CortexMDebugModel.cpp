@@ -9,6 +9,7 @@
 #include "ARMSimulatorMemoryRegions.h"
 #include "CM3BaseSimulator.h"
 #include "HException.h"
+#include "CortexMDataCache.h"
 #include "SimulatorDataBreakpoint.h"
 
 namespace {
@@ -56,6 +57,24 @@ bool inDebugSpace(uint32_t address)
 {
   return address >= 0xE0000000u && address < 0xE0100000u;
 }
+
+// The debugger's accesses reach the memory on the bus, beside the core's
+// data cache.
+struct BusView
+{
+  CortexMDataCache *cache;
+  bool was;
+  explicit BusView(CortexMDataCache *c) : cache(c), was(c && c->busView)
+  {
+    if (cache)
+      cache->busView = true;
+  }
+  ~BusView()
+  {
+    if (cache)
+      cache->busView = was;
+  }
+};
 
 } // namespace
 
@@ -250,7 +269,13 @@ CortexMDebugModel::CortexMDebugModel(const Options &options) : opts(options)
   if (!memory->initialise(1, (int)argv.size(), argv.data()))
     throw HException("Cortex-M model: memory parameter refused");
   const bool m4 = opts.coreType == 17;
-  sim = std::make_unique<CM3BaseSimulator>(memory.get(), m4 ? v7EM : v7M, opts.coreType, m4);
+  ARMSimulatorMemoryInterface *coreMemory = memory.get();
+  if (opts.dataCache) {
+    dcEnabled = opts.dataCacheEnabled;
+    dcache = std::make_unique<CortexMDataCache>(memory.get(), [this] { return dcEnabled; });
+    coreMemory = dcache.get();
+  }
+  sim = std::make_unique<CM3BaseSimulator>(coreMemory, m4 || opts.dataCache ? v7EM : v7M, opts.coreType, m4);
   sim->stopOnMemoryError = 0;
   for (int n = 0; n < numDwtComparators; ++n)
     watches.push_back(std::make_unique<Watch>(*this, n));
@@ -270,7 +295,7 @@ void CortexMDebugModel::coreReset()
 {
   sim->reset();
   // The identification of the modelled part.
-  sim->setSCS(CM3Simulator::CPUID, opts.coreType == 17 ? 0x410FC241u : 0x412FC231u);
+  sim->setSCS(CM3Simulator::CPUID, opts.dataCache ? 0x411FC270u : opts.coreType == 17 ? 0x410FC241u : 0x412FC231u);
   lastCycles = 0;
   resetSticky = true;
   isLockedUp = false;
@@ -370,6 +395,7 @@ bool CortexMDebugModel::readWord(uint32_t address, uint32_t &value)
   if (inDebugSpace(address))
     return readDebugWord(address, value);
   uint8_t bytes[4];
+  BusView view(dcache.get());
   if (!sim->debugReadMemory(address, 4, bytes))
     return false;
   value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -390,6 +416,7 @@ bool CortexMDebugModel::writeWord(uint32_t address, uint32_t value)
 
 bool CortexMDebugModel::readBytes(uint32_t address, uint32_t length, uint8_t *buffer)
 {
+  BusView view(dcache.get());
   for (uint32_t i = 0; i < length;) {
     const uint32_t a = address + i;
     if (inDebugSpace(a) || failing.count(a & ~3u) || overlay.count(a & ~3u)) {
@@ -415,6 +442,7 @@ bool CortexMDebugModel::writeBytes(uint32_t address, uint32_t length, const uint
     if (!writeHook)
       writeHook = std::move(hook);
   }
+  BusView view(dcache.get());
   for (uint32_t i = 0; i < length; ++i) {
     const uint32_t a = address + i;
     if (inDebugSpace(a) || failing.count(a & ~3u))
@@ -464,9 +492,51 @@ bool CortexMDebugModel::identificationWord(uint32_t address, uint32_t &value) co
   return false;
 }
 
+bool CortexMDebugModel::readCacheRegister(uint32_t address, uint32_t &value)
+{
+  switch (address) {
+  case 0xE000ED78u: value = 0x09000002u; return true; // CLIDR: a level-1 data cache
+  case 0xE000ED80u: value = csselr == 0 ? CortexMDataCache::ccsidr : 0; return true; // CCSIDR
+  case 0xE000ED84u: value = csselr; return true;
+  case 0xE000ED14u: { // CCR with DC
+    uint8_t bytes[4];
+    sim->debugReadMemory(address, 4, bytes);
+    value = (uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24) &
+            ~0x10000u;
+    if (dcEnabled)
+      value |= 0x10000u;
+    return true;
+  }
+  default: return false;
+  }
+}
+
+bool CortexMDebugModel::writeCacheRegister(uint32_t address, uint32_t value)
+{
+  switch (address) {
+  case 0xE000ED84u: csselr = value & 0xFu; return true;
+  case 0xE000ED14u: {
+    dcEnabled = (value & 0x10000u) != 0;
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    sim->debugWriteMemory(address, 4, bytes);
+    return true;
+  }
+  case 0xE000EF50u: return true; // ICIALLU: no instruction cache
+  case 0xE000EF5Cu: dcache->invalidate(value); return true;       // DCIMVAC
+  case 0xE000EF60u: dcache->invalidateSetWay(value); return true; // DCISW
+  case 0xE000EF68u: dcache->clean(value); return true;            // DCCMVAC
+  case 0xE000EF6Cu: dcache->cleanSetWay(value); return true;      // DCCSW
+  case 0xE000EF70u: dcache->cleanInvalidate(value); return true;  // DCCIMVAC
+  case 0xE000EF74u: dcache->cleanInvalidateSetWay(value); return true; // DCCISW
+  default: return false;
+  }
+}
+
 bool CortexMDebugModel::readDebugWord(uint32_t address, uint32_t &value)
 {
   value = 0;
+  if (dcache && readCacheRegister(address, value))
+    return true;
   if (identificationWord(address, value))
     return true;
   if (address >= ROM_TABLE && address < ROM_TABLE + sizeof kROMEntries + 8) {
@@ -552,6 +622,8 @@ bool CortexMDebugModel::readDebugWord(uint32_t address, uint32_t &value)
 
 bool CortexMDebugModel::writeDebugWord(uint32_t address, uint32_t value)
 {
+  if (dcache && writeCacheRegister(address, value))
+    return true;
   switch (address) {
   case DHCSR: writeDHCSR(value); return true;
   case DCRSR: transferRegister(value); return true;

@@ -25,6 +25,7 @@
 #include "MemoryAccessPort.h"
 
 class ARMSimulatorMemoryRegions;
+class CortexMDataCache;
 class CM3BaseSimulator;
 class SimulatorDataBreakpoint;
 
@@ -55,6 +56,11 @@ public:
     // The TPIU's supported parallel port sizes (SSPSR): bit n for n + 1
     // bits; a Cortex-M3's has 1 to 4.
     uint32_t tracePortSizes = 0xFu;
+    // A Cortex-M7 r1p0 with its level-1 data cache (CortexMDataCache)
+    // between the core and the memory; CCR.DC as dataCacheEnabled until
+    // the debugger writes CCR.  The debugger's accesses go beside it.
+    bool dataCache = false;
+    bool dataCacheEnabled = true;
   };
 
   // Register addresses.
@@ -138,6 +144,8 @@ public:
   // Instructions executed since the last reset.
   uint64_t instructionsExecuted() const;
   CM3BaseSimulator &machine() { return *sim; }
+  // The data cache (null without Options::dataCache).
+  CortexMDataCache *dataCache() { return dcache.get(); }
   const Options &options() const { return opts; }
 
 private:
@@ -190,6 +198,12 @@ private:
   void stimulusWrite(int port, uint32_t value, uint32_t size);
 
   Options opts;
+  std::unique_ptr<CortexMDataCache> dcache;
+  bool dcEnabled = false;
+  uint32_t csselr = 0;
+  // The cache registers of the Cortex-M7's system control space.
+  bool readCacheRegister(uint32_t address, uint32_t &value);
+  bool writeCacheRegister(uint32_t address, uint32_t value);
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;
   std::unique_ptr<CM3BaseSimulator> sim;
   std::vector<std::unique_ptr<Watch>> watches;

@@ -1,7 +1,8 @@
 // The generic target interface over the generic test library (built as a
 // shared library with the tests): where a library may be loaded from, the
 // properties the library defines, target definitions, connecting, flash
-// programming in blocks and the KWN console.
+// programming in blocks and the KWN console; halting, stepping and
+// breakpoints through the library.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,7 +18,9 @@
 #include "ARMv7MDebugInterface.h"
 #include "AddressRangeList.h"
 #include "CortexMDebugModel.h"
+#include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
+#include "GenericARMv7MDebugInterface.h"
 #include "GenericTestState.h"
 #include "HException.h"
 #include "PropertyClass.h"
@@ -277,4 +280,298 @@ TEST_F(GenericTarget, ConnectsProgramsInBlocksAndRunsTheKWNConsole)
   EXPECT_FALSE(t.isConnected());
 }
 
+#endif
+
+#ifdef GENERIC_TEST_LIBRARY
+namespace {
+// Thumb at 0x300 (the code region, where the core's FPB compares): movs
+// r0,#0; adds r0,#1; b.n 0x302.
+const uint16_t countingCode[] = {0x2000, 0x3001, 0xE7FD};
+// Where each instruction leads, by its encoding: the next halfword, and
+// from the branch (imm11 0x7FD = -3 halfwords) pc + 4 - 6.
+uint32_t nextThumb(uint32_t pc) { return pc == 0x304u ? 0x304u + 4 - 6 : pc + 2; }
+
+// Connected to the test library's Cortex-M model with the counting loop
+// loaded and the core at its start.
+struct LibraryRig
+{
+  explicit LibraryRig(GenericTarget &f) : t(&f.helper, &f.helper)
+  {
+    path = copyLibrary(f.user.path());
+    f.helper.properties["arm_target_interface_type"] = "SWD";
+    t.setDLLFileName(path);
+    s = stateOf(path);
+  }
+  void connect()
+  {
+    t.connect(QString(), true);
+    d = t.debugInterface();
+    s->model->writeBytes(0x300u, sizeof countingCode, reinterpret_cast<const uint8_t *>(countingCode));
+    d->writeRegister(15, 0x300u);
+    d->writeRegister(16, 0x01000000u);
+  }
+  uint32_t reg(int n)
+  {
+    ARMRegisters r(false);
+    d->invalidateRegisters();
+    d->readRegister(n, r);
+    return r.values[n];
+  }
+  ARMGenericTargetInterface t;
+  QString path;
+  GenericTestState *s = nullptr;
+  ARMv7MDebugInterface *d = nullptr;
+};
+} // namespace
+
+// Halting and restarting are the library's, with the whole register set:
+// the value a register was given goes to the library's restart, a step
+// moves to the address the instruction's encoding gives, and the values
+// read are the core's.
+TEST_F(GenericTarget, HaltAndRestartGoThroughTheLibraryWithTheRegisterSet)
+{
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.d, nullptr);
+  EXPECT_GE(r.s->halts, 1) << "the connection stopped the core through the library";
+  EXPECT_EQ(r.d->idcode(), 0x2BA01477u);
+  uint32_t pc = 0x300u;
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    const int restarts = r.s->restarts;
+    r.d->step();
+    EXPECT_EQ(r.s->restarts, restarts + 1);
+    EXPECT_EQ(r.s->lastStep, 1);
+    EXPECT_EQ(r.s->restartRegisters[15], pc) << "restarted from the PC it was given";
+    EXPECT_TRUE(r.s->model->halted());
+    pc = nextThumb(pc);
+    EXPECT_EQ(r.reg(15), pc);
+  }
+  // movs, adds, b, adds: r0 counted to 2.
+  EXPECT_EQ(r.reg(0), 2u);
+  // Changed while halted, the value runs on: r0 from 1000.
+  r.d->writeRegister(0, 1000);
+  r.d->go();
+  EXPECT_EQ(r.s->lastStep, 0);
+  EXPECT_EQ(r.s->restartRegisters[0], 1000u);
+  EXPECT_FALSE(r.d->isHalted());
+  r.d->stop();
+  EXPECT_TRUE(r.s->model->halted());
+  EXPECT_GE(r.reg(0), 1000u);
+  r.t.disconnect();
+}
+
+// A library that handles breakpoints installs every one: execution
+// breakpoints with the Thumb bit, data ones with the mask from the length
+// and the access kinds, none written into the program; a refusal is the
+// breakpoint failure with the library's text; the stop reason and vector
+// catch are the library's too.
+TEST_F(GenericTarget, ALibraryThatHandlesBreakpointsTakesThemTheStopReasonAndVectorCatch)
+{
+  LibraryRig r(*this);
+  r.connect();
+  r.s->handlesBreakpoints = true;
+  ARMBreakpoint *b = r.t.setBreakpoint(0x304u, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(r.s->executionBreakpoints, (std::vector<uint32_t>{0x305u}));
+  uint16_t inMemory[3] = {};
+  ASSERT_TRUE(r.s->model->readBytes(0x300u, sizeof inMemory, reinterpret_cast<uint8_t *>(inMemory)));
+  EXPECT_EQ(std::vector<uint16_t>(inMemory, inMemory + 3), std::vector<uint16_t>(countingCode, countingCode + 3))
+      << "no breakpoint instruction in the program";
+  r.d->go();
+  ASSERT_TRUE(r.d->waitForDebugState(30000));
+  EXPECT_EQ(r.reg(15), 0x304u);
+  r.t.deleteBreakpoint(b);
+  EXPECT_EQ(r.s->clearedExecution, (std::vector<uint32_t>{0x304u}));
+
+  // Data breakpoints: the mask from the length's trailing zero bits, the
+  // access 7 plus the read and write flags.
+  struct Case
+  {
+    uint32_t length;
+    int flags;
+    uint32_t mask;
+    int access;
+  } cases[] = {{1, ARMBreakpoint::dataRead, 0, 15},  {2, ARMBreakpoint::dataWrite, 1, 23},
+               {4, ARMBreakpoint::dataRead | ARMBreakpoint::dataWrite, 3, 31}, {8, ARMBreakpoint::dataWrite, 7, 23},
+               {6, ARMBreakpoint::dataWrite, 1, 23}, {3, ARMBreakpoint::dataRead, 0, 15}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    r.s->dataBreakpoints.clear();
+    ARMBreakpoint *w = r.t.setBreakpoint(0x20000200u, c.length, 0x55, 0xFF00, 0, c.flags, false);
+    ASSERT_EQ(r.s->dataBreakpoints.size(), 1u);
+    const GenericTestState::DataBreakpoint &got = r.s->dataBreakpoints[0];
+    EXPECT_EQ(got.address, 0x20000200u);
+    EXPECT_EQ(got.addressMask, c.mask);
+    EXPECT_EQ(got.value, 0x55u);
+    EXPECT_EQ(got.valueMask, 0xFF00u);
+    EXPECT_EQ(got.access, c.access);
+    r.t.deleteBreakpoint(w);
+  }
+  EXPECT_EQ(r.s->clearedData.size(), 6u);
+
+  r.s->refuseBreakpoints = true;
+  try {
+    r.t.setBreakpoint(0x302u, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+    ADD_FAILURE() << "a refused breakpoint was set";
+  } catch (const DebuggerBreakpointFailure &e) {
+    EXPECT_EQ(e.message, "the test probe has no breakpoint left");
+  }
+  r.s->refuseBreakpoints = false;
+
+  // The stop reason: the third word a data breakpoint, the second a vector
+  // catch, neither nothing.
+  struct Reason
+  {
+    uint32_t b, c;
+    int expected;
+  } reasons[] = {{0, 1, 1}, {1, 0, 2}, {1, 1, 1}, {0, 0, 0}};
+  for (const Reason &x : reasons) {
+    r.s->stopB = x.b;
+    r.s->stopC = x.c;
+    EXPECT_EQ(r.d->stopReason(), x.expected) << x.b << " " << x.c;
+  }
+  uint32_t demcr = 0;
+  ASSERT_TRUE(r.s->model->readWord(0xE000EDFCu, demcr));
+  r.d->setVectorCatch(0x7F0);
+  EXPECT_EQ(r.s->vectorCatch, 0x7F0u);
+  uint32_t after = 0;
+  ASSERT_TRUE(r.s->model->readWord(0xE000EDFCu, after));
+  EXPECT_EQ(after, demcr) << "the core's own vector catch untouched";
+  // Without the library's handling: the core's DEMCR, not the library.
+  r.s->handlesBreakpoints = false;
+  const int calls = r.s->vectorCatchCalls;
+  r.d->setVectorCatch(0x400);
+  EXPECT_EQ(r.s->vectorCatchCalls, calls);
+  ASSERT_TRUE(r.s->model->readWord(0xE000EDFCu, after));
+  EXPECT_EQ(after & 0x7F0u, 0x400u);
+  r.t.disconnect();
+}
+
+// The device selection gets the project's chain pads in their order; an
+// idcode of 0 is the connection's failure with its three lines.
+TEST_F(GenericTarget, TheDeviceSelectionTakesThePadsAndRefusesAZeroIdcode)
+{
+  LibraryRig r(*this);
+  helper.properties["arm_linker_jtag_pad_post_ir"] = "4";
+  helper.properties["arm_linker_jtag_pad_pre_ir"] = "5";
+  helper.properties["arm_linker_jtag_pad_post_dr"] = "1";
+  helper.properties["arm_linker_jtag_pad_pre_dr"] = "2";
+  r.connect();
+  EXPECT_EQ(r.s->selectPads, (std::vector<int>{4, 5, 1, 2}));
+  r.t.disconnect();
+  r.s->idcode = 0;
+  EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+            "Failed to connect to target.\nNo idcode detected.\nPlease check connection and Target Interface Type");
+  EXPECT_FALSE(r.t.isConnected());
+}
+
+// Reset and stop: the library's when it offers it (the core stops at its
+// reset vector and its registers are read again), else the core's own.
+TEST_F(GenericTarget, ResetAndStopIsTheLibrarysWhenItOffersIt)
+{
+  LibraryRig r(*this);
+  r.connect();
+  r.s->resetAndStopOffered = true;
+  const int halts = r.s->halts;
+  r.d->resetAndHalt(50);
+  EXPECT_EQ(r.s->resetDelays, (std::vector<int>{50}));
+  EXPECT_TRUE(r.s->model->halted());
+  EXPECT_GT(r.s->halts, halts);
+  // The reset vector of the library's model: 0x101, the Thumb bit off.
+  EXPECT_EQ(r.reg(15), 0x100u);
+  r.t.disconnect();
+}
+
+// Parameters the library sets and the script properties of the Cortex-M
+// interface: the AHB access port.
+TEST_F(GenericTarget, TheAHBAccessPortFromTheLibraryAndFromScripts)
+{
+  LibraryRig r(*this);
+  r.connect();
+  auto *g = dynamic_cast<GenericARMv7MDebugInterface *>(r.d);
+  ASSERT_NE(g, nullptr);
+  r.t.setDebugInterfaceParameter("set_adiv5_AHB_ap_num", 2);
+  EXPECT_EQ(g->ahbAccessPort, 2);
+  r.t.setDebugInterfaceParameter("no_such_parameter", 7);
+  EXPECT_EQ(g->ahbAccessPort, 2);
+  EXPECT_TRUE(g->setDebugInterfaceProperty("set_adiv5_AHB_ap_num", 3));
+  EXPECT_EQ(g->ahbAccessPort, 3);
+  EXPECT_TRUE(g->setDebugInterfaceProperty("max_ap_num", 4));
+  EXPECT_FALSE(g->setDebugInterfaceProperty("no_such", 1));
+  r.t.disconnect();
+}
+#endif
+
+#ifdef GENERIC_TEST_LIBRARY
+// PC sampling: a library that offers it is asked to sample and its samples
+// are the ones the target hands out (the core's sample register is then
+// not read by the interface); without the offer the interface samples the
+// core itself.
+TEST_F(GenericTarget, PCSamplesComeFromTheLibraryWhenItOffersThem)
+{
+  for (const bool offered : {true, false}) {
+    SCOPED_TRACE(offered);
+    LibraryRig r(*this);
+    r.connect();
+    r.s->pcSamplingOffered = offered;
+    auto *g = dynamic_cast<GenericARMv7MDebugInterface *>(r.d);
+    ASSERT_NE(g, nullptr);
+    g->setPCSampling(1);
+    r.d->go();
+    bool stopped = true;
+    for (int i = 0; i < 20; ++i)
+      r.d->pollStopped(stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(g->librarySamplesPCs(), offered);
+    std::vector<uint32_t> handedOut;
+    while (const SimulatorTraceRecord *rec = r.t.nextPCSample())
+      handedOut.push_back(rec->word[1]);
+    if (offered) {
+      EXPECT_EQ(r.s->pcSamplingSet, std::vector<int>{1});
+      ASSERT_FALSE(r.s->samplesSent.empty());
+      EXPECT_EQ(handedOut, r.s->samplesSent);
+    } else {
+      EXPECT_TRUE(r.s->pcSamplingSet.empty()) << "a library that does not offer it is not asked to sample";
+      EXPECT_TRUE(r.s->samplesSent.empty());
+      EXPECT_FALSE(handedOut.empty()) << "the interface sampled the core itself";
+    }
+    // Every sample lies in the loop.
+    for (uint32_t pc : handedOut) {
+      EXPECT_GE(pc & ~1u, 0x300u);
+      EXPECT_LE(pc & ~1u, 0x306u);
+    }
+    r.d->stop();
+    r.t.disconnect();
+  }
+}
+#endif
+
+#ifdef GENERIC_TEST_LIBRARY
+// While the library is connected it programs the flash: loaders only mark
+// themselves running, none applies, and erasing before a download follows
+// the project's "Erase All"; before connecting the hardware target's answer.
+TEST_F(GenericTarget, TheLibraryTakesTheLoadersPlaceWhileConnected)
+{
+  LibraryRig r(*this);
+  helper.properties["target_loader_erase_all"] = "Yes";
+  EXPECT_FALSE(r.t.eraseAllBeforeDownload()) << "not connected: the hardware target's answer";
+  r.connect();
+  EXPECT_TRUE(r.t.loaderNames().isEmpty());
+  r.t.startLoader();
+  EXPECT_TRUE(r.t.loaderIsRunning());
+  r.t.stopLoader();
+  EXPECT_FALSE(r.t.loaderIsRunning());
+  struct Case
+  {
+    const char *setting;
+    bool erase;
+  } cases[] = {{"Yes", true}, {"No", false}, {"Default", false}};
+  for (const Case &c : cases) {
+    helper.properties["target_loader_erase_all"] = c.setting;
+    EXPECT_EQ(r.t.eraseAllBeforeDownload(), c.erase) << c.setting;
+  }
+  r.t.disconnect();
+}
 #endif

@@ -14,6 +14,8 @@ namespace {
 
 GenericTestState state;
 
+enum : uint32_t { DHCSR = 0xE000EDF0u, DCRSR = 0xE000EDF4u, DCRDR = 0xE000EDF8u, DEMCR = 0xE000EDFCu, DBGKEY = 0xA05F0000u };
+
 class TestLibrary final : public ARMGenericDebugInterface
 {
 public:
@@ -68,8 +70,18 @@ public:
     return 1;
   }
   void close() override { connectedNow = false; }
-  bool resetAndStopAvailable(int) override { return false; }
-  int resetAndStop(int) override { return 0; }
+  bool resetAndStopAvailable(int) override { return state.resetAndStopOffered; }
+  int resetAndStop(int delay) override
+  {
+    state.resetDelays.push_back(delay);
+    // Reset with the reset vector caught: the core stops at its first
+    // instruction.
+    model.writeWord(DEMCR, 0x01000001u);
+    model.writeWord(DHCSR, DBGKEY | 1u);
+    model.setSystemReset(true);
+    model.setSystemReset(false);
+    return model.halted() ? 1 : failed(false);
+  }
   int setNSRST(int level) override
   {
     model.setSystemReset(level == 0);
@@ -80,11 +92,13 @@ public:
   bool jtagAvailable() override { return false; }
   int shiftBits(const uint8_t *, const uint8_t *, uint8_t *, int) override { return 0; }
   int scan(int, int, int, int, const uint8_t *, uint8_t *) override { return 0; }
-  uint32_t selectDevice(const char *, int coreCode, int littleEndian, int, int, int, int) override
+  uint32_t selectDevice(const char *, int coreCode, int littleEndian, int irPre, int irPost, int drPre,
+                        int drPost) override
   {
     state.coreCode = coreCode;
     state.littleEndian = littleEndian;
-    return 0x2BA01477u;
+    state.selectPads = {irPre, irPost, drPre, drPost};
+    return state.idcode;
   }
   int writeDebugRegisters(uint32_t, int, const uint32_t *, int, uint32_t *) override { return 0; }
   int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
@@ -94,8 +108,35 @@ public:
     values[0] = model.baseRegister();
     return 1;
   }
-  int halt(uint32_t *) override { return 0; }
-  int restart(const uint32_t *, int) override { return 0; }
+  // The core's debug registers through the model's system control space:
+  // halted with C_HALT, registers 0-18 and 20 (CONTROL and the masks, as
+  // 19) through DCRSR and DCRDR.
+  int halt(uint32_t *registers) override
+  {
+    ++state.halts;
+    if (!model.halted())
+      model.writeWord(DHCSR, DBGKEY | 3u);
+    if (!model.halted())
+      return failed(false);
+    for (int i = 0; i < 20; ++i) {
+      model.writeWord(DCRSR, i == 19 ? 20u : uint32_t(i));
+      if (!model.readWord(DCRDR, registers[i]))
+        return failed(false);
+    }
+    return 1;
+  }
+  int restart(const uint32_t *registers, int singleStep) override
+  {
+    ++state.restarts;
+    state.lastStep = singleStep;
+    std::copy(registers, registers + 20, state.restartRegisters);
+    for (int i = 0; i < 20; ++i) {
+      model.writeWord(DCRDR, registers[i]);
+      model.writeWord(DCRSR, (i == 19 ? 20u : uint32_t(i)) | 0x10000u);
+    }
+    model.writeWord(DHCSR, DBGKEY | (singleStep ? 0xDu : 1u));
+    return 1;
+  }
   int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
   {
     return failed(model.writeBytes(address, uint32_t(count), bytes));
@@ -138,7 +179,11 @@ public:
   }
   void releaseTraceData(uint32_t *) override {}
   bool canProgramFlash() override { return true; }
-  int eraseChip() override { return 1; }
+  int eraseChip() override
+  {
+    ++state.chipErases;
+    return 1;
+  }
   bool isConnected() override { return connectedNow; }
   int programFlash(uint32_t address, int length, const uint8_t *bytes, int last) override
   {
@@ -146,9 +191,26 @@ public:
     state.programLast.push_back(last);
     return writeMemory(address, length, bytes, 0);
   }
-  bool isHalted() override { return model.halted(); }
-  bool pcSamplingAvailable(int) override { return false; }
-  void setPCSampling(int) override {}
+  // As a probe asks: DHCSR's S_HALT, read from the core (which runs on
+  // while it is asked).
+  bool isHalted() override
+  {
+    uint32_t dhcsr = 0;
+    const bool halted = model.readWord(DHCSR, dhcsr) && (dhcsr & 0x20000u);
+    // Sampling, a running core's PC from DWT_PCSR goes up with a time.
+    uint32_t pc = 0;
+    if (sampling && !halted && model.readWord(0xE000101Cu, pc) && pc != 0xFFFFFFFFu) {
+      state.samplesSent.push_back(pc);
+      helpers->addPCSample(uint32_t(state.samplesSent.size()), pc);
+    }
+    return halted;
+  }
+  bool pcSamplingAvailable(int) override { return state.pcSamplingOffered; }
+  void setPCSampling(int enable) override
+  {
+    state.pcSamplingSet.push_back(enable);
+    sampling = enable != 0;
+  }
   bool handlesKWN(int, uint32_t) override { return true; }
   void setKWNControlBlock(int, uint32_t) override {}
   int readKWN(int channel, uint8_t *buffer, int size) override
@@ -170,13 +232,57 @@ public:
   void disconnecting(int, int) override {}
   void clearTraceRanges() override {}
   void addTraceRange(uint32_t, int, void *) override {}
-  bool handlesBreakpoints() override { return false; }
-  int setExecutionBreakpoint(uint32_t) override { return 0; }
-  void clearExecutionBreakpoint(uint32_t) override {}
-  int setDataBreakpoint(uint32_t, uint32_t, uint32_t, uint32_t, int) override { return 0; }
-  void clearDataBreakpoint(uint32_t) override {}
-  void setVectorCatch(uint32_t) override {}
-  void stopReason(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d) override { *a = *b = *c = *d = 0; }
+  bool handlesBreakpoints() override { return state.handlesBreakpoints; }
+  // Execution breakpoints on the model's FPB (comparator per breakpoint,
+  // the Thumb address's halfword chosen by bit 1).
+  int setExecutionBreakpoint(uint32_t address) override
+  {
+    if (state.refuseBreakpoints) {
+      error = "the test probe has no breakpoint left";
+      return 0;
+    }
+    state.executionBreakpoints.push_back(address);
+    const uint32_t a = address & ~1u;
+    const uint32_t n = uint32_t(state.executionBreakpoints.size() - 1);
+    uint32_t control = 0;
+    model.readWord(0xE0002000u, control);
+    model.writeWord(0xE0002000u, 3);
+    // Version 2 (FP_CTRL.REV 1) compares any address; version 1 the code
+    // region with the halfword in the replace bits.
+    const uint32_t comparator =
+        (control >> 28) ? (a | 1u) : ((a & 0x1FFFFFFCu) | ((a & 2) ? 0x80000000u : 0x40000000u) | 1u);
+    model.writeWord(0xE0002008u + 4 * n, comparator);
+    return 1;
+  }
+  void clearExecutionBreakpoint(uint32_t address) override
+  {
+    state.clearedExecution.push_back(address);
+    for (size_t n = 0; n < state.executionBreakpoints.size(); ++n)
+      if ((state.executionBreakpoints[n] & ~1u) == address)
+        model.writeWord(0xE0002008u + 4 * uint32_t(n), 0);
+  }
+  int setDataBreakpoint(uint32_t address, uint32_t addressMask, uint32_t value, uint32_t valueMask,
+                        int access) override
+  {
+    if (state.refuseBreakpoints) {
+      error = "the test probe has no watchpoint left";
+      return 0;
+    }
+    state.dataBreakpoints.push_back({address, addressMask, value, valueMask, access});
+    return 1;
+  }
+  void clearDataBreakpoint(uint32_t address) override { state.clearedData.push_back(address); }
+  void setVectorCatch(uint32_t mask) override
+  {
+    state.vectorCatch = mask;
+    ++state.vectorCatchCalls;
+  }
+  void stopReason(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d) override
+  {
+    *a = *d = 0;
+    *b = state.stopB;
+    *c = state.stopC;
+  }
   void writeAPWord(int, uint32_t, uint32_t) override {}
   void readAPWord(int, uint32_t, uint32_t *value) override { *value = 0; }
   int commWrite(int, const uint32_t *, int, int) override { return 0; }
@@ -195,6 +301,7 @@ private:
   void *mode = nullptr, *serial = nullptr;
   std::string error;
   bool connectedNow = false;
+  bool sampling = false;
 };
 
 } // namespace

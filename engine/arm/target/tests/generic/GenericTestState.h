@@ -27,6 +27,37 @@ struct GenericTestState
   bool kwnOverstates = false;
   int kwnAsked = 0;
   std::vector<std::string> definedProperties;
+  // Run control: the halts and restarts asked for, the last restart's step
+  // flag and the registers it was given.
+  int halts = 0, restarts = 0, lastStep = -1;
+  uint32_t restartRegisters[20] = {};
+  // The library handles breakpoints, vector catch and the stop reason.
+  bool handlesBreakpoints = false;
+  std::vector<uint32_t> executionBreakpoints; // installed, as given
+  std::vector<uint32_t> clearedExecution;
+  struct DataBreakpoint
+  {
+    uint32_t address, addressMask, value, valueMask;
+    int access;
+  };
+  std::vector<DataBreakpoint> dataBreakpoints;
+  std::vector<uint32_t> clearedData;
+  bool refuseBreakpoints = false;
+  uint32_t vectorCatch = 0;
+  int vectorCatchCalls = 0;
+  // What stopReason answers in its second and third words.
+  uint32_t stopB = 0, stopC = 0;
+  // resetAndStop offered, and the delays it was asked with.
+  bool resetAndStopOffered = false;
+  std::vector<int> resetDelays;
+  // The idcode selectDevice answers.
+  uint32_t idcode = 0x2BA01477u;
+  std::vector<int> selectPads; // irPre, irPost, drPre, drPost of the last selection
+  // PC sampling offered; the settings asked; the samples handed up.
+  int chipErases = 0;
+  bool pcSamplingOffered = false;
+  std::vector<int> pcSamplingSet;
+  std::vector<uint32_t> samplesSent;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();

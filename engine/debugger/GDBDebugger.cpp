@@ -1,0 +1,5 @@
+#include "GDBDebugger.h"
+
+GDBDebugger::GDBDebugger() = default;
+
+GDBDebugger::~GDBDebugger() = default;

@@ -1,0 +1,39 @@
+#include "ProjectMatches.h"
+
+#include "ConfigurationIterator.h"
+#include "ProjectIterator.h"
+
+namespace {
+
+template <class Iterator, class Source>
+QList<ProjectMatchRow> rowsOf(ProjectSystem *system, const Source &source, const QString &text)
+{
+  Iterator iterator(system, source);
+  QList<ProjectMatchRow> rows;
+  for (const MatchEntry &entry : iterator.match(text)) {
+    ProjectMatchRow row;
+    row.text = entry.text;
+    row.key = entry.key;
+    row.note = entry.note;
+    row.icon = entry.icon;
+    row.matchStart = entry.matchStart;
+    row.matchLength = entry.matchLength;
+    rows << row;
+  }
+  return rows;
+}
+
+} // namespace
+
+QList<ProjectMatchRow> ProjectMatches::projects(ProjectSystem *system,
+                                                const std::function<QString()> &activeProjectKey, const QString &text)
+{
+  return rowsOf<ProjectIterator>(system, activeProjectKey, text);
+}
+
+QList<ProjectMatchRow> ProjectMatches::configurations(ProjectSystem *system,
+                                                      const std::function<ProjectElement *()> &activeProject,
+                                                      const QString &text)
+{
+  return rowsOf<ConfigurationIterator>(system, activeProject, text);
+}

@@ -1,0 +1,265 @@
+// Which kind of file a name is and what opening it in the main window
+// does: the editor it opens in, a solution that loads, a script that does
+// not run.
+
+#include "BinaryEdit.h"
+#include "BinaryEditInterface.h"
+#include "CodeEdit.h"
+#include "CodeEditDocument.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "IdeFileTypes.h"
+#include "IdeTestSupport.h"
+#include "JavaScriptFileType.h"
+#include "ProductIdentity.h"
+#include "TolmCodeEdit.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const QString kRepo = QStringLiteral(MORVALEN_TEST_DATA "/../..");
+
+class FileTypesWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.path());
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+    window_->setPerspective("Standard");
+    window_->resize(1280, 800);
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.text();
+      return int(TolmDialog::Ok);
+    });
+  }
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer({});
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+  // A real file copied under a name into the work folder.
+  QString copy(const QString &from, const QString &name)
+  {
+    const QString to = work_.filePath(name);
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    return to;
+  }
+
+  QTemporaryDir root_, work_;
+  QString before_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  QStringList boxes_;
+};
+} // namespace
+
+TEST_F(FileTypesWindow, RealFileNamesOpenInTheEditorTheirKindAsks)
+{
+  using F = FileType;
+  const QString gccInclude = QStringLiteral("/usr/lib/gcc/arm-none-eabi/12.2.1/include/arm_acle.h");
+  const struct
+  {
+    const char *source; // absolute, or relative to the repository
+    const char *name;   // the name it is opened under
+    const char *type;   // empty: no registered type
+    int binary, operations, defaults;
+    const char *opens;  // "text", "binary"
+  } table[] = {
+    {"bench/simulator/long_workload.c", "long_workload.c", "C source file", 0, F::Edit, F::Edit, "text"},
+    {"bench/adapters/main.cpp", "main.cpp", "C++ source file", 0, F::Edit, F::Edit, "text"},
+    {"/usr/share/doc/libhunspell-dev/examples/example.cxx", "example.cxx", "C++ source file", 0, F::Edit, F::Edit, "text"},
+    {"/usr/src/googletest/googlemock/src/gmock_main.cc", "gmock_main.cc", "C++ source file", 0, F::Edit, F::Edit, "text"},
+    {"/usr/lib/gcc/arm-none-eabi/12.2.1/include/arm_acle.h", "arm_acle.h", "C include file", 0, F::Edit, F::Edit, "text"},
+    {"engine/language/tests/fixtures/outline/shapes.hpp", "shapes.hpp", "C include file", 0, F::Edit, F::Edit, "text"},
+    {"/usr/include/hunspell/w_char.hxx", "w_char.hxx", "C include file", 0, F::Edit, F::Edit, "text"},
+    {"engine/arm/debug/tests/programs/debugops/arm926_startup.S", "arm926_startup.S", "Assembly source file", 0, F::Edit,
+     F::Edit, "text"},
+    {"engine/arm/isa/tests/corpus/arm_neon.s", "arm_neon.s", "Assembly source file", 0, F::Edit, F::Edit, "text"},
+    {"engine/arm/isa/tests/corpus/arm_neon.s", "startup.asm", "Assembly source file", 0, F::Edit, F::Edit, "text"},
+    {"/usr/share/doc/fp-compiler/3.2.2/graph/ftrisgr.inc", "ftrisgr.inc", "Assembly include file", 0, F::Edit, F::Edit,
+     "text"},
+    {"resources/html/debugging.htm", "debugging.htm", "HTML File", 0, F::Edit, F::Edit, "text"},
+    {"/usr/share/doc/bc/bc.html", "bc.html", "HTML File", 0, F::Edit, F::Edit, "text"},
+    {"bench/script/programs/arrays.js", "arrays.js", "JavaScript File", 0, F::Edit | F::Run, F::Edit, "text"},
+    {"engine/elf/tests/views/views.xml", "views.xml", "XML File", 0, F::Edit, F::Edit, "text"},
+    {"/usr/share/qemu/vof.bin", "vof.bin", "Binary File", 1, F::View | F::Edit, F::View, "binary"},
+    {"/usr/share/qemu/vof.bin", "FIRMWARE.BIN", "Binary File", 1, F::View | F::Edit, F::View, "binary"},
+    {"bench/simulator/long_workload.c", "LONG_WORKLOAD.C", "C source file", 0, F::Edit, F::Edit, "text"},
+    {"resources/tolm.xml", "linker.ld", "", 0, 0, 0, "text"},
+    {"resources/tolm.xml", "Makefile", "", 0, 0, 0, "text"},
+    {"resources/tolm.xml", "main.c.orig", "", 0, 0, 0, "text"},
+  };
+  ASSERT_TRUE(QFileInfo::exists(gccInclude));
+  for (const auto &row : table) {
+    QString source = QString::fromLatin1(row.source);
+    if (!source.startsWith('/'))
+      source = kRepo + "/" + source;
+    const QString path = copy(source, QString::fromLatin1(row.name));
+    FileType *type = window_->fileTypes().fileType(path);
+    if (!*row.type) {
+      EXPECT_EQ(type, nullptr) << row.name;
+    } else {
+      ASSERT_NE(type, nullptr) << row.name;
+      EXPECT_EQ(type->name().toStdString(), row.type) << row.name;
+      EXPECT_EQ(type->binary(), row.binary) << row.name;
+      EXPECT_EQ(type->operations(), row.operations) << row.name;
+      EXPECT_EQ(type->defaultOperations(), row.defaults) << row.name;
+      EXPECT_EQ(type->handler(), static_cast<FileTypeHandler *>(window_)) << row.name;
+      EXPECT_FALSE(type->pixmap().isNull()) << row.name;
+    }
+    QWidget *editor = window_->openFile(Path(path), 0);
+    ASSERT_NE(editor, nullptr) << row.name;
+    EXPECT_EQ(window_->findEditor(Path(path)), editor) << row.name;
+    if (QString::fromLatin1(row.opens) == "text") {
+      auto *code = qobject_cast<TolmCodeEdit *>(editor);
+      ASSERT_NE(code, nullptr) << row.name;
+      QFile file(source);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(code->document()->text().toUtf8().size() > 0, file.size() > 0) << row.name;
+      EXPECT_EQ(editor->windowTitle().toStdString(), row.name);
+    } else {
+      auto *binary = qobject_cast<BinaryEdit *>(editor);
+      ASSERT_NE(binary, nullptr) << row.name;
+      ASSERT_NE(binary->model(), nullptr);
+      EXPECT_EQ(qint64(binary->model()->size()), QFileInfo(source).size()) << row.name;
+    }
+    // Opening it again shows the same editor.
+    EXPECT_EQ(window_->openFile(Path(path), 0), editor) << row.name;
+  }
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+}
+
+TEST_F(FileTypesWindow, ASolutionLoadsAScriptEditsAndTheHandlersAnswerWhatTheyDid)
+{
+  ASSERT_EQ(QProcess::execute("cp", {"-r", kRepo + "/resources/samples/hello", work_.path()}), 0);
+  const QString solution = work_.filePath("hello/hello.kqp");
+  FileType *project = window_->fileTypes().fileType(solution);
+  ASSERT_NE(dynamic_cast<ProjectFileType *>(project), nullptr);
+  EXPECT_EQ(project->name(), QString::fromUtf8(tolmNameShort()) + " Project File");
+  EXPECT_EQ(project->defaultOperation(), int(FileType::Load));
+  EXPECT_EQ(window_->openFile(Path(solution), 0), nullptr);
+  EXPECT_TRUE(window_->isSolutionLoaded());
+  EXPECT_TRUE(window_->editors().isEmpty());
+
+  // A script opens in an editor; only its run operation runs it.
+  const QString marker = work_.filePath("ran.txt");
+  const QString script = work_.filePath("hello/touch.js");
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("MVSys.writeStringToFile(\"" + marker + "\", \"ran\");\n").toUtf8());
+  }
+  FileType *js = window_->fileTypes().fileType(script);
+  ASSERT_NE(dynamic_cast<JavaScriptFileType *>(js), nullptr);
+  EXPECT_NE(qobject_cast<TolmCodeEdit *>(window_->openFile(Path(script), 0)), nullptr);
+  EXPECT_FALSE(QFileInfo::exists(marker));
+  EXPECT_TRUE(js->run(Path(script), nullptr));
+  EXPECT_TRUE(QFileInfo::exists(marker));
+  // A script that can't be read: the box and false.
+  EXPECT_FALSE(js->run(Path(work_.filePath("missing.js")), nullptr));
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_EQ(boxes_.first(), "Can't open '" + work_.filePath("missing.js") + "' for reading.");
+
+  // Load is the solution type's alone; run, compile and build are not the
+  // main window's.
+  FileType *c = window_->fileTypes().fileType(work_.filePath("hello/main.c"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(window_->onFileLoad(c, Path(work_.filePath("hello/main.c")), nullptr));
+  EXPECT_FALSE(window_->onFileLoad(nullptr, Path(solution), nullptr));
+  EXPECT_FALSE(c->load(Path(work_.filePath("hello/main.c")), nullptr));
+  EXPECT_FALSE(c->run(Path(work_.filePath("hello/main.c")), nullptr));
+  EXPECT_FALSE(c->compile(Path(work_.filePath("hello/main.c")), nullptr));
+  EXPECT_FALSE(c->build(Path(work_.filePath("hello/main.c")), nullptr));
+  // A file that can't be read opens no editor and says so.
+  EXPECT_FALSE(c->edit(Path(work_.filePath("hello/absent.c")), nullptr));
+  EXPECT_EQ(window_->findEditor(Path(work_.filePath("hello/absent.c"))), nullptr);
+  // An HTML file's view operation follows it as a link; edit opens it.
+  FileType *html = window_->fileTypes().fileType(kRepo + "/resources/html/debugging.htm");
+  ASSERT_NE(dynamic_cast<HtmlFileType *>(html), nullptr);
+  const QString page = copy(kRepo + "/resources/html/debugging.htm", "debugging.htm");
+  EXPECT_TRUE(html->view(Path(page), nullptr));
+  EXPECT_TRUE(window_->currentURL().endsWith("debugging.htm")) << window_->currentURL().toStdString();
+  EXPECT_EQ(window_->findEditor(Path(page)), nullptr);
+  EXPECT_TRUE(html->edit(Path(page), nullptr));
+  EXPECT_NE(qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(page))), nullptr);
+  // Packages and packaged solutions are viewed, never edited.
+  for (const char *name : {"board.kqq", "demo.kqr"}) {
+    FileType *package = window_->fileTypes().fileType(work_.filePath(name));
+    ASSERT_NE(dynamic_cast<PackageFileType *>(package), nullptr) << name;
+    EXPECT_EQ(package->defaultOperation(), int(FileType::View)) << name;
+    EXPECT_EQ(package->operations(), int(FileType::View)) << name;
+  }
+}
+
+TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLists)
+{
+  // An object file built now from the example's sources.
+  const QString object = work_.filePath("main.o");
+  ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", "-I",
+                                                     kRepo + "/resources/samples/hello", "-o", object,
+                                                     kRepo + "/resources/samples/hello/main.c"}),
+            0);
+  FileType *type = window_->fileTypes().fileType(object);
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->name(), "ELF Object File");
+  EXPECT_EQ(type->defaultOperation(), int(FileType::Disassemble));
+  EXPECT_EQ(type->handler(), static_cast<FileTypeHandler *>(window_));
+  for (const char *name : {"app.elf", "app.axf", "a.out"}) {
+    FileType *executable = window_->fileTypes().fileType(work_.filePath(name));
+    ASSERT_NE(executable, nullptr) << name;
+    EXPECT_EQ(executable->name(), "ELF Executable File") << name;
+    EXPECT_EQ(executable->operations(), FileType::Disassemble | FileType::Run) << name;
+    EXPECT_EQ(executable->defaultOperation(), int(FileType::Disassemble)) << name;
+  }
+  QWidget *editor = window_->openFile(Path(object), 0);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->metaObject()->className(), QByteArray("ElfDisassemblyCodeEdit"));
+  EXPECT_EQ(editor->windowTitle(), "main.o");
+  auto *code = qobject_cast<CodeEdit *>(editor);
+  ASSERT_NE(code, nullptr);
+  QStringList listed;
+  for (const QString &line : code->document()->text().split('\n'))
+    if (line.startsWith("section "))
+      listed << line.mid(8).trimmed();
+  // The sections with contents that are loaded, as readelf lists them.
+  QProcess readelf;
+  readelf.start("arm-none-eabi-readelf", {"-S", "-W", object});
+  ASSERT_TRUE(readelf.waitForFinished(60000));
+  QStringList expected;
+  const QRegularExpression row(R"(^\s*\[\s*\d+\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S*A\S*)\s)");
+  for (const QString &line : QString::fromUtf8(readelf.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch())
+      expected << m.captured(1);
+  }
+  EXPECT_GE(expected.size(), 2);
+  EXPECT_EQ(listed, expected);
+  // Opening it again brings the same editor forward.
+  EXPECT_EQ(window_->openFile(Path(object), 0), editor);
+  EXPECT_EQ(window_->editors().size(), 1);
+  // A file that is not ELF opens nothing.
+  const QString fake = copy(kRepo + "/resources/tolm.xml", "fake.o");
+  EXPECT_EQ(window_->openFile(Path(fake), 0), nullptr);
+  EXPECT_EQ(window_->editors().size(), 1);
+}

@@ -1,0 +1,515 @@
+// The tools of the main window: the built-in ones, the user's from
+// $(TolmUserDir)/tools.xml read at start-up, the menu that offers them for
+// a node or a file, and user tools running their programs with each
+// argument a word of its own.
+
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "HostPlatform.h"
+#include "IdeTestSupport.h"
+#include "ProjectSystem.h"
+#include "SystemMacros.h"
+#include "CodeEditDocument.h"
+#include "OutputWindow.h"
+#include "TolmCodeEdit.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+#include "Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const QString kRepo = QStringLiteral(MORVALEN_TEST_DATA "/../..");
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(text);
+}
+
+// The lines a program writes to its standard output.
+QString reference(const QStringList &command)
+{
+  QProcess process;
+  process.start(command.first(), command.mid(1));
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+ProjectElement *child(ProjectElement *node, const QString &attribute, const QString &value)
+{
+  for (ProjectElement *c = ProjectSystem::firstChild(node); c; c = ProjectSystem::nextSibling(c)) {
+    if (ProjectSystem::attribute(c, attribute) == value)
+      return c;
+    if (ProjectElement *inner = child(c, attribute, value))
+      return inner;
+  }
+  return nullptr;
+}
+
+const char kTools[] =
+  "<tools>\n"
+  "  <item name=\"Tool.CountLines\" wait=\"YES\">\n"
+  "    <menu>&amp;Count Lines</menu>\n"
+  "    <text>Count Lines</text>\n"
+  "    <tip>Count the lines of the selected files</tip>\n"
+  "    <key>Ctrl+L, Ctrl+C</key>\n"
+  "    <match>*.c;*.h</match>\n"
+  "    <message>\n      Counting\n      lines\n    </message>\n"
+  "    <commands>wc -l $(InputPath)</commands>\n"
+  "  </item>\n"
+  "  <if host_os=\"win\">\n"
+  "    <item name=\"Tool.WindowsOnly\"><text>Windows Only</text><commands>cmd /c dir</commands></item>\n"
+  "  </if>\n"
+  "  <item name=\"Tool.Words\">\n"
+  "    <text>Show Words</text>\n"
+  "    <match>my stats.c</match>\n"
+  "    <message>Showing words</message>\n"
+  "    <commands>printf [%s]\\n $(InputFileName) \"two words\" $(InputPath)</commands>\n"
+  "  </item>\n"
+  "</tools>\n";
+
+class ToolsMenu : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    defineTolmMacros(installDirectory());
+    toolsFile_ = SystemMacros::instance()->expandMacros({}, "$(TolmUserDir)/tools.xml");
+    ASSERT_FALSE(toolsFile_.startsWith("$(")) << toolsFile_.toStdString();
+    QDir().mkpath(QFileInfo(toolsFile_).absolutePath());
+    writeFile(toolsFile_, kTools);
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+    window_->setPerspective("Standard");
+    window_->resize(1280, 800);
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.text();
+      return int(TolmDialog::Ok);
+    });
+    ASSERT_EQ(QProcess::execute("cp", {"-r", kRepo + "/resources/samples/hello", work_.path()}), 0);
+    dir_ = work_.filePath("hello");
+    // A file whose name holds a blank, in the project.
+    ASSERT_TRUE(QFile::copy(dir_ + "/stats.c", dir_ + "/my stats.c"));
+    QFile kqp(dir_ + "/hello.kqp");
+    ASSERT_TRUE(kqp.open(QIODevice::ReadOnly));
+    QByteArray text = kqp.readAll();
+    kqp.close();
+    text.replace("<file file_name=\"stats.c\" />", "<file file_name=\"stats.c\" />\n      <file file_name=\"my stats.c\" />");
+    writeFile(dir_ + "/hello.kqp", text);
+  }
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer({});
+    DefaultBrowserTool::setOpener(nullptr);
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+  static QStringList menuEntries(QMenu *menu)
+  {
+    QStringList entries;
+    for (QAction *a : menu->actions())
+      entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + (a->isEnabled() ? "" : " (off)"));
+    return entries;
+  }
+  static QStringList logLines(BuildLog *log)
+  {
+    QStringList lines;
+    for (int i = 0; i < log->textLog()->lineCount(); ++i)
+      lines << log->textLog()->line(i);
+    return lines;
+  }
+
+  QTemporaryDir root_, work_;
+  QString before_, toolsFile_, dir_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  QStringList boxes_;
+};
+
+const QStringList kBuiltIn{"Tool.Disassembler",    "Tool.CodeEditor",   "Tool.BinaryEditor",
+                           "Tool.SystemWebBrowser", "Tool.RSSReader",    "Tool.CodeAnalyzer",
+                           "Tool.Preprocessor",     "Tool.SyntaxChecker", "Tool.CodeFormatter"};
+} // namespace
+
+TEST_F(ToolsMenu, TheToolsFileIsReadAtStartUpAndTheMenuOffersWhatApplies)
+{
+  // The user tools file's items in file order; the item for another host
+  // is left out by the preprocessor.
+  QStringList user;
+  for (ExternalTool *tool : window_->userTools())
+    user << tool->objectName();
+  EXPECT_EQ(user, (QStringList{"Tool.CountLines", "Tool.Words"}));
+  ASSERT_EQ(window_->userTools().size(), 2);
+  ExternalTool *count = window_->userTools()[0];
+  EXPECT_EQ(count->menuText(), "&Count Lines");
+  EXPECT_EQ(count->toolTip(), "Count the lines of the selected files");
+  EXPECT_EQ(count->shortcut(), QKeySequence("Ctrl+L, Ctrl+C"));
+  EXPECT_TRUE(count->waits());
+  EXPECT_EQ(count->message(), "Counting\n      lines");
+  EXPECT_TRUE(window_->userTools()[1]->waits()); // no wait attribute: it waits
+
+  QStringList internal;
+  for (Tool *tool : window_->internalTools())
+    internal << tool->objectName();
+  EXPECT_EQ(internal, kBuiltIn);
+  EXPECT_EQ(window_->internalTools()[1]->menuText(), "&Code Editor");
+
+  // The menu hangs in the menu bar's Tools menu.
+  QMenu *openWith = window_->openWithMenu();
+  ASSERT_NE(openWith, nullptr);
+  bool inToolsMenu = false;
+  for (QAction *top : window_->menuBar()->actions())
+    if (top->menu() && top->menu()->objectName() == "ToolsMenu")
+      for (QAction *a : top->menu()->actions())
+        inToolsMenu = inToolsMenu || a->menu() == openWith;
+  EXPECT_TRUE(inToolsMenu);
+
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ASSERT_NE(ps, nullptr);
+  ProjectElement *project = child(ps->solution(), "Name", "hello");
+  ProjectElement *main = child(project, "file_name", "main.c");
+  ProjectElement *startup = child(project, "file_name", "startup.s");
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(startup, nullptr);
+
+  // What each tool offers for a node and for a file.
+  const struct
+  {
+    const char *context; // "project", "main.c", "startup.s", a bookmark "file:", "url:"
+    QStringList entries;
+  } table[] = {
+    {"project",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor (off)", "Tool.BinaryEditor (off)", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer", "Tool.Preprocessor (off)", "Tool.SyntaxChecker",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"main.c",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer", "Tool.Preprocessor", "Tool.SyntaxChecker",
+      "Tool.CodeFormatter", "-", "Tool.CountLines", "Tool.Words"}},
+    {"startup.s",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"file:",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser",
+      "Tool.RSSReader", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor (off)", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"url:",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor (off)", "Tool.BinaryEditor (off)", "Tool.SystemWebBrowser",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor (off)", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines (off)", "Tool.Words (off)"}},
+  };
+  for (const auto &row : table) {
+    const QString context = QString::fromLatin1(row.context);
+    if (context == "project")
+      window_->setContextElement(project);
+    else if (context == "main.c")
+      window_->setContextElement(main);
+    else if (context == "startup.s")
+      window_->setContextElement(startup);
+    else if (context == "file:")
+      window_->setContextBookmark(Bookmark(dir_ + "/stats.h", 0));
+    else
+      window_->setContextBookmark(Bookmark(QStringLiteral("https://example.org/datasheet.pdf"), 0));
+    EXPECT_EQ(menuEntries(openWith), row.entries) << row.context;
+  }
+
+  // A file location opens in the code editor; a URL goes to the desktop's
+  // browser unchanged.
+  window_->setContextBookmark(Bookmark(dir_ + "/stats.h", 0));
+  window_->internalTools()[1]->trigger();
+  EXPECT_NE(qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(dir_ + "/stats.h"))), nullptr);
+  QStringList opened;
+  DefaultBrowserTool::setOpener([&](const QString &url) {
+    opened << url;
+    return true;
+  });
+  window_->setContextBookmark(Bookmark(QStringLiteral("https://example.org/a b?x=1&y='2'"), 0));
+  window_->internalTools()[3]->trigger();
+  EXPECT_EQ(opened, QStringList{"https://example.org/a b?x=1&y='2'"});
+  // After a run the tools are reset: nothing is left for a node tool.
+  EXPECT_EQ(window_->userTools()[0]->node(), nullptr);
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+}
+
+TEST_F(ToolsMenu, AUserToolRunsItsProgramWithEachArgumentAWordOfItsOwn)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = child(ps->solution(), "Name", "hello");
+  ASSERT_NE(project, nullptr);
+  ExternalTool *count = window_->userTools().value(0);
+  ExternalTool *words = window_->userTools().value(1);
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(words, nullptr);
+
+  // Through the menu, on the project: wc -l on each matching file, the
+  // counts as wc gives them.
+  window_->setContextElement(project);
+  count->trigger();
+  EXPECT_EQ(count->processed(), 4);
+  EXPECT_EQ(count->statuses(), (QList<int>{0, 0, 0, 0}));
+  ASSERT_NE(count->log(), nullptr);
+  const QStringList lines = logLines(count->log());
+  for (const char *file : {"main.c", "stats.c", "my stats.c", "stats.h"}) {
+    const QString path = QFileInfo(dir_ + "/" + file).absoluteFilePath();
+    const QString expected = reference({"wc", "-l", path}).trimmed();
+    EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << lines.join("\n").toStdString();
+  }
+  EXPECT_EQ(count->log()->topLevelItems().last()->message(), "Finished Counting lines");
+
+  // The file name with a blank stays one argument, and so does the quoted
+  // text: printf prints each argument in brackets.
+  window_->setContextElement(project);
+  words->trigger();
+  EXPECT_EQ(words->processed(), 1);
+  const QString path = QFileInfo(dir_ + "/my stats.c").absoluteFilePath();
+  const QString expected = reference({"printf", "[%s]\\n", "my stats.c", "two words", path});
+  QStringList printed;
+  for (const QString &l : logLines(words->log()))
+    if (l.startsWith('['))
+      printed << l;
+  EXPECT_EQ(printed.join('\n') + '\n', expected);
+  EXPECT_EQ(printed.size(), 3);
+}
+
+TEST_F(ToolsMenu, ABrokenToolsFileNamesItsPlaceAndAddsNoTools)
+{
+  delete window_;
+  window_ = nullptr;
+  writeFile(toolsFile_, "<tools>\n  <item name=\"Tool.Broken\">\n    <commands>true</commands>\n  </tools>\n");
+  QStringList errors;
+  window_ = makeMainWindow(builder_);
+  EXPECT_TRUE(window_->userTools().isEmpty());
+  QString error;
+  EXPECT_TRUE(readToolsFile(window_, toolsFile_, &error).isEmpty());
+  EXPECT_TRUE(error.startsWith(toolsFile_ + ":4:")) << error.toStdString();
+  writeFile(toolsFile_, "<menus><item name=\"Tool.X\"><commands>true</commands></item></menus>\n");
+  EXPECT_TRUE(readToolsFile(window_, toolsFile_, &error).isEmpty());
+  EXPECT_TRUE(error.startsWith(toolsFile_ + ":1:")) << error.toStdString();
+  EXPECT_TRUE(error.contains("\"menus\"")) << error.toStdString();
+}
+
+TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  for (const char *name : {"main.c", "stats.h", "startup.s", "memory_map.xml"})
+    ASSERT_NE(window_->openFile(Path(dir_ + "/" + name), 0), nullptr) << name;
+  ProjectElement *main = child(ProjectSystem::instance()->solution(), "file_name", "main.c");
+  ASSERT_NE(main, nullptr);
+  window_->setContextElement(main);
+  window_->show();
+  QApplication::processEvents();
+  QMenu *menu = window_->openWithMenu();
+  menu->popup(window_->mapToGlobal(QPoint(200, 120)));
+  QApplication::processEvents();
+  // As a context menu it keeps the node it was given.
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor")) << menuEntries(menu).join(", ").toStdString();
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.CodeFormatter")) << menuEntries(menu).join(", ").toStdString();
+  QDir().mkpath("/tmp/shots/build-tools");
+  const QPixmap shot = menu->grab();
+  EXPECT_FALSE(shot.isNull());
+  shot.save(screensDirectory() + "/tools-open-with-menu.png");
+  shot.save("/tmp/shots/build-tools/tools-open-with-menu.png");
+  menu->hide();
+  // From the menu bar's Tools menu it offers the tools for the editor in
+  // front: its file as a location.
+  QMenu *tools = nullptr;
+  for (QAction *top : window_->menuBar()->actions())
+    if (top->menu() && top->menu()->objectName() == "ToolsMenu")
+      tools = top->menu();
+  ASSERT_NE(tools, nullptr);
+  tools->popup(window_->mapToGlobal(QPoint(300, 20)));
+  QApplication::processEvents();
+  window_->openWithMenuAboutToShow();
+  EXPECT_EQ(menuEntries(menu).mid(0, 6),
+            (QStringList{"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser",
+                         "Tool.RSSReader", "Tool.CodeAnalyzer (off)"}));
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor (off)"));
+  const QPixmap toolsShot = tools->grab();
+  toolsShot.save(screensDirectory() + "/tools-menu.png");
+  toolsShot.save("/tmp/shots/build-tools/tools-menu.png");
+  tools->hide();
+  const QPixmap frame = window_->grab();
+  frame.save(screensDirectory() + "/editors-by-file-type.png");
+  frame.save("/tmp/shots/build-tools/editors-by-file-type.png");
+  window_->hide();
+}
+
+TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  window_->setBuildConfiguration("Debug");
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *main = child(ps->solution(), "file_name", "main.c");
+  ASSERT_NE(main, nullptr);
+  // The compilers of the installation.
+  ps->setLocalValue(child(ps->solution(), "Name", "hello"), "build_toolchain_directory", "Common",
+                    MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  // One planted error.
+  {
+    QFile file(dir_ + "/main.c");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("int broken = ;\n");
+  }
+  QProcess gcc;
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-fsyntax-only", "-I", dir_, dir_ + "/main.c"});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  // gcc's errors as "line: message".
+  auto errorsOf = [](const QStringList &lines) {
+    QStringList found;
+    const QRegularExpression error(R"(main\.c:(\d+):\d+: error: (.*)$)");
+    for (const QString &line : lines) {
+      const QRegularExpressionMatch m = error.match(line);
+      if (m.hasMatch())
+        found << m.captured(1) + ": " + m.captured(2);
+    }
+    return found;
+  };
+  const QStringList gccErrors = errorsOf(QString::fromUtf8(gcc.readAllStandardError()).split('\n'));
+  ASSERT_EQ(gccErrors.size(), 1);
+
+  Tool *checker = window_->internalTools().value(7);
+  ASSERT_NE(checker, nullptr);
+  ASSERT_EQ(checker->objectName(), "Tool.SyntaxChecker");
+  window_->setContextElement(main);
+  ASSERT_TRUE(checker->isEnabled());
+  checker->trigger();
+  BuildLog *log = checker->log();
+  ASSERT_NE(log, nullptr);
+  int errors = 0;
+  for (BuildLogItem *row : log->topLevelItems())
+    errors += row->errorCount();
+  EXPECT_EQ(errors, 1) << logLines(log).join("\n").toStdString();
+  EXPECT_EQ(errorsOf(logLines(log)), gccErrors) << logLines(log).join("\n").toStdString();
+  EXPECT_EQ(window_->outputWindow()->findLog("Syntax Checker"), log);
+  // Nothing of the run went to the build transcript.
+  if (BuildLog *transcript = BuildLog::buildLog())
+    for (BuildLogItem *row : transcript->topLevelItems())
+      EXPECT_FALSE(row->message().contains("main.c")) << row->message().toStdString();
+
+  // The preprocessor shows the file with its header read in.
+  auto *preprocessor = qobject_cast<PreprocessorTool *>(window_->internalTools().value(6));
+  ASSERT_NE(preprocessor, nullptr);
+  window_->setContextElement(main);
+  ASSERT_TRUE(preprocessor->isEnabled());
+  preprocessor->trigger();
+  ASSERT_FALSE(preprocessor->output().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(preprocessor->output())) << preprocessor->output().toStdString() << "\n" << (BuildLog::buildLog() ? logLines(BuildLog::buildLog()).join("\n").toStdString() : std::string("no transcript"));
+  auto *shown = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(preprocessor->output())));
+  ASSERT_NE(shown, nullptr);
+  QFile header(dir_ + "/stats.h");
+  ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+  // Every function the header declares is in the output, as gcc -E has it.
+  QProcess cpp;
+  cpp.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-E", "-P", "-I", dir_, dir_ + "/main.c"});
+  ASSERT_TRUE(cpp.waitForFinished(60000));
+  const QString reference = QString::fromUtf8(cpp.readAllStandardOutput());
+  for (const char *name : {"count_primes", "weight_sum", "write_text"}) {
+    EXPECT_TRUE(reference.contains(name)) << name;
+    EXPECT_TRUE(shown->document()->text().contains(name)) << name;
+  }
+  // A second run reads the new output into the open editor; an edit made
+  // there is never thrown away.
+  {
+    QFile file(dir_ + "/main.c");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("int added_after_the_first_run;\n");
+  }
+  preprocessor->setTarget(main, "Debug");
+  preprocessor->trigger();
+  EXPECT_EQ(window_->findEditor(Path(preprocessor->output())), shown);
+  EXPECT_TRUE(shown->document()->text().contains("added_after_the_first_run"));
+  shown->document()->insertText(CodeBufferPosition(0, 0), QStringLiteral("/* mine */"));
+  ASSERT_TRUE(shown->isModified());
+  preprocessor->setTarget(main, "Debug");
+  preprocessor->trigger();
+  EXPECT_TRUE(shown->document()->text().startsWith("/* mine */"));
+}
+
+TEST_F(ToolsMenu, ANodeGoneAfterTheMenuWasFilledIsNeverUsed)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *file = child(ps->solution(), "file_name", "my stats.c");
+  ASSERT_NE(file, nullptr);
+  ExternalTool *words = window_->userTools().value(1);
+  ASSERT_NE(words, nullptr);
+  window_->setContextElement(file);
+  EXPECT_EQ(words->node(), file);
+  // The solution closes while the tools still hold the file; the tool's
+  // shortcut then runs it.
+  window_->closeSolution();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  words->trigger();
+  EXPECT_EQ(words->processed(), 0);
+  EXPECT_EQ(words->node(), nullptr);
+  EXPECT_TRUE(words->statuses().isEmpty());
+}
+
+TEST_F(ToolsMenu, SearchProvidersOfTheGuiDescriptionFillTheWebSearchMenu)
+{
+  delete window_;
+  window_ = nullptr;
+  QFile shipped(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(shipped.readAll());
+  ASSERT_TRUE(text.contains("</tolm>"));
+  text.replace("</tolm>", "  <searchproviders>\n"
+                          "    <item name=\"Search.Datasheets\">\n"
+                          "      <menu>&amp;Datasheets</menu>\n"
+                          "      <query>https://example.org/find?q=%1</query>\n"
+                          "    </item>\n"
+                          "    <item name=\"Search.Errata\"><menu>&amp;Errata</menu>"
+                          "<query>https://example.org/errata?part=%1</query></item>\n"
+                          "  </searchproviders>\n</tolm>");
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.loadText(text, QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  window_ = makeMainWindow(builder);
+  QStringList names, queries;
+  for (WebSearchTool *tool : window_->webSearchTools()) {
+    names << tool->objectName();
+    queries << tool->query();
+  }
+  EXPECT_EQ(names, (QStringList{"Search.Datasheets", "Search.Errata"}));
+  EXPECT_EQ(queries, (QStringList{"https://example.org/find?q=%1", "https://example.org/errata?part=%1"}));
+  QMenu *web = window_->searchWithMenu();
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->title(), "On the &Web");
+  QStringList entries;
+  for (QAction *a : web->actions())
+    entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"&Datasheets", "&Errata"}));
+  // The user tools are there as before.
+  EXPECT_EQ(window_->userTools().size(), 2);
+  delete window_;
+  window_ = nullptr;
+}

@@ -1,0 +1,63 @@
+#!/bin/sh
+# Two runs of the installed sarnel on the X server xvfb-run made, both with
+# the same root user directory.
+#   sarnel-hud-under-x.sh <sarnel> <root user dir> drag
+#     makes the main window 700 x 650, drags the start page's heading button
+#     out of the window and drops it beside it (a new head-up window holds
+#     the page), then exits by its key.
+#   sarnel-hud-under-x.sh <sarnel> <root user dir> show <picture>
+#     starts again, lists the program's visible windows ("window X,Y WxH"),
+#     takes a picture with the head-up window raised (no window manager
+#     keeps a tool window above its main window here) and exits.
+sarnel=$1 root=$2 phase=$3 picture=$4
+"$sarnel" -disable-launcher -rootuserdir "$root" -set-setting "Environment/Splash Screen=0" &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
+[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+sleep 2
+visible() {
+  for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    echo "window $X,$Y ${WIDTH}x$HEIGHT $(xdotool getwindowname "$w")"
+  done
+}
+if [ "$phase" = drag ]; then
+  xdotool windowsize --sync "$window" 700 650
+  sleep 1
+  # The page's heading button sits at the top left of the edit area.
+  xdotool mousemove 45 64 mousedown 1
+  sleep 0.3
+  xdotool mousemove 60 70
+  sleep 0.3
+  xdotool mousemove 400 200
+  sleep 0.3
+  xdotool mousemove 715 200
+  sleep 0.5
+  xdotool mouseup 1
+  sleep 1
+  visible
+else
+  visible
+  for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
+    [ "$w" = "$window" ] || xdotool windowraise "$w"
+  done
+  sleep 1
+  import -window root "$picture"
+fi
+# Exit by its key; the key is sent again every 5 s should one get lost.
+for i in $(seq 1 150); do
+  if [ $((i % 25)) -eq 1 ]; then
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --window "$window" alt+F4
+  fi
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "still running after Exit"
+  kill $pid
+  exit 1
+fi
+wait $pid
+echo "status $?"
+exit 0
