@@ -9,8 +9,10 @@
 #include "ProjectLoadFileList.h"
 #include "TargetIOServerHelperFunctions.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -18,6 +20,11 @@
 #include <vector>
 
 class ARMElfDwarfFiles;
+class DebuggerBreakpoint;
+class QAction;
+class QLabel;
+class QActionGroup;
+class QMenu;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
 class SymbolicDebuggerInterface;
@@ -105,6 +112,24 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   // Where each stop is appended for tests of the running program (the
   // MORVALEN_DEBUG_STOP_LOG file), empty for none.
   QString stopLogFile;
+  // The breakpoint of a run to the caret, and the debugger it was set in.
+  DebuggerBreakpoint *runToBreakpoint = nullptr;
+  SymbolicDebuggerInterface *runToDebugger = nullptr;
+  // The debugger's programs the symbol browser last listed.
+  QStringList listedPrograms;
+  // The cycle counter: its label and actions, the target's count at the
+  // last reset (moved on by each pause), the count shown while paused and
+  // the target's count when it was paused.
+  QLabel *cycleLabel = nullptr;
+  QAction *cyclePause = nullptr, *cycleStart = nullptr, *cycleReset = nullptr;
+  uint64_t cycleBaseline = 0, cyclePaused = 0, cycleAtPause = 0;
+  // The interrupts: the submenu, its raise command, one entry per source
+  // (its index in the data) and the index chosen, -1 for none.
+  QMenu *interruptMenu = nullptr;
+  QAction *raiseInterrupt = nullptr;
+  QActionGroup *interruptGroup = nullptr;
+  QList<QAction *> interruptActions;
+  int selectedInterrupt = -1;
 };
 
 // Ends the session of every record (the debuggers unload their symbols and
@@ -124,6 +149,10 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
 // How Debug Locate runs its dialog (exec by default; a test answers it).
 class QDialog;
 void setDebugLocateRunner(std::function<int(QDialog &)> runner);
+
+// How the verify difference dialog runs after a failed verify (exec by
+// default, also for null; a test answers it).
+void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner);
 
 // How the debug search paths dialog runs (exec by default; a test answers
 // it), and the file the import command imports (empty: the file dialog).

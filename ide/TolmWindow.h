@@ -435,6 +435,24 @@ public:
   // Shows where the program stopped: the source line in its editor, the
   // function in the status bar.
   void updateDebugState();
+  // Shows call frame index (-1 none): its place, the variable windows for
+  // it, the frame commands' states.
+  void selectFrame(int index);
+  // Deletes the breakpoint a run to the caret placed (at the stop that
+  // follows it, or when the session ends).
+  void liftRunToBreakpoint();
+  // The symbol browser lists the debugger's programs during a session, and
+  // lists them again at a stop after the set of programs changed
+  // (TolmWindowDebugSymbols.cpp).
+  void attachSymbolBrowserToDebugger();
+  void noteLoadedPrograms();
+  // The status bar's cycle counter (TolmWindowDebugCounter.cpp).
+  void attachCycleCounter();
+  void updateCycleCounter();
+  // The target's interrupts to raise (TolmWindowDebugInterrupts.cpp).
+  void attachInterrupts();
+  void refreshInterrupts();
+  void updateInterruptActions();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -471,6 +489,19 @@ public slots:
   void debugStepOverClicked();
   void debugStepOutClicked();
   void debugShowNextClicked();
+  // The call frame shown, the caret's line run to or made the next
+  // statement, source or disassembly (TolmWindowDebugCommands.cpp).
+  void debugFrameUpClicked();
+  void debugFrameDownClicked();
+  void debugRunToClicked();
+  void debugSetNextStatementClicked();
+  void debugSwitchDebugModeClicked();
+  void cycleCounterReset();
+  void cycleCounterPause();
+  void cycleCounterStart();
+  quint64 cycleCount();
+  void interruptPressed();
+  void interruptSourceToggled(bool on);
   void pollDebugger();
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.

@@ -46,6 +46,10 @@
 #include "TolmDockWindow.h"
 #include "TolmMessageBox.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
+#include "LoadFileSections.h"
+#include "TargetInterfacePropertyValue.h"
+#include "TargetMemoryInterface.h"
+#include "VerifyDiffDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -323,6 +327,9 @@ void TolmWindow::attachDebugWindows()
     initTargetIOServer(f, f->terminalWindow->terminal());
     f->servesIO = true;
   }
+  attachSymbolBrowserToDebugger();
+  attachCycleCounter();
+  attachInterrupts();
 }
 
 void TolmWindow::deleteDebugFields()
@@ -518,6 +525,8 @@ void TolmWindow::selectLoadFileRecord(ProjectElement *project, const QString &co
 {
   DebugFields *f = debugFields();
   f->helper->setProject(project, configuration);
+  updateCycleCounter();
+  refreshInterrupts();
 }
 
 void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnError, ProjectElement *project,
@@ -600,6 +609,14 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       emit onConnect();
     }
   }
+  // Each connection counts from 0.
+  f->cycleBaseline = f->cyclePaused = 0;
+  if (f->cyclePause)
+    f->cyclePause->setEnabled(f->target != nullptr);
+  if (f->cycleStart)
+    f->cycleStart->setEnabled(false);
+  updateCycleCounter();
+  refreshInterrupts();
   if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
     label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
@@ -784,6 +801,15 @@ void TolmWindow::downloadLoadFiles(LoadFileList &files, bool flag)
   t->endMemoryProgramming();
 }
 
+namespace {
+std::function<int(QDialog &)> verifyDifferenceRunner = [](QDialog &dialog) { return dialog.exec(); };
+} // namespace
+
+void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner)
+{
+  verifyDifferenceRunner = runner ? std::move(runner) : [](QDialog &dialog) { return dialog.exec(); };
+}
+
 bool TolmWindow::verifyLoadFiles(LoadFileList &files, bool flag, bool reportSuccess, bool flag2)
 {
   TargetInterface *t = targetInterface();
@@ -797,10 +823,30 @@ bool TolmWindow::verifyLoadFiles(LoadFileList &files, bool flag, bool reportSucc
       if (t->verify(entry.file, name.constData(), flag, flag2))
         continue;
       ok = false;
-      TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Target System"),
-                          QStringLiteral("Verifier has found errors"),
-                          QStringLiteral("Do you want to compare the differences?"),
-                          TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No | TolmDialog::EscapeButton);
+      const int answer =
+        TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Target System"),
+                            QStringLiteral("Verifier has found errors"),
+                            QStringLiteral("Do you want to compare the differences?"),
+                            TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No | TolmDialog::EscapeButton);
+      if (answer == TolmDialog::Yes && t->isConnected()) {
+        // The file's ranges read back from the target, beside the file.
+        LoadFileSections readBack;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+          t->upload(entry.file, name.constData(), &readBack);
+        } catch (...) {
+          QApplication::restoreOverrideCursor();
+          throw;
+        }
+        QApplication::restoreOverrideCursor();
+        const QString title = t->deviceTypePropertyValue()
+                                ? t->deviceTypePropertyValue()->valueText() + QStringLiteral(" - ") + t->interfaceName()
+                                : t->interfaceName();
+        TargetMemoryInterface *memory = t->memory();
+        VerifyDiffDialog dialog(entry.path, entry.file->sections().list(), title, readBack.list(),
+                                memory ? 2 * memory->wordSizeInBytes() : 8);
+        verifyDifferenceRunner(dialog);
+      }
       break;
     }
   } catch (...) {
@@ -846,7 +892,14 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
   try {
     BusyCursor busy;
     emit startingDebugger(project, configuration);
+    // The session counts from 0.
+    f->cycleBaseline = f->cyclePaused = 0;
+    if (f->cyclePause && f->cycleStart) {
+      f->cyclePause->setEnabled(true);
+      f->cycleStart->setEnabled(false);
+    }
     setState(Running);
+    updateInterruptActions();
     for (auto &record : f->records) {
       f->current = record.get();
       selectLoadFileRecord(record->project, record->configuration);
@@ -944,6 +997,7 @@ void TolmWindow::pollDebugger()
     // The entry of the stop is found before the breakpoints are set again
     // (setting them may replace the debugger's breakpoints).
     markCurrentBreakpoint(hit);
+    liftRunToBreakpoint();
     setUserBreakpoints();
     f->debugTimer.stop();
     targetStopped();
@@ -1030,6 +1084,9 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
   if (!f)
     return;
   f->debugTimer.stop();
+  // Every breakpoint of the session goes below, the run-to one with them.
+  f->runToBreakpoint = nullptr;
+  f->runToDebugger = nullptr;
   TargetInterface *t = f->target;
   for (auto &record : f->records) {
     f->current = record.get();
@@ -1181,6 +1238,12 @@ void TolmWindow::targetStopped()
   if (state() != Running && state() != Stopped)
     setPerspective(QStringLiteral("Debug"));
   setState(Stopped);
+  updateCycleCounter();
+  updateInterruptActions();
+  // A stop shows the innermost frame.
+  setCurrentCallFrame(0);
+  updateDebugActions();
+  noteLoadedPrograms();
   for (AutosWindow *autos : findChildren<AutosWindow *>())
     autos->noteStop();
   updateDebugState();

@@ -45,12 +45,69 @@ uint32_t floatToBits(float f)
 
 // Decimal conversion as the C library does it in the "C" locale, whatever
 // locale the application runs in.
-double cLocaleStrtod(const char *text)
+double cLocaleStrtod(const char *text, char **end = nullptr)
 {
   static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
   if (!cLocale)
-    return std::strtod(text, nullptr);
-  return strtod_l(text, nullptr, cLocale);
+    return std::strtod(text, end);
+  return strtod_l(text, end, cLocale);
+}
+
+// Whether the text is a whole integer constant of C: an optional sign,
+// decimal, 0x hexadecimal, 0b binary or 0 octal digits (prefixes in either
+// case), an optional u/l suffix, and a magnitude that fits 64 bits.  The
+// value (negated after "-", modulo 2^64) goes to result.
+bool readIntegerText(const char *p, uint64_t &result)
+{
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-')
+    ++p;
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  } else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) {
+    base = 2;
+    p += 2;
+  } else if (p[0] == '0') {
+    base = 8;
+  }
+  uint64_t value = 0;
+  int digits = 0;
+  for (;; ++p, ++digits) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
+    if (digit >= unsigned(base))
+      return false;
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / unsigned(base))
+      return false;
+    value = value * unsigned(base) + digit;
+  }
+  if (digits == 0)
+    return false;
+  // The suffixes of C: u, l, ll in either order and either case.
+  bool unsignedSeen = false, longSeen = false;
+  while (*p) {
+    if ((*p == 'u' || *p == 'U') && !unsignedSeen) {
+      unsignedSeen = true;
+      ++p;
+    } else if ((*p == 'l' || *p == 'L') && !longSeen) {
+      longSeen = true;
+      p += p[1] == p[0] ? 2 : 1;
+    } else {
+      return false;
+    }
+  }
+  result = negative ? 0 - value : value;
+  return true;
 }
 
 // An unsigned value's bits from its bit width, or else from its size.
@@ -334,6 +391,9 @@ ExpressionValue ExpressionValue::fromVarInfo(MarkerType *marker)
 ExpressionValue ExpressionValue::fromText(const ExpressionValue &t, const QString &text)
 {
   QByteArray latin = text.toLatin1();
+  // Text that is no number gives the undefined value, never 0.
+  uint64_t number = 0;
+  const bool integer = !text.isEmpty() && latin.size() == text.size() && readIntegerText(latin.constData(), number);
   ExpressionValue v;
   switch (t.m_kind) {
   case Boolean:
@@ -341,21 +401,30 @@ ExpressionValue ExpressionValue::fromText(const ExpressionValue &t, const QStrin
       v = fromBool(true);
     else if (text == QLatin1String("false"))
       v = fromBool(false);
-    else  // a number: non-zero is true
-      v = fromBool(stringToInt64(latin.constData()) != 0);
+    else if (integer)  // a number: non-zero is true
+      v = fromBool(number != 0);
     break;
   case Signed:
-    v = fromSigned(stringToInt64(latin.constData()), t.m_size, t.m_bitWidth);
+    if (integer)
+      v = fromSigned(int64_t(number), t.m_size, t.m_bitWidth);
     break;
   case Unsigned:
-    v = fromUnsigned(stringToUInt64(latin.constData()), t.m_size, t.m_bitWidth);
+    if (integer)
+      v = fromUnsigned(number, t.m_size, t.m_bitWidth);
     break;
   case String:
     v = fromString(text, t.m_size);
     break;
-  case Floating:
-    v = fromDouble(t.m_size, cLocaleStrtod(latin.constData()));
+  case Floating: {
+    char *end = nullptr;
+    const double x = latin.isEmpty() ? 0 : cLocaleStrtod(latin.constData(), &end);
+    if (integer && !latin.contains('.'))
+      v = fromDouble(t.m_size, double(int64_t(number)));
+    else if (!latin.isEmpty() && latin.size() == text.size() && end && *end == 0 &&
+             !std::isspace(static_cast<unsigned char>(latin[0])))
+      v = fromDouble(t.m_size, x);
     break;
+  }
   case Marker:
     if (MarkerType *marker = t.varInfo()) {
       v = fromVarInfo(marker);

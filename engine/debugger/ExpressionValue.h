@@ -40,7 +40,9 @@ public:
   // characters as C escapes, quote encloses the text in double quotes.
   static ExpressionValue fromCharacters(const char *chars, int n, bool escape, bool quote);
   static ExpressionValue fromVarInfo(MarkerType *marker);
-  // A value of the template's kind, size and bit width read from text.
+  // A value of the template's kind, size and bit width read from text; the
+  // undefined value when the text is not one (an integer in C notation,
+  // true/false for a Boolean, a decimal number for a floating template).
   static ExpressionValue fromText(const ExpressionValue &templateValue, const QString &text);
 
   int kind() const { return m_kind; }

@@ -11,7 +11,9 @@ class SymbolInformation
 {
 public:
   // Kinds of record.
-  enum Kind { DataObject = 4097, Section = 4098, OtherSymbol = 4099, Function = 4101 };
+  // An equate is an absolute symbol without a type: its value is a number
+  // (a linker-script constant, an assembler .equ), not a place in memory.
+  enum Kind { DataObject = 4097, Section = 4098, OtherSymbol = 4099, Equate = 4100, Function = 4101 };
 
   SymbolInformation(int kind, const QString &name, uint32_t address, uint32_t size, const QString &typeText,
                     const QString &sectionText, const QString &fileText, int line, bool local);

@@ -105,6 +105,9 @@ SymbolInformation *ElfDwarfObjectFileInterface::nextSymbol()
     int kind = 0;
     if (symbol->name().isEmpty() || symbol->name().startsWith('$') || !symbolKind(symbol->type(), kind))
       continue;
+    // An absolute symbol that is neither code nor data names a value.
+    if (kind == SymbolInformation::OtherSymbol && symbol->entry().st_shndx == SHN_ABS)
+      kind = SymbolInformation::Equate;
     const ElfSection *section = elf->section(symbol->entry().st_shndx);
     return new ELFSymbolInformation(file->dwarfInformation(), kind, symbol->name(), symbol->value(),
                                     symbol->entry().st_size, QString(), section ? section->name() : QString(),

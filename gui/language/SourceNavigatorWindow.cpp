@@ -7,6 +7,8 @@
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
+#include "GlassBars.h"
+#include "TolmLinearGradient.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -168,14 +170,30 @@ void SourceNavigatorWindow::update()
   }
   state_ = Indexing;
   list_->clear();
-  list_->setEmptyText(QStringLiteral("Indexing"));
   refresh_->setEnabled(false);
   stop_->setEnabled(true);
   stopRequested_ = false;
   BuildLog *log = navigatorLog();
   log->clear();
   const QDateTime start = QDateTime::currentDateTime();
-  model_.index(bridge_, sources_, [this] { return stopRequested_; });
+  // The progress picture, drawn again only when the bar's fill changes.
+  const int total = int(sources_.size());
+  int done = 0, drawn = -1;
+  auto showProgress = [&] {
+    const int filled = indexingBarFill(done, total);
+    if (filled == drawn)
+      return;
+    drawn = filled;
+    list_->setEmptyPixmap(indexingPicture(done, total));
+    list_->viewport()->repaint();
+    emit indexingProgress(done, total);
+  };
+  showProgress();
+  model_.index(bridge_, sources_, [this, &done, &showProgress] {
+    ++done;
+    showProgress();
+    return stopRequested_;
+  });
   if (stopRequested_) {
     invalidate();
     return;
@@ -219,6 +237,30 @@ void SourceNavigatorWindow::update()
   list_->resumeSorting();
   state_ = Indexed;
   filterTextChanged();
+}
+
+int SourceNavigatorWindow::indexingBarFill(int done, int total)
+{
+  // The bar's inner width in pixels that the fraction fills.
+  const int inner = kIndexingBarWidth - 2;
+  return total > 0 ? int(qint64(inner) * qBound(0, done, total) / total) : 0;
+}
+
+QPixmap SourceNavigatorWindow::indexingPicture(int done, int total) const
+{
+  const QPixmap label = gradientTextPixmap(TolmLinearGradient(0xF21), QStringLiteral("Indexing"), list_->font(), 15, 10);
+  const qreal ratio = label.devicePixelRatio();
+  const QSize labelSize = label.deviceIndependentSize().toSize();
+  const int width = qMax(labelSize.width(), kIndexingBarWidth);
+  const int barHeight = 12, gap = 6;
+  QPixmap picture(QSize(width, labelSize.height() + gap + barHeight) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.drawPixmap((width - labelSize.width()) / 2, 0, label);
+  paintProgressBar(p, (width - kIndexingBarWidth) / 2, labelSize.height() + gap, kIndexingBarWidth, barHeight,
+                   qMax(total, 1), qBound(0, done, qMax(total, 1)));
+  return picture;
 }
 
 void SourceNavigatorWindow::invalidate()

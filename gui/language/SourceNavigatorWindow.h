@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 // The source navigator: a dock window listing the functions, variables,
 // classes and typedefs libclang finds in the active project's sources,
 // under one heading per category, narrowed by a search text; from a symbol
@@ -46,7 +47,15 @@ public:
   // The log of the parses, made on first use (announced by logCreated).
   BuildLog *navigatorLog();
 
+  // The picture shown in the list while the project is indexed: "Indexing"
+  // over a bar filled by the fraction of the sources done.
+  QPixmap indexingPicture(int done, int total) const;
+  static int indexingBarFill(int done, int total);
+  static constexpr int kIndexingBarWidth = 160;
+
 signals:
+  // Each time the progress picture changes, with the sources done so far.
+  void indexingProgress(int done, int total);
   // Go to a 0-based place.
   void openLocation(const QString &file, int line, int column);
   // The references found for a symbol.

@@ -369,11 +369,24 @@ void SymbolsWindow::invalidate()
     update();
 }
 
+void SymbolsWindow::forgetObjectFiles()
+{
+  upToDate_ = false;
+  objects_.clear();
+  executables_->clear();
+  executables_->hide();
+  model_.rebuild(nullptr, grouping_, QString());
+  list_->clear();
+  selectionChanged(nullptr);
+}
+
 void SymbolsWindow::update()
 {
   upToDate_ = true;
   executables_->clear();
-  objects_ = provider_ ? provider_() : ObjectFiles();
+  objects_ = debuggerProvider_ ? debuggerProvider_() : ObjectFiles();
+  if (objects_.isEmpty())
+    objects_ = provider_ ? provider_() : ObjectFiles();
   for (const auto &entry : objects_)
     executables_->addItem(LanguageIcons::icon(LanguageIcons::SourceFile), entry.first);
   if (objects_.isEmpty()) {

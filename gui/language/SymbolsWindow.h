@@ -38,6 +38,16 @@ public:
   // Where update() finds the programs to list: (file name, object file)
   // pairs, the object files kept alive by the provider.
   void setObjectFileProvider(std::function<ObjectFiles()> provider) { provider_ = std::move(provider); }
+  // The programs a debug session has loaded, listed in place of the
+  // provider's while it gives any; their object files belong to the
+  // debugger.
+  void setDebuggerObjectFileProvider(std::function<ObjectFiles()> provider)
+  {
+    debuggerProvider_ = std::move(provider);
+  }
+  // Lets go of the object files listed (the debugger is about to release
+  // them): the list and the programs are emptied until the next update.
+  void forgetObjectFiles();
 
   QString defaultDockSite(const QString &perspective) const override;
 
@@ -113,6 +123,7 @@ private:
   const SymbolBrowserModel::Row *currentRow() const;
 
   std::function<ObjectFiles()> provider_;
+  std::function<ObjectFiles()> debuggerProvider_;
   ObjectFiles objects_;
   SymbolBrowserModel model_;
   TolmListView *list_;

@@ -3,11 +3,13 @@
 // arm-none-eabi-addr2line gives for the pc; step over, into and out, a
 // breakpoint, the program's output in the debug terminal, restart and
 // stop.
+#include "ARMDebugger.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "EvaluationContext.h"
+#include "ExpressionValue.h"
 #include "DebugWindowHost.h"
 #include "EnvironmentPropertyValue.h"
 #include "Frame.h"
@@ -25,6 +27,13 @@
 #include "TolmWindow.h"
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
+#include "DisassemblyWindow.h"
+#include "SimpleTextDiffWidget.h"
+#include "SymbolsWindow.h"
+#include <QComboBox>
+#include "TargetMemoryInterface.h"
+#include "TextLogWidget.h"
+#include "VerifyDiffDialog.h"
 #include "TolmDebugSession.h"
 #include "TolmListView.h"
 #include "GlobalsWindow.h"
@@ -38,6 +47,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -357,19 +368,10 @@ int freePort()
   return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
 }
 
-// gdb-multiarch over qemu-system-arm (the Cortex-M3 board): stops at the
-// breakpoints once each, in the order they are hit, and records the
-// locals of frame 0 and the expressions at each stop.
-QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
-                         const QString &work, const QJsonObject &after = QJsonObject())
+// One run of ref_gdb.py with the settings given (the board's address and
+// the result file are filled in), tried again when the board was not ready.
+QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work)
 {
-  QJsonObject config;
-  // Commands run at a breakpoint's stop once it is recorded.
-  if (!after.isEmpty())
-    config["after"] = after;
-  config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
-  config["expressions"] = QJsonArray::fromStringList(expressions);
-  config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
   for (int attempt = 0; attempt < 3; ++attempt) {
     const QString remote = "127.0.0.1:" + QString::number(freePort());
     config["remote"] = remote;
@@ -407,6 +409,22 @@ QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, con
     return result;
   }
   return {};
+}
+
+// gdb-multiarch over qemu-system-arm (the Cortex-M3 board): stops at the
+// breakpoints once each, in the order they are hit, and records the
+// locals of frame 0 and the expressions at each stop.
+QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
+                         const QString &work, const QJsonObject &after = QJsonObject())
+{
+  QJsonObject config;
+  // Commands run at a breakpoint's stop once it is recorded.
+  if (!after.isEmpty())
+    config["after"] = after;
+  config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
+  config["expressions"] = QJsonArray::fromStringList(expressions);
+  config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
+  return gdbSteps(elf, config, work);
 }
 
 bool haveReferenceTools()
@@ -999,4 +1017,648 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
   const QString quoted = gdbLabel.mid(gdbLabel.indexOf('"'));
   EXPECT_FALSE(quoted.isEmpty()) << gdbLabel.toStdString();
   EXPECT_TRUE(labelText.contains(quoted.mid(1, quoted.size() - 2))) << labelText.toStdString() << " vs " << gdbLabel.toStdString();
+}
+
+namespace {
+QAction *mainCommand(const char *name)
+{
+  return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+}
+
+// The number after "= " in gdb's answer to "print".
+qlonglong printed(const QJsonObject &step)
+{
+  const QString answer = step["answer"].toString().trimmed();
+  return answer.section(QStringLiteral("= "), 1).toLongLong(nullptr, 0);
+}
+} // namespace
+
+// Frame up and down select the frames gdb's "up" and "down" select (and
+// stop where gdb refuses), the locals window follows the frame; Run To
+// Cursor stops where gdb's "tbreak" and "continue" stop; Set Next
+// Statement moves the pc to the address gdb's "info line" gives, and the
+// program then computes what it computes after gdb's "jump" there; the
+// mode switch shows the instruction at the pc that gdb's "x/i $pc" shows
+// and switches back to the source.
+TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *immediate = window_->findChild<DebugImmediateWindow *>();
+  ASSERT_TRUE(locals && immediate);
+  for (const char *name : {"Debug.FrameUp", "Debug.FrameDown", "Debug.RunToCursor", "Debug.SetNextStatement",
+                           "Debug.SwitchDebugMode"})
+    ASSERT_NE(mainCommand(name), nullptr) << name;
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const int sum = markerLine(source, "combine-sum"), back = markerLine(source, "combine-return"),
+            shared = markerLine(source, "main-shared"), table2 = markerLine(source, "main-table2"),
+            table3 = markerLine(source, "main-table3");
+  ASSERT_TRUE(sum > 0 && back > 0 && shared > 0 && table2 > 0 && table3 > 0);
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), sum, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  ASSERT_EQ(window_->stopLine(), sum);
+
+  // What the window selects after each command: the function and line of
+  // the selected frame (the line shown in the editor).
+  struct Place
+  {
+    QString function;
+    int line;
+    bool enabled;
+  };
+  auto selected = [&](bool enabled) {
+    QString function, returnType, file;
+    int line = 0;
+    uint32_t pc = 0, sp = 0;
+    const int index = qBound(0, window_->currentCallFrame(), d->frameCount() - 1);
+    d->describeFrame(d->frame(index), function, returnType, file, line, pc, sp);
+    EXPECT_EQ(window_->stopLine(), line) << function.toStdString();
+    return Place{function, line, enabled};
+  };
+  auto frameCommand = [&](const char *name) {
+    QAction *a = mainCommand(name);
+    const bool enabled = a->isEnabled();
+    a->trigger();
+    QCoreApplication::processEvents();
+    return selected(enabled);
+  };
+  QList<Place> frames;
+  // gdb lists the frames outside main too, as the call stack does.
+  QStringList steps = {"set backtrace past-main on"};
+  QString mainTotal;
+  for (int i = 0; i < 4; ++i) {
+    frames << frameCommand("Debug.FrameUp");
+    steps << "up";
+    if (i == 0) {
+      // The locals window lists main's variables now.
+      locals->showWindow();
+      QCoreApplication::processEvents();
+      const QMap<QString, Leaf> shown = leaves(locals->view());
+      EXPECT_TRUE(shown.contains("base") && shown.contains("total") && !shown.contains("x"))
+        << QStringList(shown.keys()).join(",").toStdString();
+      mainTotal = shown.value("total").value;
+      steps << "print total";
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    frames << frameCommand("Debug.FrameDown");
+    steps << "down";
+  }
+
+  // Run to the caret's line in combine, then in main after the return.
+  TolmCodeEdit *edit = window_->openFileAtLine(Path(source), 0, back);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(window_->currentCodeEdit(false), edit);
+  struct Stop
+  {
+    QString function;
+    int line;
+    uint32_t pc;
+  };
+  QList<Stop> runs;
+  for (int line : {back, table2}) {
+    edit->document()->setCaret(line - 1, 2);
+    ASSERT_TRUE(mainCommand("Debug.RunToCursor")->isEnabled());
+    mainCommand("Debug.RunToCursor")->trigger();
+    ASSERT_TRUE(waitForStop()) << line;
+    runs << Stop{function(), window_->stopLine(), pc()};
+    steps << "tbreak vars.c:" + QString::number(line) << "continue";
+  }
+  // The run-to breakpoint went with the stop: running on stops nowhere in
+  // combine again.
+  auto *arm = dynamic_cast<ARMDebugger *>(d);
+  ASSERT_NE(arm, nullptr);
+  for (int line : {back, table2}) {
+    DebuggerBreakpoint *found = nullptr;
+    EXPECT_FALSE(arm->breakpointAtLine(QString(), QFileInfo(source).absoluteFilePath(), line, found) && found) << line;
+  }
+
+  // Back to "shared.f = total;", then on to the next line but one.
+  edit->document()->setCaret(shared - 1, 0);
+  mainCommand("Debug.SetNextStatement")->trigger();
+  QCoreApplication::processEvents();
+  const uint32_t nextPC = pc();
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  EXPECT_EQ(window_->stopLine(), shared);
+  EXPECT_EQ(window_->currentCallFrame(), 0);
+  steps << "info line vars.c:" + QString::number(shared);
+  edit->document()->setCaret(table3 - 1, 0);
+  mainCommand("Debug.RunToCursor")->trigger();
+  ASSERT_TRUE(waitForStop());
+  runs << Stop{function(), window_->stopLine(), pc()};
+  steps << "tbreak vars.c:" + QString::number(table3) << "jump vars.c:" + QString::number(shared);
+  const QStringList values = {"shared.f", "total", "table[2]", "counter"};
+  QMap<QString, qulonglong> ours;
+  for (const QString &v : values) {
+    ours[v] = immediate->evaluateLine(v).toULongLong(nullptr, 0);
+    steps << "print " + v;
+  }
+
+  // The disassembly at the pc, and back to the source.
+  mainCommand("Debug.SwitchDebugMode")->trigger();
+  QCoreApplication::processEvents();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  EXPECT_TRUE(disassembly->isVisible());
+  EXPECT_TRUE(disassembly->view()->hasFocus());
+  const int located = disassembly->view()->locatedLine();
+  ASSERT_GT(located, 0);
+  const QString instruction = disassembly->view()->lines().value(located - 1);
+  EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
+  steps << "x/i $pc";
+  window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
+  mainCommand("Debug.SwitchDebugMode")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(disassembly->isVisible());
+  EXPECT_TRUE(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(window_->stopLine(), table3);
+
+  // The same commands under gdb from the same breakpoint.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(sum)});
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  if (const char *dump = getenv("DEBUG_SESSION_GDB_DUMP")) {
+    QFile out(QString::fromLocal8Bit(dump));
+    if (out.open(QIODevice::WriteOnly))
+      out.write(QJsonDocument(result).toJson());
+  }
+  const QJsonArray gdb = result["steps"].toArray();
+  ASSERT_EQ(gdb.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  auto step = [&](int i) { return gdb[i + 1].toObject(); };
+  int at = 0, frameAt = 0;
+  for (const QString &s : steps) {
+    const QJsonObject g = step(at);
+    EXPECT_EQ(g["command"].toString(), s);
+    if (s == "up" || s == "down") {
+      const Place &p = frames[frameAt++];
+      const QJsonObject chosen = g["selected"].toObject();
+      EXPECT_EQ(p.function, chosen["function"].toString()) << s.toStdString() << " #" << frameAt;
+      EXPECT_EQ(p.line, chosen["line"].toInt()) << s.toStdString() << " #" << frameAt;
+      // gdb refuses exactly where the command is off.
+      EXPECT_EQ(p.enabled, !g.contains("error")) << s.toStdString() << " #" << frameAt << " "
+                                                 << g["answer"].toString().toStdString();
+    } else if (s == "print total" && frameAt == 1) {
+      EXPECT_EQ(mainTotal.toLongLong(nullptr, 0), printed(g));
+    }
+    ++at;
+  }
+  // The stops of the three runs: after each "continue" and the "jump".
+  QList<QJsonObject> gdbRuns;
+  for (int i = 0; i < steps.size(); ++i)
+    if (steps[i] == "continue" || steps[i].startsWith("jump"))
+      gdbRuns << step(i);
+  ASSERT_EQ(gdbRuns.size(), runs.size());
+  for (int i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].function, gdbRuns[i]["function"].toString()) << i;
+    EXPECT_EQ(runs[i].line, gdbRuns[i]["line"].toInt()) << i;
+    EXPECT_EQ(runs[i].pc, uint32_t(gdbRuns[i]["pc"].toDouble())) << i;
+  }
+  // "Line 43 of "vars.c" starts at address 0x1c4 <main+68> and ends at ...".
+  const QRegularExpression starts("starts at address (0x[0-9a-f]+)");
+  const QString lineAnswer = step(steps.indexOf("info line vars.c:" + QString::number(shared)))["answer"].toString();
+  const auto m = starts.match(lineAnswer);
+  ASSERT_TRUE(m.hasMatch()) << lineAnswer.toStdString();
+  EXPECT_EQ(nextPC, m.captured(1).toUInt(nullptr, 16));
+  for (const QString &v : values)
+    EXPECT_EQ(qlonglong(ours[v]), printed(step(steps.lastIndexOf("print " + v)))) << v.toStdString();
+  // "=> 0x1d0 <main+80>:\tldr\tr3, [pc, #24]": the same mnemonic.
+  const QString xi = step(steps.indexOf("x/i $pc"))["answer"].toString();
+  const QString mnemonic = xi.section(QLatin1Char('\t'), 1, 1).trimmed();
+  EXPECT_FALSE(mnemonic.isEmpty()) << xi.toStdString();
+  // The listing's line: address, the opcode's halfwords, the mnemonic.
+  const auto listed = QRegularExpression("^[0-9A-F]{8}\\s+(?:[0-9A-F]{4}\\s+)+(\\S+)").match(instruction);
+  ASSERT_TRUE(listed.hasMatch()) << instruction.toStdString();
+  EXPECT_EQ(listed.captured(1), mnemonic) << instruction.toStdString() << " | " << xi.toStdString();
+  window_->debugStopClicked();
+}
+
+// The globals window lists every variable of external linkage that gdb's
+// "info variables" lists in the program's sources, but for those the
+// linker removed (unused, built with --gc-sections: their debugging
+// information stays, at address 0, and nm no longer lists them).
+TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  ASSERT_NE(globals, nullptr);
+  window_->show();
+  globals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const int line = markerLine(source, "main-loop");
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  globals->showWindow();
+  QCoreApplication::processEvents();
+  QStringList shown = topExpressions(globals->view());
+  shown.sort();
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(line)});
+  config["steps"] = QJsonArray::fromStringList({"info variables"});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray steps = result["steps"].toArray();
+  ASSERT_EQ(steps.size(), 2) << QJsonDocument(result).toJson().toStdString();
+  // "File .../vars.c:" then "10:\tunsigned char flags;" up to the
+  // non-debugging symbols; static ones have internal linkage.
+  QStringList listed;
+  bool inSources = false;
+  const QRegularExpression declaration(R"(^\d+:\s+(.*?)([A-Za-z_]\w*)(\[[^\]]*\])*;$)");
+  for (const QString &text : steps[1].toObject()["answer"].toString().split('\n')) {
+    if (text.startsWith("File "))
+      inSources = true;
+    else if (text.startsWith("Non-debugging symbols"))
+      inSources = false;
+    const auto m = declaration.match(text.trimmed());
+    if (inSources && m.hasMatch() && !m.captured(1).startsWith("static "))
+      listed << m.captured(2);
+  }
+  listed.sort();
+  EXPECT_GE(listed.size(), 6) << steps[1].toObject()["answer"].toString().toStdString();
+  QStringList inProgram, removed;
+  const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
+  for (const QString &name : listed) {
+    bool found = false;
+    for (const QString &text : nm)
+      found = found || text.section(' ', -1) == name;
+    (found ? inProgram : removed) << name;
+  }
+  EXPECT_EQ(shown, inProgram) << "removed: " << removed.join(",").toStdString();
+  // The sample has one such variable; it is in no row.
+  EXPECT_FALSE(removed.isEmpty());
+  for (const QString &name : removed)
+    EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+  window_->debugStopClicked();
+}
+
+// A verify that finds the target's memory changed asks its question and,
+// answered Yes, shows the file's bytes beside the bytes read back: the one
+// line that differs is the line of the changed byte, the file's side holds
+// what arm-none-eabi-objdump -s dumps there, the target's side the same
+// but for the changed byte.
+TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  ASSERT_TRUE(window_->isTargetConnected());
+  TargetInterface *t = window_->targetInterface();
+  ASSERT_TRUE(t && t->memory());
+
+  // objdump's bytes of .text: the line at main + 4.
+  const QString nm = run("arm-none-eabi-nm", {elf_});
+  uint32_t main = 0;
+  for (const QString &text : nm.split('\n'))
+    if (text.section(' ', -1) == "main")
+      main = text.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
+  ASSERT_NE(main, 0u);
+  const uint32_t changed = main + 4;
+  QMap<uint32_t, uint8_t> file;
+  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
+    // " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`."
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        file[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  ASSERT_TRUE(file.contains(changed));
+  const unsigned char poked = uint8_t(file[changed] ^ 0xA5);
+  t->memory()->writeBytes(changed, 1, &poked);
+
+  QStringList left, right;
+  QList<int> differing;
+  int shown = 0;
+  setVerifyDifferenceRunner([&](QDialog &dialog) {
+    auto *d = qobject_cast<VerifyDiffDialog *>(&dialog);
+    if (!d)
+      return int(QDialog::Rejected);
+    ++shown;
+    differing = d->diffWidget()->differentLines();
+    for (int i = 0; i < d->diffWidget()->leftView()->lineCount(); ++i) {
+      left << d->diffWidget()->leftView()->line(i);
+      right << d->diffWidget()->rightView()->line(i);
+    }
+    d->resize(900, 420);
+    d->show();
+    QCoreApplication::processEvents();
+    d->grab().save(screensDirectory() + "/verify-differences.png");
+    return int(QDialog::Accepted);
+  });
+  questions.clear();
+  window_->debugVerifyActiveClicked();
+  setVerifyDifferenceRunner(nullptr);
+  EXPECT_TRUE(questions.join("; ").contains("Do you want to compare the differences?")) << questions.join("; ").toStdString();
+  ASSERT_EQ(shown, 1);
+  ASSERT_EQ(differing.size(), 1);
+  // The differing line: its address and its 16 bytes.
+  auto plain = [](QString s) { return s.remove(QRegularExpression("\033\\[[0-9;]*m")).trimmed(); };
+  const int at = differing[0];
+  ASSERT_TRUE(at >= 0 && at < left.size() && at < right.size()) << at;
+  const QString l = plain(left[at]), r = plain(right[at]);
+  const uint32_t lineAddress = l.section(':', 0, 0).toUInt(nullptr, 16);
+  EXPECT_EQ(lineAddress, changed & ~15u) << l.toStdString();
+  const QStringList lb = l.section(':', 1).split(' ', Qt::SkipEmptyParts);
+  const QStringList rb = r.section(':', 1).split(' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(lb.size(), rb.size());
+  for (int i = 0; i < lb.size(); ++i) {
+    const uint32_t a = lineAddress + uint32_t(i);
+    if (file.contains(a))
+      EXPECT_EQ(lb[i].toUInt(nullptr, 16), file[a]) << "file 0x" << QString::number(a, 16).toStdString();
+    EXPECT_EQ(rb[i].toUInt(nullptr, 16), a == changed ? poked : lb[i].toUInt(nullptr, 16))
+      << "target 0x" << QString::number(a, 16).toStdString();
+  }
+}
+
+namespace {
+// The names arm-none-eabi-nm lists (defined ones and "U" ones), without
+// the mapping symbols.
+QStringList nmNames(const QString &elf)
+{
+  QStringList names;
+  for (const QString &text : run("arm-none-eabi-nm", {elf}).split('\n')) {
+    const QStringList f = text.split(' ', Qt::SkipEmptyParts);
+    if (f.size() >= 2 && !f.last().startsWith('$'))
+      names << f.last();
+  }
+  names.removeDuplicates();
+  names.sort();
+  return names;
+}
+
+// The symbol rows the browser shows (sections left out), ungrouped.
+QStringList browserNames(SymbolsWindow *symbols)
+{
+  QStringList names;
+  for (int i = 0; i < symbols->listView()->topLevelItemCount(); ++i) {
+    const QString name = symbols->listView()->topLevelItem(i)->text(0);
+    if (!name.startsWith('.'))
+      names << name;
+  }
+  names.removeDuplicates();
+  names.sort();
+  return names;
+}
+
+QStringList comboTexts(QComboBox *box)
+{
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i)
+    texts << box->itemText(i);
+  return texts;
+}
+} // namespace
+
+// While debugging the symbol browser lists the programs the debugger has
+// loaded, each with the symbols arm-none-eabi-nm lists for it; a program
+// loaded later joins them at the next stop; after the session the
+// project's executable is listed again.
+TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  window_->show();
+  symbols->showWindow();
+  symbols->groupByNone();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  // The Debug perspective may not show the browser: the user opens it.
+  symbols->showWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(symbols->isVisible());
+  QStringList loaded;
+  for (const QString &path : d->loadedFiles())
+    loaded << QFileInfo(path).fileName();
+  ASSERT_EQ(loaded, QStringList{QFileInfo(elf_).fileName()});
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), loaded);
+  EXPECT_FALSE(symbols->executablesComboBox()->isVisibleTo(symbols));
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+
+  // A second program's symbols, loaded during the session: the start-up
+  // object of Debian's newlib for this core.
+  const QString extra = run("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
+  ASSERT_TRUE(QFileInfo(extra).isAbsolute() && QFileInfo::exists(extra)) << extra.toStdString();
+  d->loadSymbols(extra, true);
+  window_->debugStepOverClicked();
+  ASSERT_TRUE(waitForStop());
+  QCoreApplication::processEvents();
+  loaded.clear();
+  for (const QString &path : d->loadedFiles())
+    loaded << QFileInfo(path).fileName();
+  ASSERT_EQ(loaded.size(), 2);
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), loaded);
+  EXPECT_TRUE(symbols->executablesComboBox()->isVisibleTo(symbols));
+  // The last program is shown; choosing the first shows its symbols.
+  EXPECT_EQ(symbols->executablesComboBox()->currentIndex(), 1);
+  EXPECT_EQ(browserNames(symbols), nmNames(extra));
+  EXPECT_NE(nmNames(extra), nmNames(elf_));
+  symbols->resize(420, 460);
+  QCoreApplication::processEvents();
+  symbols->grab().save(screensDirectory() + "/symbol-browser-debugger-programs.png");
+  symbols->executableSelected(0);
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+
+  window_->debugStopClicked();
+  symbols->showWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return symbols->executablesComboBox()->count() > 0; }, 30000));
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), QStringList{QFileInfo(elf_).fileName()});
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+}
+
+// The status bar's counter of the simulator (which counts instructions)
+// between two breakpoints equals the number of "stepi" gdb-multiarch needs
+// under qemu-system-arm between the same places; pausing leaves out what
+// runs meanwhile, reset counts from 0 again.
+TEST_F(DebugSession, TheInstructionCounterCountsWhatGdbStepsThrough)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  auto *label = window_->findChild<QLabel *>("CycleCounterLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisibleTo(window_));
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  auto runTo = [&](const char *marker) {
+    DebuggerBreakpoint *b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(),
+                                                 markerLine(source, marker), 0, false, 0, "Stop", QString());
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    return stopped;
+  };
+  ASSERT_TRUE(runTo("main-loop"));
+  const uint32_t from = pc();
+  window_->cycleCounterReset();
+  EXPECT_EQ(window_->cycleCount(), 0u);
+  EXPECT_EQ(label->text(), " 0 Instructions ");
+  ASSERT_TRUE(runTo("combine-sum"));
+  const uint32_t to = pc();
+  const quint64 counted = window_->cycleCount();
+  // The loop's rest and the call: dozens of instructions.
+  EXPECT_GT(counted, 20u);
+  EXPECT_EQ(label->text(), QStringLiteral(" %1 Instructions ").arg(counted));
+  window_->resize(1200, 800);
+  QCoreApplication::processEvents();
+  window_->statusBar()->grab().save(screensDirectory() + "/status-bar-instruction-counter.png");
+  // Paused, the run to the next stop is left out; started, it counts on.
+  window_->cycleCounterPause();
+  ASSERT_TRUE(runTo("combine-return"));
+  EXPECT_EQ(window_->cycleCount(), counted);
+  window_->cycleCounterStart();
+  EXPECT_EQ(window_->cycleCount(), counted);
+  window_->debugStepOverClicked();
+  ASSERT_TRUE(waitForStop());
+  const quint64 afterStep = window_->cycleCount();
+  EXPECT_GT(afterStep, counted);
+  window_->debugStopClicked();
+
+  // gdb: from the first place, stepi until the pc is the second place.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-loop"))});
+  config["steps"] = QJsonArray::fromStringList(
+    {"print/x $pc", QStringLiteral("python exec(\"n = 0\\nwhile int(gdb.parse_and_eval('$pc')) != %1 and n < 100000:\\n "
+                                   "gdb.execute('stepi', to_string=True)\\n n += 1\\nprint('stepped', n)\")")
+                      .arg(to)});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray steps = result["steps"].toArray();
+  ASSERT_EQ(steps.size(), 3) << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(steps[1].toObject()["answer"].toString().section("= ", 1).trimmed().toUInt(nullptr, 16), from);
+  const QString stepped = steps[2].toObject()["answer"].toString();
+  ASSERT_TRUE(stepped.contains("stepped")) << stepped.toStdString();
+  EXPECT_EQ(uint32_t(steps[2].toObject()["pc"].toDouble()), to) << stepped.toStdString();
+  EXPECT_EQ(counted, stepped.section("stepped", 1).trimmed().toULongLong()) << stepped.toStdString();
+}
+
+// Raising the simulator's SysTick interrupt from the Debug menu's "Raise
+// Interrupt" submenu at a stop in main: the program goes on into the
+// handler that entry 15 of the vector table (as objdump dumps it) names,
+// with 15 in xPSR's exception number.
+TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c", startup = sample_ + "/vstartup.c";
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const int loop = markerLine(source, "main-loop");
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), loop, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+
+  // The submenu lists the target's interrupt sources; SysTick is chosen.
+  auto *menu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
+  ASSERT_NE(menu, nullptr);
+  QAction *raise = mainCommand("DebugRaiseInterruptDropdown");
+  ASSERT_NE(raise, nullptr);
+  QAction *systick = nullptr;
+  QStringList sources;
+  for (QAction *a : menu->actions())
+    if (a->isCheckable()) {
+      sources << a->text();
+      if (a->text() == "SysTick")
+        systick = a;
+    }
+  TargetInterface *t = window_->targetInterface();
+  ASSERT_EQ(sources.size(), t->interruptSourceCount());
+  ASSERT_NE(systick, nullptr) << sources.join(",").toStdString();
+  systick->setChecked(true);
+  EXPECT_EQ(raise->text(), "Raise SysTick");
+  ASSERT_TRUE(raise->isEnabled());
+  raise->trigger();
+  // The handler's endless loop.
+  const int handlerLine = 10;
+  try {
+    b = d->setLineBreakpoint(QString(), QFileInfo(startup).absoluteFilePath(), handlerLine, 0, false, 0, "Stop",
+                             QString());
+  } catch (const DebuggerBreakpointFailure &failure) {
+    FAIL() << failure.message;
+  }
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  const QString ourFunction = function();
+  const int ourLine = window_->stopLine();
+  const int xpsr = d->registerNumber("xpsr");
+  ASSERT_GE(xpsr, 0);
+  const uint32_t ourException = uint32_t(d->readRegister(d->frame(0), uint32_t(xpsr), 4, true)) & 0x1FF;
+  window_->debugStopClicked();
+
+  // The handler of exception 15 by the vector table objdump dumps, named
+  // by addr2line.
+  QMap<uint32_t, uint8_t> bytes;
+  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  ASSERT_TRUE(bytes.contains(15 * 4 + 3));
+  const uint32_t vector = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
+  const QStringList named =
+    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
+  ASSERT_EQ(named.size(), 2);
+  EXPECT_EQ(ourFunction, named[0]);
+  EXPECT_EQ(QFileInfo(named[1].section(':', 0, 0)).fileName(), "vstartup.c");
+  EXPECT_EQ(ourLine, handlerLine);
+  // SysTick is exception 15 (ARMv7-M), which IPSR holds in the handler.
+  EXPECT_EQ(ourException, 15u);
 }

@@ -1251,11 +1251,6 @@ protected:
 // The rows whose slots come with windows not built yet; each later window
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
-  "Debug.SwitchDebugMode",
-  "Debug.RunToCursor",
-  "Debug.SetNextStatement",
-  "Debug.FrameUp",
-  "Debug.FrameDown",
 };
 } // namespace
 

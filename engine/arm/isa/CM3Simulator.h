@@ -95,7 +95,17 @@ public:
   // Takes exception `number` now (entry sequence with stacking).
   void takeException(uint32_t number);
   // Stores an interrupt request of the target interface; nothing more.
-  void requestInterrupt(uint32_t number) { requestedInterrupt = number; }
+  // An interrupt the target interface raises by exception number: PendSV
+  // (14) and SysTick (15) become pending as their ICSR set bits make them,
+  // and are taken at the end of a step when the masks let them through.
+  void requestInterrupt(uint32_t number)
+  {
+    requestedInterrupt = number;
+    if (number == 14)
+      setSCS(ICSR, scsWord(ICSR) | 0x10000000u);
+    else if (number == 15)
+      setSCS(ICSR, scsWord(ICSR) | 0x04000000u);
+  }
 
   // ---- Register interface differences ------------------------------------
   void writeRegister(uint32_t index, uint32_t value, uint32_t banked) override;

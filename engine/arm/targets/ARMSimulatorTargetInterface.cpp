@@ -780,7 +780,11 @@ void ARMSimulatorTargetInterface::raiseInterrupt(int index)
     else if (index == 1)
       current->armMachine->fiqPending = 1;
   } else {
-    current->cortexMachine->requestInterrupt(uint32_t(index));
+    // The machine takes the exception number of the source.
+    int number = 0;
+    QString name, label;
+    if (interruptSourceName(index, number, name, label))
+      current->cortexMachine->requestInterrupt(uint32_t(number));
   }
 }
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -420,6 +424,68 @@ TEST(ExpressionValueTest, FromTextUsesTheTemplate)
   V m = V::fromText(V::fromVarInfo(&marker), QStringLiteral("r7"));
   EXPECT_EQ(m.varInfo(), &marker);
   EXPECT_EQ(marker.lastRegister, QStringLiteral("r7"));
+}
+
+// Text that is no number is no value: fromText gives the undefined value
+// where it once gave 0.  Integers are read as glibc's strtoll/strtoull with
+// base 0 read them when they take the whole text without a range error;
+// floating text as strtod reads it.
+TEST(ExpressionValueTest, FromTextRefusesTextThatIsNoNumber)
+{
+  const char *integers[] = {"0",     "7",    "-7",     "+12", "0x1f", "0X1F", "-0x10", "017",  "08",
+                            "0x",    "",     "-",      "+",   "abc",  "12abc", "1e3",  "1.5",  " 5",
+                            "5 ",    "0xg",  "--1",    "18446744073709551615", "18446744073709551616",
+                            "99999999999999999999", "0777", "09"};
+  for (const char *text : integers) {
+    SCOPED_TRACE(text);
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long reference = std::strtoull(text, &end, 0);
+    // strtoull skips leading white space and takes a sign; a C constant
+    // has neither space nor a second sign.
+    const bool valid = *text && end && *end == 0 && errno != ERANGE && !std::isspace(static_cast<unsigned char>(*text));
+    const V u = V::fromText(V::fromUnsigned(0, 8, 0), QString::fromLatin1(text));
+    const V i = V::fromText(V::fromSigned(0, 8, 0), QString::fromLatin1(text));
+    const V b = V::fromText(V::fromBool(false), QString::fromLatin1(text));
+    EXPECT_EQ(u.kind(), valid ? V::Unsigned : V::Undefined);
+    EXPECT_EQ(i.kind(), valid ? V::Signed : V::Undefined);
+    EXPECT_EQ(b.kind(), valid ? V::Boolean : V::Undefined);
+    if (valid) {
+      EXPECT_EQ(u.toRawBits(), uint64_t(reference));
+      EXPECT_EQ(i.toInt64(), int64_t(reference));
+      EXPECT_EQ(b.boolValue(), reference != 0);
+    }
+  }
+  // The C suffixes and binary constants (C23), which glibc does not read.
+  const struct
+  {
+    const char *text;
+    uint64_t value;
+    bool valid;
+  } constants[] = {{"10u", 10, true},   {"10UL", 10, true},  {"10llu", 10, true}, {"0x10LL", 16, true},
+                   {"0b101", 5, true},  {"0B11", 3, true},   {"0b102", 0, false}, {"0b", 0, false},
+                   {"10uu", 0, false},  {"10lul", 0, false}, {"10q", 0, false}};
+  for (const auto &c : constants) {
+    SCOPED_TRACE(c.text);
+    const V u = V::fromText(V::fromUnsigned(0, 4, 0), QString::fromLatin1(c.text));
+    EXPECT_EQ(u.kind(), c.valid ? V::Unsigned : V::Undefined);
+    if (c.valid)
+      EXPECT_EQ(u.toRawBits(), c.value);
+  }
+  EXPECT_EQ(V::fromText(V::fromBool(false), "true").kind(), V::Boolean);
+  EXPECT_EQ(V::fromText(V::fromBool(false), "yes").kind(), V::Undefined);
+  // Floating text: what strtod reads in the C locale, the whole text.
+  const char *floats[] = {"2.5", "-1e-3", "1e400x", "1,5", "two", "", ".", "3.", "0x1p4", "12", "1e", " 1"};
+  for (const char *text : floats) {
+    SCOPED_TRACE(text);
+    char *end = nullptr;
+    const double reference = std::strtod(text, &end);
+    const bool valid = *text && end && *end == 0 && !std::isspace(static_cast<unsigned char>(*text));
+    const V d = V::fromText(V::fromDouble(8, 0), QString::fromLatin1(text));
+    EXPECT_EQ(d.kind(), valid ? V::Floating : V::Undefined);
+    if (valid)
+      EXPECT_DOUBLE_EQ(d.toDouble(), reference);
+  }
 }
 
 TEST(ExpressionValueTest, MarkersAreSharedAndResolvedInOperations)

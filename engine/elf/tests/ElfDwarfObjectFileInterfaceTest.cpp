@@ -152,6 +152,53 @@ TEST(ElfDwarfObjectFileInterface, SectionsMatchSizeAndSymbolsMatchNm)
   }
 }
 
+// A symbol nm calls absolute ("A", "a") that is neither code nor data is an
+// equate, every other symbol keeps the class of its type; the programs
+// linked with segment constants have some of each.
+TEST(ElfDwarfObjectFileInterface, AbsoluteSymbolsAreEquatesWhereNmSaysSo)
+{
+  int equates = 0;
+  for (const QString &name : cFixtures) {
+    const QString path = fixture(name.toUtf8().constData());
+    SCOPED_TRACE(path.toStdString());
+    Summary s(path);
+    std::multimap<QString, std::pair<uint32_t, QChar>> nmSymbols;
+    for (const QString &line : runTool("arm-none-eabi-nm", {path}).split('\n')) {
+      const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+      if (f.size() == 3)
+        nmSymbols.insert({f[2], {f[0].toUInt(nullptr, 16), f[1].at(0)}});
+    }
+    std::set<QString> listedEquates;
+    for (const auto &r : enumerate(*s.object)) {
+      if (r->kind() == SymbolInformation::Section)
+        continue;
+      const uint32_t address = r->kind() == SymbolInformation::Function ? r->address() & ~1u : r->address();
+      QChar letter;
+      auto range = nmSymbols.equal_range(r->name());
+      for (auto it = range.first; it != range.second; ++it)
+        if (it->second.first == address)
+          letter = it->second.second;
+      ASSERT_FALSE(letter.isNull()) << r->name().toStdString();
+      const bool absolute = letter.toUpper() == 'A';
+      if (r->kind() == SymbolInformation::Function || r->kind() == SymbolInformation::DataObject)
+        continue;
+      EXPECT_EQ(r->kind() == SymbolInformation::Equate, absolute)
+        << r->name().toStdString() << " nm " << QString(letter).toStdString() << " kind " << r->kind();
+      if (r->kind() == SymbolInformation::Equate) {
+        ++equates;
+        listedEquates.insert(r->name());
+        // An equate has no section.
+        EXPECT_TRUE(r->sectionText().isEmpty()) << r->name().toStdString();
+      }
+    }
+    // Every absolute name nm lists is listed as an equate.
+    for (const auto &[symbol, where] : nmSymbols)
+      if (where.second.toUpper() == 'A' && !symbol.startsWith('$'))
+        EXPECT_TRUE(listedEquates.count(symbol)) << symbol.toStdString();
+  }
+  EXPECT_GT(equates, 0);
+}
+
 TEST(ElfDwarfObjectFileInterface, SymbolKinds)
 {
   Summary s(fixture("thumb-o0-dwarf5"));

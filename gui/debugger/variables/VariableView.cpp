@@ -21,7 +21,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
@@ -51,29 +50,6 @@ char *copyText(const QString &text)
   char *copy = new char[size_t(bytes.size()) + 1];
   std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
   return copy;
-}
-
-// Whether the text is a value of the row's kind: an integer in C notation
-// (decimal, 0x hexadecimal, 0b binary, 0 octal, optionally signed), a
-// floating-point number, or true/false for a Boolean.
-bool isValueText(const ExpressionValue &value, const QString &text)
-{
-  static const QRegularExpression integer(
-    QStringLiteral("^[-+]?(0[xX][0-9a-fA-F]+|0[bB][01]+|0[0-7]*|[1-9][0-9]*)$"));
-  switch (value.kind()) {
-  case ExpressionValue::Signed:
-  case ExpressionValue::Unsigned:
-    return integer.match(text).hasMatch();
-  case ExpressionValue::Boolean:
-    return text == QLatin1String("true") || text == QLatin1String("false") || integer.match(text).hasMatch();
-  case ExpressionValue::Floating: {
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok || integer.match(text).hasMatch();
-  }
-  default:
-    return false;
-  }
 }
 
 // The Value column's editor hands the edited text to the view, which writes
@@ -762,11 +738,13 @@ void VariableView::renamedItem(QTreeWidgetItem *item, int column, const QString 
   if (radix == 1) {
     const uint code = text.at(0).unicode();
     value = ExpressionValue::fromSigned(code > 255 ? 0 : int64_t(code), row->value.size(), 0);
-  } else if (!isValueText(row->value, text)) {
-    refuse(QStringLiteral("\"%1\" is not a value of %2 (%3).").arg(text, row->expression, row->typeText));
-    return;
   } else {
+    // Text that is no value of the row's kind is refused, never written.
     value = ExpressionValue::fromText(row->value, text);
+    if (value.kind() == ExpressionValue::Undefined || value.kind() != row->value.kind()) {
+      refuse(QStringLiteral("\"%1\" is not a value of %2 (%3).").arg(text, row->expression, row->typeText));
+      return;
+    }
   }
   const EvaluationContext context = rowContext(row);
   QString failure;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QProcess>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +128,53 @@ TEST_F(SourceNavigatorWindowTest, FilterAndPicture)
   window->invalidate();
   EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
   EXPECT_EQ(window->listView()->emptyText(), QString("No project"));
+}
+
+// While the project is indexed the list shows "Indexing" over a bar: one
+// picture per source parsed, the bar filled by the fraction done (the
+// columns that change from the empty bar), then the symbols.
+TEST_F(SourceNavigatorWindowTest, IndexingShowsItsProgress)
+{
+  QList<ClangNavigator::ProjectSource> sources = blinkySources();
+  sources += blinkySources();
+  window->setSourceProvider([sources] { return sources; });
+  window->resize(360, 480);
+  window->show();
+  QList<QPair<int, int>> steps;
+  QList<QImage> shown;
+  QObject::connect(window.get(), &SourceNavigatorWindow::indexingProgress, window.get(), [&](int done, int total) {
+    steps << qMakePair(done, total);
+    EXPECT_EQ(window->state(), SourceNavigatorWindow::Indexing);
+    EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
+    shown << window->listView()->viewport()->grab().toImage();
+  });
+  window->update();
+  const int n = int(sources.size());
+  ASSERT_EQ(steps.size(), n + 1);
+  for (int i = 0; i <= n; ++i)
+    EXPECT_EQ(steps[i], qMakePair(i, n));
+  for (int i = 1; i <= n; ++i)
+    EXPECT_NE(shown[i], shown[i - 1]) << "the picture of " << i << " sources";
+  EXPECT_EQ(window->state(), SourceNavigatorWindow::Indexed);
+  // The picture gives way to the list and its text badge.
+  EXPECT_GT(window->listView()->topLevelItemCount(), 0);
+  EXPECT_FALSE(window->listView()->emptyText().isEmpty());
+
+  // The bar's fill: the columns of the bar that differ from the empty bar.
+  const QImage empty = window->indexingPicture(0, n).toImage();
+  for (int k = 1; k <= n; ++k) {
+    const QImage picture = window->indexingPicture(k, n).toImage();
+    ASSERT_EQ(picture.size(), empty.size());
+    const int row = picture.height() - int(6 * picture.devicePixelRatio());
+    int changed = 0;
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixel(x, row) != empty.pixel(x, row))
+        ++changed;
+    const double expected = (SourceNavigatorWindow::kIndexingBarWidth - 2) * picture.devicePixelRatio() * k / n;
+    EXPECT_NEAR(changed, expected, 3 * picture.devicePixelRatio()) << k << " of " << n;
+  }
+  QImage mid = shown[n / 2];
+  ASSERT_TRUE(mid.save(screensDirectory() + "/source-navigator-indexing.png"));
 }
 
 namespace

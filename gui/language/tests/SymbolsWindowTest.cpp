@@ -431,18 +431,22 @@ TEST_F(SymbolsWindowTest, PropertiesShowWhatReadelfLists)
     window->listView()->setCurrentItem(items[0]);
     const Rows rows = window->propertyRows();
     Rows expected{{"(Name)", name}};
-    // An absolute symbol without a type is a label placed in no section.
-    expected.append({"Section", absolute ? QString() : sections[ndx]});
     const QString prefix = function ? "Code " : "Data ";
-    if (size)
-      expected.append({prefix + "Range", QString::asprintf("0x%08x-0x%08x", value, value + size - 1)});
-    else
-      expected.append({prefix + "Address", QString::asprintf("0x%08x", value)});
+    // An absolute symbol without a type is an equate: a value, not a place
+    // in a section.
+    if (absolute) {
+      expected.append({"Value", f[1].toLower()});
+    } else {
+      expected.append({"Section", sections[ndx]});
+      if (size)
+        expected.append({prefix + "Range", QString::asprintf("0x%08x-0x%08x", value, value + size - 1)});
+      else
+        expected.append({prefix + "Address", QString::asprintf("0x%08x", value)});
+    }
     ++(function ? functions : variable ? variables : labels);
-    // Then the file nm names, the size readelf gives (none for a label),
-    // and the data type (which readelf does not know).
-    ASSERT_EQ(rows.size(), expected.size() + (absolute ? 2 : 3))
-        << name.toStdString() << ": " << rowsText(rows).toStdString();
+    // Then the file nm names, the size readelf gives, and the data type
+    // (which readelf does not know).
+    ASSERT_EQ(rows.size(), expected.size() + 3) << name.toStdString() << ": " << rowsText(rows).toStdString();
     for (int i = 0; i < expected.size(); ++i)
       EXPECT_EQ(rows[i], expected[i]) << name.toStdString() << ": " << rowsText(rows).toStdString();
     EXPECT_EQ(rows[expected.size()].first, QString("File Name"));
@@ -451,10 +455,9 @@ TEST_F(SymbolsWindowTest, PropertiesShowWhatReadelfLists)
           << name.toStdString();
       ++placed;
     }
-    if (!absolute)
-      EXPECT_EQ(rows[expected.size() + 1],
-                (QPair<QString, QString>(prefix + "Size", size ? QString::number(size) : QString())))
-          << name.toStdString() << ": " << rowsText(rows).toStdString();
+    EXPECT_EQ(rows[expected.size() + 1],
+              (QPair<QString, QString>(prefix + "Size", size ? QString::number(size) : QString())))
+        << name.toStdString() << ": " << rowsText(rows).toStdString();
     EXPECT_EQ(rows.last().first, QString("Type"));
   }
   EXPECT_GE(functions, 6);

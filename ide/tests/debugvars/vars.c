@@ -39,10 +39,10 @@ int main(void)
     total += a[i] * s.f; /* main-loop */
     counter += i;
   }
-  shared.f = total;
+  shared.f = total; /* main-shared */
   total = combine(a, s); /* main-call */
-  table[2] = total + base;
-  table[3] = *cursor + label[0];
+  table[2] = total + base; /* main-table2 */
+  table[3] = *cursor + label[0]; /* main-table3 */
   for (;;) /* main-end */
     ;
 }

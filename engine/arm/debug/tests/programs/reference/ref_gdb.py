@@ -137,6 +137,9 @@ def main():
                 for command in config["steps"]:
                     answer = run(command)
                     entry = dict(position(gdb.newest_frame()), command=command)
+                    # The frame "up" and "down" chose, and what gdb printed.
+                    entry["selected"] = position(gdb.selected_frame())
+                    entry["answer"] = answer
                     if answer.startswith("error:"):
                         entry["error"] = answer
                     result["steps"].append(entry)
