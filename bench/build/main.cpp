@@ -168,7 +168,7 @@ void generateLibraries(const QString &dir, const QString &sample)
 
 struct Run
 {
-  qint64 ms = 0;
+  double ms = 0; // wall-clock milliseconds, to a microsecond
   int status = -1;
   QByteArray out;
 };
@@ -185,7 +185,7 @@ Run timed(const QString &program, const QStringList &args, const QString &wd,
   p.start(program, args);
   p.waitForFinished(-1);
   Run r;
-  r.ms = t.elapsed();
+  r.ms = double(t.nsecsElapsed()) / 1e6;
   r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = p.readAll();
   if (r.status != 0)
@@ -370,10 +370,11 @@ bool measure(const char *title, const std::function<void(const QString &)> &make
   auto nj = [&] { return timed("ninja", {"-j", QString::number(jobs)}, ndir); };
 
   std::printf("%s, %d jobs, %d processors\n\n", title, jobs, QThread::idealThreadCount());
-  std::printf("%-34s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
-  auto row = [](const QString &what, qint64 z, qint64 n) {
-    std::printf("%-34s %9lld ms %9lld ms %8.2f\n", qPrintable(what), z, n, n > 0 ? double(z) / double(n) : 0.0);
+  std::printf("%-38s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
+  auto row = [](const QString &what, double z, double n) {
+    std::printf("%-38s %9.1f ms %9.1f ms %8.2f\n", qPrintable(what), z, n, n > 0 ? z / n : 0.0);
   };
+  auto best = [](double &sofar, double ms) { sofar = sofar < 0 ? ms : std::min(sofar, ms); };
   const Run zfull = zb(), nfull = nj();
   row("full build", zfull.ms, nfull.ms);
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zfull.out)), qPrintable(built(nfull.out)));
@@ -381,36 +382,41 @@ bool measure(const char *title, const std::function<void(const QString &)> &make
   // without its time changing, so zephbuild records no build that close to
   // a change: the no-op builds are timed as a user meets them, a while
   // after the last build.  The first of them is the engine's (it makes the
-  // record), the others are answered from the record.
+  // record), the others are answered from the record.  The engine's own
+  // no-op (records turned off) is timed in turn with ninja's, so that both
+  // meet the same load on the machine.
   QThread::msleep(2100);
   QProcessEnvironment noRecords = QProcessEnvironment::systemEnvironment();
   noRecords.insert("MORVALEN_BUILD_RECORD", "off");
-  qint64 ze = -1;
-  for (int i = 0; i < 5; ++i) {
-    const Run r = timed(zephbuild, zargs, zdir, noRecords);
-    ze = ze < 0 ? r.ms : std::min(ze, r.ms);
-  }
-  qint64 zn = -1, nn = -1;
+  const int rounds = 15;
+  double zn = -1, nn = -1, ze = -1, ne = -1;
   Run zlast, nlast;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     zlast = zb();
     nlast = nj();
-    zn = zn < 0 ? zlast.ms : std::min(zn, zlast.ms);
-    nn = nn < 0 ? nlast.ms : std::min(nn, nlast.ms);
+    best(zn, zlast.ms);
+    best(nn, nlast.ms);
   }
-  row("no-op build (best of 9)", zn, nn);
+  row(QString("no-op build (best of %1)").arg(rounds), zn, nn);
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)),
               nlast.out.contains("no work to do") ? "" : "?");
-  row("no-op, engine only (best of 5)", ze, nn);
-  qint64 zt = -1, nt = -1;
+  Run elast;
+  for (int i = 0; i < rounds; ++i) {
+    elast = timed(zephbuild, zargs, zdir, noRecords);
+    best(ze, elast.ms);
+    best(ne, nj().ms);
+  }
+  row(QString("no-op, engine only (best of %1)").arg(rounds), ze, ne);
+  std::printf("  built: zephbuild [%s]\n", qPrintable(built(elast.out)));
+  double zt = -1, nt = -1;
   for (int i = 0; i < 3; ++i) {
     QThread::msleep(20);
     for (const QString &d : {zdir, ndir})
       QProcess::execute("touch", {d + "/" + header});
     zlast = zb();
     nlast = nj();
-    zt = zt < 0 ? zlast.ms : std::min(zt, zlast.ms);
-    nt = nt < 0 ? nlast.ms : std::min(nt, nlast.ms);
+    best(zt, zlast.ms);
+    best(nt, nlast.ms);
   }
   row("after touching " + QFileInfo(header).fileName() + " (best of 3)", zt, nt);
   std::printf("  built: zephbuild [%s], ninja [%s]\n\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));

@@ -1,6 +1,7 @@
 #include "ARMCoreModel.h"
 
 #include "ARMArchitecture.h"
+#include <QStringBuilder>
 
 namespace {
 
@@ -95,5 +96,5 @@ QString ARMCoreModel::makeAbsolutePath(const QString &path, const QString &direc
 {
   if (path.startsWith(QLatin1Char('/')))
     return path;
-  return directory + QLatin1Char('/') + path;
+  return directory % QLatin1Char('/') % path;
 }

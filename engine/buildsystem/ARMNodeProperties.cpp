@@ -2,6 +2,7 @@
 
 #include "ARMCoreModel.h"
 #include "TextHelpers.h"
+#include <QStringBuilder>
 
 QString ARMNodeProperties::value(const QString &name) const
 {
@@ -42,8 +43,8 @@ void ARMNodeProperties::appendListOptions(QStringList &args, const QString &pref
       args << prefix + item;
     return;
   }
-  const QString key = (escaped ? QStringLiteral("escaped list ") : QStringLiteral("list ")) + prefix +
-                      QLatin1Char(' ') + name;
+  const QString key = (escaped ? QLatin1String("escaped list ") : QLatin1String("list ")) % prefix %
+                      QLatin1Char(' ') % name;
   appendShared(args, key, [&text, &prefix, escaped](QStringList &made) {
     const QStringList items =
         escaped ? splitEscapedList(text, false) : text.split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -6,6 +6,7 @@
 #include "ARMNodeProperties.h"
 #include "Builder.h"
 #include "ProductIdentity.h"
+#include <QStringBuilder>
 
 namespace {
 
@@ -236,7 +237,7 @@ QString ARMToolchainOptions::dependencyFileName(const QString &target)
   int dot = name.indexOf(QLatin1Char('.'));
   if (dot >= 0)
     name.truncate(dot);
-  return directory + QLatin1Char('/') + name + lit(".d");
+  return directory % QLatin1Char('/') % name % QLatin1String(".d");
 }
 
 void ARMToolchainOptions::addPreprocessorArguments(bool gcc, const ARMNodeProperties &node, const Context &context,

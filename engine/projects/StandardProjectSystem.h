@@ -248,6 +248,9 @@ public:
   // The make-style dependency file beside an object file: the object's
   // name less its last extension, then ".d" (obj/a.b.o gives obj/a.b.d).
   static QString dependencyFilePath(const QString &objectFile);
+  // Whether QDir::cleanPath would give the path back unchanged: absolute,
+  // with no empty, "." or ".." part and no slash at its end.
+  static bool isCleanAbsolutePath(const QString &path);
   virtual QStringList readDependencyFile(const QString &projectDirectory,
                                          const QString &inputFile, const QString &absoluteOutput);
   // The rule's prerequisites of a dependency file's text ("\ " a blank,

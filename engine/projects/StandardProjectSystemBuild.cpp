@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -52,7 +53,7 @@ QString inDirectory(const QString &directory, const QString &file)
 {
   if (!isRelativeName(file) || directory.isEmpty())
     return file;
-  return directory + QLatin1Char('/') + file;
+  return directory % QLatin1Char('/') % file;
 }
 
 QString messageTime(qint64 nanoseconds)
@@ -621,7 +622,9 @@ bool StandardProjectSystem::propertiesUnchangedSince(ProjectElement *node,
 qint64 StandardProjectSystem::fileTime(const QString &path)
 {
   struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+  char buffer[1024];
+  QByteArray spare;
+  if (::stat(StepStateFile::encodedPath(path, buffer, sizeof buffer, spare), &st) != 0)
     return -1;
   return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -640,6 +643,34 @@ StepStateFile::Stamp StandardProjectSystem::buildFileStamp(const QString &path)
     fileTimesSeen_ = fileTimesEpoch;
   }
   return remembered(fileTimes_, path, [&] { return StepStateFile::stampOf(path); });
+}
+
+// Whether QDir::cleanPath would give the path back as it is: absolute, with
+// no empty, "." or ".." part and no slash at its end.  (Each output of a
+// build is cleaned before it is looked at; most are clean already.)
+bool StandardProjectSystem::isCleanAbsolutePath(const QString &path)
+{
+  const qsizetype n = path.size();
+  if (n < 2 || path.front() != QLatin1Char('/') || path.back() == QLatin1Char('/'))
+    return false;
+  const QChar *c = path.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (c[i] == QLatin1Char('\\'))
+      return false; // cleanPath leaves it, but be plain about what is taken as is
+    if (c[i] != QLatin1Char('/'))
+      continue;
+    // A part starts after this slash: not empty, not "." or "..".
+    if (i + 1 < n && c[i + 1] == QLatin1Char('/'))
+      return false;
+    if (i + 1 < n && c[i + 1] == QLatin1Char('.')) {
+      const bool endsAfterOne = i + 2 == n || c[i + 2] == QLatin1Char('/');
+      const bool endsAfterTwo =
+          i + 2 < n && c[i + 2] == QLatin1Char('.') && (i + 3 == n || c[i + 3] == QLatin1Char('/'));
+      if (endsAfterOne || endsAfterTwo)
+        return false;
+    }
+  }
+  return true;
 }
 
 QString StandardProjectSystem::dependencyFilePath(const QString &objectFile)
@@ -807,7 +838,9 @@ bool StandardProjectSystem::readBesideOutput(const QString &absoluteOutput, Step
                                                      : dependencyFilePath(absoluteOutput);
   // One open and plain reads: this runs for every step of a build that
   // keeps no state.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  char name[1024];
+  QByteArray spare;
+  const int fd = ::open(StepStateFile::encodedPath(path, name, sizeof name, spare), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return false;
   // Read as much as there is (a huge dependency file only up to the limit).
@@ -959,9 +992,9 @@ qint64 StandardProjectSystem::outputTimeOf(const QString &directory, const QStri
                                            QString &absolutePath, Builder *builder, bool quiet)
 {
   const QString full = fileName.isEmpty() || isRelativeName(fileName)
-                           ? directory + QLatin1Char('/') + fileName
+                           ? QString(directory % QLatin1Char('/') % fileName)
                            : fileName;
-  absolutePath = QDir::cleanPath(full);
+  absolutePath = isCleanAbsolutePath(full) ? full : QDir::cleanPath(full);
   const qint64 time = buildFileTime(absolutePath);
   if (time < 0 && !quiet && builder)
     builder->status(fileName + QStringLiteral(" does not exist."));

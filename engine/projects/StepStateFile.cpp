@@ -126,11 +126,34 @@ void StepStateFile::setAccess(Access hook)
   access() = std::move(hook);
 }
 
+const char *StepStateFile::encodedPath(const QString &path, char *buffer, qsizetype size, QByteArray &spare)
+{
+  const qsizetype length = path.size();
+  if (length < size) {
+    const char16_t *from = reinterpret_cast<const char16_t *>(path.constData());
+    qsizetype i = 0;
+    for (; i < length; ++i) {
+      const char16_t c = from[i];
+      if (c == 0 || c >= 0x80)
+        break;
+      buffer[i] = char(c);
+    }
+    if (i == length) {
+      buffer[length] = '\0';
+      return buffer;
+    }
+  }
+  spare = QFile::encodeName(path);
+  return spare.constData();
+}
+
 StepStateFile::Stamp StepStateFile::stampOf(const QString &path)
 {
   Stamp stamp;
   struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+  char buffer[1024];
+  QByteArray spare;
+  if (::stat(encodedPath(path, buffer, sizeof buffer, spare), &st) != 0)
     return stamp;
   stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
@@ -147,14 +170,21 @@ QString StepStateFile::fileName()
 StepStateFile::Directory &StepStateFile::directoryOf(const QString &path, QString &name)
 {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  const QString directory = path.left(slash < 0 ? 0 : slash);
+  const QStringView directoryView = QStringView(path).left(slash < 0 ? 0 : slash);
   name = path.mid(slash + 1);
+  if (lastDirectory_ && directoryView == lastDirectoryPath_)
+    return *lastDirectory_;
+  const QString directory = directoryView.toString();
   auto found = directories_.find(directory);
-  if (found != directories_.end())
-    return *found;
-  Directory &state = directories_[directory];
-  withAccess([&] { load(directory, state); });
-  return state;
+  if (found == directories_.end()) {
+    lastDirectory_ = nullptr;
+    Directory &state = directories_[directory];
+    withAccess([&] { load(directory, state); });
+    found = directories_.find(directory);
+  }
+  lastDirectory_ = &*found;
+  lastDirectoryPath_ = directory;
+  return *found;
 }
 
 void StepStateFile::load(const QString &directory, Directory &into)

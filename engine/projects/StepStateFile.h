@@ -23,6 +23,11 @@
 class StepStateFile
 {
 public:
+  StepStateFile() = default;
+  // It points into itself (the directory looked in last).
+  StepStateFile(const StepStateFile &) = delete;
+  StepStateFile &operator=(const StepStateFile &) = delete;
+
   // What stat says of a file; modified is -1 for a file that does not exist.
   struct Stamp
   {
@@ -37,6 +42,10 @@ public:
     }
   };
   static Stamp stampOf(const QString &path);
+  // The path as the file system takes it (QFile::encodeName), written into
+  // buffer when it is plain ASCII and fits (most build paths: no allocation
+  // for each of the thousands of looks of a build), else into spare.
+  static const char *encodedPath(const QString &path, char *buffer, qsizetype size, QByteArray &spare);
   static const qint64 racyNanoseconds = 2000000000;
 
   // The two files beside an output that the state keeps: the step's record
@@ -88,4 +97,8 @@ private:
   bool write(const QString &directory, const Directory &state);
 
   QHash<QString, Directory> directories_;
+  // The directory looked in last: the steps of a folder come one after
+  // another.  (Null whenever directories_ gains one, which may move them.)
+  Directory *lastDirectory_ = nullptr;
+  QString lastDirectoryPath_;
 };

@@ -70,6 +70,36 @@ TEST(DependencyFiles, OnlyTheLastExtensionIsDropped)
             StandardProjectSystem::dependencyFilePath("a.b.o"));
 }
 
+// An output path is looked at as it is only where QDir::cleanPath would
+// give it back unchanged; the answer is checked against cleanPath itself.
+TEST(DependencyFiles, OutputPathsTakenAsTheyAreOnlyWhereCleanPathKeepsThem)
+{
+  struct Case
+  {
+    const char *path;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"/w/obj/main.o", true},        {"/w/obj/.main.o.cmd", true}, {"/w/obj/..o", true},
+      {"/w/obj/...", true},           {"/w/a b/x.o", true},         {"/w/.hidden/x.o", true},
+      {"/w/obj//main.o", false},      {"/w/./obj/main.o", false},   {"/w/obj/../main.o", false},
+      {"/w/obj/.", false},            {"/w/obj/..", false},         {"/w/obj/", false},
+      {"//w/obj/main.o", false},      {"w/obj/main.o", false},      {"./obj/main.o", false},
+      {"/", false},                   {"", false},                  {"/w/obj/x.o/.", false},
+  };
+  for (const Case &c : cases) {
+    const QString path = QString::fromUtf8(c.path);
+    EXPECT_EQ(StandardProjectSystem::isCleanAbsolutePath(path), c.clean) << c.path;
+    // Whatever it takes as it is, cleanPath gives back unchanged.
+    if (StandardProjectSystem::isCleanAbsolutePath(path))
+      EXPECT_EQ(QDir::cleanPath(path), path) << c.path;
+    else if (c.path[0] == '/' && std::string(c.path) != "/")
+      EXPECT_NE(QDir::cleanPath(path), path) << c.path;
+  }
+  // A non-ASCII name is as clean as its ASCII twin.
+  EXPECT_TRUE(StandardProjectSystem::isCleanAbsolutePath(QString::fromUtf8("/w/\xc3\xa9t\xc3\xa9/x.o")));
+}
+
 TEST(DependencyFiles, BadInputGivesAPartialOrEmptyList)
 {
   QTemporaryDir dir;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,4 +155,39 @@ TEST(StepStateFile, ASaveRemovesTheTemporariesOfEndedBuilds)
   EXPECT_TRUE(QFile::exists(running));
   EXPECT_TRUE(QFile::exists(unrelated));
   EXPECT_TRUE(QFile::exists(dir + "/" + StepStateFile::fileName()));
+}
+
+// The bytes a path is looked at under are QFile::encodeName's, whether
+// they fit the caller's buffer (plain ASCII) or not (other characters, a
+// path longer than the buffer).
+TEST(StepStateFile, EncodedPathsAreTheFileSystemNames)
+{
+  const QString paths[] = {
+      QStringLiteral("/w/obj/main.o"),
+      QStringLiteral(""),
+      QString::fromUtf8("/w/\xc3\xa9t\xc3\xa9/x.o"),
+      QString::fromUtf8("/w/\xf0\x9f\x99\x82.d"),
+      QStringLiteral("/w/") + QString(40, QLatin1Char('a')),
+      QStringLiteral("/w/") + QString(100, QLatin1Char('b')),
+  };
+  for (const QString &path : paths) {
+    char buffer[64];
+    QByteArray spare;
+    const char *encoded = StepStateFile::encodedPath(path, buffer, sizeof buffer, spare);
+    EXPECT_EQ(QByteArray(encoded), QFile::encodeName(path)) << path.toStdString();
+    // Written into the buffer exactly when it is ASCII that fits with its NUL.
+    const bool fits = path.size() < qsizetype(sizeof buffer) &&
+                      std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    EXPECT_EQ(encoded == buffer, fits) << path.toStdString();
+  }
+  // Looking at a file through either spelling gives the same stamp.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const QString &name : {QStringLiteral("plain.o"), QString::fromUtf8("\xc3\xa9t\xc3\xa9.o")}) {
+    const QString path = dir.path() + "/" + name;
+    ASSERT_TRUE(put(path, "x"));
+    const StepStateFile::Stamp stamp = StepStateFile::stampOf(path);
+    EXPECT_TRUE(stamp.exists()) << path.toStdString();
+    EXPECT_EQ(stamp.size, 1) << path.toStdString();
+  }
 }
