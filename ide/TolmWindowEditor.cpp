@@ -134,8 +134,7 @@ void TolmWindow::installEditorHooks()
     ProjectElement *node = system && system->solution() && !path.isEmpty()
                              ? system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path))
                              : nullptr;
-    if (window->metaObject()->indexOfMethod("setContextElement(ProjectElement*)") >= 0)
-      QMetaObject::invokeMethod(window, "setContextElement", Q_ARG(ProjectElement *, node));
+    window->setContextElement(node);
     auto *tools = window->findChild<QMenu *>(QStringLiteral("ToolsMenu"));
     return tools && !tools->actions().isEmpty() ? tools : nullptr;
   };

@@ -495,6 +495,14 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   ASSERT_NE(toolsEntry, nullptr) << entries(menu.get()).join('|').toStdString();
   EXPECT_EQ(toolsEntry->menu(), tools);
   EXPECT_TRUE(entries(tools).contains("Source &Control>")) << entries(tools).join('|').toStdString();
+  // Its Open With tools act on the editor's file: the preprocessor, which
+  // takes a C source of the solution, is offered.
+  ASSERT_NE(window_->openWithMenu(), nullptr);
+  bool preprocessor = false;
+  for (QAction *a : window_->openWithMenu()->actions())
+    if (QString(a->text()).remove('&') == "Preprocessor")
+      preprocessor = a->isEnabled();
+  EXPECT_TRUE(preprocessor) << entries(window_->openWithMenu()).join('|').toStdString();
   other.reset();
   // The menu as the user sees it.
   window_->resize(1000, 700);
