@@ -1,5 +1,7 @@
 #include "FluentAction.h"
 
+#include "ActionButtons.h"
+
 #include "FluentRibbon.h"
 #include "TolmAction.h"
 
@@ -122,30 +124,18 @@ void FluentAction::setToolTip(const QString &tip)
 
 void FluentAction::setAccel(const QKeySequence &key)
 {
-  const bool enabled = isEnabled();
   accel_ = key;
   applyShortcuts();
-  setEnabled(enabled);
 }
 
 void FluentAction::setAlternateAccel(const QKeySequence &key)
 {
   altAccel_ = key;
   altId_ = key.isEmpty() ? 0 : nextFluentAccelId();
-  const bool enabled = isEnabled();
   applyShortcuts();
-  setEnabled(enabled);
 }
 
-void FluentAction::applyShortcuts()
-{
-  QList<QKeySequence> keys;
-  if (!accel_.isEmpty())
-    keys.append(accel_);
-  if (!altAccel_.isEmpty() && altAccel_ != accel_)
-    keys.append(altAccel_);
-  setShortcuts(keys);
-}
+void FluentAction::applyShortcuts() { ActionButtons::setShortcuts(this, accel_, altAccel_); }
 
 void FluentAction::setOn(bool on)
 {
@@ -176,26 +166,9 @@ void FluentAction::toolToggled(bool on)
     setOn(on);
 }
 
-void FluentAction::objectDestroyed(QObject *object)
-{
-  for (int i = buttons_.size() - 1; i >= 0; --i)
-    if (static_cast<QObject *>(buttons_[i]) == object)
-      buttons_.removeAt(i);
-}
+void FluentAction::objectDestroyed(QObject *object) { ActionButtons::forget(buttons_, object); }
 
-void FluentAction::updateToolButtons()
-{
-  for (QToolButton *button : buttons_) {
-    const QSignalBlocker block(button);
-    button->setEnabled(isEnabled());
-    button->setCheckable(isCheckable());
-    if (isCheckable())
-      button->setChecked(isChecked());
-    button->setIcon(icon());
-    const QString tip = QAction::toolTip();
-    button->setToolTip(tip.isEmpty() ? QString(label_).remove(QLatin1Char('&')) : tip);
-  }
-}
+void FluentAction::updateToolButtons() { ActionButtons::updateStates(this, buttons_, label_); }
 
 bool FluentAction::addTo(QWidget *container)
 {
@@ -212,13 +185,7 @@ bool FluentAction::addTo(QWidget *container)
   button->setObjectName(QStringLiteral("ToolButton-") + objectName());
   button->setFixedSize(22, 22);
   button->setAutoRaise(true);
-  button->setIcon(icon());
   button->setText(TolmAction::buttonLabel(label_));
-  button->setCheckable(isCheckable());
-  button->setChecked(isChecked());
-  button->setEnabled(isEnabled());
-  const QString tip = QAction::toolTip();
-  button->setToolTip(tip.isEmpty() ? QString(label_).remove(QLatin1Char('&')) : tip);
   connect(button, &QObject::destroyed, this, &FluentAction::objectDestroyed);
   connect(button, &QToolButton::clicked, this, [this] {
     if (!isCheckable())
@@ -227,5 +194,6 @@ bool FluentAction::addTo(QWidget *container)
   connect(button, &QToolButton::toggled, this, &FluentAction::toolToggled);
   panel->addButton(button);
   buttons_.append(button);
+  updateToolButtons();
   return true;
 }

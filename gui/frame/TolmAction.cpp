@@ -1,5 +1,7 @@
 #include "TolmAction.h"
 
+#include "ActionButtons.h"
+
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FluentRibbon.h"
@@ -283,10 +285,8 @@ void TolmAction::setToolTip(const QString &tip)
 
 void TolmAction::setAccel(const QKeySequence &key)
 {
-  const bool enabled = isEnabled();
   accel_ = key;
   applyShortcuts();
-  setEnabled(enabled);
 }
 
 void TolmAction::setAlternateAccel(const QKeySequence &key)
@@ -294,20 +294,10 @@ void TolmAction::setAlternateAccel(const QKeySequence &key)
   // One second shortcut per action: a new one replaces the old.
   altAccel_ = key;
   altId_ = key.isEmpty() ? 0 : nextAccelId();
-  const bool enabled = isEnabled();
   applyShortcuts();
-  setEnabled(enabled);
 }
 
-void TolmAction::applyShortcuts()
-{
-  QList<QKeySequence> keys;
-  if (!accel_.isEmpty())
-    keys.append(accel_);
-  if (!altAccel_.isEmpty() && altAccel_ != accel_)
-    keys.append(altAccel_);
-  setShortcuts(keys);
-}
+void TolmAction::applyShortcuts() { ActionButtons::setShortcuts(this, accel_, altAccel_); }
 
 void TolmAction::setBadge(const QString &badge)
 {
@@ -357,31 +347,21 @@ void TolmAction::toolToggled(bool on)
     setOn(on);
 }
 
-void TolmAction::objectDestroyed(QObject *object)
-{
-  for (int i = buttons_.size() - 1; i >= 0; --i)
-    if (static_cast<QObject *>(buttons_[i]) == object)
-      buttons_.removeAt(i);
-}
+void TolmAction::objectDestroyed(QObject *object) { ActionButtons::forget(buttons_, object); }
 
 void TolmAction::updateToolButtons()
 {
+  // The labels first: a new label may reset a button's tip.
   for (QToolButton *button : buttons_) {
     const QSignalBlocker block(button);
-    button->setEnabled(isEnabled());
-    button->setCheckable(isCheckable());
-    if (isCheckable())
-      button->setChecked(isChecked());
     if (button->property("tolmLargeLabel").toBool())
       button->setText(largeLabel(buttonLabel(label_), button->fontMetrics(), 56));
     else if (auto *tolm = qobject_cast<TolmToolButton *>(button))
       tolm->setTextLabel(buttonLabel(label_));
     else
       button->setText(buttonLabel(label_));
-    button->setIcon(icon());
-    const QString tip = QAction::toolTip();
-    button->setToolTip(tip.isEmpty() ? QString(label_).remove(QLatin1Char('&')) : tip);
   }
+  ActionButtons::updateStates(this, buttons_, label_);
 }
 
 void TolmAction::connectButton(QToolButton *button)
