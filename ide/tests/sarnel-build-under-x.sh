@@ -4,6 +4,7 @@
 # (F7), takes a picture, mends the file, builds again until the executable
 # exists, takes a second picture and closes sarnel by its Exit key.
 #   sarnel-build-under-x.sh <sarnel> <solution> <main.c> <fixed main.c> <executable> <picture prefix> [title]
+. "$(dirname "$0")/sarnel-x-exit.sh"
 sarnel=$1 solution=$2 source=$3 fixed=$4 executable=$5 pictures=$6 title=${7:-Sarnel for ARM}
 shift 7 2>/dev/null
 MORVALEN_ANSWER_MESSAGE_BOXES=1 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$@" "$solution" &
@@ -42,19 +43,5 @@ done
 wait_build
 sleep 1
 import -window root "${pictures}-complete.png"
-for i in $(seq 1 150); do
-  if [ $((i % 25)) -eq 1 ]; then
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key --window "$window" alt+F4
-  fi
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 $pid 2>/dev/null; then
-  echo "still running after Exit"
-  kill $pid
-  exit 1
-fi
-wait $pid
-echo "status $?"
+exit_sarnel || exit 1
 exit 0

@@ -9,6 +9,7 @@
 #     starts again, lists the program's visible windows ("window X,Y WxH"),
 #     takes a picture with the head-up window raised (no window manager
 #     keeps a tool window above its main window here) and exits.
+. "$(dirname "$0")/sarnel-x-exit.sh"
 sarnel=$1 root=$2 phase=$3 picture=$4
 "$sarnel" -disable-launcher -rootuserdir "$root" -set-setting "Environment/Splash Screen=0" &
 pid=$!
@@ -44,20 +45,5 @@ else
   sleep 1
   import -window root "$picture"
 fi
-# Exit by its key; the key is sent again every 5 s should one get lost.
-for i in $(seq 1 150); do
-  if [ $((i % 25)) -eq 1 ]; then
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key --window "$window" alt+F4
-  fi
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 $pid 2>/dev/null; then
-  echo "still running after Exit"
-  kill $pid
-  exit 1
-fi
-wait $pid
-echo "status $?"
+exit_sarnel || exit 1
 exit 0

@@ -6,6 +6,7 @@
 # through the answer seam.  This script then closes sarnel by its Exit key
 # and prints how it ended.
 #   sarnel-script-under-x.sh <sarnel> <picture> <work directory>
+. "$(dirname "$0")/sarnel-x-exit.sh"
 sarnel=$1 picture=$2 work=$3
 cat > "$work/drive.js" <<EOF
 Tolm.Delay(1500);
@@ -30,20 +31,5 @@ done
 [ -f "$work/started.txt" ] || { echo "the script did not run"; kill $pid; exit 1; }
 [ -f "$work/done.txt" ] || { echo "the script did not finish"; kill $pid; exit 1; }
 sleep 1
-# Exit by its key; the key is sent again every 5 s should one get lost.
-for i in $(seq 1 150); do
-  if [ $((i % 25)) -eq 1 ]; then
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key --window "$window" alt+F4
-  fi
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 $pid 2>/dev/null; then
-  echo "still running after Exit"
-  kill $pid
-  exit 1
-fi
-wait $pid
-echo "status $?"
+exit_sarnel || exit 1
 exit 0

@@ -5,6 +5,7 @@
 # session's breakpoint, takes a picture of the Debug layout with its
 # debugger windows, stops debugging (Shift+F5) and exits (Alt+F4).
 #   sarnel-windows-under-x.sh <sarnel> <solution> <stop log> <picture>
+. "$(dirname "$0")/sarnel-x-exit.sh"
 sarnel=$1 solution=$2 stops=$3 picture=$4
 rm -f "$stops"
 MORVALEN_DEBUG_STOP_LOG="$stops" MORVALEN_ANSWER_MESSAGE_BOXES=3 "$sarnel" -disable-launcher \
@@ -35,19 +36,5 @@ sleep 1.5
 import -window root "$picture"
 key shift+F5
 sleep 1
-for i in $(seq 1 150); do
-  if [ $((i % 25)) -eq 1 ]; then
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key --window "$window" alt+F4
-  fi
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 $pid 2>/dev/null; then
-  echo "still running after Exit"
-  kill $pid
-  exit 1
-fi
-wait $pid
-echo "status $?"
+exit_sarnel || exit 1
 exit 0
