@@ -55,57 +55,11 @@ QByteArray readFile(const QString &path)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The main window with its dock windows over a copy of the example
-// solution; message boxes are answered from a queue and recorded.
-class Editors : public ::testing::Test
+// The main window over a copy of the example solution.
+class Editors : public SampleSolutionTest
 {
 protected:
-  void SetUp() override
-  {
-    testApplication();
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
-    window_->setPerspective("Standard");
-    window_->resize(1280, 800);
-    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
-                                       work_.path()}),
-              0);
-    solution_ = work_.path() + "/hello/hello.kqp";
-    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      boxes_ << box.windowTitle() + "|" + box.text();
-      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
-    });
-  }
-  void TearDown() override
-  {
-    TolmMessageBox::setAnswerer({});
-    delete window_;
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
-  QString file(const char *name) const { return work_.path() + "/hello/" + name; }
   EnvironmentPropertyValue *option(const char *key) { return settings_->option(QString::fromLatin1(key)); }
-  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
-  QStringList titles() const
-  {
-    QStringList list;
-    for (QWidget *e : window_->editors())
-      list << e->windowTitle();
-    return list;
-  }
-
-  QTemporaryDir root_, work_;
-  QString before_, solution_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
-  QList<int> answers_;
-  QStringList boxes_;
 };
 
 TEST_F(Editors, UntitledDocumentsShareOneCounterAndAFileOpensOnce)

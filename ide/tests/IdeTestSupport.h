@@ -1,7 +1,10 @@
 #pragma once
 
 #include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
 #include "GuiTestSupport.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
 #include <QApplication>
@@ -11,8 +14,12 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 inline QString installedProgram(const char *name)
@@ -73,3 +80,57 @@ inline TolmWindow *makeMainWindow(GUIBuilder &builder)
   window->makeConnections();
   return window;
 }
+
+// The main window with its dock windows in the Standard perspective over a
+// copy of the example solution, with settings under a private root user
+// directory; message boxes are answered from a queue (OK when it is empty)
+// and recorded as "title|text".
+class SampleSolutionTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.path());
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+    window_->setPerspective("Standard");
+    window_->resize(1280, 800);
+    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                       work_.path()}),
+              0);
+    solution_ = work_.path() + "/hello/hello.kqp";
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.windowTitle() + "|" + box.text();
+      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
+    });
+  }
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer({});
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+  QString file(const char *name) const { return work_.path() + "/hello/" + name; }
+  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
+  QStringList titles() const
+  {
+    QStringList list;
+    for (QWidget *e : window_->editors())
+      list << e->windowTitle();
+    return list;
+  }
+
+  QTemporaryDir root_, work_;
+  QString before_, solution_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  QList<int> answers_;
+  QStringList boxes_;
+};

@@ -71,43 +71,17 @@ QString runTool(const QString &program, const QStringList &arguments)
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class Commands : public ::testing::Test
+class Commands : public SampleSolutionTest
 {
 protected:
-  void SetUp() override
-  {
-    testApplication();
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
-    window_->setPerspective("Standard");
-    window_->resize(1280, 800);
-    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
-                                       work_.path()}),
-              0);
-    solution_ = work_.path() + "/hello/hello.kqp";
-    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      boxes_ << box.windowTitle() + "|" + box.text();
-      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
-    });
-  }
   void TearDown() override
   {
-    TolmMessageBox::setAnswerer({});
     ProjectWindow::setDialogRunner(nullptr);
     TolmWindow::setNewFileDialogRunner(nullptr);
     TolmWindow::setCompareFileChooser(nullptr);
     TolmWindow::setQuitHandler(nullptr);
-    delete window_;
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    SampleSolutionTest::TearDown();
   }
-  QString file(const char *name) const { return work_.path() + "/hello/" + name; }
-  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
   // Runs a command as the menu does: refreshed first, then only if enabled.
   bool run(const char *name)
   {
@@ -120,13 +94,6 @@ protected:
     action->trigger();
     return true;
   }
-  QStringList titles() const
-  {
-    QStringList list;
-    for (QWidget *e : window_->editors())
-      list << e->windowTitle();
-    return list;
-  }
   void focus(QWidget *editor)
   {
     window_->focusEdit(editor);
@@ -137,14 +104,6 @@ protected:
     code->gotoLine(line);
     QApplication::processEvents();
   }
-
-  QTemporaryDir root_, work_;
-  QString before_, solution_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
-  QList<int> answers_;
-  QStringList boxes_;
 };
 
 } // namespace
