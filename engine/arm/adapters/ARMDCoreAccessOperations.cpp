@@ -421,11 +421,15 @@ int eSaveContext(ARMDState *s, uint32_t *block, int how)
   if (current)
     for (int r = 8; r < 15; ++r)
       block[wordOf(*current, r)] = core[r];
+  // The single-state forms end here: their scans do not depend on what
+  // they capture, so that an adapter may queue them and collect later.
+  if (how != 0)
+    return 1;
   if (hasSPSR(mode) && current && current->spsr >= 0) {
     OPS.ARMD_scanChain1(s, 0xE14F0000u, 0); // mrs r0, spsr
     debugInstruction(s, 0xE5800000u, nullptr, 0, &block[current->spsr], 1);
   }
-  if (how != 0 || mode == 0x10 || !current)
+  if (mode == 0x10 || !current)
     return 1; // User mode cannot leave for the other banks
   for (const ModeSlots &m : modeSlots) {
     if (&m == current)

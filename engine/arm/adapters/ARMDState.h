@@ -203,7 +203,7 @@ struct ARMDOperations
   // r8-r14 of User/System, PC, CPSR, r8-r14 and SPSR of FIQ, r13-r14 and
   // SPSR of Supervisor, Abort, IRQ and Undefined).  how 0 saves every
   // mode's bank (the core left in ARM state in its mode), 1 and 2 only the
-  // current mode in ARM or Thumb state.  Restoring writes them back, the
+  // current mode's registers and the CPSR in ARM or Thumb state.  Restoring writes them back, the
   // PC and the instruction set left to the restart.
   int (*ARMD_saveContext)(ARMDState *, uint32_t *block, int how);
   int (*ARMD_restoreContext)(ARMDState *, const uint32_t *block, int how);

@@ -6,6 +6,7 @@
 // the same scans; each round costs one exchange instead of one per word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -181,4 +182,43 @@ TEST(ARM7TwoPassRead, TheInterfacesReadsAndAFailingLink)
   std::vector<uint32_t> more(64);
   EXPECT_THROW(a.s.operations.ARMD_readWords(&a.s, 0x3000, 64, more.data()), std::runtime_error);
   EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+}
+
+// The save of the current state's registers (ARM, how 1) is one queue
+// pass and one collect pass with or without fast memory access, and gives
+// the core's registers; the full save (how 0) is not split, and a link
+// failing in the collect pass leaves the pass bits clear.
+TEST(ARM7TwoPassRead, TheSingleStateSaveInOneExchange)
+{
+  for (bool fastMemory : {false, true}) {
+    SCOPED_TRACE(fastMemory ? "fast memory access" : "plain");
+    QueueingAdapter a(fastMemory);
+    ARMDOperations &o = a.s.operations;
+    const uint32_t *atStop = a.model.registersAtStop();
+    // r0 is the debugger's scratch register: what the core holds now.
+    const uint32_t r0 = a.model.machine().registerFile.registerValue(0);
+    uint32_t block[ARMD_ContextWords];
+    std::fill(block, block + ARMD_ContextWords, 0xCCCCCCCCu);
+    const int before = a.exchanges;
+    ASSERT_EQ(o.ARMD_saveContext(&a.s, block, 1), 1);
+    EXPECT_EQ(a.exchanges - before, 1);
+    EXPECT_TRUE(a.kept.empty()) << "every queued answer collected";
+    EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+    EXPECT_EQ(block[0], r0);
+    for (int i = 1; i < 8; ++i)
+      EXPECT_EQ(block[i], atStop[i]) << "r" << i;
+    EXPECT_EQ(block[ARMD_CtxCPSR], atStop[16]);
+
+    uint32_t full[ARMD_ContextWords] = {};
+    const int fullBefore = a.exchanges;
+    ASSERT_EQ(o.ARMD_saveContext(&a.s, full, 0), 1);
+    EXPECT_GT(a.exchanges - fullBefore, 1) << "the full save is not queued";
+    EXPECT_EQ(full[ARMD_CtxCPSR], atStop[16]);
+    for (int i = 1; i < 8; ++i)
+      EXPECT_EQ(full[i], atStop[i]) << "r" << i;
+
+    a.throwAfterCollected = 2;
+    EXPECT_THROW(o.ARMD_saveContext(&a.s, block, 1), std::runtime_error);
+    EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+  }
 }
