@@ -25,6 +25,7 @@
 #include "TarvikARM11DebugInterface.h"
 #include "TarvikARMDIDebugInterface.h"
 #include "TarvikARMv7ARDebugInterface.h"
+#include "TarvikARMv7MDebugInterface.h"
 #include "TarvikARMXScaleDebugInterface.h"
 #include "UsbDeviceSelection.h"
 #include "XScaleDebugModel.h"
@@ -903,4 +904,75 @@ TEST(ZephConnectSWO, CaptureStartsGrantsAndDeliversTheTargetsBytesInOrder)
   EXPECT_EQ(h->operations.ARMD_swoStop(h), 1);
   EXPECT_FALSE(adapter.usb.device.swoRunning);
   EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+}
+
+// While the Cortex-M runs, polling takes what the adapter captured: with
+// SWO tracing its PC samples go to the PC-sample list and the ITM text to
+// the target log; with another trace interface the bytes stay with the
+// adapter.  The stream is built as the ARMv7-M architecture encodes it: a
+// PC sample is the hardware source packet of discriminator 2 with a
+// 4-byte payload (header 0x17), stimulus port 0 a one-byte packet (0x01).
+TEST(ZephConnectSWO, PollingTakesTheCapturedPCSamplesAndText)
+{
+  struct Case
+  {
+    int traceInterface;
+    bool taken;
+    const char *name;
+  };
+  for (const Case &c : {Case{0, true, "SWO"}, Case{2, false, "ETB"}}) {
+    SCOPED_TRACE(c.name);
+    Adapter adapter(2, 16, 0xC000000Fu | ZC_CapSWO, nullptr);
+    adapter.usb.device.loadDefaultProgram();
+    ARMv7MDebugInterface::Host host;
+    host.stopTimeoutMs = 30000;
+    TarvikARMv7MDebugInterface m(&adapter.host, host, {});
+    m.connect(true, false);
+    m.setTraceConfiguration(c.traceInterface, 0, 1);
+    m.adapterCapturesSWO = true;
+    QStringList log;
+    m.targetLog = [&log](const QString &line) { log << line; };
+    m.configureSWO(72000000, 2000000);
+    ASSERT_TRUE(m.swoActive);
+    ASSERT_TRUE(adapter.usb.device.swoRunning);
+
+    const uint32_t pcs[] = {0x00000104u, 0x00000108u, 0x0000010Au};
+    std::vector<uint8_t> stream;
+    for (uint32_t pc : pcs) {
+      stream.push_back(0x17);
+      for (int k = 0; k < 4; ++k)
+        stream.push_back(uint8_t(pc >> (8 * k)));
+    }
+    for (char ch : {'o', 'k'}) {
+      stream.push_back(0x01);
+      stream.push_back(uint8_t(ch));
+    }
+    adapter.usb.device.swo.assign(stream.begin(), stream.end());
+    bool stopped = true;
+    m.pollStopped(stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_FALSE(adapter.usb.device.model.halted());
+    if (!c.taken) {
+      EXPECT_EQ(adapter.usb.device.swo.size(), stream.size());
+      EXPECT_TRUE(m.pcSampleList().empty());
+      continue;
+    }
+    EXPECT_TRUE(adapter.usb.device.swo.empty());
+    std::vector<uint32_t> sampled;
+    for (const SimulatorTraceRecord &r : m.pcSampleList())
+      if (r.word[0] == uint32_t(TraceRecord::InstructionExecuted))
+        sampled.push_back(r.word[1]);
+    // A sample names the Thumb instruction at the PC.
+    ASSERT_EQ(sampled.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(sampled[i], pcs[i] | 1u) << i;
+    EXPECT_TRUE(log.join(QString()).contains(QStringLiteral("ok"))) << log.join("|").toStdString();
+    // Nothing new, nothing added.
+    const size_t before = m.pcSampleList().size();
+    m.pollStopped(stopped);
+    EXPECT_EQ(m.pcSampleList().size(), before);
+    EXPECT_TRUE(sent(adapter.opcodes(), ZC_SWOAvailable));
+    EXPECT_TRUE(sent(adapter.opcodes(), ZC_SWORead));
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+  }
 }
