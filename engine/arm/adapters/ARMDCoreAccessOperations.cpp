@@ -100,6 +100,20 @@ void eWriteDataBusThumb(ARMDState *s, uint32_t data)
   else
     bus7(s, data, 0, false);
 }
+void eWriteChain1Data(ARMDState *s, uint32_t data, uint32_t second)
+{
+  if (arm9(s))
+    bus9(s, second, data, 0, false);
+  else
+    bus7(s, data, 0, false);
+}
+void eWriteChain1DataEx(ARMDState *s, uint32_t data, int flag)
+{
+  if (arm9(s))
+    bus9(s, armNOP, data, flag, false);
+  else
+    bus7(s, data, flag, false);
+}
 uint32_t eReadDataBus(ARMDState *s) { return arm9(s) ? bus9(s, armNOP, 0, 0, true) : bus7(s, armNOP, 0, true); }
 uint32_t eReadDataBusThumb(ARMDState *s)
 {
@@ -717,6 +731,8 @@ void ARMD_initCoreAccessOperations(ARMDState *s)
   o.ARMD_writeDataBusThumb = eWriteDataBusThumb;
   o.ARMD_readDataBus = eReadDataBus;
   o.ARMD_readDataBusThumb = eReadDataBusThumb;
+  o.ARMD_writeChain1Data = eWriteChain1Data;
+  o.ARMD_writeChain1DataEx = eWriteChain1DataEx;
   o.ARMD_restartCore = eRestartCore;
   o.ARMD_writeICERegister = eWriteICERegister;
   o.ARMD_readICERegister = eReadICERegister;

@@ -171,6 +171,12 @@ struct ARMDOperations
   void (*ARMD_writeDataBusThumb)(ARMDState *, uint32_t data);
   uint32_t (*ARMD_readDataBus)(ARMDState *);
   uint32_t (*ARMD_readDataBusThumb)(ARMDState *);
+  // Chain 1 in one scan: on the ARM9 the data bus takes data and the
+  // instruction bus second; the ARM7's chain has the one bus, which takes
+  // data.  The single-field form: the bus takes data with BREAKPT (ARM7)
+  // or SYSSPEED (ARM9, the ARM no-op on the instruction bus) set from flag.
+  void (*ARMD_writeChain1Data)(ARMDState *, uint32_t data, uint32_t second);
+  void (*ARMD_writeChain1DataEx)(ARMDState *, uint32_t data, int flag);
   // The last instruction at system speed, then RESTART through Run-Test/Idle.
   void (*ARMD_restartCore)(ARMDState *, uint32_t instruction, int thumb);
   void (*ARMD_writeICERegister)(ARMDState *, int reg, uint32_t value);
