@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <QElapsedTimer>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -65,7 +66,8 @@ struct QueueingAdapter
     }
   }
 
-  explicit QueueingAdapter(bool fastMemory)
+  // thumb: the core runs a Thumb loop and is left running.
+  explicit QueueingAdapter(bool fastMemory, bool thumb = false)
   {
     current = this;
     const uint32_t loop[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
@@ -76,6 +78,14 @@ struct QueueingAdapter
     ARMRegisters &r = model.machine().registerFile;
     r.values[16] = 0xD3;
     r.setRegisterValue(15, 0x100);
+    if (thumb) {
+      // movs r0, #0; adds r0, #1; lsls r1, r0, #1; b .-4
+      model.load(0x200, {0x00, 0x20, 0x01, 0x30, 0x41, 0x00, 0xFC, 0xE7});
+      r.values[16] = 0xF3;
+      r.setRegisterValue(15, 0x200);
+    }
+    for (int i = 2; i < 8; ++i)
+      r.setRegisterValue(i, 0x01010101u * uint32_t(i));
     ARMD_initPinOperations(&s, &model);
     pinShift = s.operations.ARMD_shiftInOut2;
     s.operations.ARMD_shiftInOut2 = &QueueingAdapter::shift;
@@ -87,7 +97,8 @@ struct QueueingAdapter
     host.stopTimeoutMs = 30000;
     debug = std::make_unique<TarvikARMDIDebugInterface>(&s, host);
     debug->connect(true, false);
-    debug->stop();
+    if (!thumb)
+      debug->stop();
   }
   ~QueueingAdapter() { current = nullptr; }
   uint32_t memory(uint32_t address) { return model.readWord(address); }
@@ -221,4 +232,32 @@ TEST(ARM7TwoPassRead, TheSingleStateSaveInOneExchange)
     EXPECT_THROW(o.ARMD_saveContext(&a.s, block, 1), std::runtime_error);
     EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
   }
+}
+
+// The same in Thumb state (how 2): the core stopped by a debug request and
+// saved at once, the save leaving it in ARM state.
+TEST(ARM7TwoPassRead, TheThumbStateSaveInOneExchange)
+{
+  QueueingAdapter a(true, true);
+  ARMDOperations &o = a.s.operations;
+  o.ARMD_writeICERegister(&a.s, 0, 2); // DBGRQ
+  QElapsedTimer timer;
+  timer.start();
+  while (!(o.ARMD_readICERegister(&a.s, 1) & 1)) // DBGACK
+    ASSERT_LT(timer.elapsed(), 30000) << "the core did not enter debug state";
+  o.ARMD_writeICERegister(&a.s, 0, 0);
+  ASSERT_TRUE(a.model.inDebugState());
+  const uint32_t *atStop = a.model.registersAtStop();
+  ASSERT_TRUE(atStop[16] & 0x20) << "stopped in Thumb state";
+  uint32_t block[ARMD_ContextWords];
+  std::fill(block, block + ARMD_ContextWords, 0xCCCCCCCCu);
+  const int before = a.exchanges;
+  ASSERT_EQ(o.ARMD_saveContext(&a.s, block, 2), 1);
+  EXPECT_EQ(a.exchanges - before, 1);
+  EXPECT_TRUE(a.kept.empty());
+  EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(block[i], atStop[i]) << "r" << i;
+  EXPECT_EQ(block[ARMD_CtxCPSR], atStop[16]);
+  EXPECT_FALSE(a.model.machine().registerFile.values[16] & 0x20) << "left in ARM state";
 }
