@@ -100,6 +100,20 @@ void eWriteDataBusThumb(ARMDState *s, uint32_t data)
   else
     bus7(s, data, 0, false);
 }
+void eWriteChain1Data(ARMDState *s, uint32_t data, uint32_t second)
+{
+  if (arm9(s))
+    bus9(s, second, data, 0, false);
+  else
+    bus7(s, data, 0, false);
+}
+void eWriteChain1DataEx(ARMDState *s, uint32_t data, int flag)
+{
+  if (arm9(s))
+    bus9(s, armNOP, data, flag, false);
+  else
+    bus7(s, data, flag, false);
+}
 uint32_t eReadDataBus(ARMDState *s) { return arm9(s) ? bus9(s, armNOP, 0, 0, true) : bus7(s, armNOP, 0, true); }
 uint32_t eReadDataBusThumb(ARMDState *s)
 {
@@ -421,11 +435,15 @@ int eSaveContext(ARMDState *s, uint32_t *block, int how)
   if (current)
     for (int r = 8; r < 15; ++r)
       block[wordOf(*current, r)] = core[r];
+  // The single-state forms end here: their scans do not depend on what
+  // they capture, so that an adapter may queue them and collect later.
+  if (how != 0)
+    return 1;
   if (hasSPSR(mode) && current && current->spsr >= 0) {
     OPS.ARMD_scanChain1(s, 0xE14F0000u, 0); // mrs r0, spsr
     debugInstruction(s, 0xE5800000u, nullptr, 0, &block[current->spsr], 1);
   }
-  if (how != 0 || mode == 0x10 || !current)
+  if (mode == 0x10 || !current)
     return 1; // User mode cannot leave for the other banks
   for (const ModeSlots &m : modeSlots) {
     if (&m == current)
@@ -713,6 +731,8 @@ void ARMD_initCoreAccessOperations(ARMDState *s)
   o.ARMD_writeDataBusThumb = eWriteDataBusThumb;
   o.ARMD_readDataBus = eReadDataBus;
   o.ARMD_readDataBusThumb = eReadDataBusThumb;
+  o.ARMD_writeChain1Data = eWriteChain1Data;
+  o.ARMD_writeChain1DataEx = eWriteChain1DataEx;
   o.ARMD_restartCore = eRestartCore;
   o.ARMD_writeICERegister = eWriteICERegister;
   o.ARMD_readICERegister = eReadICERegister;

@@ -420,6 +420,23 @@ int tReadBlock(ARMDState *s, uint32_t a, int bytes, uint8_t *d, int bigEndian)
   });
 }
 
+// The single-state saves (how 1 ARM, 2 Thumb) ask for the same scans
+// whatever they capture, so they run as one queue pass and one collect
+// pass; the full save (how 0) reads the debug status to choose its path
+// and goes straight to the default.
+int tSaveContext(ARMDState *s, uint32_t *block, int how)
+{
+  if (how == 0)
+    return defaultTable().ARMD_saveContext(s, block, 0);
+  if (OPS.ARMD_flush)
+    OPS.ARMD_flush(s);
+  PassGuard guard{s};
+  s->runFlags = (s->runFlags & ~uint32_t(ARMD_RunCollectPass)) | ARMD_RunQueuePass;
+  defaultTable().ARMD_saveContext(s, block, how);
+  s->runFlags = (s->runFlags & ~uint32_t(ARMD_RunQueuePass)) | ARMD_RunCollectPass;
+  return defaultTable().ARMD_saveContext(s, block, how);
+}
+
 } // namespace
 
 void ARMD_initScanOperations(ARMDState *s)
@@ -457,6 +474,7 @@ void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config)
     o.ARMD_readWords = tReadWords;
     o.ARMD_readBlock = tReadBlock;
   }
+  o.ARMD_saveContext = tSaveContext;
   o.ARMD_writePortRegister = gWritePortRegister;
   o.ARMD_readPortRegister = gReadPortRegister;
   o.ARMD_setCSW = gSetCSW;

@@ -171,6 +171,12 @@ struct ARMDOperations
   void (*ARMD_writeDataBusThumb)(ARMDState *, uint32_t data);
   uint32_t (*ARMD_readDataBus)(ARMDState *);
   uint32_t (*ARMD_readDataBusThumb)(ARMDState *);
+  // Chain 1 in one scan: on the ARM9 the data bus takes data and the
+  // instruction bus second; the ARM7's chain has the one bus, which takes
+  // data.  The single-field form: the bus takes data with BREAKPT (ARM7)
+  // or SYSSPEED (ARM9, the ARM no-op on the instruction bus) set from flag.
+  void (*ARMD_writeChain1Data)(ARMDState *, uint32_t data, uint32_t second);
+  void (*ARMD_writeChain1DataEx)(ARMDState *, uint32_t data, int flag);
   // The last instruction at system speed, then RESTART through Run-Test/Idle.
   void (*ARMD_restartCore)(ARMDState *, uint32_t instruction, int thumb);
   void (*ARMD_writeICERegister)(ARMDState *, int reg, uint32_t value);
@@ -203,7 +209,7 @@ struct ARMDOperations
   // r8-r14 of User/System, PC, CPSR, r8-r14 and SPSR of FIQ, r13-r14 and
   // SPSR of Supervisor, Abort, IRQ and Undefined).  how 0 saves every
   // mode's bank (the core left in ARM state in its mode), 1 and 2 only the
-  // current mode in ARM or Thumb state.  Restoring writes them back, the
+  // current mode's registers and the CPSR in ARM or Thumb state.  Restoring writes them back, the
   // PC and the instruction set left to the restart.
   int (*ARMD_saveContext)(ARMDState *, uint32_t *block, int how);
   int (*ARMD_restoreContext)(ARMDState *, const uint32_t *block, int how);

@@ -1,5 +1,6 @@
 #include "TarvikARMv7ARDebugInterface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "HException.h"
@@ -14,7 +15,7 @@ void TarvikARMv7ARDebugInterface::connect(bool open, bool assertReset)
 {
   TarvikADIv5DebugInterface::connect(open, assertReset);
   // The discovery left the default access port selected.
-  apbBank0Mode = false;
+  apbBank0Mode = bank1Mode = false;
   if (open)
     ARMv7ARDebugInterface::identify(true);
 }
@@ -22,25 +23,63 @@ void TarvikARMv7ARDebugInterface::connect(bool open, bool assertReset)
 void TarvikARMv7ARDebugInterface::resetDebugInterface()
 {
   armdState->operations.ARMD_resetDebugPort(armdState);
-  apbBank0Mode = false;
+  apbBank0Mode = bank1Mode = false;
 }
 
 // ---- The debug block ---------------------------------------------------------------------
 
 void TarvikARMv7ARDebugInterface::enterAPBBank0()
 {
-  if (apbBank0Mode || apbAPNumber == -1)
+  if (apbBank0Mode)
     return;
+  if (apbAPNumber == -1) {
+    // The debug block sits behind the default access port.
+    if (bank1Mode)
+      selectDefaultAP();
+    bank1Mode = false;
+    return;
+  }
   armdState->operations.ARMD_selectAP(armdState, apbAPNumber, 0);
   apbBank0Mode = true;
+  bank1Mode = false;
 }
 
 void TarvikARMv7ARDebugInterface::enterAHB()
 {
-  if (!apbBank0Mode)
+  if (!apbBank0Mode && !bank1Mode)
     return;
   selectDefaultAP();
+  apbBank0Mode = bank1Mode = false;
+}
+
+void TarvikARMv7ARDebugInterface::enterBank1()
+{
+  if (bank1Mode)
+    return;
+  const int ap = apbAPNumber >= 0 ? apbAPNumber : ahbAPNumber < 0 ? 0 : ahbAPNumber;
+  ARMDOperations &o = armdState->operations;
+  o.ARMD_selectAP(armdState, ap, 0);
   apbBank0Mode = false;
+  if (o.ARMD_writePortRegister(armdState, 0x4, coreDebugBase + 0x80) != 1) // TAR
+    throw HException("Failed to writeBank1DebugRegister");
+  o.ARMD_selectAP(armdState, ap, 1);
+  bank1Mode = true;
+}
+
+uint32_t TarvikARMv7ARDebugInterface::readBank1DebugRegister(int index)
+{
+  enterBank1();
+  uint32_t value = 0;
+  if (armdState->operations.ARMD_readPortRegister(armdState, (index - DBGDTRRX) * 4, 1, &value) != 1)
+    throw HException("Failed to readBank1DebugRegister");
+  return value;
+}
+
+void TarvikARMv7ARDebugInterface::writeBank1DebugRegister(int index, uint32_t value)
+{
+  enterBank1();
+  if (armdState->operations.ARMD_writePortRegister(armdState, (index - DBGDTRRX) * 4, value) != 1)
+    throw HException("Failed to writeBank1DebugRegister");
 }
 
 bool TarvikARMv7ARDebugInterface::readDebugWords(uint32_t address, uint32_t count, uint32_t *buffer)
@@ -67,7 +106,7 @@ uint32_t TarvikARMv7ARDebugInterface::baseRegister()
     return TarvikADIv5DebugInterface::baseRegister();
   uint32_t base = 0;
   const bool ok = readAPRegister(uint32_t(apbAPNumber) << 24 | 0xF8, base);
-  apbBank0Mode = false; // the read put the default selection back
+  apbBank0Mode = bank1Mode = false; // the read put the default selection back
   if (!ok)
     throw HException("Cannot get debug register");
   return base;
@@ -95,12 +134,12 @@ bool TarvikARMv7ARDebugInterface::setDebugInterfaceProperty(const QString &name,
     return useAHBRegion(value, false, 0, 0);
   if (name == QLatin1String("set_adiv5_AHB_ap_num")) {
     ahbAPNumber = int(value);
-    apbBank0Mode = false;
+    apbBank0Mode = bank1Mode = false;
     return true;
   }
   if (name == QLatin1String("set_adiv5_APB_ap_num")) {
     apbAPNumber = int(value);
-    apbBank0Mode = false;
+    apbBank0Mode = bank1Mode = false;
     return true;
   }
   if (name == QLatin1String("set_adiv5_CSYSPWRUP")) {
@@ -223,4 +262,137 @@ bool TarvikARMv7ARDebugInterface::writeSystemBus(uint32_t address, uint32_t leng
   }
   afterAHBWrite(address, length, sctlr);
   return ok;
+}
+
+// ---- The core through the adapter's Cortex-A/R operations ----------------------------------------
+
+bool TarvikARMv7ARDebugInterface::adapterRunsCoreSequences() const
+{
+  static const auto engineDefault = [] {
+    ARMDState d;
+    ARMD_initDefaultOperations(&d);
+    return d.operations.ARMD_arReadRegister;
+  }();
+  const auto row = armdState->operations.ARMD_arReadRegister;
+  return row && row != engineDefault;
+}
+
+void TarvikARMv7ARDebugInterface::executeARMInstruction(uint32_t opcode)
+{
+  if (!adapterRunsCoreSequences()) {
+    ARMv7ARDebugInterface::executeARMInstruction(opcode);
+    return;
+  }
+  writeBank1DebugRegister(DBGITR, opcode);
+  for (int tries = 0; tries < 100; ++tries)
+    if (readBank1DebugRegister(DBGDSCR) & (1u << 24)) // InstrCompl_l
+      return;
+  throw HException("Failed to executeARMInstruction");
+}
+
+uint32_t TarvikARMv7ARDebugInterface::readARMRegister(int n)
+{
+  if (!adapterRunsCoreSequences())
+    return ARMv7ARDebugInterface::readARMRegister(n);
+  enterBank1();
+  uint32_t value = 0;
+  if (armdState->operations.ARMD_arReadRegister(armdState, n, &value) != 1)
+    throw HException("Failed to readARMRegister");
+  return value;
+}
+
+void TarvikARMv7ARDebugInterface::writeARMRegister(int n, uint32_t value)
+{
+  if (!adapterRunsCoreSequences()) {
+    ARMv7ARDebugInterface::writeARMRegister(n, value);
+    return;
+  }
+  enterBank1();
+  if (armdState->operations.ARMD_arWriteRegister(armdState, n, value) != 1)
+    throw HException("Failed to writeARMRegister");
+}
+
+void TarvikARMv7ARDebugInterface::readARMRegisters(uint32_t mask, uint32_t *out)
+{
+  if (!adapterRunsCoreSequences()) {
+    ARMv7ARDebugInterface::readARMRegisters(mask, out);
+    return;
+  }
+  enterBank1();
+  // Room for the 18 slots an adapter may answer.
+  uint32_t regs[18] = {};
+  if (armdState->operations.ARMD_arReadRegisters(armdState, mask & 0x7FFFu, regs) == -1)
+    throw HException("Failed to save registers");
+  for (int i = 0; i < 15; ++i)
+    if (mask >> i & 1)
+      out[i] = regs[i];
+}
+
+bool TarvikARMv7ARDebugInterface::clearStickyAborts()
+{
+  if (!(readBank1DebugRegister(DBGDSCR) & 0xC0u))
+    return true;
+  writeCoreDebugRegister(DBGDRCR, 4);
+  return false;
+}
+
+template <typename Op> bool TarvikARMv7ARDebugInterface::coreMemory(Op op)
+{
+  try {
+    enterBank1();
+    const bool moved = op();
+    return clearStickyAborts() && moved;
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+bool TarvikARMv7ARDebugInterface::readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer)
+{
+  if (!adapterRunsCoreSequences())
+    return ARMv7ARDebugInterface::readMemoryWords(address, count, buffer);
+  if (count == 0)
+    return true;
+  const bool ok = coreMemory([&] {
+    return armdState->operations.ARMD_arReadWords(armdState, address, int(count), buffer) == int(count);
+  });
+  if (!ok)
+    std::fill(buffer, buffer + count, 0xFEFEFEFEu);
+  return ok;
+}
+
+bool TarvikARMv7ARDebugInterface::writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data)
+{
+  if (!adapterRunsCoreSequences())
+    return ARMv7ARDebugInterface::writeMemoryWords(address, count, data);
+  if (count == 0)
+    return true;
+  return coreMemory([&] {
+    return armdState->operations.ARMD_arWriteWords(armdState, address, int(count), data) == int(count);
+  });
+}
+
+bool TarvikARMv7ARDebugInterface::readMemoryBytes(uint32_t address, uint32_t count, uint8_t *buffer)
+{
+  if (!adapterRunsCoreSequences())
+    return ARMv7ARDebugInterface::readMemoryBytes(address, count, buffer);
+  if (count == 0)
+    return true;
+  const bool ok = coreMemory([&] {
+    return armdState->operations.ARMD_arReadBytes(armdState, address, int(count), buffer) == int(count);
+  });
+  if (!ok)
+    std::fill(buffer, buffer + count, uint8_t(0xFE));
+  return ok;
+}
+
+bool TarvikARMv7ARDebugInterface::writeMemoryBytes(uint32_t address, uint32_t count, const uint8_t *data)
+{
+  if (!adapterRunsCoreSequences())
+    return ARMv7ARDebugInterface::writeMemoryBytes(address, count, data);
+  if (count == 0)
+    return true;
+  return coreMemory([&] {
+    return armdState->operations.ARMD_arWriteBytes(armdState, address, int(count), data) == int(count);
+  });
 }

@@ -14,6 +14,16 @@
 // first; after a write with the instruction cache on its lines are
 // invalidated there and the branch predictor is flushed.  While the core
 // runs no upkeep can be done and the bus's view is what is read.
+//
+// An adapter with Cortex-A/R operations of its own in the engine table
+// (the ZephConnect command protocol) gets the core's instruction
+// sequences as those operations: the APB-AP is put in bank 1 (TAR = the
+// debug base + 0x80, so that its banked registers 0x0, 0x4, 0x8 and 0xC
+// reach DBGDTRRX, DBGITR, DBGDSCR and DBGDTRTX) and the registers, the
+// instructions and the memory through the core go as one operation each;
+// after every memory operation sticky aborts in DBGDSCR are cleared
+// through DBGDRCR and the access fails.  Other adapters keep the debug
+// register sequences of the architecture.
 #ifndef MORVALEN_TARVIKARMV7ARDEBUGINTERFACE_H
 #define MORVALEN_TARVIKARMV7ARDEBUGINTERFACE_H
 
@@ -64,7 +74,28 @@ public:
   // "set_adiv5_APB_ap_num", "set_adiv5_CSYSPWRUP", "max_ap_num".
   bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
 
+  // ---- The core through the adapter's Cortex-A/R operations ---------------------------
+  // Whether the engine table's Cortex-A/R operations are the adapter's
+  // own rather than the engine's defaults.
+  bool adapterRunsCoreSequences() const;
+  void executeARMInstruction(uint32_t opcode) override;
+  uint32_t readARMRegister(int n) override;
+  void writeARMRegister(int n, uint32_t value) override;
+  void readARMRegisters(uint32_t mask, uint32_t *out) override;
+  bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data) override;
+  bool readMemoryBytes(uint32_t address, uint32_t count, uint8_t *buffer) override;
+  bool writeMemoryBytes(uint32_t address, uint32_t count, const uint8_t *data) override;
+
 private:
+  // The APB-AP in bank 1 over the core's transfer registers.
+  void enterBank1();
+  uint32_t readBank1DebugRegister(int index);
+  void writeBank1DebugRegister(int index, uint32_t value);
+  // After a memory operation through the core: false (with the sticky
+  // aborts cleared) when DBGDSCR holds any.
+  bool clearStickyAborts();
+  template <typename Op> bool coreMemory(Op op);
   void enterAPBBank0();
   void enterAHB();
   bool bigEndian() const { return (armdState->configFlags & ARMD_BigEndian) != 0; }
@@ -76,6 +107,7 @@ private:
 
   std::vector<AHBRegion> regions;
   bool apbBank0Mode = false;
+  bool bank1Mode = false;
 };
 
 #endif

@@ -263,6 +263,18 @@ size_t TarvikARMv7MDebugInterface::readSerialWireOutput(uint8_t *buffer, size_t 
   return n;
 }
 
+void TarvikARMv7MDebugInterface::pollStopped(bool &stopped)
+{
+  ARMv7MDebugInterface::pollStopped(stopped);
+  if (traceInterfaceType != 0 || !swoActive)
+    return;
+  // Taken while the core runs, so that the adapter's buffer does not fill.
+  QString console;
+  collectSerialWireTrace(&console);
+  if (!console.isEmpty() && targetLog)
+    targetLog(console);
+}
+
 void TarvikARMv7MDebugInterface::endSession()
 {
   if (!swoActive)

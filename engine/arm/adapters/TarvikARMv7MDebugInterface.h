@@ -74,6 +74,11 @@ public:
   // What the adapter captured since the last call (kept here when the
   // caller takes less than the adapter sent).
   size_t readSerialWireOutput(uint8_t *buffer, size_t size) override;
+  // The architecture's poll; then, with SWO tracing and the adapter's
+  // capture running, what the adapter captured so far is decoded at once:
+  // PC samples go to the PC-sample list, the other records after them,
+  // and ITM text to the target log.
+  void pollStopped(bool &stopped) override;
   // Stops the adapter's capture.
   void endSession();
   ~TarvikARMv7MDebugInterface() override;

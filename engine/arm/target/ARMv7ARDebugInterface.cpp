@@ -121,6 +121,13 @@ void ARMv7ARDebugInterface::writeARMRegister(int n, uint32_t value)
   executeARMInstruction(mrcFromDTR | uint32_t(n) << 12);
 }
 
+void ARMv7ARDebugInterface::readARMRegisters(uint32_t mask, uint32_t *out)
+{
+  for (int i = 0; i < 15; ++i)
+    if (mask >> i & 1)
+      out[i] = readARMRegister(i);
+}
+
 bool ARMv7ARDebugInterface::readCP15(int crn, int crm, int op1, int op2, uint32_t &value)
 {
   executeARMInstruction(0xEE100F10u | uint32_t(op1) << 21 | uint32_t(crn) << 16 | uint32_t(op2) << 5 | uint32_t(crm));
@@ -146,9 +153,8 @@ bool ARMv7ARDebugInterface::readCoreState()
   entry = int((dscr >> 2) & 0xF);
   writeCoreDebugRegister(DBGDSCR, dscr | STALL_AND_ITR);
   executeARMInstruction(0xF57FF04Fu); // dsb
-  uint32_t core[15];
-  for (int i = 0; i < 15; ++i)
-    core[i] = readARMRegister(i);
+  uint32_t core[15] = {};
+  readARMRegisters(0x7FFFu, core);
   executeARMInstruction(0xE1A0000Fu); // mov r0, pc
   uint32_t pc = readARMRegister(0);
   executeARMInstruction(0xE10F0000u); // mrs r0, cpsr

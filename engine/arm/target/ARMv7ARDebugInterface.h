@@ -103,10 +103,14 @@ public:
   // Switches mode and reads the other banks (FIQ r8-r14, the r13, r14 and
   // SPSR of every mode).
   void loadBankedRegisters();
+  // The core transport: instructions through DBGITR, data through the
+  // DTRs.  A leaf whose adapter runs these sequences itself replaces them.
   // "Failed to executeARMInstruction".
-  void executeARMInstruction(uint32_t opcode);
-  uint32_t readARMRegister(int n);
-  void writeARMRegister(int n, uint32_t value);
+  virtual void executeARMInstruction(uint32_t opcode);
+  virtual uint32_t readARMRegister(int n);
+  virtual void writeARMRegister(int n, uint32_t value);
+  // r0-r14 of the current mode as mask asks (bit n for rn) into out[n].
+  virtual void readARMRegisters(uint32_t mask, uint32_t *out);
   bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value);
   void writeCP15(int crn, int crm, int op1, int op2, uint32_t value);
 
@@ -123,10 +127,11 @@ public:
   bool haltedInDebugState() const { return halted; }
 
   // ---- Memory through the core ------------------------------------------------------------------
-  bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer);
-  bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data);
-  bool readMemoryBytes(uint32_t address, uint32_t count, uint8_t *buffer);
-  bool writeMemoryBytes(uint32_t address, uint32_t count, const uint8_t *data);
+  // False when the access aborted (the read's buffer then holds 0xFE).
+  virtual bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer);
+  virtual bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data);
+  virtual bool readMemoryBytes(uint32_t address, uint32_t count, uint8_t *buffer);
+  virtual bool writeMemoryBytes(uint32_t address, uint32_t count, const uint8_t *data);
   void writeWord(uint32_t address, uint32_t value) override;
   void writeHalfword(uint32_t address, uint32_t value) override;
   uint32_t readHalfword(uint32_t address) override;

@@ -493,3 +493,37 @@ TEST_P(ARMDIOverWire, OurDebugHandlerServesItsCommands)
   EXPECT_EQ(words[0], 0xAAAA0001u);
 }
 #endif
+
+// A load-multiple fed through chain 1 by the combined scans: on the ARM9
+// the instruction goes on the instruction bus beside the data of the same
+// scan, on the ARM7 the one bus takes the data; the words land in the
+// core's registers.
+TEST_P(ARMDIOverWire, Chain1DataScansFeedALoadMultiple)
+{
+  ARM7Rig rig;
+  countingLoop(rig);
+  rig.start(0x100);
+  rig.debug->connect(true, false);
+  rig.debug->stop();
+  ARMDState *s = &rig.state;
+  ARMDOperations &o = s->operations;
+  const uint32_t nop = 0xE1A08008u, ldm = 0xE8900000u | 0x1Eu; // ldmia r0, {r1-r4}
+  const uint32_t words[4] = {0x11112222u, 0x33334444u, 0x55556666u, 0x77778888u};
+  o.ARMD_selectScanChain(s, 1);
+  o.ARMD_scanIR(s, EmbeddedICEModel::INTEST);
+  if (arm926)
+    o.ARMD_writeChain1Data(s, 0, ldm);
+  else
+    o.ARMD_scanChain1(s, ldm, 0);
+  o.ARMD_writeChain1Data(s, 0, nop);
+  o.ARMD_writeChain1Data(s, 0, nop);
+  o.ARMD_writeChain1Data(s, words[0], nop);
+  o.ARMD_writeChain1DataEx(s, words[1], 0);
+  o.ARMD_writeChain1Data(s, words[2], nop);
+  o.ARMD_writeChain1DataEx(s, words[3], 0);
+  o.ARMD_writeChain1Data(s, 0, nop);
+  o.ARMD_writeChain1Data(s, 0, nop);
+  const ARMRegisters &r = rig.model.machine().registerFile;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(r.registerValue(1 + i), words[i]) << "r" << (1 + i);
+}

@@ -6,7 +6,9 @@
 // the same scans; each round costs one exchange instead of one per word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <QElapsedTimer>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -64,7 +66,8 @@ struct QueueingAdapter
     }
   }
 
-  explicit QueueingAdapter(bool fastMemory)
+  // thumb: the core runs a Thumb loop and is left running.
+  explicit QueueingAdapter(bool fastMemory, bool thumb = false)
   {
     current = this;
     const uint32_t loop[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
@@ -75,6 +78,14 @@ struct QueueingAdapter
     ARMRegisters &r = model.machine().registerFile;
     r.values[16] = 0xD3;
     r.setRegisterValue(15, 0x100);
+    if (thumb) {
+      // movs r0, #0; adds r0, #1; lsls r1, r0, #1; b .-4
+      model.load(0x200, {0x00, 0x20, 0x01, 0x30, 0x41, 0x00, 0xFC, 0xE7});
+      r.values[16] = 0xF3;
+      r.setRegisterValue(15, 0x200);
+    }
+    for (int i = 2; i < 8; ++i)
+      r.setRegisterValue(i, 0x01010101u * uint32_t(i));
     ARMD_initPinOperations(&s, &model);
     pinShift = s.operations.ARMD_shiftInOut2;
     s.operations.ARMD_shiftInOut2 = &QueueingAdapter::shift;
@@ -86,7 +97,8 @@ struct QueueingAdapter
     host.stopTimeoutMs = 30000;
     debug = std::make_unique<TarvikARMDIDebugInterface>(&s, host);
     debug->connect(true, false);
-    debug->stop();
+    if (!thumb)
+      debug->stop();
   }
   ~QueueingAdapter() { current = nullptr; }
   uint32_t memory(uint32_t address) { return model.readWord(address); }
@@ -181,4 +193,71 @@ TEST(ARM7TwoPassRead, TheInterfacesReadsAndAFailingLink)
   std::vector<uint32_t> more(64);
   EXPECT_THROW(a.s.operations.ARMD_readWords(&a.s, 0x3000, 64, more.data()), std::runtime_error);
   EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+}
+
+// The save of the current state's registers (ARM, how 1) is one queue
+// pass and one collect pass with or without fast memory access, and gives
+// the core's registers; the full save (how 0) is not split, and a link
+// failing in the collect pass leaves the pass bits clear.
+TEST(ARM7TwoPassRead, TheSingleStateSaveInOneExchange)
+{
+  for (bool fastMemory : {false, true}) {
+    SCOPED_TRACE(fastMemory ? "fast memory access" : "plain");
+    QueueingAdapter a(fastMemory);
+    ARMDOperations &o = a.s.operations;
+    const uint32_t *atStop = a.model.registersAtStop();
+    // r0 is the debugger's scratch register: what the core holds now.
+    const uint32_t r0 = a.model.machine().registerFile.registerValue(0);
+    uint32_t block[ARMD_ContextWords];
+    std::fill(block, block + ARMD_ContextWords, 0xCCCCCCCCu);
+    const int before = a.exchanges;
+    ASSERT_EQ(o.ARMD_saveContext(&a.s, block, 1), 1);
+    EXPECT_EQ(a.exchanges - before, 1);
+    EXPECT_TRUE(a.kept.empty()) << "every queued answer collected";
+    EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+    EXPECT_EQ(block[0], r0);
+    for (int i = 1; i < 8; ++i)
+      EXPECT_EQ(block[i], atStop[i]) << "r" << i;
+    EXPECT_EQ(block[ARMD_CtxCPSR], atStop[16]);
+
+    uint32_t full[ARMD_ContextWords] = {};
+    const int fullBefore = a.exchanges;
+    ASSERT_EQ(o.ARMD_saveContext(&a.s, full, 0), 1);
+    EXPECT_GT(a.exchanges - fullBefore, 1) << "the full save is not queued";
+    EXPECT_EQ(full[ARMD_CtxCPSR], atStop[16]);
+    for (int i = 1; i < 8; ++i)
+      EXPECT_EQ(full[i], atStop[i]) << "r" << i;
+
+    a.throwAfterCollected = 2;
+    EXPECT_THROW(o.ARMD_saveContext(&a.s, block, 1), std::runtime_error);
+    EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+  }
+}
+
+// The same in Thumb state (how 2): the core stopped by a debug request and
+// saved at once, the save leaving it in ARM state.
+TEST(ARM7TwoPassRead, TheThumbStateSaveInOneExchange)
+{
+  QueueingAdapter a(true, true);
+  ARMDOperations &o = a.s.operations;
+  o.ARMD_writeICERegister(&a.s, 0, 2); // DBGRQ
+  QElapsedTimer timer;
+  timer.start();
+  while (!(o.ARMD_readICERegister(&a.s, 1) & 1)) // DBGACK
+    ASSERT_LT(timer.elapsed(), 30000) << "the core did not enter debug state";
+  o.ARMD_writeICERegister(&a.s, 0, 0);
+  ASSERT_TRUE(a.model.inDebugState());
+  const uint32_t *atStop = a.model.registersAtStop();
+  ASSERT_TRUE(atStop[16] & 0x20) << "stopped in Thumb state";
+  uint32_t block[ARMD_ContextWords];
+  std::fill(block, block + ARMD_ContextWords, 0xCCCCCCCCu);
+  const int before = a.exchanges;
+  ASSERT_EQ(o.ARMD_saveContext(&a.s, block, 2), 1);
+  EXPECT_EQ(a.exchanges - before, 1);
+  EXPECT_TRUE(a.kept.empty());
+  EXPECT_EQ(a.s.runFlags & (ARMD_RunQueuePass | ARMD_RunCollectPass), 0u);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(block[i], atStop[i]) << "r" << i;
+  EXPECT_EQ(block[ARMD_CtxCPSR], atStop[16]);
+  EXPECT_FALSE(a.model.machine().registerFile.values[16] & 0x20) << "left in ARM state";
 }

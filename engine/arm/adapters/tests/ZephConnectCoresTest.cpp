@@ -25,6 +25,7 @@
 #include "TarvikARM11DebugInterface.h"
 #include "TarvikARMDIDebugInterface.h"
 #include "TarvikARMv7ARDebugInterface.h"
+#include "TarvikARMv7MDebugInterface.h"
 #include "TarvikARMXScaleDebugInterface.h"
 #include "UsbDeviceSelection.h"
 #include "XScaleDebugModel.h"
@@ -481,6 +482,113 @@ TEST(ZephConnectCortexAR, RegistersAndMemoryThroughTheCoreWithAndWithoutTheGroup
   }
 }
 
+// The Cortex-A/R debug interface on a ZephConnect: its halt, register
+// save and restore and its memory through the core go to the adapter as
+// the Cortex-A/R requests when the adapter names them, and as
+// port-register requests in bank 1 otherwise; either way what it sees is
+// the Cortex-A9 model's own state, and an aborted access is reported.
+TEST(ZephConnectCortexAR, TheDebugInterfaceRunsTheCoreThroughTheAdapter)
+{
+  struct Case
+  {
+    uint32_t capabilities;
+    const char *name;
+  };
+  const Case cases[] = {{0xC000001Fu, "Cortex-A/R requests"}, {0xC000000Fu, "port-register requests"}};
+  for (const Case &c : cases) {
+    const bool group = (c.capabilities & ZC_CapCortexAR) != 0;
+    SCOPED_TRACE(c.name);
+    CortexAV7DebugModel model;
+    const uint32_t code[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+    for (uint32_t i = 0; i < 6; ++i)
+      model.store(0x100 + 4 * i, code[i]);
+    for (uint32_t i = 0; i < 16; ++i)
+      model.store(0x60003000u + 4 * i, 0x03020100u + 0x04040404u * i);
+    ARMRegisters &r = model.machine().registerFile;
+    r.values[16] = 0x1D3;
+    for (int i = 3; i <= 12; ++i)
+      r.setRegisterValue(i, 0x11111111u * uint32_t(i));
+    r.setRegisterValue(13, 0x60008000u);
+    r.setRegisterValue(14, 0x1234u);
+    r.setRegisterValue(15, 0x100);
+    const int spIRQ = ARMRegisters::bankedNumberInMode(13, 0x12), r8FIQ = ARMRegisters::bankedNumberInMode(8, 0x11);
+    r.values[spIRQ] = 0x60007000u;
+    r.values[r8FIQ] = 0xF1F1F1F1u;
+    model.advance(300);
+    DebugWireModel wire(&model);
+    Adapter adapter(2, 16, c.capabilities, &wire);
+    ARMv7ARDebugInterface::Host host;
+    host.stopTimeoutMs = 30000;
+    TarvikARMv7ARDebugInterface leaf(&adapter.host, {}, host);
+    ASSERT_TRUE(leaf.adapterRunsCoreSequences());
+    leaf.connect(true, false);
+    // Every access through the core, none through the AHB-AP.
+    ASSERT_TRUE(leaf.setDebugInterfaceProperty(QStringLiteral("use_adiv5_AHB"), 0));
+    ARMv7ARDebugInterface &a9 = leaf.core();
+    a9.stop();
+    ASSERT_TRUE(model.halted());
+    const uint32_t *expected = model.registersAtHalt();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(a9.coreRegisters().registerValue(i), expected[i]) << "r" << i;
+    EXPECT_EQ(a9.coreRegisters().values[16], expected[16]);
+    const uint32_t modelSpIRQ = model.machine().registerFile.values[spIRQ];
+    const uint32_t modelR8FIQ = model.machine().registerFile.values[r8FIQ];
+    ARMRegisters banked(true);
+    a9.readRegister(spIRQ, banked);
+    a9.readRegister(r8FIQ, banked);
+    EXPECT_EQ(banked.values[spIRQ], modelSpIRQ);
+    EXPECT_EQ(banked.values[r8FIQ], modelR8FIQ);
+
+    // Bytes at both ends and words between.
+    struct Span
+    {
+      uint32_t address, length;
+    };
+    for (const Span &span : {Span{0x60003001u, 37}, Span{0x60003008u, 16}, Span{0x60003002u, 2}}) {
+      std::vector<uint8_t> got(span.length, 0);
+      a9.readMemory(span.address, span.length, got.data());
+      for (uint32_t i = 0; i < span.length; ++i) {
+        const uint32_t a = span.address + i;
+        EXPECT_EQ(got[i], uint8_t(model.fetch(a & ~3u) >> (8 * (a & 3)))) << std::hex << a;
+      }
+    }
+    const uint8_t out[11] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA};
+    a9.writeMemory(0x60004002u, 11, out);
+    for (uint32_t i = 0; i < 11; ++i) {
+      const uint32_t a = 0x60004002u + i;
+      EXPECT_EQ(uint8_t(model.fetch(a & ~3u) >> (8 * (a & 3))), out[i]) << std::hex << a;
+    }
+    EXPECT_EQ(model.fetch(0x60004000u) & 0xFFFF, 0u);
+    // Outside the model's memory: reported, the buffer filled, the next
+    // access unharmed.
+    uint32_t lost[2] = {};
+    EXPECT_FALSE(a9.readMemoryWords(0x40000000u, 2, lost));
+    EXPECT_EQ(lost[0], 0xFEFEFEFEu);
+    EXPECT_EQ(lost[1], 0xFEFEFEFEu);
+    uint32_t one = 0;
+    EXPECT_TRUE(a9.readMemoryWords(0x60003004u, 1, &one));
+    EXPECT_EQ(one, model.fetch(0x60003004u));
+
+    // The registers go back before the core runs on.
+    a9.writeRegister(3, 0x33330000u);
+    a9.go();
+    EXPECT_FALSE(model.halted());
+    a9.stop();
+    ASSERT_TRUE(model.halted());
+    const uint32_t *again = model.registersAtHalt();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(a9.coreRegisters().registerValue(i), again[i]) << "r" << i;
+    EXPECT_EQ(again[3], 0x33330000u); // the loop leaves r3 alone
+    EXPECT_EQ(model.machine().registerFile.values[spIRQ], modelSpIRQ);
+
+    const std::vector<uint8_t> &ops = adapter.opcodes();
+    for (uint8_t op : {ZC_ARReadRegisters, ZC_ARReadRegister, ZC_ARWriteRegister, ZC_ARReadWords, ZC_ARWriteWords,
+                       ZC_ARReadBytes, ZC_ARWriteBytes})
+      EXPECT_EQ(sent(ops, op), group) << "opcode " << int(op);
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+  }
+}
+
 // ---- XScale ------------------------------------------------------------------------------------
 
 #ifdef XSCALE_DEBUG_HANDLER
@@ -796,4 +904,75 @@ TEST(ZephConnectSWO, CaptureStartsGrantsAndDeliversTheTargetsBytesInOrder)
   EXPECT_EQ(h->operations.ARMD_swoStop(h), 1);
   EXPECT_FALSE(adapter.usb.device.swoRunning);
   EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+}
+
+// While the Cortex-M runs, polling takes what the adapter captured: with
+// SWO tracing its PC samples go to the PC-sample list and the ITM text to
+// the target log; with another trace interface the bytes stay with the
+// adapter.  The stream is built as the ARMv7-M architecture encodes it: a
+// PC sample is the hardware source packet of discriminator 2 with a
+// 4-byte payload (header 0x17), stimulus port 0 a one-byte packet (0x01).
+TEST(ZephConnectSWO, PollingTakesTheCapturedPCSamplesAndText)
+{
+  struct Case
+  {
+    int traceInterface;
+    bool taken;
+    const char *name;
+  };
+  for (const Case &c : {Case{0, true, "SWO"}, Case{2, false, "ETB"}}) {
+    SCOPED_TRACE(c.name);
+    Adapter adapter(2, 16, 0xC000000Fu | ZC_CapSWO, nullptr);
+    adapter.usb.device.loadDefaultProgram();
+    ARMv7MDebugInterface::Host host;
+    host.stopTimeoutMs = 30000;
+    TarvikARMv7MDebugInterface m(&adapter.host, host, {});
+    m.connect(true, false);
+    m.setTraceConfiguration(c.traceInterface, 0, 1);
+    m.adapterCapturesSWO = true;
+    QStringList log;
+    m.targetLog = [&log](const QString &line) { log << line; };
+    m.configureSWO(72000000, 2000000);
+    ASSERT_TRUE(m.swoActive);
+    ASSERT_TRUE(adapter.usb.device.swoRunning);
+
+    const uint32_t pcs[] = {0x00000104u, 0x00000108u, 0x0000010Au};
+    std::vector<uint8_t> stream;
+    for (uint32_t pc : pcs) {
+      stream.push_back(0x17);
+      for (int k = 0; k < 4; ++k)
+        stream.push_back(uint8_t(pc >> (8 * k)));
+    }
+    for (char ch : {'o', 'k'}) {
+      stream.push_back(0x01);
+      stream.push_back(uint8_t(ch));
+    }
+    adapter.usb.device.swo.assign(stream.begin(), stream.end());
+    bool stopped = true;
+    m.pollStopped(stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_FALSE(adapter.usb.device.model.halted());
+    if (!c.taken) {
+      EXPECT_EQ(adapter.usb.device.swo.size(), stream.size());
+      EXPECT_TRUE(m.pcSampleList().empty());
+      continue;
+    }
+    EXPECT_TRUE(adapter.usb.device.swo.empty());
+    std::vector<uint32_t> sampled;
+    for (const SimulatorTraceRecord &r : m.pcSampleList())
+      if (r.word[0] == uint32_t(TraceRecord::InstructionExecuted))
+        sampled.push_back(r.word[1]);
+    // A sample names the Thumb instruction at the PC.
+    ASSERT_EQ(sampled.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(sampled[i], pcs[i] | 1u) << i;
+    EXPECT_TRUE(log.join(QString()).contains(QStringLiteral("ok"))) << log.join("|").toStdString();
+    // Nothing new, nothing added.
+    const size_t before = m.pcSampleList().size();
+    m.pollStopped(stopped);
+    EXPECT_EQ(m.pcSampleList().size(), before);
+    EXPECT_TRUE(sent(adapter.opcodes(), ZC_SWOAvailable));
+    EXPECT_TRUE(sent(adapter.opcodes(), ZC_SWORead));
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+  }
 }
