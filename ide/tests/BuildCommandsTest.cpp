@@ -774,16 +774,46 @@ TEST_F(BuildCommands, UserToolsFromTheToolsFileRunOnMatchingFiles)
   EXPECT_TRUE(tools[2]->log()->topLevelItems().last()->message().startsWith("Failed plain")) << messages.join("\n");
 
   // Defines from the solution reach the command as one argument each:
-  // quotes and blanks inside them add no arguments.
+  // quotes and blanks inside them add no arguments.  They come from the
+  // node's compile options in their order (the toolchain's own defines
+  // first), the defines before the include directories.
   system_->setLocalValue(app_, "c_preprocessor_definitions", "Common", "GREETING=\"a b\" -o /tmp/x;X=1");
   system_->setLocalValue(app_, "c_user_include_directories", "Common", "/inc dir");
+  system_->setLocalValue(app_, "c_system_include_directories", "Common", "/sys inc");
   tools[3]->setTarget(app_, "Debug");
   tools[3]->trigger();
   QStringList args;
   for (int i = 0; i < tools[3]->log()->textLog()->lineCount(); ++i)
     if (tools[3]->log()->textLog()->line(i).startsWith('['))
       args << tools[3]->log()->textLog()->line(i);
-  EXPECT_EQ(args.mid(0, 3), (QStringList{"[-DGREETING=\"a b\" -o /tmp/x]", "[-DX=1]", "[-I/inc dir]"}));
+  const int greeting = args.indexOf("[-DGREETING=\"a b\" -o /tmp/x]");
+  ASSERT_GE(greeting, 0) << args.join("\n");
+  EXPECT_EQ(args.value(greeting + 1), "[-DX=1]") << args.join("\n");
+  EXPECT_TRUE(args.contains("[-I/inc dir]")) << args.join("\n");
+  EXPECT_TRUE(args.contains("[-I/sys inc]")) << args.join("\n");
+  int lastDefine = -1, firstInclude = int(args.size());
+  for (int i = 0; i < args.size(); ++i) {
+    EXPECT_TRUE(args[i].startsWith("[-D") || args[i].startsWith("[-I")) << args[i];
+    if (args[i].startsWith("[-D"))
+      lastDefine = i;
+    else
+      firstInclude = std::min(firstInclude, i);
+  }
+  EXPECT_LT(lastDefine, firstInclude) << args.join("\n");
+  // Exactly the defines and include directories the compile options hold.
+  QStringList wanted;
+  for (const QString &option : system_->indexerArguments(app_, "Debug"))
+    if (option.startsWith("-D"))
+      wanted << "[" + system_->expandMacros(app_, option, "Debug") + "]";
+  for (const QString &option : system_->indexerArguments(app_, "Debug"))
+    if (option.startsWith("-isystem"))
+      wanted << "[-I" + system_->expandMacros(app_, option.mid(8), "Debug") + "]";
+    else if (option.startsWith("-I"))
+      wanted << "[" + system_->expandMacros(app_, option, "Debug") + "]";
+  QStringList gotSorted = args, wantedSorted = wanted;
+  gotSorted.sort();
+  wantedSorted.sort();
+  EXPECT_EQ(gotSorted, wantedSorted);
 }
 
 TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
