@@ -492,6 +492,39 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
   openWith->hide();
   window_->hide();
 
+  // Pictures: the file row's menu with its tools popup open, and the
+  // build configuration chooser.
+  {
+    window_->show();
+    QDir().mkpath("/tmp/shots/tools-menus");
+    QMenu shown;
+    explorer->fillContextMenu(shown, mainRow);
+    shown.popup(window_->mapToGlobal(QPoint(200, 150)));
+    QApplication::processEvents();
+    QMenu *sub = popupTitled(shown, "Open Wit&h");
+    ASSERT_NE(sub, nullptr);
+    sub->popup(shown.mapToGlobal(QPoint(shown.width() - 4, 0)));
+    QApplication::processEvents();
+    shown.grab().save("/tmp/shots/tools-menus/explorer-file-menu.png");
+    sub->grab().save("/tmp/shots/tools-menus/explorer-open-with.png");
+    shown.grab().save(screensDirectory() + "/explorer-file-menu.png");
+    sub->hide();
+    shown.hide();
+    auto *configurations = qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"));
+    ASSERT_NE(configurations, nullptr);
+    configurations->popup(window_->mapToGlobal(QPoint(300, 60)));
+    QApplication::processEvents();
+    configurations->grab().save("/tmp/shots/tools-menus/build-configuration-menu.png");
+    configurations->hide();
+    auto *projects = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
+    ASSERT_NE(projects, nullptr);
+    projects->popup(window_->mapToGlobal(QPoint(300, 60)));
+    QApplication::processEvents();
+    projects->grab().save("/tmp/shots/tools-menus/active-project-menu.png");
+    projects->hide();
+    window_->hide();
+  }
+
   // A file row opens or edits by its file type: "&Open" where editing is
   // the default, "&Edit" where it is not, neither where the type can't
   // edit; "Run" where the type runs.
