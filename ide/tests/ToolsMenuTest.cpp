@@ -20,6 +20,7 @@
 #include "TolmWindow.h"
 #include "Tools.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -560,6 +561,55 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
     EXPECT_EQ(item.contains("Run"), f.run) << f.name;
     EXPECT_TRUE(item.contains(">Open Wit&h")) << f.name;
   }
+}
+
+TEST_F(ToolsMenu, TheCommandsOnASolutionAreOfferedOnlyWhileOneIsLoaded)
+{
+  auto enabled = [](const char *name) {
+    auto *object = GUIBuilder::findObject(QString::fromLatin1(name));
+    if (auto *menu = qobject_cast<QMenu *>(object))
+      return menu->menuAction()->isEnabled() ? QString("on") : QString("off");
+    if (auto *action = qobject_cast<QAction *>(object))
+      return action->isEnabled() ? QString("on") : QString("off");
+    return QString("missing");
+  };
+  const char *const commands[] = {"BuildBuildSolution",      "BuildBuildProject",      "BuildCompile",
+                                  "ViewProjectConfigurations", "ViewProjectDependencies", "ProjectSetActiveProject",
+                                  "BuildConfigurationMenu",  "ActiveProjectMenu"};
+  auto states = [&] {
+    QStringList s;
+    for (const char *name : commands)
+      s << QString::fromLatin1(name) + " " + enabled(name);
+    return s;
+  };
+  auto all = [&](const QString &state, int except = -1, const QString &other = QString()) {
+    QStringList s;
+    for (int i = 0; i < int(std::size(commands)); ++i)
+      s << QString::fromLatin1(commands[i]) + " " + (i >= except && except >= 0 ? other : state);
+    return s;
+  };
+  // Before any solution.
+  EXPECT_EQ(states(), all("off"));
+  ASSERT_NE(window_->configurationCombo(), nullptr);
+  EXPECT_FALSE(window_->configurationCombo()->isEnabled());
+  // The hello sample loaded.
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  EXPECT_EQ(states(), all("on"));
+  EXPECT_TRUE(window_->configurationCombo()->isEnabled());
+  // While a program runs or stands stopped the build commands stay, the
+  // choices of configuration and active project do not.
+  for (int state : {int(TolmWindow::Running), int(TolmWindow::Stopped)}) {
+    window_->setState(state);
+    EXPECT_EQ(states(), all("on", 5, "off")) << state;
+    EXPECT_FALSE(window_->configurationCombo()->isEnabled()) << state;
+  }
+  window_->setState(TolmWindow::Idle);
+  EXPECT_EQ(states(), all("on"));
+  // Closed again.
+  window_->closeSolution();
+  ASSERT_FALSE(ProjectSystem::instance() && ProjectSystem::instance()->hasSolution());
+  EXPECT_EQ(states(), all("off"));
+  EXPECT_FALSE(window_->configurationCombo()->isEnabled());
 }
 
 TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject)
