@@ -561,6 +561,33 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
     EXPECT_EQ(item.contains("Run"), f.run) << f.name;
     EXPECT_TRUE(item.contains(">Open Wit&h")) << f.name;
   }
+
+  // Generated rows (outputs of a build) likewise, their tools aimed at the
+  // file: "Open &With" holds what the main window offers for the path.
+  const struct
+  {
+    const char *name;
+    const char *open;
+  } outputs[] = {{"hello.bin", "&Edit"}, {"hello.xml", "&Open"}, {"hello.o", ""}, {"hello.map", "&Open"}};
+  for (const auto &o : outputs) {
+    const QString path = libraryDir + "/" + o.name;
+    writeFile(path, "x\n");
+    auto *generated = new ProjectItem(folderRow, path, ProjectItem::GeneratedFileKind);
+    const QStringList entries = explorer->contextMenuEntries(generated);
+    EXPECT_EQ(entries.contains("&Open"), QString::fromLatin1(o.open) == "&Open") << o.name;
+    EXPECT_EQ(entries.contains("&Edit"), QString::fromLatin1(o.open) == "&Edit") << o.name;
+    explorer->tree()->setCurrentItem(generated);
+    QMenu generatedMenu;
+    explorer->fillContextMenu(generatedMenu, generated);
+    QMenu *generatedTools = popupTitled(generatedMenu, "Open &With");
+    ASSERT_NE(generatedTools, nullptr) << o.name;
+    const QStringList shown = menuEntries(generatedTools);
+    window_->setContextBookmark(Bookmark(path, 0));
+    EXPECT_EQ(shown, menuEntries(window_->openWithMenu())) << o.name;
+    EXPECT_TRUE(shown.contains("Tool.CodeEditor")) << o.name << " " << shown.join(", ").toStdString();
+    EXPECT_EQ(entriesWithKeys(&generatedMenu), QStringList()) << o.name;
+    delete generated;
+  }
 }
 
 TEST_F(ToolsMenu, TheCommandsOnASolutionAreOfferedOnlyWhileOneIsLoaded)
