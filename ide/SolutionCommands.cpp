@@ -143,7 +143,8 @@ void TolmWindow::closeSolution()
   // the solution.
   if (okToClose(QStringLiteral("Close")))
     setPerspective(QStringLiteral("Welcome"));
-  updateGUI();
+  // The commands that need a solution follow.
+  setState(state() == NoState ? Idle : state());
 }
 
 void TolmWindow::newProject()
@@ -157,5 +158,5 @@ void TolmWindow::newProject()
   NewProjectDialog dialog(this, system->solution());
   if (dialog.exec() == QDialog::Accepted)
     setPerspective(QStringLiteral("Standard"));
-  updateGUI();
+  setState(state() == NoState ? Idle : state());
 }

@@ -66,6 +66,7 @@
 #include <QTime>
 #include <QTimerEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -1201,6 +1202,16 @@ void TolmWindow::setState(int state)
                            "BreakpointNewDataBreakpoint"})
     if (QAction *action = command(name))
       action->setEnabled(isSolutionLoaded() && isTargetConnected());
+  // The choice of configuration and active project, with a solution and
+  // while no program runs or stands stopped.
+  const bool choose = solution && state != Running && state != Stopped;
+  if (configurationCombo_)
+    configurationCombo_->setEnabled(choose);
+  if (QAction *setActive = command("ProjectSetActiveProject"))
+    setActive->setEnabled(choose);
+  for (const char *name : {"BuildConfigurationMenu", "ActiveProjectMenu"})
+    if (auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      menu->menuAction()->setEnabled(choose);
   if (state != Stopped)
     callFrame_ = -1;
   updateGUI();

@@ -5,6 +5,8 @@
 #include "TolmWindow.h"
 
 #include "BatchBuildConfigurationsEditor.h"
+#include "Bookmark.h"
+#include "FileTypes.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfObjectFileInterface.h"
 #include "HException.h"
@@ -122,6 +124,25 @@ ProjectWindow::Host explorerHost()
                         TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
   };
   host.canRun = &runnable;
+  host.fileOperations = [](const QString &path, int *defaults) {
+    TolmWindow *window = TolmWindow::instance();
+    const FileType *type = window && !path.isEmpty() ? window->fileTypes().fileType(path) : nullptr;
+    if (!type)
+      return -1;
+    if (defaults)
+      *defaults = type->defaultOperations();
+    return type->operations();
+  };
+  host.toolsMenu = [](ProjectElement *node, const QString &path) -> QMenu * {
+    TolmWindow *window = TolmWindow::instance();
+    if (!window)
+      return nullptr;
+    if (node || path.isEmpty())
+      window->setContextElement(node);
+    else
+      window->setContextBookmark(Bookmark(path, 0));
+    return window->openWithMenu();
+  };
   host.isIdle = [] {
     TolmWindow *window = TolmWindow::instance();
     return !window || window->state() == TolmWindow::Idle || window->state() == TolmWindow::NoState;

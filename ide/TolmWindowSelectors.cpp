@@ -5,14 +5,19 @@
 
 #include "TolmWindow.h"
 
+#include "ConfigurationSelector.h"
 #include "GUIBuilder.h"
 #include "ProjectElement.h"
+#include "ProjectSelector.h"
 #include "ProjectSystem.h"
 #include "TolmAction.h"
+#include "TolmLabel.h"
 #include "TolmPopupMenu.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QSignalBlocker>
+#include <QWidgetAction>
 
 namespace {
 
@@ -34,7 +39,8 @@ QMenu *newPopup(QWidget *parent, const char *name, const char *title)
 {
   auto *popup = new TolmPopupMenu(parent, QString::fromLatin1(name));
   popup->setObjectName(QString::fromLatin1(name));
-  popup->setTitle(QString::fromLatin1(title));
+  // The title row shows the text without its mnemonic mark.
+  popup->setTitle(QString::fromLatin1(title).remove(QLatin1Char('&')));
   GUIBuilder::registerWidget(popup, popup->objectName());
   return popup;
 }
@@ -42,6 +48,33 @@ QMenu *newPopup(QWidget *parent, const char *name, const char *title)
 const char *const kProjectCommands[] = {"BuildBuildProject",      "BuildRebuildProject",      "BuildCleanProject",
                                         "BuildBatchBuildProject", "BuildBatchRebuildProject", "BuildBatchCleanProject",
                                         "ExportBatchBuildProject"};
+
+// A chooser as the menu's item, taking the keys while the menu shows.
+void addChooser(QMenu *menu, ChoiceNarrowingWidget *chooser)
+{
+  auto *holder = new QWidgetAction(menu);
+  chooser->setParent(menu);
+  holder->setDefaultWidget(chooser);
+  menu->addAction(holder);
+  menu->setFocusProxy(chooser);
+}
+
+// Below a chooser, the key of the command that opens it on its own.
+void addQuickAccessHint(QMenu *menu, const QString &commandName)
+{
+  auto *command = qobject_cast<QAction *>(GUIBuilder::findObject(commandName));
+  if (!command || command->shortcut().isEmpty())
+    return;
+  menu->addSeparator();
+  auto *hint = new TextIconLabel(menu, commandName + QStringLiteral("Hint"));
+  hint->setPixmap(0, QPixmap(QStringLiteral(":/icons/message-information.png")));
+  hint->setText(0, QStringLiteral(" You can access this quickly using ") +
+                       command->shortcut().toString(QKeySequence::NativeText));
+  auto *holder = new QWidgetAction(menu);
+  holder->setDefaultWidget(hint);
+  holder->setEnabled(false);
+  menu->addAction(holder);
+}
 
 } // namespace
 
@@ -111,25 +144,25 @@ void TolmWindow::activeConfigurationMenuAboutToShow()
   if (!menu)
     return;
   menu->clear();
-  const QStringList names = buildConfigurationList();
-  if (names.isEmpty()) {
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || buildConfigurationList().isEmpty()) {
     menu->addAction(QStringLiteral("(No Configurations)"))->setEnabled(false);
     return;
   }
-  const QString current = buildConfiguration();
-  for (int i = 0; i < names.size(); ++i) {
-    QAction *item = menu->addAction(names[i]);
-    item->setCheckable(true);
-    item->setChecked(names[i] == current);
-    connect(item, &QAction::triggered, this, [this, i] { activeConfigurationSelected(i); });
-  }
-  if (QAction *find = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("BuildFindConfiguration"))))
-    if (!find->shortcut().isEmpty()) {
-      menu->addSeparator();
-      menu->addAction(QStringLiteral(" You can access this quickly using ") +
-                      find->shortcut().toString(QKeySequence::NativeText))
-          ->setEnabled(false);
-    }
+  // The type-to-narrow chooser of the configurations; a choice closes the
+  // menu.
+  auto *chooser = new ConfigurationSelector(
+      system, [] { return TolmWindow::instance() ? TolmWindow::instance()->activeProject() : nullptr; },
+      buildConfiguration(), nullptr);
+  chooser->setObjectName(QStringLiteral("BuildConfigurationMenuChooser"));
+  chooser->setMinimumWidth(350);
+  connect(chooser, &ConfigurationSelector::configurationSelected, this, [this, menu](const QString &name) {
+    menu->close();
+    setBuildConfiguration(name);
+    updateGUI();
+  });
+  addChooser(menu, chooser);
+  addQuickAccessHint(menu, QStringLiteral("BuildFindConfiguration"));
 }
 
 void TolmWindow::activeConfigurationSelected(int id)
@@ -187,18 +220,28 @@ void TolmWindow::activeProjectMenuAboutToShow()
     return;
   menu->clear();
   ProjectSystem *ps = ProjectSystem::instance();
-  const QList<ProjectElement *> projects = solutionProjects();
-  if (!ps || projects.isEmpty()) {
+  if (!ps || solutionProjects().isEmpty()) {
     menu->addAction(QStringLiteral("(No Projects)"))->setEnabled(false);
     return;
   }
-  ProjectElement *active = activeProject();
-  for (int i = 0; i < projects.size(); ++i) {
-    QAction *item = menu->addAction(ps->projectKey(projects[i]));
-    item->setCheckable(true);
-    item->setChecked(projects[i] == active);
-    connect(item, &QAction::triggered, this, [this, i] { activeProjectSelected(i); });
-  }
+  // The type-to-narrow chooser of the solution's projects; a choice makes
+  // the project active and closes the menu.
+  auto *chooser = new ProjectSelector(
+      ps,
+      [this] {
+        ProjectSystem *system = ProjectSystem::instance();
+        ProjectElement *active = activeProject();
+        return system && active ? system->projectKey(active) : QString();
+      },
+      nullptr);
+  chooser->setObjectName(QStringLiteral("ActiveProjectMenuChooser"));
+  chooser->setFixedWidth(370);
+  connect(chooser, &ProjectSelector::projectSelected, this, [this, menu](const QString &key) {
+    menu->close();
+    setActiveProjectName(key);
+  });
+  addChooser(menu, chooser);
+  addQuickAccessHint(menu, QStringLiteral("ProjectFindProject"));
 }
 
 void TolmWindow::activeProjectSelected(int index)

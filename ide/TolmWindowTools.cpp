@@ -7,6 +7,7 @@
 #include "Bookmark.h"
 #include "GUIBuilder.h"
 #include "ProjectElement.h"
+#include "ProjectWindow.h"
 #include "SystemMacros.h"
 #include "CodeEditDocument.h"
 #include "TolmCodeEdit.h"
@@ -182,11 +183,18 @@ void TolmWindow::openWithMenuAboutToShow()
   ToolSet *set = toolSet(this);
   if (!set || !set->menu)
     return;
-  // As a context menu it shows what it was given.  (Its items are the
-  // tools themselves, so their shortcuts stay: taking them off here would
-  // take them off the tools.)
-  if (!hangsUnderMenuBar(set->menu))
+  // As a context menu it shows what it was given, without keys: the
+  // tools give way to copies that run them, so that the tools themselves
+  // keep their shortcuts for the menu bar and the keyboard.
+  if (!hangsUnderMenuBar(set->menu)) {
+    for (QAction *a : set->menu->actions()) {
+      if (a->isSeparator() || a->menu() || a->parent() == set->menu || a->shortcut().isEmpty())
+        continue;
+      set->menu->insertAction(a, copyWithoutShortcut(a, set->menu));
+      set->menu->removeAction(a);
+    }
     return;
+  }
   // From the menu bar the tools act on what the user works on: the file of
   // the editor in front, else the Project Explorer's current node.
   TolmCodeEdit *code = currentCodeEdit(false);

@@ -230,23 +230,23 @@ void ExternalTool::runOnNode(ProjectElement *node)
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps || !log_)
     return;
-  // The node's preprocessor definitions and include directories, each one
-  // argument.
-  QStringList defines, includes;
-  for (const QString &d : ps->propertyValue(node, QStringLiteral("c_preprocessor_definitions"), configuration_)
-                            .split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    defines << QStringLiteral("-D") + d;
-  for (const char *property : {"c_user_include_directories", "c_system_include_directories"})
-    for (const QString &i : ps->propertyValue(node, QString::fromLatin1(property), configuration_)
-                              .split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      includes << QStringLiteral("-I") + i;
+  // The defines and include directories of the node's compile options, in
+  // their order, each one argument: "-isystem" directories are given as
+  // "-I"; other options are left out.
   const QMap<QString, QString> macros = ps->macros(node, configuration_);
   SystemMacros own;
   SystemMacros *expander = SystemMacros::instance() ? SystemMacros::instance() : &own;
-  for (QString &d : defines)
-    d = expander->expandMacros(macros, d);
-  for (QString &i : includes)
-    i = expander->expandMacros(macros, i);
+  QStringList defines, includes;
+  for (QString option : ps->indexerArguments(node, configuration_)) {
+    if (option.contains(QLatin1String("$(")))
+      option = expander->expandMacros(macros, option);
+    if (option.startsWith(QLatin1String("-D")))
+      defines << option;
+    else if (option.startsWith(QLatin1String("-isystem")))
+      includes << QStringLiteral("-I") + option.mid(8);
+    else if (option.startsWith(QLatin1String("-I")))
+      includes << option;
+  }
   if (group_) {
     log_->stepDone(group_);
     QApplication::processEvents(QEventLoop::AllEvents, 3000);

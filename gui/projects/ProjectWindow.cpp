@@ -3,6 +3,7 @@
 
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "FileTypes.h"
 #include "GUIBuilder.h"
 #include "Path.h"
 #include "ProductIdentity.h"
@@ -33,6 +34,7 @@
 #include "TolmMessageBox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
@@ -847,6 +849,52 @@ void ProjectWindow::openAncestors(QTreeWidgetItem *item)
 
 // ---- Context menu ----------------------------------------------------------
 
+// A context menu shows no keys: it holds a copy of a command (text, icon,
+// state, tips) that runs the command, so that the command itself keeps
+// its shortcut wherever else it is offered.
+QAction *copyWithoutShortcut(QAction *original, QMenu *owner)
+{
+  auto *copy = new QAction(original->icon(), original->text(), owner);
+  copy->setObjectName(original->objectName());
+  copy->setCheckable(original->isCheckable());
+  copy->setChecked(original->isChecked());
+  copy->setEnabled(original->isEnabled());
+  copy->setVisible(original->isVisible());
+  copy->setStatusTip(original->statusTip());
+  copy->setToolTip(original->toolTip());
+  copy->setWhatsThis(original->whatsThis());
+  copy->setData(original->data());
+  copy->setFont(original->font());
+  QPointer<QAction> target(original);
+  QObject::connect(copy, &QAction::triggered, owner, [target] {
+    if (target)
+      target->trigger();
+  });
+  return copy;
+}
+
+namespace {
+void addCopyWithoutShortcut(QAction *original, QMenu *to)
+{
+  if (original->isSeparator()) {
+    to->addSeparator();
+    return;
+  }
+  if (QMenu *sub = original->menu()) {
+    QMenu *copy = to->addMenu(original->icon(), original->text());
+    addCopiesWithoutShortcuts(sub, copy);
+    return;
+  }
+  to->addAction(copyWithoutShortcut(original, to));
+}
+} // namespace
+
+void addCopiesWithoutShortcuts(QMenu *from, QMenu *to)
+{
+  for (QAction *a : from->actions())
+    addCopyWithoutShortcut(a, to);
+}
+
 QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
 {
   QStringList e;
@@ -856,6 +904,20 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   const QString configuration = buildConfiguration();
   ProjectElement *node = item->element();
   auto properties = [&](const QString &title) { e << "#" + title << "EditProjectExplorerProperties"; };
+  // The main window's tools for the row, in a popup of that title.
+  auto tools = [&](const QString &title) { e << ">" + title << "OpenWithMenu" << "<"; };
+  // A file opens by its type: "&Open" when editing is its default, else
+  // "&Edit" when it can be edited at all.  Without a registry (or a type
+  // for the name) the row simply opens.
+  auto openOrEdit = [&]() {
+    int defaults = 0;
+    const int operations = host().fileOperations ? host().fileOperations(item->pathString(), &defaults) : -1;
+    if (operations < 0 || ((operations & FileType::Edit) && (defaults & FileType::Edit)))
+      e << "&Open";
+    else if (operations & FileType::Edit)
+      e << "&Edit";
+    return operations;
+  };
   switch (item->kind()) {
   case ProjectItem::SolutionKind:
     properties(QStringLiteral("Solution Properties"));
@@ -867,6 +929,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     if (ProjectSystem::isImported(node))
       e << "EditRemove";
     e << "EditRename";
+    tools(QStringLiteral("Open &With (Recursive)"));
     break;
   case ProjectItem::ProjectKind: {
     properties(QStringLiteral("Project Properties"));
@@ -884,6 +947,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     e << "ProjectAddNewFileToSelection" << "ProjectAddExistingFileToSelection" << "ProjectNewFolder"
       << "EditSolutionAsText" << "ImportPackageFiles";
     e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
+    tools(QStringLiteral("Open &With (Recursive)"));
     break;
   }
   case ProjectItem::FolderKind: {
@@ -901,6 +965,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
       if (system && hasFileOutsideBaseDirectory(system, node, configuration))
         e << "CopyFileToProject";
       e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
+      tools(QStringLiteral("Open &With (Recursive)"));
     }
     break;
   }
@@ -918,15 +983,19 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     e << "Select in File &Explorer";
     // The colour flags: a strip of the palette's swatches with Clear.
     e << ">Fla&g" << "PaletteStrip" << "<";
-    e << "#Item" << "&Open";
-    if (host().canRun && host().canRun(item->pathString()))
+    e << "#Item";
+    const int operations = openOrEdit();
+    tools(QStringLiteral("Open Wit&h"));
+    if (operations >= 0 ? (operations & FileType::Run) != 0 : host().canRun && host().canRun(item->pathString()))
       e << "Run";
     if (!inDynamic)
       e << "EditCut" << "EditCopy" << "EditRemove";
     break;
   }
   case ProjectItem::GeneratedFileKind:
-    e << "&Open" << "Select in File &Explorer";
+    openOrEdit();
+    tools(QStringLiteral("Open &With"));
+    e << "Select in File &Explorer";
     break;
   default:
     break;
@@ -997,6 +1066,13 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry == "&Edit") {
+        target->addAction(entry, this, &ProjectWindow::edit);
+      } else if (entry == "OpenWithMenu") {
+        // The tools aimed at this row, as copies of their own: the menu's
+        // keys are dropped without taking the tools' shortcuts away.
+        if (QMenu *tools = host().toolsMenu ? host().toolsMenu(item->element(), item->pathString()) : nullptr)
+          addCopiesWithoutShortcuts(tools, target);
       } else if (entry == "Run") {
         target->addAction(QStringLiteral("Run"), this, &ProjectWindow::run);
       } else if (entry == "PaletteStrip") {
@@ -1022,7 +1098,7 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
       } else if (entry == "EditProjectExplorerProperties" && !GUIBuilder::findObject(entry)) {
         target->addAction(QStringLiteral("&Properties..."), this, &ProjectWindow::focusProperties);
       } else if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(entry))) {
-        target->addAction(action);
+        addCopyWithoutShortcut(action, target);
       } else if (entry == "EditCut") {
         target->addAction(QStringLiteral("Cu&t"), this, &ProjectWindow::cut)->setEnabled(canCut());
       } else if (entry == "EditCopy") {
@@ -1059,6 +1135,10 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
     dropEmptySections(&menu);
     for (QMenu *sub : menu.findChildren<QMenu *>())
       dropEmptySections(sub);
+    // A popup left with nothing in it (no tools here) is not offered.
+    for (QAction *a : menu.actions())
+      if (a->menu() && a->menu()->actions().isEmpty())
+        menu.removeAction(a);
   }
 }
 

@@ -28,6 +28,7 @@ class ProjectLoadProgressInterface;
 class QDomDocument;
 class QDomElement;
 class QFileSystemWatcher;
+class QAction;
 class QMenu;
 class QMimeData;
 class PropertyClass;
@@ -38,6 +39,12 @@ class SourceCodeControlSystemProviderInterface;
 class SourceControlBackgroundUpdateThread;
 struct SourceCodeControlStatus;
 class TolmAction;
+
+// Appends to a menu copies of another menu's entries that run them but
+// show no keys, as context menus do; the originals keep their shortcuts.
+void addCopiesWithoutShortcuts(QMenu *from, QMenu *to);
+// One such copy of a command, owned by the menu.
+QAction *copyWithoutShortcut(QAction *original, QMenu *owner);
 
 class ProjectWindow : public TolmDockWindow
 {
@@ -257,6 +264,12 @@ public:
     std::function<bool(const QString &path)> canRun;
     // Neither building nor debugging.
     std::function<bool()> isIdle;
+    // The operations of the file type of a path (FileType::Operation bits,
+    // its default operations in *defaults); -1 when no type knows it.
+    std::function<int(const QString &path, int *defaults)> fileOperations;
+    // The main window's tools popup, its tools aimed at a node, or at the
+    // file path when there is no node.
+    std::function<QMenu *(ProjectElement *node, const QString &path)> toolsMenu;
   };
   static void setHost(Host host);
   static const Host &host();

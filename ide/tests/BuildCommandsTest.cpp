@@ -9,6 +9,10 @@
 #include "BuildLog.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
+#include "TolmPopupMenu.h"
+#include "TolmListBox.h"
+#include "ProjectSelector.h"
+#include "ConfigurationSelector.h"
 #include "IdeTestSupport.h"
 #include "JavaScriptConsole.h"
 #include "ScriptWindow.h"
@@ -491,6 +495,22 @@ QStringList menuTexts(const char *name, QStringList *checked = nullptr)
   return texts;
 }
 
+QStringList chooserTexts(ChoiceNarrowingWidget *chooser)
+{
+  QStringList texts;
+  for (int i = 0; i < chooser->list()->count(); ++i)
+    texts << chooser->list()->item(i)->text();
+  return texts;
+}
+
+QListWidgetItem *chooserItem(ChoiceNarrowingWidget *chooser, const QString &text)
+{
+  for (int i = 0; i < chooser->list()->count(); ++i)
+    if (chooser->list()->item(i)->text() == text)
+      return chooser->list()->item(i);
+  return nullptr;
+}
+
 TEST_F(BuildCommands, TheConfigurationProjectAndPerspectiveSelectors)
 {
   system_->newConfiguration(system_->solution(), "Release");
@@ -516,16 +536,28 @@ TEST_F(BuildCommands, TheConfigurationProjectAndPerspectiveSelectors)
   EXPECT_EQ(combo->currentText(), "Release");
   EXPECT_EQ(w->buildConfiguration(), "Release");
   EXPECT_EQ(w->ranSlots, QStringList{"editProjectConfigurations"});
-  // The popup lists them with the current one checked; choosing one makes
-  // it current.
-  QStringList checked;
-  const QStringList items = menuTexts("BuildConfigurationMenu", &checked);
-  EXPECT_EQ(items.mid(0, 2), (QStringList{"Debug", "Release"}));
-  EXPECT_EQ(checked, QStringList{"Release"});
-  for (QAction *a : qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"))->actions())
-    if (a->text() == "Debug")
-      a->trigger();
+  // The popup holds a chooser of them, the current one first in line;
+  // choosing one makes it current.
+  auto *configurationMenu = qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"));
+  ASSERT_NE(configurationMenu, nullptr);
+  emit configurationMenu->aboutToShow();
+  auto *configurationChooser = configurationMenu->findChild<ConfigurationSelector *>();
+  ASSERT_NE(configurationChooser, nullptr);
+  EXPECT_GE(configurationChooser->minimumWidth(), 350);
+  // Its title row reads as text, without the mnemonic mark.
+  QStringList titles;
+  for (MenuTitle *title : configurationMenu->findChildren<MenuTitle *>())
+    titles << title->text();
+  EXPECT_EQ(titles, QStringList{"Build Configuration"});
+  EXPECT_EQ(chooserTexts(configurationChooser), (QStringList{"Debug", "Release"}));
+  EXPECT_EQ(configurationChooser->list()->currentItem()->text(), "Release");
+  configurationChooser->itemClicked(chooserItem(configurationChooser, "Debug"));
   EXPECT_EQ(w->buildConfiguration(), "Debug");
+  // Shown again it is filled anew: one chooser, the new choice current.
+  emit configurationMenu->aboutToShow();
+  EXPECT_EQ(configurationMenu->findChildren<ConfigurationSelector *>().size(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(configurationMenu->findChild<ConfigurationSelector *>()->list()->currentItem()->text(), "Debug");
 
   // The active project: its combo, its menu and the build commands' texts.
   w->activeProjectChanged(app_);
@@ -536,9 +568,16 @@ TEST_F(BuildCommands, TheConfigurationProjectAndPerspectiveSelectors)
   auto *buildProject = qobject_cast<TolmAction *>(GUIBuilder::findObject("BuildBuildProject"));
   ASSERT_NE(buildProject, nullptr);
   EXPECT_EQ(buildProject->menuTextArgument(), "app");
-  checked.clear();
-  EXPECT_EQ(menuTexts("ActiveProjectMenu", &checked), QStringList{system_->projectKey(app_)});
-  EXPECT_EQ(checked, QStringList{system_->projectKey(app_)});
+  auto *projectMenu = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
+  ASSERT_NE(projectMenu, nullptr);
+  emit projectMenu->aboutToShow();
+  auto *projectChooser = projectMenu->findChild<ProjectSelector *>();
+  ASSERT_NE(projectChooser, nullptr);
+  EXPECT_EQ(projectChooser->width(), 370);
+  EXPECT_EQ(chooserTexts(projectChooser), QStringList{system_->projectKey(app_)});
+  projectChooser->itemClicked(chooserItem(projectChooser, system_->projectKey(app_)));
+  EXPECT_EQ(w->activeProjectName(), system_->projectKey(app_));
+  QStringList checked;
 
   // The perspectives, built-in then the user's, with no merging.
   set("Environment/Perspectives", "Debug;Review");
@@ -774,16 +813,46 @@ TEST_F(BuildCommands, UserToolsFromTheToolsFileRunOnMatchingFiles)
   EXPECT_TRUE(tools[2]->log()->topLevelItems().last()->message().startsWith("Failed plain")) << messages.join("\n");
 
   // Defines from the solution reach the command as one argument each:
-  // quotes and blanks inside them add no arguments.
+  // quotes and blanks inside them add no arguments.  They come from the
+  // node's compile options in their order (the toolchain's own defines
+  // first), the defines before the include directories.
   system_->setLocalValue(app_, "c_preprocessor_definitions", "Common", "GREETING=\"a b\" -o /tmp/x;X=1");
   system_->setLocalValue(app_, "c_user_include_directories", "Common", "/inc dir");
+  system_->setLocalValue(app_, "c_system_include_directories", "Common", "/sys inc");
   tools[3]->setTarget(app_, "Debug");
   tools[3]->trigger();
   QStringList args;
   for (int i = 0; i < tools[3]->log()->textLog()->lineCount(); ++i)
     if (tools[3]->log()->textLog()->line(i).startsWith('['))
       args << tools[3]->log()->textLog()->line(i);
-  EXPECT_EQ(args.mid(0, 3), (QStringList{"[-DGREETING=\"a b\" -o /tmp/x]", "[-DX=1]", "[-I/inc dir]"}));
+  const int greeting = args.indexOf("[-DGREETING=\"a b\" -o /tmp/x]");
+  ASSERT_GE(greeting, 0) << args.join("\n");
+  EXPECT_EQ(args.value(greeting + 1), "[-DX=1]") << args.join("\n");
+  EXPECT_TRUE(args.contains("[-I/inc dir]")) << args.join("\n");
+  EXPECT_TRUE(args.contains("[-I/sys inc]")) << args.join("\n");
+  int lastDefine = -1, firstInclude = int(args.size());
+  for (int i = 0; i < args.size(); ++i) {
+    EXPECT_TRUE(args[i].startsWith("[-D") || args[i].startsWith("[-I")) << args[i];
+    if (args[i].startsWith("[-D"))
+      lastDefine = i;
+    else
+      firstInclude = std::min(firstInclude, i);
+  }
+  EXPECT_LT(lastDefine, firstInclude) << args.join("\n");
+  // Exactly the defines and include directories the compile options hold.
+  QStringList wanted;
+  for (const QString &option : system_->indexerArguments(app_, "Debug"))
+    if (option.startsWith("-D"))
+      wanted << "[" + system_->expandMacros(app_, option, "Debug") + "]";
+  for (const QString &option : system_->indexerArguments(app_, "Debug"))
+    if (option.startsWith("-isystem"))
+      wanted << "[-I" + system_->expandMacros(app_, option.mid(8), "Debug") + "]";
+    else if (option.startsWith("-I"))
+      wanted << "[" + system_->expandMacros(app_, option, "Debug") + "]";
+  QStringList gotSorted = args, wantedSorted = wanted;
+  gotSorted.sort();
+  wantedSorted.sort();
+  EXPECT_EQ(gotSorted, wantedSorted);
 }
 
 TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)

@@ -9,7 +9,9 @@
 #include "GUIBuilder.h"
 #include "HostPlatform.h"
 #include "IdeTestSupport.h"
+#include "ProjectItem.h"
 #include "ProjectSystem.h"
+#include "ProjectWindow.h"
 #include "SystemMacros.h"
 #include "CodeEditDocument.h"
 #include "OutputWindow.h"
@@ -18,6 +20,7 @@
 #include "TolmWindow.h"
 #include "Tools.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +366,277 @@ TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
   frame.save(screensDirectory() + "/editors-by-file-type.png");
   frame.save("/tmp/shots/build-tools/editors-by-file-type.png");
   window_->hide();
+}
+
+namespace {
+// The explorer's row of a node.
+ProjectItem *explorerRow(ProjectWindow *explorer, ProjectElement *node)
+{
+  for (QTreeWidgetItemIterator it(explorer->tree()); *it; ++it)
+    if (ProjectItem *item = ProjectItem::cast(*it); item && item->element() == node)
+      return item;
+  return nullptr;
+}
+
+QMenu *popupTitled(QMenu &menu, const QString &title)
+{
+  for (QAction *a : menu.actions())
+    if (a->menu() && a->text() == title)
+      return a->menu();
+  return nullptr;
+}
+
+// Every entry of a menu and its popups that shows a key.
+QStringList entriesWithKeys(QMenu *menu)
+{
+  QStringList keyed;
+  for (QAction *a : menu->actions()) {
+    if (a->menu())
+      keyed += entriesWithKeys(a->menu());
+    else if (!a->shortcut().isEmpty())
+      keyed << a->objectName() + " " + a->shortcut().toString();
+  }
+  return keyed;
+}
+} // namespace
+
+TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *solution = ps->solution();
+  ProjectElement *project = child(solution, "Name", "hello");
+  ProjectElement *main = child(project, "file_name", "main.c");
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(main, nullptr);
+  ProjectElement *folder = ProjectSystem::parent(main);
+  ExternalTool *count = window_->userTools().value(0);
+  ASSERT_NE(count, nullptr);
+  const QKeySequence countKeys = count->shortcut();
+  ASSERT_FALSE(countKeys.isEmpty());
+
+  const QStringList mainTools{"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor",
+                              "Tool.SystemWebBrowser (off)", "Tool.RSSReader (off)", "Tool.CodeAnalyzer",
+                              "Tool.Preprocessor", "Tool.SyntaxChecker", "Tool.CodeFormatter", "-",
+                              "Tool.CountLines", "Tool.Words"};
+  const QStringList projectTools{"Tool.Disassembler (off)", "Tool.CodeEditor (off)", "Tool.BinaryEditor (off)",
+                                 "Tool.SystemWebBrowser (off)", "Tool.RSSReader (off)", "Tool.CodeAnalyzer",
+                                 "Tool.Preprocessor (off)", "Tool.SyntaxChecker", "Tool.CodeFormatter (off)", "-",
+                                 "Tool.CountLines", "Tool.Words"};
+  const struct
+  {
+    ProjectElement *node;
+    const char *popup;
+    QStringList tools; // empty: the main window's menu for the node
+  } table[] = {
+    {main, "Open Wit&h", mainTools},
+    {project, "Open &With (Recursive)", projectTools},
+    {folder, "Open &With (Recursive)", {}},
+    {solution, "Open &With (Recursive)", {}},
+  };
+  for (const auto &row : table) {
+    ProjectItem *item = explorerRow(explorer, row.node);
+    ASSERT_NE(item, nullptr) << row.popup;
+    explorer->tree()->setCurrentItem(item);
+    QMenu menu;
+    explorer->fillContextMenu(menu, item);
+    QMenu *tools = popupTitled(menu, row.popup);
+    ASSERT_NE(tools, nullptr) << row.popup << " on " << item->text(0).toStdString();
+    // The main window's menu now aims at the row's node.
+    QStringList expected = row.tools;
+    if (expected.isEmpty()) {
+      window_->setContextElement(row.node);
+      expected = menuEntries(window_->openWithMenu());
+      explorer->fillContextMenu(menu, item); // aim again
+      tools = popupTitled(menu, row.popup);
+    }
+    EXPECT_EQ(menuEntries(tools), expected) << item->text(0).toStdString();
+    // No key shows in the context menu; the tools keep theirs.
+    EXPECT_EQ(entriesWithKeys(&menu), QStringList()) << item->text(0).toStdString();
+    EXPECT_EQ(count->shortcut(), countKeys);
+  }
+
+  // Chosen from main.c's popup, the line counter runs on main.c alone, as
+  // wc counts it.
+  ProjectItem *mainRow = explorerRow(explorer, main);
+  explorer->tree()->setCurrentItem(mainRow);
+  QMenu menu;
+  explorer->fillContextMenu(menu, mainRow);
+  QMenu *tools = popupTitled(menu, "Open Wit&h");
+  ASSERT_NE(tools, nullptr);
+  QAction *countCopy = nullptr;
+  for (QAction *a : tools->actions())
+    if (a->objectName() == "Tool.CountLines")
+      countCopy = a;
+  ASSERT_NE(countCopy, nullptr);
+  EXPECT_NE(countCopy, static_cast<QAction *>(count));
+  countCopy->trigger();
+  EXPECT_EQ(count->processed(), 1);
+  EXPECT_EQ(count->statuses(), QList<int>{0});
+  ASSERT_NE(count->log(), nullptr);
+  const QString expected = reference({"wc", "-l", QFileInfo(dir_ + "/main.c").absoluteFilePath()}).trimmed();
+  EXPECT_TRUE(logLines(count->log()).contains(expected)) << logLines(count->log()).join("\n").toStdString();
+  EXPECT_EQ(count->shortcut(), countKeys);
+
+  // Shown on its own as a context menu (as the history window does), the
+  // main window's menu shows no keys either, and the tools keep theirs.
+  window_->setContextElement(main);
+  window_->show();
+  QMenu *openWith = window_->openWithMenu();
+  openWith->popup(window_->mapToGlobal(QPoint(100, 100)));
+  QApplication::processEvents();
+  EXPECT_EQ(entriesWithKeys(openWith), QStringList());
+  EXPECT_EQ(menuEntries(openWith), mainTools);
+  EXPECT_EQ(count->shortcut(), countKeys);
+  openWith->hide();
+  window_->hide();
+
+  // Pictures: the file row's menu with its tools popup open, and the
+  // build configuration chooser.
+  {
+    window_->show();
+    QDir().mkpath("/tmp/shots/tools-menus");
+    QMenu shown;
+    explorer->fillContextMenu(shown, mainRow);
+    shown.popup(window_->mapToGlobal(QPoint(200, 150)));
+    QApplication::processEvents();
+    QMenu *sub = popupTitled(shown, "Open Wit&h");
+    ASSERT_NE(sub, nullptr);
+    sub->popup(shown.mapToGlobal(QPoint(shown.width() - 4, 0)));
+    QApplication::processEvents();
+    shown.grab().save("/tmp/shots/tools-menus/explorer-file-menu.png");
+    sub->grab().save("/tmp/shots/tools-menus/explorer-open-with.png");
+    shown.grab().save(screensDirectory() + "/explorer-file-menu.png");
+    sub->hide();
+    shown.hide();
+    auto *configurations = qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"));
+    ASSERT_NE(configurations, nullptr);
+    configurations->popup(window_->mapToGlobal(QPoint(300, 60)));
+    QApplication::processEvents();
+    configurations->grab().save("/tmp/shots/tools-menus/build-configuration-menu.png");
+    configurations->hide();
+    auto *projects = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
+    ASSERT_NE(projects, nullptr);
+    projects->popup(window_->mapToGlobal(QPoint(300, 60)));
+    QApplication::processEvents();
+    projects->grab().save("/tmp/shots/tools-menus/active-project-menu.png");
+    projects->hide();
+    window_->hide();
+  }
+
+  // A file row opens or edits by its file type: "&Open" where editing is
+  // the default, "&Edit" where it is not, neither where the type can't
+  // edit; "Run" where the type runs.
+  const QString libraryDir = work_.filePath("extra");
+  QDir().mkpath(libraryDir);
+  const struct
+  {
+    const char *name;
+    const char *open; // "&Open", "&Edit" or ""
+    bool run;
+  } files[] = {
+    {"main.c", "&Open", false},
+    {"image.bin", "&Edit", false},
+    {"check.js", "&Open", true},
+    {"bundle.kqq", "", false},
+  };
+  ProjectItem *folderRow = explorerRow(explorer, folder);
+  ASSERT_NE(folderRow, nullptr);
+  for (const auto &f : files) {
+    ProjectItem *row = nullptr;
+    if (QString::fromLatin1(f.name) == "main.c") {
+      row = mainRow;
+    } else {
+      const QString path = libraryDir + "/" + f.name;
+      writeFile(path, "x\n");
+      row = explorer->addFile(folderRow, path, true);
+    }
+    ASSERT_NE(row, nullptr) << f.name;
+    const QStringList entries = explorer->contextMenuEntries(row);
+    const QStringList item = entries.mid(entries.indexOf("#Item"));
+    EXPECT_EQ(item.contains("&Open"), QString::fromLatin1(f.open) == "&Open") << f.name;
+    EXPECT_EQ(item.contains("&Edit"), QString::fromLatin1(f.open) == "&Edit") << f.name;
+    EXPECT_EQ(item.contains("Run"), f.run) << f.name;
+    EXPECT_TRUE(item.contains(">Open Wit&h")) << f.name;
+  }
+
+  // Generated rows (outputs of a build) likewise, their tools aimed at the
+  // file: "Open &With" holds what the main window offers for the path.
+  const struct
+  {
+    const char *name;
+    const char *open;
+  } outputs[] = {{"hello.bin", "&Edit"}, {"hello.xml", "&Open"}, {"hello.o", ""}, {"hello.map", "&Open"}};
+  for (const auto &o : outputs) {
+    const QString path = libraryDir + "/" + o.name;
+    writeFile(path, "x\n");
+    auto *generated = new ProjectItem(folderRow, path, ProjectItem::GeneratedFileKind);
+    const QStringList entries = explorer->contextMenuEntries(generated);
+    EXPECT_EQ(entries.contains("&Open"), QString::fromLatin1(o.open) == "&Open") << o.name;
+    EXPECT_EQ(entries.contains("&Edit"), QString::fromLatin1(o.open) == "&Edit") << o.name;
+    explorer->tree()->setCurrentItem(generated);
+    QMenu generatedMenu;
+    explorer->fillContextMenu(generatedMenu, generated);
+    QMenu *generatedTools = popupTitled(generatedMenu, "Open &With");
+    ASSERT_NE(generatedTools, nullptr) << o.name;
+    const QStringList shown = menuEntries(generatedTools);
+    window_->setContextBookmark(Bookmark(path, 0));
+    EXPECT_EQ(shown, menuEntries(window_->openWithMenu())) << o.name;
+    EXPECT_TRUE(shown.contains("Tool.CodeEditor")) << o.name << " " << shown.join(", ").toStdString();
+    EXPECT_EQ(entriesWithKeys(&generatedMenu), QStringList()) << o.name;
+    delete generated;
+  }
+}
+
+TEST_F(ToolsMenu, TheCommandsOnASolutionAreOfferedOnlyWhileOneIsLoaded)
+{
+  auto enabled = [](const char *name) {
+    auto *object = GUIBuilder::findObject(QString::fromLatin1(name));
+    if (auto *menu = qobject_cast<QMenu *>(object))
+      return menu->menuAction()->isEnabled() ? QString("on") : QString("off");
+    if (auto *action = qobject_cast<QAction *>(object))
+      return action->isEnabled() ? QString("on") : QString("off");
+    return QString("missing");
+  };
+  const char *const commands[] = {"BuildBuildSolution",      "BuildBuildProject",      "BuildCompile",
+                                  "ViewProjectConfigurations", "ViewProjectDependencies", "ProjectSetActiveProject",
+                                  "BuildConfigurationMenu",  "ActiveProjectMenu"};
+  auto states = [&] {
+    QStringList s;
+    for (const char *name : commands)
+      s << QString::fromLatin1(name) + " " + enabled(name);
+    return s;
+  };
+  auto all = [&](const QString &state, int except = -1, const QString &other = QString()) {
+    QStringList s;
+    for (int i = 0; i < int(std::size(commands)); ++i)
+      s << QString::fromLatin1(commands[i]) + " " + (i >= except && except >= 0 ? other : state);
+    return s;
+  };
+  // Before any solution.
+  EXPECT_EQ(states(), all("off"));
+  ASSERT_NE(window_->configurationCombo(), nullptr);
+  EXPECT_FALSE(window_->configurationCombo()->isEnabled());
+  // The hello sample loaded.
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  EXPECT_EQ(states(), all("on"));
+  EXPECT_TRUE(window_->configurationCombo()->isEnabled());
+  // While a program runs or stands stopped the build commands stay, the
+  // choices of configuration and active project do not.
+  for (int state : {int(TolmWindow::Running), int(TolmWindow::Stopped)}) {
+    window_->setState(state);
+    EXPECT_EQ(states(), all("on", 5, "off")) << state;
+    EXPECT_FALSE(window_->configurationCombo()->isEnabled()) << state;
+  }
+  window_->setState(TolmWindow::Idle);
+  EXPECT_EQ(states(), all("on"));
+  // Closed again.
+  window_->closeSolution();
+  ASSERT_FALSE(ProjectSystem::instance() && ProjectSystem::instance()->hasSolution());
+  EXPECT_EQ(states(), all("off"));
+  EXPECT_FALSE(window_->configurationCombo()->isEnabled());
 }
 
 TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject)
