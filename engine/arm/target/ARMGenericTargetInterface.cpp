@@ -369,6 +369,17 @@ void ARMGenericTargetInterface::eraseLoadFile(LoadFileInterface *file, const cha
   ARMHardwareTargetInterface::eraseLoadFile(file, fileName, useModifiedData, differential);
 }
 
+void ARMGenericTargetInterface::eraseAllTargetMemory()
+{
+  if (!libraryConnected() || !library->canProgramFlash()) {
+    ARMHardwareTargetInterface::eraseAllTargetMemory();
+    return;
+  }
+  message("Erasing Chip");
+  if (!library->eraseChip())
+    throwLibraryError("Cannot erase the chip");
+}
+
 bool ARMGenericTargetInterface::eraseAllBeforeDownload()
 {
   if (libraryConnected() && library->canProgramFlash())

@@ -53,6 +53,10 @@ public:
   QStringList loaderNames() override;
   void eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
   bool eraseAllBeforeDownload() override;
+  // The target's erase of all memory: the library erases the chip while it
+  // is connected and can program flash ("Erasing Chip" in the log).  The
+  // erase of the target as a memory interface stays the hardware target's.
+  void eraseAllTargetMemory() override;
 
   // ---- JTAG through the library ---------------------------------------------------
   bool hasJTAG() override { return libraryLoaded && library->jtagAvailable(); }

@@ -574,4 +574,60 @@ TEST_F(GenericTarget, TheLibraryTakesTheLoadersPlaceWhileConnected)
   }
   r.t.disconnect();
 }
+// Erasing all memory: the target's erase is the library's chip erase while
+// it is connected (the whole flash of the library's chip reads 0xFF after
+// it, RAM keeps its contents); the erase of the target as a memory
+// interface is not redirected to the library.  A refusal is the library's
+// error text; without a connection the library is not asked.
+TEST_F(GenericTarget, ErasingAllIsTheLibrarysChipEraseAndNotTheMemoryInterfaces)
+{
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.s->model, nullptr);
+  QByteArray pattern(4096, 0);
+  for (int i = 0; i < pattern.size(); ++i)
+    pattern[i] = char((i * 37 + 11) & 0xFF);
+  struct Place
+  {
+    uint32_t address;
+    bool flash;
+  } places[] = {{0x1000u, true}, {0x3F000u, true}, {0x20001000u, false}};
+  for (const Place &p : places)
+    ASSERT_TRUE(r.s->model->writeBytes(p.address, uint32_t(pattern.size()),
+                                       reinterpret_cast<const uint8_t *>(pattern.constData())));
+  auto contents = [&](uint32_t address) {
+    QByteArray back(pattern.size(), 0);
+    EXPECT_TRUE(r.s->model->readBytes(address, uint32_t(back.size()), reinterpret_cast<uint8_t *>(back.data())));
+    return back;
+  };
+
+  TargetMemoryInterface &memory = r.t;
+  memory.eraseAll();
+  EXPECT_EQ(r.s->chipErases, 0) << "the memory interface's erase is not the library's";
+  for (const Place &p : places)
+    EXPECT_EQ(contents(p.address), pattern) << std::hex << p.address;
+
+  TargetInterface &target = r.t;
+  helper.calls.clear();
+  target.eraseAll();
+  EXPECT_EQ(r.s->chipErases, 1);
+  EXPECT_TRUE(helper.calls.contains("message Erasing Chip")) << helper.calls.join('\n').toStdString();
+  for (const Place &p : places)
+    EXPECT_EQ(contents(p.address), p.flash ? QByteArray(pattern.size(), char(0xFF)) : pattern) << std::hex
+                                                                                               << p.address;
+
+  r.s->refuseErase = true;
+  EXPECT_EQ(errorOf([&] { target.eraseAll(); }), "the test probe cannot erase a protected chip");
+  EXPECT_EQ(r.s->chipErases, 2);
+  r.s->refuseErase = false;
+
+  r.t.disconnect();
+  try {
+    target.eraseAll();
+  } catch (const HException &) {
+    // the hardware target's erase without a connection may refuse
+  }
+  EXPECT_EQ(r.s->chipErases, 2) << "not connected: the library is not asked";
+}
 #endif

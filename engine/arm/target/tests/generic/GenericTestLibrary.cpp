@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ARMGenericDebugInterface.h"
 #include "CortexMDebugModel.h"
@@ -179,10 +180,17 @@ public:
   }
   void releaseTraceData(uint32_t *) override {}
   bool canProgramFlash() override { return true; }
+  // The chip's flash is the first 256 KB of the model's memory: erased,
+  // it reads as 0xFF.
   int eraseChip() override
   {
     ++state.chipErases;
-    return 1;
+    if (state.refuseErase) {
+      error = "the test probe cannot erase a protected chip";
+      return 0;
+    }
+    const std::vector<uint8_t> erased(flashSize, 0xFF);
+    return failed(model.writeBytes(0, flashSize, erased.data()));
   }
   bool isConnected() override { return connectedNow; }
   int programFlash(uint32_t address, int length, const uint8_t *bytes, int last) override
@@ -290,6 +298,7 @@ public:
 
 
 private:
+  enum : uint32_t { flashSize = 0x40000u };
   int failed(bool ok)
   {
     if (!ok)

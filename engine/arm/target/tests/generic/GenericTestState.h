@@ -55,6 +55,7 @@ struct GenericTestState
   std::vector<int> selectPads; // irPre, irPost, drPre, drPost of the last selection
   // PC sampling offered; the settings asked; the samples handed up.
   int chipErases = 0;
+  bool refuseErase = false;
   bool pcSamplingOffered = false;
   std::vector<int> pcSamplingSet;
   std::vector<uint32_t> samplesSent;
