@@ -84,9 +84,28 @@ public:
     return 0xE00FF003u;
   }
   void setSystemReset(bool asserted) override { library->setNSRST(asserted ? 0 : 1); }
+  // The serial wire output the library captured: one byte in the low bits
+  // of each word of its trace data.
+  size_t readSerialWireOutput(uint8_t *buffer, size_t size) override
+  {
+    if (pending.empty() && library->traceAvailable(GenericARMv7MDebugInterface::librarySWO)) {
+      uint32_t *words = nullptr;
+      int count = 0;
+      library->traceData(&words, &count);
+      for (int i = 0; words && i < count; ++i)
+        pending.push_back(uint8_t(words[i]));
+      if (words)
+        library->releaseTraceData(words);
+    }
+    const size_t n = std::min(size, pending.size());
+    std::copy(pending.begin(), pending.begin() + std::ptrdiff_t(n), buffer);
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(n));
+    return n;
+  }
 
 private:
   ARMGenericDebugInterface *library;
+  std::vector<uint8_t> pending;
 };
 
 ARMGenericTargetInterface::ARMGenericTargetInterface(TargetInterfaceHelperFunctions *h,
@@ -385,6 +404,20 @@ bool ARMGenericTargetInterface::eraseAllBeforeDownload()
   if (libraryConnected() && library->canProgramFlash())
     return projectProperty(eraseAllClass, false) == QLatin1String("Yes");
   return ARMHardwareTargetInterface::eraseAllBeforeDownload();
+}
+
+void ARMGenericTargetInterface::decodeSWO(const uint32_t *data, int count)
+{
+  auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());
+  if (!d || !data || count <= 0)
+    return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    bytes[size_t(i)] = uint8_t(data[i]);
+  QString console;
+  d->decodeSerialWire(bytes.data(), bytes.size(), &console);
+  if (!console.isEmpty() && helper)
+    helper->message(console);
 }
 
 void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)

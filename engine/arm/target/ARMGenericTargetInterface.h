@@ -112,7 +112,10 @@ public:
   // With a library that handles breakpoints every breakpoint is its.
   ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
                                int flags, bool forceHardware) override;
-  void decodeSWO(const uint32_t *, int) override {}
+  // Serial wire output the library hands up (one byte in the low bits of
+  // each word) decoded as ITM packets on a Cortex-M debug interface: its
+  // samples join the interface's, port 0 text goes to the log.
+  void decodeSWO(const uint32_t *data, int count) override;
 
   // The largest block one programFlash call takes.
   enum { programBlock = 102400, fillBlock = 10240, kwnBufferSize = 32768 };

@@ -630,4 +630,92 @@ TEST_F(GenericTarget, ErasingAllIsTheLibrarysChipEraseAndNotTheMemoryInterfaces)
   }
   EXPECT_EQ(r.s->chipErases, 2) << "not connected: the library is not asked";
 }
+// Cortex-M trace through the library: the serial wire output and the trace
+// port are set up in the core's TPIU as the architecture defines it and
+// then started in the library with its kind (1 SWO with the baud rate, 2
+// the trace port); a kind the library does not offer is refused with its
+// message and leaves the TPIU alone.  The serial wire output the library
+// captured (read out with traceData, or handed up through decodeSWO)
+// decodes to the PC samples the model's DWT sent.
+TEST_F(GenericTarget, CortexMTraceGoesThroughTheLibrarysTraceKinds)
+{
+  struct Case
+  {
+    const char *type, *portSize;
+    unsigned offered;
+    bool push;
+    const char *error;
+    int kind, parameter;
+    uint32_t sppr, cspsr;
+  } cases[] = {
+      {"SWO", "", 1u << 1, false, "", 1, 2000000, 2, 0},
+      {"SWO", "", 1u << 1, true, "", 1, 2000000, 2, 0},
+      {"SWO", "", 1u << 2, false, "SWO Tracing Not Supported", -1, 0, 0, 0},
+      {"TracePort", "4-bit", 1u << 2, false, "", 2, 0, 0, 8},
+      {"TracePort", "2-bit", 1u << 1, false, "ETM Tracing Not Supported", -1, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.push ? " pushed" : "") + " offered " + std::to_string(c.offered));
+    helper.properties["arm_target_trace_interface_type"] = c.type;
+    helper.properties["arm_target_trace_port_size"] = c.portSize;
+    helper.properties["arm_target_trace_SWO_speed"] = "2000000";
+    helper.properties["arm_target_dwt_PC_sampling_enable"] = "1024";
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    r.s->traceOffered = c.offered;
+    r.s->pushSWO = c.push;
+    r.s->traceStarts.clear();
+    r.s->traceStops.clear();
+    r.connect();
+    CortexMDebugModel &model = *r.s->model;
+    auto word = [&](uint32_t address) {
+      uint32_t v = 0;
+      EXPECT_TRUE(model.readWord(address, v)) << std::hex << address;
+      return v;
+    };
+    const uint32_t spprBefore = word(CortexMDebugModel::TPIU_SPPR);
+    const uint32_t cspsrBefore = word(CortexMDebugModel::TPIU_CSPSR);
+    r.t.setStepMode(1, 0);
+    if (*c.error) {
+      EXPECT_EQ(errorOf([&] { r.t.goFrom(false, 0); }), c.error);
+      EXPECT_TRUE(r.s->traceStarts.empty()) << "nothing started in the library";
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_SPPR), spprBefore) << "the TPIU is left alone";
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_CSPSR), cspsrBefore);
+      r.t.disconnect();
+      continue;
+    }
+    r.t.goFrom(false, 0);
+    EXPECT_EQ(r.s->traceStarts, (std::vector<std::pair<int, int>>{{c.kind, c.parameter}}));
+    EXPECT_EQ(word(CortexMDebugModel::TPIU_SPPR), c.sppr);
+    if (c.kind == 1) {
+      // The prescaler of 50 MHz to 2 MBd: ACPR + 1 = 25.
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_ACPR), 24u);
+    } else {
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_CSPSR), c.cspsr) << "bit n for n + 1 pins";
+    }
+    for (int i = 0; i < 4; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    EXPECT_EQ(r.s->traceStops, std::vector<int>{c.kind});
+    if (c.kind == 1) {
+      r.t.decodeTrace();
+      std::vector<uint32_t> decoded;
+      while (const SimulatorTraceRecord *rec = r.t.nextPCSample()) {
+        EXPECT_EQ(rec->word[0], 0u) << "an executed instruction";
+        decoded.push_back(rec->word[1] & ~1u);
+      }
+      const std::vector<uint32_t> &sent = model.sampledPCs();
+      EXPECT_GE(sent.size(), 2u);
+      EXPECT_EQ(decoded, sent);
+      if (!c.push) {
+        EXPECT_GE(r.s->traceBuffersOut, 1);
+        EXPECT_EQ(r.s->traceBuffersReleased, r.s->traceBuffersOut) << "every buffer given back";
+      }
+    }
+    r.t.disconnect();
+  }
+}
 #endif

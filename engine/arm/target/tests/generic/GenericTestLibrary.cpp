@@ -170,15 +170,46 @@ public:
   }
   int readCoprocessor(int, int, int, int, int, uint32_t *) override { return 0; }
   int writeCoprocessor(int, int, int, int, int, uint32_t) override { return 0; }
-  bool traceAvailable(int) override { return false; }
-  int startTrace(int, int) override { return 0; }
-  int stopTrace(int) override { return 0; }
+  bool traceAvailable(int kind) override { return kind >= 0 && kind < 32 && ((state.traceOffered >> kind) & 1u); }
+  int startTrace(int kind, int parameter) override
+  {
+    state.traceStarts.emplace_back(kind, parameter);
+    if (!traceAvailable(kind)) {
+      error = "the test probe has no such trace";
+      return 0;
+    }
+    traceKind = capturedKind = kind;
+    return 1;
+  }
+  int stopTrace(int kind) override
+  {
+    state.traceStops.push_back(kind);
+    if (kind == traceKind)
+      traceKind = -1;
+    return 1;
+  }
+  // SWO: what the model's serial wire output sent, a byte per word (what
+  // was captured stays after the stop).
   void traceData(uint32_t **words, int *count) override
   {
     *words = nullptr;
     *count = 0;
+    if (capturedKind != 1)
+      return;
+    std::vector<uint32_t> out = serialWireWords();
+    if (out.empty())
+      return;
+    *words = new uint32_t[out.size()];
+    std::copy(out.begin(), out.end(), *words);
+    *count = int(out.size());
+    ++state.traceBuffersOut;
   }
-  void releaseTraceData(uint32_t *) override {}
+  void releaseTraceData(uint32_t *words) override
+  {
+    if (words)
+      ++state.traceBuffersReleased;
+    delete[] words;
+  }
   bool canProgramFlash() override { return true; }
   // The chip's flash is the first 256 KB of the model's memory: erased,
   // it reads as 0xFF.
@@ -210,6 +241,11 @@ public:
     if (sampling && !halted && model.readWord(0xE000101Cu, pc) && pc != 0xFFFFFFFFu) {
       state.samplesSent.push_back(pc);
       helpers->addPCSample(uint32_t(state.samplesSent.size()), pc);
+    }
+    if (state.pushSWO && traceKind == 1) {
+      const std::vector<uint32_t> out = serialWireWords();
+      if (!out.empty())
+        helpers->decodeSWO(out.data(), int(out.size()));
     }
     return halted;
   }
@@ -299,6 +335,15 @@ public:
 
 private:
   enum : uint32_t { flashSize = 0x40000u };
+  std::vector<uint32_t> serialWireWords()
+  {
+    std::vector<uint32_t> out;
+    uint8_t chunk[1024];
+    while (const size_t n = model.readSerialWireOutput(chunk, sizeof chunk))
+      out.insert(out.end(), chunk, chunk + n);
+    return out;
+  }
+  int traceKind = -1, capturedKind = -1;
   int failed(bool ok)
   {
     if (!ok)

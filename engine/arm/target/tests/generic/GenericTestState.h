@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CortexMDebugModel;
@@ -59,6 +60,15 @@ struct GenericTestState
   bool pcSamplingOffered = false;
   std::vector<int> pcSamplingSet;
   std::vector<uint32_t> samplesSent;
+  // Trace: the kinds offered (bit n for kind n), the starts (kind,
+  // parameter) and stops asked, the words handed out and given back.  With
+  // pushSWO the serial wire output goes up through the helpers' decodeSWO
+  // at every halted query instead of waiting for traceData.
+  unsigned traceOffered = 0;
+  bool pushSWO = false;
+  std::vector<std::pair<int, int>> traceStarts;
+  std::vector<int> traceStops;
+  int traceBuffersOut = 0, traceBuffersReleased = 0;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();
