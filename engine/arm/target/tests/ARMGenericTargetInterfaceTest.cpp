@@ -295,11 +295,22 @@ uint32_t nextThumb(uint32_t pc) { return pc == 0x304u ? 0x304u + 4 - 6 : pc + 2;
 // loaded and the core at its start.
 struct LibraryRig
 {
-  explicit LibraryRig(GenericTarget &f) : t(&f.helper, &f.helper)
+  // prepare sees the library's state before the library is allocated.
+  explicit LibraryRig(GenericTarget &f, const std::function<void(GenericTestState &)> &prepare = {})
+      : t(&f.helper, &f.helper)
   {
     path = copyLibrary(f.user.path());
     f.helper.properties["arm_target_interface_type"] = "SWD";
+    void *early = nullptr;
+    if (prepare) {
+      early = dlopen(QFile::encodeName(path).constData(), RTLD_NOW);
+      EXPECT_NE(early, nullptr) << dlerror();
+      if (GenericTestState *before = early ? stateOf(path) : nullptr)
+        prepare(*before);
+    }
     t.setDLLFileName(path);
+    if (early)
+      dlclose(early);
     s = stateOf(path);
   }
   void connect()
@@ -714,6 +725,58 @@ TEST_F(GenericTarget, CortexMTraceGoesThroughTheLibrarysTraceKinds)
         EXPECT_GE(r.s->traceBuffersOut, 1);
         EXPECT_EQ(r.s->traceBuffersReleased, r.s->traceBuffersOut) << "every buffer given back";
       }
+    }
+    r.t.disconnect();
+  }
+}
+// The ETB through the library: a library that offers it starts, stops and
+// reads out the chip's ETB itself (the core's ETB registers are not set up
+// by the program); without the offer the core's ETB is set up through the
+// library's memory access.  Either way the trace decodes to the
+// instructions the model executed while tracing, which follow the counting
+// loop's encoding.
+TEST_F(GenericTarget, TheETBIsTheLibrarysWhenItOffersIt)
+{
+  for (bool offered : {true, false}) {
+    SCOPED_TRACE(offered ? "offered" : "the core's");
+    helper.properties["arm_target_trace_interface_type"] = "ETB";
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.withETB = true;
+      st.etbDepth = 256;
+      st.quantum = 300;
+      st.traceOffered = offered ? 1u : 0u;
+      st.traceStarts.clear();
+      st.traceStops.clear();
+      st.traceBuffersOut = st.traceBuffersReleased = 0;
+    });
+    ASSERT_NE(r.s, nullptr);
+    r.connect();
+    CortexMDebugModel &model = *r.s->model;
+    r.t.setStepMode(1, 0);
+    r.t.goFrom(false, 0);
+    int stopped = 0;
+    r.t.isStopped(&stopped, nullptr);
+    EXPECT_EQ(stopped, 0);
+    r.t.stop();
+    if (offered) {
+      EXPECT_EQ(r.s->traceStarts, (std::vector<std::pair<int, int>>{{0, 0}}));
+      EXPECT_EQ(r.s->traceStops, std::vector<int>{0});
+    } else {
+      EXPECT_TRUE(r.s->traceStarts.empty());
+    }
+    const std::vector<uint32_t> &executed = model.tracedInstructions();
+    ASSERT_GT(executed.size(), 20u);
+    EXPECT_EQ(executed[0], 0x301u);
+    for (size_t i = 1; i < executed.size(); ++i)
+      ASSERT_EQ(executed[i], nextThumb(executed[i - 1] & ~1u) | 1u) << i;
+    r.t.decodeTrace();
+    std::vector<uint32_t> decoded;
+    while (const SimulatorTraceRecord *rec = r.t.nextPCSample())
+      decoded.push_back(rec->word[1]);
+    EXPECT_EQ(decoded, executed);
+    if (offered) {
+      EXPECT_EQ(r.s->traceBuffersOut, 1);
+      EXPECT_EQ(r.s->traceBuffersReleased, 1);
     }
     r.t.disconnect();
   }

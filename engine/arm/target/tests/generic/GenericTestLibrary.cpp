@@ -179,11 +179,20 @@ public:
       return 0;
     }
     traceKind = capturedKind = kind;
+    if (kind == 0) {
+      // The chip's ETB, emptied and capturing.
+      model.writeWord(etbRegister(CTL), 0);
+      model.writeWord(etbRegister(RWP), 0);
+      model.writeWord(etbRegister(RRP), 0);
+      model.writeWord(etbRegister(CTL), 1);
+    }
     return 1;
   }
   int stopTrace(int kind) override
   {
     state.traceStops.push_back(kind);
+    if (kind == 0)
+      model.writeWord(etbRegister(CTL), 0);
     if (kind == traceKind)
       traceKind = -1;
     return 1;
@@ -194,9 +203,13 @@ public:
   {
     *words = nullptr;
     *count = 0;
-    if (capturedKind != 1)
+    std::vector<uint32_t> out;
+    if (capturedKind == 1)
+      out = serialWireWords();
+    else if (capturedKind == 0)
+      out = etbWords();
+    else
       return;
-    std::vector<uint32_t> out = serialWireWords();
     if (out.empty())
       return;
     *words = new uint32_t[out.size()];
@@ -344,13 +357,41 @@ private:
     return out;
   }
   int traceKind = -1, capturedKind = -1;
+  // The ETB's registers by word index (RAM depth, status, RAM read data,
+  // read pointer, write pointer, control).
+  enum : uint32_t { RDP = 1, STS = 3, RRD = 4, RRP = 5, RWP = 6, CTL = 8 };
+  static uint32_t etbRegister(uint32_t index) { return CortexMDebugModel::ETB_BASE + 4 * index; }
+  // What the ETB holds, oldest first: from the write pointer when it
+  // filled up (STS.Full), else from 0 to the write pointer.
+  std::vector<uint32_t> etbWords()
+  {
+    uint32_t status = 0, write = 0, depth = 0;
+    model.readWord(etbRegister(STS), status);
+    model.readWord(etbRegister(RWP), write);
+    model.readWord(etbRegister(RDP), depth);
+    const uint32_t count = (status & 1u) ? depth : write;
+    model.writeWord(etbRegister(RRP), (status & 1u) ? write : 0);
+    std::vector<uint32_t> out(count);
+    for (uint32_t &w : out)
+      model.readWord(etbRegister(RRD), w);
+    return out;
+  }
   int failed(bool ok)
   {
     if (!ok)
       error = "the test probe's memory access failed";
     return ok ? 1 : 0;
   }
-  CortexMDebugModel model;
+  static CortexMDebugModel::Options modelOptions()
+  {
+    CortexMDebugModel::Options o;
+    o.withETB = state.withETB;
+    o.etbDepth = state.etbDepth;
+    if (state.quantum)
+      o.quantum = state.quantum;
+    return o;
+  }
+  CortexMDebugModel model{modelOptions()};
   ARMGenericDebugInterfaceHelpers *helpers = nullptr;
   void *mode = nullptr, *serial = nullptr;
   std::string error;

@@ -69,6 +69,10 @@ struct GenericTestState
   std::vector<std::pair<int, int>> traceStarts;
   std::vector<int> traceStops;
   int traceBuffersOut = 0, traceBuffersReleased = 0;
+  // The model of the next allocation: with a CoreSight ETB of etbDepth
+  // words, running quantum instructions per DHCSR read (0: the model's own).
+  bool withETB = false;
+  uint32_t etbDepth = 1024, quantum = 0;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();
