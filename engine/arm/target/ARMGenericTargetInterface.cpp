@@ -1,5 +1,6 @@
 #include "ARMGenericTargetInterface.h"
 
+#include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 
 #include <QDir>
@@ -322,11 +323,13 @@ int mProfileCore(int coreType, int architecture)
 }
 } // namespace
 
-ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requestedCore)
+ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInterfaceType, int requestedCore)
 {
-  const int core = mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
+  const bool arm11 = debugInterfaceType == 6;
+  const int core =
+      arm11 ? requestedCore : mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
   const bool mProfile = (core >= 13 && core <= 18) || core == 26 || core == 27;
-  if (!mProfile)
+  if (!mProfile && !arm11)
     return nullptr;
   const QString device =
       helper ? helper->projectPropertyByName(QStringLiteral("arm_target_device_name"), true, QString()) : QString();
@@ -340,6 +343,17 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requ
   selection.irPost = pad(padPreIRClass);
   selection.drPre = pad(padPostDRClass);
   selection.drPost = pad(padPreDRClass);
+  if (arm11) {
+    const ARMv7MDebugInterface::Host common = debugHost();
+    ARMv6DebugInterface::Host host;
+    host.output = common.output;
+    host.idle = common.idle;
+    host.stopTimeoutMs = common.stopTimeoutMs;
+    host.coreType = core >= 9 && core <= 12 ? core : 9;
+    auto d = std::make_unique<GenericARMv6DebugInterface>(host, library);
+    d->connect(connectWithReset, selection);
+    return d.release();
+  }
   port = std::make_unique<LibraryPort>(library);
   auto d = std::make_unique<GenericARMv7MDebugInterface>(port.get(), debugHost(), library);
   d->connect(connectWithReset, selection);

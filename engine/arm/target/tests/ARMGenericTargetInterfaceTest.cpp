@@ -20,6 +20,9 @@
 #include "CortexMDebugModel.h"
 #include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
+#include "ARMBaseSimulator.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 #include "GenericTestState.h"
 #include "HException.h"
@@ -36,8 +39,9 @@ class Helpers : public ttest::RecordingHelper, public ARMTargetInterfaceHelperFu
 {
 public:
   bool isBigEndian() override { return false; }
-  int architecture() override { return 6; }
-  int coreType() override { return 16; }
+  int architecture() override { return arch; }
+  int coreType() override { return core; }
+  int arch = 6, core = 16; // v7M, Cortex-M3
   bool hasFPU() override { return false; }
   bool hasSecurityExtension() override { return false; }
   int instructionSetAt(uint32_t) override { return 2; }
@@ -779,6 +783,113 @@ TEST_F(GenericTarget, TheETBIsTheLibrarysWhenItOffersIt)
       EXPECT_EQ(r.s->traceBuffersReleased, 1);
     }
     r.t.disconnect();
+  }
+}
+// An ARM1136 through the library: the device selected with its core code
+// (core type 9 less one); the debug ID register's fields logged and
+// counted as the ARM11 debug architecture defines them, halting debug mode
+// set in DSCR; the core halted and restarted by the library with the whole
+// register set, a run to an address on the first breakpoint register pair,
+// a step, and memory, all against the library's machine.
+TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
+{
+  struct Case
+  {
+    uint32_t didr;
+    const char *counts, *architecture, *implemented, *variant;
+    int breakpointPairs, watchpointPairs;
+  } cases[] = {
+      {0x15110004u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6 Debug architecture",
+       "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0", "Variant 0, Revision 4", 6, 2},
+      {0x1512B021u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6.1 Debug architecture",
+       "DEVID_imp 1 nSUSHD_imp 0, PCSR_imp 1, SE_imp 1", "Variant 2, Revision 1", 6, 2},
+      {0x03200000u, "WRPs 0 BRPs 3 CTX_CMPs 2", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
+       "Variant 0, Revision 0", 4, 1},
+  };
+  helper.arch = 3; // v6
+  helper.core = 9; // ARM1136J-S
+  // mov r0,#0; 1: add r0,r0,#1; b 1b (as the assembler encodes them).
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  const uint32_t base = 0x8000u;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.didr));
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.arm11DIDR = c.didr;
+      st.arm11Executed = 0;
+      st.arm11Writes.clear();
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    helper.calls.clear();
+    r.t.connect(QString(), true);
+    EXPECT_EQ(r.s->coreCode, 8);
+    auto *d = dynamic_cast<GenericARMv6DebugInterface *>(r.t.coreDebugInterface());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r.s->arm11Machine, nullptr);
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.counts)) << helper.calls.join('\n').toStdString();
+    if (*c.architecture)
+      EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.architecture));
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.implemented));
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.variant));
+    EXPECT_EQ(d->numBreakpointPairs, c.breakpointPairs);
+    EXPECT_EQ(d->numWatchpointPairs, c.watchpointPairs);
+    EXPECT_EQ(d->hasPCSampleRegister(), bool((c.didr >> 13) & 1));
+    bool halting = false;
+    for (const auto &[reg, value] : r.s->arm11Writes)
+      halting = halting || (reg == 1 && (value & (1u << 14)));
+    EXPECT_TRUE(halting) << "halting debug mode in DSCR";
+    EXPECT_EQ(d->coreName(), "Device ID: 0x2BA01477");
+
+    // The program through the target's memory, as the machine holds it.
+    r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
+    for (int i = 0; i < 3; ++i) {
+      uint32_t w = 0;
+      ASSERT_TRUE(r.s->arm11Memory->readWord(base + 4u * uint32_t(i), &w));
+      EXPECT_EQ(w, program[i]);
+    }
+    uint32_t back[3] = {};
+    ASSERT_TRUE(r.t.readBytes(base, sizeof back, reinterpret_cast<unsigned char *>(back)));
+    EXPECT_TRUE(std::equal(back, back + 3, program));
+
+    d->writeRegister(15, base);
+    d->writeRegister(16, 0x1D3u); // SVC mode, ARM state, interrupts masked
+    r.s->arm11Executed = 0;       // what ran before the program does not count
+    r.t.go();
+    for (int i = 0; i < 3; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    ARMRegisters regs(true);
+    d->readRegister(0, regs);
+    d->readRegister(15, regs);
+    const uint64_t executed = r.s->arm11Executed;
+    ASSERT_GT(executed, 10u);
+    // After the mov, adds and branches alternate.
+    EXPECT_EQ(regs.values[0], uint32_t(executed / 2)) << executed;
+    EXPECT_EQ(regs.values[0], r.s->arm11Machine->registerFile.values[0]);
+    EXPECT_EQ(regs.values[15], executed % 2 ? base + 4 : base + 8) << "an odd count ends after a branch";
+
+    // Run to the branch on a breakpoint register pair, then step it.
+    ASSERT_TRUE(d->runToAddress(base + 8, 30000));
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 8);
+    uint32_t control = 1;
+    d->readDebugRegisterScan(ARMv6DebugInterface::BCR, control);
+    EXPECT_EQ(control, 0u) << "the pair is freed";
+    d->step();
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
+    r.t.disconnect();
+  }
+  // No device on the chain: the idcode the library answers is 0 or all ones.
+  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
+    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+              "Cannot identify target, please check JTAG connections and target power")
+        << std::hex << idcode;
   }
 }
 #endif

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ARMBaseSimulator.h"
 #include "ARMGenericDebugInterface.h"
+#include "ARMRegisters.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include <memory>
 #include "CortexMDebugModel.h"
 #include "GenericTestState.h"
 
@@ -16,6 +20,122 @@ namespace {
 GenericTestState state;
 
 enum : uint32_t { DHCSR = 0xE000EDF0u, DCRSR = 0xE000EDF4u, DCRDR = 0xE000EDF8u, DEMCR = 0xE000EDFCu, DBGKEY = 0xA05F0000u };
+
+// An ARM1136 behind the library's probe: the simulated machine, its RAM
+// and the ARM11 debug registers the probe reads and writes (DIDR 0, DSCR
+// 1 with halted in bit 0 and the method of entry in 5:2, VCR 7, BVR/BCR
+// 64+n/80+n, WVR/WCR 96+n/112+n).  Breakpoint register pairs halt the core
+// before an instruction whose address matches (ARM state: byte address
+// select 0xF); time passes while the probe asks whether it halted or
+// reads DSCR.
+class ARM11Chip
+{
+public:
+  class Machine final : public ARMBaseSimulator
+  {
+  public:
+    explicit Machine(ARMSimulatorMemoryInterface *memory) : ARMBaseSimulator(memory, v6, 9) {}
+  };
+  ARM11Chip()
+  {
+    const char *argv[] = {"RAM", "0x0", "0x100000"};
+    memory.initialise(1, 3, argv);
+    sim = std::make_unique<Machine>(&memory);
+    sim->stopOnMemoryError = 0;
+    sim->reset();
+    sim->running = 1;
+    state.arm11Machine = sim.get();
+    state.arm11Memory = &memory;
+  }
+  ~ARM11Chip()
+  {
+    state.arm11Machine = nullptr;
+    state.arm11Memory = nullptr;
+  }
+  void advance(uint32_t steps)
+  {
+    uint32_t *r = sim->registerFile.values;
+    for (uint32_t i = 0; i < steps && !halted; ++i) {
+      const uint32_t pc = r[15] & ~1u;
+      for (int n = 0; n < 6; ++n)
+        if ((bcr[n] & 1u) && (pc & ~3u) == (bvr[n] & ~3u) && ((bcr[n] >> 5) & 0xFu) == 0xFu) {
+          halt(1);
+          return;
+        }
+      sim->running = 1;
+      sim->step();
+      ++state.arm11Executed;
+    }
+  }
+  void halt(uint32_t method)
+  {
+    halted = true;
+    moe = method;
+  }
+  bool readDebug(uint32_t reg, uint32_t &v)
+  {
+    if (reg == 0)
+      v = state.arm11DIDR;
+    else if (reg == 1 && (advance(state.arm11Quantum), true))
+      v = (halted ? 1u : 0u) | (moe << 2) | (dscrControl & ~0x3Fu);
+    else if (reg == 7)
+      v = vcr;
+    else if (reg >= 64 && reg < 70)
+      v = bvr[reg - 64];
+    else if (reg >= 80 && reg < 86)
+      v = bcr[reg - 80];
+    else if (reg >= 96 && reg < 98)
+      v = wvr[reg - 96];
+    else if (reg >= 112 && reg < 114)
+      v = wcr[reg - 112];
+    else
+      return false;
+    return true;
+  }
+  bool writeDebug(uint32_t reg, uint32_t v)
+  {
+    state.arm11Writes.emplace_back(reg, v);
+    if (reg == 1)
+      dscrControl = v & ~0x3Fu;
+    else if (reg == 7)
+      vcr = v;
+    else if (reg >= 64 && reg < 70)
+      bvr[reg - 64] = v;
+    else if (reg >= 80 && reg < 86)
+      bcr[reg - 80] = v;
+    else if (reg >= 96 && reg < 98)
+      wvr[reg - 96] = v;
+    else if (reg >= 112 && reg < 114)
+      wcr[reg - 112] = v;
+    else
+      return false;
+    return true;
+  }
+  // The register set (the debugger's numbering is the machine's).
+  void haltRegisters(uint32_t *values)
+  {
+    if (!halted)
+      halt(0);
+    std::copy(sim->registerFile.values, sim->registerFile.values + ARMRegisters::valueCount, values);
+  }
+  void restart(const uint32_t *values, bool step)
+  {
+    std::copy(values, values + ARMRegisters::valueCount, sim->registerFile.values);
+    sim->emptyPrefetch();
+    halted = false;
+    moe = 0;
+    if (step) {
+      sim->running = 1;
+      sim->step();
+      ++state.arm11Executed;
+      halt(0);
+    }
+  }
+  ARMSimulatorMemoryRegions memory;
+  std::unique_ptr<Machine> sim;
+  bool halted = false;
+  uint32_t moe = 0, dscrControl = 0, vcr = 0, bvr[6] = {}, bcr[6] = {}, wvr[2] = {}, wcr[2] = {};
+};
 
 class TestLibrary final : public ARMGenericDebugInterface
 {
@@ -99,11 +219,27 @@ public:
     state.coreCode = coreCode;
     state.littleEndian = littleEndian;
     state.selectPads = {irPre, irPost, drPre, drPost};
+    if (coreCode >= 8 && coreCode <= 11)
+      arm11 = std::make_unique<ARM11Chip>();
     return state.idcode;
   }
-  int writeDebugRegisters(uint32_t, int, const uint32_t *, int, uint32_t *) override { return 0; }
+  int writeDebugRegisters(uint32_t reg, int count, const uint32_t *values, int, uint32_t *) override
+  {
+    if (!arm11 || count != 1 || !arm11->writeDebug(reg, values[0])) {
+      error = "the test probe has no such debug register";
+      return 0;
+    }
+    return 1;
+  }
   int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
   {
+    if (arm11) {
+      if (count != 1 || !arm11->readDebug(reg, values[0])) {
+        error = "the test probe has no such debug register";
+        return 0;
+      }
+      return 1;
+    }
     if (reg != 0xF8 || count != 1)
       return 0;
     values[0] = model.baseRegister();
@@ -115,6 +251,10 @@ public:
   int halt(uint32_t *registers) override
   {
     ++state.halts;
+    if (arm11) {
+      arm11->haltRegisters(registers);
+      return 1;
+    }
     if (!model.halted())
       model.writeWord(DHCSR, DBGKEY | 3u);
     if (!model.halted())
@@ -130,6 +270,10 @@ public:
   {
     ++state.restarts;
     state.lastStep = singleStep;
+    if (arm11) {
+      arm11->restart(registers, singleStep != 0);
+      return 1;
+    }
     std::copy(registers, registers + 20, state.restartRegisters);
     for (int i = 0; i < 20; ++i) {
       model.writeWord(DCRDR, registers[i]);
@@ -140,10 +284,14 @@ public:
   }
   int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
   {
+    if (arm11)
+      return failed(arm11->memory.writeBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.writeBytes(address, uint32_t(count), bytes));
   }
   int readMemory(uint32_t address, int count, uint8_t *bytes, int) override
   {
+    if (arm11)
+      return failed(arm11->memory.readBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.readBytes(address, uint32_t(count), bytes));
   }
   int writeHalfwords(uint32_t address, int count, const uint16_t *h) override
@@ -156,6 +304,8 @@ public:
   }
   int writeWords(uint32_t address, int count, const uint32_t *w) override
   {
+    if (arm11)
+      return writeMemory(address, 4 * count, reinterpret_cast<const uint8_t *>(w), 0);
     for (int i = 0; i < count; ++i)
       if (!model.writeWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -163,6 +313,8 @@ public:
   }
   int readWords(uint32_t address, int count, uint32_t *w) override
   {
+    if (arm11)
+      return readMemory(address, 4 * count, reinterpret_cast<uint8_t *>(w), 0);
     for (int i = 0; i < count; ++i)
       if (!model.readWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -247,6 +399,10 @@ public:
   // while it is asked).
   bool isHalted() override
   {
+    if (arm11) {
+      arm11->advance(state.arm11Quantum);
+      return arm11->halted;
+    }
     uint32_t dhcsr = 0;
     const bool halted = model.readWord(DHCSR, dhcsr) && (dhcsr & 0x20000u);
     // Sampling, a running core's PC from DWT_PCSR goes up with a time.
@@ -357,6 +513,7 @@ private:
     return out;
   }
   int traceKind = -1, capturedKind = -1;
+  std::unique_ptr<ARM11Chip> arm11;
   // The ETB's registers by word index (RAM depth, status, RAM read data,
   // read pointer, write pointer, control).
   enum : uint32_t { RDP = 1, STS = 3, RRD = 4, RRP = 5, RWP = 6, CTL = 8 };

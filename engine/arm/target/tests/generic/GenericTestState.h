@@ -9,6 +9,8 @@
 #include <vector>
 
 class CortexMDebugModel;
+class ARMBaseSimulator;
+class ARMSimulatorMemoryRegions;
 
 struct GenericTestState
 {
@@ -73,6 +75,15 @@ struct GenericTestState
   // words, running quantum instructions per DHCSR read (0: the model's own).
   bool withETB = false;
   uint32_t etbDepth = 1024, quantum = 0;
+  // An ARM11 device selected (core codes 8 to 11): its machine and RAM,
+  // its debug ID register, the instructions it runs per halted query and
+  // has run, the debug register writes it took.
+  ARMBaseSimulator *arm11Machine = nullptr;
+  ARMSimulatorMemoryRegions *arm11Memory = nullptr;
+  uint32_t arm11DIDR = 0x15110004u;
+  uint32_t arm11Quantum = 300;
+  uint64_t arm11Executed = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> arm11Writes;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();
