@@ -1,5 +1,6 @@
 #include "ARMGenericTargetInterface.h"
 
+#include "GenericARMDIDebugInterface.h"
 #include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 
@@ -325,11 +326,15 @@ int mProfileCore(int coreType, int architecture)
 
 ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInterfaceType, int requestedCore)
 {
-  const bool arm11 = debugInterfaceType == 6;
-  const int core =
-      arm11 ? requestedCore : mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
-  const bool mProfile = (core >= 13 && core <= 18) || core == 26 || core == 27;
-  if (!mProfile && !arm11)
+  // An M-profile core (also one the architecture names when the core type
+  // is unknown) gets the Cortex-M interface; otherwise the debug-interface
+  // type chooses ARM7/ARM9 (types 0 to 2) or ARM11 (6).
+  const int mCore = mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
+  const bool mProfile = (mCore >= 13 && mCore <= 18) || mCore == 26 || mCore == 27;
+  const bool arm11 = !mProfile && debugInterfaceType == 6;
+  const bool classic = !mProfile && debugInterfaceType >= 0 && debugInterfaceType <= 2;
+  const int core = mProfile ? mCore : requestedCore;
+  if (!mProfile && !arm11 && !classic)
     return nullptr;
   const QString device =
       helper ? helper->projectPropertyByName(QStringLiteral("arm_target_device_name"), true, QString()) : QString();
@@ -343,6 +348,19 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
   selection.irPost = pad(padPreIRClass);
   selection.drPre = pad(padPostDRClass);
   selection.drPost = pad(padPreDRClass);
+  if (classic) {
+    const ARMv7MDebugInterface::Host common = debugHost();
+    ARMDIDebugInterface::Host host;
+    host.output = common.output;
+    host.idle = common.idle;
+    host.stopTimeoutMs = common.stopTimeoutMs;
+    host.debugInterfaceType = debugInterfaceType;
+    host.coreType = core;
+    host.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
+    auto d = std::make_unique<GenericARMDIDebugInterface>(host, library);
+    d->connect(connectWithReset, selection);
+    return d.release();
+  }
   if (arm11) {
     const ARMv7MDebugInterface::Host common = debugHost();
     ARMv6DebugInterface::Host host;

@@ -22,6 +22,7 @@
 #include "EnvironmentSettings.h"
 #include "ARMBaseSimulator.h"
 #include "ARMSimulatorMemoryRegions.h"
+#include "GenericARMDIDebugInterface.h"
 #include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 #include "GenericTestState.h"
@@ -884,6 +885,74 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     r.t.disconnect();
   }
   // No device on the chain: the idcode the library answers is 0 or all ones.
+  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
+    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+              "Cannot identify target, please check JTAG connections and target power")
+        << std::hex << idcode;
+  }
+}
+// An ARM7TDMI through the library: the device selected with core code 0
+// and named by its idcode; debug state entered and left by the library
+// with the whole register set, a run to an address on watchpoint unit 0 of
+// the EmbeddedICE logic, a step, and memory, against the library's
+// machine.  No device (idcode 0 or all ones) is refused.
+TEST_F(GenericTarget, AnARM7IsDebuggedThroughTheLibrarysEmbeddedICE)
+{
+  helper.arch = 1; // v4T
+  helper.core = 1; // ARM7TDMI
+  // mov r0,#0; 1: add r0,r0,#1; b 1b (as the assembler encodes them).
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  const uint32_t base = 0x8000u;
+  {
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.idcode = 0x3F0F0F0Fu;
+      st.arm11Executed = 0;
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    r.t.connect(QString(), true);
+    EXPECT_EQ(r.s->coreCode, 0);
+    auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r.s->arm11Machine, nullptr);
+    EXPECT_EQ(d->coreName(), "Device ID: 0x3F0F0F0F");
+    EXPECT_TRUE(d->inDebugAccess());
+
+    r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
+    for (int i = 0; i < 3; ++i) {
+      uint32_t w = 0;
+      ASSERT_TRUE(r.s->arm11Memory->readWord(base + 4u * uint32_t(i), &w));
+      EXPECT_EQ(w, program[i]);
+    }
+    d->writeRegister(15, base);
+    d->writeRegister(16, 0x1D3u); // SVC mode, ARM state, interrupts masked
+    r.s->arm11Executed = 0;
+    r.t.go();
+    for (int i = 0; i < 3; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    ARMRegisters regs(true);
+    d->readRegister(0, regs);
+    d->readRegister(15, regs);
+    const uint64_t executed = r.s->arm11Executed;
+    ASSERT_GT(executed, 10u);
+    EXPECT_EQ(regs.values[0], uint32_t(executed / 2)) << executed;
+    EXPECT_EQ(regs.values[0], r.s->arm11Machine->registerFile.values[0]);
+    EXPECT_EQ(regs.values[15], executed % 2 ? base + 4 : base + 8) << "an odd count ends after a branch";
+
+    ASSERT_TRUE(d->runToAddress(base + 8, 30000));
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 8);
+    d->step();
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
+    r.t.disconnect();
+  }
   for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
     LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
     helper.properties["arm_target_interface_type"] = "JTAG";

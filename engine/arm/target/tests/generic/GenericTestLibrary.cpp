@@ -34,13 +34,22 @@ public:
   class Machine final : public ARMBaseSimulator
   {
   public:
-    explicit Machine(ARMSimulatorMemoryInterface *memory) : ARMBaseSimulator(memory, v6, 9) {}
+    Machine(ARMSimulatorMemoryInterface *memory, bool classic)
+        : ARMBaseSimulator(memory, classic ? v4T : v6, classic ? 1 : 9)
+    {
+    }
   };
-  ARM11Chip()
+  // classic: an ARM7TDMI with its EmbeddedICE registers instead (0 debug
+  // control with DBGRQ in bit 1, 1 debug status with DBGACK in bit 0, 2
+  // vector catch, 4 and 5 the comms channel, 8-13 and 16-21 the watchpoint
+  // units: address value and mask, data value and mask, control value and
+  // mask; a set mask bit ignores the bit, control bit 8 enables, bit 3
+  // nOPC is 0 for an instruction fetch).
+  explicit ARM11Chip(bool classic = false) : classic(classic)
   {
     const char *argv[] = {"RAM", "0x0", "0x100000"};
     memory.initialise(1, 3, argv);
-    sim = std::make_unique<Machine>(&memory);
+    sim = std::make_unique<Machine>(&memory, classic);
     sim->stopOnMemoryError = 0;
     sim->reset();
     sim->running = 1;
@@ -57,7 +66,21 @@ public:
     uint32_t *r = sim->registerFile.values;
     for (uint32_t i = 0; i < steps && !halted; ++i) {
       const uint32_t pc = r[15] & ~1u;
-      for (int n = 0; n < 6; ++n)
+      if (classic) {
+        if (ice[0] & 2u) {
+          halt(0);
+          return;
+        }
+        for (int u = 0; u < 2; ++u) {
+          const uint32_t *w = ice + 8 + 8 * u;
+          const bool fetch = (w[5] & 8u) || !(w[4] & 8u);
+          if ((w[4] & 0x100u) && fetch && ((pc ^ w[0]) & ~w[1]) == 0) {
+            halt(1);
+            return;
+          }
+        }
+      }
+      for (int n = 0; n < 6 && !classic; ++n)
         if ((bcr[n] & 1u) && (pc & ~3u) == (bvr[n] & ~3u) && ((bcr[n] >> 5) & 0xFu) == 0xFu) {
           halt(1);
           return;
@@ -74,6 +97,14 @@ public:
   }
   bool readDebug(uint32_t reg, uint32_t &v)
   {
+    if (classic) {
+      if (reg >= 32 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
+        return false;
+      if (reg == 1)
+        advance(state.arm11Quantum);
+      v = reg == 1 ? (halted ? 1u : 0u) | ((sim->registerFile.values[16] & 0x20u) ? 0x10u : 0u) : ice[reg];
+      return true;
+    }
     if (reg == 0)
       v = state.arm11DIDR;
     else if (reg == 1 && (advance(state.arm11Quantum), true))
@@ -95,6 +126,12 @@ public:
   bool writeDebug(uint32_t reg, uint32_t v)
   {
     state.arm11Writes.emplace_back(reg, v);
+    if (classic) {
+      if (reg >= 32 || reg == 1 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
+        return false;
+      ice[reg] = v;
+      return true;
+    }
     if (reg == 1)
       dscrControl = v & ~0x3Fu;
     else if (reg == 7)
@@ -131,6 +168,8 @@ public:
       halt(0);
     }
   }
+  bool classic;
+  uint32_t ice[32] = {};
   ARMSimulatorMemoryRegions memory;
   std::unique_ptr<Machine> sim;
   bool halted = false;
@@ -219,8 +258,8 @@ public:
     state.coreCode = coreCode;
     state.littleEndian = littleEndian;
     state.selectPads = {irPre, irPost, drPre, drPost};
-    if (coreCode >= 8 && coreCode <= 11)
-      arm11 = std::make_unique<ARM11Chip>();
+    if (coreCode >= 0 && coreCode <= 11)
+      arm11 = std::make_unique<ARM11Chip>(coreCode < 8);
     return state.idcode;
   }
   int writeDebugRegisters(uint32_t reg, int count, const uint32_t *values, int, uint32_t *) override

@@ -75,7 +75,8 @@ struct GenericTestState
   // words, running quantum instructions per DHCSR read (0: the model's own).
   bool withETB = false;
   uint32_t etbDepth = 1024, quantum = 0;
-  // An ARM11 device selected (core codes 8 to 11): its machine and RAM,
+  // An ARM7/ARM9 or ARM11 device selected (core codes 0 to 7, 8 to 11): its
+  // machine and RAM,
   // its debug ID register, the instructions it runs per halted query and
   // has run, the debug register writes it took.
   ARMBaseSimulator *arm11Machine = nullptr;
