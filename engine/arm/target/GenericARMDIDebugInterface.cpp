@@ -152,3 +152,23 @@ void GenericARMDIDebugInterface::step()
   if (!waitForDebugState(host.stopTimeoutMs))
     throw HException("Cannot single step");
 }
+
+int GenericARMDIDebugInterface::stopReason()
+{
+  if (!library->handlesBreakpoints())
+    return ARMDIDebugInterface::stopReason();
+  catchCause = 0;
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  library->stopReason(&a, &b, &c, &d);
+  return c ? 1 : b ? 2 : 0;
+}
+
+void GenericARMDIDebugInterface::setVectorCatch(uint32_t mask)
+{
+  if (!checkVectorCatch())
+    return;
+  if (library->handlesBreakpoints())
+    library->setVectorCatch(mask);
+  else
+    ARMDIDebugInterface::setVectorCatch(mask);
+}

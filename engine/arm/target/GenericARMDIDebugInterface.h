@@ -54,6 +54,11 @@ public:
   // Without a debug handler the library enters debug state at once.
   void stop() override;
   void step() override;
+  // With a library that handles breakpoints: its stop reason (a data
+  // breakpoint 1, a vector catch 2) and its vector catch, where the core
+  // has one.
+  int stopReason() override;
+  void setVectorCatch(uint32_t mask) override;
 
 private:
   [[noreturn]] void throwLibraryError(const char *fallback) const;

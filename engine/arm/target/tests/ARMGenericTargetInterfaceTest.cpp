@@ -961,4 +961,41 @@ TEST_F(GenericTarget, AnARM7IsDebuggedThroughTheLibrarysEmbeddedICE)
         << std::hex << idcode;
   }
 }
+
+// A library that handles breakpoints decides an ARM9's stop reason (its
+// third word a data breakpoint, else its second a vector catch) and takes
+// the vector catch, which then does not reach the EmbeddedICE register.
+TEST_F(GenericTarget, AnARM9sStopReasonAndVectorCatchAreTheLibrarysWhenItHandlesBreakpoints)
+{
+  helper.arch = 2; // v5TE
+  helper.core = 8; // ARM926EJ-S
+  LibraryRig r(*this, [&](GenericTestState &st) {
+    st.handlesBreakpoints = true;
+    st.vectorCatchCalls = 0;
+  });
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  EXPECT_EQ(r.s->coreCode, 7);
+  auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  struct Case
+  {
+    uint32_t b, c;
+    int reason;
+  } cases[] = {{0, 1, 1}, {1, 1, 1}, {1, 0, 2}, {0, 0, 0}};
+  for (const Case &c : cases) {
+    r.s->stopB = c.b;
+    r.s->stopC = c.c;
+    EXPECT_EQ(d->stopReason(), c.reason) << c.b << " " << c.c;
+  }
+  const int before = r.s->vectorCatchCalls;
+  r.s->arm11Writes.clear();
+  d->setVectorCatch(0x1Bu);
+  EXPECT_EQ(r.s->vectorCatchCalls, before + 1);
+  EXPECT_EQ(r.s->vectorCatch, 0x1Bu);
+  for (const auto &[reg, value] : r.s->arm11Writes)
+    EXPECT_NE(reg, uint32_t(ARMDIDebugInterface::VectorCatch)) << "the EmbeddedICE vector catch is not written";
+  r.t.disconnect();
+}
 #endif
