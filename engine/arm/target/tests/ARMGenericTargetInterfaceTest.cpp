@@ -998,4 +998,42 @@ TEST_F(GenericTarget, AnARM9sStopReasonAndVectorCatchAreTheLibrarysWhenItHandles
     EXPECT_NE(reg, uint32_t(ARMDIDebugInterface::VectorCatch)) << "the EmbeddedICE vector catch is not written";
   r.t.disconnect();
 }
+// Which debug interface the generic target makes, by the project's core
+// and debug-interface type: ARM7/ARM9 types 0 to 2, ARM11 type 6, Cortex-M
+// on ADIv5; a Cortex-A7 on ADIv5 and the XScale types get none.
+TEST_F(GenericTarget, TheDebugInterfaceFollowsTheCoreAndTheInterfaceType)
+{
+  struct Case
+  {
+    int arch, core;
+    const char *type;
+    const char *made; // "" none
+  } cases[] = {
+      {1, 1, "ARM7TDI", "ARMDI"},  {2, 8, "ARM9TDI", "ARMDI"}, {1, 1, "ARM7DI", "ARMDI"},
+      {3, 9, "ARM11", "ARMv6"},    {3, 12, "", "ARMv6"},       {6, 16, "ADIv5", "ARMv7M"},
+      {6, 0, "", "ARMv7M"},        {9, 23, "ADIv5", ""},       {2, 28, "XScale", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.core) + " " + c.type);
+    helper.arch = c.arch;
+    helper.core = c.core;
+    helper.properties["arm_target_debug_interface_type"] = c.type;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    if (!*c.made) {
+      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }), "No ARM debug interface");
+      continue;
+    }
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    const std::string made = dynamic_cast<GenericARMDIDebugInterface *>(d)    ? "ARMDI"
+                             : dynamic_cast<GenericARMv6DebugInterface *>(d)  ? "ARMv6"
+                             : dynamic_cast<GenericARMv7MDebugInterface *>(d) ? "ARMv7M"
+                                                                              : "";
+    EXPECT_EQ(made, c.made);
+    r.t.disconnect();
+  }
+  helper.properties["arm_target_debug_interface_type"] = "";
+}
 #endif
