@@ -1,5 +1,7 @@
 #include "ARMGenericTargetInterface.h"
 
+#include "GenericARMDIDebugInterface.h"
+#include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 
 #include <QDir>
@@ -84,9 +86,28 @@ public:
     return 0xE00FF003u;
   }
   void setSystemReset(bool asserted) override { library->setNSRST(asserted ? 0 : 1); }
+  // The serial wire output the library captured: one byte in the low bits
+  // of each word of its trace data.
+  size_t readSerialWireOutput(uint8_t *buffer, size_t size) override
+  {
+    if (pending.empty() && library->traceAvailable(GenericARMv7MDebugInterface::librarySWO)) {
+      uint32_t *words = nullptr;
+      int count = 0;
+      library->traceData(&words, &count);
+      for (int i = 0; words && i < count; ++i)
+        pending.push_back(uint8_t(words[i]));
+      if (words)
+        library->releaseTraceData(words);
+    }
+    const size_t n = std::min(size, pending.size());
+    std::copy(pending.begin(), pending.begin() + std::ptrdiff_t(n), buffer);
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(n));
+    return n;
+  }
 
 private:
   ARMGenericDebugInterface *library;
+  std::vector<uint8_t> pending;
 };
 
 ARMGenericTargetInterface::ARMGenericTargetInterface(TargetInterfaceHelperFunctions *h,
@@ -303,11 +324,17 @@ int mProfileCore(int coreType, int architecture)
 }
 } // namespace
 
-ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requestedCore)
+ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInterfaceType, int requestedCore)
 {
-  const int core = mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
-  const bool mProfile = (core >= 13 && core <= 18) || core == 26 || core == 27;
-  if (!mProfile)
+  // An M-profile core (also one the architecture names when the core type
+  // is unknown) gets the Cortex-M interface; otherwise the debug-interface
+  // type chooses ARM7/ARM9 (types 0 to 2) or ARM11 (6).
+  const int mCore = mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
+  const bool mProfile = (mCore >= 13 && mCore <= 18) || mCore == 26 || mCore == 27;
+  const bool arm11 = !mProfile && debugInterfaceType == 6;
+  const bool classic = !mProfile && debugInterfaceType >= 0 && debugInterfaceType <= 2;
+  const int core = mProfile ? mCore : requestedCore;
+  if (!mProfile && !arm11 && !classic)
     return nullptr;
   const QString device =
       helper ? helper->projectPropertyByName(QStringLiteral("arm_target_device_name"), true, QString()) : QString();
@@ -321,6 +348,30 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requ
   selection.irPost = pad(padPreIRClass);
   selection.drPre = pad(padPostDRClass);
   selection.drPost = pad(padPreDRClass);
+  if (classic) {
+    const ARMv7MDebugInterface::Host common = debugHost();
+    ARMDIDebugInterface::Host host;
+    host.output = common.output;
+    host.idle = common.idle;
+    host.stopTimeoutMs = common.stopTimeoutMs;
+    host.debugInterfaceType = debugInterfaceType;
+    host.coreType = core;
+    host.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
+    auto d = std::make_unique<GenericARMDIDebugInterface>(host, library);
+    d->connect(connectWithReset, selection);
+    return d.release();
+  }
+  if (arm11) {
+    const ARMv7MDebugInterface::Host common = debugHost();
+    ARMv6DebugInterface::Host host;
+    host.output = common.output;
+    host.idle = common.idle;
+    host.stopTimeoutMs = common.stopTimeoutMs;
+    host.coreType = core >= 9 && core <= 12 ? core : 9;
+    auto d = std::make_unique<GenericARMv6DebugInterface>(host, library);
+    d->connect(connectWithReset, selection);
+    return d.release();
+  }
   port = std::make_unique<LibraryPort>(library);
   auto d = std::make_unique<GenericARMv7MDebugInterface>(port.get(), debugHost(), library);
   d->connect(connectWithReset, selection);
@@ -369,11 +420,36 @@ void ARMGenericTargetInterface::eraseLoadFile(LoadFileInterface *file, const cha
   ARMHardwareTargetInterface::eraseLoadFile(file, fileName, useModifiedData, differential);
 }
 
+void ARMGenericTargetInterface::eraseAllTargetMemory()
+{
+  if (!libraryConnected() || !library->canProgramFlash()) {
+    ARMHardwareTargetInterface::eraseAllTargetMemory();
+    return;
+  }
+  message("Erasing Chip");
+  if (!library->eraseChip())
+    throwLibraryError("Cannot erase the chip");
+}
+
 bool ARMGenericTargetInterface::eraseAllBeforeDownload()
 {
   if (libraryConnected() && library->canProgramFlash())
     return projectProperty(eraseAllClass, false) == QLatin1String("Yes");
   return ARMHardwareTargetInterface::eraseAllBeforeDownload();
+}
+
+void ARMGenericTargetInterface::decodeSWO(const uint32_t *data, int count)
+{
+  auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());
+  if (!d || !data || count <= 0)
+    return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    bytes[size_t(i)] = uint8_t(data[i]);
+  QString console;
+  d->decodeSerialWire(bytes.data(), bytes.size(), &console);
+  if (!console.isEmpty() && helper)
+    helper->message(console);
 }
 
 void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)

@@ -53,6 +53,10 @@ public:
   QStringList loaderNames() override;
   void eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
   bool eraseAllBeforeDownload() override;
+  // The target's erase of all memory: the library erases the chip while it
+  // is connected and can program flash ("Erasing Chip" in the log).  The
+  // erase of the target as a memory interface stays the hardware target's.
+  void eraseAllTargetMemory() override;
 
   // ---- JTAG through the library ---------------------------------------------------
   bool hasJTAG() override { return libraryLoaded && library->jtagAvailable(); }
@@ -108,7 +112,10 @@ public:
   // With a library that handles breakpoints every breakpoint is its.
   ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
                                int flags, bool forceHardware) override;
-  void decodeSWO(const uint32_t *, int) override {}
+  // Serial wire output the library hands up (one byte in the low bits of
+  // each word) decoded as ITM packets on a Cortex-M debug interface: its
+  // samples join the interface's, port 0 text goes to the log.
+  void decodeSWO(const uint32_t *data, int count) override;
 
   // The largest block one programFlash call takes.
   enum { programBlock = 102400, fillBlock = 10240, kwnBufferSize = 32768 };

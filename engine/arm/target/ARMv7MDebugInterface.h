@@ -138,7 +138,7 @@ public:
   // The TPIU: asynchronous NRZ output at baud from the trace clock, or the
   // parallel port of width bits.
   virtual void configureSWO(uint32_t clockHz, uint32_t baud);
-  void configureTracePort(int width);
+  virtual void configureTracePort(int width);
   virtual void stopTrace() {}
   // The MTB: its trace RAM at buffer (0: the MTB's BASE) of size bytes.
   void configureMTB(uint32_t buffer, uint32_t size);
@@ -150,6 +150,8 @@ public:
   // as ITM packets into the PC samples and records (port 0 text appended
   // to console); false when the adapter captured nothing.
   bool collectSerialWireTrace(QString *console);
+  // Bytes of the serial wire output captured elsewhere, decoded the same way.
+  void decodeSerialWire(const uint8_t *bytes, size_t count, QString *console);
 
   // ---- PC samples -------------------------------------------------------------------
   void setPCSampling(int value) { pcSampling = value; }

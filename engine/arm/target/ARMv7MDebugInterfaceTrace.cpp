@@ -218,8 +218,16 @@ bool ARMv7MDebugInterface::collectSerialWireTrace(QString *console)
   }
   if (bytes.empty())
     return false;
+  decodeSerialWire(bytes.data(), bytes.size(), console);
+  return true;
+}
+
+void ARMv7MDebugInterface::decodeSerialWire(const uint8_t *bytes, size_t count, QString *console)
+{
+  if (count == 0)
+    return;
   SerialWireHost host(*this);
-  SWOITMDecoder decoder(host, bytes.data(), bytes.size());
+  SWOITMDecoder decoder(host, bytes, count);
   decoder.decode();
   // PC samples are samples; the other packets are records of their own.
   for (const TraceRecord &r : host.records) {
@@ -231,7 +239,6 @@ bool ARMv7MDebugInterface::collectSerialWireTrace(QString *console)
   }
   if (console)
     *console += host.console;
-  return true;
 }
 
 void ARMv7MDebugInterface::addPCSample(uint32_t time, uint32_t pc)

@@ -90,9 +90,9 @@ public:
   // ETB capture: start with the trigger position (percent) and formatter
   // control; the read-out gives the captured words, oldest first (capture
   // is stopped for it and started again when it was on).
-  void startETBCapture(int triggerPercent, uint32_t formatterControl);
-  void stopETBCapture();
-  std::vector<uint32_t> readETBCapture();
+  virtual void startETBCapture(int triggerPercent, uint32_t formatterControl);
+  virtual void stopETBCapture();
+  virtual std::vector<uint32_t> readETBCapture();
   int etmVersion = 0;
   bool etmV3 = false, allETMRegistersReadable = false, canClearPortBits = true, syncFrequencyWidened = false;
   uint32_t etmCCR = 0, etmCCER = 0, etmIDR = 0, etmSCR = 0;

@@ -203,6 +203,66 @@ bool GenericARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name,
   return ARMv7MDebugInterface::setDebugInterfaceProperty(name, value);
 }
 
+// ---- Trace ---------------------------------------------------------------------------------
+
+int GenericARMv7MDebugInterface::libraryTraceKind() const
+{
+  return traceInterfaceType == 0 ? librarySWO : traceInterfaceType == 1 ? libraryTracePort : libraryETB;
+}
+
+void GenericARMv7MDebugInterface::configureSWO(uint32_t clockHz, uint32_t baud)
+{
+  if (!library->traceAvailable(librarySWO))
+    throw HException("SWO Tracing Not Supported");
+  ARMv7MDebugInterface::configureSWO(clockHz, baud);
+  if (!library->startTrace(librarySWO, int(baud)))
+    throwLibraryError("Cannot start SWO tracing");
+}
+
+void GenericARMv7MDebugInterface::configureTracePort(int width)
+{
+  if (!library->traceAvailable(libraryTracePort))
+    throw HException("ETM Tracing Not Supported");
+  ARMv7MDebugInterface::configureTracePort(width);
+  if (!library->startTrace(libraryTracePort, 0))
+    throwLibraryError("Cannot start trace port tracing");
+}
+
+void GenericARMv7MDebugInterface::stopTrace() { library->stopTrace(libraryTraceKind()); }
+
+void GenericARMv7MDebugInterface::startETBCapture(int triggerPercent, uint32_t formatterControl)
+{
+  if (!library->traceAvailable(libraryETB)) {
+    ARMv7MDebugInterface::startETBCapture(triggerPercent, formatterControl);
+    return;
+  }
+  if (!library->startTrace(libraryETB, 0))
+    throwLibraryError("Cannot start ETB tracing");
+}
+
+void GenericARMv7MDebugInterface::stopETBCapture()
+{
+  if (library->traceAvailable(libraryETB))
+    library->stopTrace(libraryETB);
+  else
+    ARMv7MDebugInterface::stopETBCapture();
+}
+
+std::vector<uint32_t> GenericARMv7MDebugInterface::readETBCapture()
+{
+  if (!library->traceAvailable(libraryTraceKind()))
+    return ARMv7MDebugInterface::readETBCapture();
+  uint32_t *words = nullptr;
+  int count = 0;
+  library->traceData(&words, &count);
+  std::vector<uint32_t> out;
+  if (words && count > 0)
+    out.assign(words, words + count);
+  if (words)
+    library->releaseTraceData(words);
+  return out;
+}
+
 // ---- ARMGenericBreakpoint ----------------------------------------------------------
 
 ARMGenericBreakpoint::ARMGenericBreakpoint(ARMGenericDebugInterface *library, uint32_t address, uint32_t length,

@@ -56,6 +56,23 @@ public:
                                        int count, int flags) override;
   bool libraryHandlesBreakpoints() const;
 
+  // ---- Trace through the library ---------------------------------------------------
+  // The library's trace kinds: 0 ETB, 1 SWO, 2 trace port.  The serial wire
+  // output and the trace port are set up as the base does and then started
+  // in the library ("SWO Tracing Not Supported" / "ETM Tracing Not
+  // Supported" when it does not offer them); an ETB the library offers is
+  // its own, captured and read out by it, otherwise the core's.
+  enum { libraryETB = 0, librarySWO = 1, libraryTracePort = 2 };
+  void configureSWO(uint32_t clockHz, uint32_t baud) override;
+  void configureTracePort(int width) override;
+  void stopTrace() override;
+  void startETBCapture(int triggerPercent, uint32_t formatterControl) override;
+  void stopETBCapture() override;
+  std::vector<uint32_t> readETBCapture() override;
+  // The library's kind for the trace interface selected (SWO 1, trace
+  // port 2, any other 0).
+  int libraryTraceKind() const;
+
   // ---- Script properties and library parameters ---------------------------------------
   // "set_adiv5_AHB_ap_num" sets the AHB access port; "max_ap_num" is taken
   // and ignored; other names go to the base.

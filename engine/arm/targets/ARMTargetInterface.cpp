@@ -32,7 +32,7 @@ uint32_t numberOf(const QString &text)
 
 ARMTargetInterface::ARMTargetInterface(unsigned flags, const char *typeName, TargetInterfaceHelperFunctions *helper,
                                        ARMTargetInterfaceHelperFunctions *armHelper)
-    : TargetInterface(flags, typeName, helper), TargetMemoryInterface(false, 4, false), helpers(armHelper)
+    : ARMTargetInterfaceEraseAll(flags, typeName, helper), TargetMemoryInterface(false, 4, false), helpers(armHelper)
 {
   auto add = [this](PropertyClass *p) {
     ownClasses.push_back(p);

@@ -29,7 +29,20 @@ class ESValue;
 class PropertyClass;
 struct SimulatorTraceRecord;
 
-class ARMTargetInterface : public TargetInterface, public TargetMemoryInterface
+// The target's erase of all memory under a name of its own: TargetInterface
+// and TargetMemoryInterface both declare eraseAll() with the same signature,
+// so an override of eraseAll() replaces both.  A target interface that
+// erases in its own way overrides eraseAllTargetMemory() and leaves the
+// erase of its memory interface as it is.
+class ARMTargetInterfaceEraseAll : public TargetInterface
+{
+public:
+  using TargetInterface::TargetInterface;
+  void eraseAll() override { eraseAllTargetMemory(); }
+  virtual void eraseAllTargetMemory() { TargetInterface::eraseAll(); }
+};
+
+class ARMTargetInterface : public ARMTargetInterfaceEraseAll, public TargetMemoryInterface
 {
 public:
   // Target-interface flag bits set from the loader's capabilities.

@@ -20,6 +20,10 @@
 #include "CortexMDebugModel.h"
 #include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
+#include "ARMBaseSimulator.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include "GenericARMDIDebugInterface.h"
+#include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 #include "GenericTestState.h"
 #include "HException.h"
@@ -36,8 +40,9 @@ class Helpers : public ttest::RecordingHelper, public ARMTargetInterfaceHelperFu
 {
 public:
   bool isBigEndian() override { return false; }
-  int architecture() override { return 6; }
-  int coreType() override { return 16; }
+  int architecture() override { return arch; }
+  int coreType() override { return core; }
+  int arch = 6, core = 16; // v7M, Cortex-M3
   bool hasFPU() override { return false; }
   bool hasSecurityExtension() override { return false; }
   int instructionSetAt(uint32_t) override { return 2; }
@@ -295,11 +300,22 @@ uint32_t nextThumb(uint32_t pc) { return pc == 0x304u ? 0x304u + 4 - 6 : pc + 2;
 // loaded and the core at its start.
 struct LibraryRig
 {
-  explicit LibraryRig(GenericTarget &f) : t(&f.helper, &f.helper)
+  // prepare sees the library's state before the library is allocated.
+  explicit LibraryRig(GenericTarget &f, const std::function<void(GenericTestState &)> &prepare = {})
+      : t(&f.helper, &f.helper)
   {
     path = copyLibrary(f.user.path());
     f.helper.properties["arm_target_interface_type"] = "SWD";
+    void *early = nullptr;
+    if (prepare) {
+      early = dlopen(QFile::encodeName(path).constData(), RTLD_NOW);
+      EXPECT_NE(early, nullptr) << dlerror();
+      if (GenericTestState *before = early ? stateOf(path) : nullptr)
+        prepare(*before);
+    }
     t.setDLLFileName(path);
+    if (early)
+      dlclose(early);
     s = stateOf(path);
   }
   void connect()
@@ -573,5 +589,451 @@ TEST_F(GenericTarget, TheLibraryTakesTheLoadersPlaceWhileConnected)
     EXPECT_EQ(r.t.eraseAllBeforeDownload(), c.erase) << c.setting;
   }
   r.t.disconnect();
+}
+// Erasing all memory: the target's erase is the library's chip erase while
+// it is connected (the whole flash of the library's chip reads 0xFF after
+// it, RAM keeps its contents); the erase of the target as a memory
+// interface is not redirected to the library.  A refusal is the library's
+// error text; without a connection the library is not asked.
+TEST_F(GenericTarget, ErasingAllIsTheLibrarysChipEraseAndNotTheMemoryInterfaces)
+{
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.s->model, nullptr);
+  QByteArray pattern(4096, 0);
+  for (int i = 0; i < pattern.size(); ++i)
+    pattern[i] = char((i * 37 + 11) & 0xFF);
+  struct Place
+  {
+    uint32_t address;
+    bool flash;
+  } places[] = {{0x1000u, true}, {0x3F000u, true}, {0x20001000u, false}};
+  for (const Place &p : places)
+    ASSERT_TRUE(r.s->model->writeBytes(p.address, uint32_t(pattern.size()),
+                                       reinterpret_cast<const uint8_t *>(pattern.constData())));
+  auto contents = [&](uint32_t address) {
+    QByteArray back(pattern.size(), 0);
+    EXPECT_TRUE(r.s->model->readBytes(address, uint32_t(back.size()), reinterpret_cast<uint8_t *>(back.data())));
+    return back;
+  };
+
+  TargetMemoryInterface &memory = r.t;
+  memory.eraseAll();
+  EXPECT_EQ(r.s->chipErases, 0) << "the memory interface's erase is not the library's";
+  for (const Place &p : places)
+    EXPECT_EQ(contents(p.address), pattern) << std::hex << p.address;
+
+  TargetInterface &target = r.t;
+  helper.calls.clear();
+  target.eraseAll();
+  EXPECT_EQ(r.s->chipErases, 1);
+  EXPECT_TRUE(helper.calls.contains("message Erasing Chip")) << helper.calls.join('\n').toStdString();
+  for (const Place &p : places)
+    EXPECT_EQ(contents(p.address), p.flash ? QByteArray(pattern.size(), char(0xFF)) : pattern) << std::hex
+                                                                                               << p.address;
+
+  r.s->refuseErase = true;
+  EXPECT_EQ(errorOf([&] { target.eraseAll(); }), "the test probe cannot erase a protected chip");
+  EXPECT_EQ(r.s->chipErases, 2);
+  r.s->refuseErase = false;
+
+  r.t.disconnect();
+  try {
+    target.eraseAll();
+  } catch (const HException &) {
+    // the hardware target's erase without a connection may refuse
+  }
+  EXPECT_EQ(r.s->chipErases, 2) << "not connected: the library is not asked";
+}
+// Cortex-M trace through the library: the serial wire output and the trace
+// port are set up in the core's TPIU as the architecture defines it and
+// then started in the library with its kind (1 SWO with the baud rate, 2
+// the trace port); a kind the library does not offer is refused with its
+// message and leaves the TPIU alone.  The serial wire output the library
+// captured (read out with traceData, or handed up through decodeSWO)
+// decodes to the PC samples the model's DWT sent.
+TEST_F(GenericTarget, CortexMTraceGoesThroughTheLibrarysTraceKinds)
+{
+  struct Case
+  {
+    const char *type, *portSize;
+    unsigned offered;
+    bool push;
+    const char *error;
+    int kind, parameter;
+    uint32_t sppr, cspsr;
+  } cases[] = {
+      {"SWO", "", 1u << 1, false, "", 1, 2000000, 2, 0},
+      {"SWO", "", 1u << 1, true, "", 1, 2000000, 2, 0},
+      {"SWO", "", 1u << 2, false, "SWO Tracing Not Supported", -1, 0, 0, 0},
+      {"TracePort", "4-bit", 1u << 2, false, "", 2, 0, 0, 8},
+      {"TracePort", "2-bit", 1u << 1, false, "ETM Tracing Not Supported", -1, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.push ? " pushed" : "") + " offered " + std::to_string(c.offered));
+    helper.properties["arm_target_trace_interface_type"] = c.type;
+    helper.properties["arm_target_trace_port_size"] = c.portSize;
+    helper.properties["arm_target_trace_SWO_speed"] = "2000000";
+    helper.properties["arm_target_dwt_PC_sampling_enable"] = "1024";
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    r.s->traceOffered = c.offered;
+    r.s->pushSWO = c.push;
+    r.s->traceStarts.clear();
+    r.s->traceStops.clear();
+    r.connect();
+    CortexMDebugModel &model = *r.s->model;
+    auto word = [&](uint32_t address) {
+      uint32_t v = 0;
+      EXPECT_TRUE(model.readWord(address, v)) << std::hex << address;
+      return v;
+    };
+    const uint32_t spprBefore = word(CortexMDebugModel::TPIU_SPPR);
+    const uint32_t cspsrBefore = word(CortexMDebugModel::TPIU_CSPSR);
+    r.t.setStepMode(1, 0);
+    if (*c.error) {
+      EXPECT_EQ(errorOf([&] { r.t.goFrom(false, 0); }), c.error);
+      EXPECT_TRUE(r.s->traceStarts.empty()) << "nothing started in the library";
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_SPPR), spprBefore) << "the TPIU is left alone";
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_CSPSR), cspsrBefore);
+      r.t.disconnect();
+      continue;
+    }
+    r.t.goFrom(false, 0);
+    EXPECT_EQ(r.s->traceStarts, (std::vector<std::pair<int, int>>{{c.kind, c.parameter}}));
+    EXPECT_EQ(word(CortexMDebugModel::TPIU_SPPR), c.sppr);
+    if (c.kind == 1) {
+      // The prescaler of 50 MHz to 2 MBd: ACPR + 1 = 25.
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_ACPR), 24u);
+    } else {
+      EXPECT_EQ(word(CortexMDebugModel::TPIU_CSPSR), c.cspsr) << "bit n for n + 1 pins";
+    }
+    for (int i = 0; i < 4; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    EXPECT_EQ(r.s->traceStops, std::vector<int>{c.kind});
+    if (c.kind == 1) {
+      r.t.decodeTrace();
+      std::vector<uint32_t> decoded;
+      while (const SimulatorTraceRecord *rec = r.t.nextPCSample()) {
+        EXPECT_EQ(rec->word[0], 0u) << "an executed instruction";
+        decoded.push_back(rec->word[1] & ~1u);
+      }
+      const std::vector<uint32_t> &sent = model.sampledPCs();
+      EXPECT_GE(sent.size(), 2u);
+      EXPECT_EQ(decoded, sent);
+      if (!c.push) {
+        EXPECT_GE(r.s->traceBuffersOut, 1);
+        EXPECT_EQ(r.s->traceBuffersReleased, r.s->traceBuffersOut) << "every buffer given back";
+      }
+    }
+    r.t.disconnect();
+  }
+}
+// The ETB through the library: a library that offers it starts, stops and
+// reads out the chip's ETB itself (the core's ETB registers are not set up
+// by the program); without the offer the core's ETB is set up through the
+// library's memory access.  Either way the trace decodes to the
+// instructions the model executed while tracing, which follow the counting
+// loop's encoding.
+TEST_F(GenericTarget, TheETBIsTheLibrarysWhenItOffersIt)
+{
+  for (bool offered : {true, false}) {
+    SCOPED_TRACE(offered ? "offered" : "the core's");
+    helper.properties["arm_target_trace_interface_type"] = "ETB";
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.withETB = true;
+      st.etbDepth = 256;
+      st.quantum = 300;
+      st.traceOffered = offered ? 1u : 0u;
+      st.traceStarts.clear();
+      st.traceStops.clear();
+      st.traceBuffersOut = st.traceBuffersReleased = 0;
+    });
+    ASSERT_NE(r.s, nullptr);
+    r.connect();
+    CortexMDebugModel &model = *r.s->model;
+    r.t.setStepMode(1, 0);
+    r.t.goFrom(false, 0);
+    int stopped = 0;
+    r.t.isStopped(&stopped, nullptr);
+    EXPECT_EQ(stopped, 0);
+    r.t.stop();
+    if (offered) {
+      EXPECT_EQ(r.s->traceStarts, (std::vector<std::pair<int, int>>{{0, 0}}));
+      EXPECT_EQ(r.s->traceStops, std::vector<int>{0});
+    } else {
+      EXPECT_TRUE(r.s->traceStarts.empty());
+    }
+    const std::vector<uint32_t> &executed = model.tracedInstructions();
+    ASSERT_GT(executed.size(), 20u);
+    EXPECT_EQ(executed[0], 0x301u);
+    for (size_t i = 1; i < executed.size(); ++i)
+      ASSERT_EQ(executed[i], nextThumb(executed[i - 1] & ~1u) | 1u) << i;
+    r.t.decodeTrace();
+    std::vector<uint32_t> decoded;
+    while (const SimulatorTraceRecord *rec = r.t.nextPCSample())
+      decoded.push_back(rec->word[1]);
+    EXPECT_EQ(decoded, executed);
+    if (offered) {
+      EXPECT_EQ(r.s->traceBuffersOut, 1);
+      EXPECT_EQ(r.s->traceBuffersReleased, 1);
+    }
+    r.t.disconnect();
+  }
+}
+// An ARM1136 through the library: the device selected with its core code
+// (core type 9 less one); the debug ID register's fields logged and
+// counted as the ARM11 debug architecture defines them, halting debug mode
+// set in DSCR; the core halted and restarted by the library with the whole
+// register set, a run to an address on the first breakpoint register pair,
+// a step, and memory, all against the library's machine.
+TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
+{
+  struct Case
+  {
+    uint32_t didr;
+    const char *counts, *architecture, *implemented, *variant;
+    int breakpointPairs, watchpointPairs;
+  } cases[] = {
+      {0x15110004u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6 Debug architecture",
+       "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0", "Variant 0, Revision 4", 6, 2},
+      {0x1512B021u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6.1 Debug architecture",
+       "DEVID_imp 1 nSUSHD_imp 0, PCSR_imp 1, SE_imp 1", "Variant 2, Revision 1", 6, 2},
+      {0x03200000u, "WRPs 0 BRPs 3 CTX_CMPs 2", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
+       "Variant 0, Revision 0", 4, 1},
+  };
+  helper.arch = 3; // v6
+  helper.core = 9; // ARM1136J-S
+  // mov r0,#0; 1: add r0,r0,#1; b 1b (as the assembler encodes them).
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  const uint32_t base = 0x8000u;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.didr));
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.arm11DIDR = c.didr;
+      st.arm11Executed = 0;
+      st.arm11Writes.clear();
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    helper.calls.clear();
+    r.t.connect(QString(), true);
+    EXPECT_EQ(r.s->coreCode, 8);
+    auto *d = dynamic_cast<GenericARMv6DebugInterface *>(r.t.coreDebugInterface());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r.s->arm11Machine, nullptr);
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.counts)) << helper.calls.join('\n').toStdString();
+    if (*c.architecture)
+      EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.architecture));
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.implemented));
+    EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.variant));
+    EXPECT_EQ(d->numBreakpointPairs, c.breakpointPairs);
+    EXPECT_EQ(d->numWatchpointPairs, c.watchpointPairs);
+    EXPECT_EQ(d->hasPCSampleRegister(), bool((c.didr >> 13) & 1));
+    bool halting = false;
+    for (const auto &[reg, value] : r.s->arm11Writes)
+      halting = halting || (reg == 1 && (value & (1u << 14)));
+    EXPECT_TRUE(halting) << "halting debug mode in DSCR";
+    EXPECT_EQ(d->coreName(), "Device ID: 0x2BA01477");
+
+    // The program through the target's memory, as the machine holds it.
+    r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
+    for (int i = 0; i < 3; ++i) {
+      uint32_t w = 0;
+      ASSERT_TRUE(r.s->arm11Memory->readWord(base + 4u * uint32_t(i), &w));
+      EXPECT_EQ(w, program[i]);
+    }
+    uint32_t back[3] = {};
+    ASSERT_TRUE(r.t.readBytes(base, sizeof back, reinterpret_cast<unsigned char *>(back)));
+    EXPECT_TRUE(std::equal(back, back + 3, program));
+
+    d->writeRegister(15, base);
+    d->writeRegister(16, 0x1D3u); // SVC mode, ARM state, interrupts masked
+    r.s->arm11Executed = 0;       // what ran before the program does not count
+    r.t.go();
+    for (int i = 0; i < 3; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    ARMRegisters regs(true);
+    d->readRegister(0, regs);
+    d->readRegister(15, regs);
+    const uint64_t executed = r.s->arm11Executed;
+    ASSERT_GT(executed, 10u);
+    // After the mov, adds and branches alternate.
+    EXPECT_EQ(regs.values[0], uint32_t(executed / 2)) << executed;
+    EXPECT_EQ(regs.values[0], r.s->arm11Machine->registerFile.values[0]);
+    EXPECT_EQ(regs.values[15], executed % 2 ? base + 4 : base + 8) << "an odd count ends after a branch";
+
+    // Run to the branch on a breakpoint register pair, then step it.
+    ASSERT_TRUE(d->runToAddress(base + 8, 30000));
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 8);
+    uint32_t control = 1;
+    d->readDebugRegisterScan(ARMv6DebugInterface::BCR, control);
+    EXPECT_EQ(control, 0u) << "the pair is freed";
+    d->step();
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
+    r.t.disconnect();
+  }
+  // No device on the chain: the idcode the library answers is 0 or all ones.
+  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
+    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+              "Cannot identify target, please check JTAG connections and target power")
+        << std::hex << idcode;
+  }
+}
+// An ARM7TDMI through the library: the device selected with core code 0
+// and named by its idcode; debug state entered and left by the library
+// with the whole register set, a run to an address on watchpoint unit 0 of
+// the EmbeddedICE logic, a step, and memory, against the library's
+// machine.  No device (idcode 0 or all ones) is refused.
+TEST_F(GenericTarget, AnARM7IsDebuggedThroughTheLibrarysEmbeddedICE)
+{
+  helper.arch = 1; // v4T
+  helper.core = 1; // ARM7TDMI
+  // mov r0,#0; 1: add r0,r0,#1; b 1b (as the assembler encodes them).
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  const uint32_t base = 0x8000u;
+  {
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.idcode = 0x3F0F0F0Fu;
+      st.arm11Executed = 0;
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    r.t.connect(QString(), true);
+    EXPECT_EQ(r.s->coreCode, 0);
+    auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r.s->arm11Machine, nullptr);
+    EXPECT_EQ(d->coreName(), "Device ID: 0x3F0F0F0F");
+    EXPECT_TRUE(d->inDebugAccess());
+
+    r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
+    for (int i = 0; i < 3; ++i) {
+      uint32_t w = 0;
+      ASSERT_TRUE(r.s->arm11Memory->readWord(base + 4u * uint32_t(i), &w));
+      EXPECT_EQ(w, program[i]);
+    }
+    d->writeRegister(15, base);
+    d->writeRegister(16, 0x1D3u); // SVC mode, ARM state, interrupts masked
+    r.s->arm11Executed = 0;
+    r.t.go();
+    for (int i = 0; i < 3; ++i) {
+      int stopped = 0;
+      r.t.isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    r.t.stop();
+    ARMRegisters regs(true);
+    d->readRegister(0, regs);
+    d->readRegister(15, regs);
+    const uint64_t executed = r.s->arm11Executed;
+    ASSERT_GT(executed, 10u);
+    EXPECT_EQ(regs.values[0], uint32_t(executed / 2)) << executed;
+    EXPECT_EQ(regs.values[0], r.s->arm11Machine->registerFile.values[0]);
+    EXPECT_EQ(regs.values[15], executed % 2 ? base + 4 : base + 8) << "an odd count ends after a branch";
+
+    ASSERT_TRUE(d->runToAddress(base + 8, 30000));
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 8);
+    d->step();
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
+    r.t.disconnect();
+  }
+  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
+    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+              "Cannot identify target, please check JTAG connections and target power")
+        << std::hex << idcode;
+  }
+}
+
+// A library that handles breakpoints decides an ARM9's stop reason (its
+// third word a data breakpoint, else its second a vector catch) and takes
+// the vector catch, which then does not reach the EmbeddedICE register.
+TEST_F(GenericTarget, AnARM9sStopReasonAndVectorCatchAreTheLibrarysWhenItHandlesBreakpoints)
+{
+  helper.arch = 2; // v5TE
+  helper.core = 8; // ARM926EJ-S
+  LibraryRig r(*this, [&](GenericTestState &st) {
+    st.handlesBreakpoints = true;
+    st.vectorCatchCalls = 0;
+  });
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  EXPECT_EQ(r.s->coreCode, 7);
+  auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  struct Case
+  {
+    uint32_t b, c;
+    int reason;
+  } cases[] = {{0, 1, 1}, {1, 1, 1}, {1, 0, 2}, {0, 0, 0}};
+  for (const Case &c : cases) {
+    r.s->stopB = c.b;
+    r.s->stopC = c.c;
+    EXPECT_EQ(d->stopReason(), c.reason) << c.b << " " << c.c;
+  }
+  const int before = r.s->vectorCatchCalls;
+  r.s->arm11Writes.clear();
+  d->setVectorCatch(0x1Bu);
+  EXPECT_EQ(r.s->vectorCatchCalls, before + 1);
+  EXPECT_EQ(r.s->vectorCatch, 0x1Bu);
+  for (const auto &[reg, value] : r.s->arm11Writes)
+    EXPECT_NE(reg, uint32_t(ARMDIDebugInterface::VectorCatch)) << "the EmbeddedICE vector catch is not written";
+  r.t.disconnect();
+}
+// Which debug interface the generic target makes, by the project's core
+// and debug-interface type: ARM7/ARM9 types 0 to 2, ARM11 type 6, Cortex-M
+// on ADIv5; a Cortex-A7 on ADIv5 and the XScale types get none.
+TEST_F(GenericTarget, TheDebugInterfaceFollowsTheCoreAndTheInterfaceType)
+{
+  struct Case
+  {
+    int arch, core;
+    const char *type;
+    const char *made; // "" none
+  } cases[] = {
+      {1, 1, "ARM7TDI", "ARMDI"},  {2, 8, "ARM9TDI", "ARMDI"}, {1, 1, "ARM7DI", "ARMDI"},
+      {3, 9, "ARM11", "ARMv6"},    {3, 12, "", "ARMv6"},       {6, 16, "ADIv5", "ARMv7M"},
+      {6, 0, "", "ARMv7M"},        {9, 23, "ADIv5", ""},       {2, 28, "XScale", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.core) + " " + c.type);
+    helper.arch = c.arch;
+    helper.core = c.core;
+    helper.properties["arm_target_debug_interface_type"] = c.type;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    if (!*c.made) {
+      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }), "No ARM debug interface");
+      continue;
+    }
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    const std::string made = dynamic_cast<GenericARMDIDebugInterface *>(d)    ? "ARMDI"
+                             : dynamic_cast<GenericARMv6DebugInterface *>(d)  ? "ARMv6"
+                             : dynamic_cast<GenericARMv7MDebugInterface *>(d) ? "ARMv7M"
+                                                                              : "";
+    EXPECT_EQ(made, c.made);
+    r.t.disconnect();
+  }
+  helper.properties["arm_target_debug_interface_type"] = "";
 }
 #endif

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ARMBaseSimulator.h"
 #include "ARMGenericDebugInterface.h"
+#include "ARMRegisters.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include <memory>
 #include "CortexMDebugModel.h"
 #include "GenericTestState.h"
 
@@ -15,6 +20,161 @@ namespace {
 GenericTestState state;
 
 enum : uint32_t { DHCSR = 0xE000EDF0u, DCRSR = 0xE000EDF4u, DCRDR = 0xE000EDF8u, DEMCR = 0xE000EDFCu, DBGKEY = 0xA05F0000u };
+
+// An ARM1136 behind the library's probe: the simulated machine, its RAM
+// and the ARM11 debug registers the probe reads and writes (DIDR 0, DSCR
+// 1 with halted in bit 0 and the method of entry in 5:2, VCR 7, BVR/BCR
+// 64+n/80+n, WVR/WCR 96+n/112+n).  Breakpoint register pairs halt the core
+// before an instruction whose address matches (ARM state: byte address
+// select 0xF); time passes while the probe asks whether it halted or
+// reads DSCR.
+class ARM11Chip
+{
+public:
+  class Machine final : public ARMBaseSimulator
+  {
+  public:
+    Machine(ARMSimulatorMemoryInterface *memory, bool classic)
+        : ARMBaseSimulator(memory, classic ? v4T : v6, classic ? 1 : 9)
+    {
+    }
+  };
+  // classic: an ARM7TDMI with its EmbeddedICE registers instead (0 debug
+  // control with DBGRQ in bit 1, 1 debug status with DBGACK in bit 0, 2
+  // vector catch, 4 and 5 the comms channel, 8-13 and 16-21 the watchpoint
+  // units: address value and mask, data value and mask, control value and
+  // mask; a set mask bit ignores the bit, control bit 8 enables, bit 3
+  // nOPC is 0 for an instruction fetch).
+  explicit ARM11Chip(bool classic = false) : classic(classic)
+  {
+    const char *argv[] = {"RAM", "0x0", "0x100000"};
+    memory.initialise(1, 3, argv);
+    sim = std::make_unique<Machine>(&memory, classic);
+    sim->stopOnMemoryError = 0;
+    sim->reset();
+    sim->running = 1;
+    state.arm11Machine = sim.get();
+    state.arm11Memory = &memory;
+  }
+  ~ARM11Chip()
+  {
+    state.arm11Machine = nullptr;
+    state.arm11Memory = nullptr;
+  }
+  void advance(uint32_t steps)
+  {
+    uint32_t *r = sim->registerFile.values;
+    for (uint32_t i = 0; i < steps && !halted; ++i) {
+      const uint32_t pc = r[15] & ~1u;
+      if (classic) {
+        if (ice[0] & 2u) {
+          halt(0);
+          return;
+        }
+        for (int u = 0; u < 2; ++u) {
+          const uint32_t *w = ice + 8 + 8 * u;
+          const bool fetch = (w[5] & 8u) || !(w[4] & 8u);
+          if ((w[4] & 0x100u) && fetch && ((pc ^ w[0]) & ~w[1]) == 0) {
+            halt(1);
+            return;
+          }
+        }
+      }
+      for (int n = 0; n < 6 && !classic; ++n)
+        if ((bcr[n] & 1u) && (pc & ~3u) == (bvr[n] & ~3u) && ((bcr[n] >> 5) & 0xFu) == 0xFu) {
+          halt(1);
+          return;
+        }
+      sim->running = 1;
+      sim->step();
+      ++state.arm11Executed;
+    }
+  }
+  void halt(uint32_t method)
+  {
+    halted = true;
+    moe = method;
+  }
+  bool readDebug(uint32_t reg, uint32_t &v)
+  {
+    if (classic) {
+      if (reg >= 32 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
+        return false;
+      if (reg == 1)
+        advance(state.arm11Quantum);
+      v = reg == 1 ? (halted ? 1u : 0u) | ((sim->registerFile.values[16] & 0x20u) ? 0x10u : 0u) : ice[reg];
+      return true;
+    }
+    if (reg == 0)
+      v = state.arm11DIDR;
+    else if (reg == 1 && (advance(state.arm11Quantum), true))
+      v = (halted ? 1u : 0u) | (moe << 2) | (dscrControl & ~0x3Fu);
+    else if (reg == 7)
+      v = vcr;
+    else if (reg >= 64 && reg < 70)
+      v = bvr[reg - 64];
+    else if (reg >= 80 && reg < 86)
+      v = bcr[reg - 80];
+    else if (reg >= 96 && reg < 98)
+      v = wvr[reg - 96];
+    else if (reg >= 112 && reg < 114)
+      v = wcr[reg - 112];
+    else
+      return false;
+    return true;
+  }
+  bool writeDebug(uint32_t reg, uint32_t v)
+  {
+    state.arm11Writes.emplace_back(reg, v);
+    if (classic) {
+      if (reg >= 32 || reg == 1 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
+        return false;
+      ice[reg] = v;
+      return true;
+    }
+    if (reg == 1)
+      dscrControl = v & ~0x3Fu;
+    else if (reg == 7)
+      vcr = v;
+    else if (reg >= 64 && reg < 70)
+      bvr[reg - 64] = v;
+    else if (reg >= 80 && reg < 86)
+      bcr[reg - 80] = v;
+    else if (reg >= 96 && reg < 98)
+      wvr[reg - 96] = v;
+    else if (reg >= 112 && reg < 114)
+      wcr[reg - 112] = v;
+    else
+      return false;
+    return true;
+  }
+  // The register set (the debugger's numbering is the machine's).
+  void haltRegisters(uint32_t *values)
+  {
+    if (!halted)
+      halt(0);
+    std::copy(sim->registerFile.values, sim->registerFile.values + ARMRegisters::valueCount, values);
+  }
+  void restart(const uint32_t *values, bool step)
+  {
+    std::copy(values, values + ARMRegisters::valueCount, sim->registerFile.values);
+    sim->emptyPrefetch();
+    halted = false;
+    moe = 0;
+    if (step) {
+      sim->running = 1;
+      sim->step();
+      ++state.arm11Executed;
+      halt(0);
+    }
+  }
+  bool classic;
+  uint32_t ice[32] = {};
+  ARMSimulatorMemoryRegions memory;
+  std::unique_ptr<Machine> sim;
+  bool halted = false;
+  uint32_t moe = 0, dscrControl = 0, vcr = 0, bvr[6] = {}, bcr[6] = {}, wvr[2] = {}, wcr[2] = {};
+};
 
 class TestLibrary final : public ARMGenericDebugInterface
 {
@@ -98,11 +258,27 @@ public:
     state.coreCode = coreCode;
     state.littleEndian = littleEndian;
     state.selectPads = {irPre, irPost, drPre, drPost};
+    if (coreCode >= 0 && coreCode <= 11)
+      arm11 = std::make_unique<ARM11Chip>(coreCode < 8);
     return state.idcode;
   }
-  int writeDebugRegisters(uint32_t, int, const uint32_t *, int, uint32_t *) override { return 0; }
+  int writeDebugRegisters(uint32_t reg, int count, const uint32_t *values, int, uint32_t *) override
+  {
+    if (!arm11 || count != 1 || !arm11->writeDebug(reg, values[0])) {
+      error = "the test probe has no such debug register";
+      return 0;
+    }
+    return 1;
+  }
   int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
   {
+    if (arm11) {
+      if (count != 1 || !arm11->readDebug(reg, values[0])) {
+        error = "the test probe has no such debug register";
+        return 0;
+      }
+      return 1;
+    }
     if (reg != 0xF8 || count != 1)
       return 0;
     values[0] = model.baseRegister();
@@ -114,6 +290,10 @@ public:
   int halt(uint32_t *registers) override
   {
     ++state.halts;
+    if (arm11) {
+      arm11->haltRegisters(registers);
+      return 1;
+    }
     if (!model.halted())
       model.writeWord(DHCSR, DBGKEY | 3u);
     if (!model.halted())
@@ -129,6 +309,10 @@ public:
   {
     ++state.restarts;
     state.lastStep = singleStep;
+    if (arm11) {
+      arm11->restart(registers, singleStep != 0);
+      return 1;
+    }
     std::copy(registers, registers + 20, state.restartRegisters);
     for (int i = 0; i < 20; ++i) {
       model.writeWord(DCRDR, registers[i]);
@@ -139,10 +323,14 @@ public:
   }
   int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
   {
+    if (arm11)
+      return failed(arm11->memory.writeBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.writeBytes(address, uint32_t(count), bytes));
   }
   int readMemory(uint32_t address, int count, uint8_t *bytes, int) override
   {
+    if (arm11)
+      return failed(arm11->memory.readBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.readBytes(address, uint32_t(count), bytes));
   }
   int writeHalfwords(uint32_t address, int count, const uint16_t *h) override
@@ -155,6 +343,8 @@ public:
   }
   int writeWords(uint32_t address, int count, const uint32_t *w) override
   {
+    if (arm11)
+      return writeMemory(address, 4 * count, reinterpret_cast<const uint8_t *>(w), 0);
     for (int i = 0; i < count; ++i)
       if (!model.writeWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -162,6 +352,8 @@ public:
   }
   int readWords(uint32_t address, int count, uint32_t *w) override
   {
+    if (arm11)
+      return readMemory(address, 4 * count, reinterpret_cast<uint8_t *>(w), 0);
     for (int i = 0; i < count; ++i)
       if (!model.readWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -169,20 +361,71 @@ public:
   }
   int readCoprocessor(int, int, int, int, int, uint32_t *) override { return 0; }
   int writeCoprocessor(int, int, int, int, int, uint32_t) override { return 0; }
-  bool traceAvailable(int) override { return false; }
-  int startTrace(int, int) override { return 0; }
-  int stopTrace(int) override { return 0; }
+  bool traceAvailable(int kind) override { return kind >= 0 && kind < 32 && ((state.traceOffered >> kind) & 1u); }
+  int startTrace(int kind, int parameter) override
+  {
+    state.traceStarts.emplace_back(kind, parameter);
+    if (!traceAvailable(kind)) {
+      error = "the test probe has no such trace";
+      return 0;
+    }
+    traceKind = capturedKind = kind;
+    if (kind == 0) {
+      // The chip's ETB, emptied and capturing.
+      model.writeWord(etbRegister(CTL), 0);
+      model.writeWord(etbRegister(RWP), 0);
+      model.writeWord(etbRegister(RRP), 0);
+      model.writeWord(etbRegister(CTL), 1);
+    }
+    return 1;
+  }
+  int stopTrace(int kind) override
+  {
+    state.traceStops.push_back(kind);
+    if (kind == 0)
+      model.writeWord(etbRegister(CTL), 0);
+    if (kind == traceKind)
+      traceKind = -1;
+    return 1;
+  }
+  // SWO: what the model's serial wire output sent, a byte per word (what
+  // was captured stays after the stop).
   void traceData(uint32_t **words, int *count) override
   {
     *words = nullptr;
     *count = 0;
+    std::vector<uint32_t> out;
+    if (capturedKind == 1)
+      out = serialWireWords();
+    else if (capturedKind == 0)
+      out = etbWords();
+    else
+      return;
+    if (out.empty())
+      return;
+    *words = new uint32_t[out.size()];
+    std::copy(out.begin(), out.end(), *words);
+    *count = int(out.size());
+    ++state.traceBuffersOut;
   }
-  void releaseTraceData(uint32_t *) override {}
+  void releaseTraceData(uint32_t *words) override
+  {
+    if (words)
+      ++state.traceBuffersReleased;
+    delete[] words;
+  }
   bool canProgramFlash() override { return true; }
+  // The chip's flash is the first 256 KB of the model's memory: erased,
+  // it reads as 0xFF.
   int eraseChip() override
   {
     ++state.chipErases;
-    return 1;
+    if (state.refuseErase) {
+      error = "the test probe cannot erase a protected chip";
+      return 0;
+    }
+    const std::vector<uint8_t> erased(flashSize, 0xFF);
+    return failed(model.writeBytes(0, flashSize, erased.data()));
   }
   bool isConnected() override { return connectedNow; }
   int programFlash(uint32_t address, int length, const uint8_t *bytes, int last) override
@@ -195,6 +438,10 @@ public:
   // while it is asked).
   bool isHalted() override
   {
+    if (arm11) {
+      arm11->advance(state.arm11Quantum);
+      return arm11->halted;
+    }
     uint32_t dhcsr = 0;
     const bool halted = model.readWord(DHCSR, dhcsr) && (dhcsr & 0x20000u);
     // Sampling, a running core's PC from DWT_PCSR goes up with a time.
@@ -202,6 +449,11 @@ public:
     if (sampling && !halted && model.readWord(0xE000101Cu, pc) && pc != 0xFFFFFFFFu) {
       state.samplesSent.push_back(pc);
       helpers->addPCSample(uint32_t(state.samplesSent.size()), pc);
+    }
+    if (state.pushSWO && traceKind == 1) {
+      const std::vector<uint32_t> out = serialWireWords();
+      if (!out.empty())
+        helpers->decodeSWO(out.data(), int(out.size()));
     }
     return halted;
   }
@@ -290,13 +542,52 @@ public:
 
 
 private:
+  enum : uint32_t { flashSize = 0x40000u };
+  std::vector<uint32_t> serialWireWords()
+  {
+    std::vector<uint32_t> out;
+    uint8_t chunk[1024];
+    while (const size_t n = model.readSerialWireOutput(chunk, sizeof chunk))
+      out.insert(out.end(), chunk, chunk + n);
+    return out;
+  }
+  int traceKind = -1, capturedKind = -1;
+  std::unique_ptr<ARM11Chip> arm11;
+  // The ETB's registers by word index (RAM depth, status, RAM read data,
+  // read pointer, write pointer, control).
+  enum : uint32_t { RDP = 1, STS = 3, RRD = 4, RRP = 5, RWP = 6, CTL = 8 };
+  static uint32_t etbRegister(uint32_t index) { return CortexMDebugModel::ETB_BASE + 4 * index; }
+  // What the ETB holds, oldest first: from the write pointer when it
+  // filled up (STS.Full), else from 0 to the write pointer.
+  std::vector<uint32_t> etbWords()
+  {
+    uint32_t status = 0, write = 0, depth = 0;
+    model.readWord(etbRegister(STS), status);
+    model.readWord(etbRegister(RWP), write);
+    model.readWord(etbRegister(RDP), depth);
+    const uint32_t count = (status & 1u) ? depth : write;
+    model.writeWord(etbRegister(RRP), (status & 1u) ? write : 0);
+    std::vector<uint32_t> out(count);
+    for (uint32_t &w : out)
+      model.readWord(etbRegister(RRD), w);
+    return out;
+  }
   int failed(bool ok)
   {
     if (!ok)
       error = "the test probe's memory access failed";
     return ok ? 1 : 0;
   }
-  CortexMDebugModel model;
+  static CortexMDebugModel::Options modelOptions()
+  {
+    CortexMDebugModel::Options o;
+    o.withETB = state.withETB;
+    o.etbDepth = state.etbDepth;
+    if (state.quantum)
+      o.quantum = state.quantum;
+    return o;
+  }
+  CortexMDebugModel model{modelOptions()};
   ARMGenericDebugInterfaceHelpers *helpers = nullptr;
   void *mode = nullptr, *serial = nullptr;
   std::string error;

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CortexMDebugModel;
+class ARMBaseSimulator;
+class ARMSimulatorMemoryRegions;
 
 struct GenericTestState
 {
@@ -55,9 +58,33 @@ struct GenericTestState
   std::vector<int> selectPads; // irPre, irPost, drPre, drPost of the last selection
   // PC sampling offered; the settings asked; the samples handed up.
   int chipErases = 0;
+  bool refuseErase = false;
   bool pcSamplingOffered = false;
   std::vector<int> pcSamplingSet;
   std::vector<uint32_t> samplesSent;
+  // Trace: the kinds offered (bit n for kind n), the starts (kind,
+  // parameter) and stops asked, the words handed out and given back.  With
+  // pushSWO the serial wire output goes up through the helpers' decodeSWO
+  // at every halted query instead of waiting for traceData.
+  unsigned traceOffered = 0;
+  bool pushSWO = false;
+  std::vector<std::pair<int, int>> traceStarts;
+  std::vector<int> traceStops;
+  int traceBuffersOut = 0, traceBuffersReleased = 0;
+  // The model of the next allocation: with a CoreSight ETB of etbDepth
+  // words, running quantum instructions per DHCSR read (0: the model's own).
+  bool withETB = false;
+  uint32_t etbDepth = 1024, quantum = 0;
+  // An ARM7/ARM9 or ARM11 device selected (core codes 0 to 7, 8 to 11): its
+  // machine and RAM,
+  // its debug ID register, the instructions it runs per halted query and
+  // has run, the debug register writes it took.
+  ARMBaseSimulator *arm11Machine = nullptr;
+  ARMSimulatorMemoryRegions *arm11Memory = nullptr;
+  uint32_t arm11DIDR = 0x15110004u;
+  uint32_t arm11Quantum = 300;
+  uint64_t arm11Executed = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> arm11Writes;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();

@@ -1,0 +1,71 @@
+// GenericARMDIDebugInterface: the ARM7 and ARM9 debug interface of the
+// generic target over a user-supplied debug library.  The architecture's
+// logic (watchpoint units, vector catch, the debug handler, the comms
+// channel) is the base's; the library reads and writes the EmbeddedICE
+// registers, enters debug state with the whole register set and restarts
+// the core with it, and reaches memory, CP15 and the comms channel.
+#ifndef MORVALEN_GENERICARMDIDEBUGINTERFACE_H
+#define MORVALEN_GENERICARMDIDEBUGINTERFACE_H
+
+#include "ARMDIDebugInterface.h"
+#include "GenericARMv7MDebugInterface.h"
+
+class ARMGenericDebugInterface;
+
+class GenericARMDIDebugInterface : public ARMDIDebugInterface
+{
+public:
+  GenericARMDIDebugInterface(Host host, ARMGenericDebugInterface *library);
+  ~GenericARMDIDebugInterface() override;
+
+  // Reset asserted first when asked; then the library selects the device.
+  void connect(bool assertReset, const GenericARMv7MDebugInterface::Device &device);
+  uint32_t idcode() override { return idcodeValue; }
+  // The core named by its idcode ("Device ID: 0x" and 8 hex digits);
+  // "Cannot identify target, please check JTAG connections and target
+  // power" for 0 or all ones.
+  void identify(bool open) override;
+
+  // ---- Leaf operations through the library ---------------------------------------------
+  void writeICEBreakerRegister(int reg, uint32_t value) override;
+  uint32_t readICEBreakerRegister(int reg) override;
+  // Seven clocks: TMS high for six, low for the seventh.
+  void hardReset() override;
+  void restartCore(const ARMRegisters &registers) override;
+  void readCoreRegisters(ARMRegisters &registers) override;
+  // Kept until the library restarts the core with the whole set.
+  void writeCoreRegisters(const ARMRegisters &) override {}
+  void runTestIdle() override;
+  void setNSRST(int level) override;
+  bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) override;
+  bool readBytesDirect(uint32_t address, uint32_t count, uint8_t *buffer) override;
+  bool writeBytesDirect(uint32_t address, uint32_t count, const uint8_t *data) override;
+  bool readHalfwordsDirect(uint32_t address, uint32_t count, uint16_t *buffer) override;
+  bool writeHalfwordsDirect(uint32_t address, uint32_t count, const uint16_t *data) override;
+  bool commReadDirect(uint32_t &word, int timeoutMs) override;
+  bool commWriteDirect(uint32_t word, int timeoutMs) override;
+  // Every watchpoint write is a whole one.
+  bool isWatchpointDirty(int) const override { return true; }
+  void writeCP15(int op1, int crn, int crm, int op2, uint32_t value) override;
+  bool readCP15(int op1, int crn, int crm, int op2, uint32_t &value) override;
+
+  // ---- Run control ---------------------------------------------------------------------------
+  // Without a debug handler the library enters debug state at once.
+  void stop() override;
+  void step() override;
+  // With a library that handles breakpoints: its stop reason (a data
+  // breakpoint 1, a vector catch 2) and its vector catch, where the core
+  // has one.
+  int stopReason() override;
+  void setVectorCatch(uint32_t mask) override;
+
+private:
+  [[noreturn]] void throwLibraryError(const char *fallback) const;
+  void shift(int clocks, uint32_t tms);
+
+  ARMGenericDebugInterface *library;
+  uint32_t idcodeValue = 0;
+};
+
+#endif

@@ -1,0 +1,71 @@
+// GenericARMv6DebugInterface: the ARM11 debug interface of the generic
+// target over a user-supplied debug library.  The architecture's logic
+// (breakpoint and watchpoint register pairs, run to an address, memory at
+// any alignment) is the base's; the library reads and writes the debug
+// registers, halts and restarts the core with the whole register set,
+// reaches memory and CP15, and, when it says it handles them, takes over
+// vector catch and the stop reason.
+#ifndef MORVALEN_GENERICARMV6DEBUGINTERFACE_H
+#define MORVALEN_GENERICARMV6DEBUGINTERFACE_H
+
+#include "ARMv6DebugInterface.h"
+#include "GenericARMv7MDebugInterface.h"
+
+class ARMGenericDebugInterface;
+
+class GenericARMv6DebugInterface : public ARMv6DebugInterface
+{
+public:
+  GenericARMv6DebugInterface(Host host, ARMGenericDebugInterface *library);
+  ~GenericARMv6DebugInterface() override;
+
+  // Reset asserted first when asked; then the library selects the device.
+  void connect(bool assertReset, const GenericARMv7MDebugInterface::Device &device);
+  uint32_t idcode() override { return idcodeValue; }
+  // With open: the debug ID register's fields in the log, the pairs it
+  // counts, halting debug mode in DSCR; then the core is named by its
+  // idcode ("Cannot identify target, please check JTAG connections and
+  // target power" for 0 or all ones).
+  void identify(bool open) override;
+  bool hasPCSampleRegister() const { return pcSampleRegister; }
+
+  // ---- Leaf operations through the library ---------------------------------------------
+  bool readDebugRegisterScan(int reg, uint32_t &value) override;
+  void writeDebugRegisterScan(int reg, uint32_t value) override;
+  // Halted: the library's halt fills the register set (once per halt).
+  bool readCoreState() override;
+  void resumeCore() override;
+  void setNSRST(int level) override;
+  bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value) override;
+  void writeCP15(int crn, int crm, int op1, int op2, uint32_t value) override;
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data) override;
+  bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  void runTestIdle() override;
+  void hardResetDebugInterface();
+
+  // ---- Run control ---------------------------------------------------------------------------
+  void stop() override;
+  void step() override;
+  void resetAndHalt(int delayMs) override;
+  int stopReason() override;
+  uint32_t vectorCatchCause() const override;
+  void setVectorCatch(uint32_t mask) override;
+
+private:
+  [[noreturn]] void throwLibraryError(const char *fallback) const;
+  void haltWithRegisters();
+  void shift(int clocks, uint32_t tms);
+
+  ARMGenericDebugInterface *library;
+  uint32_t idcodeValue = 0;
+  bool haveRegisters = false;
+  bool pcSampleRegister = false;
+  // The debug architecture's text (a value the log does not know repeats it).
+  QString architectureText;
+  bool causeFromLibrary = false;
+  uint32_t libraryCatchCause = 0;
+};
+
+#endif
