@@ -91,7 +91,11 @@ TolmCodeEdit::CompletionSettings &TolmCodeEdit::completionSettings() {
 
 bool TolmCodeEdit::loadFile(const Path &path) {
   chooseParser(path.toString());
-  if (!load(path)) return false;
+  return load(path);
+}
+
+bool TolmCodeEdit::load(const Path &path, const QString &codecName) {
+  if (!CodeEdit::load(path, codecName)) return false;
   getSkippedRanges();
   return true;
 }

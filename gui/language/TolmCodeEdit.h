@@ -46,6 +46,9 @@ public:
 
   // Loads the file and chooses its parser by extension.
   bool loadFile(const Path &path);
+  // Loading also asks for the lines the preprocessor skips.
+  using CodeEdit::load;
+  bool load(const Path &path, const QString &codecName) override;
   // Chooses the parser for a file name (none: plain text).
   void chooseParser(const QString &fileName);
   void setParser(CodeEditColourParser *parser);
