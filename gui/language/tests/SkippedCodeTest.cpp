@@ -117,13 +117,45 @@ TEST(SkippedCode, TheLinesThePreprocessorDropsAreGreyed) {
     QDir().mkpath(QStringLiteral("/tmp/shots/clang-notes"));
     edit.grab().save(QStringLiteral("/tmp/shots/clang-notes/skipped-code.png"));
 
-    // Two lines inserted above everything: the greying moves with the text.
-    edit.document()->insertText(CodeBufferPosition(0, 0), QStringLiteral("// one\n// two\n"));
-    QApplication::processEvents();
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-      SCOPED_TRACE("moved line " + std::to_string(it.key() + 3));
-      EXPECT_EQ(edit.isLineSkipped(it.key() + 2), !it.value());
+    // Edits above, inside and below skipped code: the greying follows the
+    // text as the preprocessor would read the edited text.
+    const struct {
+      const char *what;
+      CodeBufferPosition at;
+      const char *inserted;  // null: the line at "at" is removed
+    } edits[] = {
+        {"two lines above everything", {0, 0}, "// one\n// two\n"},
+        {"a line inside #if 0", {7, 0}, "int line99;\n"},
+        {"a line of #if 0 removed", {8, 0}, nullptr},
+        {"a line at the end of an #else block", {14, 0}, "int line98;\n"},
+        {"the first lines removed", {0, 0}, nullptr},
+    };
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    for (const auto &e : edits) {
+      SCOPED_TRACE(e.what);
+      if (e.inserted)
+        edit.document()->insertText(e.at, QString::fromLatin1(e.inserted));
+      else
+        edit.document()->deleteText(e.at, CodeBufferPosition(e.at.line + 1, 0));
+      QApplication::processEvents();
+      const QString copy = temp.filePath(QStringLiteral("edited.c"));
+      QFile f(copy);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(edit.text().toUtf8());
+      f.close();
+      const QMap<int, bool> now = preprocessorLines(copy);
+      ASSERT_GE(now.size(), 10);
+      for (auto it = now.begin(); it != now.end(); ++it)
+        EXPECT_EQ(edit.isLineSkipped(it.key()), !it.value()) << "line " << it.key() + 1;
     }
+    // The file's own text two lines lower, its ranges asked for afresh.
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    edit.document()->replaceAllText(QStringLiteral("// one\n// two\n") + QString::fromUtf8(original.readAll()));
+    edit.getSkippedRanges();
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+      EXPECT_EQ(edit.isLineSkipped(it.key() + 2), !it.value()) << "line " << it.key() + 3;
 
     // Switching the option off shows every line in its own colours; on
     // again asks the index for the ranges of the edited text.
