@@ -96,7 +96,9 @@ bool TolmCodeEdit::loadFile(const Path &path) {
 
 bool TolmCodeEdit::load(const Path &path, const QString &codecName) {
   if (!CodeEdit::load(path, codecName)) return false;
-  getSkippedRanges();
+  // Asked from the event loop: a bridge call lets other events run, and
+  // they must meet the editor its owner has finished setting up.
+  QTimer::singleShot(0, this, &TolmCodeEdit::getSkippedRanges);
   return true;
 }
 

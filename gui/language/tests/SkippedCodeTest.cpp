@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -100,8 +101,11 @@ TEST(SkippedCode, TheLinesThePreprocessorDropsAreGreyed) {
     edit.resize(500, edit.lineHeight() * 40);
     ASSERT_TRUE(edit.loadFile(Path(file)));
     edit.show();
-    QApplication::processEvents();
-    ASSERT_FALSE(edit.skippedRanges().isEmpty());
+    // The ranges are asked for from the event loop once the file is loaded.
+    QElapsedTimer waited;
+    waited.start();
+    while (edit.skippedRanges().isEmpty() && waited.elapsed() < 30000) QApplication::processEvents();
+    ASSERT_FALSE(edit.skippedRanges().isEmpty()) << "no skipped ranges after 30 s";
 
     // State and pixels: a kept line has dark text, a dropped one only the
     // light grey of skipped code.
