@@ -49,6 +49,8 @@
 #include "HistoryManager.h"
 #include "OutputWindow.h"
 #include "WorkspaceLinks.h"
+#include "WorkspaceWindows.h"
+#include "Waypoints.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -1594,6 +1596,15 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
   if (type == QEvent::FocusIn && !QApplication::activePopupWidget() && watched != centralWidget() &&
       watched->isWidgetType())
     guiUpdateTimer_.start(200);
+  // A code editor of a file taking the focus is the place the user works at
+  // now: the waypoints follow it.
+  if (type == QEvent::FocusIn)
+    if (auto *code = qobject_cast<TolmCodeEdit *>(watched))
+      if (code->document()->hasPath() && editors().contains(code)) {
+        const int line = code->document()->caret().line;
+        WorkspaceHistories::of(this)->trail()->trackLocation(
+            Bookmark(Path(code->filePath()), line + 1, -1, code->lines().value(line).trimmed()));
+      }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -69,10 +69,18 @@
   X(clang_findReferencesInFile)                                                                                        \
   X(clang_getCursorKind)
 
+// Entry points the bridge can do without: a library that lacks one still
+// serves everything else.
+#define CLANG_OPTIONAL_ENTRY_POINTS(X)                                                                                 \
+  X(clang_getChildDiagnostics)                                                                                         \
+  X(clang_getNumDiagnosticsInSet)                                                                                      \
+  X(clang_getDiagnosticInSet)
+
 struct ClangDLL::Entries
 {
 #define CLANG_ENTRY_FIELD(name) decltype(&::name) name = nullptr;
   CLANG_ENTRY_POINTS(CLANG_ENTRY_FIELD)
+  CLANG_OPTIONAL_ENTRY_POINTS(CLANG_ENTRY_FIELD)
 #undef CLANG_ENTRY_FIELD
 };
 
@@ -269,6 +277,9 @@ ClangDLL::ClangDLL(const QByteArray &libraryPath) : e(new Entries)
     missing_ << QStringLiteral(#name);
     CLANG_ENTRY_POINTS(CLANG_ENTRY_RESOLVE)
 #undef CLANG_ENTRY_RESOLVE
+#define CLANG_OPTIONAL_RESOLVE(name) e->name = reinterpret_cast<decltype(&::name)>(resolveSymbol(library, #name));
+    CLANG_OPTIONAL_ENTRY_POINTS(CLANG_OPTIONAL_RESOLVE)
+#undef CLANG_OPTIONAL_RESOLVE
     if (!missing_.isEmpty())
       problem_ = QStringLiteral("libclang %1 is unusable: it lacks %2")
                      .arg(QString::fromUtf8(libraryPath), missing_.join(QStringLiteral(", ")));
@@ -348,6 +359,35 @@ ClangTranslationUnit ClangDLL::parse(ClangTranslationUnit unit, const QList<Clan
   return handle;
 }
 
+namespace {
+
+// A diagnostic, then its notes ("previous definition is here", "declared
+// here", ...) in the order libclang keeps them, each note followed by its own.
+// Every diagnostic handed out is released; a set stays with its diagnostic.
+void collectDiagnostic(ClangDLL::Entries *e, const ClangVisitors &v, CXDiagnostic d, QList<ClangDiagnostic> &into,
+                       int depth)
+{
+  ClangDiagnostic r;
+  ClangLocation l = v.location(e->clang_getDiagnosticLocation(d));
+  r.fileName = l.fileName;
+  r.line = l.line;
+  r.column = l.column;
+  r.message = QString::fromUtf8(v.text(e->clang_getDiagnosticSpelling(d)));
+  r.severity = int(e->clang_getDiagnosticSeverity(d));
+  into.append(r);
+  if (depth < 8 && e->clang_getChildDiagnostics && e->clang_getNumDiagnosticsInSet && e->clang_getDiagnosticInSet) {
+    if (CXDiagnosticSet children = e->clang_getChildDiagnostics(d)) {
+      const unsigned n = e->clang_getNumDiagnosticsInSet(children);
+      for (unsigned i = 0; i < n; ++i)
+        if (CXDiagnostic child = e->clang_getDiagnosticInSet(children, i))
+          collectDiagnostic(e, v, child, into, depth + 1);
+    }
+  }
+  e->clang_disposeDiagnostic(d);
+}
+
+} // namespace
+
 int ClangDLL::beginDiagnostics(ClangTranslationUnit unit)
 {
   diagnostics.clear();
@@ -357,19 +397,10 @@ int ClangDLL::beginDiagnostics(ClangTranslationUnit unit)
     return 0;
   ClangVisitors v{this, e, {}};
   const unsigned n = e->clang_getNumDiagnostics(tu);
-  for (unsigned i = 0; i < n; ++i) {
-    CXDiagnostic d = e->clang_getDiagnostic(tu, i);
-    ClangDiagnostic r;
-    ClangLocation l = v.location(e->clang_getDiagnosticLocation(d));
-    r.fileName = l.fileName;
-    r.line = l.line;
-    r.column = l.column;
-    r.message = QString::fromUtf8(v.text(e->clang_getDiagnosticSpelling(d)));
-    r.severity = int(e->clang_getDiagnosticSeverity(d));
-    e->clang_disposeDiagnostic(d);
-    diagnostics.append(r);
-  }
-  return int(n);
+  for (unsigned i = 0; i < n; ++i)
+    if (CXDiagnostic d = e->clang_getDiagnostic(tu, i))
+      collectDiagnostic(e, v, d, diagnostics, 0);
+  return int(diagnostics.size());
 }
 
 const ClangDiagnostic *ClangDLL::nextDiagnostic()

@@ -481,6 +481,8 @@ namespace {
 const QColor kBraceFill(255, 221, 180);
 const QColor kBraceConnector(249, 204, 167);
 const QColor kBraceMisaligned(214, 36, 48);
+// The text of lines the preprocessor skips.
+const QColor kSkippedText(192, 192, 192);
 } // namespace
 
 bool CodeEdit::findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, CodeBufferPosition *farPos) const {
@@ -808,6 +810,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
     const QString text = displayText(line);
+    const bool skipped = isLineSkipped(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
     if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
@@ -874,7 +877,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x = gw + charWidth_ * (first - leftColumn_);
       const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
       const int b = selFrom < 0 ? 0 : qBound(0, selTo - first, int(visible.size()));
-      if (asciiGlyphs_ && colours.isEmpty()) {
+      if (asciiGlyphs_ && colours.isEmpty() && !skipped) {
         // Plain ASCII in a fixed-pitch font needs no text layout: its glyphs
         // are placed column by column and drawn in one run per colour.
         const QChar *d = visible.constData();
@@ -899,7 +902,10 @@ void CodeEdit::paintEvent(QPaintEvent *) {
         if (d[k].unicode() == ' ') continue;
         const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
         const QRgb own = first + k < colours.size() ? colours[first + k] : 0;
-        p.setPen(k >= a && k < b ? selectionText : qAlpha(own) ? QColor::fromRgba(own) : textColour);
+        p.setPen(k >= a && k < b ? selectionText
+                 : skipped      ? kSkippedText
+                 : qAlpha(own)  ? QColor::fromRgba(own)
+                                : textColour);
         const int wanted = qAlpha(own) >= 252 && qAlpha(own) < 255 ? 255 - qAlpha(own) : 0;
         if (wanted != face) p.setFont(faces[face = wanted]);
         p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
@@ -911,7 +917,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
       if (v1 > v0) {
         const QRgb own = v0 < colours.size() ? colours[v0] : 0;
-        p.setPen(qAlpha(own) ? QColor::fromRgb(own) : textColour);
+        p.setPen(skipped ? kSkippedText : qAlpha(own) ? QColor::fromRgb(own) : textColour);
         p.drawLine(gw + charWidth_ * (v0 - leftColumn_), y + ascent_ + 1, gw + charWidth_ * (v1 - leftColumn_) - 1,
                    y + ascent_ + 1);
       }

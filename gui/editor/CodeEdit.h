@@ -164,6 +164,8 @@ public:
   // *alternative asks for the second icon set (trace points).  None here;
   // the IDE's editor answers from the debugger's breakpoints.
   virtual int breakpointState(int line, bool *alternative = nullptr);
+  // A line the preprocessor skips is painted in light grey.
+  virtual bool isLineSkipped(int) const { return false; }
   // The line of the debugger's execution point, -1 for none: an arrow in the
   // icon column and a band in the execution colour of the editor's focus.
   void setExecutionLine(int line);

@@ -51,6 +51,11 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   MySpellChecker::installForEditors(installDirectory());
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
+  connect(document(), &CodeEditDocument::numberOfLinesChanged, this, &TolmCodeEdit::numberOfLinesChanged);
+  if ((settings_ = EnvironmentSettings::instance()))
+    settingConnection_ = settings_->connectSettingChanged([this](const QString &key) {
+      if (key == QLatin1String("Text Editor/Grey Out Skipped Code")) getSkippedRanges();
+    });
   applyColorScheme();
   includeMenu_ = new QMenu(tr("Go to &Included File"), this);
   functionsMenu_ = new QMenu(tr("Go to &Function"), this);
@@ -69,6 +74,8 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
 }
 
 TolmCodeEdit::~TolmCodeEdit() {
+  // No setting change may reach an editor that is gone.
+  if (settings_ && EnvironmentSettings::instance() == settings_) settings_->disconnectSettingChanged(settingConnection_);
   if (SuggestionPopup::current() && SuggestionPopup::current()->parent() == this) SuggestionPopup::closePopup();
 }
 
@@ -85,6 +92,69 @@ TolmCodeEdit::CompletionSettings &TolmCodeEdit::completionSettings() {
 bool TolmCodeEdit::loadFile(const Path &path) {
   chooseParser(path.toString());
   return load(path);
+}
+
+bool TolmCodeEdit::load(const Path &path, const QString &codecName) {
+  if (!CodeEdit::load(path, codecName)) return false;
+  // Asked from the event loop: a bridge call lets other events run, and
+  // they must meet the editor its owner has finished setting up.
+  QTimer::singleShot(0, this, &TolmCodeEdit::getSkippedRanges);
+  return true;
+}
+
+bool TolmCodeEdit::isLineSkipped(int line) const {
+  for (const auto &r : skippedRanges_)
+    if (line >= r.first && line <= r.second) return true;
+  return false;
+}
+
+void TolmCodeEdit::getSkippedRanges() {
+  const bool had = !skippedRanges_.isEmpty();
+  skippedRanges_.clear();
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *grey =
+      settings ? settings->option(QStringLiteral("Text Editor/Grey Out Skipped Code")) : nullptr;
+  // Without a settings object the option's default (on) holds.
+  const bool on = !grey || settings->value(grey) != QLatin1String("No");
+  if (!on || !isClangSupported() || !clangBridge || !completionEnabled_) {
+    if (had) update();
+    return;
+  }
+  if (clangBridge->isBusy()) {
+    QTimer::singleShot(0, this, &TolmCodeEdit::getSkippedRanges);
+    if (had) update();
+    return;
+  }
+  const QString path = filePath();
+  const QStringList arguments = services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  if (const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false)) {
+    clangBridge->beginSkippedRanges(unit, path);
+    int first = 0, last = 0;
+    while (clangBridge->nextSkippedRange(first, last))
+      if (first >= 1 && last >= first) skippedRanges_.append({first - 1, last - 1});
+    clangBridge->disposeTranslationUnit(unit);
+  }
+  update();
+}
+
+void TolmCodeEdit::numberOfLinesChanged(int line, int delta) {
+  // Ranges after the line move; the one the change is inside of only moves
+  // its end (and goes when nothing of it is left); those before stay.  The
+  // ranges after a changed range move too.
+  for (int i = 0; i < skippedRanges_.size();) {
+    QPair<int, int> &r = skippedRanges_[i];
+    if (r.first >= line) {
+      r.first += delta;
+      r.second += delta;
+    } else if (r.second >= line) {
+      r.second += delta;
+      if (r.second <= r.first) {
+        skippedRanges_.removeAt(i);
+        continue;
+      }
+    }
+    ++i;
+  }
 }
 
 void TolmCodeEdit::chooseParser(const QString &fileName) {

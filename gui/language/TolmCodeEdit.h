@@ -11,13 +11,16 @@
 #include "SourceFormatter.h"
 
 #include <QColor>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <functional>
 
 class CodeEditColourParser;
+class EnvironmentSettings;
 class QAction;
 class QDialog;
 class QMenu;
@@ -43,6 +46,9 @@ public:
 
   // Loads the file and chooses its parser by extension.
   bool loadFile(const Path &path);
+  // Loading also asks for the lines the preprocessor skips.
+  using CodeEdit::load;
+  bool load(const Path &path, const QString &codecName) override;
   // Chooses the parser for a file name (none: plain text).
   void chooseParser(const QString &fileName);
   void setParser(CodeEditColourParser *parser);
@@ -183,7 +189,17 @@ public:
   // sliders, the formatting styles and the encodings.
   void addOptionsEntries(QMenu *options);
 
+  // Lines the preprocessor skips (0-based, both ends inclusive), greyed out
+  // while "Text Editor/Grey Out Skipped Code" is on.
+  bool isLineSkipped(int line) const override;
+  const QList<QPair<int, int>> &skippedRanges() const { return skippedRanges_; }
+
 public slots:
+  // Asks the libclang bridge for the skipped ranges of the editor's file
+  // afresh (none while the setting is off), then repaints.
+  void getSkippedRanges();
+  // Lines came (delta > 0) or went at the line: the skipped ranges follow.
+  void numberOfLinesChanged(int line, int delta);
   // The editor's text beside the file as it is on disk, in the file
   // difference dialog; neither changes.
   void compareToDisk();
@@ -277,4 +293,7 @@ private:
   QWidget *hud_ = nullptr;
   QMap<QString, QAction *> ownActions_;
   int knownLineCount_ = 0;
+  QList<QPair<int, int>> skippedRanges_;
+  int settingConnection_ = -1;
+  EnvironmentSettings *settings_ = nullptr;
 };

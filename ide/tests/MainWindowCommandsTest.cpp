@@ -405,6 +405,74 @@ TEST_F(Commands, WaypointsGoBackAndForwardThroughTheSnapPoints)
   }
 }
 
+// The focus entering a code editor (a mouse click, as the user moves there)
+// tells the waypoints where the user works now: a snap point that is not the
+// latest takes the new line of its file instead of a new waypoint, and
+// another file's editor taking the focus after going back drops the later
+// waypoints.
+TEST_F(Commands, FocusEnteringACodeEditorMovesTheWaypoints)
+{
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_, 30000));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  TolmCodeEdit *stats = window_->openTextFile(Path(file("stats.c")));
+  TolmCodeEdit *startup = window_->openTextFile(Path(file("debugio_main.c")));
+  ASSERT_TRUE(main && stats && startup);
+  WaypointTrail *trail = WorkspaceHistories::of(window_)->trail();
+  HistoryManager *waypoints = WorkspaceHistories::of(window_)->waypoints();
+  for (const auto &s : {std::make_pair(main, 3), std::make_pair(stats, 5)}) {
+    focus(s.first);
+    putCaret(s.first, s.second);
+    ASSERT_TRUE(run("Waypoint.SnapPoint"));
+  }
+  ASSERT_EQ(waypoints->count(), 2);
+  auto lineOf = [](TolmCodeEdit *e) { return e->document()->caret().line; };
+  // Shows the editor with the caret on the line, moves the focus elsewhere,
+  // then clicks into the editor's text on that line.
+  auto clickInto = [&](TolmCodeEdit *e, int line) {
+    focus(e);
+    putCaret(e, line);
+    QWidget *elsewhere = window_->findChild<TolmLineEdit *>();
+    ASSERT_TRUE(elsewhere);
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(e->hasFocus());
+    const QPoint row(e->gutterWidth() + 30, (lineOf(e) - e->topLine()) * e->lineHeight() + e->lineHeight() / 2);
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, row);
+    QApplication::processEvents();
+    ASSERT_TRUE(e->hasFocus());
+    ASSERT_EQ(lineOf(e), line - 1);
+  };
+
+  ASSERT_TRUE(run("Waypoint.Back"));
+  QApplication::processEvents();
+  ASSERT_EQ(trail->current().line(), 3);
+  ASSERT_TRUE(trail->current().isPinned());
+  clickInto(main, 8);
+  // The snap point of main.c now stands at line 8; nothing was added.
+  EXPECT_EQ(waypoints->count(), 2);
+  EXPECT_EQ(trail->current().line(), 8);
+  EXPECT_TRUE(trail->current().isPinned());
+  ASSERT_TRUE(run("Waypoint.Forward"));
+  QApplication::processEvents();
+  EXPECT_EQ(window_->currentCodeEdit(true), stats);
+  ASSERT_TRUE(run("Waypoint.Back"));
+  QApplication::processEvents();
+  EXPECT_EQ(window_->currentCodeEdit(true), main);
+  EXPECT_EQ(lineOf(main), 7);
+
+  // Back at main.c's snap point, another file's editor takes the focus: the
+  // waypoints after it go, and there is no way forward any more.
+  clickInto(startup, 4);
+  EXPECT_EQ(waypoints->count(), 1);
+  EXPECT_FALSE(trail->current().isPinned());
+  EXPECT_EQ(trail->current().line(), 4);
+  window_->showMessage(QString());
+  ASSERT_TRUE(run("Waypoint.Forward"));
+  EXPECT_EQ(static_cast<TolmStatusBar *>(window_->statusBar())->messageText(), "No more waypoints");
+}
+
 TEST_F(Commands, RemoveAllUserDataRemovesTheVersionDirectoryAfterAsking)
 {
   const QString userDir = EnvironmentSettings::tolmUserDir();

@@ -76,6 +76,46 @@ TEST_P(ClangBridgeTest, DiagnosticsEqualTheCompilers)
   bridge->disposeTranslationUnit(unit);
 }
 
+// The notes a compiler prints under an error ("previous definition is here",
+// "declared here", "expanded from macro") follow their diagnostic, each at its
+// own place, with the severity the compiler names.
+TEST_P(ClangBridgeTest, NotesFollowTheirDiagnosticAsTheCompilerPrintsThem)
+{
+  const QString path = fixture("notes.c");
+  const QStringList options = {QStringLiteral("-Wall")};
+  const QByteArray output = runReference(QStringLiteral(LANGUAGE_CLANG),
+                                         QStringList(options) << QStringLiteral("-fsyntax-only")
+                                                              << QStringLiteral("-fno-caret-diagnostics")
+                                                              << QStringLiteral("-fno-diagnostics-show-option")
+                                                              << QStringLiteral("-fno-color-diagnostics") << path);
+  const QStringList severities = {QStringLiteral("ignored"), QStringLiteral("note"), QStringLiteral("warning"),
+                                  QStringLiteral("error"), QStringLiteral("fatal error")};
+  QList<Diagnostic> expected;
+  const QRegularExpression form(QStringLiteral("^(.*):(\\d+):(\\d+): (note|warning|error|fatal error): (.*)$"));
+  int notes = 0;
+  for (const QByteArray &l : output.split('\n')) {
+    const auto m = form.match(QString::fromUtf8(l));
+    if (!m.hasMatch())
+      continue;
+    notes += m.captured(4) == QLatin1String("note");
+    expected.append({m.captured(1), m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4) + QStringLiteral(": ") + m.captured(5)});
+  }
+  ASSERT_GE(notes, 4) << output.constData();
+
+  const ClangTranslationUnit unit = parseFile(path, options);
+  ASSERT_NE(unit, 0u);
+  QList<Diagnostic> actual;
+  const int count = bridge->beginDiagnostics(unit);
+  while (const ClangDiagnostic *d = bridge->nextDiagnostic()) {
+    ASSERT_TRUE(d->severity >= 0 && d->severity < severities.size()) << d->severity;
+    actual.append({d->fileName, d->line, d->column, severities[d->severity] + QStringLiteral(": ") + d->message});
+  }
+  EXPECT_EQ(count, actual.size());
+  EXPECT_EQ(actual, expected);
+  bridge->disposeTranslationUnit(unit);
+}
+
 // An unsaved text with letters beyond Latin-1 before the faults: its columns
 // come back in characters, and its contents reach libclang intact.
 TEST_P(ClangBridgeTest, UnsavedTextGoesToLibclangAsUtf8)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,39 @@ TEST_P(SourceNavigatorModelTest, IndexAndReferencesOfATwoFileProject)
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(starts, (std::vector<int>{0, 0}));
   EXPECT_FALSE(model.index(nullptr, boardProject()));
+}
+
+// The navigator's parse report of a file holds the compiler's notes too,
+// each after the diagnostic it belongs to, as a note (kind 2) beside the
+// warnings (3) and errors (4).
+TEST_P(SourceNavigatorModelTest, TheParseReportHoldsTheCompilersNotes)
+{
+  const QString path = QStringLiteral(MORVALEN_TEST_DATA "/fixtures/notes.c");
+  const QStringList options = {QStringLiteral("-Wall")};
+  const QByteArray output =
+      runReference(QStringLiteral(LANGUAGE_CLANG), QStringList(options) << "-fsyntax-only" << "-fno-caret-diagnostics"
+                                                                        << "-fno-diagnostics-show-option"
+                                                                        << "-fno-color-diagnostics" << path);
+  const QMap<QString, int> kinds{{"note", 2}, {"warning", 3}, {"error", 4}, {"fatal error", 5}};
+  const QRegularExpression form(QStringLiteral("^(.*):(\\d+):(\\d+): (note|warning|error|fatal error): (.*)$"));
+  QStringList expected;
+  for (const QByteArray &l : output.split('\n')) {
+    const auto m = form.match(QString::fromUtf8(l));
+    if (m.hasMatch())
+      expected << QStringLiteral("%1:%2:%3 %4 %5")
+                      .arg(m.captured(1), m.captured(2), m.captured(3))
+                      .arg(kinds.value(m.captured(4)))
+                      .arg(m.captured(5));
+  }
+  ASSERT_GE(expected.filter(QStringLiteral(" 2 ")).size(), 4) << output.constData();
+
+  SourceNavigatorModel model;
+  ASSERT_TRUE(model.index(bridge.get(), {{path, QStringList(options) << path}}));
+  ASSERT_EQ(model.reports().size(), 1u);
+  QStringList reported;
+  for (const auto &d : model.reports()[0].diagnostics)
+    reported << QStringLiteral("%1:%2:%3 %4 %5").arg(d.file).arg(d.line).arg(d.column).arg(d.kind).arg(d.message);
+  EXPECT_EQ(reported, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridges, SourceNavigatorModelTest, ::testing::Values(BridgeKind::inProcess, BridgeKind::server));

@@ -240,12 +240,12 @@ TEST_F(SourceNavigatorWindowTest, LogShowsTheParsesDiagnostics)
   for (const QString &line : QString::fromUtf8(clang.readAllStandardError()).split('\n')) {
     const QRegularExpressionMatch m = shape.match(line);
     // A note belongs to the diagnostic before it, which libclang reports
-    // with the note as its child: the log lists the diagnostics themselves.
-    if (m.hasMatch() && m.captured(4) != "note")
+    // with the note as its child: the log lists it after its diagnostic.
+    if (m.hasMatch())
       expected.push_back({m.captured(1), m.captured(2).toInt(), m.captured(3).toInt(), kinds[m.captured(4)],
                           m.captured(5)});
   }
-  ASSERT_GE(expected.size(), 3u) << "two errors and a warning";
+  ASSERT_GE(expected.size(), 4u) << "two errors, a warning and a note";
 
   const QList<BuildLogItem *> top = log->topLevelItems();
   QStringList titles;
@@ -266,6 +266,9 @@ TEST_F(SourceNavigatorWindowTest, LogShowsTheParsesDiagnostics)
                     b.title()});
   }
   EXPECT_EQ(ours.size(), expected.size());
+  // In the compiler's order, each note after its diagnostic.
+  for (size_t i = 0; i < std::min(ours.size(), expected.size()); ++i)
+    EXPECT_EQ(ours[i].message, expected[i].message) << i;
   std::sort(ours.begin(), ours.end());
   std::sort(expected.begin(), expected.end());
   for (size_t i = 0; i < std::min(ours.size(), expected.size()); ++i) {
