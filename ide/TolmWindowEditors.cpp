@@ -25,6 +25,7 @@
 #include "WindowsWindow.h"
 #include "WorkspaceWindows.h"
 #include "HistoryManager.h"
+#include "Waypoints.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -767,8 +768,19 @@ void TolmWindow::updateEditInfo()
   QWidget *edit = currentEdit(false);
   if (WindowGroup *group = WindowGroup::groupOf(edit))
     (void)group;
-  if (QLabel *insert = statusItem(QStringLiteral("Show Insert Mode")); insert && code)
-    insert->setText(QStringLiteral("INS"));
+  if (code) {
+    if (QLabel *insert = statusItem(QStringLiteral("Show Insert Mode")))
+      insert->setText(code->isOverwrite() ? QStringLiteral("OVR") : QStringLiteral("INS"));
+    // The caret's place (or the size of the selection), and the waypoints
+    // follow the place the user works at.
+    if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
+      place->setText(code->statusText());
+    if (code->document()->hasPath()) {
+      const int line = code->document()->caret().line;
+      WorkspaceHistories::of(this)->trail()->trackLocation(
+          Bookmark(Path(code->filePath()), line + 1, -1, code->lines().value(line).trimmed()));
+    }
+  }
   const auto undoRedo = [](QAction *action, bool can, const QString &verb, const QString &key, const QString &desc) {
     if (!action)
       return;

@@ -279,7 +279,10 @@ public slots:
   void selectAll();
   void selectLine();
   void selectWord();
-  void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+  // Typing replaces the character at the caret; the window's insert-mode
+  // field follows (finished is emitted as after any command).
+  void overwriteToggle() { overwrite_ = !overwrite_; update(); emit finished(); }
+  bool isOverwrite() const { return overwrite_; }
 
   // Caret movement (the commands keystroke playback repeats).
   void charLeft();

@@ -53,6 +53,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -410,6 +411,41 @@ TEST_F(Commands, WaypointsGoBackAndForwardThroughTheSnapPoints)
 // latest takes the new line of its file instead of a new waypoint, and
 // another file's editor taking the focus after going back drops the later
 // waypoints.
+TEST_F(Commands, TheStatusBarShowsTheCaretsPlaceTheSelectionAndTheTypingMode)
+{
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_, 30000));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  focus(main);
+  auto field = [this](const char *object) {
+    auto *label = window_->findChild<QLabel *>(QString::fromLatin1(object));
+    return label ? label->text() : QStringLiteral("(no field)");
+  };
+  // The line of main's definition and its length, as grep and awk see them.
+  const int line = runTool("grep", {"-n", "^int main", file("main.c")}).section(':', 0, 0).toInt();
+  ASSERT_GT(line, 1);
+  const int length =
+      runTool("awk", {QStringLiteral("NR==%1 { print length($0) }").arg(line), file("main.c")}).trimmed().toInt();
+  ASSERT_GT(length, 0);
+  QTest::keyClick(main, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 1; i < line; ++i)
+    QTest::keyClick(main, Qt::Key_Down);
+  EXPECT_EQ(field("caret-position-label"), QStringLiteral("Ln %1 Col 1").arg(line));
+  QTest::keyClick(main, Qt::Key_End);
+  EXPECT_EQ(field("caret-position-label"), QStringLiteral("Ln %1 Col %2").arg(line).arg(length + 1));
+  QTest::keyClick(main, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(field("caret-position-label"), QStringLiteral("Selected %1").arg(length));
+  // The waypoints follow the place as it is shown.
+  EXPECT_EQ(WorkspaceHistories::of(window_)->trail()->current().line(), line);
+  EXPECT_EQ(field("insert-mode-label"), "INS");
+  QTest::keyClick(main, Qt::Key_Insert);
+  EXPECT_EQ(field("insert-mode-label"), "OVR");
+  QTest::keyClick(main, Qt::Key_Insert);
+  EXPECT_EQ(field("insert-mode-label"), "INS");
+}
+
 TEST_F(Commands, FocusEnteringACodeEditorMovesTheWaypoints)
 {
   window_->show();
