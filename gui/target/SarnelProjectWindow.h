@@ -42,6 +42,7 @@ public:
   ~SarnelProjectWindow() override;
 
   void setTargetHost(TargetHost host) { targetHost_ = std::move(host); }
+  const TargetHost &targetHost() const { return targetHost_; }
 
   QMenu *addPlatformMenuItems(QMenu *menu, ProjectItem *item, const QString &configuration) override;
   // Copies a memory map (the processed XML) into the project directory of

@@ -4,6 +4,7 @@
 // debug session on the simulator (which offers no memories to program).
 #include "ARMSarnelEnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "HException.h"
 #include "IdeTestSupport.h"
 #include "MemoryMap.h"
 #include "ProjectElement.h"
@@ -12,6 +13,9 @@
 #include "ProjectSystem.h"
 #include "SarnelProjectWindow.h"
 #include "SystemMacros.h"
+#include "TargetInterface.h"
+#include "TargetMemoryInterface.h"
+#include "TolmProjectTargetInterfaceHelperFunctions.h"
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
@@ -252,4 +256,129 @@ TEST_F(DebugProjectExplorer, NoMemoryCommandsWhileStoppedOnTheSimulator)
         << text.toStdString();
   window_->debugStopClicked();
   EXPECT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+}
+
+namespace {
+// A memory of bytes from address 0.
+class ByteMemory : public TargetMemoryInterface
+{
+public:
+  explicit ByteMemory(uint32_t size) : TargetMemoryInterface(false, 4, true), bytes(size, 0xFF) {}
+  void writeBytes(unsigned address, unsigned length, const unsigned char *data) override
+  {
+    if (uint64_t(address) + length > bytes.size())
+      throw HException("outside the memory");
+    std::copy(data, data + length, bytes.begin() + address);
+  }
+  bool readBytes(unsigned address, unsigned length, unsigned char *data) override
+  {
+    if (uint64_t(address) + length > bytes.size())
+      return false;
+    std::copy(bytes.begin() + address, bytes.begin() + address + length, data);
+    return true;
+  }
+  void erase(unsigned address, unsigned length, unsigned *erasedAddress, unsigned *erasedLength) override
+  {
+    fillBytes(address, length, 0xFF);
+    TargetMemoryInterface::erase(address, length, erasedAddress, erasedLength);
+  }
+  QByteArray at(uint32_t address, uint32_t length) const
+  {
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()) + address, int(length));
+  }
+  std::vector<unsigned char> bytes;
+};
+
+// A connected target with that memory as its one memory named "FLASH".
+class FlashTarget : public TargetInterface
+{
+public:
+  FlashTarget(TargetInterfaceHelperFunctions *helper, ByteMemory *flash)
+      : TargetInterface(0, "Test Target Interface", helper), flash(flash)
+  {
+  }
+  QStringList memoryInterfaceNames() override { return {QStringLiteral("FLASH")}; }
+  using TargetInterface::connect;
+  void connect(const QString &, bool) override {}
+  void disconnect() override {}
+  bool isConnected() override { return true; }
+  bool isStopped() override { return true; }
+  TargetMemoryInterface *flashMemory() override { return flash; }
+  TargetMemoryInterface *memory() override { return flash; }
+  void reset(bool, bool) override {}
+  void go() override {}
+  void resumeWith(int, int) override {}
+  void step(int, int) override {}
+  void stop() override {}
+  void prepareToVerify(bool) override {}
+  bool eraseAllBeforeDownload() override { return false; }
+  ByteMemory *flash;
+};
+
+QString output(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+// "Program FLASH" on the example project: it is built, and its executable
+// is programmed into the target's flash; .text holds what objcopy extracts
+// at the address readelf gives.  "Verify FLASH" then reports no error.
+TEST_F(DebugProjectExplorer, ProgramAndVerifyTheExampleIntoATargetsFlash)
+{
+  open("hello", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->setState(TolmWindow::Idle);
+  answer = TolmDialog::Yes; // build when asked
+  ByteMemory flash(0x40000);
+  FlashTarget target(window_->targetHelper(), &flash);
+  SarnelProjectWindow::TargetHost host = explorer_->targetHost();
+  host.targetInterface = [&target]() -> TargetInterface * { return &target; };
+  explorer_->setTargetHost(host);
+
+  QStringList menu = menuOf(project_);
+  EXPECT_TRUE(containsInOrder(menu, {"#FLASH", "Program FLASH", "Erase FLASH", "Verify FLASH", "Lock FLASH",
+                                     "Unlock FLASH"}))
+      << menu.join(" | ").toStdString();
+  // While debugging (the main window not idle) none of them.
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_FALSE(menuOf(project_).contains("Program FLASH"));
+  window_->setState(TolmWindow::Idle);
+
+  menuOf(project_);
+  ASSERT_NE(entry("Program FLASH"), nullptr);
+  entry("Program FLASH")->trigger();
+  EXPECT_EQ(explorer_->chosenItem(), 0x700);
+  const QString elf = ProjectSystem::instance()->outputFileName(project_, "Debug", true);
+  ASSERT_TRUE(QFileInfo::exists(elf)) << "not built: " << questions.join("; ").toStdString();
+  EXPECT_EQ(target.programmingSessionDepth(), 0);
+
+  // The reference: .text by readelf and objcopy.
+  uint32_t address = 0, size = 0;
+  for (const QString &line : output("arm-none-eabi-readelf", {"-W", "-S", elf}).split('\n')) {
+    const QStringList f = line.mid(line.indexOf(']') + 1).split(' ', Qt::SkipEmptyParts);
+    if (f.size() > 4 && f[0] == ".text") {
+      address = f[2].toUInt(nullptr, 16);
+      size = f[4].toUInt(nullptr, 16);
+    }
+  }
+  ASSERT_GT(size, 0u);
+  const QString text = root_.filePath("text.bin");
+  ASSERT_EQ(QProcess::execute("arm-none-eabi-objcopy", {"-O", "binary", "--only-section=.text", elf, text}), 0);
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray reference = file.readAll();
+  ASSERT_EQ(uint32_t(reference.size()), size);
+  EXPECT_EQ(flash.at(address, size), reference);
+
+  // Verify: the confirmation and nothing else.
+  questions.clear();
+  menuOf(project_);
+  ASSERT_NE(entry("Verify FLASH"), nullptr);
+  entry("Verify FLASH")->trigger();
+  ASSERT_EQ(questions.size(), 1) << questions.join("; ").toStdString();
+  EXPECT_EQ(questions[0], "Target System: Verifier has found no errors.");
 }
