@@ -73,6 +73,17 @@ void TolmWindow::attachInterrupts()
   }
 }
 
+namespace {
+// The menu bar's Debug menu: its popup carries the object name, the
+// builder's registry does not hold it.
+QMenu *findDebugMenu(QWidget *window)
+{
+  if (auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("DebugMenu"))))
+    return menu;
+  return window->findChild<QMenu *>(QStringLiteral("DebugMenu"));
+}
+} // namespace
+
 void TolmWindow::refreshInterrupts()
 {
   DebugFields *f = debugFields();
@@ -112,13 +123,13 @@ void TolmWindow::refreshInterrupts()
   if (!f->interruptActions.isEmpty())
     f->interruptMenu->insertSeparator(f->interruptActions.first());
   // The submenu sits in the Debug menu once there is one.
-  if (auto *debug = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("DebugMenu"))))
+  if (auto *debug = findDebugMenu(this))
     if (!debug->actions().contains(f->interruptMenu->menuAction())) {
       debug->addSeparator();
       debug->addMenu(f->interruptMenu);
     }
   f->interruptMenu->menuAction()->setVisible(raises && !f->interruptActions.isEmpty());
-  if (auto *debug = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("DebugMenu"))))
+  if (auto *debug = findDebugMenu(this))
     for (const char *name : {"DebugEnableInterrupts", "DebugDisableInterrupts"})
       if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && !debug->actions().contains(a))
         debug->addAction(a);

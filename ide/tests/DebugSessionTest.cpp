@@ -49,6 +49,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1713,6 +1714,21 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   EXPECT_FALSE(d->interruptsEnabled());
   EXPECT_TRUE(disable->isChecked());
   EXPECT_FALSE(enable->isChecked());
+  // The menu that holds the Raise Interrupt submenu holds the switch too.
+  QMenu *debugMenu = nullptr;
+  auto *raiseMenu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
+  ASSERT_NE(raiseMenu, nullptr);
+  for (QMenu *m : window_->findChildren<QMenu *>())
+    if (m->actions().contains(raiseMenu->menuAction()))
+      debugMenu = m;
+  ASSERT_NE(debugMenu, nullptr) << "the Raise Interrupt submenu is in no menu";
+  EXPECT_TRUE(debugMenu->actions().contains(enable) && debugMenu->actions().contains(disable))
+      << "the switch is not in the Debug menu";
+  {
+    debugMenu->adjustSize();
+    QDir().mkpath("/tmp/shots/target-project");
+    debugMenu->grab().save("/tmp/shots/target-project/debug-menu-interrupts.png");
+  }
   TargetInterface *t = window_->targetInterface();
   int systick = -1;
   for (int i = 0; i < t->interruptSourceCount(); ++i) {
