@@ -13,6 +13,7 @@
 #include "GCCProjectSystem.h"
 #include "GCCSarnelWindow.h"
 #include "ProjectWindow.h"
+#include "SarnelProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
@@ -151,7 +152,8 @@ void createOutputWindow(TolmWindow *window)
 
 void createDockWindows(TolmWindow *window)
 {
-  auto *explorer = new ProjectWindow(window);
+  auto *explorer = new SarnelProjectWindow(window);
+  window->connectTargetProjectExplorer(explorer);
   window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the
   // nodes they show.

@@ -1278,6 +1278,7 @@ void TolmWindow::updateDebugActions()
   for (const auto &rule : rules)
     if (QAction *action = command(rule.name))
       action->setEnabled(rule.enabled);
+  updateInterruptActions();
 }
 
 namespace {

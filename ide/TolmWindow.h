@@ -964,6 +964,9 @@ public:
       const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser);
   // The explorer learns of files saved here.
   void connectProjectExplorer();
+  // The Project Explorer's target commands reach the target, the build
+  // check and the load files through this window.
+  void connectTargetProjectExplorer(class SarnelProjectWindow *explorer);
 
 public:
   // The quick search (TolmWindowQuickSearch.cpp): the search field of the

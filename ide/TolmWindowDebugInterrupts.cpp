@@ -1,10 +1,12 @@
 // Raising the connected target's interrupts: one checkable entry per
 // interrupt source the target names, in the Debug menu's "Raise Interrupt"
-// submenu; the raise command raises the chosen one.
+// submenu; the raise command raises the chosen one.  Beside it the switch
+// of the stopped program's interrupt processing, when the debugger has one.
 #include "TolmWindow.h"
 
 #include "GUIBuilder.h"
 #include "HException.h"
+#include "SymbolicDebuggerInterface.h"
 #include "TargetInterface.h"
 #include "TolmDebugSession.h"
 
@@ -30,7 +32,57 @@ void TolmWindow::attachInterrupts()
   f->raiseInterrupt->setEnabled(false);
   connect(f->raiseInterrupt, &QAction::triggered, this, &TolmWindow::interruptPressed);
   GUIBuilder::registerObject(f->raiseInterrupt);
+
+  // Interrupt processing on or off: two exclusive entries.
+  auto *processing = new QActionGroup(this);
+  processing->setExclusive(true);
+  struct Entry
+  {
+    const char *name, *text, *menuText, *keys, *tip;
+    bool enable;
+  };
+  for (const Entry &e : {Entry{"DebugEnableInterrupts", "Enable Interrupt Processing", "&Enable Interrupt Processing",
+                               "Ctrl+T, N", "Allows interrupts to be processed by the CPU", true},
+                         Entry{"DebugDisableInterrupts", "Disable Interrupt Processing",
+                               "&Disable Interrupt Processing", "Ctrl+T, X", "Prohibits interrupt processing by the CPU",
+                               false}}) {
+    auto *action = new QAction(tr(e.menuText), processing);
+    action->setObjectName(QString::fromLatin1(e.name));
+    action->setToolTip(tr(e.text));
+    action->setStatusTip(tr(e.tip));
+    action->setShortcut(QKeySequence(QString::fromLatin1(e.keys)));
+    action->setCheckable(true);
+    action->setEnabled(false);
+    addAction(action);
+    const bool enable = e.enable;
+    connect(action, &QAction::toggled, this, [this, enable](bool on) {
+      SymbolicDebuggerInterface *d = currentDebugger();
+      if (!on || !d || state() != Stopped || !d->canControlInterrupts())
+        return;
+      // The switch shown again after a stop changes nothing.
+      try {
+        if (d->interruptsEnabled() == enable)
+          return;
+        d->setInterruptsEnabled(enable);
+      } catch (const HException &error) {
+        displayError(QString::fromUtf8(error.text()));
+      }
+      updateDebugState();
+    });
+    GUIBuilder::registerObject(action);
+  }
 }
+
+namespace {
+// The menu bar's Debug menu: its popup carries the object name, the
+// builder's registry does not hold it.
+QMenu *findDebugMenu(QWidget *window)
+{
+  if (auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("DebugMenu"))))
+    return menu;
+  return window->findChild<QMenu *>(QStringLiteral("DebugMenu"));
+}
+} // namespace
 
 void TolmWindow::refreshInterrupts()
 {
@@ -71,12 +123,16 @@ void TolmWindow::refreshInterrupts()
   if (!f->interruptActions.isEmpty())
     f->interruptMenu->insertSeparator(f->interruptActions.first());
   // The submenu sits in the Debug menu once there is one.
-  if (auto *debug = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("DebugMenu"))))
+  if (auto *debug = findDebugMenu(this))
     if (!debug->actions().contains(f->interruptMenu->menuAction())) {
       debug->addSeparator();
       debug->addMenu(f->interruptMenu);
     }
   f->interruptMenu->menuAction()->setVisible(raises && !f->interruptActions.isEmpty());
+  if (auto *debug = findDebugMenu(this))
+    for (const char *name : {"DebugEnableInterrupts", "DebugDisableInterrupts"})
+      if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && !debug->actions().contains(a))
+        debug->addAction(a);
   updateInterruptActions();
 }
 
@@ -89,6 +145,28 @@ void TolmWindow::updateInterruptActions()
   const bool debugging = state() == Running || state() == Stopped;
   f->raiseInterrupt->setEnabled(debugging && t && t->isConnected() && (t->flags() & raisesInterrupts) &&
                                 f->selectedInterrupt >= 0);
+  // The switch while stopped (not while stepping repeatedly), showing the
+  // debugger's setting.
+  SymbolicDebuggerInterface *d = state() == Stopped && !autoStepping_ ? currentDebugger() : nullptr;
+  bool control = false, enabled = true;
+  try {
+    control = d && d->canControlInterrupts();
+    enabled = !control || d->interruptsEnabled();
+  } catch (const HException &) {
+    control = false;
+  }
+  // Not blocked: the exclusive group follows the checked entry, which is
+  // set first.
+  QAction *on = findChild<QAction *>(QStringLiteral("DebugEnableInterrupts"));
+  QAction *off = findChild<QAction *>(QStringLiteral("DebugDisableInterrupts"));
+  if (!on || !off)
+    return;
+  on->setEnabled(control);
+  off->setEnabled(control);
+  QAction *checked = enabled ? on : off;
+  QAction *other = enabled ? off : on;
+  checked->setChecked(control);
+  other->setChecked(false);
 }
 
 void TolmWindow::interruptSourceToggled(bool on)

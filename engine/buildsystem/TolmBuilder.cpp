@@ -331,6 +331,10 @@ bool TolmBuilder::processEvents()
   QCoreApplication *app = QCoreApplication::instance();
   if (!eventProcessor || (app && QThread::currentThread() != app->thread()))
     return false;
+  // Not from inside the events of an outer poll (a command started there).
+  Process::EventPumpGuard guard;
+  if (!guard.entered())
+    return false;
   eventProcessor(true);
   return true;
 }

@@ -585,6 +585,9 @@ void SymbolicDebuggerInterface::readImageBytes(uint32_t, uint32_t, unsigned char
 void SymbolicDebuggerInterface::readImageHalfwords(uint32_t, uint32_t, uint16_t *) {}
 void SymbolicDebuggerInterface::readImageWords(uint32_t, uint32_t, uint32_t *) {}
 uint32_t SymbolicDebuggerInterface::readImageWord(uint32_t) { return 0; }
+bool SymbolicDebuggerInterface::canControlInterrupts() { return false; }
+bool SymbolicDebuggerInterface::interruptsEnabled() { return true; }
+void SymbolicDebuggerInterface::setInterruptsEnabled(bool) {}
 
 // Data-breakpoint analysis ---------------------------------------------------------
 

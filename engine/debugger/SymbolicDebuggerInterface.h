@@ -209,6 +209,13 @@ public:
   virtual void readImageWords(uint32_t address, uint32_t count, uint32_t *buffer);
   virtual uint32_t readImageWord(uint32_t address);
 
+  // Interrupt processing of the stopped target while it runs or steps: a
+  // debugger that can switch it answers true to the first; the base can't,
+  // and interrupts stay enabled.
+  virtual bool canControlInterrupts();
+  virtual bool interruptsEnabled();
+  virtual void setInterruptsEnabled(bool enabled);
+
   // Start-up breakpoints: remembered and marked internal until hit.  The
   // breakpoint kinds belong to the target layer, which clears their flags
   // word in markBreakpointInternal.

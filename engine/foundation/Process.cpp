@@ -88,6 +88,21 @@ void Process::idle()
   usleep(1000);
 }
 
+namespace
+{
+thread_local bool eventPumpTaken = false;
+}
+
+Process::EventPumpGuard::EventPumpGuard() : entered_(!eventPumpTaken) { eventPumpTaken = true; }
+
+Process::EventPumpGuard::~EventPumpGuard()
+{
+  if (entered_)
+    eventPumpTaken = false;
+}
+
+bool Process::pumpingEvents() { return eventPumpTaken; }
+
 void Process::closePipes()
 {
   for (int &fd : pipes)

@@ -25,6 +25,26 @@ public:
   // Called between the 100 ms polls while run() waits; sleeps 1 ms by default.
   virtual void idle();
 
+  // Held by an idle() that processes the GUI's events while it does so.  An
+  // event handler may run a command of its own; the idle() of that command
+  // finds the guard taken (entered() false) and must not process events
+  // again, so that no handler runs nested inside another one's poll.  One
+  // per thread.
+  class EventPumpGuard
+  {
+  public:
+    EventPumpGuard();
+    ~EventPumpGuard();
+    EventPumpGuard(const EventPumpGuard &) = delete;
+    EventPumpGuard &operator=(const EventPumpGuard &) = delete;
+    bool entered() const { return entered_; }
+
+  private:
+    bool entered_;
+  };
+  // True while an EventPumpGuard of this thread is entered.
+  static bool pumpingEvents();
+
   // Starts the command; the redirection arguments are removed from the list.
   // Waiting: the exit status, or -1 when the child ended by a signal.  Not
   // waiting: 0 at once (capture on; poll() reports the end), or without

@@ -1016,6 +1016,8 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
     menu.exec(tree_->viewport()->mapToGlobal(point));
 }
 
+QMenu *ProjectWindow::addPlatformMenuItems(QMenu *menu, ProjectItem *, const QString &) { return menu; }
+
 void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
 {
   ProjectItem *item = ProjectItem::cast(row);
@@ -1119,6 +1121,7 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
+    addPlatformMenuItems(&menu, item, buildConfiguration());
     // A heading none of whose commands exists here is dropped, so that no
     // section stands empty (the commands come from the main window's table).
     auto dropEmptySections = [](QMenu *m) {

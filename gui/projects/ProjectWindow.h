@@ -134,6 +134,9 @@ public:
   QStringList contextMenuEntries(ProjectItem *item);
   // The context menu of a row, as it pops up.
   void fillContextMenu(QMenu &menu, QTreeWidgetItem *row);
+  // Where a subclass adds its own entries for a row, after the others;
+  // answers the menu.
+  virtual QMenu *addPlatformMenuItems(QMenu *menu, ProjectItem *item, const QString &configuration);
 
   // Packaged solutions: the solution with its files in one archive.
   void packageSolutionTo(const QString &archivePath);

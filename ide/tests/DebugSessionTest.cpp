@@ -49,6 +49,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1661,4 +1662,113 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   EXPECT_EQ(ourLine, handlerLine);
   // SysTick is exception 15 (ARMv7-M), which IPSR holds in the handler.
   EXPECT_EQ(ourException, 15u);
+}
+
+// The switch of interrupt processing at a stop: with processing off, a
+// raised SysTick stays pending and the program runs on in main past the
+// loop; switched on again, the next run enters the handler that entry 15
+// of the vector table (as objdump dumps it) names.
+TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  QAction *enable = mainCommand("DebugEnableInterrupts");
+  QAction *disable = mainCommand("DebugDisableInterrupts");
+  ASSERT_NE(enable, nullptr);
+  ASSERT_NE(disable, nullptr);
+  EXPECT_FALSE(enable->isEnabled());
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->canControlInterrupts());
+  // At the stop both are offered, processing on checked.
+  EXPECT_TRUE(enable->isEnabled());
+  EXPECT_TRUE(disable->isEnabled());
+  EXPECT_TRUE(enable->isChecked());
+  EXPECT_FALSE(disable->isChecked());
+
+  // The handler of exception 15 by the vector table objdump dumps.
+  QMap<uint32_t, uint8_t> bytes;
+  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  ASSERT_TRUE(bytes.contains(15 * 4 + 3));
+  const uint32_t handler = (bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24) & ~1u;
+  const QStringList named =
+    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(handler, 0, 16)}).split('\n');
+  ASSERT_EQ(named.size(), 2);
+
+  // Processing off; SysTick raised; the run stops in main after the loop.
+  disable->trigger();
+  EXPECT_FALSE(d->interruptsEnabled());
+  EXPECT_TRUE(disable->isChecked());
+  EXPECT_FALSE(enable->isChecked());
+  // The menu that holds the Raise Interrupt submenu holds the switch too.
+  QMenu *debugMenu = nullptr;
+  auto *raiseMenu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
+  ASSERT_NE(raiseMenu, nullptr);
+  for (QMenu *m : window_->findChildren<QMenu *>())
+    if (m->actions().contains(raiseMenu->menuAction()))
+      debugMenu = m;
+  ASSERT_NE(debugMenu, nullptr) << "the Raise Interrupt submenu is in no menu";
+  EXPECT_TRUE(debugMenu->actions().contains(enable) && debugMenu->actions().contains(disable))
+      << "the switch is not in the Debug menu";
+  {
+    debugMenu->adjustSize();
+    QDir().mkpath("/tmp/shots/target-project");
+    debugMenu->grab().save("/tmp/shots/target-project/debug-menu-interrupts.png");
+  }
+  TargetInterface *t = window_->targetInterface();
+  int systick = -1;
+  for (int i = 0; i < t->interruptSourceCount(); ++i) {
+    int number = 0;
+    QString name, label;
+    if (t->interruptSourceName(i, number, name, label) && number == 15)
+      systick = i;
+  }
+  ASSERT_GE(systick, 0);
+  t->raiseInterrupt(systick);
+  const int after = markerLine(source, "main-shared");
+  DebuggerBreakpoint *inMain =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), after, 0, false, 0, "Stop", QString());
+  DebuggerBreakpoint *inHandler = nullptr;
+  try {
+    EvaluationContext context;
+    inHandler = d->setExpressionBreakpoint(context, QStringLiteral("0x%1").arg(handler, 0, 16),
+                                           d->defaultBreakpointAccess(), 0, true, 0, "Stop", QString());
+  } catch (const DebuggerBreakpointFailure &failure) {
+    FAIL() << failure.message;
+  }
+  window_->debugGoClicked();
+  EXPECT_FALSE(enable->isEnabled()) << "offered while running";
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "main");
+  EXPECT_EQ(window_->stopLine(), after);
+  EXPECT_NE(pc(), handler) << "the handler ran with interrupt processing off";
+  EXPECT_TRUE(disable->isChecked()) << "the switch forgot its setting at the stop";
+
+  // Processing on: the pending SysTick enters its handler.
+  enable->trigger();
+  EXPECT_TRUE(d->interruptsEnabled());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(pc(), handler);
+  EXPECT_EQ(function(), named[0]);
+  const int xpsr = d->registerNumber("xpsr");
+  ASSERT_GE(xpsr, 0);
+  EXPECT_EQ(uint32_t(d->readRegister(d->frame(0), uint32_t(xpsr), 4, true)) & 0x1FF, 15u);
+  d->deleteBreakpoint(inMain);
+  d->deleteBreakpoint(inHandler);
+  window_->debugStopClicked();
 }

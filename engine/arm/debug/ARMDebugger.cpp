@@ -1538,3 +1538,17 @@ QString ARMDebugger::hostSourceLine(const QString &path, int line)
   }
   return QString();
 }
+
+bool ARMDebugger::canControlInterrupts() { return armTarget() != nullptr && armTarget()->isConnected(); }
+
+bool ARMDebugger::interruptsEnabled()
+{
+  ARMTargetInterface *t = armTarget();
+  return !t || !t->isConnected() || t->interruptsEnabledWhileStepping() != 0;
+}
+
+void ARMDebugger::setInterruptsEnabled(bool enabled)
+{
+  if (ARMTargetInterface *t = armTarget(); t && t->isConnected())
+    t->setInterruptsEnabledWhileStepping(enabled ? 1 : 0);
+}

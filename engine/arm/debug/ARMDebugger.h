@@ -264,6 +264,10 @@ public:
   QString hostLocateSourceFile(const QString &path) override { return path; }
   QString hostSourceLine(const QString &path, int line) override;
   int hostMaximumBacktraceCalls() override { return 64; }
+  // Through the ARM target's interrupts-enabled value.
+  bool canControlInterrupts() override;
+  bool interruptsEnabled() override;
+  void setInterruptsEnabled(bool enabled) override;
 
   // ---- What the derived debugger supplies ---------------------------------
   virtual QString reservedMemberName() = 0;

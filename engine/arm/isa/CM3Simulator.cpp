@@ -130,7 +130,10 @@ void CM3Simulator::takePendingException()
     setSCS(HFSR, scsWord(HFSR) | 0x40000000u);
     return takeException(3);
   }
-  // PendSV and SysTick stay pending while masked.
+  // PendSV and SysTick stay pending while masked, and while the debugger
+  // holds interrupts back.
+  if (!debuggerInterrupts)
+    return;
   if ((icsr & 0x10000000u) && exceptionPriority(14) < masked)
     return takeException(14);
   if ((icsr & 0x04000000u) && exceptionPriority(15) < masked)

@@ -85,6 +85,10 @@ public:
     return result;
   }
   uint32_t writableCPSRMask() override { return 0xFF0FFDFFu; }
+  // The debugger's interrupt switch: while 0, PendSV and SysTick stay
+  // pending (NMI and the faults are still taken).
+  void setAuxiliaryValue(uint32_t value) override { debuggerInterrupts = value; }
+  uint32_t auxiliaryValue() override { return debuggerInterrupts; }
   // Counts and, with SysTick enabled, counts it down.
   void addCycles(uint32_t count) final
   {
@@ -296,6 +300,7 @@ protected:
   // the instruction is complete (0 = none).
   uint32_t pendingReturn;
   bool bigEndianMemory;
+  uint32_t debuggerInterrupts = 1;
 };
 
 #endif
