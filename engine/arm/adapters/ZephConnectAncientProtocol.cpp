@@ -319,6 +319,31 @@ int aVerifyBlock(ARMDState *s, uint32_t address, int bytes, const uint8_t *data,
 int aReadWords(ARMDState *s, uint32_t a, int n, uint32_t *d) { return zephConnectAncientReadWords(s, a, n, d) == n ? 1 : 0; }
 int aWriteWords(ARMDState *s, uint32_t a, int n, const uint32_t *d) { return zephConnectAncientWriteWords(s, a, n, d) == n ? 1 : 0; }
 
+// Reads up to count words of a command that answers with the words, then a
+// status packet counting the words it could not deliver; 4096 words a
+// request.  An adapter that claims more missing words than were asked for
+// delivered none.
+int wordsDelivered(ARMDState *s, uint8_t command, int count, uint32_t *words)
+{
+  int done = 0;
+  while (done < count) {
+    const int n = count - done > 4096 ? 4096 : count - done;
+    send(s, Packet(command).count(uint32_t(n)));
+    std::vector<uint8_t> data(size_t(padded(4 * n)));
+    receive(s, data.data(), int(data.size()));
+    Packet status(0);
+    receive(s, status.b, 64);
+    const int missing = status.b[0] << 8 | status.b[1];
+    const int got = missing > n ? 0 : n - missing;
+    for (int i = 0; i < got; ++i)
+      words[done + i] = be32(data.data() + 4 * i);
+    done += got;
+    if (got < n)
+      break;
+  }
+  return done;
+}
+
 // Words to the core with the handshake: per piece the header, the data
 // phase and a packet that tells how many were taken.
 int wordsTaken(ARMDState *s, uint8_t command, int count, const uint32_t *words)
@@ -381,26 +406,7 @@ void aXScaleLoadICache(ARMDState *s, uint32_t address, const uint32_t *lines, in
     done += n;
   }
 }
-int aXScaleReadTX(ARMDState *s, int count, uint32_t *words)
-{
-  int done = 0;
-  while (done < count) {
-    const int n = count - done > 4096 ? 4096 : count - done;
-    send(s, Packet(34).count(uint32_t(n)));
-    std::vector<uint8_t> data(size_t(padded(4 * n)));
-    receive(s, data.data(), int(data.size()));
-    Packet status(0);
-    receive(s, status.b, 64);
-    const int missing = status.b[0] << 8 | status.b[1];
-    const int got = missing > n ? 0 : n - missing;
-    for (int i = 0; i < got; ++i)
-      words[done + i] = be32(data.data() + 4 * i);
-    done += got;
-    if (got < n)
-      break;
-  }
-  return done;
-}
+int aXScaleReadTX(ARMDState *s, int count, uint32_t *words) { return wordsDelivered(s, 34, count, words); }
 int aXScaleWriteRX(ARMDState *s, int n, const uint32_t *w) { return wordsTaken(s, 35, n, w); }
 void aXScaleWriteRXFast(ARMDState *s, int n, const uint32_t *w) { wordsFast(s, 36, n, w, true); }
 
@@ -497,25 +503,7 @@ int zephConnectAncientWriteWords(ARMDState *s, uint32_t address, int count, cons
 
 int zephConnectAncientDCCReadWords(ARMDState *s, int count, uint32_t *words)
 {
-  int done = 0;
-  while (done < count) {
-    const int n = count - done > 4096 ? 4096 : count - done;
-    send(s, Packet(30).count(uint32_t(n)));
-    std::vector<uint8_t> data(size_t(padded(4 * n)));
-    receive(s, data.data(), int(data.size()));
-    Packet status(0);
-    receive(s, status.b, 64);
-    const int missing = status.b[0] << 8 | status.b[1];
-    // An adapter that claims more missing words than were asked for
-    // delivered none.
-    const int got = missing > n ? 0 : n - missing;
-    for (int i = 0; i < got; ++i)
-      words[done + i] = be32(data.data() + 4 * i);
-    done += got;
-    if (got < n)
-      break;
-  }
-  return done;
+  return wordsDelivered(s, 30, count, words);
 }
 
 namespace {
