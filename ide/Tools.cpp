@@ -693,16 +693,19 @@ bool SyntaxCheckerTool::matches(ProjectElement *node) const
   return ps && ps->canPreprocess(node, configuration_);
 }
 
-void SyntaxCheckerTool::runOnNode(ProjectElement *node)
+void InternalBuildTool::runProjectCommand(void (ProjectSystem::*command)(ProjectElement *, const QString &, Builder *),
+                                          ProjectElement *node)
 {
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps)
     return;
   builder_->nextStep();
-  ps->syntaxCheckCommand(node, configuration_, builder_.get());
+  (ps->*command)(node, configuration_, builder_.get());
   ++processed_;
   builder_->idle();
 }
+
+void SyntaxCheckerTool::runOnNode(ProjectElement *node) { runProjectCommand(&ProjectSystem::syntaxCheckCommand, node); }
 
 CodeAnalyzerTool::CodeAnalyzerTool(TolmWindow *window)
   : InternalBuildTool(window, QStringLiteral("Tool.CodeAnalyzer"), QStringLiteral("Code Analyzer"),
@@ -716,16 +719,7 @@ bool CodeAnalyzerTool::matches(ProjectElement *node) const
   return ps && ps->canAnalyze(node, configuration_);
 }
 
-void CodeAnalyzerTool::runOnNode(ProjectElement *node)
-{
-  ProjectSystem *ps = ProjectSystem::instance();
-  if (!ps)
-    return;
-  builder_->nextStep();
-  ps->analyzeCommand(node, configuration_, builder_.get());
-  ++processed_;
-  builder_->idle();
-}
+void CodeAnalyzerTool::runOnNode(ProjectElement *node) { runProjectCommand(&ProjectSystem::analyzeCommand, node); }
 
 CodeFormatterTool::CodeFormatterTool(TolmWindow *window)
   : InternalBuildTool(window, QStringLiteral("Tool.CodeFormatter"), QStringLiteral("Code Formatter"),

@@ -19,7 +19,9 @@ class QDomDocument;
 
 class BuildLog;
 class BuildLogItem;
+class Builder;
 class ProjectElement;
+class ProjectSystem;
 class TolmWindow;
 
 class Tool : public TolmAction
@@ -232,6 +234,11 @@ public slots:
   void execute() override;
 
 protected:
+  // One step of the run: the project system's command for the node, then
+  // the builder's idle work.
+  void runProjectCommand(void (ProjectSystem::*command)(ProjectElement *, const QString &, Builder *),
+                         ProjectElement *node);
+
   QString title_;
   std::unique_ptr<TolmBuilder> builder_;
 };
