@@ -97,6 +97,9 @@ QString addr2line(const QString &elf, uint32_t pc)
   return out.section(QLatin1Char(' '), 0, 0);
 }
 
+// The line of a file holding the comment "/* marker */" (1-based), or -1.
+int markerLine(const QString &file, const char *marker);
+
 class DebugSession : public ::testing::Test
 {
 protected:
@@ -143,6 +146,25 @@ protected:
     TolmMessageBox::setAnswerer(answerer_);
     settings_.reset();
     EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  // Runs the stopped program on to the line of the marker in source through
+  // a breakpoint set for the run alone; true when it stopped, on that line.
+  bool runToMarker(SymbolicDebuggerInterface *d, const QString &source, const char *marker)
+  {
+    const int line = markerLine(source, marker);
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      ADD_FAILURE() << marker << ": " << failure.message;
+      return false;
+    }
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    EXPECT_EQ(window_->stopLine(), line) << marker;
+    return stopped;
   }
 
   bool waitForStop()
@@ -724,21 +746,7 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
-  auto stopAt = [&](const char *marker) {
-    const int line = markerLine(source, marker);
-    DebuggerBreakpoint *b = nullptr;
-    try {
-      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
-    } catch (const DebuggerBreakpointFailure &failure) {
-      ADD_FAILURE() << marker << ": " << failure.message;
-      return false;
-    }
-    window_->debugGoClicked();
-    const bool stopped = waitForStop();
-    d->deleteBreakpoint(b);
-    EXPECT_EQ(window_->stopLine(), line) << marker;
-    return stopped;
-  };
+  auto stopAt = [&](const char *marker) { return runToMarker(d, source, marker); };
   auto shownIn = [](DisplayWindow *w, VariableView *view) {
     w->showWindow();
     QCoreApplication::processEvents();
@@ -900,17 +908,7 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
   auto stopAt = [&](const char *marker) {
-    const int line = markerLine(source, marker);
-    DebuggerBreakpoint *b = nullptr;
-    try {
-      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
-    } catch (const DebuggerBreakpointFailure &failure) {
-      ADD_FAILURE() << marker << ": " << failure.message;
-      return false;
-    }
-    window_->debugGoClicked();
-    const bool stopped = waitForStop();
-    d->deleteBreakpoint(b);
+    const bool stopped = runToMarker(d, source, marker);
     globals->showWindow();
     QCoreApplication::processEvents();
     return stopped;
