@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "ARMGenericTargetInterface.h"
 #include "ARMRegisters.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
+#include "ARMTargetInterfaceRegisters.h"
 #include "AddressRangeList.h"
 #include "CortexAV7DebugModel.h"
 #include "EnvironmentSettings.h"
@@ -655,6 +657,101 @@ TEST_F(GenericAR, TheTAPSequencesAndTheCommsChannelGoThroughTheLibrary)
   ASSERT_TRUE(r.d->commWriteWord(0xFEEDu, 100));
   EXPECT_EQ(m.dccFromHost, 0xFEEDu);
   EXPECT_TRUE(m.dccFromHostFull);
+  r.t.disconnect();
+}
+
+// The script's debug-interface properties: access-port numbers chosen by
+// name stay over the access-port walk (BASE is then read from the chosen
+// APB-AP); "max_ap_num" is taken and changes nothing; "use_adiv5_AHB"
+// appends the range first ... first + size - 1; an unknown name is refused.
+TEST_F(GenericAR, TheScriptChoosesAccessPortsAndAHBRanges)
+{
+  Rig r(*this, [](GenericCortexAState &s) {
+    std::fill(std::begin(s.apIDR), std::end(s.apIDR), 0u);
+    s.apIDR[0] = 0x24770002u;
+    s.apIDR[1] = 0x24770002u;
+    s.apIDR[2] = 0x04770001u;
+    s.apIDR[4] = 0x04770001u;
+    s.apbPort = 0;
+    s.ahbPort = 2;
+  });
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.d, nullptr);
+  EXPECT_EQ(r.d->apbAccessPort, 0);
+  EXPECT_EQ(r.d->ahbAccessPort, 2);
+  struct Case
+  {
+    const char *name;
+    uint32_t value;
+    bool taken;
+    int apb, ahb;
+  } cases[] = {{"max_ap_num", 3, true, 0, 2},
+               {"set_adiv5_APB_ap_num", 1, true, 1, 2},
+               {"set_adiv5_AHB_ap_num", 4, true, 1, 4},
+               {"no_such_property", 7, false, 1, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(r.d->setDebugInterfaceProperty(QString::fromLatin1(c.name), c.value), c.taken);
+    r.s->baseReads.clear();
+    r.d->romTableBase();
+    EXPECT_EQ(r.d->apbAccessPort, c.apb);
+    EXPECT_EQ(r.d->ahbAccessPort, c.ahb);
+    EXPECT_EQ(r.s->baseReads, std::vector<int>{c.apb});
+  }
+  ASSERT_TRUE(r.d->ahbRanges.empty());
+  ASSERT_TRUE(r.d->useAHBRegion(0x60050000u, false, 0x20u, 0));
+  ASSERT_TRUE(r.d->useAHBRegion(0x60060000u, false, 0x4u, 0));
+  EXPECT_EQ(r.d->ahbRanges, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60050000u, 0x6005001Fu},
+                                                                         {0x60060000u, 0x60060003u}}));
+  EXPECT_TRUE(r.d->insideAHBRange(0x6005001Cu, 1));
+  EXPECT_FALSE(r.d->insideAHBRange(0x6005001Cu, 2));
+  EXPECT_TRUE(r.d->insideAHBRange(0x60060000u, 1));
+  r.t.disconnect();
+}
+
+// Through the target as the debugger drives it: a step, a hardware
+// breakpoint the program runs into (the stop where objdump puts the
+// function, the return address after its call), and a stop while the
+// program loops.
+TEST_F(GenericAR, TheTargetStepsRunsToABreakpointAndStopsThroughTheLibrary)
+{
+  const Program p;
+  Rig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.d, nullptr);
+  r.s->model->load(Program::loadAddress, p.image);
+  ARMTargetInterfaceRegisters *regs = r.t.registers();
+  ASSERT_NE(regs, nullptr);
+  const uint32_t start = p.symbol("_start");
+  regs->writeRegister(16, 0x000001D3u);
+  regs->writeRegister(15, start);
+  r.t.step(0, 0);
+  EXPECT_EQ(regs->readRegister(15), start + p.lines.at(start).size);
+  EXPECT_EQ(regs->readRegister(0), r.core().registerValue(0));
+  const uint32_t func = p.symbol("func"), call = p.symbol("skip");
+  ASSERT_EQ(p.lines.at(call).mnemonic, "bl");
+  ARMBreakpoint *b = r.t.setBreakpoint(func, 4, 0, 0xFFFFFFFFu, 0, 0x24, true);
+  ASSERT_NE(b, nullptr);
+  r.t.go();
+  int stopped = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!stopped && clock.elapsed() < 30000)
+    r.t.pollStop(&stopped);
+  ASSERT_TRUE(stopped) << "the breakpoint was not reached in 30 s";
+  EXPECT_EQ(regs->readRegister(15), func);
+  // The Supervisor mode's link register.
+  const int lr = ARMRegisters::bankedNumberInMode(14, 0x13);
+  EXPECT_EQ(regs->readRegister(lr), call + p.lines.at(call).size);
+  EXPECT_EQ(regs->readRegister(lr), r.core().registerValue(14));
+  r.t.deleteBreakpoint(b);
+  r.t.go();
+  r.t.pollStop(&stopped);
+  EXPECT_FALSE(stopped);
+  r.t.stop();
+  EXPECT_EQ(regs->readRegister(15), p.symbol("back"));
   r.t.disconnect();
 }
 
