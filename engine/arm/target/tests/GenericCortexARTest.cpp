@@ -386,6 +386,10 @@ TEST_F(GenericAR, MemoryGoesThroughTheLibraryAndAHBRangesThroughTheAHBAccessPort
   EXPECT_EQ(word(0x60030010u) & 0xFFFFu, 0xBEEFu);
   EXPECT_EQ(r.d->readHalfword(0x60030010u), 0xBEEFu);
   EXPECT_TRUE(r.s->ahbReadAddresses.empty() && r.s->ahbWriteAddresses.empty()) << "no range given yet";
+  // Memory the library cannot reach: its own text.
+  uint8_t none[8];
+  EXPECT_EQ(errorOf([&] { r.d->readMemory(0x40000000u, 8, none); }), "the test probe's memory access failed");
+  EXPECT_EQ(errorOf([&] { r.d->writeHalfword(0x40000000u, 1); }), "the test probe's memory access failed");
 
   // The script form: "use_adiv5_AHB" with the first address and the size.
   ASSERT_TRUE(r.d->useAHBRegion(0x60040000u, false, 0x100u, 0));
@@ -752,6 +756,38 @@ TEST_F(GenericAR, TheTargetStepsRunsToABreakpointAndStopsThroughTheLibrary)
   EXPECT_FALSE(stopped);
   r.t.stop();
   EXPECT_EQ(regs->readRegister(15), p.symbol("back"));
+  r.t.disconnect();
+}
+
+// The debug block word by word through the APB access port: a block of
+// words is that many transfers at consecutive addresses, the FIFO form
+// reads one address again and again.
+TEST_F(GenericAR, TheDebugBlockIsReachedWordByWordThroughTheAPBAccessPort)
+{
+  Rig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.d, nullptr);
+  const int apb = r.d->apbAccessPort;
+  const uint32_t pairs = CortexAV7DebugModel::DEBUG_BASE + 4 * ARMv7ARDebugInterface::DBGBVR;
+  const uint32_t values[3] = {0x60020000u, 0x60020010u, 0x60020020u};
+  uint64_t writes = r.s->apWrites[apb], reads = r.s->apReads[apb];
+  ASSERT_TRUE(r.d->writeDebugWords(pairs, 3, values));
+  EXPECT_EQ(r.s->apWrites[apb], writes + 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    uint32_t v = 0;
+    ASSERT_TRUE(r.s->model->readWord(pairs + 4 * i, v));
+    EXPECT_EQ(v, values[i]) << i;
+  }
+  uint32_t back[3] = {};
+  ASSERT_TRUE(r.d->readDebugWords(pairs, 3, back));
+  EXPECT_EQ(std::vector<uint32_t>(back, back + 3), std::vector<uint32_t>(values, values + 3));
+  EXPECT_EQ(r.s->apReads[apb], reads + 3);
+  uint32_t fifo[4] = {};
+  ASSERT_TRUE(r.d->readDebugFIFO(pairs + 4, 4, fifo));
+  EXPECT_EQ(std::vector<uint32_t>(fifo, fifo + 4), std::vector<uint32_t>(4, values[1]));
+  EXPECT_EQ(r.s->apReads[apb], reads + 7);
+  EXPECT_EQ(r.s->ahbReadAddresses.size() + r.s->ahbWriteAddresses.size(), 0u);
   r.t.disconnect();
 }
 
