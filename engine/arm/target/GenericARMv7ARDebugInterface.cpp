@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ARMGenericDebugInterface.h"
+#include "DebuggerBreakpointFailure.h"
 #include "HException.h"
 
 GenericARMv7ARDebugInterface::GenericARMv7ARDebugInterface(Host host, ARMGenericDebugInterface *library)
@@ -222,6 +223,77 @@ int GenericARMv7ARDebugInterface::stopReason()
 uint32_t GenericARMv7ARDebugInterface::vectorCatchCause() const
 {
   return causeFromLibrary ? libraryCatchCause : ARMv7ARDebugInterface::vectorCatchCause();
+}
+
+namespace {
+// A breakpoint the library installs, in the shape the architecture's
+// breakpoints have: it holds no register pair (pair 31, which no core has,
+// so that destroying it frees none).
+class LibraryBreakpoint final : public ARMv7ARBreakpoint
+{
+public:
+  LibraryBreakpoint(ARMv7ARDebugInterface *debug, ARMGenericDebugInterface *library, uint32_t address,
+                    uint32_t length, uint32_t data, uint32_t dataMask, int count, int flags)
+      : ARMv7ARBreakpoint(debug, (flags & execution) != 0, noPair, address, 0, address, length, count, flags),
+        library(library)
+  {
+    dataValue = data;
+    dataMaskValue = dataMask;
+  }
+  void apply() override
+  {
+    if (isInstalled)
+      return;
+    const int f = flags();
+    const int ok = (f & execution) ? library->setExecutionBreakpoint((f & armState) ? rangeAddress
+                                                                                    : (rangeAddress | 1u))
+                                   : library->setDataBreakpoint(rangeAddress, ARMGenericBreakpoint::rangeMask(rangeLength),
+                                                                dataValue, dataMaskValue, 7 + (f & (dataRead | dataWrite)));
+    isInstalled = ok != 0;
+    if (!isInstalled) {
+      const char *text = library->lastError();
+      error = text && *text ? text : "Cannot set breakpoint";
+    }
+  }
+  void lift() override
+  {
+    if (!isInstalled)
+      return;
+    if (flags() & execution)
+      library->clearExecutionBreakpoint(rangeAddress);
+    else
+      library->clearDataBreakpoint(rangeAddress);
+    isInstalled = false;
+  }
+  uint32_t address() const override { return rangeAddress; }
+  bool isSetAt(uint32_t a) const override { return isInstalled && (flags() & execution) && a == rangeAddress; }
+  // The library, not the method of entry, tells a data breakpoint's stop.
+  bool shouldStop(uint32_t a, bool &ignoredOut) override { return ARMRangedBreakpoint::shouldStop(a, ignoredOut); }
+  bool installed() const { return isInstalled; }
+  const std::string &errorText() const { return error; }
+
+private:
+  enum { noPair = 31 };
+  ARMGenericDebugInterface *library;
+  bool isInstalled = false;
+  std::string error;
+};
+} // namespace
+
+ARMv7ARBreakpoint *GenericARMv7ARDebugInterface::setHardwareBreakpoint(uint32_t address, uint32_t length,
+                                                                       uint32_t data, uint32_t dataMask, int count,
+                                                                       int flags)
+{
+  if (!library->handlesBreakpoints())
+    return ARMv7ARDebugInterface::setHardwareBreakpoint(address, length, data, dataMask, count, flags);
+  auto *b = new LibraryBreakpoint(this, library, address, length ? length : 1, data, dataMask, count, flags);
+  b->apply();
+  if (!b->installed()) {
+    const std::string reason = b->errorText();
+    delete b;
+    throw DebuggerBreakpointFailure(reason);
+  }
+  return b;
 }
 
 // ---- Registers --------------------------------------------------------------------------------

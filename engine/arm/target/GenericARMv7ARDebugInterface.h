@@ -6,8 +6,7 @@
 // access-port operations on the APB access port; the library halts and
 // restarts the core with the whole register set, answers whether it is
 // halted, reaches memory and the coprocessors, and, when it says it
-// handles breakpoints, decides the stop reason.  The hardware breakpoints
-// stay the core's register pairs.
+// handles breakpoints, takes them over and decides the stop reason.
 //
 // System memory goes through the library's memory operations, except that
 // a block of words lying wholly inside one of the ranges given by
@@ -72,6 +71,11 @@ public:
   int stopReason() override;
   uint32_t vectorCatchCause() const override;
   bool libraryHandlesBreakpoints() const;
+  // With a library that handles breakpoints every hardware breakpoint is
+  // the library's (the core's register pairs stay untouched); its refusal
+  // is a DebuggerBreakpointFailure with its text.
+  ARMv7ARBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
+                                           int count, int flags) override;
   bool inDebugAccess = false;
 
   // ---- Registers -----------------------------------------------------------------------------

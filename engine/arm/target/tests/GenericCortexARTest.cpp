@@ -22,6 +22,7 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "AddressRangeList.h"
 #include "CortexAV7DebugModel.h"
+#include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
 #include "GenericARMv7ARDebugInterface.h"
 #include "GenericTestCortexA.h"
@@ -788,6 +789,58 @@ TEST_F(GenericAR, TheDebugBlockIsReachedWordByWordThroughTheAPBAccessPort)
   EXPECT_EQ(std::vector<uint32_t>(fifo, fifo + 4), std::vector<uint32_t>(4, values[1]));
   EXPECT_EQ(r.s->apReads[apb], reads + 7);
   EXPECT_EQ(r.s->ahbReadAddresses.size() + r.s->ahbWriteAddresses.size(), 0u);
+  r.t.disconnect();
+}
+
+// A library that handles breakpoints takes every hardware breakpoint: an
+// ARM-state one at its address, a Thumb one with bit 0 set, a data range
+// with its address mask and access kinds; the interface's own pairs stay
+// free; the program stops at the library's breakpoint; a refusal is the
+// library's text.
+TEST_F(GenericAR, ALibraryThatHandlesBreakpointsTakesThemOver)
+{
+  const Program p;
+  Rig r(*this, [](GenericCortexAState &s) { s.handlesBreakpoints = true; });
+  ASSERT_NE(r.s, nullptr);
+  r.connect();
+  ASSERT_NE(r.d, nullptr);
+  r.s->model->load(Program::loadAddress, p.image);
+  ARMTargetInterfaceRegisters *regs = r.t.registers();
+  regs->writeRegister(16, 0x000001D3u);
+  regs->writeRegister(15, p.symbol("_start"));
+  const uint32_t func = p.symbol("func"), thumb = p.symbol("thumb_part") & ~1u;
+  ARMBreakpoint *arm = r.t.setBreakpoint(func, 4, 0, 0xFFFFFFFFu, 0, 0x24, false);
+  ARMBreakpoint *t16 = r.t.setBreakpoint(thumb, 2, 0, 0xFFFFFFFFu, 0, 0x4, false);
+  ARMBreakpoint *data = r.t.setBreakpoint(0x60031000u, 16, 0, 0xFFFFFFFFu, 0, 0x10, false);
+  ASSERT_TRUE(arm && t16 && data);
+  EXPECT_EQ(r.s->executionBreakpoints, (std::vector<uint32_t>{func, thumb | 1u}));
+  ASSERT_EQ(r.s->dataBreakpoints.size(), 1u);
+  EXPECT_EQ(r.s->dataBreakpoints[0].address, 0x60031000u);
+  EXPECT_EQ(r.s->dataBreakpoints[0].addressMask, 15u);
+  EXPECT_EQ(r.s->dataBreakpoints[0].access, 7 + 0x10);
+  EXPECT_EQ(r.d->usedBreakpointPairs, 0u);
+  EXPECT_EQ(r.d->usedWatchpointPairs, 0u);
+  r.t.go();
+  int stopped = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!stopped && clock.elapsed() < 30000)
+    r.t.pollStop(&stopped);
+  ASSERT_TRUE(stopped) << "the library's breakpoint was not reached in 30 s";
+  EXPECT_EQ(regs->readRegister(15), func);
+  EXPECT_EQ(r.d->stopReason(), 0);
+  r.t.deleteBreakpoint(arm);
+  EXPECT_EQ(r.s->clearedExecution, std::vector<uint32_t>{func});
+  r.t.deleteBreakpoint(data);
+  EXPECT_EQ(r.s->clearedData, std::vector<uint32_t>{0x60031000u});
+  r.t.deleteBreakpoint(t16);
+  r.s->refuseBreakpoints = true;
+  try {
+    delete r.t.setBreakpoint(func, 4, 0, 0xFFFFFFFFu, 0, 0x24, false);
+    ADD_FAILURE() << "a refused breakpoint was set";
+  } catch (const DebuggerBreakpointFailure &e) {
+    EXPECT_EQ(e.message, "the test probe has no breakpoint left");
+  }
   r.t.disconnect();
 }
 

@@ -335,12 +335,41 @@ public:
   bool handlesBreakpoints() override { return state.handlesBreakpoints; }
   int setExecutionBreakpoint(uint32_t address) override
   {
+    if (state.refuseBreakpoints) {
+      error = "the test probe has no breakpoint left";
+      return 0;
+    }
+    // On the core's breakpoint pairs from the last one down, as the
+    // probe keeps them.
+    const int n = CortexAV7DebugModel::numBreakpoints - 1 - int(state.executionBreakpoints.size());
+    if (n < 0) {
+      error = "the test probe has no breakpoint left";
+      return 0;
+    }
     state.executionBreakpoints.push_back(address);
+    const uint32_t control = !(address & 1u) ? 0x1E7u : (address & 2u) ? 0x187u : 0x67u;
+    debugWrite(64 + uint32_t(n), address & ~3u);
+    debugWrite(80 + uint32_t(n), control);
     return 1;
   }
-  void clearExecutionBreakpoint(uint32_t) override {}
-  int setDataBreakpoint(uint32_t, uint32_t, uint32_t, uint32_t, int) override { return 1; }
-  void clearDataBreakpoint(uint32_t) override {}
+  void clearExecutionBreakpoint(uint32_t address) override
+  {
+    state.clearedExecution.push_back(address);
+    for (size_t i = 0; i < state.executionBreakpoints.size(); ++i)
+      if ((state.executionBreakpoints[i] & ~1u) == address)
+        debugWrite(80 + uint32_t(CortexAV7DebugModel::numBreakpoints - 1 - int(i)), 0);
+  }
+  int setDataBreakpoint(uint32_t address, uint32_t addressMask, uint32_t value, uint32_t valueMask,
+                        int access) override
+  {
+    if (state.refuseBreakpoints) {
+      error = "the test probe has no watchpoint left";
+      return 0;
+    }
+    state.dataBreakpoints.push_back({address, addressMask, value, valueMask, access});
+    return 1;
+  }
+  void clearDataBreakpoint(uint32_t address) override { state.clearedData.push_back(address); }
   void setVectorCatch(uint32_t) override {}
   void stopReason(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d) override
   {

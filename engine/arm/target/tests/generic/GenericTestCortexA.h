@@ -47,7 +47,17 @@ struct GenericCortexAState
   int halts = 0, restarts = 0, lastStep = -1;
   bool handlesBreakpoints = false;
   uint32_t stopB = 0, stopC = 0;
-  std::vector<uint32_t> executionBreakpoints;
+  // Breakpoints the library installed (execution ones on the core's
+  // breakpoint pairs from the last down) and cleared; data ones as
+  // (address, address mask, value, value mask, access).
+  std::vector<uint32_t> executionBreakpoints, clearedExecution, clearedData;
+  struct DataBreakpoint
+  {
+    uint32_t address, addressMask, value, valueMask;
+    int access;
+  };
+  std::vector<DataBreakpoint> dataBreakpoints;
+  bool refuseBreakpoints = false;
   bool resetAndStopOffered = false, refuseReset = false;
   std::vector<int> resetDelays;
   std::vector<int> nsrstLevels;
