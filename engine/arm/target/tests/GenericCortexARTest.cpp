@@ -712,6 +712,24 @@ TEST_F(GenericAR, TheScriptChoosesAccessPortsAndAHBRanges)
   EXPECT_TRUE(r.d->insideAHBRange(0x6005001Cu, 1));
   EXPECT_FALSE(r.d->insideAHBRange(0x6005001Cu, 2));
   EXPECT_TRUE(r.d->insideAHBRange(0x60060000u, 1));
+  // The same from a target script, with the reset it asks for.
+  r.d->ahbRanges.clear();
+  helper.target = &r.t;
+  helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"use_adiv5_AHB\", 0x60040000, 0x100);"
+      "TargetInterface.setDebugInterfaceProperty(\"set_adiv5_AHB_ap_num\", 2);"
+      "TargetInterface.setDebugInterfaceProperty(\"set_adiv5_APB_ap_num\", 0);"
+      "TargetInterface.setDebugInterfaceProperty(\"max_ap_num\", 5);"
+      "TargetInterface.resetAndStop(0); 1";
+  r.t.prepareConnection();
+  EXPECT_EQ(errorOf([&] { r.t.reset(true, false); }), "(no exception)") << helper.calls.join('\n').toStdString();
+  EXPECT_EQ(r.d->ahbRanges, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60040000u, 0x600400FFu}}));
+  EXPECT_EQ(r.d->ahbAccessPort, 2);
+  EXPECT_EQ(r.d->apbAccessPort, 0) << "the debug block's port again, so the reset reaches the core";
+  ASSERT_TRUE(r.s->model->halted());
+  EXPECT_EQ(r.d->stopReason(), 2) << "stopped by the reset vector catch";
+  helper.properties.remove("target_reset_script");
+  helper.target = nullptr;
   r.t.disconnect();
 }
 
