@@ -109,6 +109,10 @@ public:
   const char *expandMacros(const char *text) override;
   // "set_adiv5_AHB_ap_num" and "component_base" on the Cortex-M interface.
   void setDebugInterfaceParameter(const char *name, int value) override;
+  // The Cortex-M debug interface tells the library when debugging begins
+  // (after the target's own begin) and ends (before the target's end).
+  int debugBegin() override;
+  int debugEnd() override;
   // With a library that handles breakpoints every breakpoint is its.
   ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
                                int flags, bool forceHardware) override;
@@ -136,6 +140,8 @@ private:
   class LibraryPort;
   LibraryProperty *addProperty(PropertyClass *p, bool info);
   bool libraryConnected();
+  // The helpers' status line for a debug interface (an empty text clears it).
+  std::function<void(const QString &)> statusHook();
   [[noreturn]] void throwLibraryError(const char *fallback);
 
   std::vector<std::unique_ptr<LibraryProperty>> libraryProperties, libraryInfoProperties;

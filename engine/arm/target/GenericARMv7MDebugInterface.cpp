@@ -3,6 +3,7 @@
 #include "ARMGenericDebugInterface.h"
 #include "ARMRegisters.h"
 #include "DebuggerBreakpointFailure.h"
+#include "GenericCoreRegisterMove.h"
 #include "HException.h"
 
 GenericARMv7MDebugInterface::GenericARMv7MDebugInterface(MemoryAccessPort *port, Host host,
@@ -191,6 +192,16 @@ ARMBreakpoint *GenericARMv7MDebugInterface::setHardwareBreakpoint(uint32_t addre
   }
   return b;
 }
+
+bool GenericARMv7MDebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,
+                                                     uint32_t *out)
+{
+  return genericCoreRegisterMove(library, opcode, inCount, in, outCount, out);
+}
+
+void GenericARMv7MDebugInterface::debugBegin() { library->connected(); }
+
+void GenericARMv7MDebugInterface::debugEnd(int a, int b) { library->disconnecting(a, b); }
 
 bool GenericARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name, uint32_t value)
 {

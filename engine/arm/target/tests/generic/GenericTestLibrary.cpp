@@ -80,6 +80,11 @@ public:
           }
         }
       }
+      if (std::find(probeBreakpoints.begin(), probeBreakpoints.end(), pc) != probeBreakpoints.end() &&
+          !(justResumed && pc == resumedAt)) {
+        halt(1);
+        return;
+      }
       for (int n = 0; n < 6 && !classic; ++n)
         if ((bcr[n] & 1u) && (pc & ~3u) == (bvr[n] & ~3u) && ((bcr[n] >> 5) & 0xFu) == 0xFu) {
           halt(1);
@@ -87,6 +92,7 @@ public:
         }
       sim->running = 1;
       sim->step();
+      justResumed = false;
       ++state.arm11Executed;
     }
   }
@@ -97,6 +103,19 @@ public:
   }
   bool readDebug(uint32_t reg, uint32_t &v)
   {
+    if (classic && reg >= 4096 && reg < 4096 + 128) {
+      v = etm[reg - 4096];
+      return true;
+    }
+    if (classic && reg >= 8192 && reg < 8192 + 128) {
+      if (reg == 8196) {
+        const uint32_t at = etb[5]++;
+        v = at < state.etbRAM.size() ? state.etbRAM[at] : 0;
+      } else {
+        v = etb[reg - 8192];
+      }
+      return true;
+    }
     if (classic) {
       if (reg >= 32 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
         return false;
@@ -126,6 +145,14 @@ public:
   bool writeDebug(uint32_t reg, uint32_t v)
   {
     state.arm11Writes.emplace_back(reg, v);
+    if (classic && reg >= 4096 && reg < 4096 + 128) {
+      etm[reg - 4096] = v;
+      return true;
+    }
+    if (classic && reg >= 8192 && reg < 8192 + 128 && reg != 8196) {
+      etb[reg - 8192] = v;
+      return true;
+    }
     if (classic) {
       if (reg >= 32 || reg == 1 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
         return false;
@@ -161,6 +188,8 @@ public:
     sim->emptyPrefetch();
     halted = false;
     moe = 0;
+    resumedAt = values[15] & ~1u;
+    justResumed = true;
     if (step) {
       sim->running = 1;
       sim->step();
@@ -169,10 +198,17 @@ public:
     }
   }
   bool classic;
-  uint32_t ice[32] = {};
+  uint32_t ice[32] = {}, etm[128] = {}, etb[128] = {};
+  // The probe's own breakpoints (when the library handles them): the core
+  // stops before an instruction at one of these addresses.
+  std::vector<uint32_t> probeBreakpoints;
   ARMSimulatorMemoryRegions memory;
   std::unique_ptr<Machine> sim;
   bool halted = false;
+  // The address the core was restarted at: a probe breakpoint there does
+  // not stop it before its first instruction.
+  uint32_t resumedAt = 0xFFFFFFFFu;
+  bool justResumed = false;
   uint32_t moe = 0, dscrControl = 0, vcr = 0, bvr[6] = {}, bcr[6] = {}, wvr[2] = {}, wcr[2] = {};
 };
 
@@ -272,13 +308,21 @@ public:
   }
   int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
   {
+    state.debugReads.emplace_back(reg, count);
     if (arm11) {
-      if (count != 1 || !arm11->readDebug(reg, values[0])) {
+      // Only the ETB's RAM data register reads a block.
+      if (count < 1 || (count != 1 && reg != 8196)) {
         error = "the test probe has no such debug register";
         return 0;
       }
+      for (int i = 0; i < count; ++i)
+        if (!arm11->readDebug(reg, values[i])) {
+          error = "the test probe has no such debug register";
+          return 0;
+        }
       return 1;
     }
+    // The BASE register of access port 0 (the model's only one).
     if (reg != 0xF8 || count != 1)
       return 0;
     values[0] = model.baseRegister();
@@ -359,8 +403,36 @@ public:
         return failed(false);
     return 1;
   }
-  int readCoprocessor(int, int, int, int, int, uint32_t *) override { return 0; }
-  int writeCoprocessor(int, int, int, int, int, uint32_t) override { return 0; }
+  int readCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t *value) override
+  {
+    state.coprocessorCalls.push_back({false, cp, crn, crm, opc1, opc2, 0});
+    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
+    if (!s && arm11)
+      return failedCoprocessor();
+    if (arm11) {
+      *value = *s;
+      return 1;
+    }
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (index < 0 || !model.writeWord(DCRSR, uint32_t(64 + index)) || !model.readWord(DCRDR, *value))
+      return failedCoprocessor();
+    return 1;
+  }
+  int writeCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t value) override
+  {
+    state.coprocessorCalls.push_back({true, cp, crn, crm, opc1, opc2, value});
+    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
+    if (!s && arm11)
+      return failedCoprocessor();
+    if (arm11) {
+      *s = value;
+      return 1;
+    }
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (index < 0 || !model.writeWord(DCRDR, value) || !model.writeWord(DCRSR, uint32_t(64 + index) | 0x10000u))
+      return failedCoprocessor();
+    return 1;
+  }
   bool traceAvailable(int kind) override { return kind >= 0 && kind < 32 && ((state.traceOffered >> kind) & 1u); }
   int startTrace(int kind, int parameter) override
   {
@@ -399,6 +471,8 @@ public:
       out = serialWireWords();
     else if (capturedKind == 0)
       out = etbWords();
+    else if (capturedKind == 2)
+      out = state.tracePortWords;
     else
       return;
     if (out.empty())
@@ -480,8 +554,8 @@ public:
     if (channel == 0)
       state.kwnDown.append(reinterpret_cast<const char *>(bytes), size_t(count));
   }
-  void connected() override {}
-  void disconnecting(int, int) override {}
+  void connected() override { ++state.connectedCalls; }
+  void disconnecting(int, int) override { ++state.disconnectingCalls; }
   void clearTraceRanges() override {}
   void addTraceRange(uint32_t, int, void *) override {}
   bool handlesBreakpoints() override { return state.handlesBreakpoints; }
@@ -494,6 +568,10 @@ public:
       return 0;
     }
     state.executionBreakpoints.push_back(address);
+    if (arm11) {
+      arm11->probeBreakpoints.push_back(address & ~1u);
+      return 1;
+    }
     const uint32_t a = address & ~1u;
     const uint32_t n = uint32_t(state.executionBreakpoints.size() - 1);
     uint32_t control = 0;
@@ -509,6 +587,11 @@ public:
   void clearExecutionBreakpoint(uint32_t address) override
   {
     state.clearedExecution.push_back(address);
+    if (arm11) {
+      auto &list = arm11->probeBreakpoints;
+      list.erase(std::remove(list.begin(), list.end(), address & ~1u), list.end());
+      return;
+    }
     for (size_t n = 0; n < state.executionBreakpoints.size(); ++n)
       if ((state.executionBreakpoints[n] & ~1u) == address)
         model.writeWord(0xE0002008u + 4 * uint32_t(n), 0);
@@ -537,8 +620,21 @@ public:
   }
   void writeAPWord(int, uint32_t, uint32_t) override {}
   void readAPWord(int, uint32_t, uint32_t *value) override { *value = 0; }
-  int commWrite(int, const uint32_t *, int, int) override { return 0; }
-  int commRead(int, uint32_t *, int) override { return 0; }
+  // The comms channel: what the target sent waits in commUp.
+  int commWrite(int count, const uint32_t *words, int, int flag) override
+  {
+    state.commWrites.emplace_back(count, flag);
+    state.commDown.insert(state.commDown.end(), words, words + count);
+    return 1;
+  }
+  int commRead(int count, uint32_t *words, int timeout) override
+  {
+    state.commReads.emplace_back(count, timeout);
+    const int n = std::min(count, int(state.commUp.size()));
+    std::copy(state.commUp.begin(), state.commUp.begin() + n, words);
+    state.commUp.erase(state.commUp.begin(), state.commUp.begin() + n);
+    return n;
+  }
 
 
 private:
@@ -572,6 +668,26 @@ private:
       model.readWord(etbRegister(RRD), w);
     return out;
   }
+  // The ARM machine's word of doubleword register crn (low word at opc2 0,
+  // high word at 4): the pair S<2n>, S<2n+1>.
+  uint32_t *floatingPointWord(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (!arm11 || index < 0)
+      return nullptr;
+    return &arm11->sim->s[index];
+  }
+  static int modelFloatingPointIndex(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    if (cp != 10 || crm != 0 || opc1 != 0 || (opc2 != 0 && opc2 != 4) || crn < 0 || crn > 15)
+      return -1;
+    return 2 * crn + (opc2 == 4 ? 1 : 0);
+  }
+  int failedCoprocessor()
+  {
+    error = "the test probe has no such coprocessor register";
+    return 0;
+  }
   int failed(bool ok)
   {
     if (!ok)
@@ -583,6 +699,7 @@ private:
     CortexMDebugModel::Options o;
     o.withETB = state.withETB;
     o.etbDepth = state.etbDepth;
+    o.coreType = state.modelCoreType;
     if (state.quantum)
       o.quantum = state.quantum;
     return o;
