@@ -211,7 +211,39 @@ bool GenericARMDIDebugInterface::readCP15(int op1, int crn, int crm, int op2, ui
   return library->readCoprocessor(15, crn, crm, op1, op2, &value) != 0;
 }
 
+bool GenericARMDIDebugInterface::writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value)
+{
+  return library->writeCoprocessor(cp, crn, crm, op1, op2, value) != 0;
+}
+
+bool GenericARMDIDebugInterface::readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value)
+{
+  return library->readCoprocessor(cp, crn, crm, op1, op2, &value) != 0;
+}
+
+void GenericARMDIDebugInterface::hardResetDebugInterface()
+{
+  shift(6, 0x1F);
+  const ARMDIHardwareBreakpoint::Unit off = {0, 0, 0, 0, 0, 0};
+  requested[0] = requested[1] = written[0] = written[1] = off;
+  watchpointDirty[0] = watchpointDirty[1] = true;
+}
+
 // ---- Run control ----------------------------------------------------------------------------
+
+bool GenericARMDIDebugInterface::isHalted() { return debugAccess || library->isHalted(); }
+
+void GenericARMDIDebugInterface::resetAndHalt(int delayMs)
+{
+  if (!library->resetAndStopAvailable(delayMs)) {
+    ARMDIDebugInterface::resetAndHalt(delayMs);
+    return;
+  }
+  debugAccess = false;
+  if (!library->resetAndStop(delayMs))
+    throwLibraryError("Cannot halt target after reset");
+  enterDebugState();
+}
 
 void GenericARMDIDebugInterface::stop()
 {

@@ -62,6 +62,12 @@ public:
   bool isWatchpointDirty(int) const override { return true; }
   void writeCP15(int op1, int crn, int crm, int op2, uint32_t value) override;
   bool readCP15(int op1, int crn, int crm, int op2, uint32_t &value) override;
+  // Any coprocessor register as MRC/MCR name it, through the library.
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
+  // Five clocks with TMS high reach Test-Logic-Reset, the sixth low
+  // Run-Test/Idle; the watchpoint units are then written whole again.
+  void hardResetDebugInterface();
 
   // ---- Comms channel through the library -------------------------------------------------
   // Whether a word waits: the library is asked for one word at once, which
@@ -100,6 +106,11 @@ public:
   // has one.
   int stopReason() override;
   void setVectorCatch(uint32_t mask) override;
+  // The library's reset and stop when it offers one (then debug state is
+  // entered as after any stop), else the core's own.
+  void resetAndHalt(int delayMs) override;
+  // In debug access, or halted as the library sees it.
+  bool isHalted() override;
 
 private:
   [[noreturn]] void throwLibraryError(const char *fallback) const;

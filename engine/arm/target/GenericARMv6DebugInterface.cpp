@@ -203,6 +203,33 @@ bool GenericARMv6DebugInterface::readMemoryWords(uint32_t address, uint32_t coun
   return count == 0 || library->readWords(address, int(count), buffer) != 0;
 }
 
+void GenericARMv6DebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  if (length && !library->readMemory(address, int(length), buffer, 0))
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+}
+
+void GenericARMv6DebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
+{
+  if (length && !library->writeMemory(address, int(length), data, 0))
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+}
+
+void GenericARMv6DebugInterface::writeHalfword(uint32_t address, uint32_t value)
+{
+  const uint16_t h = uint16_t(value);
+  if (!library->writeHalfwords(address, 1, &h))
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+}
+
+uint32_t GenericARMv6DebugInterface::readHalfword(uint32_t address)
+{
+  uint16_t h = 0;
+  if (!library->readHalfwords(address, 1, &h))
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+  return h;
+}
+
 void GenericARMv6DebugInterface::shift(int clocks, uint32_t tms)
 {
   uint8_t tdi[4] = {}, tmsBits[4] = {uint8_t(tms), uint8_t(tms >> 8), uint8_t(tms >> 16), uint8_t(tms >> 24)},

@@ -72,6 +72,12 @@ public:
   bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
   bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data) override;
   bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  // Memory at any alignment and halfwords are the library's too ("Cannot
+  // read memory at 0x%08x" / "Cannot write memory at 0x%08x").
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
+  void writeHalfword(uint32_t address, uint32_t value) override;
+  uint32_t readHalfword(uint32_t address) override;
   void runTestIdle() override;
   void hardResetDebugInterface();
 

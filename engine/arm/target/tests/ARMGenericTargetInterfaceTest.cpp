@@ -1479,4 +1479,193 @@ TEST_F(GenericTarget, ACortexMTellsTheLibraryWhenDebuggingBeginsAndEnds)
   EXPECT_EQ(r.s->disconnectingCalls, 0);
   r.t.disconnect();
 }
+
+// Coprocessor registers as MRC and MCR name them (cp, op1, CRn, CRm, op2)
+// go to the library in its order (cp, CRn, CRm, op1, op2) on every core;
+// the library's refusal is a failed transfer.
+TEST_F(GenericTarget, CoprocessorRegistersGoThroughTheLibraryInItsArgumentOrder)
+{
+  struct Register
+  {
+    int cp, op1, crn, crm, op2;
+    uint32_t value;
+  } registers[] = {{15, 0, 1, 0, 0, 0x00050078u}, {14, 0, 0, 5, 0, 0x12345678u}, {15, 2, 9, 1, 3, 0xCAFEu},
+                   {11, 7, 15, 0, 4, 0x80000000u}};
+  struct Core
+  {
+    int arch, core;
+    const char *wire, *label;
+  } cores[] = {{2, 8, "JTAG", "ARM926EJ-S"}, {3, 9, "JTAG", "ARM1136J-S"}, {6, 16, "SWD", "Cortex-M3"}};
+  for (const Core &core : cores) {
+    SCOPED_TRACE(core.label);
+    helper.arch = core.arch;
+    helper.core = core.core;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = core.wire;
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    for (const Register &x : registers) {
+      SCOPED_TRACE(std::to_string(x.cp) + " " + std::to_string(x.crn) + " " + std::to_string(x.crm));
+      uint32_t value = 0;
+      r.s->coprocessorCalls.clear();
+      EXPECT_FALSE(d->readCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, value)) << "never written: refused";
+      EXPECT_TRUE(d->writeCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, x.value));
+      EXPECT_TRUE(d->readCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, value));
+      EXPECT_EQ(value, x.value);
+      ASSERT_EQ(r.s->coprocessorCalls.size(), 3u);
+      for (size_t k = 0; k < 3; ++k) {
+        const GenericTestState::CoprocessorCall &call = r.s->coprocessorCalls[k];
+        EXPECT_EQ(call.write, k == 1);
+        EXPECT_EQ(call.cp, x.cp);
+        EXPECT_EQ(call.crn, x.crn);
+        EXPECT_EQ(call.crm, x.crm);
+        EXPECT_EQ(call.opc1, x.op1);
+        EXPECT_EQ(call.opc2, x.op2);
+      }
+      EXPECT_EQ(r.s->coprocessorCalls[1].value, x.value);
+    }
+    r.t.disconnect();
+  }
+}
+
+// The JTAG clocks the debug interfaces shift through the library, as the
+// TAP state machine needs them: one clock with TMS low stays in (or
+// enters) Run-Test/Idle; five with TMS high reach Test-Logic-Reset from
+// any state, the next low goes on to Run-Test/Idle.
+TEST_F(GenericTarget, TheTAPIsMovedWithTheLibrarysClocks)
+{
+  struct Case
+  {
+    const char *label;
+    int arch, core;
+    const char *wire;
+    std::function<void(ARMDebugInterface *)> operation;
+    int clocks;
+    uint32_t tms;
+  } cases[] = {
+      {"ARM926 Run-Test/Idle", 2, 8, "JTAG", [](ARMDebugInterface *d) { d->runTestIdle(); }, 1, 0x0u},
+      {"ARM926 TAP reset", 2, 8, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMDIDebugInterface &>(*d).hardReset(); }, 7, 0x3Fu},
+      {"ARM926 debug interface reset", 2, 8, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMDIDebugInterface &>(*d).hardResetDebugInterface(); }, 6,
+       0x1Fu},
+      {"ARM1136 Run-Test/Idle", 3, 9, "JTAG", [](ARMDebugInterface *d) { d->runTestIdle(); }, 1, 0x0u},
+      {"ARM1136 debug interface reset", 3, 9, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMv6DebugInterface &>(*d).hardResetDebugInterface(); }, 6,
+       0x1Fu},
+      {"Cortex-M3 debug interface reset", 6, 16, "SWD",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMv7MDebugInterface &>(*d).hardResetDebugInterface(); }, 7,
+       0x3Fu},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    helper.arch = c.arch;
+    helper.core = c.core;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = c.wire;
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    r.s->shifts.clear();
+    c.operation(d);
+    EXPECT_EQ(r.s->shifts, (std::vector<std::pair<int, uint32_t>>{{c.clocks, c.tms}}));
+    r.t.disconnect();
+  }
+}
+
+// An ARM9's reset and stop is the library's when it offers one: the
+// machine reset holds at its reset vector (address 0, Supervisor mode with
+// IRQ and FIQ masked, ARM state, as the architecture resets) and debug
+// state is entered with those registers; whether the core halted is the
+// library's answer.
+TEST_F(GenericTarget, AnARM9sResetAndStopIsTheLibrarysWhenItOffersIt)
+{
+  helper.arch = arm926.arch;
+  helper.core = arm926.core;
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  LibraryRig r(*this, [&](GenericTestState &st) {
+    st.resetAndStopOffered = true;
+    st.resetDelays.clear();
+  });
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  r.t.writeBytes(0x8000u, sizeof program, reinterpret_cast<const unsigned char *>(program));
+  d->writeRegister(15, 0x8000u);
+  d->writeRegister(16, 0x10u); // User mode, interrupts enabled
+  r.t.go();
+  EXPECT_FALSE(d->isHalted()) << "running, as the library sees it";
+  d->resetAndHalt(25);
+  EXPECT_EQ(r.s->resetDelays, std::vector<int>{25});
+  EXPECT_TRUE(d->inDebugAccess());
+  EXPECT_TRUE(d->isHalted());
+  ARMRegisters regs(true);
+  d->readRegister(15, regs);
+  d->readRegister(16, regs);
+  EXPECT_EQ(regs.values[15], 0u);
+  EXPECT_EQ(regs.values[16] & 0xFFu, 0xD3u);
+  EXPECT_EQ(r.s->arm11Machine->registerFile.values[15], 0u);
+  r.t.disconnect();
+}
+
+// An ARM11's memory at any alignment is one library transfer (byte access
+// off), its halfwords the library's halfword transfers; the values are the
+// machine's memory.
+TEST_F(GenericTarget, AnARM11sMemoryAndHalfwordsAreTheLibrarysTransfers)
+{
+  helper.arch = arm1136.arch;
+  helper.core = arm1136.core;
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  auto *d = dynamic_cast<GenericARMv6DebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  struct Case
+  {
+    uint32_t address, length;
+  } cases[] = {{0x9000u, 12}, {0x9101u, 3}, {0x9203u, 7}, {0x9302u, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.address);
+    std::vector<uint8_t> data(c.length);
+    for (uint32_t i = 0; i < c.length; ++i)
+      data[i] = uint8_t(0x40 + 7 * i + c.address);
+    r.s->memoryCalls.clear();
+    d->writeMemory(c.address, c.length, data.data());
+    ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+    EXPECT_EQ(r.s->memoryCalls[0].unit, 'b');
+    EXPECT_TRUE(r.s->memoryCalls[0].write);
+    EXPECT_EQ(r.s->memoryCalls[0].address, c.address);
+    EXPECT_EQ(r.s->memoryCalls[0].count, int(c.length));
+    EXPECT_EQ(r.s->memoryCalls[0].byteAccess, 0);
+    std::vector<uint8_t> inMachine(c.length);
+    ASSERT_TRUE(r.s->arm11Memory->readBytes(c.address, c.length, inMachine.data()));
+    EXPECT_EQ(inMachine, data);
+    r.s->memoryCalls.clear();
+    std::vector<uint8_t> back(c.length);
+    d->readMemory(c.address, c.length, back.data());
+    EXPECT_EQ(back, data);
+    ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+    EXPECT_FALSE(r.s->memoryCalls[0].write);
+    EXPECT_EQ(r.s->memoryCalls[0].byteAccess, 0);
+  }
+  r.s->memoryCalls.clear();
+  d->writeHalfword(0x9402u, 0x1BEEFu);
+  ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+  EXPECT_EQ(r.s->memoryCalls[0].unit, 'h');
+  EXPECT_EQ(r.s->memoryCalls[0].count, 1);
+  uint8_t h[2] = {};
+  ASSERT_TRUE(r.s->arm11Memory->readBytes(0x9402u, 2, h));
+  EXPECT_EQ(h[0] | h[1] << 8, 0xBEEF) << "the low 16 bits, little-endian";
+  EXPECT_EQ(d->readHalfword(0x9402u), 0xBEEFu);
+  // Past the machine's memory the library refuses: the error names the address.
+  uint8_t byte = 0;
+  EXPECT_EQ(errorOf([&] { d->readMemory(0x20000000u, 1, &byte); }), "Cannot read memory at 0x20000000");
+  r.t.disconnect();
+}
 #endif

@@ -270,6 +270,12 @@ public:
   int resetAndStop(int delay) override
   {
     state.resetDelays.push_back(delay);
+    if (arm11) {
+      // The machine reset and held before its first instruction.
+      arm11->sim->reset();
+      arm11->halt(0);
+      return 1;
+    }
     // Reset with the reset vector caught: the core stops at its first
     // instruction.
     model.writeWord(DEMCR, 0x01000001u);
@@ -286,7 +292,14 @@ public:
   bool jtagFrequencyAvailable(uint32_t, int) override { return false; }
   void setJTAGFrequency(uint32_t) override {}
   bool jtagAvailable() override { return false; }
-  int shiftBits(const uint8_t *, const uint8_t *, uint8_t *, int) override { return 0; }
+  int shiftBits(const uint8_t *, const uint8_t *tms, uint8_t *, int count) override
+  {
+    uint32_t bits = 0;
+    for (int i = 0; i < count && i < 32; ++i)
+      bits |= uint32_t((tms[i / 8] >> (i % 8)) & 1u) << i;
+    state.shifts.emplace_back(count, bits);
+    return 1;
+  }
   int scan(int, int, int, int, const uint8_t *, uint8_t *) override { return 0; }
   uint32_t selectDevice(const char *, int coreCode, int littleEndian, int irPre, int irPost, int drPre,
                         int drPost) override
@@ -365,13 +378,23 @@ public:
     model.writeWord(DHCSR, DBGKEY | (singleStep ? 0xDu : 1u));
     return 1;
   }
-  int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
+  int writeMemory(uint32_t address, int count, const uint8_t *bytes, int byteAccess) override
+  {
+    state.memoryCalls.push_back({'b', true, address, count, byteAccess});
+    return rawWrite(address, count, bytes);
+  }
+  int readMemory(uint32_t address, int count, uint8_t *bytes, int byteAccess) override
+  {
+    state.memoryCalls.push_back({'b', false, address, count, byteAccess});
+    return rawRead(address, count, bytes);
+  }
+  int rawWrite(uint32_t address, int count, const uint8_t *bytes)
   {
     if (arm11)
       return failed(arm11->memory.writeBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.writeBytes(address, uint32_t(count), bytes));
   }
-  int readMemory(uint32_t address, int count, uint8_t *bytes, int) override
+  int rawRead(uint32_t address, int count, uint8_t *bytes)
   {
     if (arm11)
       return failed(arm11->memory.readBytes(address, uint32_t(count), bytes) != 0);
@@ -379,16 +402,19 @@ public:
   }
   int writeHalfwords(uint32_t address, int count, const uint16_t *h) override
   {
-    return writeMemory(address, 2 * count, reinterpret_cast<const uint8_t *>(h), 0);
+    state.memoryCalls.push_back({'h', true, address, count, -1});
+    return rawWrite(address, 2 * count, reinterpret_cast<const uint8_t *>(h));
   }
   int readHalfwords(uint32_t address, int count, uint16_t *h) override
   {
-    return readMemory(address, 2 * count, reinterpret_cast<uint8_t *>(h), 0);
+    state.memoryCalls.push_back({'h', false, address, count, -1});
+    return rawRead(address, 2 * count, reinterpret_cast<uint8_t *>(h));
   }
   int writeWords(uint32_t address, int count, const uint32_t *w) override
   {
+    state.memoryCalls.push_back({'w', true, address, count, -1});
     if (arm11)
-      return writeMemory(address, 4 * count, reinterpret_cast<const uint8_t *>(w), 0);
+      return rawWrite(address, 4 * count, reinterpret_cast<const uint8_t *>(w));
     for (int i = 0; i < count; ++i)
       if (!model.writeWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -396,8 +422,9 @@ public:
   }
   int readWords(uint32_t address, int count, uint32_t *w) override
   {
+    state.memoryCalls.push_back({'w', false, address, count, -1});
     if (arm11)
-      return readMemory(address, 4 * count, reinterpret_cast<uint8_t *>(w), 0);
+      return rawRead(address, 4 * count, reinterpret_cast<uint8_t *>(w));
     for (int i = 0; i < count; ++i)
       if (!model.readWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -406,9 +433,16 @@ public:
   int readCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t *value) override
   {
     state.coprocessorCalls.push_back({false, cp, crn, crm, opc1, opc2, 0});
-    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
-    if (!s && arm11)
+    if (modelFloatingPointIndex(cp, crn, crm, opc1, opc2) < 0) {
+      const uint32_t key = coprocessorKey(cp, crn, crm, opc1, opc2);
+      for (const auto &kept : coprocessorStore)
+        if (kept.first == key) {
+          *value = kept.second;
+          return 1;
+        }
       return failedCoprocessor();
+    }
+    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
     if (arm11) {
       *value = *s;
       return 1;
@@ -421,9 +455,17 @@ public:
   int writeCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t value) override
   {
     state.coprocessorCalls.push_back({true, cp, crn, crm, opc1, opc2, value});
+    if (modelFloatingPointIndex(cp, crn, crm, opc1, opc2) < 0) {
+      const uint32_t key = coprocessorKey(cp, crn, crm, opc1, opc2);
+      for (auto &kept : coprocessorStore)
+        if (kept.first == key) {
+          kept.second = value;
+          return 1;
+        }
+      coprocessorStore.emplace_back(key, value);
+      return 1;
+    }
     uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
-    if (!s && arm11)
-      return failedCoprocessor();
     if (arm11) {
       *s = value;
       return 1;
@@ -506,7 +548,7 @@ public:
   {
     state.programLengths.push_back(length);
     state.programLast.push_back(last);
-    return writeMemory(address, length, bytes, 0);
+    return rawWrite(address, length, bytes);
   }
   // As a probe asks: DHCSR's S_HALT, read from the core (which runs on
   // while it is asked).
@@ -683,6 +725,14 @@ private:
       return -1;
     return 2 * crn + (opc2 == 4 ? 1 : 0);
   }
+  static uint32_t coprocessorKey(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    return uint32_t(cp & 0xF) << 16 | uint32_t(crn & 0xF) << 12 | uint32_t(crm & 0xF) << 8 |
+           uint32_t(opc1 & 0xF) << 4 | uint32_t(opc2 & 0xF);
+  }
+  // (A vector, not a map: a map's insertion would give the library a
+  // unique symbol, and a library with one is never unloaded.)
+  std::vector<std::pair<uint32_t, uint32_t>> coprocessorStore;
   int failedCoprocessor()
   {
     error = "the test probe has no such coprocessor register";

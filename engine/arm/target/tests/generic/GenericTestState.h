@@ -92,7 +92,8 @@ struct GenericTestState
   std::vector<std::pair<int, int>> commReads, commWrites;
   // Coprocessor transfers asked: coprocessor 10 with CRm 0 and opc1 0 is
   // the doubleword register CRn (opc2 0 its low word, 4 its high word) of
-  // the core's floating-point unit; others are refused.
+  // the core's floating-point unit; any other register reads back what was
+  // written to it (and is refused before).
   struct CoprocessorCall
   {
     bool write;
@@ -110,6 +111,18 @@ struct GenericTestState
   std::vector<uint32_t> etbRAM;
   // What the trace port (trace kind 2) captured.
   std::vector<uint32_t> tracePortWords;
+  // Memory transfers asked: unit ('b' memory, 'h' halfwords, 'w' words),
+  // direction, address, count and the byte-access flag of memory ones.
+  struct MemoryCall
+  {
+    char unit;
+    bool write;
+    uint32_t address;
+    int count, byteAccess;
+  };
+  std::vector<MemoryCall> memoryCalls;
+  // The clocks shifted (count, TMS bits of the first 32 clocks).
+  std::vector<std::pair<int, uint32_t>> shifts;
   // The library told that debugging begins and ends.
   int connectedCalls = 0, disconnectingCalls = 0;
 };
