@@ -2,9 +2,10 @@
 // user-supplied debug library.  The library, named by the DLLFileName
 // property (typically from a target definition), serves the adapter side
 // through ARMGenericDebugInterface; this interface hands it the helpers
-// through which it defines its own properties, and runs the Cortex-M debug
-// interface on the library's memory access.  Where the library takes a
-// task over (flash programming, the KWN console) the library does it.
+// through which it defines its own properties, and runs the ARM7/ARM9,
+// ARM11 or Cortex-M debug interface over the library.  Where the library
+// takes a task over (flash programming, breakpoints, the KWN console) the
+// library does it.
 //
 // A library is loaded only from the installation's or the user's own
 // directories, or after the approval hook says yes; the message names the
