@@ -84,7 +84,7 @@ public:
   uint32_t baseRegister() override
   {
     uint32_t base = 0, scratch[4] = {};
-    const uint32_t port = accessPort ? uint32_t(*accessPort) & 0xFFu : 0u;
+    const uint32_t port = accessPort ? uint32_t(accessPort()) & 0xFFu : 0u;
     if (library->readDebugRegisters((port << 24) | 0xF8u, 1, &base, 0, scratch) && base)
       return base;
     return 0xE00FF003u;
@@ -109,7 +109,8 @@ public:
     return n;
   }
 
-  const int *accessPort = nullptr;
+  // The debug interface's access port for system memory.
+  std::function<int()> accessPort;
 
 private:
   ARMGenericDebugInterface *library;
@@ -382,7 +383,10 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
   }
   port = std::make_unique<LibraryPort>(library);
   auto d = std::make_unique<GenericARMv7MDebugInterface>(port.get(), debugHost(), library);
-  port->accessPort = &d->ahbAccessPort;
+  port->accessPort = [this] {
+    auto *m = dynamic_cast<GenericARMv7MDebugInterface *>(coreDebugInterface());
+    return m ? m->ahbAccessPort : 0;
+  };
   d->connect(connectWithReset, selection);
   return d.release();
 }
