@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
@@ -835,8 +836,9 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     ASSERT_NE(d, nullptr);
     ASSERT_NE(r.s->arm11Machine, nullptr);
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.counts)) << helper.calls.join('\n').toStdString();
-    if (*c.architecture)
+    if (*c.architecture) {
       EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.architecture));
+    }
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.implemented));
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.variant));
     EXPECT_EQ(d->numBreakpointPairs, c.breakpointPairs);
@@ -1053,6 +1055,40 @@ struct ClassicCore
   const char *label;
 };
 const ClassicCore arm7tdmi{1, 1, "ARM7TDMI"}, arm926{2, 8, "ARM926EJ-S"}, arm1136{3, 9, "ARM1136J-S"};
+
+// The ARM-state word arm-none-eabi-as makes of one instruction.
+uint32_t assembledARMWord(const char *source, QString &error)
+{
+  QTemporaryDir dir;
+  const QString s = dir.filePath("i.s"), o = dir.filePath("i.o"), bin = dir.filePath("i.bin");
+  QFile f(s);
+  if (!dir.isValid() || !f.open(QIODevice::WriteOnly)) {
+    error = "cannot write " + s;
+    return 0;
+  }
+  f.write(QByteArray("\t.syntax unified\n\t.arm\n") + source + "\n");
+  f.close();
+  const auto run = [&](const QString &program, const QStringList &arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+      error = program + " failed: " + QString::fromLocal8Bit(p.readAllStandardError());
+      return false;
+    }
+    return true;
+  };
+  if (!run("arm-none-eabi-as", {"-march=armv7-a", "-mfpu=vfpv3", "-o", o, s}) ||
+      !run("arm-none-eabi-objcopy", {"-O", "binary", "-j", ".text", o, bin}))
+    return 0;
+  QFile b(bin);
+  const QByteArray bytes = b.open(QIODevice::ReadOnly) ? b.readAll() : QByteArray();
+  if (bytes.size() != 4) {
+    error = QString("%1 bytes assembled").arg(bytes.size());
+    return 0;
+  }
+  return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 | uint32_t(uint8_t(bytes[2])) << 16 |
+         uint32_t(uint8_t(bytes[3])) << 24;
+}
 } // namespace
 
 // The device list of the installation names the core by its idcode: the
@@ -1189,8 +1225,9 @@ TEST_F(GenericTarget, AnARM7sOrARM11sBreakpointsAreTheLibrarysWhenItHandlesThem)
     const size_t written = r.s->arm11Writes.size();
     d->setVectorCatch(0x1Bu);
     EXPECT_EQ(r.s->vectorCatchCalls, calls + (catches ? 1 : 0));
-    if (catches)
+    if (catches) {
       EXPECT_EQ(r.s->vectorCatch, 0x1Bu);
+    }
     EXPECT_EQ(r.s->arm11Writes.size(), written) << "no vector catch register written";
     // The units and pairs may be written, but never enabled: an EmbeddedICE
     // control value (8 + 4, 16 + 4) with ENABLE (bit 8), a BCR or WCR
@@ -1282,16 +1319,21 @@ TEST_F(GenericTarget, ExecuteInstructionMovesADoublewordRegisterThroughCoprocess
 {
   struct Case
   {
-    uint32_t opcode; // objdump of the assembler's output
-    const char *source;
+    const char *source; // assembled by arm-none-eabi-as for its encoding
     bool executed, toCore;
     int m;
   } cases[] = {
-      {0xEC510B10u, "vmov r0, r1, d0", true, true, 0},   {0xEC532B1Fu, "vmov r2, r3, d15", true, true, 15},
-      {0xEC410B12u, "vmov d2, r0, r1", true, false, 2},  {0xEC454B17u, "vmov d7, r4, r5", true, false, 7},
-      {0xEE110F10u, "mrc p15, 0, r0, c1, c0, 0", false}, {0xEE100A10u, "vmov r0, s0", false},
-      {0xEC410A10u, "vmov s0, s1, r0, r1", false},       {0x1C510B10u, "vmovne r0, r1, d0", false},
+      {"vmov r0, r1, d0", true, true, 0},    {"vmov r2, r3, d15", true, true, 15},
+      {"vmov d2, r0, r1", true, false, 2},   {"vmov d7, r4, r5", true, false, 7},
+      {"mrc p15, 0, r0, c1, c0, 0", false, false, 0}, {"vmov r0, s0", false, false, 0},
+      {"vmov s0, s1, r0, r1", false, false, 0},       {"vmovne r0, r1, d0", false, false, 0},
   };
+  std::vector<uint32_t> opcodes;
+  for (const Case &c : cases) {
+    QString error;
+    opcodes.push_back(assembledARMWord(c.source, error));
+    ASSERT_TRUE(error.isEmpty()) << c.source << ": " << error.toStdString();
+  }
   for (bool cortexM : {false, true}) {
     SCOPED_TRACE(cortexM ? "Cortex-M4" : "ARM1136");
     helper.arch = cortexM ? 7 : 3;
@@ -1314,13 +1356,14 @@ TEST_F(GenericTarget, ExecuteInstructionMovesADoublewordRegisterThroughCoprocess
         return m->executeInstruction(opcode, 2, in, 2, out);
       return dynamic_cast<GenericARMv6DebugInterface &>(*d).executeInstruction(opcode, 2, in, 2, out);
     };
-    for (const Case &c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case &c = cases[i];
       SCOPED_TRACE(c.source);
       r.s->coprocessorCalls.clear();
       const uint32_t before[2] = {fp[2 * c.m], fp[2 * c.m + 1]};
       const uint32_t in[2] = {0xDEADBEEFu, 0x01234567u};
       uint32_t out[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-      EXPECT_EQ(execute(c.opcode, in, out), c.executed);
+      EXPECT_EQ(execute(opcodes[i], in, out), c.executed);
       if (!c.executed) {
         EXPECT_TRUE(r.s->coprocessorCalls.empty()) << "the library was not asked";
         EXPECT_EQ(out[0], 0xFFFFFFFFu);
