@@ -13,6 +13,7 @@
 
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMv7MDebugInterface.h"
+#include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
 #include "HException.h"
 #include "HostPlatform.h"
@@ -79,10 +80,13 @@ public:
   {
     return length == 0 || library->writeMemory(address, int(length), data, 0) != 0;
   }
+  // The BASE register (0xF8) of the access port the debug interface uses
+  // for system memory.
   uint32_t baseRegister() override
   {
     uint32_t base = 0, scratch[4] = {};
-    if (library->readDebugRegisters(0xF8, 1, &base, 0, scratch) && base)
+    const uint32_t port = accessPort ? uint32_t(accessPort()) & 0xFFu : 0u;
+    if (library->readDebugRegisters((port << 24) | 0xF8u, 1, &base, 0, scratch) && base)
       return base;
     return 0xE00FF003u;
   }
@@ -105,6 +109,9 @@ public:
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(n));
     return n;
   }
+
+  // The debug interface's access port for system memory.
+  std::function<int()> accessPort;
 
 private:
   ARMGenericDebugInterface *library;
@@ -361,6 +368,7 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
     host.coreType = core;
     host.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
     auto d = std::make_unique<GenericARMDIDebugInterface>(host, library);
+    d->status = statusHook();
     d->connect(connectWithReset, selection);
     return d.release();
   }
@@ -383,14 +391,45 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
     host.stopTimeoutMs = common.stopTimeoutMs;
     host.coreType = core >= 9 && core <= 12 ? core : 9;
     auto d = std::make_unique<GenericARMv6DebugInterface>(host, library);
+    d->status = statusHook();
     d->connect(connectWithReset, selection);
     return d.release();
   }
   port = std::make_unique<LibraryPort>(library);
   auto d = std::make_unique<GenericARMv7MDebugInterface>(port.get(), debugHost(), library);
+  port->accessPort = [this] {
+    auto *m = dynamic_cast<GenericARMv7MDebugInterface *>(coreDebugInterface());
+    return m ? m->ahbAccessPort : 0;
+  };
   d->connect(connectWithReset, selection);
-  library->connected();
   return d.release();
+}
+
+std::function<void(const QString &)> ARMGenericTargetInterface::statusHook()
+{
+  return [this](const QString &text) {
+    if (!helper)
+      return;
+    if (text.isEmpty())
+      helper->clearStatus();
+    else
+      helper->status(text);
+  };
+}
+
+int ARMGenericTargetInterface::debugBegin()
+{
+  const int result = ARMHardwareTargetInterface::debugBegin();
+  if (auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(coreDebugInterface()))
+    d->debugBegin();
+  return result;
+}
+
+int ARMGenericTargetInterface::debugEnd()
+{
+  if (auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(coreDebugInterface()))
+    d->debugEnd(0, 0);
+  return ARMHardwareTargetInterface::debugEnd();
 }
 
 ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32_t length, uint32_t data,
@@ -398,8 +437,25 @@ ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32
 {
   // A library that handles breakpoints installs every one itself: none is
   // written into the program as an instruction.
-  if (libraryConnected() && library->handlesBreakpoints())
+  if (libraryConnected() && library->handlesBreakpoints()) {
     forceHardware = true;
+    // The Cortex-M interface makes the library's breakpoints itself; on
+    // the ARM7/ARM9 and ARM11 interfaces (whose own breakpoints are their
+    // register pairs and watchpoint units) they are made here.
+    ARMDebugInterface *d = coreDebugInterface();
+    DeviceContext *c = context();
+    if (d && c && !dynamic_cast<GenericARMv7MDebugInterface *>(d) && !(flags & ARMBreakpoint::traceActions)) {
+      auto *b = new ARMGenericBreakpoint(library, address, length ? length : 1, data, dataMask, count, flags);
+      b->apply();
+      if (!b->installed()) {
+        const std::string reason = b->errorText();
+        delete b;
+        throw DebuggerBreakpointFailure(reason.empty() ? std::string("Cannot set breakpoint") : reason);
+      }
+      c->breakpoints.add(b);
+      return b;
+    }
+  }
   return ARMHardwareTargetInterface::setBreakpoint(address, length, data, dataMask, count, flags, forceHardware);
 }
 
@@ -486,10 +542,8 @@ void ARMGenericTargetInterface::setDebugInterfaceParameter(const char *name, int
 
 void ARMGenericTargetInterface::closeAdapter()
 {
-  if (libraryLoaded) {
-    library->disconnecting(0, 0);
+  if (libraryLoaded)
     library->close();
-  }
 }
 
 void ARMGenericTargetInterface::download(LoadFileInterface *file, const char *fileName, bool useModifiedData,

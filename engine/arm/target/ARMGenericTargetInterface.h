@@ -2,9 +2,10 @@
 // user-supplied debug library.  The library, named by the DLLFileName
 // property (typically from a target definition), serves the adapter side
 // through ARMGenericDebugInterface; this interface hands it the helpers
-// through which it defines its own properties, and runs the Cortex-M debug
-// interface on the library's memory access.  Where the library takes a
-// task over (flash programming, the KWN console) the library does it.
+// through which it defines its own properties, and runs the ARM7/ARM9,
+// ARM11 or Cortex-M debug interface over the library.  Where the library
+// takes a task over (flash programming, breakpoints, the KWN console) the
+// library does it.
 //
 // A library is loaded only from the installation's or the user's own
 // directories, or after the approval hook says yes; the message names the
@@ -109,6 +110,10 @@ public:
   const char *expandMacros(const char *text) override;
   // "set_adiv5_AHB_ap_num" and "component_base" on the Cortex-M interface.
   void setDebugInterfaceParameter(const char *name, int value) override;
+  // The Cortex-M debug interface tells the library when debugging begins
+  // (after the target's own begin) and ends (before the target's end).
+  int debugBegin() override;
+  int debugEnd() override;
   // With a library that handles breakpoints every breakpoint is its.
   ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
                                int flags, bool forceHardware) override;
@@ -136,6 +141,8 @@ private:
   class LibraryPort;
   LibraryProperty *addProperty(PropertyClass *p, bool info);
   bool libraryConnected();
+  // The helpers' status line for a debug interface (an empty text clears it).
+  std::function<void(const QString &)> statusHook();
   [[noreturn]] void throwLibraryError(const char *fallback);
 
   std::vector<std::unique_ptr<LibraryProperty>> libraryProperties, libraryInfoProperties;

@@ -2,6 +2,9 @@
 
 #include "ARMGenericDebugInterface.h"
 #include "HException.h"
+#include "TargetJTAGInterface.h"
+
+#include <algorithm>
 
 GenericARMDIDebugInterface::GenericARMDIDebugInterface(Host host, ARMGenericDebugInterface *library)
     : ARMDIDebugInterface(std::move(host)), library(library)
@@ -24,12 +27,27 @@ void GenericARMDIDebugInterface::connect(bool assertReset, const GenericARMv7MDe
                                       device.irPost, device.drPre, device.drPost);
 }
 
+QString GenericARMDIDebugInterface::nameFromDeviceList(uint32_t idcode, int &type)
+{
+  QString device, maker;
+  int irLength = -1;
+  type = TargetJTAGInterface::OtherDevice;
+  if (TargetJTAGInterface::lookupDevice(idcode, type, device, maker, irLength) && !device.isEmpty())
+    return device + QString::asprintf(" (0x%08X)", idcode);
+  return QString::asprintf("Device ID: 0x%08X", idcode);
+}
+
 void GenericARMDIDebugInterface::identify(bool)
 {
   if (idcodeValue == 0 || idcodeValue == 0xFFFFFFFFu)
     throw HException("Cannot identify target, please check JTAG connections and target power");
-  name = QString::asprintf("Device ID: 0x%08X", idcodeValue);
+  if (status)
+    status(QStringLiteral("Identifying"));
+  name = nameFromDeviceList(idcodeValue, lookedUpType);
+  if (status)
+    status(QString());
   pendingTaken = false;
+  commWordPending = false;
 }
 
 // ---- Leaf operations ------------------------------------------------------------------------
@@ -110,12 +128,76 @@ bool GenericARMDIDebugInterface::writeHalfwordsDirect(uint32_t address, uint32_t
 
 bool GenericARMDIDebugInterface::commReadDirect(uint32_t &word, int timeoutMs)
 {
-  return library->commRead(1, &word, timeoutMs) == 1;
+  return commRead(1, &word, timeoutMs) == 1;
 }
 
 bool GenericARMDIDebugInterface::commWriteDirect(uint32_t word, int timeoutMs)
 {
-  return library->commWrite(1, &word, timeoutMs, 0) != 0;
+  return commWrite(1, &word, timeoutMs, 0);
+}
+
+bool GenericARMDIDebugInterface::commReadReady()
+{
+  if (!commWordPending)
+    commWordPending = library->commRead(1, &commWord, 0) == 1;
+  return commWordPending;
+}
+
+int GenericARMDIDebugInterface::commRead(int count, uint32_t *words, int timeoutMs)
+{
+  if (count <= 0 || !words)
+    return 0;
+  int done = 0;
+  if (commWordPending) {
+    words[done++] = commWord;
+    commWordPending = false;
+  }
+  if (done < count) {
+    const int n = library->commRead(count - done, words + done, timeoutMs);
+    if (n > 0)
+      done += std::min(n, count - done);
+  }
+  return done;
+}
+
+bool GenericARMDIDebugInterface::commWrite(int count, const uint32_t *words, int timeoutMs, int flag)
+{
+  return count <= 0 || library->commWrite(count, words, timeoutMs, flag) != 0;
+}
+
+// ---- ETM, ETB and trace -------------------------------------------------------------------
+
+void GenericARMDIDebugInterface::readETBData(int count, uint32_t *buffer)
+{
+  if (count <= 0 || !buffer)
+    return;
+  uint32_t scratch[4] = {};
+  if (!library->readDebugRegisters(etbDataRegister, count, buffer, 0, scratch))
+    throwLibraryError("Cannot read the ETB");
+}
+
+void GenericARMDIDebugInterface::configureTracePort(int)
+{
+  if (!library->startTrace(libraryTracePort, 0))
+    throwLibraryError("Cannot start trace port tracing");
+}
+
+void GenericARMDIDebugInterface::stopTrace() { library->stopTrace(libraryTracePort); }
+
+uint32_t *GenericARMDIDebugInterface::readTraceBuffer(int &count)
+{
+  uint32_t *words = nullptr;
+  count = 0;
+  library->traceData(&words, &count);
+  if (!words)
+    count = 0;
+  return words;
+}
+
+void GenericARMDIDebugInterface::freeTraceBuffer(uint32_t *words)
+{
+  if (words)
+    library->releaseTraceData(words);
 }
 
 void GenericARMDIDebugInterface::writeCP15(int op1, int crn, int crm, int op2, uint32_t value)
@@ -129,7 +211,39 @@ bool GenericARMDIDebugInterface::readCP15(int op1, int crn, int crm, int op2, ui
   return library->readCoprocessor(15, crn, crm, op1, op2, &value) != 0;
 }
 
+bool GenericARMDIDebugInterface::writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value)
+{
+  return library->writeCoprocessor(cp, crn, crm, op1, op2, value) != 0;
+}
+
+bool GenericARMDIDebugInterface::readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value)
+{
+  return library->readCoprocessor(cp, crn, crm, op1, op2, &value) != 0;
+}
+
+void GenericARMDIDebugInterface::hardResetDebugInterface()
+{
+  shift(6, 0x1F);
+  const ARMDIHardwareBreakpoint::Unit off = {0, 0, 0, 0, 0, 0};
+  requested[0] = requested[1] = written[0] = written[1] = off;
+  watchpointDirty[0] = watchpointDirty[1] = true;
+}
+
 // ---- Run control ----------------------------------------------------------------------------
+
+bool GenericARMDIDebugInterface::isHalted() { return debugAccess || library->isHalted(); }
+
+void GenericARMDIDebugInterface::resetAndHalt(int delayMs)
+{
+  if (!library->resetAndStopAvailable(delayMs)) {
+    ARMDIDebugInterface::resetAndHalt(delayMs);
+    return;
+  }
+  debugAccess = false;
+  if (!library->resetAndStop(delayMs))
+    throwLibraryError("Cannot halt target after reset");
+  enterDebugState();
+}
 
 void GenericARMDIDebugInterface::stop()
 {

@@ -1,7 +1,11 @@
 #include "GenericARMv6DebugInterface.h"
 
 #include "ARMGenericDebugInterface.h"
+#include "GenericARMDIDebugInterface.h"
+#include "GenericCoreRegisterMove.h"
 #include "HException.h"
+
+#include <algorithm>
 
 GenericARMv6DebugInterface::GenericARMv6DebugInterface(Host host, ARMGenericDebugInterface *library)
     : ARMv6DebugInterface(std::move(host)), library(library)
@@ -27,6 +31,8 @@ void GenericARMv6DebugInterface::connect(bool assertReset, const GenericARMv7MDe
 void GenericARMv6DebugInterface::identify(bool open)
 {
   if (open) {
+    if (status)
+      status(QStringLiteral("Identifying"));
     uint32_t didr = 0;
     readDebugRegisterScan(0, didr);
     output(QString::asprintf("WRPs %d BRPs %d CTX_CMPs %d", int(didr >> 28), int((didr >> 24) & 0xF),
@@ -46,6 +52,8 @@ void GenericARMv6DebugInterface::identify(bool open)
     output(QString::asprintf("DEVID_imp %d nSUSHD_imp %d, PCSR_imp %d, SE_imp %d", int((didr >> 15) & 1),
                              int((didr >> 14) & 1), int((didr >> 13) & 1), int((didr >> 12) & 1)));
     output(QString::asprintf("Variant %d, Revision %d", int((didr >> 4) & 0xF), int(didr & 0xF)));
+    if (status)
+      status(QString());
     uint32_t dscr = 0;
     readDebugRegisterScan(DSCR, dscr);
     writeDebugRegisterScan(DSCR, dscr | (1u << 14));
@@ -53,7 +61,49 @@ void GenericARMv6DebugInterface::identify(bool open)
   }
   if (idcodeValue == 0 || idcodeValue == 0xFFFFFFFFu)
     throw HException("Cannot identify target, please check JTAG connections and target power");
-  name = QString::asprintf("Device ID: 0x%08X", idcodeValue);
+  if (status)
+    status(QStringLiteral("Identifying"));
+  name = GenericARMDIDebugInterface::nameFromDeviceList(idcodeValue, lookedUpType);
+  if (status)
+    status(QString());
+  commWordPending = false;
+}
+
+// ---- Comms channel --------------------------------------------------------------------------
+
+bool GenericARMv6DebugInterface::commWrite(int count, const uint32_t *words, int timeoutMs, int flag)
+{
+  return count <= 0 || library->commWrite(count, words, timeoutMs, flag) != 0;
+}
+
+bool GenericARMv6DebugInterface::commReadReady()
+{
+  if (!commWordPending)
+    commWordPending = library->commRead(1, &commWord, 0) == 1;
+  return commWordPending;
+}
+
+int GenericARMv6DebugInterface::commRead(int count, uint32_t *words, int timeoutMs)
+{
+  if (count <= 0 || !words)
+    return 0;
+  int done = 0;
+  if (commWordPending) {
+    words[done++] = commWord;
+    commWordPending = false;
+  }
+  if (done < count) {
+    const int n = library->commRead(count - done, words + done, timeoutMs);
+    if (n > 0)
+      done += std::min(n, count - done);
+  }
+  return done;
+}
+
+bool GenericARMv6DebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,
+                                                    uint32_t *out)
+{
+  return genericCoreRegisterMove(library, opcode, inCount, in, outCount, out);
 }
 
 // ---- Leaf operations ------------------------------------------------------------------------
@@ -151,6 +201,33 @@ bool GenericARMv6DebugInterface::writeMemoryWords(uint32_t address, uint32_t cou
 bool GenericARMv6DebugInterface::readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer)
 {
   return count == 0 || library->readWords(address, int(count), buffer) != 0;
+}
+
+void GenericARMv6DebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  if (length && !library->readMemory(address, int(length), buffer, 0))
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+}
+
+void GenericARMv6DebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
+{
+  if (length && !library->writeMemory(address, int(length), data, 0))
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+}
+
+void GenericARMv6DebugInterface::writeHalfword(uint32_t address, uint32_t value)
+{
+  const uint16_t h = uint16_t(value);
+  if (!library->writeHalfwords(address, 1, &h))
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+}
+
+uint32_t GenericARMv6DebugInterface::readHalfword(uint32_t address)
+{
+  uint16_t h = 0;
+  if (!library->readHalfwords(address, 1, &h))
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+  return h;
 }
 
 void GenericARMv6DebugInterface::shift(int clocks, uint32_t tms)

@@ -8,6 +8,8 @@
 #ifndef MORVALEN_GENERICARMV6DEBUGINTERFACE_H
 #define MORVALEN_GENERICARMV6DEBUGINTERFACE_H
 
+#include <functional>
+
 #include "ARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 
@@ -24,10 +26,38 @@ public:
   uint32_t idcode() override { return idcodeValue; }
   // With open: the debug ID register's fields in the log, the pairs it
   // counts, halting debug mode in DSCR; then the core is named by its
-  // idcode ("Cannot identify target, please check JTAG connections and
-  // target power" for 0 or all ones).
+  // idcode as the device list knows it ("Cannot identify target, please
+  // check JTAG connections and target power" for 0 or all ones).
+  // "Identifying" shows in the status meanwhile.
   void identify(bool open) override;
   bool hasPCSampleRegister() const { return pcSampleRegister; }
+  // The device list's type of the device found (TargetJTAGInterface's codes).
+  int deviceType() const { return lookedUpType; }
+  // Shows a status text; an empty text clears it.
+  std::function<void(const QString &)> status;
+
+  // ---- Comms channel through the library -------------------------------------------------
+  bool commWrite(int count, const uint32_t *words, int timeoutMs, int flag);
+  // Whether a word waits: the library is asked for one word at once, which
+  // is kept for the next read.
+  bool commReadReady();
+  // n words: the word read ahead first, then the library's for the rest;
+  // the count delivered.
+  int commRead(int count, uint32_t *words, int timeoutMs);
+  bool commReadWord(uint32_t &word, int timeoutMs) override { return commRead(1, &word, timeoutMs) == 1; }
+  bool commWriteWord(uint32_t word, int timeoutMs) override { return commWrite(1, &word, timeoutMs, 0); }
+  bool commWordReady() override { return commReadReady(); }
+
+  // ---- ETM and ETB: none through the library ----------------------------------------------
+  uint32_t readETMRegister(int) { return 0; }
+  void writeETMRegister(int, uint32_t) {}
+  uint32_t readETBRegister(int) { return 0; }
+  void writeETBRegister(int, uint32_t) {}
+  void readETBData(int, uint32_t *) {}
+
+  // The VMOV between two core registers and a doubleword register, through
+  // the library's coprocessor 10; false (not executed) for any other opcode.
+  bool executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount, uint32_t *out);
 
   // ---- Leaf operations through the library ---------------------------------------------
   bool readDebugRegisterScan(int reg, uint32_t &value) override;
@@ -42,6 +72,12 @@ public:
   bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
   bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data) override;
   bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  // Memory at any alignment and halfwords are the library's too ("Cannot
+  // read memory at 0x%08x" / "Cannot write memory at 0x%08x").
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
+  void writeHalfword(uint32_t address, uint32_t value) override;
+  uint32_t readHalfword(uint32_t address) override;
   void runTestIdle() override;
   void hardResetDebugInterface();
 
@@ -66,6 +102,10 @@ private:
   QString architectureText;
   bool causeFromLibrary = false;
   uint32_t libraryCatchCause = 0;
+  int lookedUpType = 0;
+  // A comms-channel word read ahead by commReadReady.
+  bool commWordPending = false;
+  uint32_t commWord = 0;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "ARMGenericDebugInterface.h"
 #include "ARMRegisters.h"
 #include "DebuggerBreakpointFailure.h"
+#include "GenericCoreRegisterMove.h"
 #include "HException.h"
 
 GenericARMv7MDebugInterface::GenericARMv7MDebugInterface(MemoryAccessPort *port, Host host,
@@ -191,6 +192,32 @@ ARMBreakpoint *GenericARMv7MDebugInterface::setHardwareBreakpoint(uint32_t addre
   }
   return b;
 }
+
+bool GenericARMv7MDebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,
+                                                     uint32_t *out)
+{
+  return genericCoreRegisterMove(library, opcode, inCount, in, outCount, out);
+}
+
+bool GenericARMv7MDebugInterface::writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value)
+{
+  return library->writeCoprocessor(cp, crn, crm, op1, op2, value) != 0;
+}
+
+bool GenericARMv7MDebugInterface::readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value)
+{
+  return library->readCoprocessor(cp, crn, crm, op1, op2, &value) != 0;
+}
+
+void GenericARMv7MDebugInterface::hardResetDebugInterface()
+{
+  uint8_t tdi[1] = {0}, tms[1] = {0x3F}, tdo[1] = {0};
+  library->shiftBits(tdi, tms, tdo, 7);
+}
+
+void GenericARMv7MDebugInterface::debugBegin() { library->connected(); }
+
+void GenericARMv7MDebugInterface::debugEnd(int a, int b) { library->disconnecting(a, b); }
 
 bool GenericARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name, uint32_t value)
 {

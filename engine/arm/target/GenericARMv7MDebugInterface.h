@@ -73,6 +73,21 @@ public:
   // port 2, any other 0).
   int libraryTraceKind() const;
 
+  // The VMOV between two core registers and a doubleword register, through
+  // the library's coprocessor 10; false (not executed) for any other opcode.
+  bool executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount, uint32_t *out);
+
+  // Any coprocessor register as MRC/MCR name it, through the library.
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
+  // Six clocks with TMS high and a seventh low: Test-Logic-Reset, then
+  // Run-Test/Idle.
+  void hardResetDebugInterface();
+
+  // ---- Debugging begins and ends: the library is told ------------------------------
+  void debugBegin();
+  void debugEnd(int a, int b);
+
   // ---- Script properties and library parameters ---------------------------------------
   // "set_adiv5_AHB_ap_num" sets the AHB access port; "max_ap_num" is taken
   // and ignored; other names go to the base.

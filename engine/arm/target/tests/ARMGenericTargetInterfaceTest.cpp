@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
@@ -21,12 +22,15 @@
 #include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
 #include "ARMBaseSimulator.h"
+#include "CM3BaseSimulator.h"
 #include "ARMSimulatorMemoryRegions.h"
 #include "GenericARMDIDebugInterface.h"
 #include "GenericARMv6DebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 #include "GenericTestState.h"
 #include "HException.h"
+#include "HostPlatform.h"
+#include "TargetJTAGInterface.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
@@ -58,6 +62,7 @@ public:
     return RecordingHelper::readTerminalLine(buffer, size);
   }
   void status(const QString &text) override { statuses << text; }
+  void clearStatus() override { statuses << QStringLiteral("(cleared)"); }
   QStringList statuses;
   std::vector<std::string> prompts;
   std::vector<unsigned> promptSizes;
@@ -128,6 +133,8 @@ struct GenericTarget : ::testing::Test
   Helpers helper;
   void SetUp() override
   {
+    // The installation in the build tree: its device list names the cores.
+    initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/armtarget_tests", 1);
     EnvironmentSettings::setRootUserDirectory(user.path());
     ARMGenericTargetInterface::setLibraryApprover(nullptr);
   }
@@ -818,6 +825,7 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
       st.arm11DIDR = c.didr;
       st.arm11Executed = 0;
       st.arm11Writes.clear();
+      st.idcode = 0x07B3601Du;
     });
     ASSERT_NE(r.s, nullptr);
     helper.properties["arm_target_interface_type"] = "JTAG";
@@ -828,8 +836,9 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     ASSERT_NE(d, nullptr);
     ASSERT_NE(r.s->arm11Machine, nullptr);
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.counts)) << helper.calls.join('\n').toStdString();
-    if (*c.architecture)
+    if (*c.architecture) {
       EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.architecture));
+    }
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.implemented));
     EXPECT_TRUE(helper.calls.contains(QStringLiteral("message ") + c.variant));
     EXPECT_EQ(d->numBreakpointPairs, c.breakpointPairs);
@@ -839,7 +848,8 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     for (const auto &[reg, value] : r.s->arm11Writes)
       halting = halting || (reg == 1 && (value & (1u << 14)));
     EXPECT_TRUE(halting) << "halting debug mode in DSCR";
-    EXPECT_EQ(d->coreName(), "Device ID: 0x2BA01477");
+    // As the installation's device list names the idcode.
+    EXPECT_EQ(d->coreName(), "ARM1136JF-S (Freescale i.MX31) (0x07B3601D)");
 
     // The program through the target's memory, as the machine holds it.
     r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
@@ -917,7 +927,7 @@ TEST_F(GenericTarget, AnARM7IsDebuggedThroughTheLibrarysEmbeddedICE)
     auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
     ASSERT_NE(d, nullptr);
     ASSERT_NE(r.s->arm11Machine, nullptr);
-    EXPECT_EQ(d->coreName(), "Device ID: 0x3F0F0F0F");
+    EXPECT_EQ(d->coreName(), "ARM7TDMI (0x3F0F0F0F)") << "as the installation's device list names it";
     EXPECT_TRUE(d->inDebugAccess());
 
     r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
@@ -1035,5 +1045,670 @@ TEST_F(GenericTarget, TheDebugInterfaceFollowsTheCoreAndTheInterfaceType)
     r.t.disconnect();
   }
   helper.properties["arm_target_debug_interface_type"] = "";
+}
+
+namespace {
+// An ARM7/ARM9 or ARM11 core of the library's, connected over JTAG.
+struct ClassicCore
+{
+  int arch, core;
+  const char *label;
+};
+const ClassicCore arm7tdmi{1, 1, "ARM7TDMI"}, arm926{2, 8, "ARM926EJ-S"}, arm1136{3, 9, "ARM1136J-S"};
+
+// The ARM-state word arm-none-eabi-as makes of one instruction.
+uint32_t assembledARMWord(const char *source, QString &error)
+{
+  QTemporaryDir dir;
+  const QString s = dir.filePath("i.s"), o = dir.filePath("i.o"), bin = dir.filePath("i.bin");
+  QFile f(s);
+  if (!dir.isValid() || !f.open(QIODevice::WriteOnly)) {
+    error = "cannot write " + s;
+    return 0;
+  }
+  f.write(QByteArray("\t.syntax unified\n\t.arm\n") + source + "\n");
+  f.close();
+  const auto run = [&](const QString &program, const QStringList &arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+      error = program + " failed: " + QString::fromLocal8Bit(p.readAllStandardError());
+      return false;
+    }
+    return true;
+  };
+  if (!run("arm-none-eabi-as", {"-march=armv7-a", "-mfpu=vfpv3", "-o", o, s}) ||
+      !run("arm-none-eabi-objcopy", {"-O", "binary", "-j", ".text", o, bin}))
+    return 0;
+  QFile b(bin);
+  const QByteArray bytes = b.open(QIODevice::ReadOnly) ? b.readAll() : QByteArray();
+  if (bytes.size() != 4) {
+    error = QString("%1 bytes assembled").arg(bytes.size());
+    return 0;
+  }
+  return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 | uint32_t(uint8_t(bytes[2])) << 16 |
+         uint32_t(uint8_t(bytes[3])) << 24;
+}
+} // namespace
+
+// The device list of the installation names the core by its idcode: the
+// device's name with the idcode in 8 upper-case hex digits, "Device ID:"
+// and the digits for one the list does not know; the list's device type
+// is kept; "Identifying" shows while it is looked up and is cleared.
+TEST_F(GenericTarget, TheDeviceListNamesAnARM7ARM9OrARM11ByItsIdcode)
+{
+  struct Case
+  {
+    ClassicCore core;
+    uint32_t idcode;
+    const char *name;
+    int type;
+  } cases[] = {
+      {arm7tdmi, 0x3F0F0F0Fu, "ARM7TDMI (0x3F0F0F0F)", TargetJTAGInterface::ARM7},
+      {arm7tdmi, 0x4F1F0F0Fu, "ARM7TDMI-S (0x4F1F0F0F)", TargetJTAGInterface::ARM7},
+      {arm7tdmi, 0x1234ABCDu, "Device ID: 0x1234ABCD", TargetJTAGInterface::OtherDevice},
+      {arm926, 0x0792603Fu, "ARM926EJ-S (Atmel AT91SAM9) (0x0792603F)", TargetJTAGInterface::ARM9},
+      {arm926, 0x17926F0Fu, "ARM926EJ-S (0x17926F0F)", TargetJTAGInterface::ARM9},
+      {arm1136, 0x07B3601Du, "ARM1136JF-S (Freescale i.MX31) (0x07B3601D)", TargetJTAGInterface::ARM11},
+      {arm1136, 0x07B7617Fu, "ARM1176JZF-S (Broadcom BCM2835) (0x07B7617F)", TargetJTAGInterface::ARM11},
+      {arm1136, 0x0000ABC1u, "Device ID: 0x0000ABC1", TargetJTAGInterface::OtherDevice},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.core.label) + " " + c.name);
+    helper.arch = c.core.arch;
+    helper.core = c.core.core;
+    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = c.idcode; });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    helper.statuses.clear();
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->coreName(), QString::fromLatin1(c.name));
+    auto *classic = dynamic_cast<GenericARMDIDebugInterface *>(d);
+    auto *arm11 = dynamic_cast<GenericARMv6DebugInterface *>(d);
+    ASSERT_TRUE(classic || arm11);
+    EXPECT_EQ(classic ? classic->deviceType() : arm11->deviceType(), c.type);
+    const int identifying = int(helper.statuses.indexOf(QStringLiteral("Identifying")));
+    ASSERT_GE(identifying, 0) << helper.statuses.join('|').toStdString();
+    EXPECT_EQ(helper.statuses.mid(identifying + 1).count(QStringLiteral("(cleared)")) >= 1, true)
+        << helper.statuses.join('|').toStdString();
+    EXPECT_EQ(helper.statuses.lastIndexOf(QStringLiteral("(cleared)")) > helper.statuses.lastIndexOf("Identifying"),
+              true)
+        << "the status is cleared after the last look-up";
+    r.t.disconnect();
+  }
+}
+
+// A library that handles breakpoints takes an ARM7's or an ARM11's: an
+// execution breakpoint at an ARM address as given (no Thumb bit) stops the
+// library's machine there, a data breakpoint gets the mask from its length,
+// a refusal is the breakpoint failure with the library's text, and none
+// reaches the core's own breakpoint registers or watchpoint units.  The
+// stop reason and the vector catch are the library's as well.
+TEST_F(GenericTarget, AnARM7sOrARM11sBreakpointsAreTheLibrarysWhenItHandlesThem)
+{
+  // mov r0,#0; 1: add r0,r0,#1; b 1b (as the assembler encodes them).
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  const uint32_t base = 0x8000u;
+  for (const ClassicCore &core : {arm7tdmi, arm1136}) {
+    SCOPED_TRACE(core.label);
+    helper.arch = core.arch;
+    helper.core = core.core;
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.handlesBreakpoints = true;
+      st.executionBreakpoints.clear();
+      st.clearedExecution.clear();
+      st.dataBreakpoints.clear();
+      st.clearedData.clear();
+      st.vectorCatchCalls = 0;
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r.s->arm11Machine, nullptr);
+    r.t.writeBytes(base, sizeof program, reinterpret_cast<const unsigned char *>(program));
+    d->writeRegister(15, base);
+    d->writeRegister(16, 0x1D3u); // SVC mode, ARM state
+    r.s->arm11Writes.clear();
+
+    ARMBreakpoint *b =
+        r.t.setBreakpoint(base + 8, 4, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution | ARMBreakpoint::armState, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(r.s->executionBreakpoints, (std::vector<uint32_t>{base + 8}));
+    uint32_t inMemory[3] = {};
+    ASSERT_TRUE(r.s->arm11Memory->readBytes(base, sizeof inMemory, reinterpret_cast<uint8_t *>(inMemory)));
+    EXPECT_TRUE(std::equal(inMemory, inMemory + 3, program)) << "no breakpoint instruction in the program";
+    r.t.go();
+    ASSERT_TRUE(d->waitForDebugState(30000));
+    EXPECT_EQ(r.s->arm11Machine->registerFile.values[15], base + 8) << "stopped by the library before the branch";
+    EXPECT_EQ(r.s->arm11Machine->registerFile.values[0], 1u) << "after the mov and one add";
+    ARMRegisters regs(true);
+    d->invalidateRegisters();
+    d->readRegister(15, regs);
+    EXPECT_EQ(regs.values[15], base + 8);
+    r.t.deleteBreakpoint(b);
+    EXPECT_EQ(r.s->clearedExecution, (std::vector<uint32_t>{base + 8}));
+
+    ARMBreakpoint *w = r.t.setBreakpoint(0x9000u, 8, 0x12, 0xFF, 0, ARMBreakpoint::dataWrite, false);
+    ASSERT_EQ(r.s->dataBreakpoints.size(), 1u);
+    EXPECT_EQ(r.s->dataBreakpoints[0].address, 0x9000u);
+    EXPECT_EQ(r.s->dataBreakpoints[0].addressMask, 7u);
+    EXPECT_EQ(r.s->dataBreakpoints[0].access, 7 + ARMBreakpoint::dataWrite);
+    r.t.deleteBreakpoint(w);
+    EXPECT_EQ(r.s->clearedData, (std::vector<uint32_t>{0x9000u}));
+
+    r.s->refuseBreakpoints = true;
+    try {
+      r.t.setBreakpoint(base + 4, 4, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution | ARMBreakpoint::armState, false);
+      ADD_FAILURE() << "a refused breakpoint was set";
+    } catch (const DebuggerBreakpointFailure &e) {
+      EXPECT_EQ(e.message, "the test probe has no breakpoint left");
+    }
+    r.s->refuseBreakpoints = false;
+
+    struct Reason
+    {
+      uint32_t b, c;
+      int expected;
+    } reasons[] = {{0, 1, 1}, {1, 0, 2}, {1, 1, 1}, {0, 0, 0}};
+    for (const Reason &x : reasons) {
+      r.s->stopB = x.b;
+      r.s->stopC = x.c;
+      EXPECT_EQ(d->stopReason(), x.expected) << x.b << " " << x.c;
+    }
+    // ARM7TDMI has no vector catch of its own to take over (an ARM9 does).
+    const bool catches = core.core != 1;
+    const int calls = r.s->vectorCatchCalls;
+    const size_t written = r.s->arm11Writes.size();
+    d->setVectorCatch(0x1Bu);
+    EXPECT_EQ(r.s->vectorCatchCalls, calls + (catches ? 1 : 0));
+    if (catches) {
+      EXPECT_EQ(r.s->vectorCatch, 0x1Bu);
+    }
+    EXPECT_EQ(r.s->arm11Writes.size(), written) << "no vector catch register written";
+    // The units and pairs may be written, but never enabled: an EmbeddedICE
+    // control value (8 + 4, 16 + 4) with ENABLE (bit 8), a BCR or WCR
+    // (80 + n, 112 + n) with its enable bit 0.
+    for (const auto &[reg, value] : r.s->arm11Writes) {
+      const bool enabling = core.core == 1 ? (reg == 12 || reg == 20) && (value & 0x100u)
+                                           : ((reg >= 80 && reg < 96) || (reg >= 112 && reg < 128)) && (value & 1u);
+      EXPECT_FALSE(enabling) << "the core's own breakpoint register " << reg << " enabled with " << std::hex << value;
+      EXPECT_NE(reg, core.core == 1 ? uint32_t(ARMDIDebugInterface::VectorCatch) : uint32_t(ARMv6DebugInterface::VCR));
+    }
+    r.t.disconnect();
+  }
+}
+
+// The comms channel goes through the library: a word found ready is kept
+// and handed out first, the library asked only for the rest; writes go
+// as given.
+TEST_F(GenericTarget, TheCommsChannelReadsAheadOneWordAndDeliversItFirst)
+{
+  for (const ClassicCore &core : {arm7tdmi, arm926, arm1136}) {
+    SCOPED_TRACE(core.label);
+    helper.arch = core.arch;
+    helper.core = core.core;
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.commUp.clear();
+      st.commDown.clear();
+      st.commReads.clear();
+      st.commWrites.clear();
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    auto *classic = dynamic_cast<GenericARMDIDebugInterface *>(d);
+    auto *arm11 = dynamic_cast<GenericARMv6DebugInterface *>(d);
+    ASSERT_TRUE(classic || arm11);
+    auto ready = [&] { return classic ? classic->commReadReady() : arm11->commReadReady(); };
+    auto read = [&](int n, uint32_t *words, int timeout) {
+      return classic ? classic->commRead(n, words, timeout) : arm11->commRead(n, words, timeout);
+    };
+    r.s->commReads.clear();
+    EXPECT_FALSE(ready()) << "nothing sent";
+    EXPECT_EQ(r.s->commReads, (std::vector<std::pair<int, int>>{{1, 0}}));
+
+    r.s->commUp = {0x11111111u, 0x22222222u, 0x33333333u};
+    r.s->commReads.clear();
+    EXPECT_TRUE(ready());
+    EXPECT_TRUE(ready()) << "the word read ahead still waits";
+    EXPECT_EQ(r.s->commReads, (std::vector<std::pair<int, int>>{{1, 0}})) << "asked once";
+    uint32_t words[2] = {};
+    EXPECT_EQ(read(2, words, 500), 2);
+    EXPECT_EQ(words[0], 0x11111111u);
+    EXPECT_EQ(words[1], 0x22222222u);
+    EXPECT_EQ(r.s->commReads, (std::vector<std::pair<int, int>>{{1, 0}, {1, 500}}))
+        << "the library asked for the one word not read ahead";
+    // Through the debugger's one-word operations.
+    EXPECT_TRUE(d->commWordReady());
+    uint32_t word = 0;
+    EXPECT_TRUE(d->commReadWord(word, 100));
+    EXPECT_EQ(word, 0x33333333u);
+    EXPECT_FALSE(d->commReadWord(word, 100)) << "nothing more sent";
+
+    const uint32_t down[3] = {0xA1u, 0xB2u, 0xC3u};
+    EXPECT_TRUE(classic ? classic->commWrite(3, down, 200, 1) : arm11->commWrite(3, down, 200, 1));
+    EXPECT_TRUE(d->commWriteWord(0xD4u, 200));
+    EXPECT_EQ(r.s->commDown, (std::vector<uint32_t>{0xA1u, 0xB2u, 0xC3u, 0xD4u}));
+    EXPECT_EQ(r.s->commWrites, (std::vector<std::pair<int, int>>{{3, 1}, {1, 0}}));
+
+    // A word read ahead does not outlive the connection.
+    r.s->commUp = {0x44444444u};
+    EXPECT_TRUE(ready());
+    r.t.disconnect();
+    r.s->commUp.clear();
+    r.t.connect(QString(), true);
+    d = r.t.coreDebugInterface();
+    classic = dynamic_cast<GenericARMDIDebugInterface *>(d);
+    arm11 = dynamic_cast<GenericARMv6DebugInterface *>(d);
+    EXPECT_FALSE(ready());
+    r.t.disconnect();
+  }
+}
+
+// The VMOV between two core registers and a doubleword register runs
+// through the library's coprocessor 10 (CRn the register, opc2 0 the low
+// and 4 the high word) on an ARM11 and a Cortex-M4; any other opcode is not
+// executed.  Encodings as arm-none-eabi-as gives them; the values are the
+// machine's own floating-point registers.
+TEST_F(GenericTarget, ExecuteInstructionMovesADoublewordRegisterThroughCoprocessor10)
+{
+  struct Case
+  {
+    const char *source; // assembled by arm-none-eabi-as for its encoding
+    bool executed, toCore;
+    int m;
+  } cases[] = {
+      {"vmov r0, r1, d0", true, true, 0},    {"vmov r2, r3, d15", true, true, 15},
+      {"vmov d2, r0, r1", true, false, 2},   {"vmov d7, r4, r5", true, false, 7},
+      {"mrc p15, 0, r0, c1, c0, 0", false, false, 0}, {"vmov r0, s0", false, false, 0},
+      {"vmov s0, s1, r0, r1", false, false, 0},       {"vmovne r0, r1, d0", false, false, 0},
+  };
+  std::vector<uint32_t> opcodes;
+  for (const Case &c : cases) {
+    QString error;
+    opcodes.push_back(assembledARMWord(c.source, error));
+    ASSERT_TRUE(error.isEmpty()) << c.source << ": " << error.toStdString();
+  }
+  for (bool cortexM : {false, true}) {
+    SCOPED_TRACE(cortexM ? "Cortex-M4" : "ARM1136");
+    helper.arch = cortexM ? 7 : 3;
+    helper.core = cortexM ? 17 : 9;
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.modelCoreType = cortexM ? 17 : 16;
+      st.coprocessorCalls.clear();
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = cortexM ? "SWD" : "JTAG";
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    d->stop();
+    uint32_t *fp = cortexM ? r.s->model->machine().s : r.s->arm11Machine->s;
+    for (int i = 0; i < 32; ++i)
+      fp[i] = 0x3F800000u + uint32_t(i) * 0x01010101u;
+    auto execute = [&](uint32_t opcode, const uint32_t *in, uint32_t *out) {
+      if (auto *m = dynamic_cast<GenericARMv7MDebugInterface *>(d))
+        return m->executeInstruction(opcode, 2, in, 2, out);
+      return dynamic_cast<GenericARMv6DebugInterface &>(*d).executeInstruction(opcode, 2, in, 2, out);
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case &c = cases[i];
+      SCOPED_TRACE(c.source);
+      r.s->coprocessorCalls.clear();
+      const uint32_t before[2] = {fp[2 * c.m], fp[2 * c.m + 1]};
+      const uint32_t in[2] = {0xDEADBEEFu, 0x01234567u};
+      uint32_t out[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+      EXPECT_EQ(execute(opcodes[i], in, out), c.executed);
+      if (!c.executed) {
+        EXPECT_TRUE(r.s->coprocessorCalls.empty()) << "the library was not asked";
+        EXPECT_EQ(out[0], 0xFFFFFFFFu);
+        continue;
+      }
+      ASSERT_EQ(r.s->coprocessorCalls.size(), 2u);
+      for (int k = 0; k < 2; ++k) {
+        const GenericTestState::CoprocessorCall &call = r.s->coprocessorCalls[size_t(k)];
+        EXPECT_EQ(call.write, !c.toCore);
+        EXPECT_EQ(call.cp, 10);
+        EXPECT_EQ(call.crn, c.m);
+        EXPECT_EQ(call.crm, 0);
+        EXPECT_EQ(call.opc1, 0);
+        EXPECT_EQ(call.opc2, 4 * k);
+      }
+      if (c.toCore) {
+        EXPECT_EQ(out[0], before[0]) << "the low word of the register";
+        EXPECT_EQ(out[1], before[1]) << "the high word";
+      } else {
+        EXPECT_EQ(fp[2 * c.m], in[0]);
+        EXPECT_EQ(fp[2 * c.m + 1], in[1]);
+      }
+    }
+    r.t.disconnect();
+  }
+}
+
+// An ARM7's or ARM9's ETM registers are debug registers 4096 + n, its ETB
+// registers 8192 + n, and the ETB's RAM is read in one block through its
+// data register; the trace port is the library's.  An ARM11 has none of
+// these through the library: its registers read 0 and writes do nothing.
+TEST_F(GenericTarget, ETMAndETBRegistersAndTheTracePortThroughTheLibrary)
+{
+  helper.arch = arm926.arch;
+  helper.core = arm926.core;
+  {
+    LibraryRig r(*this, [&](GenericTestState &st) {
+      st.etbRAM = {0xA0u, 0xA1u, 0xA2u, 0xA3u, 0xA4u, 0xA5u};
+      st.tracePortWords = {0x10u, 0x20u, 0x30u};
+      st.traceOffered = 0;
+      st.traceStarts.clear();
+      st.traceStops.clear();
+    });
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = "JTAG";
+    r.t.connect(QString(), true);
+    auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+    ASSERT_NE(d, nullptr);
+    struct Register
+    {
+      bool etb;
+      int n;
+      uint32_t value, number;
+    } registers[] = {{false, 0, 0x00000C00u, 4096}, {false, 8, 0x0000006Fu, 4104}, {false, 127, 1u, 4223},
+                     {true, 1, 0x400u, 8193},       {true, 8, 1u, 8200},           {true, 5, 2u, 8197}};
+    for (const Register &x : registers) {
+      SCOPED_TRACE(x.number);
+      r.s->arm11Writes.clear();
+      if (x.etb)
+        d->writeETBRegister(x.n, x.value);
+      else
+        d->writeETMRegister(x.n, x.value);
+      EXPECT_EQ(r.s->arm11Writes, (std::vector<std::pair<uint32_t, uint32_t>>{{x.number, x.value}}));
+      r.s->debugReads.clear();
+      EXPECT_EQ(x.etb ? d->readETBRegister(x.n) : d->readETMRegister(x.n), x.value);
+      EXPECT_EQ(r.s->debugReads, (std::vector<std::pair<uint32_t, int>>{{x.number, 1}}));
+    }
+    // The read pointer (ETB register 5) is at 2: the RAM from there.
+    r.s->debugReads.clear();
+    uint32_t ram[3] = {};
+    d->readETBData(3, ram);
+    EXPECT_EQ(r.s->debugReads, (std::vector<std::pair<uint32_t, int>>{{8196, 3}}));
+    EXPECT_EQ(std::vector<uint32_t>(ram, ram + 3), std::vector<uint32_t>(r.s->etbRAM.begin() + 2,
+                                                                         r.s->etbRAM.begin() + 5));
+
+    EXPECT_EQ(errorOf([&] { d->configureTracePort(4); }), "the test probe has no such trace");
+    r.s->traceOffered = 1u << 2;
+    d->configureTracePort(4);
+    EXPECT_EQ(r.s->traceStarts.back(), std::make_pair(2, 0));
+    int count = 0;
+    uint32_t *words = d->readTraceBuffer(count);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(words, words + count), r.s->tracePortWords);
+    const int released = r.s->traceBuffersReleased;
+    d->freeTraceBuffer(words);
+    EXPECT_EQ(r.s->traceBuffersReleased, released + 1);
+    d->stopTrace();
+    EXPECT_EQ(r.s->traceStops, std::vector<int>{2});
+    EXPECT_TRUE(d->isWatchpointDirty(0) && d->isWatchpointDirty(1)) << "every watchpoint write is a whole one";
+    r.t.disconnect();
+  }
+  helper.arch = arm1136.arch;
+  helper.core = arm1136.core;
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  auto *d = dynamic_cast<GenericARMv6DebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  r.s->arm11Writes.clear();
+  r.s->debugReads.clear();
+  d->writeETMRegister(0, 0xC00u);
+  d->writeETBRegister(1, 5u);
+  EXPECT_EQ(d->readETMRegister(0), 0u);
+  EXPECT_EQ(d->readETBRegister(1), 0u);
+  uint32_t ram[2] = {7u, 7u};
+  d->readETBData(2, ram);
+  EXPECT_EQ(ram[0], 7u);
+  EXPECT_EQ(ram[1], 7u);
+  EXPECT_TRUE(r.s->arm11Writes.empty());
+  EXPECT_TRUE(r.s->debugReads.empty());
+  r.t.disconnect();
+}
+
+// On a Cortex-M the library is told when debugging begins and ends; the
+// ROM table's base is the BASE register of the access port for system
+// memory.  An ARM11 tells the library neither.
+TEST_F(GenericTarget, ACortexMTellsTheLibraryWhenDebuggingBeginsAndEnds)
+{
+  {
+    LibraryRig r(*this, [&](GenericTestState &st) { st.connectedCalls = st.disconnectingCalls = 0; });
+    ASSERT_NE(r.s, nullptr);
+    r.connect();
+    EXPECT_EQ(r.s->connectedCalls, 0) << "not at the connection";
+    r.t.debugBegin();
+    EXPECT_EQ(r.s->connectedCalls, 1);
+    EXPECT_EQ(r.s->disconnectingCalls, 0);
+    r.t.debugEnd();
+    EXPECT_EQ(r.s->disconnectingCalls, 1);
+    EXPECT_EQ(r.s->connectedCalls, 1);
+
+    auto *m = dynamic_cast<GenericARMv7MDebugInterface *>(r.d);
+    ASSERT_NE(m, nullptr);
+    for (int port : {0, 3, 9}) {
+      SCOPED_TRACE(port);
+      ASSERT_TRUE(m->setDebugInterfaceProperty(QStringLiteral("set_adiv5_AHB_ap_num"), uint32_t(port)));
+      r.s->debugReads.clear();
+      m->romTableBase();
+      EXPECT_EQ(r.s->debugReads, (std::vector<std::pair<uint32_t, int>>{{(uint32_t(port) << 24) | 0xF8u, 1}}));
+    }
+    // The model's one access port answers its BASE register.
+    m->setDebugInterfaceProperty(QStringLiteral("set_adiv5_AHB_ap_num"), 0);
+    EXPECT_EQ(m->romTableBase() & ~0xFFFu, r.s->model->baseRegister() & ~0xFFFu);
+    r.t.disconnect();
+    EXPECT_EQ(r.s->disconnectingCalls, 1) << "closing the adapter is not the end of debugging";
+  }
+  helper.arch = arm1136.arch;
+  helper.core = arm1136.core;
+  LibraryRig r(*this, [&](GenericTestState &st) { st.connectedCalls = st.disconnectingCalls = 0; });
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  r.t.debugBegin();
+  r.t.debugEnd();
+  EXPECT_EQ(r.s->connectedCalls, 0);
+  EXPECT_EQ(r.s->disconnectingCalls, 0);
+  r.t.disconnect();
+}
+
+// Coprocessor registers as MRC and MCR name them (cp, op1, CRn, CRm, op2)
+// go to the library in its order (cp, CRn, CRm, op1, op2) on every core;
+// the library's refusal is a failed transfer.
+TEST_F(GenericTarget, CoprocessorRegistersGoThroughTheLibraryInItsArgumentOrder)
+{
+  struct Register
+  {
+    int cp, op1, crn, crm, op2;
+    uint32_t value;
+  } registers[] = {{15, 0, 1, 0, 0, 0x00050078u}, {14, 0, 0, 5, 0, 0x12345678u}, {15, 2, 9, 1, 3, 0xCAFEu},
+                   {11, 7, 15, 0, 4, 0x80000000u}};
+  struct Core
+  {
+    int arch, core;
+    const char *wire, *label;
+  } cores[] = {{2, 8, "JTAG", "ARM926EJ-S"}, {3, 9, "JTAG", "ARM1136J-S"}, {6, 16, "SWD", "Cortex-M3"}};
+  for (const Core &core : cores) {
+    SCOPED_TRACE(core.label);
+    helper.arch = core.arch;
+    helper.core = core.core;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = core.wire;
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    for (const Register &x : registers) {
+      SCOPED_TRACE(std::to_string(x.cp) + " " + std::to_string(x.crn) + " " + std::to_string(x.crm));
+      uint32_t value = 0;
+      r.s->coprocessorCalls.clear();
+      EXPECT_FALSE(d->readCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, value)) << "never written: refused";
+      EXPECT_TRUE(d->writeCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, x.value));
+      EXPECT_TRUE(d->readCoprocessor(x.cp, x.op1, x.crn, x.crm, x.op2, value));
+      EXPECT_EQ(value, x.value);
+      ASSERT_EQ(r.s->coprocessorCalls.size(), 3u);
+      for (size_t k = 0; k < 3; ++k) {
+        const GenericTestState::CoprocessorCall &call = r.s->coprocessorCalls[k];
+        EXPECT_EQ(call.write, k == 1);
+        EXPECT_EQ(call.cp, x.cp);
+        EXPECT_EQ(call.crn, x.crn);
+        EXPECT_EQ(call.crm, x.crm);
+        EXPECT_EQ(call.opc1, x.op1);
+        EXPECT_EQ(call.opc2, x.op2);
+      }
+      EXPECT_EQ(r.s->coprocessorCalls[1].value, x.value);
+    }
+    r.t.disconnect();
+  }
+}
+
+// The JTAG clocks the debug interfaces shift through the library, as the
+// TAP state machine needs them: one clock with TMS low stays in (or
+// enters) Run-Test/Idle; five with TMS high reach Test-Logic-Reset from
+// any state, the next low goes on to Run-Test/Idle.
+TEST_F(GenericTarget, TheTAPIsMovedWithTheLibrarysClocks)
+{
+  struct Case
+  {
+    const char *label;
+    int arch, core;
+    const char *wire;
+    std::function<void(ARMDebugInterface *)> operation;
+    int clocks;
+    uint32_t tms;
+  } cases[] = {
+      {"ARM926 Run-Test/Idle", 2, 8, "JTAG", [](ARMDebugInterface *d) { d->runTestIdle(); }, 1, 0x0u},
+      {"ARM926 TAP reset", 2, 8, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMDIDebugInterface &>(*d).hardReset(); }, 7, 0x3Fu},
+      {"ARM926 debug interface reset", 2, 8, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMDIDebugInterface &>(*d).hardResetDebugInterface(); }, 6,
+       0x1Fu},
+      {"ARM1136 Run-Test/Idle", 3, 9, "JTAG", [](ARMDebugInterface *d) { d->runTestIdle(); }, 1, 0x0u},
+      {"ARM1136 debug interface reset", 3, 9, "JTAG",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMv6DebugInterface &>(*d).hardResetDebugInterface(); }, 6,
+       0x1Fu},
+      {"Cortex-M3 debug interface reset", 6, 16, "SWD",
+       [](ARMDebugInterface *d) { dynamic_cast<GenericARMv7MDebugInterface &>(*d).hardResetDebugInterface(); }, 7,
+       0x3Fu},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    helper.arch = c.arch;
+    helper.core = c.core;
+    LibraryRig r(*this);
+    ASSERT_NE(r.s, nullptr);
+    helper.properties["arm_target_interface_type"] = c.wire;
+    r.t.connect(QString(), true);
+    ARMDebugInterface *d = r.t.coreDebugInterface();
+    ASSERT_NE(d, nullptr);
+    r.s->shifts.clear();
+    c.operation(d);
+    EXPECT_EQ(r.s->shifts, (std::vector<std::pair<int, uint32_t>>{{c.clocks, c.tms}}));
+    r.t.disconnect();
+  }
+}
+
+// An ARM9's reset and stop is the library's when it offers one: the
+// machine reset holds at its reset vector (address 0, Supervisor mode with
+// IRQ and FIQ masked, ARM state, as the architecture resets) and debug
+// state is entered with those registers; whether the core halted is the
+// library's answer.
+TEST_F(GenericTarget, AnARM9sResetAndStopIsTheLibrarysWhenItOffersIt)
+{
+  helper.arch = arm926.arch;
+  helper.core = arm926.core;
+  const uint32_t program[] = {0xE3A00000u, 0xE2800001u, 0xEAFFFFFDu};
+  LibraryRig r(*this, [&](GenericTestState &st) {
+    st.resetAndStopOffered = true;
+    st.resetDelays.clear();
+  });
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  auto *d = dynamic_cast<GenericARMDIDebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  r.t.writeBytes(0x8000u, sizeof program, reinterpret_cast<const unsigned char *>(program));
+  d->writeRegister(15, 0x8000u);
+  d->writeRegister(16, 0x10u); // User mode, interrupts enabled
+  r.t.go();
+  EXPECT_FALSE(d->isHalted()) << "running, as the library sees it";
+  d->resetAndHalt(25);
+  EXPECT_EQ(r.s->resetDelays, std::vector<int>{25});
+  EXPECT_TRUE(d->inDebugAccess());
+  EXPECT_TRUE(d->isHalted());
+  ARMRegisters regs(true);
+  d->readRegister(15, regs);
+  d->readRegister(16, regs);
+  EXPECT_EQ(regs.values[15], 0u);
+  EXPECT_EQ(regs.values[16] & 0xFFu, 0xD3u);
+  EXPECT_EQ(r.s->arm11Machine->registerFile.values[15], 0u);
+  r.t.disconnect();
+}
+
+// An ARM11's memory at any alignment is one library transfer (byte access
+// off), its halfwords the library's halfword transfers; the values are the
+// machine's memory.
+TEST_F(GenericTarget, AnARM11sMemoryAndHalfwordsAreTheLibrarysTransfers)
+{
+  helper.arch = arm1136.arch;
+  helper.core = arm1136.core;
+  LibraryRig r(*this);
+  ASSERT_NE(r.s, nullptr);
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  r.t.connect(QString(), true);
+  auto *d = dynamic_cast<GenericARMv6DebugInterface *>(r.t.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  struct Case
+  {
+    uint32_t address, length;
+  } cases[] = {{0x9000u, 12}, {0x9101u, 3}, {0x9203u, 7}, {0x9302u, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.address);
+    std::vector<uint8_t> data(c.length);
+    for (uint32_t i = 0; i < c.length; ++i)
+      data[i] = uint8_t(0x40 + 7 * i + c.address);
+    r.s->memoryCalls.clear();
+    d->writeMemory(c.address, c.length, data.data());
+    ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+    EXPECT_EQ(r.s->memoryCalls[0].unit, 'b');
+    EXPECT_TRUE(r.s->memoryCalls[0].write);
+    EXPECT_EQ(r.s->memoryCalls[0].address, c.address);
+    EXPECT_EQ(r.s->memoryCalls[0].count, int(c.length));
+    EXPECT_EQ(r.s->memoryCalls[0].byteAccess, 0);
+    std::vector<uint8_t> inMachine(c.length);
+    ASSERT_TRUE(r.s->arm11Memory->readBytes(c.address, c.length, inMachine.data()));
+    EXPECT_EQ(inMachine, data);
+    r.s->memoryCalls.clear();
+    std::vector<uint8_t> back(c.length);
+    d->readMemory(c.address, c.length, back.data());
+    EXPECT_EQ(back, data);
+    ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+    EXPECT_FALSE(r.s->memoryCalls[0].write);
+    EXPECT_EQ(r.s->memoryCalls[0].byteAccess, 0);
+  }
+  r.s->memoryCalls.clear();
+  d->writeHalfword(0x9402u, 0x1BEEFu);
+  ASSERT_EQ(r.s->memoryCalls.size(), 1u);
+  EXPECT_EQ(r.s->memoryCalls[0].unit, 'h');
+  EXPECT_EQ(r.s->memoryCalls[0].count, 1);
+  uint8_t h[2] = {};
+  ASSERT_TRUE(r.s->arm11Memory->readBytes(0x9402u, 2, h));
+  EXPECT_EQ(h[0] | h[1] << 8, 0xBEEF) << "the low 16 bits, little-endian";
+  EXPECT_EQ(d->readHalfword(0x9402u), 0xBEEFu);
+  // Past the machine's memory the library refuses: the error names the address.
+  uint8_t byte = 0;
+  EXPECT_EQ(errorOf([&] { d->readMemory(0x20000000u, 1, &byte); }), "Cannot read memory at 0x20000000");
+  r.t.disconnect();
 }
 #endif

@@ -81,6 +81,11 @@ public:
           }
         }
       }
+      if (std::find(probeBreakpoints.begin(), probeBreakpoints.end(), pc) != probeBreakpoints.end() &&
+          !(justResumed && pc == resumedAt)) {
+        halt(1);
+        return;
+      }
       for (int n = 0; n < 6 && !classic; ++n)
         if ((bcr[n] & 1u) && (pc & ~3u) == (bvr[n] & ~3u) && ((bcr[n] >> 5) & 0xFu) == 0xFu) {
           halt(1);
@@ -88,6 +93,7 @@ public:
         }
       sim->running = 1;
       sim->step();
+      justResumed = false;
       ++state.arm11Executed;
     }
   }
@@ -98,6 +104,19 @@ public:
   }
   bool readDebug(uint32_t reg, uint32_t &v)
   {
+    if (classic && reg >= 4096 && reg < 4096 + 128) {
+      v = etm[reg - 4096];
+      return true;
+    }
+    if (classic && reg >= 8192 && reg < 8192 + 128) {
+      if (reg == 8196) {
+        const uint32_t at = etb[5]++;
+        v = at < state.etbRAM.size() ? state.etbRAM[at] : 0;
+      } else {
+        v = etb[reg - 8192];
+      }
+      return true;
+    }
     if (classic) {
       if (reg >= 32 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
         return false;
@@ -127,6 +146,14 @@ public:
   bool writeDebug(uint32_t reg, uint32_t v)
   {
     state.arm11Writes.emplace_back(reg, v);
+    if (classic && reg >= 4096 && reg < 4096 + 128) {
+      etm[reg - 4096] = v;
+      return true;
+    }
+    if (classic && reg >= 8192 && reg < 8192 + 128 && reg != 8196) {
+      etb[reg - 8192] = v;
+      return true;
+    }
     if (classic) {
       if (reg >= 32 || reg == 1 || (reg > 5 && reg < 8) || (reg > 13 && reg < 16) || reg > 21)
         return false;
@@ -162,6 +189,8 @@ public:
     sim->emptyPrefetch();
     halted = false;
     moe = 0;
+    resumedAt = values[15] & ~1u;
+    justResumed = true;
     if (step) {
       sim->running = 1;
       sim->step();
@@ -170,10 +199,17 @@ public:
     }
   }
   bool classic;
-  uint32_t ice[32] = {};
+  uint32_t ice[32] = {}, etm[128] = {}, etb[128] = {};
+  // The probe's own breakpoints (when the library handles them): the core
+  // stops before an instruction at one of these addresses.
+  std::vector<uint32_t> probeBreakpoints;
   ARMSimulatorMemoryRegions memory;
   std::unique_ptr<Machine> sim;
   bool halted = false;
+  // The address the core was restarted at: a probe breakpoint there does
+  // not stop it before its first instruction.
+  uint32_t resumedAt = 0xFFFFFFFFu;
+  bool justResumed = false;
   uint32_t moe = 0, dscrControl = 0, vcr = 0, bvr[6] = {}, bcr[6] = {}, wvr[2] = {}, wcr[2] = {};
 };
 
@@ -235,6 +271,12 @@ public:
   int resetAndStop(int delay) override
   {
     state.resetDelays.push_back(delay);
+    if (arm11) {
+      // The machine reset and held before its first instruction.
+      arm11->sim->reset();
+      arm11->halt(0);
+      return 1;
+    }
     // Reset with the reset vector caught: the core stops at its first
     // instruction.
     model.writeWord(DEMCR, 0x01000001u);
@@ -251,7 +293,14 @@ public:
   bool jtagFrequencyAvailable(uint32_t, int) override { return false; }
   void setJTAGFrequency(uint32_t) override {}
   bool jtagAvailable() override { return false; }
-  int shiftBits(const uint8_t *, const uint8_t *, uint8_t *, int) override { return 0; }
+  int shiftBits(const uint8_t *, const uint8_t *tms, uint8_t *, int count) override
+  {
+    uint32_t bits = 0;
+    for (int i = 0; i < count && i < 32; ++i)
+      bits |= uint32_t((tms[i / 8] >> (i % 8)) & 1u) << i;
+    state.shifts.emplace_back(count, bits);
+    return 1;
+  }
   int scan(int, int, int, int, const uint8_t *, uint8_t *) override { return 0; }
   uint32_t selectDevice(const char *, int coreCode, int littleEndian, int irPre, int irPost, int drPre,
                         int drPost) override
@@ -273,13 +322,21 @@ public:
   }
   int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
   {
+    state.debugReads.emplace_back(reg, count);
     if (arm11) {
-      if (count != 1 || !arm11->readDebug(reg, values[0])) {
+      // Only the ETB's RAM data register reads a block.
+      if (count < 1 || (count != 1 && reg != 8196)) {
         error = "the test probe has no such debug register";
         return 0;
       }
+      for (int i = 0; i < count; ++i)
+        if (!arm11->readDebug(reg, values[i])) {
+          error = "the test probe has no such debug register";
+          return 0;
+        }
       return 1;
     }
+    // The BASE register of access port 0 (the model's only one).
     if (reg != 0xF8 || count != 1)
       return 0;
     values[0] = model.baseRegister();
@@ -322,13 +379,23 @@ public:
     model.writeWord(DHCSR, DBGKEY | (singleStep ? 0xDu : 1u));
     return 1;
   }
-  int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
+  int writeMemory(uint32_t address, int count, const uint8_t *bytes, int byteAccess) override
+  {
+    state.memoryCalls.push_back({'b', true, address, count, byteAccess});
+    return rawWrite(address, count, bytes);
+  }
+  int readMemory(uint32_t address, int count, uint8_t *bytes, int byteAccess) override
+  {
+    state.memoryCalls.push_back({'b', false, address, count, byteAccess});
+    return rawRead(address, count, bytes);
+  }
+  int rawWrite(uint32_t address, int count, const uint8_t *bytes)
   {
     if (arm11)
       return failed(arm11->memory.writeBytes(address, uint32_t(count), bytes) != 0);
     return failed(model.writeBytes(address, uint32_t(count), bytes));
   }
-  int readMemory(uint32_t address, int count, uint8_t *bytes, int) override
+  int rawRead(uint32_t address, int count, uint8_t *bytes)
   {
     if (arm11)
       return failed(arm11->memory.readBytes(address, uint32_t(count), bytes) != 0);
@@ -336,16 +403,19 @@ public:
   }
   int writeHalfwords(uint32_t address, int count, const uint16_t *h) override
   {
-    return writeMemory(address, 2 * count, reinterpret_cast<const uint8_t *>(h), 0);
+    state.memoryCalls.push_back({'h', true, address, count, -1});
+    return rawWrite(address, 2 * count, reinterpret_cast<const uint8_t *>(h));
   }
   int readHalfwords(uint32_t address, int count, uint16_t *h) override
   {
-    return readMemory(address, 2 * count, reinterpret_cast<uint8_t *>(h), 0);
+    state.memoryCalls.push_back({'h', false, address, count, -1});
+    return rawRead(address, 2 * count, reinterpret_cast<uint8_t *>(h));
   }
   int writeWords(uint32_t address, int count, const uint32_t *w) override
   {
+    state.memoryCalls.push_back({'w', true, address, count, -1});
     if (arm11)
-      return writeMemory(address, 4 * count, reinterpret_cast<const uint8_t *>(w), 0);
+      return rawWrite(address, 4 * count, reinterpret_cast<const uint8_t *>(w));
     for (int i = 0; i < count; ++i)
       if (!model.writeWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
@@ -353,15 +423,59 @@ public:
   }
   int readWords(uint32_t address, int count, uint32_t *w) override
   {
+    state.memoryCalls.push_back({'w', false, address, count, -1});
     if (arm11)
-      return readMemory(address, 4 * count, reinterpret_cast<uint8_t *>(w), 0);
+      return rawRead(address, 4 * count, reinterpret_cast<uint8_t *>(w));
     for (int i = 0; i < count; ++i)
       if (!model.readWord(address + 4u * uint32_t(i), w[i]))
         return failed(false);
     return 1;
   }
-  int readCoprocessor(int, int, int, int, int, uint32_t *) override { return 0; }
-  int writeCoprocessor(int, int, int, int, int, uint32_t) override { return 0; }
+  int readCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t *value) override
+  {
+    state.coprocessorCalls.push_back({false, cp, crn, crm, opc1, opc2, 0});
+    if (modelFloatingPointIndex(cp, crn, crm, opc1, opc2) < 0) {
+      const uint32_t key = coprocessorKey(cp, crn, crm, opc1, opc2);
+      for (const auto &kept : coprocessorStore)
+        if (kept.first == key) {
+          *value = kept.second;
+          return 1;
+        }
+      return failedCoprocessor();
+    }
+    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
+    if (arm11) {
+      *value = *s;
+      return 1;
+    }
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (index < 0 || !model.writeWord(DCRSR, uint32_t(64 + index)) || !model.readWord(DCRDR, *value))
+      return failedCoprocessor();
+    return 1;
+  }
+  int writeCoprocessor(int cp, int crn, int crm, int opc1, int opc2, uint32_t value) override
+  {
+    state.coprocessorCalls.push_back({true, cp, crn, crm, opc1, opc2, value});
+    if (modelFloatingPointIndex(cp, crn, crm, opc1, opc2) < 0) {
+      const uint32_t key = coprocessorKey(cp, crn, crm, opc1, opc2);
+      for (auto &kept : coprocessorStore)
+        if (kept.first == key) {
+          kept.second = value;
+          return 1;
+        }
+      coprocessorStore.emplace_back(key, value);
+      return 1;
+    }
+    uint32_t *s = floatingPointWord(cp, crn, crm, opc1, opc2);
+    if (arm11) {
+      *s = value;
+      return 1;
+    }
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (index < 0 || !model.writeWord(DCRDR, value) || !model.writeWord(DCRSR, uint32_t(64 + index) | 0x10000u))
+      return failedCoprocessor();
+    return 1;
+  }
   bool traceAvailable(int kind) override { return kind >= 0 && kind < 32 && ((state.traceOffered >> kind) & 1u); }
   int startTrace(int kind, int parameter) override
   {
@@ -400,6 +514,8 @@ public:
       out = serialWireWords();
     else if (capturedKind == 0)
       out = etbWords();
+    else if (capturedKind == 2)
+      out = state.tracePortWords;
     else
       return;
     if (out.empty())
@@ -433,7 +549,7 @@ public:
   {
     state.programLengths.push_back(length);
     state.programLast.push_back(last);
-    return writeMemory(address, length, bytes, 0);
+    return rawWrite(address, length, bytes);
   }
   // As a probe asks: DHCSR's S_HALT, read from the core (which runs on
   // while it is asked).
@@ -481,8 +597,8 @@ public:
     if (channel == 0)
       state.kwnDown.append(reinterpret_cast<const char *>(bytes), size_t(count));
   }
-  void connected() override {}
-  void disconnecting(int, int) override {}
+  void connected() override { ++state.connectedCalls; }
+  void disconnecting(int, int) override { ++state.disconnectingCalls; }
   void clearTraceRanges() override {}
   void addTraceRange(uint32_t, int, void *) override {}
   bool handlesBreakpoints() override { return state.handlesBreakpoints; }
@@ -495,6 +611,10 @@ public:
       return 0;
     }
     state.executionBreakpoints.push_back(address);
+    if (arm11) {
+      arm11->probeBreakpoints.push_back(address & ~1u);
+      return 1;
+    }
     const uint32_t a = address & ~1u;
     const uint32_t n = uint32_t(state.executionBreakpoints.size() - 1);
     uint32_t control = 0;
@@ -510,6 +630,11 @@ public:
   void clearExecutionBreakpoint(uint32_t address) override
   {
     state.clearedExecution.push_back(address);
+    if (arm11) {
+      auto &list = arm11->probeBreakpoints;
+      list.erase(std::remove(list.begin(), list.end(), address & ~1u), list.end());
+      return;
+    }
     for (size_t n = 0; n < state.executionBreakpoints.size(); ++n)
       if ((state.executionBreakpoints[n] & ~1u) == address)
         model.writeWord(0xE0002008u + 4 * uint32_t(n), 0);
@@ -538,8 +663,21 @@ public:
   }
   void writeAPWord(int, uint32_t, uint32_t) override {}
   void readAPWord(int, uint32_t, uint32_t *value) override { *value = 0; }
-  int commWrite(int, const uint32_t *, int, int) override { return 0; }
-  int commRead(int, uint32_t *, int) override { return 0; }
+  // The comms channel: what the target sent waits in commUp.
+  int commWrite(int count, const uint32_t *words, int, int flag) override
+  {
+    state.commWrites.emplace_back(count, flag);
+    state.commDown.insert(state.commDown.end(), words, words + count);
+    return 1;
+  }
+  int commRead(int count, uint32_t *words, int timeout) override
+  {
+    state.commReads.emplace_back(count, timeout);
+    const int n = std::min(count, int(state.commUp.size()));
+    std::copy(state.commUp.begin(), state.commUp.begin() + n, words);
+    state.commUp.erase(state.commUp.begin(), state.commUp.begin() + n);
+    return n;
+  }
 
 
 private:
@@ -573,6 +711,34 @@ private:
       model.readWord(etbRegister(RRD), w);
     return out;
   }
+  // The ARM machine's word of doubleword register crn (low word at opc2 0,
+  // high word at 4): the pair S<2n>, S<2n+1>.
+  uint32_t *floatingPointWord(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    const int index = modelFloatingPointIndex(cp, crn, crm, opc1, opc2);
+    if (!arm11 || index < 0)
+      return nullptr;
+    return &arm11->sim->s[index];
+  }
+  static int modelFloatingPointIndex(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    if (cp != 10 || crm != 0 || opc1 != 0 || (opc2 != 0 && opc2 != 4) || crn < 0 || crn > 15)
+      return -1;
+    return 2 * crn + (opc2 == 4 ? 1 : 0);
+  }
+  static uint32_t coprocessorKey(int cp, int crn, int crm, int opc1, int opc2)
+  {
+    return uint32_t(cp & 0xF) << 16 | uint32_t(crn & 0xF) << 12 | uint32_t(crm & 0xF) << 8 |
+           uint32_t(opc1 & 0xF) << 4 | uint32_t(opc2 & 0xF);
+  }
+  // (A vector, not a map: a map's insertion would give the library a
+  // unique symbol, and a library with one is never unloaded.)
+  std::vector<std::pair<uint32_t, uint32_t>> coprocessorStore;
+  int failedCoprocessor()
+  {
+    error = "the test probe has no such coprocessor register";
+    return 0;
+  }
   int failed(bool ok)
   {
     if (!ok)
@@ -584,6 +750,7 @@ private:
     CortexMDebugModel::Options o;
     o.withETB = state.withETB;
     o.etbDepth = state.etbDepth;
+    o.coreType = state.modelCoreType;
     if (state.quantum)
       o.quantum = state.quantum;
     return o;

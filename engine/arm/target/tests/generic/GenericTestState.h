@@ -85,6 +85,46 @@ struct GenericTestState
   uint32_t arm11Quantum = 300;
   uint64_t arm11Executed = 0;
   std::vector<std::pair<uint32_t, uint32_t>> arm11Writes;
+  // The comms channel: the words the target has sent and the host not yet
+  // read (oldest first), the words the host wrote, and each read asked
+  // (count, time-out) and write (count, flag).
+  std::vector<uint32_t> commUp, commDown;
+  std::vector<std::pair<int, int>> commReads, commWrites;
+  // Coprocessor transfers asked: coprocessor 10 with CRm 0 and opc1 0 is
+  // the doubleword register CRn (opc2 0 its low word, 4 its high word) of
+  // the core's floating-point unit; any other register reads back what was
+  // written to it (and is refused before).
+  struct CoprocessorCall
+  {
+    bool write;
+    int cp, crn, crm, opc1, opc2;
+    uint32_t value;
+  };
+  std::vector<CoprocessorCall> coprocessorCalls;
+  // The Cortex-M model's core type (17: a Cortex-M4 with its FPU).
+  int modelCoreType = 16;
+  // Every debug register read asked (register, count).
+  std::vector<std::pair<uint32_t, int>> debugReads;
+  // An ARM7/ARM9 device's ETM (debug registers 4096 + n) and ETB (8192 +
+  // n; register 4 reads the RAM at the read pointer, register 5, and moves
+  // it on): the ETB's RAM.
+  std::vector<uint32_t> etbRAM;
+  // What the trace port (trace kind 2) captured.
+  std::vector<uint32_t> tracePortWords;
+  // Memory transfers asked: unit ('b' memory, 'h' halfwords, 'w' words),
+  // direction, address, count and the byte-access flag of memory ones.
+  struct MemoryCall
+  {
+    char unit;
+    bool write;
+    uint32_t address;
+    int count, byteAccess;
+  };
+  std::vector<MemoryCall> memoryCalls;
+  // The clocks shifted (count, TMS bits of the first 32 clocks).
+  std::vector<std::pair<int, uint32_t>> shifts;
+  // The library told that debugging begins and ends.
+  int connectedCalls = 0, disconnectingCalls = 0;
 };
 
 typedef GenericTestState *(*GenericTestStateFunction)();
