@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ARMGenericDebugInterface.h"
-#include "DebuggerBreakpointFailure.h"
+#include "GenericCoreRegisterMove.h"
 #include "HException.h"
 
 GenericARMv7ARDebugInterface::GenericARMv7ARDebugInterface(Host host, ARMGenericDebugInterface *library)
@@ -225,77 +225,6 @@ uint32_t GenericARMv7ARDebugInterface::vectorCatchCause() const
   return causeFromLibrary ? libraryCatchCause : ARMv7ARDebugInterface::vectorCatchCause();
 }
 
-namespace {
-// A breakpoint the library installs, in the shape the architecture's
-// breakpoints have: it holds no register pair (pair 31, which no core has,
-// so that destroying it frees none).
-class LibraryBreakpoint final : public ARMv7ARBreakpoint
-{
-public:
-  LibraryBreakpoint(ARMv7ARDebugInterface *debug, ARMGenericDebugInterface *library, uint32_t address,
-                    uint32_t length, uint32_t data, uint32_t dataMask, int count, int flags)
-      : ARMv7ARBreakpoint(debug, (flags & execution) != 0, noPair, address, 0, address, length, count, flags),
-        library(library)
-  {
-    dataValue = data;
-    dataMaskValue = dataMask;
-  }
-  void apply() override
-  {
-    if (isInstalled)
-      return;
-    const int f = flags();
-    const int ok = (f & execution) ? library->setExecutionBreakpoint((f & armState) ? rangeAddress
-                                                                                    : (rangeAddress | 1u))
-                                   : library->setDataBreakpoint(rangeAddress, ARMGenericBreakpoint::rangeMask(rangeLength),
-                                                                dataValue, dataMaskValue, 7 + (f & (dataRead | dataWrite)));
-    isInstalled = ok != 0;
-    if (!isInstalled) {
-      const char *text = library->lastError();
-      error = text && *text ? text : "Cannot set breakpoint";
-    }
-  }
-  void lift() override
-  {
-    if (!isInstalled)
-      return;
-    if (flags() & execution)
-      library->clearExecutionBreakpoint(rangeAddress);
-    else
-      library->clearDataBreakpoint(rangeAddress);
-    isInstalled = false;
-  }
-  uint32_t address() const override { return rangeAddress; }
-  bool isSetAt(uint32_t a) const override { return isInstalled && (flags() & execution) && a == rangeAddress; }
-  // The library, not the method of entry, tells a data breakpoint's stop.
-  bool shouldStop(uint32_t a, bool &ignoredOut) override { return ARMRangedBreakpoint::shouldStop(a, ignoredOut); }
-  bool installed() const { return isInstalled; }
-  const std::string &errorText() const { return error; }
-
-private:
-  enum { noPair = 31 };
-  ARMGenericDebugInterface *library;
-  bool isInstalled = false;
-  std::string error;
-};
-} // namespace
-
-ARMv7ARBreakpoint *GenericARMv7ARDebugInterface::setHardwareBreakpoint(uint32_t address, uint32_t length,
-                                                                       uint32_t data, uint32_t dataMask, int count,
-                                                                       int flags)
-{
-  if (!library->handlesBreakpoints())
-    return ARMv7ARDebugInterface::setHardwareBreakpoint(address, length, data, dataMask, count, flags);
-  auto *b = new LibraryBreakpoint(this, library, address, length ? length : 1, data, dataMask, count, flags);
-  b->apply();
-  if (!b->installed()) {
-    const std::string reason = b->errorText();
-    delete b;
-    throw DebuggerBreakpointFailure(reason);
-  }
-  return b;
-}
-
 // ---- Registers --------------------------------------------------------------------------------
 
 void GenericARMv7ARDebugInterface::readRegister(int number, ARMRegisters &cache)
@@ -339,26 +268,7 @@ void GenericARMv7ARDebugInterface::writeCP15(int crn, int crm, int op1, int op2,
 bool GenericARMv7ARDebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,
                                                       uint32_t *out)
 {
-  // VMOV <Rt>, <Rt2>, <Dm> (bit 20 set) and VMOV <Dm>, <Rt>, <Rt2>: the
-  // doubleword register's halves are its words 0 and 4 on coprocessor 10.
-  if ((opcode & 0xFFE00F00u) != 0xEC400B00u)
-    return false;
-  const int m = int(opcode & 0xFu);
-  if (opcode & (1u << 20)) {
-    uint32_t low = 0, high = 0;
-    if (!library->readCoprocessor(10, m, 0, 0, 0, &low) || !library->readCoprocessor(10, m, 0, 0, 4, &high))
-      throwLibraryError("Cannot read a VFP register");
-    if (outCount > 0)
-      out[0] = low;
-    if (outCount > 1)
-      out[1] = high;
-    return true;
-  }
-  if (inCount < 2)
-    return false;
-  if (!library->writeCoprocessor(10, m, 0, 0, 0, in[0]) || !library->writeCoprocessor(10, m, 0, 0, 4, in[1]))
-    throwLibraryError("Cannot write a VFP register");
-  return true;
+  return genericCoreRegisterMove(library, opcode, inCount, in, outCount, out);
 }
 
 // ---- Memory -----------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 // access-port operations on the APB access port; the library halts and
 // restarts the core with the whole register set, answers whether it is
 // halted, reaches memory and the coprocessors, and, when it says it
-// handles breakpoints, takes them over and decides the stop reason.
+// handles breakpoints (the target then gives it every breakpoint), decides
+// the stop reason.
 //
 // System memory goes through the library's memory operations, except that
 // a block of words lying wholly inside one of the ranges given by
@@ -71,11 +72,6 @@ public:
   int stopReason() override;
   uint32_t vectorCatchCause() const override;
   bool libraryHandlesBreakpoints() const;
-  // With a library that handles breakpoints every hardware breakpoint is
-  // the library's (the core's register pairs stay untouched); its refusal
-  // is a DebuggerBreakpointFailure with its text.
-  ARMv7ARBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
-                                           int count, int flags) override;
   bool inDebugAccess = false;
 
   // ---- Registers -----------------------------------------------------------------------------
@@ -87,9 +83,9 @@ public:
   bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
   bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value) override;
   void writeCP15(int crn, int crm, int op1, int op2, uint32_t value) override;
-  // Only the VMOV between two core registers and a doubleword register:
-  // to the core registers (bit 20 set) out gets the two halves, else in is
-  // written to them.  Any other opcode is not executed (false).
+  // Only the VMOV between two core registers and a doubleword register,
+  // through the library's coprocessor 10; any other opcode is not
+  // executed (false).
   bool executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount, uint32_t *out);
 
   // ---- Memory ------------------------------------------------------------------------------------
