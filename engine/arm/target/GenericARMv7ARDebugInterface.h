@@ -10,8 +10,9 @@
 // the stop reason.
 //
 // System memory goes through the library's memory operations, except that
-// a block of words lying wholly inside one of the ranges given by
-// "use_adiv5_AHB" goes word by word through the AHB access port.
+// an access lying wholly inside one of the ranges given by "use_adiv5_AHB"
+// goes word by word through the AHB access port (a word written only in
+// part is read first).
 #ifndef MORVALEN_GENERICARMV7ARDEBUGINTERFACE_H
 #define MORVALEN_GENERICARMV7ARDEBUGINTERFACE_H
 
