@@ -2,6 +2,7 @@
 
 #include "GenericARMDIDebugInterface.h"
 #include "GenericARMv6DebugInterface.h"
+#include "GenericARMv7ARDebugInterface.h"
 #include "GenericARMv7MDebugInterface.h"
 
 #include <QDir>
@@ -341,7 +342,9 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
   const bool arm11 = !mProfile && debugInterfaceType == 6;
   const bool classic = !mProfile && debugInterfaceType >= 0 && debugInterfaceType <= 2;
   const int core = mProfile ? mCore : requestedCore;
-  if (!mProfile && !arm11 && !classic)
+  // Cortex-A/R on ADIv5: R4, R4F, R5, A5, A8, A9 (not A7).
+  const bool arProfile = !mProfile && debugInterfaceType == 5 && core >= 19 && core <= 25 && core != 23;
+  if (!mProfile && !arm11 && !classic && !arProfile)
     return nullptr;
   const QString device =
       helper ? helper->projectPropertyByName(QStringLiteral("arm_target_device_name"), true, QString()) : QString();
@@ -366,6 +369,17 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
     host.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
     auto d = std::make_unique<GenericARMDIDebugInterface>(host, library);
     d->status = statusHook();
+    d->connect(connectWithReset, selection);
+    return d.release();
+  }
+  if (arProfile) {
+    const ARMv7MDebugInterface::Host common = debugHost();
+    ARMv7ARDebugInterface::Host host;
+    host.output = common.output;
+    host.idle = common.idle;
+    host.stopTimeoutMs = common.stopTimeoutMs;
+    host.coreType = core;
+    auto d = std::make_unique<GenericARMv7ARDebugInterface>(host, library);
     d->connect(connectWithReset, selection);
     return d.release();
   }

@@ -60,8 +60,9 @@ public:
 
   // ---- Run control ------------------------------------------------------------------------
   // The halted check: reads the registers at a halt ("Cannot stop
-  // processor" when stop gives up).
-  bool readCoreState();
+  // processor" when stop gives up).  A leaf whose adapter reads the
+  // register set itself replaces it.
+  virtual bool readCoreState();
   bool waitForDebugState(int timeoutMs) override;
   void stop() override;
   void go() override;
@@ -75,7 +76,7 @@ public:
   // DSCR method of entry 2 (asynchronous) or 10 (synchronous): a watchpoint.
   static bool isWatchpointEntry(int entry) { return entry == 2 || entry == 10; }
   // "Cannot stop processor after reset".
-  void resetAndStop(int delayMs);
+  virtual void resetAndStop(int delayMs);
   void resetAndHalt(int delayMs) override { resetAndStop(delayMs); }
   void setVectorCatch(uint32_t mask) override;
   void disableHaltingDebug() override;
@@ -111,8 +112,8 @@ public:
   virtual void writeARMRegister(int n, uint32_t value);
   // r0-r14 of the current mode as mask asks (bit n for rn) into out[n].
   virtual void readARMRegisters(uint32_t mask, uint32_t *out);
-  bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value);
-  void writeCP15(int crn, int crm, int op1, int op2, uint32_t value);
+  virtual bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value);
+  virtual void writeCP15(int crn, int crm, int op1, int op2, uint32_t value);
 
   // ---- Memory beside the core -------------------------------------------------------------------
   // A leaf with a path to system memory apart from the core (an AHB-AP):
@@ -146,24 +147,31 @@ public:
   void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
   void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
 
-private:
+protected:
   void output(const QString &line) const
   {
     if (host.output)
       host.output(line);
   }
+
+  // What a leaf that reads and writes the register set itself keeps up:
+  // the registers of the last halt (banksRead once every bank is in),
+  // whether the core is in Debug state with them read, and the DBGDSCR
+  // method of entry of that halt.
+  Host host;
+  ARMRegisters registers{true};
+  bool halted = false;
+  bool banksRead = false;
+  int entry = 0;
+
+private:
   void waitInstructionComplete();
   uint32_t readDTRTX();
   void checkSticky();
   void recoverFromAbort();
   void restoreCoreRegisters();
 
-  Host host;
   QString name;
-  ARMRegisters registers{true};
-  bool halted = false;
-  bool banksRead = false;
-  int entry = 0;
   uint32_t catchCause = 0;
   bool identificationEnabled = false;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include "CortexMDebugModel.h"
 #include "GenericTestState.h"
+#include "GenericTestCortexA.h"
 
 namespace {
 
@@ -766,12 +767,15 @@ private:
 
 extern "C" __attribute__((visibility("default"))) ARMGenericDebugInterface *AllocateARMGenericDebugInterface()
 {
+  if (ARMGenericDebugInterface *cortexA = allocateGenericCortexA())
+    return cortexA;
   return new TestLibrary;
 }
 
 extern "C" __attribute__((visibility("default"))) void ReleaseARMGenericDebugInterface(ARMGenericDebugInterface *i)
 {
-  delete static_cast<TestLibrary *>(i);
+  if (!releaseGenericCortexA(i))
+    delete static_cast<TestLibrary *>(i);
 }
 
 extern "C" __attribute__((visibility("default"))) GenericTestState *genericTestState() { return &state; }
