@@ -530,10 +530,20 @@ void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)
 
 void ARMGenericTargetInterface::setDebugInterfaceParameter(const char *name, int value)
 {
-  auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());
-  if (!name || !d)
+  if (!name)
     return;
   const QLatin1String n(name);
+  if (auto *ar = dynamic_cast<GenericARMv7ARDebugInterface *>(coreDebugInterface())) {
+    // The Cortex-A/R interface finds its components from the ROM table
+    // only: it keeps no list of component bases.
+    // A port chosen so stays chosen when the ROM table is looked for.
+    if (n == QLatin1String("set_adiv5_APB_ap_num") || n == QLatin1String("set_adiv5_AHB_ap_num"))
+      ar->setDebugInterfaceProperty(QString(n), uint32_t(value));
+    return;
+  }
+  auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());
+  if (!d)
+    return;
   if (n == QLatin1String("set_adiv5_AHB_ap_num"))
     d->ahbAccessPort = value;
   else if (n == QLatin1String("component_base"))

@@ -205,8 +205,9 @@ TEST_F(GenericAR, TheFactoryMakesTheCortexARInterfaceForSixCoresAndNoneForTheCor
     EXPECT_EQ(r.d->numBreakpointPairs, int((didr >> 24) & 0xF) + 1);
     EXPECT_EQ(r.d->idcode(), r.s->idcode);
     EXPECT_TRUE(r.s->model->halted()) << "the connect stops the core";
-    if (c.core == 25)
+    if (c.core == 25) {
       EXPECT_EQ(r.s->coreCode, 18);
+    }
     r.t.disconnect();
   }
 }
@@ -256,8 +257,9 @@ TEST_F(GenericAR, TheAccessPortWalkFindsTheAHBAndAPBAccessPorts)
     EXPECT_EQ(r.d->coreDebugBase, uint32_t(CortexAV7DebugModel::DEBUG_BASE));
     EXPECT_GT(r.s->apReads[c.apb], 0u) << "the debug block is read through the APB-AP";
     for (int ap = 0; ap < 16; ++ap)
-      if (ap != c.apb && ap != c.ahb)
+      if (ap != c.apb && ap != c.ahb) {
         EXPECT_EQ(r.s->apReads[ap] + r.s->apWrites[ap], 0u) << ap;
+      }
     r.t.disconnect();
   }
 }
@@ -486,8 +488,9 @@ TEST_F(GenericAR, TheStopReasonFollowsTheMethodOfEntryInDSCR)
     EXPECT_EQ(methodOfEntry(), c.entry);
     EXPECT_EQ(r.d->stopReason(), c.reason);
     EXPECT_EQ(r.d->methodOfEntry(), c.entry);
-    if (c.reason == 2)
+    if (c.reason == 2) {
       EXPECT_EQ(r.d->vectorCatchCause(), 1u) << "the reset vector";
+    }
   }
   r.t.disconnect();
 }
@@ -704,6 +707,19 @@ TEST_F(GenericAR, TheScriptChoosesAccessPortsAndAHBRanges)
     EXPECT_EQ(r.d->ahbAccessPort, c.ahb);
     EXPECT_EQ(r.s->baseReads, std::vector<int>{c.apb});
   }
+  // The library's own helper operation chooses the same two ports; names
+  // it does not know, and "component_base", change nothing.
+  r.t.setDebugInterfaceParameter("set_adiv5_APB_ap_num", 3);
+  r.t.setDebugInterfaceParameter("set_adiv5_AHB_ap_num", 5);
+  r.t.setDebugInterfaceParameter("component_base", 0x80001000);
+  r.t.setDebugInterfaceParameter("no_such_parameter", 7);
+  r.s->baseReads.clear();
+  r.d->romTableBase();
+  EXPECT_EQ(r.d->apbAccessPort, 3);
+  EXPECT_EQ(r.d->ahbAccessPort, 5);
+  EXPECT_EQ(r.s->baseReads, std::vector<int>{3});
+  r.d->setDebugInterfaceProperty(QStringLiteral("set_adiv5_APB_ap_num"), 1);
+  r.d->setDebugInterfaceProperty(QStringLiteral("set_adiv5_AHB_ap_num"), 4);
   ASSERT_TRUE(r.d->ahbRanges.empty());
   ASSERT_TRUE(r.d->useAHBRegion(0x60050000u, false, 0x20u, 0));
   ASSERT_TRUE(r.d->useAHBRegion(0x60060000u, false, 0x4u, 0));
