@@ -107,7 +107,9 @@ void ARMCompileSteps::compile(const Step &step)
       return;
   }
 
+  // A compiler command has some forty words: room for them at once.
   QStringList args;
+  args.reserve(64);
   if (cpp)
     ARMToolchainOptions::startCxxCompilerCommand(gcc, node.isYes(lit("cpp_enable_exceptions")),
                                                  node.isYes(lit("cpp_enable_rtti")), step.context,
@@ -262,6 +264,7 @@ void ARMCompileSteps::compile(const Step &step)
     step.builder->runCommand(step.projectDirectory, munge, QString());
   }
   QStringList assemble;
+  assemble.reserve(24);
   if (!ARMToolchainOptions::makeAssemblerCommand(gcc, node, step.context, step.builder, step.toolchainDirectory,
                                                  listing, step.outputFile, assemble))
     return;
@@ -285,6 +288,7 @@ void ARMCompileSteps::assemble(const Step &step)
   const bool debug = node.isYes(lit("build_debug_information"));
 
   QStringList args;
+  args.reserve(64);
   ARMToolchainOptions::startCCompilerCommand(gcc, step.context, step.toolchainDirectory, args);
   args << lit("-E");
   if (!debug)

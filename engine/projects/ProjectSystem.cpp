@@ -1373,11 +1373,25 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
     return text;
   // A file that shares its parent's macros: the shared map with the file's
   // own macros set in place, without a map of its own.
-  if (cachingMacros_ && isFile(node) && node->configurations.isEmpty() &&
-      !macroCache_.contains(qMakePair(static_cast<const ProjectElement *>(node), configuration))) {
-    const auto shared =
-        siblingMacros_.find(qMakePair(static_cast<const ProjectElement *>(parent(node)), configuration));
-    if (shared != siblingMacros_.end() && shared->shared) {
+  if (cachingMacros_ && isFile(node) && node->configurations.isEmpty()) {
+    MacroLookups &last = macroLookups_;
+    if (last.generation != macrosGeneration_ || last.configuration != configuration) {
+      last = MacroLookups();
+      last.generation = macrosGeneration_;
+      last.configuration = configuration;
+    }
+    if (last.node != node) {
+      last.node = node;
+      last.nodeHasMap = macroCache_.contains(qMakePair(static_cast<const ProjectElement *>(node), configuration));
+    }
+    const ProjectElement *up = parent(node);
+    if (!last.shared || last.up != up) {
+      const auto found = siblingMacros_.find(qMakePair(up, configuration));
+      last.up = up;
+      last.shared = found != siblingMacros_.end() ? &*found : nullptr;
+    }
+    SharedMacros *const shared = last.nodeHasMap ? nullptr : last.shared;
+    if (shared && shared->shared) {
       // The text expanded once for all of them, with marks for the file's
       // own macros that the file's values then replace: values are not
       // scanned again, so this is the expansion whenever the text's
@@ -1456,6 +1470,7 @@ ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
       MacroMap map = shared->map;
       addNodeMacros(node, configuration, map);
       macroCache_.insert(key, map);
+      ++macrosGeneration_;
       return map;
     }
   }
@@ -1467,6 +1482,7 @@ ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
   if (first)
     siblingMacros_.insert(siblingsKey, SharedMacros{map, !macrosFollowNode_, node});
   macroCache_.insert(key, map);
+  ++macrosGeneration_;
   return map;
 }
 
@@ -1982,6 +1998,7 @@ void ProjectSystem::forgetBuildValues()
 {
   macroCache_.clear();
   siblingMacros_.clear();
+  ++macrosGeneration_;
   outputNames_.clear();
   values_.clear();
 }

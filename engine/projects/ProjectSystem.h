@@ -696,6 +696,20 @@ private:
     QHash<QString, TextTemplate> templates;
   };
   QHash<QPair<const ProjectElement *, QString>, SharedMacros> siblingMacros_;
+  // The last answers of expandMacros's two lookups (a step expands many
+  // texts for one file, and its siblings share the parent's entry): good
+  // while macrosGeneration_ is what it was, which every change of
+  // macroCache_ or siblingMacros_ moves on.
+  quint64 macrosGeneration_ = 0;
+  struct MacroLookups
+  {
+    quint64 generation = ~quint64(0);
+    QString configuration;
+    const ProjectElement *node = nullptr;
+    bool nodeHasMap = false;
+    const ProjectElement *up = nullptr;
+    SharedMacros *shared = nullptr;
+  } macroLookups_;
   // While macros() makes the map of such a first file: set when the map
   // cannot be shared.
   bool probingNodeMacros_ = false;
