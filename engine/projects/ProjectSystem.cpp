@@ -494,6 +494,7 @@ void ProjectSystem::registerPropertyClass(PropertyClass *propertyClass)
   if (propertyClass) {
     registry_.insert(propertyClass->name(), propertyClass);
     registryIndex_.insert(propertyClass->name(), propertyClass);
+    ++registryGeneration_;
   }
 }
 
@@ -502,12 +503,24 @@ void ProjectSystem::unregisterPropertyClass(PropertyClass *propertyClass)
   if (propertyClass) {
     registry_.remove(propertyClass->name());
     registryIndex_.remove(propertyClass->name());
+    ++registryGeneration_;
   }
 }
 
 PropertyClass *ProjectSystem::propertyClass(const QString &name) const
 {
-  return registryIndex_.value(name, nullptr);
+  // The same storage and length as a kept name: the same text, since the
+  // entry's copy keeps that storage from being written or freed.
+  const QChar *text = name.constData();
+  ClassLookup &kept = classLookups_[(reinterpret_cast<quintptr>(text) >> 4) % std::size(classLookups_)];
+  if (kept.generation == registryGeneration_ && kept.name.constData() == text && kept.name.size() == name.size() &&
+      !name.isNull())
+    return kept.propertyClass;
+  PropertyClass *found = registryIndex_.value(name, nullptr);
+  kept.name = name;
+  kept.propertyClass = found;
+  kept.generation = registryGeneration_;
+  return found;
 }
 
 QString ProjectSystem::objectFileExtension() const { return QString(); }

@@ -641,6 +641,18 @@ private:
   QMap<QString, PropertyClass *> registry_;
   // The same by name, for the lookups of every build step.
   QHash<QString, PropertyClass *> registryIndex_;
+  // The answers of recent lookups by the text of the name asked with: most
+  // names are literals, asked for again and again from the same storage.
+  // An entry keeps its name (so the text it stands for cannot change or go
+  // away) and holds while the registry is as it was.
+  quint64 registryGeneration_ = 0;
+  struct ClassLookup
+  {
+    QString name;
+    PropertyClass *propertyClass = nullptr;
+    quint64 generation = ~quint64(0);
+  };
+  mutable ClassLookup classLookups_[64];
   std::vector<std::unique_ptr<PropertyClass>> owned_;
   PropertyClassList macroDescriptions_;
   QMap<QString, ProjectElement *> solutions_;
