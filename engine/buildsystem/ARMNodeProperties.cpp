@@ -38,6 +38,30 @@ void ARMNodeProperties::appendListOptions(QStringList &args, const QString &pref
   const QString text = value(name);
   if (text.isEmpty())
     return;
+  if (shared_ && alike_ && parent_ && text.contains(QLatin1Char('$'))) {
+    // Made for the first file of the parent; kept for the others when no
+    // item takes anything of that file.
+    const std::pair<const void *, QString> key(
+        parent_, (escaped ? QLatin1String("escaped list ") : QLatin1String("list ")) % prefix % QLatin1Char(' ') % name);
+    const auto known = shared_->alikeLists.constFind(key);
+    if (known != shared_->alikeLists.constEnd()) {
+      args << known.value();
+      return;
+    }
+    const QStringList items =
+        escaped ? splitEscapedList(text, false) : text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList made;
+    made.reserve(items.size());
+    bool alike = true;
+    for (const QString &item : items) {
+      alike = alike && alike_(item);
+      made << prefix + expand(item);
+    }
+    if (alike)
+      shared_->alikeLists.insert(key, made);
+    args << made;
+    return;
+  }
   if (!shared_ || text.contains(QLatin1Char('$'))) {
     for (const QString &item : escaped ? escapedListValue(name) : listValue(name))
       args << prefix + item;

@@ -227,6 +227,11 @@ public:
                            const PropertyClass *property, const QString &text);
 
   QString expandMacros(ProjectElement *node, const QString &text, const QString &configuration);
+  // True when the text expands for the node (a file) as it does for every
+  // file of the node's parent that reads the same values, as far as a
+  // build's macros tell: no macro of the file itself reaches it.  False
+  // outside a build, or where that cannot be told.
+  bool expandsAlikeForSiblings(ProjectElement *node, const QString &text, const QString &configuration);
   QStringList expandMacrosInList(ProjectElement *node, const QStringList &list,
                                  const QString &configuration);
   QString expandedPropertyValue(ProjectElement *node, const PropertyClass *property,
@@ -722,6 +727,10 @@ private:
     const ProjectElement *up = nullptr;
     SharedMacros *shared = nullptr;
   } macroLookups_;
+  // The parent's shared map for a file that may take it during a build, or
+  // null; the text made of it once for all those files.
+  SharedMacros *siblingMacrosOf(ProjectElement *node, const QString &configuration);
+  const TextTemplate &siblingTemplate(SharedMacros &shared, const QString &text);
   // While macros() makes the map of such a first file: set when the map
   // cannot be shared.
   bool probingNodeMacros_ = false;
