@@ -4,15 +4,26 @@
 #include "TextHelpers.h"
 #include <QStringBuilder>
 
+#include <iterator>
+
 QString ARMNodeProperties::value(const QString &name) const
 {
   if (!shared_)
     return reader_ ? reader_(name) : QString();
+  Shared::Recent &recent =
+      shared_->recent[(reinterpret_cast<quintptr>(name.constData()) >> 4) % std::size(shared_->recent)];
+  if (!name.isNull() && recent.name.constData() == name.constData() && recent.name.size() == name.size())
+    return recent.value;
   auto known = shared_->values.constFind(name);
-  if (known != shared_->values.constEnd())
-    return known.value();
-  const QString read = reader_ ? reader_(name) : QString();
-  shared_->values.insert(name, read);
+  QString read;
+  if (known != shared_->values.constEnd()) {
+    read = known.value();
+  } else {
+    read = reader_ ? reader_(name) : QString();
+    shared_->values.insert(name, read);
+  }
+  recent.name = name;
+  recent.value = read;
   return read;
 }
 

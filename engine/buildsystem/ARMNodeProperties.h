@@ -32,6 +32,15 @@ public:
     // what they are: made once for all the files of a parent whose
     // expansions of those values are alike.
     QHash<std::pair<const void *, QString>, QStringList> alikeLists;
+    // The values read last, by the storage of the name they were asked
+    // with (most names are literals, asked for again and again): an entry
+    // keeps its name, so that storage holds the same text while it is kept.
+    struct Recent
+    {
+      QString name;
+      QString value;
+    };
+    Recent recent[32];
   };
   // Whether a text expands for the node as for every other file of its
   // parent that shares these values.
