@@ -14,13 +14,6 @@ namespace {
 // each time a property is read by its name.
 #define lit(s) QStringLiteral(s)
 
-QString withoutLastExtension(const QString &name)
-{
-  const int slash = name.lastIndexOf(QLatin1Char('/'));
-  const int dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot > slash ? name.left(dot) : name;
-}
-
 struct Section
 {
   const char *property;
@@ -45,10 +38,15 @@ QString sectionName(const ARMNodeProperties &node, const Section &section)
 QString ARMCompileSteps::listingName(const QString &outputFile)
 {
   // The file name of the output without its last extension (as QFileInfo
-  // names it: what follows the last slash).
-  const QString stem = withoutLastExtension(outputFile);
-  QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1);
-  name += lit(".asm");
+  // names it: what follows the last slash), in one allocation.
+  const qsizetype slash = outputFile.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = outputFile.lastIndexOf(QLatin1Char('.'));
+  const qsizetype end = dot > slash ? dot : outputFile.size();
+  const QStringView stem = QStringView(outputFile).mid(slash + 1, end - slash - 1);
+  QString name;
+  name.reserve(stem.size() + 4);
+  name += stem;
+  name += QLatin1String(".asm");
   return name;
 }
 
@@ -107,7 +105,9 @@ void ARMCompileSteps::compile(const Step &step)
       return;
   }
 
+  // A compiler command has some forty words: room for them at once.
   QStringList args;
+  args.reserve(64);
   if (cpp)
     ARMToolchainOptions::startCxxCompilerCommand(gcc, node.isYes(lit("cpp_enable_exceptions")),
                                                  node.isYes(lit("cpp_enable_rtti")), step.context,
@@ -262,6 +262,7 @@ void ARMCompileSteps::compile(const Step &step)
     step.builder->runCommand(step.projectDirectory, munge, QString());
   }
   QStringList assemble;
+  assemble.reserve(24);
   if (!ARMToolchainOptions::makeAssemblerCommand(gcc, node, step.context, step.builder, step.toolchainDirectory,
                                                  listing, step.outputFile, assemble))
     return;
@@ -285,6 +286,7 @@ void ARMCompileSteps::assemble(const Step &step)
   const bool debug = node.isYes(lit("build_debug_information"));
 
   QStringList args;
+  args.reserve(64);
   ARMToolchainOptions::startCCompilerCommand(gcc, step.context, step.toolchainDirectory, args);
   args << lit("-E");
   if (!debug)

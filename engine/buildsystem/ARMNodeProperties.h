@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The property values of one node and configuration as the ARM decisions
 // read them: text by property name, unexpanded unless the reader expands.
@@ -27,7 +28,23 @@ public:
   {
     QHash<QString, QString> values;
     QHash<QString, QStringList> lists;
+    // Option lists of values that name macros, by the files' parent and
+    // what they are: made once for all the files of a parent whose
+    // expansions of those values are alike.
+    QHash<std::pair<const void *, QString>, QStringList> alikeLists;
+    // The values read last, by the storage of the name they were asked
+    // with (most names are literals, asked for again and again): an entry
+    // keeps its name, so that storage holds the same text while it is kept.
+    struct Recent
+    {
+      QString name;
+      QString value;
+    };
+    Recent recent[32];
   };
+  // Whether a text expands for the node as for every other file of its
+  // parent that shares these values.
+  using Alike = std::function<bool(const QString &text)>;
 
   // expand macro-expands a text for the node; without one texts stay as
   // they are.  With shared, the values and option lists are taken from it
@@ -36,6 +53,15 @@ public:
                              std::shared_ptr<Shared> shared = nullptr)
     : reader_(std::move(reader)), expand_(std::move(expand)), shared_(std::move(shared))
   {
+  }
+
+  // Lets list options of values that name macros be shared by the files of
+  // parent (the node's parent), where alike says a value's items expand
+  // alike for them.
+  void shareAlikeExpansions(Alike alike, const void *parent)
+  {
+    alike_ = std::move(alike);
+    parent_ = parent;
   }
 
   QString value(const QString &name) const;
@@ -68,4 +94,6 @@ private:
   Reader reader_;
   Expander expand_;
   std::shared_ptr<Shared> shared_;
+  Alike alike_;
+  const void *parent_ = nullptr;
 };

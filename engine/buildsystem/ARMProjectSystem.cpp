@@ -104,13 +104,22 @@ ARMNodeProperties ARMProjectSystem::nodeProperties(ProjectElement *node, const Q
       made = std::make_shared<ARMNodeProperties::Shared>();
     shared = made;
   }
-  return ARMNodeProperties([this, node, configuration](const QString &name) {
-                             return propertyValue(node, name, configuration);
-                           },
-                           [this, node, configuration](const QString &text) {
-                             return expandMacros(node, text, configuration);
-                           },
-                           std::move(shared));
+  ARMNodeProperties properties([this, node, configuration](const QString &name) {
+                                  return propertyValue(node, name, configuration);
+                                },
+                                [this, node, configuration](const QString &text) {
+                                  return expandMacros(node, text, configuration);
+                                },
+                                shared);
+  // The files of a parent that read the same values share what expands
+  // alike for them.
+  if (shared && isFile(node) && node->configurations.isEmpty())
+    properties.shareAlikeExpansions(
+        [this, node, configuration](const QString &text) {
+          return expandsAlikeForSiblings(node, text, configuration);
+        },
+        parent(node));
+  return properties;
 }
 
 void ARMProjectSystem::forgetBuildValues()

@@ -11,6 +11,18 @@
 
 namespace {
 
+// QDir::isRelativePath without making a QFileInfo for the usual names: a
+// name that starts with a slash is absolute and any other one relative,
+// except those of Qt's resource system (":..."), which it is asked about.
+bool isRelativeName(const QString &name)
+{
+  if (name.startsWith(QLatin1Char('/')))
+    return false;
+  if (name.startsWith(QLatin1Char(':')))
+    return QDir::isRelativePath(name);
+  return true;
+}
+
 const char *const elementNames[] = {"solution", "configuration", "project", "folder", "file"};
 
 const QString &fileNameKey()
@@ -139,7 +151,7 @@ void ProjectElement::resolvePaths(const QString &configuration)
     }
     expandedFileName = expanded;
     QString full = expanded;
-    if (QDir::isRelativePath(expanded))
+    if (isRelativeName(expanded))
       full = base + QLatin1Char('/') + expanded;
     path = Path(full);
     baseDirectory = base;

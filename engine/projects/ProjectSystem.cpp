@@ -494,6 +494,7 @@ void ProjectSystem::registerPropertyClass(PropertyClass *propertyClass)
   if (propertyClass) {
     registry_.insert(propertyClass->name(), propertyClass);
     registryIndex_.insert(propertyClass->name(), propertyClass);
+    ++registryGeneration_;
   }
 }
 
@@ -502,12 +503,24 @@ void ProjectSystem::unregisterPropertyClass(PropertyClass *propertyClass)
   if (propertyClass) {
     registry_.remove(propertyClass->name());
     registryIndex_.remove(propertyClass->name());
+    ++registryGeneration_;
   }
 }
 
 PropertyClass *ProjectSystem::propertyClass(const QString &name) const
 {
-  return registryIndex_.value(name, nullptr);
+  // The same storage and length as a kept name: the same text, since the
+  // entry's copy keeps that storage from being written or freed.
+  const QChar *text = name.constData();
+  ClassLookup &kept = classLookups_[(reinterpret_cast<quintptr>(text) >> 4) % std::size(classLookups_)];
+  if (kept.generation == registryGeneration_ && kept.name.constData() == text && kept.name.size() == name.size() &&
+      !name.isNull())
+    return kept.propertyClass;
+  PropertyClass *found = registryIndex_.value(name, nullptr);
+  kept.name = name;
+  kept.propertyClass = found;
+  kept.generation = registryGeneration_;
+  return found;
 }
 
 QString ProjectSystem::objectFileExtension() const { return QString(); }
@@ -1366,6 +1379,66 @@ void ProjectSystem::appendPropertyValue(ProjectElement *node, const QString &con
                    old.isEmpty() ? text : old + QLatin1Char(';') + text);
 }
 
+ProjectSystem::SharedMacros *ProjectSystem::siblingMacrosOf(ProjectElement *node, const QString &configuration)
+{
+  if (!cachingMacros_ || !isFile(node) || !node->configurations.isEmpty())
+    return nullptr;
+  MacroLookups &last = macroLookups_;
+  if (last.generation != macrosGeneration_ || last.configuration != configuration) {
+    last = MacroLookups();
+    last.generation = macrosGeneration_;
+    last.configuration = configuration;
+  }
+  if (last.node != node) {
+    last.node = node;
+    last.nodeHasMap = macroCache_.contains(qMakePair(static_cast<const ProjectElement *>(node), configuration));
+  }
+  const ProjectElement *up = parent(node);
+  if (!last.shared || last.up != up) {
+    const auto found = siblingMacros_.find(qMakePair(up, configuration));
+    last.up = up;
+    last.shared = found != siblingMacros_.end() ? &*found : nullptr;
+  }
+  SharedMacros *const shared = last.nodeHasMap ? nullptr : last.shared;
+  return shared && shared->shared ? shared : nullptr;
+}
+
+// The text expanded once for all the files of a parent, with marks for the
+// files' own macros that each file's values then replace: values are not
+// scanned again, so this is the expansion whenever the text's references
+// hold none of their own and the values hold no character that the marks or
+// a reference are made of.
+const ProjectSystem::TextTemplate &ProjectSystem::siblingTemplate(SharedMacros &shared, const QString &text)
+{
+  auto made = shared.templates.constFind(text);
+  if (made == shared.templates.constEnd()) {
+    TextTemplate t;
+    if (plainTemplateText(text)) {
+      MacroMap marked = shared.map;
+      for (int i = 0; i < nodeMacroCount; ++i)
+        marked.insert(QLatin1String(nodeMacroNames[i]), nodeMacroMark(i));
+      t.text = systemMacros()->expandMacros(marked, text, true, true);
+      t.usable = !t.text.contains(QLatin1Char('$'));
+      for (int i = 0; i < nodeMacroCount; ++i)
+        if (t.text.contains(nodeMacroMark(i)))
+          t.marks |= 1u << i;
+    }
+    made = shared.templates.insert(text, t);
+  }
+  return *made;
+}
+
+bool ProjectSystem::expandsAlikeForSiblings(ProjectElement *node, const QString &text, const QString &configuration)
+{
+  if (!text.contains(QLatin1Char('$')))
+    return true;
+  SharedMacros *const shared = siblingMacrosOf(node, configuration);
+  if (!shared)
+    return false;
+  const TextTemplate &made = siblingTemplate(*shared, text);
+  return made.usable && made.marks == 0;
+}
+
 QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
                                     const QString &configuration)
 {
@@ -1373,68 +1446,45 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
     return text;
   // A file that shares its parent's macros: the shared map with the file's
   // own macros set in place, without a map of its own.
-  if (cachingMacros_ && isFile(node) && node->configurations.isEmpty() &&
-      !macroCache_.contains(qMakePair(static_cast<const ProjectElement *>(node), configuration))) {
-    const auto shared =
-        siblingMacros_.find(qMakePair(static_cast<const ProjectElement *>(parent(node)), configuration));
-    if (shared != siblingMacros_.end() && shared->shared) {
-      // The text expanded once for all of them, with marks for the file's
-      // own macros that the file's values then replace: values are not
-      // scanned again, so this is the expansion whenever the text's
-      // references hold none of their own and the values hold no
-      // character that the marks or a reference are made of.
-      auto made = shared->templates.constFind(text);
-      if (made == shared->templates.constEnd()) {
-        TextTemplate t;
-        if (plainTemplateText(text)) {
-          MacroMap marked = shared->map;
-          for (int i = 0; i < nodeMacroCount; ++i)
-            marked.insert(QLatin1String(nodeMacroNames[i]), nodeMacroMark(i));
-          t.text = systemMacros()->expandMacros(marked, text, true, true);
-          t.usable = !t.text.contains(QLatin1Char('$'));
-          for (int i = 0; i < nodeMacroCount; ++i)
-            if (t.text.contains(nodeMacroMark(i)))
-              t.marks |= 1u << i;
-        }
-        made = shared->templates.insert(text, t);
+  if (SharedMacros *const shared = siblingMacrosOf(node, configuration)) {
+    // (A copy: working out the values may add templates.)
+    const TextTemplate made = siblingTemplate(*shared, text);
+    // Only the values the text takes are worked out.
+    QString values[nodeMacroCount];
+    bool plain = made.usable;
+    for (int i = 0; plain && i < nodeMacroCount; ++i)
+      if (made.marks & (1u << i)) {
+        values[i] = nodeMacroValue(node, configuration, i);
+        plain = plainMacroValue(values[i]);
       }
-      // Only the values the text takes are worked out.
-      QString values[nodeMacroCount];
-      bool plain = made->usable;
-      for (int i = 0; plain && i < nodeMacroCount; ++i)
-        if (made->marks & (1u << i)) {
-          values[i] = nodeMacroValue(node, configuration, i);
-          plain = plainMacroValue(values[i]);
-        }
-      // Without marks the text as made is the expansion itself: shared,
-      // not copied.
-      if (plain && made->marks == 0)
-        return made->text;
-      if (plain) {
-        const QString &marked = made->text;
-        QString result;
-        result.reserve(marked.size() + 64);
-        qsizetype from = 0;
-        for (qsizetype at = marked.indexOf(QChar(1)); at >= 0; at = marked.indexOf(QChar(1), at + 1)) {
-          const int index = at + 2 < marked.size() && marked[at + 2] == QChar(2)
-                                ? marked[at + 1].unicode() - u'A'
-                                : -1;
-          if (index < 0 || index >= nodeMacroCount)
-            continue;
-          result += QStringView(marked).mid(from, at - from);
-          result += values[index];
-          from = at + 3;
-          at += 2;
-        }
-        result += QStringView(marked).mid(from);
-        return result;
+    // Without marks the text as made is the expansion itself: shared,
+    // not copied.
+    if (plain && made.marks == 0)
+      return made.text;
+    if (plain) {
+      const QString &marked = made.text;
+      QString result;
+      result.reserve(marked.size() + 64);
+      qsizetype from = 0;
+      for (qsizetype at = marked.indexOf(QChar(1)); at >= 0; at = marked.indexOf(QChar(1), at + 1)) {
+        const int index = at + 2 < marked.size() && marked[at + 2] == QChar(2)
+                              ? marked[at + 1].unicode() - u'A'
+                              : -1;
+        if (index < 0 || index >= nodeMacroCount)
+          continue;
+        result += QStringView(marked).mid(from, at - from);
+        result += values[index];
+        from = at + 3;
+        at += 2;
       }
-      if (shared->node != node) {
-        addNodeMacros(node, configuration, shared->map);
-        shared->node = node;
-      }
-      return systemMacros()->expandMacros(shared->map, text, true, true);
+      result += QStringView(marked).mid(from);
+      return result;
     }
+    if (shared->node != node) {
+      addNodeMacros(node, configuration, shared->map);
+      shared->node = node;
+    }
+    return systemMacros()->expandMacros(shared->map, text, true, true);
   }
   return systemMacros()->expandMacros(buildMacros(node, configuration), text, true, true);
 }
@@ -1456,6 +1506,7 @@ ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
       MacroMap map = shared->map;
       addNodeMacros(node, configuration, map);
       macroCache_.insert(key, map);
+      ++macrosGeneration_;
       return map;
     }
   }
@@ -1467,6 +1518,7 @@ ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
   if (first)
     siblingMacros_.insert(siblingsKey, SharedMacros{map, !macrosFollowNode_, node});
   macroCache_.insert(key, map);
+  ++macrosGeneration_;
   return map;
 }
 
@@ -1982,6 +2034,7 @@ void ProjectSystem::forgetBuildValues()
 {
   macroCache_.clear();
   siblingMacros_.clear();
+  ++macrosGeneration_;
   outputNames_.clear();
   values_.clear();
 }

@@ -227,6 +227,11 @@ public:
                            const PropertyClass *property, const QString &text);
 
   QString expandMacros(ProjectElement *node, const QString &text, const QString &configuration);
+  // True when the text expands for the node (a file) as it does for every
+  // file of the node's parent that reads the same values, as far as a
+  // build's macros tell: no macro of the file itself reaches it.  False
+  // outside a build, or where that cannot be told.
+  bool expandsAlikeForSiblings(ProjectElement *node, const QString &text, const QString &configuration);
   QStringList expandMacrosInList(ProjectElement *node, const QStringList &list,
                                  const QString &configuration);
   QString expandedPropertyValue(ProjectElement *node, const PropertyClass *property,
@@ -641,6 +646,18 @@ private:
   QMap<QString, PropertyClass *> registry_;
   // The same by name, for the lookups of every build step.
   QHash<QString, PropertyClass *> registryIndex_;
+  // The answers of recent lookups by the text of the name asked with: most
+  // names are literals, asked for again and again from the same storage.
+  // An entry keeps its name (so the text it stands for cannot change or go
+  // away) and holds while the registry is as it was.
+  quint64 registryGeneration_ = 0;
+  struct ClassLookup
+  {
+    QString name;
+    PropertyClass *propertyClass = nullptr;
+    quint64 generation = ~quint64(0);
+  };
+  mutable ClassLookup classLookups_[64];
   std::vector<std::unique_ptr<PropertyClass>> owned_;
   PropertyClassList macroDescriptions_;
   QMap<QString, ProjectElement *> solutions_;
@@ -696,6 +713,24 @@ private:
     QHash<QString, TextTemplate> templates;
   };
   QHash<QPair<const ProjectElement *, QString>, SharedMacros> siblingMacros_;
+  // The last answers of expandMacros's two lookups (a step expands many
+  // texts for one file, and its siblings share the parent's entry): good
+  // while macrosGeneration_ is what it was, which every change of
+  // macroCache_ or siblingMacros_ moves on.
+  quint64 macrosGeneration_ = 0;
+  struct MacroLookups
+  {
+    quint64 generation = ~quint64(0);
+    QString configuration;
+    const ProjectElement *node = nullptr;
+    bool nodeHasMap = false;
+    const ProjectElement *up = nullptr;
+    SharedMacros *shared = nullptr;
+  } macroLookups_;
+  // The parent's shared map for a file that may take it during a build, or
+  // null; the text made of it once for all those files.
+  SharedMacros *siblingMacrosOf(ProjectElement *node, const QString &configuration);
+  const TextTemplate &siblingTemplate(SharedMacros &shared, const QString &text);
   // While macros() makes the map of such a first file: set when the map
   // cannot be shared.
   bool probingNodeMacros_ = false;

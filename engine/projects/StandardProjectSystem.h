@@ -314,7 +314,7 @@ public:
   void keepStepStates(bool on);
   bool keepsStepStates() const { return stepStates_ != nullptr; }
   bool saveStepStates();
-  const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
+  const QHash<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
 protected:
   void forgetBuildValues() override;
@@ -366,7 +366,7 @@ private:
   PropertyClassList xmlLinkerClasses_;
   PropertyClassList targetPropertyClasses_;
   std::set<const PropertyClass *> buildKindProperties_[11];
-  QMap<QString, QStringList> dependencyCache_;
+  QHash<QString, QStringList> dependencyCache_;
   struct CachedMemoryMap
   {
     std::shared_ptr<MemoryMap> map;

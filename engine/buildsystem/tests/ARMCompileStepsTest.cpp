@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace {
 
 using Values = QMap<QString, QString>;
@@ -324,6 +326,9 @@ TEST(ARMCompileStepsNames, IntermediateFiles)
 {
   EXPECT_EQ(ARMCompileSteps::listingName("THUMB Debug/main.o"), "main.asm");
   EXPECT_EQ(ARMCompileSteps::listingName("a.b/x.y.o"), "x.y.asm");
+  // The listing is named after the output as QFileInfo names its stem.
+  for (const char *output : {"main.o", "x", "a.b/x", "/abs/dir/y.o", "dir/.o", ".o", "a..o", "dir/", "a b/c d.obj"})
+    EXPECT_EQ(ARMCompileSteps::listingName(output), QFileInfo(output).completeBaseName() + ".asm") << output;
   EXPECT_EQ(ARMCompileSteps::preprocessedName("src/main.s"), "main_PP.s");
   EXPECT_EQ(ARMCompileSteps::preprocessedName("/a/start.tar.S"), "start.tar_PP.tar.S");
   EXPECT_EQ(ARMCompileSteps::preprocessedName("noext"), "noext_PP.");

@@ -571,3 +571,93 @@ TEST_F(Scheduler, StepRecordsAreStoredOnlyAfterTheCommandsSucceed)
   shows.storeStepRecord(record, "new");
   EXPECT_EQ(read(), "old");
 }
+
+namespace {
+
+// A file's build is one command of a text expanded for it: the build's
+// macro caches at work, file after file.
+class MacroPlanSystem : public PlanSystem
+{
+public:
+  int buildNode(ProjectElement *node, const QString &configuration, Builder *builder, Idler *idler,
+                int flags) override
+  {
+    if (isFile(node)) {
+      builder->runCommand(QString(), {"cc", expandMacros(node, text, configuration)}, QString());
+      return 1;
+    }
+    if (!isProject(node) || (flags & 0x10))
+      return PlanSystem::buildNode(node, configuration, builder, idler, flags);
+    for (ProjectElement *f : fileNodes(node))
+      builder->runCommand(QString(), {"cc", expandMacros(f, text, configuration)}, QString());
+    return 1;
+  }
+  QString text = QStringLiteral("$(InputName):$(V):$(ProjectName)");
+};
+
+} // namespace
+
+// Files of the project, of a folder with values of its own and of a folder
+// without, in turn (in the tree's order), in two configurations: each command takes its own
+// file's name and the value its nearest values give, and a value changed
+// between builds reaches the commands of the next.
+TEST(BuildMacros, EachFileTakesItsOwnMacrosAsTheFilesTakeTurns)
+{
+  MacroPlanSystem ps;
+  TreeBuilder t{ps};
+  ProjectElement *root = t.solution("/w/s.kqp", "S");
+  t.configuration(root, "Debug");
+  t.configuration(root, "Release");
+  ProjectElement *p = t.project(root, "P");
+  t.set(p, "Common", "project_type", "Library");
+  t.set(p, "Common", "macros", "V=common");
+  t.set(p, "Release", "macros", "V=release");
+  t.file(p, "a1.c");
+  ProjectElement *own = t.folder(p, "Own");
+  t.set(own, "Common", "macros", "V=own");
+  t.file(own, "o1.c");
+  t.file(own, "o2.c");
+  t.file(p, "a2.c");
+  ProjectElement *plain = t.folder(p, "Plain");
+  t.file(plain, "n1.c");
+  t.file(p, "a3.c");
+  t.file(plain, "n2.c");
+
+  auto commands = [&](const QString &configuration) {
+    QStringList log;
+    FakeBuilder b(0, log);
+    Builder *jobs[1] = {&b};
+    FakeIdler idler(log);
+    EXPECT_EQ(ps.build(root, configuration, 1, jobs, &idler, 0, true, false), 1);
+    QStringList runs;
+    for (const QString &line : log)
+      if (line.startsWith("0 run cc "))
+        runs << line.mid(9);
+    return runs;
+  };
+  struct Case
+  {
+    const char *configuration;
+    const char *change; // the project's Common macros first, or null
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"Debug", nullptr,
+       {"a1:common:P", "o1:own:P", "o2:own:P", "a2:common:P", "n1:common:P", "n2:common:P", "a3:common:P"}},
+      {"Release", nullptr,
+       {"a1:release:P", "o1:own:P", "o2:own:P", "a2:release:P", "n1:release:P", "n2:release:P",
+        "a3:release:P"}},
+      {"Debug", "V=changed",
+       {"a1:changed:P", "o1:own:P", "o2:own:P", "a2:changed:P", "n1:changed:P", "n2:changed:P",
+        "a3:changed:P"}},
+  };
+  for (const Case &c : cases) {
+    if (c.change)
+      ps.setPropertyValue(p, ps.propertyClass("macros"), "Common", c.change);
+    EXPECT_EQ(commands(c.configuration), c.expected) << c.configuration;
+  }
+  // A text of no file macro is the same for every file of a folder.
+  ps.text = QStringLiteral("$(V)-$(ProjectName)");
+  EXPECT_EQ(commands("Debug"), (QStringList{"changed-P", "own-P", "own-P", "changed-P", "changed-P", "changed-P",
+                                            "changed-P"}));
+}

@@ -366,3 +366,65 @@ TEST(ProjectSystemFileTypes, BuilderDefaultsDoNothing)
   EXPECT_NE(builder.quoted(QStringLiteral("P")), QStringLiteral("'P'"));
   EXPECT_FALSE(PunctuationProvider::global().typographic());
 }
+
+// Lookups by name answer from the registry as it is now, whatever storage
+// the name is asked with: the same literal again and again, a name made
+// anew for each lookup (whose storage the allocator may hand out again), a
+// name changed in place after a lookup, and across registering and
+// unregistering a class of that name.
+TEST(ProjectSystemProperties, LookupsByNameFollowTheRegistry)
+{
+  TestProjectSystem ps;
+  const PropertyClass *type = ps.propertyClass(QString::fromLatin1("project_type"));
+  const PropertyClass *defines = ps.propertyClass(QString::fromLatin1("c_preprocessor_definitions"));
+  ASSERT_NE(type, nullptr);
+  ASSERT_NE(defines, nullptr);
+  ASSERT_NE(type, defines);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(ps.propertyClass(QStringLiteral("project_type")), type);
+    // Made anew each time, of the same length, freed at once.
+    EXPECT_EQ(ps.propertyClass(QString::fromLatin1(i % 2 ? "project_type" : "project_typf")),
+              i % 2 ? type : nullptr);
+    EXPECT_EQ(ps.propertyClass(QString::fromLatin1("c_preprocessor_definitions")), defines);
+  }
+  QString name = QStringLiteral("project_type");
+  name.detach();
+  EXPECT_EQ(ps.propertyClass(name), type);
+  name[name.size() - 1] = QLatin1Char('f');
+  EXPECT_EQ(ps.propertyClass(name), nullptr);
+  name[name.size() - 1] = QLatin1Char('e');
+  EXPECT_EQ(ps.propertyClass(name), type);
+
+  const QString fresh = QStringLiteral("a_class_of_this_test");
+  EXPECT_EQ(ps.propertyClass(fresh), nullptr);
+  PropertyClass extra(fresh, PropertyClass::String, QString(), QString(), QString(), QString());
+  ps.registerPropertyClass(&extra);
+  EXPECT_EQ(ps.propertyClass(fresh), &extra);
+  EXPECT_EQ(ps.propertyClass(QString::fromLatin1("a_class_of_this_test")), &extra);
+  PropertyClass other(fresh, PropertyClass::String, QString(), QString(), QString(), QString());
+  ps.registerPropertyClass(&other);
+  EXPECT_EQ(ps.propertyClass(fresh), &other);
+  ps.unregisterPropertyClass(&other);
+  EXPECT_EQ(ps.propertyClass(fresh), nullptr);
+  EXPECT_EQ(ps.propertyClass(QStringLiteral("project_type")), type);
+}
+
+// A file's full path: its name taken as the file system takes it (the
+// answer of QDir::isRelativePath), relative names below the project's
+// directory.
+TEST(ProjectSystemFilePaths, RelativeAndAbsoluteNames)
+{
+  TestProjectSystem ps;
+  TreeBuilder tb{ps};
+  ProjectElement *s = tb.solution(QStringLiteral("/w/a.kqp"));
+  ProjectElement *p = tb.project(s, QStringLiteral("P"));
+  const QString base = ps.projectDirectory(p);
+  ASSERT_FALSE(base.isEmpty());
+  for (const char *written : {"main.c", "/abs/b.c", "sub/c.c", "./d.c", "../e.c", ":/res/f.c", ":g.c", "//net/h.c",
+                              "~/i.c", " j.c", "\\k.c"}) {
+    const QString name = QString::fromLatin1(written);
+    ProjectElement *f = tb.file(p, name);
+    const QString full = QDir::isRelativePath(name) ? base + QLatin1Char('/') + name : name;
+    EXPECT_EQ(ps.absoluteFilePath(f, Debug), QFileInfo(Path(full).toString()).absoluteFilePath()) << written;
+  }
+}

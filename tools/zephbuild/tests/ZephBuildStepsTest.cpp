@@ -627,6 +627,91 @@ TEST_F(StepsTest, ValuesOfAFileOrItsFolderReachOnlyItsCommands)
   EXPECT_EQ(groups(r.out), QStringList()) << text(r);
 }
 
+// Include directories and definitions named with macros: each file's
+// command takes the folder values and the file macros that reach it, in
+// files of the project, of a folder with macros of its own and of folders
+// without, taken in turn; a macro changed in the solution reaches exactly
+// the files whose options it is in.
+TEST_F(StepsTest, ListOptionsNamedWithMacrosTakeEachFilesOwnValues)
+{
+  copySample();
+  const char *sources[] = {"a", "b", "c", "d", "e", "g", "h"};
+  for (const char *name : sources)
+    ASSERT_TRUE(writeFile(dir + "/" + name + ".c", QByteArray("int ") + name + "(void)\n{\n  return 1;\n}\n"));
+  const QString kqp =
+      "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"lists\" target=\"8\" version=\"2\">\n"
+      "  <project Name=\"lists\">\n"
+      "    <configuration Name=\"Common\" arm_architecture=\"v7M\" arm_core_type=\"Cortex-M3\"\n"
+      "      arm_endian=\"Little\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\"\n"
+      "      macros=\"V=proj;W=w1\" project_type=\"Library\"\n"
+      "      c_user_include_directories=\"$(V)/inc;$(InputName)_dir;plain\"\n"
+      "      c_preprocessor_definitions=\"WHERE=$(V);FILE=$(InputName);W=$(W)\" />\n"
+      "    <file file_name=\"a.c\" />\n"
+      "    <folder Name=\"Own\">\n"
+      "      <configuration Name=\"Common\" macros=\"V=own\" />\n"
+      "      <file file_name=\"b.c\" />\n"
+      "      <file file_name=\"c.c\" />\n"
+      "    </folder>\n"
+      "    <folder Name=\"Plain\">\n"
+      "      <file file_name=\"d.c\" />\n"
+      "      <file file_name=\"e.c\" />\n"
+      "    </folder>\n"
+      "    <file file_name=\"g.c\" />\n"
+      "    <folder Name=\"Other\">\n"
+      "      <file file_name=\"h.c\" />\n"
+      "    </folder>\n"
+      "  </project>\n"
+      "  <configuration Name=\"Debug\" />\n"
+      "</solution>\n";
+  ASSERT_TRUE(writeFile(dir + "/lists.kqp", kqp.toUtf8()));
+
+  // The -I and -D words of each file's compiler command, in order.
+  auto options = [&]() {
+    const ToolRun shown = zb({"-config", "Debug", "-show", "-threadnum", "1", "lists.kqp"});
+    EXPECT_EQ(shown.status, 0) << text(shown);
+    QMap<QString, QStringList> found;
+    for (const QString &line : QString::fromUtf8(shown.out).split('\n')) {
+      const QStringList words = line.trimmed().split(' ', Qt::SkipEmptyParts);
+      if (words.isEmpty() || !words.first().endsWith("/cc1"))
+        continue;
+      for (const char *name : sources)
+        if (line.contains("/work/" + QString(name) + ".c "))
+          for (const QString &w : words)
+            if ((w.startsWith("-I") && !w.startsWith("-Iinclude")) || w.startsWith("-DWHERE") ||
+                w.startsWith("-DFILE") || w.startsWith("-DW="))
+              found[name] << w;
+    }
+    return found;
+  };
+  auto expected = [](const char *file, const char *where, const char *w) {
+    return QStringList{QString("-I%1/inc").arg(where), QString("-I%1_dir").arg(file), "-Iplain",
+                       QString("-DWHERE=%1").arg(where), QString("-DFILE=%1").arg(file), QString("-DW=%1").arg(w)};
+  };
+  QMap<QString, QStringList> found = options();
+  EXPECT_EQ(found.size(), 7);
+  for (const char *name : sources) {
+    const bool own = QByteArray("bc").contains(name);
+    EXPECT_EQ(found.value(name), expected(name, own ? "own" : "proj", "w1")) << name;
+  }
+  // The project's macros changed: every file's commands, still each its own.
+  edit("lists.kqp", "macros=\"V=proj;W=w1\"", "macros=\"V=next;W=w2\"");
+  found = options();
+  for (const char *name : sources) {
+    const bool own = QByteArray("bc").contains(name);
+    EXPECT_EQ(found.value(name), expected(name, own ? "own" : "next", "w2")) << name;
+  }
+  // And a build follows them: the folder's own macros rebuild b and c only
+  // when a value their options take changes.
+  ToolRun r = zb({"-config", "Debug", "lists.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  edit("lists.kqp", "macros=\"V=own\"", "macros=\"V=own;W=w2\"");
+  r = zb({"-config", "Debug", "lists.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  edit("lists.kqp", "macros=\"V=own;W=w2\"", "macros=\"V=moved;W=w2\"");
+  r = zb({"-config", "Debug", "lists.kqp"});
+  EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'b.c'", "Compiling 'c.c'"})) << text(r);
+}
+
 // The file times a build keeps from one check to the next go when a step
 // writes files: here the pre-compile command of a.c writes gen.h, which
 // c.c (checked before it, up to date) and b.c (checked after it) include.
