@@ -202,8 +202,22 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
           budget = current > 1 ? std::min(budget, current - 1) : 0;
         }
         if (budget) {
-          if (Block *block = findBlock(address, data, base, span, bigEndian)) {
-            count += runBlocks(block, budget, data, base, span, bigEndian);
+          // The rest of the block the last run was cut short in, while it
+          // holds; else the block that starts here.
+          // (The block there is made again when memory no longer holds it.)
+          Block *block = nullptr;
+          uint32_t from = 0;
+          if (resumeBlock && address == resumeAddress && resumeStart - base <= span &&
+              findBlock(resumeStart, data, base, span, bigEndian) == resumeBlock &&
+              resumeIndex < resumeBlock->count && resumeBlock->entries[resumeIndex].address == address &&
+              !(resumeBlock->entries[resumeIndex].flags & inIT)) {
+            block = resumeBlock;
+            from = resumeIndex;
+          } else {
+            block = findBlock(address, data, base, span, bigEndian);
+          }
+          if (block) {
+            count += runBlocks(block, budget, data, base, span, bigEndian, from);
             quiet = isQuiet();
             if (!running || count >= maxSteps)
               return count;
@@ -922,13 +936,18 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
                       (!inIT && (!writesPC || conditionalBranch) ? fallsToNext : 0) |
                       (conditionalBranch && at + 4 + e.d.imm == address ? loopsToStart : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
-    b.bytes = uint8_t(b.bytes + e.d.size);
+    b.bytes = uint16_t(b.bytes + e.d.size);
     ++b.count;
     at += e.d.size;
     // Everything that may write PC ends the block but a conditional branch,
     // which leaves it only when taken.  An IT block's instructions advance
     // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
+      break;
+    // A loop back to the start ends the block too: the loop goes round
+    // while the budget holds the block, and what follows it is a block of
+    // its own.
+    if (e.flags & loopsToStart)
       break;
     if (op == D::ifThen) {
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
@@ -995,7 +1014,7 @@ void CM3BaseSimulator::settleBlock()
 // Compiled without the merging of common code, which would give all the
 // handlers one shared indirect jump again.
 __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
-                                     uint32_t span, bool bigEndian)
+                                     uint32_t span, bool bigEndian, uint32_t from)
 {
   // Handler to handler: each operation's code ends by going straight to
   // the next entry's (an entry holds its handler's address); the entry after
@@ -1048,15 +1067,22 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   message[0] = 0;
   lastConditionPassed = 1;
   blockSettled = 0;
-  blockChainDone = 0;
+  // (Started at entry from, the steps count as if the entries before it had
+  // run before the start: every count is taken from the block's start.)
+  blockChainDone = 0u - from;
+  resumeBlock = nullptr;
   slowPathTaken = 0;
   dropStaleWindows();
   deferFlags();
   chainStamp = blockStamp();
-  const bool compiled = compiledBlocksServe();
+  // (Once the compiler is made, its conditions in line.)
+  const bool compiled = (blockCompiler && blockCompilerEnabled && !hasSecurityExtension && plainWriteLimit == 13 &&
+                         plainReadLimit == 15 && !directBigEndian) ||
+                        compiledBlocksServe();
   compiledChainBase = base;
   compiledChainSpan = span;
   const BlockEntry *e = nullptr;
+  uint32_t startAt = 0;
   bool failed = false;
   try {
     // Block after block while each ends with nothing to do but count: the
@@ -1065,6 +1091,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // short, its entry after the last to run leading to the end of the block
     // until the chain ends.
   startBlock:
+    // (Only the first block starts at from.)
+    startAt = from;
+    from = 0;
     blockCodeStart = block->start;
     blockCodeBytes = block->bytes;
     if (block->count > budget - blockChainDone) {
@@ -1076,7 +1105,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       // Host code for the block: it ends the block (or the chain), or
       // leaves the rest to the handlers from an entry on.
       compiledChainBlock = block;
-      const uint64_t exit = blockCompiler->run(*block, r, budget - blockChainDone);
+      const uint64_t exit = startAt ? blockCompiler->resume(*block, r, budget - blockChainDone, startAt)
+                                    : blockCompiler->run(*block, r, budget - blockChainDone);
       if (exit != CM3BlockCompiler::notRun) {
         block = compiledChainBlock;
         blockCodeStart = block->start;
@@ -1098,7 +1128,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         goto endOfBlockTaken;
       }
     }
-    e = block->entries;
+    e = block->entries + startAt;
     goto *e->handler;
 
     // What the step leaves during the instruction: PC and the address reads
@@ -1354,6 +1384,13 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     else if (!(e[-1].flags & inIT))
       lastConditionPassed = 1;
     activeEntry = nullptr;
+    // Cut short inside a block by the budget: the next run may go on in it.
+    if (e->index && e->index < block->count && !(e->flags & inIT) && (r[15] & ~1u) == e->address) {
+      resumeBlock = block;
+      resumeIndex = e->index;
+      resumeAddress = e->address;
+      resumeStart = block->start;
+    }
     return blockChainDone;
   }
   // The running instruction ends as the processor's step ends it.

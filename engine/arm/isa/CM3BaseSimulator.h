@@ -195,7 +195,7 @@ private:
   // processor's end of step.  A block holds while its code bytes are what
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
-  enum { blockTableSize = 2048, blockLength = 32 };
+  enum { blockTableSize = 2048, blockLength = 64 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {
@@ -275,7 +275,7 @@ private:
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
-    uint8_t bytes; // code bytes the block was made from; 0: empty entry
+    uint16_t bytes; // code bytes the block was made from; 0: empty entry
     // The blocks that followed this one last: [0] at the address after its
     // last instruction, [1] where a branch out of it led.  A successor is
     // taken again while it starts there and its stamp is the chain's.
@@ -287,6 +287,14 @@ private:
     void *compiledCut;
     uint32_t compiledEpoch;
     uint32_t heat;
+    // The code's entry from another entry on (nullptr: none), and by entry
+    // where the code for a budget that holds the rest of the block ([0])
+    // and that of one that ends in it ([1]) take it up (offsets from
+    // compiled, 0: not there), with the register word eax holds there (its
+    // byte offset in the register file).
+    void *compiledResume;
+    uint16_t resumeAt[2][blockLength];
+    uint8_t resumeHeld[2][blockLength];
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
   };
@@ -309,8 +317,16 @@ private:
   // blocks that follow it (stopping early as described above, and where no
   // block follows); returns how many steps it took.  With no block, only
   // sets blockHandlers.
+  // from: the entry of the first block to start at (the rest of a block
+  // the last run cut short).
   uint32_t runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base, uint32_t span,
-                     bool bigEndian);
+                     bool bigEndian, uint32_t from = 0);
+  // Where the last run of blocks was cut short by its budget: the block
+  // (its start) and the entry it stopped before (its address).  A run
+  // starting there goes on in that block while it holds, instead of making
+  // one at every address a budget happens to end at.
+  Block *resumeBlock = nullptr;
+  uint32_t resumeIndex = 0, resumeAddress = 0, resumeStart = 0;
   // Counts the block's instructions before the running one as finished quiet
   // steps and makes the running one the current instruction; done before any
   // slow path sees the machine.

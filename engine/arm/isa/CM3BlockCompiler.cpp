@@ -49,6 +49,9 @@ public:
   size_t heldAt = SIZE_MAX;
   int32_t heldWord = 0;
   std::vector<size_t> elided;
+  // Jumps of the code for a whole budget to the loop start of the code for
+  // one that ends in the block (bound once both are put together).
+  std::vector<size_t> toCutLoop;
   bool broken = false;
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
   // After code that keeps eax and the register file (emitted from before).
@@ -378,6 +381,7 @@ void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
   cutCode = nullptr;
+  resumeCode = nullptr;
   if (!usable || !compilable(block))
     return nullptr;
   // A first translation finds which flags each entry reads and writes and
@@ -399,7 +403,8 @@ void *CM3BlockCompiler::compile(const Block &block)
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
   Emitter out;
-  if (!translate(block, out, plan, false, false) || out.broken)
+  Entries mainEntries, cutEntries;
+  if (!translate(block, out, plan, false, false, &mainEntries) || out.broken)
     return nullptr;
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
@@ -408,9 +413,48 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut;
-    if (!translate(block, cut, cutPlan, false, true) || cut.broken)
+    if (!translate(block, cut, cutPlan, false, true, &cutEntries) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
+    for (size_t jump : out.toCutLoop)
+      out.bindTo(jump, cutOffset + prologueBytes);
+  }
+  // The entry from another entry on (registers, machine, budget, target,
+  // held): the prologue of the block's start, eax := the held word, r12d
+  // (for the cut code) the whole budget, then on at the target.
+  const size_t resumeOffset = (out.code.size() + 15) & ~size_t(15);
+  out.code.resize(resumeOffset, 0xCC);
+  {
+    Emitter entry;
+    entry.push(RBX);
+    entry.push(RBP);
+    entry.push(kLooped);
+    entry.push(kBudget);
+    entry.push(kLeft);
+    entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
+    entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
+    entry.move(kBudget, RDX);
+    entry.arithmetic(XOR, kLooped, kLooped);
+    entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
+    entry.load(kN, kMachine, at(fields.deferredN));
+    entry.load(kZ, kMachine, at(fields.deferredZ));
+    entry.load(kC, kMachine, at(fields.deferredC));
+    entry.load(kV, kMachine, at(fields.deferredV));
+    entry.move(kLeft, kBudget);
+    entry.jumpTo(RCX);
+    out.code.insert(out.code.end(), entry.code.begin(), entry.code.end());
+  }
+  std::memset(resumeAt, 0, sizeof resumeAt);
+  std::memset(resumeHeld, 0, sizeof resumeHeld);
+  for (uint32_t i = 1; i < block.count; ++i) {
+    if (mainEntries.at[i] && mainEntries.at[i] < 0x10000) {
+      resumeAt[0][i] = uint16_t(mainEntries.at[i]);
+      resumeHeld[0][i] = mainEntries.held[i];
+    }
+    if (cutEntries.at[i] && cutOffset + cutEntries.at[i] < 0x10000) {
+      resumeAt[1][i] = uint16_t(cutOffset + cutEntries.at[i]);
+      resumeHeld[1][i] = cutEntries.held[i];
+    }
   }
   const size_t size = (out.code.size() + 15) & ~size_t(15);
   if (size > bufferSize)
@@ -439,6 +483,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   used += size;
   ++compiled;
   cutCode = code + cutOffset;
+  resumeCode = code + resumeOffset;
   return code;
 #else
   (void)block;
@@ -810,7 +855,8 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
   return true;
 }
 
-bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const
+bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
+                                 Entries *entries) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
@@ -1127,14 +1173,26 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto taken = [&](uint32_t index, uint32_t target) {
     commitIT();
     if (target == block.start) {
+      // (The code for a budget that ends in the block goes round while a
+      // step is left, and that for a whole budget goes on in it once the
+      // rest no longer holds the block.)
       out.leaAdd(RAX, kLooped, int32_t(index + 1), false);
       out.move(RCX, kBudget);
       out.arithmetic(SUB, RCX, RAX);
-      out.arithmeticImmediate(CMP, RCX, block.count);
-      const size_t out_ = out.jump(B);
-      out.move(kLooped, RAX);
-      out.bindTo(out.jump(), loopStart);
-      out.bind(out_);
+      const size_t none = out.jump(E);
+      if (!cut) {
+        out.arithmeticImmediate(CMP, RCX, block.count);
+        const size_t part = out.jump(B);
+        out.move(kLooped, RAX);
+        out.bindTo(out.jump(), loopStart);
+        out.bind(part);
+        out.move(kLooped, RAX);
+        out.toCutLoop.push_back(out.jump());
+      } else {
+        out.move(kLooped, RAX);
+        out.bindTo(out.jump(), loopStart);
+      }
+      out.bind(none);
     }
     out.storeImmediate(kRegisters, reg(15), target);
     chainedExit(index + 1, target, target != block.entries[index].next);
@@ -1245,6 +1303,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    // Code may be entered here from another run: with nothing of an IT
+    // block pending, and eax set to the word the code takes it to hold.
+    if (entries && i && !(e.flags & CM3BaseSimulator::inIT) && !it) {
+      const bool held = out.heldAt == out.here();
+      if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
+        entries->at[i] = uint32_t(out.here());
+        entries->held[i] = held ? uint8_t(out.heldWord) : 0;
+      }
+    }
     if (cut && i) {
       // The budget ends before the entry: the block ends as the runner
       // ends a block cut short there.

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "CM3BaseSimulator.h"
@@ -36,6 +37,10 @@ public:
   // A block's code: (registers, the machine) and the steps the run may still
   // take; see run() for what it answers.
   typedef uint64_t (*Code)(uint32_t *registers, void *machine, uint32_t budget);
+  // The entry of a block's code from another entry on: as Code, going on
+  // at target with eax := the register word at held (byte offset).
+  typedef uint64_t (*Resume)(uint32_t *registers, void *machine, uint32_t budget, const void *target,
+                             uint64_t held);
 
   // What the generated code reads and writes besides the register file;
   // every pointer lies in the machine object (anchor).
@@ -100,12 +105,30 @@ public:
       block.heat = 0;
       block.compiled = compile(block); // (which may start a new epoch)
       block.compiledCut = cutCode;
+      block.compiledResume = resumeCode;
+      std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
+      std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
     }
     if (!block.compiled)
       return notRun;
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
       registers, const_cast<void *>(fields.anchor), budget);
+  }
+  // The same from entry from on (not 0) of a block whose code is current,
+  // budget counting from the block's start as if the entries before from
+  // had run; notRun when the code has no entry there.
+  uint64_t resume(Block &block, uint32_t *registers, uint32_t budget, uint32_t from)
+  {
+    if (block.compiledEpoch != epoch || !block.compiled || !block.compiledResume || from >= block.count)
+      return notRun;
+    const int which = block.count <= budget ? 0 : 1;
+    const uint32_t offset = block.resumeAt[which][from];
+    if (!offset)
+      return notRun;
+    return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
+                                                          static_cast<uint8_t *>(block.compiled) + offset,
+                                                          block.resumeHeld[which][from]);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or
@@ -135,7 +158,15 @@ private:
   // The block's code (analysing: only the plan's reads, writes and exits).
   // cut: the code for a budget the block does not fit, which stops where it
   // ends.
-  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const;
+  // Where each entry's code starts (0: not to be entered there) and the
+  // register word eax holds there (byte offset; 0: none).
+  struct Entries
+  {
+    uint32_t at[CM3BaseSimulator::blockLength] = {};
+    uint8_t held[CM3BaseSimulator::blockLength] = {};
+  };
+  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
+                 Entries *entries = nullptr) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
   // The host's own code for the unit's data-processing operation d where
@@ -155,8 +186,12 @@ private:
   // The host has the fused multiply-adds (FMA3, with AVX state kept).
   bool hostFusedMultiplyAdd = false;
   uint32_t compiled = 0;
-  // The cut code of the block compile() compiled last.
+  // The cut code, the entry from another entry on and its offsets (see
+  // Block::resumeAt) of the block compile() compiled last.
   void *cutCode = nullptr;
+  void *resumeCode = nullptr;
+  uint16_t resumeAt[2][CM3BaseSimulator::blockLength] = {};
+  uint8_t resumeHeld[2][CM3BaseSimulator::blockLength] = {};
 };
 
 #endif

@@ -1028,6 +1028,100 @@ TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
   }
 }
 
+// Runs whose budgets end inside a long block go on in that block's code
+// from where the last run stopped; between the runs the machine may have
+// changed: an interrupt made pending, the block's code written by the
+// debugger or by the program itself, PC moved, SysTick counting.  The
+// compiled machine, the handlers and the processor's own steps agree.
+TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideACutBlockMatch)
+{
+  const MachineKind &kind = GetParam();
+  // Seven rounds of adds r0, #1; adds r1, r1, r0; eors r2, r1; lsls r3, r2, #3;
+  // strh r5, [r7]; ldrh r4, [r7]; adds r4, r4, r3; then b 0x400: one block
+  // of 50 instructions.
+  std::vector<uint16_t> loop;
+  for (int i = 0; i < 7; ++i)
+    for (uint16_t h : {0x3001, 0x1809, 0x404A, 0x00D3, 0x803D, 0x883C, 0x18E4})
+      loop.push_back(h);
+  loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  const uint32_t entries = uint32_t(loop.size());
+  enum Between { nothing, pendSV, debuggerWrite, itWrite, movePC, sysTick };
+  struct Case
+  {
+    const char *name;
+    Between between;
+    uint32_t r7; // where the strh and ldrh go: data, or the block's own code
+  };
+  const Case cases[] = {
+    {"nothing between runs", nothing, kDataBase + 0x100},
+    {"PendSV made pending between runs", pendSV, kDataBase + 0x100},
+    {"the debugger writes the block between runs", debuggerWrite, kDataBase + 0x100},
+    // (The instruction after the IT was where some runs stopped: it is
+    // not to go on there as an instruction of the new IT block.)
+    {"the debugger writes IT instructions into the block between runs", itWrite, kDataBase + 0x100},
+    {"PC moved to another entry between runs", movePC, kDataBase + 0x100},
+    {"SysTick counting", sysTick, kDataBase + 0x100},
+    // strh writes adds r0, #2 over the third round's adds r0, #1.
+    {"the program writes its own block", nothing, kStart + 2 * 14},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = 0;
+      r[5] = 0x3002; // adds r0, #2
+      r[7] = c.r7;
+      if (c.between == sysTick) {
+        m.setSCS(CM3Simulator::SYST_RVR, 37);
+        m.setSCS(CM3Simulator::SYST_CVR, 37);
+        m.setSCS(CM3Simulator::SYST_CSR, 7);
+      }
+    });
+    for (uint32_t n = 0; n < 1200; ++n) {
+      ASSERT_EQ(pair.run(1 + (n * 7) % 61), "") << "run " << n;
+      switch (c.between) {
+      case pendSV:
+        if (n % 5 == 4)
+          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        break;
+      case debuggerWrite:
+        if (n % 150 == 149) {
+          // adds r0, #1 or #3 at one round's start, before or after where
+          // the run stopped.
+          const uint8_t adds[2] = {uint8_t((n / 150) % 2 ? 0x03 : 0x01), 0x30};
+          pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 14 * ((n / 150) % 7), 2, adds); });
+        }
+        break;
+      case itWrite:
+        if (n % 120 == 119) {
+          // it eq over every round's eors r2, r1, and back.
+          const uint8_t it[2] = {0x08, 0xBF}, eors[2] = {0x4A, 0x40};
+          pair.each([&](CM3BaseSimulator &m) {
+            for (uint32_t round = 0; round < 7; ++round)
+              m.debugWriteMemory(kStart + 14 * round + 4, 2, (n / 120) % 2 ? eors : it);
+          });
+        }
+        break;
+      case movePC:
+        if (n % 6 == 5)
+          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 5) % entries); });
+        break;
+      default:
+        break;
+      }
+    }
+    const uint32_t *r = pair.machine[0]->registerFile.values;
+    EXPECT_GT(r[0], 1000u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 // A compiled loop that stores a new instruction into itself runs the new
 // one from the next time round; so does code the debugger writes between
 // runs.
