@@ -15,7 +15,7 @@
 #include "ESObject.h"
 #include "ElfBuildAttributes.h"
 #include "ElfDwarfFile.h"
-#include "ElfDwarfLoadFileFactory.h"
+#include "ZephLoadFileFactory.h"
 #include "ElfFile.h"
 #include "EnvironmentPropertyValue.h"
 #include "EvaluationContext.h"
@@ -467,7 +467,7 @@ int System::run(int argc, char **argv)
                                 : templatesFile;
   auto *projects = new ARMProjectSystem(templates, QStringList(), false);
   setProjectSystem(projects);
-  loadFileFactory = new ElfDwarfLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
+  loadFileFactory = new ZephLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
   targetFactory = new ARMAdapterTargetInterfaceFactory(helper);
   loader.setTargetInterfaceFactory(targetFactory);
   loader.setInstallDirectory(installDirectory);
