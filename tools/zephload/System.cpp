@@ -79,11 +79,6 @@ bool needsProject(const TargetInterfaceFactory::Type &type)
   return type.further != 0;
 }
 
-uint32_t numberOf(const QString &text)
-{
-  return uint32_t(std::strtoul(local(text).constData(), nullptr, 0));
-}
-
 std::unique_ptr<EnvironmentSettings> environmentSettings;
 
 const char *const usageLines =
@@ -312,7 +307,10 @@ bool System::loadAddress(uint32_t &address)
 {
   if (loadAddressText.isEmpty())
     return false;
-  address = numberOf(loadAddressText);
+  // A text that is no 32-bit C integer ("zz", "0x100000000") would load to
+  // what strtoul makes of it, 0 or the address cut to 32 bits.
+  if (!parseAddress(loadAddressText, address))
+    throw HException("invalid load address " + quoted(loadAddressText) + " (-loadaddress option)");
   return true;
 }
 

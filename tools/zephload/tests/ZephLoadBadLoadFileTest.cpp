@@ -81,3 +81,38 @@ TEST(ZephLoadBadLoadFile, TheMessageNamesTheFileAndTheLine)
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
   }
 }
+
+// -loadaddress is a C integer of 32 bits (decimal, 0x hexadecimal, a leading
+// 0 octal, as strtoul with base 0 reads it): anything else is refused before
+// anything is loaded, where it used to load the image at what strtoul made
+// of it (0 for "zz", the address cut to 32 bits for one too big).
+TEST(ZephLoadBadLoadFile, ALoadAddressThatIsNoAddressIsRefused)
+{
+  QTemporaryDir directory;
+  const QString image = directory.filePath("image.bin");
+  ASSERT_TRUE(writeFile(image, QByteArray(16, '\x5a')));
+  const struct
+  {
+    const char *address;
+    bool taken;
+  } cases[] = {
+      {"0x20000000", true}, {"0x100", true}, {"010", true}, {"4096", true},
+      {"zz", false}, {"0x100000000", false}, {"0x1fffffff0", false}, {"12abc", false}, {"-1", false}, {"0x", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.address);
+    const ProgramRun run = runProgram(installedProgram("zephload"),
+                                      {"-quiet", "-target", "sim", "-setprop", "arm_core_type=Cortex-M3", "-filetype",
+                                       "bin", "-loadaddress", c.address, image},
+                                      directory.path(), directory.filePath("user"));
+    ASSERT_TRUE(run.finished);
+    if (c.taken) {
+      EXPECT_EQ(run.status, 0) << run.err.toStdString();
+      EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err.toStdString(),
+                std::string("error: invalid load address \"") + c.address + "\" (-loadaddress option)\n\n");
+    }
+  }
+}
