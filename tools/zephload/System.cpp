@@ -636,6 +636,15 @@ void System::loadAndProgram()
   if (list.list().isEmpty())
     return;
 
+  const uint16_t relocatableType = 1; // ET_REL
+  // A relocatable object (a .o file) has its sections at address 0, one over
+  // the other: loaded, they would overwrite the target's memory there and
+  // then fail to verify.
+  for (const LoadFileList::Entry &entry : list.list()) {
+    const auto *elf = dynamic_cast<ElfDwarfFile *>(entry.file);
+    if (elf && elf->elfFile() && elf->elfFile()->header().e_type == relocatableType)
+      throw HException(entry.path + " is a relocatable object file, not a program: link it to load it");
+  }
   TargetInterface *t = loader.target();
   scriptClasses.push_back(t);
   helper->setProject(projectNode, configuration);

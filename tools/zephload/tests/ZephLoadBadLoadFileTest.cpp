@@ -6,6 +6,9 @@
 #include "LoaderTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 using namespace loadertest;
 using namespace zephloadtest;
 
@@ -113,6 +116,60 @@ TEST(ZephLoadBadLoadFile, ALoadAddressThatIsNoAddressIsRefused)
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err.toStdString(),
                 std::string("error: invalid load address \"") + c.address + "\" (-loadaddress option)\n\n");
+    }
+  }
+}
+
+// Relocatable objects (the multilibs' start-up objects, an object compiled
+// here) have every section at address 0: zephload refuses them before it
+// connects, where it used to program the sections one over the other and then
+// fail to verify.  Which files are relocatable is readelf's answer; the linked
+// test program is loaded.
+TEST(ZephLoadBadLoadFile, RelocatableObjectsAreRefusedBeforeAnythingIsProgrammed)
+{
+  QTemporaryDir directory;
+  // Linked with the C library's start-up code and semihosting, so that its
+  // run on the simulator ends.
+  const QString source = directory.filePath("exits.c"), program = directory.filePath("exits.elf");
+  ASSERT_TRUE(writeFile(source, "int main(void) { return 0; }\n"));
+  ASSERT_TRUE(runTool(QStringLiteral("arm-none-eabi-gcc"),
+                      {QStringLiteral("-mcpu=cortex-m3"), QStringLiteral("-mthumb"), QStringLiteral("--specs=rdimon.specs"),
+                       QStringLiteral("-o"), program, source}));
+  QStringList files = {program};
+  for (const char *multilib : {"thumb/v7-m/nofp", "thumb/v6-m/nofp", "thumb/v7e-m+fp/hard", "arm/v5te/softfp"})
+    for (const char *object : {"crt0.o", "rdimon-crt0.o"}) {
+      const QString path = QStringLiteral("/usr/lib/arm-none-eabi/lib/%1/%2").arg(QLatin1String(multilib),
+                                                                                 QLatin1String(object));
+      if (QFile::exists(path))
+        files << path;
+    }
+  const QString compiled = directory.filePath("compiled.o");
+  ASSERT_TRUE(runTool(QStringLiteral("arm-none-eabi-gcc"),
+                      {QStringLiteral("-mcpu=cortex-m3"), QStringLiteral("-mthumb"), QStringLiteral("-c"),
+                       QStringLiteral("-o"), compiled, debugSource("program.c")}));
+  files << compiled;
+  ASSERT_GE(files.size(), 3) << "no start-up object of the ARM C library";
+  for (const QString &file : files) {
+    SCOPED_TRACE(file.toStdString());
+    QProcess readelf;
+    readelf.start(QStringLiteral("arm-none-eabi-readelf"), {QStringLiteral("-h"), file});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    const QString header = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+    const bool relocatable = header.contains(QRegularExpression(QStringLiteral("Type:\\s+REL ")));
+    ASSERT_TRUE(relocatable || header.contains(QRegularExpression(QStringLiteral("Type:\\s+EXEC ")))) << header.toStdString();
+    const ProgramRun run = runProgram(installedProgram("zephload"), {"-target", "sim", file}, directory.path(),
+                                      directory.filePath("user"));
+    ASSERT_TRUE(run.finished);
+    if (relocatable) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err.toStdString(),
+                "error: " + file.toStdString() + " is a relocatable object file, not a program: link it to load it\n\n");
+      EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("Programming"))) << run.out.toStdString();
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err.toStdString();
+      EXPECT_FALSE(run.err.contains(QStringLiteral("relocatable"))) << run.err.toStdString();
+      // The progress messages go to standard error.
+      EXPECT_TRUE(run.err.contains(QStringLiteral("Programming completed"))) << run.err.toStdString();
     }
   }
 }
