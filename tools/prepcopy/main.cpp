@@ -36,14 +36,14 @@ char *copyOf(const char *text)
   return copy;
 }
 
-// The number of the last line of the file at path (1 for an empty file).
+// The line at the end of the file at path, counted from 1, as the memory
+// map readers of the other generators count it.
 int lastLine(const QString &path)
 {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return 0;
-  const QByteArray text = file.readAll();
-  return int(text.count('\n')) + (text.endsWith('\n') ? 0 : 1);
+  return int(file.readAll().count('\n')) + 1;
 }
 
 } // namespace
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     // A truncated document (its root element never closed) or a file that
     // holds no element at all: writing it would leave an empty or partial
     // copy behind, and with the input as the output lose the input.
-    fprintf(stderr, "load error %s is not a complete XML document at %d\n", argv[1], lastLine(input));
+    fprintf(stderr, "load error no complete document element in %s at %d\n", argv[1], lastLine(input));
     return 1;
   }
   if (argc == 5) {

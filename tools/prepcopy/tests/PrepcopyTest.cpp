@@ -122,11 +122,11 @@ TEST(PrepcopyTest, IncompleteDocumentsFailAndKeepTheInput)
     const QString in = dir.filePath("cut input.xml"), out = dir.filePath("out.xml");
     ASSERT_TRUE(writeFile(in, c.text));
     QFile::remove(out);
-    const int lines = int(c.text.count('\n')) + (c.text.endsWith('\n') ? 0 : 1);
+    const int lines = int(c.text.count('\n')) + 1;
     ToolRun r = run(prepcopy, {in, out, boardMacros}, data);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.toStdString(),
-              QStringLiteral("load error %1 is not a complete XML document at %2\n").arg(in).arg(lines).toStdString());
+              QStringLiteral("load error no complete document element in %1 at %2\n").arg(in).arg(lines).toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
     r = run(prepcopy, {in, in, boardMacros}, data);
     EXPECT_EQ(r.status, 1);
