@@ -625,6 +625,13 @@ time_t fileModificationTime(const QString &path)
   return st.st_mtime;
 }
 
+bool isSameFile(const QString &a, const QString &b)
+{
+  struct stat first, second;
+  return !a.isEmpty() && !b.isEmpty() && stat(encoded(a).constData(), &first) == 0 &&
+         stat(encoded(b).constData(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool sameFileContents(const QString &a, const QString &b)
 {
   QFile fa(a), fb(b);

@@ -80,6 +80,9 @@ bool setFileWritableIn(const QString &dir, const QString &file, bool writable);
 // Modification time in seconds since the epoch; 0 when the file can't be examined.
 time_t fileModificationTime(const QString &path);
 bool sameFileContents(const QString &a, const QString &b);
+// Whether the two paths name one existing file: the same name, another
+// spelling of it or a hard link (the same device and inode).
+bool isSameFile(const QString &a, const QString &b);
 bool lockFile(QFile &file);
 bool unlockFile(QFile &file);
 int openFile(const QString &path, int flags, int mode = 0666);

@@ -208,6 +208,16 @@ int run(int argc, char **argv, const SystemMacros &macros)
     if (sameFile(source, target))
       throw Failure{"cp failed: can't copy \"" + std::string(local(source)) + "\" to \"" +
                     std::string(local(target)) + "\"\n"};
+    // A source that can't be read fails before the target is removed: the
+    // target an earlier copy made is not lost for a copy that can't be made.
+    QFile probe(source);
+    if (QFileInfo(source).isDir() || !probe.open(QIODevice::ReadOnly)) {
+      if (text)
+        throw Failure{"cp failed: can't read from \"" + std::string(local(source)) + "\" \n"};
+      throw Failure{"cp failed: can't copy \"" + std::string(local(source)) + "\" to \"" +
+                    std::string(local(target)) + "\"\n"};
+    }
+    probe.close();
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
       removeFile(target);
     if (verbose) {

@@ -1,13 +1,17 @@
 // defgen: writes a C header with a macro for every register of a memory
 // map and the masks, bit numbers and bit-band aliases of its bit fields.
+#include "FileUtilities.h"
 #include "GeneratorProgram.h"
 #include "MemoryMap.h"
 #include "MyArgParse.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <cstdio>
 
 #include <iostream>
 
@@ -215,6 +219,12 @@ int main(int argc, char **argv)
   const int status = program.start(options, argc, argv);
   if (status >= 0)
     return status;
+  // The output replaces its file: the map itself would be lost.
+  if (isSameFile(options.input(), options.output())) {
+    fprintf(stderr, "defgen: the output file %s is the input file; it is left as it is\n",
+            QFile::encodeName(options.output()).constData());
+    return 1;
+  }
 
   const QString targetName = options.positional.value(2);
   MyMemoryMap map;

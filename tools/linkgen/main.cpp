@@ -1,5 +1,6 @@
 // linkgen: writes a GNU ld script from a memory-map file and an optional
 // section-placement file.
+#include "FileUtilities.h"
 #include "HException.h"
 #include "LinkerScriptWriter.h"
 #include "MemoryMap.h"
@@ -119,6 +120,10 @@ int run(int argc, char **argv, QString &output)
 
   if (verbose)
     printf("Using memory map file %s\n", memoryMapFile.toLocal8Bit().constData());
+  // The script replaces its file: one that is an input would be lost.
+  for (const QString &input : {memoryMapFile, placementFile})
+    if (isSameFile(input, output))
+      throw HException(QStringLiteral("the ld script %1 is an input file; it is left as it is").arg(output));
   LinkerMemoryMap memoryMap;
   if (!memoryMap.load(memoryMapFile, memoryMapMacros))
     throw HException("cannot load memory map file");
@@ -147,8 +152,14 @@ int main(int argc, char **argv)
   } catch (const HException &e) {
     fflush(stdout);
     fprintf(stderr, "error: %s\n", e.text());
-    // A script of an earlier run must not pass for the result of this one.
-    if (!output.isEmpty() && QFileInfo::exists(output))
+    // A script of an earlier run must not pass for the result of this one;
+    // but a file named as an input anywhere on the command line (before the
+    // fault was met or after it) is no script to remove.
+    bool input = false;
+    for (int i = 1; i + 1 < argc; ++i)
+      if (!strcmp(argv[i], "-memory-map-file") || !strcmp(argv[i], "-section-placement-file"))
+        input = input || isSameFile(QString::fromLocal8Bit(argv[i + 1]), output);
+    if (!output.isEmpty() && QFileInfo::exists(output) && !input)
       QFile::remove(output);
     return 1;
   }

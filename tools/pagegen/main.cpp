@@ -1,12 +1,14 @@
 // pagegen: writes the assembler source of a first-level MMU translation
 // table that maps the 4 GB address space flat in one-megabyte sections and
 // makes the sections of the named memory segments cacheable.
+#include "FileUtilities.h"
 #include "AddressRangeList.h"
 #include "GeneratorProgram.h"
 #include "MemoryMap.h"
 #include "MyArgParse.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <iostream>
@@ -55,6 +57,12 @@ int main(int argc, char **argv)
   const int status = program.start(options, argc, argv);
   if (status >= 0)
     return status;
+  // The output replaces its file: the map itself would be lost.
+  if (isSameFile(options.input(), options.output())) {
+    fprintf(stderr, "pagegen: the output file %s is the input file; it is left as it is\n",
+            QFile::encodeName(options.output()).constData());
+    return 1;
+  }
 
   const QStringList segments = options.positional.value(2).split(QLatin1Char(';'), Qt::SkipEmptyParts);
   MyMemoryMap map;

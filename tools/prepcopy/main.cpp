@@ -5,6 +5,7 @@
 #include "XMLPP2.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,16 @@ char *copyOf(const char *text)
   return copy;
 }
 
+// The line at the end of the file at path, counted from 1, as the memory
+// map readers of the other generators count it.
+int lastLine(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  return int(file.readAll().count('\n')) + 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,6 +66,13 @@ int main(int argc, char **argv)
     // The parser counts lines from 0; a file that can't be read has none.
     const bool unreadable = strncmp(document.errorText, "couldn't read", 13) == 0;
     fprintf(stderr, "load error %s at %d\n", document.errorText, unreadable ? 0 : document.errorLine + 1);
+    return 1;
+  }
+  if (!document.root) {
+    // A truncated document (its root element never closed) or a file that
+    // holds no element at all: writing it would leave an empty or partial
+    // copy behind, and with the input as the output lose the input.
+    fprintf(stderr, "load error no complete document element in %s at %d\n", argv[1], lastLine(input));
     return 1;
   }
   if (argc == 5) {

@@ -1,6 +1,7 @@
 // regconv: converts a device's register description (CMSIS-SVD, TCF, DDF or
 // RDT) into a memory-map file, optionally with an NVIC register group and a
 // list of interrupt handlers.
+#include "FileUtilities.h"
 #include "CortexMCoreRegisters.h"
 #include "RegisterDescriptionReaders.h"
 #include "SVDFile.h"
@@ -136,6 +137,13 @@ int main(int argc, char **argv)
   if (positional.size() != 2)
     return usage();
   const QString input = positional[0], output = positional[1];
+  // The output replaces its file: the description itself would be lost.
+  for (const QString &written : {output, irqTable ? QString::fromLocal8Bit(irqTable) + ".vec" : QString()})
+    if (isSameFile(input, written)) {
+      fprintf(stderr, "error: the output file %s is the input file; it is left as it is\n",
+              QFile::encodeName(written).constData());
+      return 1;
+    }
 
   SVDFile document;
   if (nvicBits || irqTable)

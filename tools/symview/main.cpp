@@ -56,6 +56,14 @@ struct Exit
   throw Exit{1};
 }
 
+// Whether the two paths name one existing file.
+bool sameFile(const char *a, const char *b)
+{
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 const char usageText[] =
   "usage: symview [options] elffile [outputfile]\n"
   "\n"
@@ -1789,6 +1797,12 @@ int run(int argc, char **argv)
   }
   FILE *out = stdout;
   if (!options.outputFile.empty()) {
+    // Opening the output empties it: when it is the file to be read (a
+    // repeated name, another spelling of the path, a hard link) the program
+    // would be lost before it is read.
+    for (const char *input : {options.elfFile.c_str(), options.compareFile})
+      if (input && sameFile(input, options.outputFile.c_str()))
+        fail("output file %s is a file to be read; it is left as it is\n", options.outputFile);
     out = fopen(options.outputFile.c_str(), "w");
     if (!out)
       fail("cannot create %s\n", options.outputFile);

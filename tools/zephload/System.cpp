@@ -15,7 +15,7 @@
 #include "ESObject.h"
 #include "ElfBuildAttributes.h"
 #include "ElfDwarfFile.h"
-#include "ElfDwarfLoadFileFactory.h"
+#include "ZephLoadFileFactory.h"
 #include "ElfFile.h"
 #include "EnvironmentPropertyValue.h"
 #include "EvaluationContext.h"
@@ -77,11 +77,6 @@ QString kindName(const TargetInterfaceFactory::Type &type)
 bool needsProject(const TargetInterfaceFactory::Type &type)
 {
   return type.further != 0;
-}
-
-uint32_t numberOf(const QString &text)
-{
-  return uint32_t(std::strtoul(local(text).constData(), nullptr, 0));
 }
 
 std::unique_ptr<EnvironmentSettings> environmentSettings;
@@ -312,7 +307,10 @@ bool System::loadAddress(uint32_t &address)
 {
   if (loadAddressText.isEmpty())
     return false;
-  address = numberOf(loadAddressText);
+  // A text that is no 32-bit C integer ("zz", "0x100000000") would load to
+  // what strtoul makes of it, 0 or the address cut to 32 bits.
+  if (!parseAddress(loadAddressText, address))
+    throw HException("invalid load address " + quoted(loadAddressText) + " (-loadaddress option)");
   return true;
 }
 
@@ -467,7 +465,7 @@ int System::run(int argc, char **argv)
                                 : templatesFile;
   auto *projects = new ARMProjectSystem(templates, QStringList(), false);
   setProjectSystem(projects);
-  loadFileFactory = new ElfDwarfLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
+  loadFileFactory = new ZephLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
   targetFactory = new ARMAdapterTargetInterfaceFactory(helper);
   loader.setTargetInterfaceFactory(targetFactory);
   loader.setInstallDirectory(installDirectory);
@@ -638,6 +636,15 @@ void System::loadAndProgram()
   if (list.list().isEmpty())
     return;
 
+  const uint16_t relocatableType = 1; // ET_REL
+  // A relocatable object (a .o file) has its sections at address 0, one over
+  // the other: loaded, they would overwrite the target's memory there and
+  // then fail to verify.
+  for (const LoadFileList::Entry &entry : list.list()) {
+    const auto *elf = dynamic_cast<ElfDwarfFile *>(entry.file);
+    if (elf && elf->elfFile() && elf->elfFile()->header().e_type == relocatableType)
+      throw HException(entry.path + " is a relocatable object file, not a program: link it to load it");
+  }
   TargetInterface *t = loader.target();
   scriptClasses.push_back(t);
   helper->setProject(projectNode, configuration);

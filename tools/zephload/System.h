@@ -15,7 +15,7 @@
 
 class TargetInterfaceFactory;
 class ESClass;
-class ElfDwarfLoadFileFactory;
+class ZephLoadFileFactory;
 class ProjectElement;
 class TextTargetIOServerTerminal;
 class ZephLoadARMDebugger;
@@ -132,7 +132,7 @@ private:
   QString loadAddressText;
   ZephLoadProjectTargetInterfaceHelperFunctions *helper = nullptr;
   ARMElfDwarfFiles elfFiles;
-  ElfDwarfLoadFileFactory *loadFileFactory = nullptr;
+  ZephLoadFileFactory *loadFileFactory = nullptr;
   TargetInterfaceFactory *targetFactory = nullptr;
   ZephLoadARMDebugger *armDebugger = nullptr;
   // How often a waiting target's calls serve the console.

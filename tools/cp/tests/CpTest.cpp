@@ -298,3 +298,42 @@ TEST_F(CpTest, TextCopyKeepsSingleByteText)
     EXPECT_EQ(readFile(path("latin1.out")).toStdString(), "caf\xe9 mm \xff\xb5\n\xe4\xf6\xfc\x80\xfe\n");
   }
 }
+
+// A source that can't be read (missing, a directory) fails as it did, but
+// the target an earlier copy made stays as it was, as the system's cp (the
+// reference, run on the same cases where it takes them) keeps it.
+TEST_F(CpTest, ASourceThatCannotBeReadLeavesTheTarget)
+{
+  QDir().mkpath(path("a directory"));
+  const QString missing = path("missing.txt"), directory = path("a directory");
+  const QString target = path("built.txt");
+  const QString refused = QStringLiteral("cp failed: can't copy \"%1\" to \"%2\"\n");
+  const QString unreadable = QStringLiteral("cp failed: can't read from \"%1\" \n");
+  const struct
+  {
+    QStringList options;
+    QString source;
+    QString message;
+    bool reference; // the system's cp takes the same command
+  } cases[] = {
+    {{}, missing, refused.arg(missing, target), true},
+    {{}, directory, refused.arg(directory, target), true},
+    {{"-expandmacros"}, missing, unreadable.arg(missing), false},
+    {{"-includes"}, directory, unreadable.arg(directory), false},
+    {{"-expandmacros", "-includes", "-D", "X=1"}, missing, unreadable.arg(missing), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE((c.options.join(' ') + ' ' + c.source).toStdString());
+    if (c.reference) {
+      file("built.txt", "made by an earlier copy\n");
+      const ToolRun reference = run(QStringLiteral("/bin/cp"), {c.source, target}, dir.path());
+      EXPECT_NE(reference.status, 0);
+      EXPECT_EQ(readFile(target), "made by an earlier copy\n") << "the system's cp";
+    }
+    file("built.txt", "made by an earlier copy\n");
+    const ToolRun r = copy(QStringList(c.options) << c.source << target);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(), c.message.toStdString());
+    EXPECT_EQ(readFile(target), "made by an earlier copy\n");
+  }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -304,5 +306,36 @@ TEST(DefgenTest, IncludeGuardsAreCNames)
                                          "\"\nint f(void) { return 0; }\n");
     ToolRun cc = compile(dir.filePath("twice.c"), dir.path(), DEFGEN_HOST_CC);
     EXPECT_EQ(cc.status, 0) << c.file << "\n" << cc.err.toStdString();
+  }
+}
+
+// An output file that is the input (the same name, another spelling of it, a
+// hard link) would replace the very file read, as a compiler refuses to: the
+// run fails and the input stays byte for byte as it was.
+TEST(DefgenTest, AnOutputThatIsTheInputIsRefused)
+{
+  QTemporaryDir dir;
+  const QString input = dir.filePath("input.xml"), hardLink = dir.filePath("linked.xml");
+  const QByteArray text = readFile(maps + "/board.xml");
+  ASSERT_FALSE(text.isEmpty());
+  ASSERT_TRUE(writeFile(input, text));
+  ASSERT_EQ(::link(input.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
+  const QString dotted = dir.path() + QStringLiteral("/./input.xml");
+  const struct
+  {
+    QStringList arguments;
+    QString output;
+  } cases[] = {
+    {{input, input}, input},
+    {{input, dotted}, dotted},
+    {{hardLink, input}, input},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun r = run(defgen, c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("defgen: the output file %1 is the input file; it is left as it is\n").arg(c.output).toStdString());
+    EXPECT_EQ(readFile(input), text);
   }
 }

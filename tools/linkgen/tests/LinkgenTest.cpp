@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace programtest;
 
 namespace {
@@ -343,5 +345,49 @@ TEST(LinkgenTest, ErrorsLeaveNoScript)
     if (c.arguments.contains(out)) {
       EXPECT_FALSE(QFileInfo::exists(out));
     }
+  }
+}
+
+// The script's name may also name an input: the same name twice, another
+// spelling, a hard link, a typo'd option beside it.  The run fails without
+// writing a script (as a compiler refuses an input that is its output), and
+// the input, which the removal of a stale script must spare, stays as it was.
+TEST(LinkgenTest, AnInputNamedAsTheScriptIsKept)
+{
+  QTemporaryDir dir;
+  const QString memory = dir.filePath("board.xml"), placement = dir.filePath("placement.xml");
+  const QString hardLink = dir.filePath("linked.xml");
+  const QByteArray memoryText = readFile(map("board.xml")), placementText = readFile(map("placement.xml"));
+  ASSERT_FALSE(memoryText.isEmpty());
+  ASSERT_FALSE(placementText.isEmpty());
+  const QString dotted = QDir(dir.path()).filePath("./board.xml");
+  const QString refused = QStringLiteral("error: the ld script %1 is an input file; it is left as it is\n");
+  const struct
+  {
+    QStringList arguments;
+    QString message;
+  } cases[] = {
+    {{"-memory-map-file", memory, memory}, refused.arg(memory)},
+    {{"-memory-map-file", memory, dotted}, refused.arg(dotted)},
+    {{"-memory-map-file", memory, hardLink}, refused.arg(hardLink)},
+    {{"-memory-map-file", memory, "-section-placement-file", placement, placement}, refused.arg(placement)},
+    // A fault met before the input check: the removal of the stale script
+    // must not take the input with it, whichever side of the fault it is on.
+    {{"-memory-map-file", memory, memory, "-bogus"}, "error: unknown option option -bogus\n"},
+    {{memory, "-bogus", "-memory-map-file", memory}, "error: unknown option option -bogus\n"},
+    {{"-memory-map-file", memory, "-section-placement-file", placement, placement, "-symbols"},
+     "error: symbol definition required for -symbol\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QFile::remove(hardLink);
+    ASSERT_TRUE(writeFile(memory, memoryText));
+    ASSERT_TRUE(writeFile(placement, placementText));
+    ASSERT_EQ(::link(memory.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
+    const ToolRun r = run(linkgen, c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(), c.message.toStdString());
+    EXPECT_EQ(readFile(memory), memoryText);
+    EXPECT_EQ(readFile(placement), placementText);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -318,4 +320,35 @@ TEST(PagegenTest, AFaultDescriptorMakesTheSimulatedAccessFault)
   EXPECT_EQ(faulted.faultStatus & 0xF, 5u) << "a section translation fault";
   EXPECT_EQ(faulted.faultAddress, 0x00100000u);
   EXPECT_NE(faulted.failure.find("0x00100000"), std::string::npos) << faulted.failure;
+}
+
+// An output file that is the input (the same name, another spelling of it, a
+// hard link) would replace the very file read, as a compiler refuses to: the
+// run fails and the input stays byte for byte as it was.
+TEST(PagegenTest, AnOutputThatIsTheInputIsRefused)
+{
+  QTemporaryDir dir;
+  const QString input = dir.filePath("input.xml"), hardLink = dir.filePath("linked.xml");
+  const QByteArray text = readFile(mmuSources + "/board.xml");
+  ASSERT_FALSE(text.isEmpty());
+  ASSERT_TRUE(writeFile(input, text));
+  ASSERT_EQ(::link(input.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
+  const QString dotted = dir.path() + QStringLiteral("/./input.xml");
+  const struct
+  {
+    QStringList arguments;
+    QString output;
+  } cases[] = {
+    {{input, input}, input},
+    {{input, dotted}, dotted},
+    {{hardLink, input}, input},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun r = run(pagegen, c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("pagegen: the output file %1 is the input file; it is left as it is\n").arg(c.output).toStdString());
+    EXPECT_EQ(readFile(input), text);
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -87,5 +88,48 @@ TEST(PrepcopyTest, Failures)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.toStdString(), c.message.toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
+  }
+}
+
+// A document cut short (a truncated download or copy) is not well-formed
+// XML: it fails like any other bad input, naming the file and the last line,
+// writes nothing, and an input that is its own output stays as it was.
+// Whether a prefix is well-formed is taken from xmllint where it is there.
+TEST(PrepcopyTest, IncompleteDocumentsFailAndKeepTheInput)
+{
+  QTemporaryDir dir;
+  const QByteArray whole = readFile(data + "/board.xml");
+  ASSERT_FALSE(whole.isEmpty());
+  const int rootEnd = int(whole.lastIndexOf("</Root>")) + 7;
+  struct Case
+  {
+    QString name;
+    QByteArray text;
+  };
+  QList<Case> cases;
+  for (int cut = 0; cut < rootEnd; cut += 1 + rootEnd / 40)
+    cases.append({QStringLiteral("cut at %1").arg(cut), whole.left(cut)});
+  cases.append({QStringLiteral("cut before the last >"), whole.left(rootEnd - 1)});
+  cases.append({QStringLiteral("plain text"), QByteArray("hello, world\nno markup here\n")});
+  cases.append({QStringLiteral("a program"), readFile(prepcopy)});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    if (*PREPCOPY_XMLLINT) {
+      const QString probe = dir.filePath("probe.xml");
+      ASSERT_TRUE(writeFile(probe, c.text));
+      EXPECT_NE(run(PREPCOPY_XMLLINT, {"--noout", "--nonet", probe}).status, 0) << "xmllint takes it as well-formed";
+    }
+    const QString in = dir.filePath("cut input.xml"), out = dir.filePath("out.xml");
+    ASSERT_TRUE(writeFile(in, c.text));
+    QFile::remove(out);
+    const int lines = int(c.text.count('\n')) + 1;
+    ToolRun r = run(prepcopy, {in, out, boardMacros}, data);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("load error no complete document element in %1 at %2\n").arg(in).arg(lines).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(out));
+    r = run(prepcopy, {in, in, boardMacros}, data);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(in), c.text) << "the input was overwritten";
   }
 }

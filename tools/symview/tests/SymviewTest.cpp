@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <unistd.h>
 #include <cstring>
 
 using namespace programtest;
@@ -125,6 +126,45 @@ TEST(SymviewCommandLine, OutputFileTheLastArgumentWins)
   EXPECT_TRUE(usage.err.contains("  -arch=v4t|"));
   for (const char *name : {"v5te", "v6t2", "v6m", "v7m", "v7em", "v7r", "v7a", "v8m_baseline", "v8m_mainline"})
     EXPECT_TRUE(usage.err.contains(QByteArray("|") + name)) << name;
+}
+
+// An output file that is one of the files to be read (the same name twice,
+// another spelling of it, a hard link, the -cmp file) would be emptied before
+// it is read: the run is refused and the file stays byte for byte as it was,
+// still an ELF file readelf reads.
+TEST(SymviewCommandLine, AnOutputThatIsAnInputIsRefused)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString elf = bareProgram(dir, "prog.elf", {"-mcpu=cortex-m3", "-mthumb"});
+  ASSERT_FALSE(elf.isEmpty());
+  const QString other = bareProgram(dir, "other.elf", {"-mcpu=cortex-m0", "-mthumb"});
+  ASSERT_FALSE(other.isEmpty());
+  const QString link = dir.filePath("link.elf");
+  ASSERT_EQ(::link(elf.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+  const QByteArray original = readFile(elf), otherOriginal = readFile(other);
+  const struct
+  {
+    QStringList arguments;
+    QString output;
+  } cases[] = {
+    {{"-symbols", elf, elf}, elf},
+    {{"-header", elf, QDir(dir.path()).filePath("./prog.elf")}, QDir(dir.path()).filePath("./prog.elf")},
+    {{"-sections", link, elf}, elf},
+    {{"-dwarf", elf, link}, link},
+    {{"-cmp", other, elf, other}, other},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun r = run(symview, c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              ("output file " + c.output + " is a file to be read; it is left as it is\n").toStdString());
+    EXPECT_EQ(readFile(elf), original);
+    EXPECT_EQ(readFile(other), otherOriginal);
+    const ToolRun readelf = run(SYMVIEW_ARM_READELF, {"-h", elf});
+    EXPECT_EQ(readelf.status, 0) << readelf.err.constData();
+  }
 }
 
 // Header, section and symbol facts equal those of readelf and nm.
