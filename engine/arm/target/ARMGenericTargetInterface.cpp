@@ -13,7 +13,6 @@
 
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMv7MDebugInterface.h"
-#include "DebuggerBreakpointFailure.h"
 #include "EnvironmentSettings.h"
 #include "HException.h"
 #include "HostPlatform.h"
@@ -332,6 +331,19 @@ int mProfileCore(int coreType, int architecture)
 }
 } // namespace
 
+namespace {
+// A core's debug host with the output, idle callback and stop time-out of
+// the target's own.
+template <class Host> Host hostOfCore(const ARMv7MDebugInterface::Host &common)
+{
+  Host host;
+  host.output = common.output;
+  host.idle = common.idle;
+  host.stopTimeoutMs = common.stopTimeoutMs;
+  return host;
+}
+} // namespace
+
 ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInterfaceType, int requestedCore)
 {
   // An M-profile core (also one the architecture names when the core type
@@ -359,11 +371,7 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
   selection.drPre = pad(padPostDRClass);
   selection.drPost = pad(padPreDRClass);
   if (classic) {
-    const ARMv7MDebugInterface::Host common = debugHost();
-    ARMDIDebugInterface::Host host;
-    host.output = common.output;
-    host.idle = common.idle;
-    host.stopTimeoutMs = common.stopTimeoutMs;
+    auto host = hostOfCore<ARMDIDebugInterface::Host>(debugHost());
     host.debugInterfaceType = debugInterfaceType;
     host.coreType = core;
     host.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
@@ -373,22 +381,14 @@ ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int debugInte
     return d.release();
   }
   if (arProfile) {
-    const ARMv7MDebugInterface::Host common = debugHost();
-    ARMv7ARDebugInterface::Host host;
-    host.output = common.output;
-    host.idle = common.idle;
-    host.stopTimeoutMs = common.stopTimeoutMs;
+    auto host = hostOfCore<ARMv7ARDebugInterface::Host>(debugHost());
     host.coreType = core;
     auto d = std::make_unique<GenericARMv7ARDebugInterface>(host, library);
     d->connect(connectWithReset, selection);
     return d.release();
   }
   if (arm11) {
-    const ARMv7MDebugInterface::Host common = debugHost();
-    ARMv6DebugInterface::Host host;
-    host.output = common.output;
-    host.idle = common.idle;
-    host.stopTimeoutMs = common.stopTimeoutMs;
+    auto host = hostOfCore<ARMv6DebugInterface::Host>(debugHost());
     host.coreType = core >= 9 && core <= 12 ? core : 9;
     auto d = std::make_unique<GenericARMv6DebugInterface>(host, library);
     d->status = statusHook();
@@ -445,13 +445,7 @@ ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32
     ARMDebugInterface *d = coreDebugInterface();
     DeviceContext *c = context();
     if (d && c && !dynamic_cast<GenericARMv7MDebugInterface *>(d) && !(flags & ARMBreakpoint::traceActions)) {
-      auto *b = new ARMGenericBreakpoint(library, address, length ? length : 1, data, dataMask, count, flags);
-      b->apply();
-      if (!b->installed()) {
-        const std::string reason = b->errorText();
-        delete b;
-        throw DebuggerBreakpointFailure(reason.empty() ? std::string("Cannot set breakpoint") : reason);
-      }
+      ARMGenericBreakpoint *b = ARMGenericBreakpoint::place(library, address, length, data, dataMask, count, flags);
       c->breakpoints.add(b);
       return b;
     }

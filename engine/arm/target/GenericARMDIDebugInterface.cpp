@@ -1,6 +1,7 @@
 #include "GenericARMDIDebugInterface.h"
 
 #include "ARMGenericDebugInterface.h"
+#include "GenericLibraryCalls.h"
 #include "HException.h"
 #include "TargetJTAGInterface.h"
 
@@ -138,26 +139,12 @@ bool GenericARMDIDebugInterface::commWriteDirect(uint32_t word, int timeoutMs)
 
 bool GenericARMDIDebugInterface::commReadReady()
 {
-  if (!commWordPending)
-    commWordPending = library->commRead(1, &commWord, 0) == 1;
-  return commWordPending;
+  return genericCommReadReady(library, commWordPending, commWord);
 }
 
 int GenericARMDIDebugInterface::commRead(int count, uint32_t *words, int timeoutMs)
 {
-  if (count <= 0 || !words)
-    return 0;
-  int done = 0;
-  if (commWordPending) {
-    words[done++] = commWord;
-    commWordPending = false;
-  }
-  if (done < count) {
-    const int n = library->commRead(count - done, words + done, timeoutMs);
-    if (n > 0)
-      done += std::min(n, count - done);
-  }
-  return done;
+  return genericCommRead(library, commWordPending, commWord, count, words, timeoutMs);
 }
 
 bool GenericARMDIDebugInterface::commWrite(int count, const uint32_t *words, int timeoutMs, int flag)

@@ -2,7 +2,7 @@
 
 #include "ARMGenericDebugInterface.h"
 #include "GenericARMDIDebugInterface.h"
-#include "GenericCoreRegisterMove.h"
+#include "GenericLibraryCalls.h"
 #include "HException.h"
 
 #include <algorithm>
@@ -78,26 +78,12 @@ bool GenericARMv6DebugInterface::commWrite(int count, const uint32_t *words, int
 
 bool GenericARMv6DebugInterface::commReadReady()
 {
-  if (!commWordPending)
-    commWordPending = library->commRead(1, &commWord, 0) == 1;
-  return commWordPending;
+  return genericCommReadReady(library, commWordPending, commWord);
 }
 
 int GenericARMv6DebugInterface::commRead(int count, uint32_t *words, int timeoutMs)
 {
-  if (count <= 0 || !words)
-    return 0;
-  int done = 0;
-  if (commWordPending) {
-    words[done++] = commWord;
-    commWordPending = false;
-  }
-  if (done < count) {
-    const int n = library->commRead(count - done, words + done, timeoutMs);
-    if (n > 0)
-      done += std::min(n, count - done);
-  }
-  return done;
+  return genericCommRead(library, commWordPending, commWord, count, words, timeoutMs);
 }
 
 bool GenericARMv6DebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,

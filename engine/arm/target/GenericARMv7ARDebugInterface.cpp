@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ARMGenericDebugInterface.h"
-#include "GenericCoreRegisterMove.h"
+#include "GenericLibraryCalls.h"
 #include "HException.h"
 
 GenericARMv7ARDebugInterface::GenericARMv7ARDebugInterface(Host host, ARMGenericDebugInterface *library)
@@ -424,19 +424,12 @@ bool GenericARMv7ARDebugInterface::setDebugInterfaceProperty(const QString &name
 
 bool GenericARMv7ARDebugInterface::commWordReady()
 {
-  if (!commWordPending)
-    commWordPending = library->commRead(1, &commWord, 0) == 1;
-  return commWordPending;
+  return genericCommReadReady(library, commWordPending, commWord);
 }
 
 bool GenericARMv7ARDebugInterface::commReadWord(uint32_t &word, int timeoutMs)
 {
-  if (commWordPending) {
-    word = commWord;
-    commWordPending = false;
-    return true;
-  }
-  return library->commRead(1, &word, timeoutMs) == 1;
+  return genericCommRead(library, commWordPending, commWord, 1, &word, timeoutMs) == 1;
 }
 
 bool GenericARMv7ARDebugInterface::commWriteWord(uint32_t word, int timeoutMs)
@@ -491,13 +484,5 @@ std::vector<uint32_t> GenericARMv7ARDebugInterface::readETBCapture()
 {
   if (!library->traceAvailable(libraryTraceKind()))
     return etbBase ? ARMv7ARDebugInterface::readETBCapture() : std::vector<uint32_t>();
-  uint32_t *words = nullptr;
-  int count = 0;
-  library->traceData(&words, &count);
-  std::vector<uint32_t> out;
-  if (words && count > 0)
-    out.assign(words, words + count);
-  if (words)
-    library->releaseTraceData(words);
-  return out;
+  return genericTraceWords(library);
 }

@@ -3,7 +3,7 @@
 #include "ARMGenericDebugInterface.h"
 #include "ARMRegisters.h"
 #include "DebuggerBreakpointFailure.h"
-#include "GenericCoreRegisterMove.h"
+#include "GenericLibraryCalls.h"
 #include "HException.h"
 
 GenericARMv7MDebugInterface::GenericARMv7MDebugInterface(MemoryAccessPort *port, Host host,
@@ -183,14 +183,7 @@ ARMBreakpoint *GenericARMv7MDebugInterface::setHardwareBreakpoint(uint32_t addre
 {
   if (!library->handlesBreakpoints())
     return ARMv7MDebugInterface::setHardwareBreakpoint(address, length, data, dataMask, count, flags);
-  auto *b = new ARMGenericBreakpoint(library, address, length ? length : 1, data, dataMask, count, flags);
-  b->apply();
-  if (!b->installed()) {
-    const std::string reason = b->errorText();
-    delete b;
-    throw DebuggerBreakpointFailure(reason.empty() ? std::string("Cannot set breakpoint") : reason);
-  }
-  return b;
+  return ARMGenericBreakpoint::place(library, address, length, data, dataMask, count, flags);
 }
 
 bool GenericARMv7MDebugInterface::executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount,
@@ -279,15 +272,7 @@ std::vector<uint32_t> GenericARMv7MDebugInterface::readETBCapture()
 {
   if (!library->traceAvailable(libraryTraceKind()))
     return ARMv7MDebugInterface::readETBCapture();
-  uint32_t *words = nullptr;
-  int count = 0;
-  library->traceData(&words, &count);
-  std::vector<uint32_t> out;
-  if (words && count > 0)
-    out.assign(words, words + count);
-  if (words)
-    library->releaseTraceData(words);
-  return out;
+  return genericTraceWords(library);
 }
 
 // ---- ARMGenericBreakpoint ----------------------------------------------------------
@@ -299,6 +284,20 @@ ARMGenericBreakpoint::ARMGenericBreakpoint(ARMGenericDebugInterface *library, ui
 }
 
 ARMGenericBreakpoint::~ARMGenericBreakpoint() = default;
+
+ARMGenericBreakpoint *ARMGenericBreakpoint::place(ARMGenericDebugInterface *library, uint32_t address,
+                                                  uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                                                  int flags)
+{
+  auto *b = new ARMGenericBreakpoint(library, address, length ? length : 1, data, dataMask, count, flags);
+  b->apply();
+  if (!b->installed()) {
+    const std::string reason = b->errorText();
+    delete b;
+    throw DebuggerBreakpointFailure(reason.empty() ? std::string("Cannot set breakpoint") : reason);
+  }
+  return b;
+}
 
 uint32_t ARMGenericBreakpoint::rangeMask(uint32_t length)
 {

@@ -119,6 +119,10 @@ public:
   ARMGenericBreakpoint(ARMGenericDebugInterface *library, uint32_t address, uint32_t length, uint32_t data,
                        uint32_t dataMask, int count, int flags);
   ~ARMGenericBreakpoint() override;
+  // A new one, installed; a refusal throws DebuggerBreakpointFailure with
+  // the library's text.
+  static ARMGenericBreakpoint *place(ARMGenericDebugInterface *library, uint32_t address, uint32_t length,
+                                     uint32_t data, uint32_t dataMask, int count, int flags);
   // Installs it (once); a refusal keeps the library's text as the error.
   void apply() override;
   void lift() override;
