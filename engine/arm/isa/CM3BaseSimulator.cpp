@@ -170,13 +170,37 @@ int CM3BaseSimulator::step()
 
 uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
+  uint32_t count = 0;
+  const uint32_t *r = plainRegisters;
+  // The common start of a run, without the loop's set-up: a machine
+  // without the floating-point unit, nothing due, no breakpoint, PC in the
+  // fetch block outside an IT block, and a block there.  The loop below
+  // goes on where the blocks stop short of the budget.
+  if (!hasFPU && running && maxSteps && !dataBreakpointCount && !executeBreakpointCount && !pendingHalf &&
+      directFetch.size >= 4 && cacheServes() && isQuiet()) {
+    const uint8_t *const data = directFetch.data;
+    const uint32_t base = directFetch.base, span = directFetch.size - 4, address = r[15] & ~1u;
+    const bool bigEndian = directFetch.bigEndian;
+    if (address - base <= span && (r[16] & 0x0700FC00u) == 0x01000000u) {
+      uint32_t budget = maxSteps;
+      if (scsWord(SYST_CSR) & 1) {
+        const uint32_t current = scsWord(SYST_CVR);
+        budget = current > 1 ? std::min(budget, current - 1) : 0;
+      }
+      uint32_t from = 0;
+      Block *const block = budget ? blockAt(address, data, base, span, bigEndian, from) : nullptr;
+      if (block) {
+        count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        if (!running || count >= maxSteps)
+          return count;
+      }
+    }
+  }
   // (The unit's operations need not put the host's flags back each time;
   // a machine without the unit runs none.)
   std::optional<VFPSimulator::HostFlagsScope> hostFlags;
   if (hasFPU)
     hostFlags.emplace(*this);
-  uint32_t count = 0;
-  const uint32_t *r = plainRegisters;
   while (count < maxSteps && running) {
     // Neither the fetch block nor what it depends on, nor the breakpoint
     // tables, change while cached instructions run; a step of the
@@ -205,22 +229,13 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
           // The rest of the block the last run was cut short in, while it
           // holds; else the block that starts here.
           // (The block there is made again when memory no longer holds it.)
-          Block *block = nullptr;
           uint32_t from = 0;
-          if (resumeBlock && address == resumeAddress && resumeStart - base <= span &&
-              findBlock(resumeStart, data, base, span, bigEndian) == resumeBlock &&
-              resumeIndex < resumeBlock->count && resumeBlock->entries[resumeIndex].address == address &&
-              !(resumeBlock->entries[resumeIndex].flags & inIT)) {
-            block = resumeBlock;
-            from = resumeIndex;
-          } else {
-            block = findBlock(address, data, base, span, bigEndian);
-          }
+          Block *const block = blockAt(address, data, base, span, bigEndian, from);
           if (block) {
             count += runBlocks(block, budget, data, base, span, bigEndian, from);
-            quiet = isQuiet();
             if (!running || count >= maxSteps)
               return count;
+            quiet = isQuiet();
             continue;
           }
         }
@@ -986,13 +1001,6 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.entries[b.count].handler = blockHandlers[endMarker];
   b.entries[b.count].index = b.count;
   return b.count ? &b : nullptr;
-}
-
-void CM3BaseSimulator::countQuietSteps(uint32_t count)
-{
-  cycleCount += count;
-  if (scsWord(SYST_CSR) & 1)
-    setSCS(SYST_CVR, scsWord(SYST_CVR) - count);
 }
 
 void CM3BaseSimulator::settleBlock()

@@ -313,6 +313,22 @@ private:
     return makeBlock(address, data, base, span, bigEndian);
   }
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
+  // The block a run at address starts in: the rest of the block the last
+  // run was cut short in, while it holds (from: the entry to go on at);
+  // else the block that starts there (from 0), made again when memory no
+  // longer holds it.
+  inline Block *blockAt(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian,
+                        uint32_t &from)
+  {
+    if (resumeBlock && address == resumeAddress && resumeStart - base <= span &&
+        findBlock(resumeStart, data, base, span, bigEndian) == resumeBlock && resumeIndex < resumeBlock->count &&
+        resumeBlock->entries[resumeIndex].address == address && !(resumeBlock->entries[resumeIndex].flags & inIT)) {
+      from = resumeIndex;
+      return resumeBlock;
+    }
+    from = 0;
+    return findBlock(address, data, base, span, bigEndian);
+  }
   // Runs at most `budget` instructions from the block on, through the
   // blocks that follow it (stopping early as described above, and where no
   // block follows); returns how many steps it took.  With no block, only
@@ -347,7 +363,12 @@ private:
     if (uint32_t(address + size - 1 - blockCodeStart) < blockCodeBytes + size - 1)
       slowPathTaken = 1;
   }
-  void countQuietSteps(uint32_t count);
+  __attribute__((always_inline)) void countQuietSteps(uint32_t count)
+  {
+    cycleCount += count;
+    if (scsWord(SYST_CSR) & 1)
+      setSCS(SYST_CVR, scsWord(SYST_CVR) - count);
+  }
   void setCurrentInstruction(const BlockEntry &entry)
   {
     const bool wide = entry.d.size == 4;
