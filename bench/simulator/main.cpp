@@ -302,37 +302,56 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
   return 0;
 }
 
+// qemu's cost of a run without the work: the best wall time of a build of
+// a table program with no rounds on `machine` with `options`.
+double qemuStartup(const std::string &program, const char *options, const char *machine, int runs)
+{
+  std::string output;
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i)
+    times.push_back(qemuOnce(std::string(SIMBENCH_TABLE) + "/" + program, options, output, machine));
+  return bestAndMedian(times).best;
+}
+
 // The table: each program on ours (block compiler on) and under qemu as it
 // is and with -icount shift=0, `runs` times each; best and median wall
 // times (qemu's with its start-up), ours/qemu ratios and their geometric
-// means.
+// means; then the same ratios with qemu's start-up (its run of the program
+// built with no rounds) taken off, since our figure is the run alone.
 int table(int runs)
 {
   struct Program
   {
     const char *file, *title;
     Processor processor;
+    const char *startup; // the same machine's program with no rounds
   };
   const Processor cortexM4F{v7EM, 17, true, "0x40000", "mps2-an386"};
   const Processor cortexM3Table{v7M, 16, false, "0x40000", "mps2-an385"};
   const Program programs[] = {
-    {"sha256", "SHA-256 of 50,000 bytes (M3)", cortexM3Table},
-    {"crc32_table", "CRC-32 by a table (M3)", cortexM3Table},
-    {"crc32_bits", "CRC-32 bit by bit (M3)", cortexM3Table},
-    {"sieve", "sieve of 160,000 (M3)", cortexM3Table},
-    {"qsort_structs", "newlib qsort of 16-byte records (M3)", cortexM3Table},
-    {"strings", "newlib string handling (M3)", cortexM3Table},
-    {"fp_soft", "FP kernel, soft float (M4F)", cortexM4F},
-    {"fp_hard", "FP kernel, hard float (M4F)", cortexM4F},
-    {"state_machine", "tokenizer state machine (M3)", cortexM3Table},
+    {"sha256", "SHA-256 of 50,000 bytes (M3)", cortexM3Table, "startup_m3"},
+    {"crc32_table", "CRC-32 by a table (M3)", cortexM3Table, "startup_m3"},
+    {"crc32_bits", "CRC-32 bit by bit (M3)", cortexM3Table, "startup_m3"},
+    {"sieve", "sieve of 160,000 (M3)", cortexM3Table, "startup_m3"},
+    {"qsort_structs", "newlib qsort of 16-byte records (M3)", cortexM3Table, "startup_m3"},
+    {"strings", "newlib string handling (M3)", cortexM3Table, "startup_m3"},
+    {"fp_soft", "FP kernel, soft float (M4F)", cortexM4F, "startup_m4f"},
+    {"fp_hard", "FP kernel, hard float (M4F)", cortexM4F, "startup_m4f"},
+    {"state_machine", "tokenizer state machine (M3)", cortexM3Table, "startup_m3"},
   };
   std::printf("table of programs (arm-none-eabi-gcc -O2), best / median wall time of %d runs; qemu's include its "
               "start-up\n",
               runs);
   std::printf("  %-38s %9s %16s %16s %16s %14s %14s  %s\n", "program", "M instr", "ours s (M/s)", "qemu s",
               "icount s", "ours/qemu", "ours/icount", "result");
-  double logQemu = 0, logIcount = 0;
+  double logQemu = 0, logIcount = 0, logQemuNet = 0, logIcountNet = 0;
   int counted = 0;
+  struct Net
+  {
+    const char *title;
+    double ours, qemu, icount;
+  };
+  std::vector<Net> net;
   bool allAgree = true;
   for (const Program &p : programs) {
     const std::string base = std::string(SIMBENCH_TABLE) + "/" + p.file;
@@ -376,13 +395,29 @@ int table(int runs)
     std::printf("  %-38s %9s %7.3f median\n", "", "", o.median);
     logQemu += std::log(o.best / q.best);
     logIcount += std::log(o.best / c.best);
+    const double qemuStart = qemuStartup(p.startup, "", p.processor.qemuMachine, runs);
+    const double icountStart = qemuStartup(p.startup, "-icount shift=0", p.processor.qemuMachine, runs);
+    net.push_back({p.title, o.best, q.best - qemuStart, c.best - icountStart});
+    logQemuNet += std::log(o.best / net.back().qemu);
+    logIcountNet += std::log(o.best / net.back().icount);
     ++counted;
+  }
+  if (!net.empty()) {
+    std::printf("  without qemu's start-up (best of its runs of the program built with no rounds taken off):\n");
+    std::printf("  %-38s %16s %16s %16s %14s %14s\n", "program", "ours s", "qemu s", "icount s", "ours/qemu",
+                "ours/icount");
+    for (const Net &n : net)
+      std::printf("  %-38s %16.3f %16.3f %16.3f %14.2f %14.2f\n", n.title, n.ours, n.qemu, n.icount,
+                  n.ours / n.qemu, n.ours / n.icount);
   }
   if (counted)
     std::printf("  geometric mean of ours/qemu wall time (best): %.2f against qemu, %.2f against -icount shift=0; "
                 "results %s\n",
                 std::exp(logQemu / counted), std::exp(logIcount / counted),
                 allAgree ? "all equal to qemu's" : "NOT all equal to qemu's");
+  if (counted)
+    std::printf("  geometric mean without qemu's start-up: %.2f against qemu, %.2f against -icount shift=0\n",
+                std::exp(logQemuNet / counted), std::exp(logIcountNet / counted));
   return 0;
 }
 
