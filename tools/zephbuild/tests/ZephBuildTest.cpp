@@ -410,6 +410,26 @@ TEST_F(ZephBuildTest, ToolThatCannotStartIsNamed)
   EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
 }
 
+// An output directory that can't be made (here a file has its name) is
+// named, the build fails, and the file is left as it was.
+TEST_F(ZephBuildTest, OutputDirectoryThatCannotBeMadeIsNamed)
+{
+  const QString blocker = dir + "/hello Debug";
+  const QByteArray kept = "not a directory\n";
+  {
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(kept), kept.size());
+  }
+  const ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1) << text(r);
+  EXPECT_TRUE(r.out.contains(("Error creating directory " + blocker + "\n").toUtf8())) << text(r);
+  EXPECT_TRUE(r.err.contains("build errors\n")) << text(r);
+  QFile f(blocker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), kept);
+}
+
 // Projects made on the command line from a project type and from a
 // template, with files and properties.
 TEST_F(ZephBuildTest, ProjectsFromATypeOrATemplate)
