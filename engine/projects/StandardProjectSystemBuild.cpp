@@ -1300,11 +1300,13 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   const bool quiet = flags & QuietFlag;
   const bool clean = flags & CleanNodeFlag;
   const QString outputFile = outputFileOfKind(kind, node, configuration, false);
-  // Two files of a project compiled to one object (a file listed twice, or
-  // two of the same name) would write the same files at once on parallel
-  // builds; the link refuses the pair anyway, so the second is refused now.
-  if (!outputFile.isEmpty()) {
-    const QString key = QString::number(quintptr(projectOf(node))) + QLatin1Char('\n') +
+  // Two files of an executable compiled to one object (a file listed
+  // twice, or two of the same name) would write the same files at once on
+  // parallel builds; the link refuses the pair anyway, so the second is
+  // refused now.
+  ProjectElement *project = projectOf(node);
+  if (!outputFile.isEmpty() && project && buildKind(project, configuration) == ExecutableBuild) {
+    const QString key = QString::number(quintptr(project)) + QLatin1Char('\n') +
                         configuration + QLatin1Char('\n') + outputFile;
     const ProjectElement *&source = objectSources_[key];
     if (source && source != node) {
