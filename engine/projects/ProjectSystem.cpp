@@ -1894,24 +1894,32 @@ QString ProjectSystem::refreshDynamicFolder(ProjectElement *folder)
   const QStringList excludes =
       splitNonEmpty(folder->attribute(QStringLiteral("exclude")), QLatin1Char(';'));
   QStringList walk;
+  QSet<QString> entered;
   fill(folder, directory, written, folder->attribute(QStringLiteral("filter")),
-       folder->attribute(QStringLiteral("recurse")) == QLatin1String("Yes"), excludes, walk);
+       folder->attribute(QStringLiteral("recurse")) == QLatin1String("Yes"), excludes, walk,
+       entered);
   return directory;
 }
 
 void ProjectSystem::fill(ProjectElement *folder, const QString &directory,
                          const QString &writtenDirectory, const QString &nameFilter,
-                         bool recursion, const QStringList &excludes, QStringList &walk)
+                         bool recursion, const QStringList &excludes, QStringList &walk,
+                         QSet<QString> &entered)
 {
   QDir dir(directory);
   if (!dir.exists())
     return;
   // A directory already on the walk (a link back to a parent) is not
-  // entered again, so filling ends.
-  const QString canonical = QFileInfo(directory).canonicalFilePath();
-  if (canonical.isEmpty() || walk.contains(canonical))
+  // entered again, so filling ends.  Nor is a link to a directory the fill
+  // has already entered: links that meet again (as in /sys) would
+  // otherwise list the same directories over and over, without end.
+  const QFileInfo info(directory);
+  const QString canonical = info.canonicalFilePath();
+  if (canonical.isEmpty() || walk.contains(canonical) ||
+      (info.isSymLink() && entered.contains(canonical)))
     return;
   walk << canonical;
+  entered.insert(canonical);
   auto excluded = [&](const QString &entry) {
     for (const QString &pattern : excludes)
       if (wildcardMatch(pattern, entry))
@@ -1938,7 +1946,7 @@ void ProjectSystem::fill(ProjectElement *folder, const QString &directory,
       ProjectElement *sub = findOrCreateFolder(folder, entry, QString());
       setAttribute(sub, QStringLiteral("path"), writtenBelow);
       fill(sub, directory + QLatin1Char('/') + entry, writtenBelow, nameFilter, true, excludes,
-           walk);
+           walk, entered);
     }
   }
   walk.removeLast();

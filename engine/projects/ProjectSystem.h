@@ -627,7 +627,7 @@ private:
   void createPropertyClasses(const QStringList &fileTypes, const QStringList &projectTypes);
   void fill(ProjectElement *folder, const QString &directory, const QString &writtenDirectory,
             const QString &filter, bool recursion, const QStringList &excludes,
-            QStringList &walk);
+            QStringList &walk, QSet<QString> &entered);
   bool findFileOfTypeBelow(ProjectElement *node, const QString &configuration,
                            const QString &type, QString &result);
   // Projects depth-first through their dependencies, each once; with

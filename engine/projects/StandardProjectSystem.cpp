@@ -344,6 +344,7 @@ void StandardProjectSystem::forgetBuildValues()
 {
   ProjectSystem::forgetBuildValues();
   buildKinds_.clear();
+  objectSources_.clear();
 }
 
 int StandardProjectSystem::buildKind(ProjectElement *node, const QString &configuration)

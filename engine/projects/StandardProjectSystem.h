@@ -379,6 +379,10 @@ private:
   int outsideFileTimesGeneration_ = -1;
   // The build kinds of files, worked out once per build.
   QHash<QPair<const ProjectElement *, QString>, int> buildKinds_;
+  // The file each object of an executable's build came from, by project,
+  // configuration and object name: a second file of the same object is
+  // refused before either compile writes it.
+  QHash<QString, const ProjectElement *> objectSources_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
   // The stats buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, StepStateFile::Stamp> fileTimes_;

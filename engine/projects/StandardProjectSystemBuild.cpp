@@ -1300,6 +1300,23 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   const bool quiet = flags & QuietFlag;
   const bool clean = flags & CleanNodeFlag;
   const QString outputFile = outputFileOfKind(kind, node, configuration, false);
+  // Two files of an executable compiled to one object (a file listed
+  // twice, or two of the same name) would write the same files at once on
+  // parallel builds; the link refuses the pair anyway, so the second is
+  // refused now.
+  ProjectElement *project = projectOf(node);
+  if (!outputFile.isEmpty() && project && buildKind(project, configuration) == ExecutableBuild) {
+    const QString key = QString::number(quintptr(project)) + QLatin1Char('\n') +
+                        configuration + QLatin1Char('\n') + outputFile;
+    const ProjectElement *&source = objectSources_[key];
+    if (source && source != node) {
+      builder->error(QStringLiteral("The object file ") + outputFile +
+                     QStringLiteral(" has been supplied more than once"));
+      buildFailed = true;
+      return 0;
+    }
+    source = node;
+  }
   QString inputFile = expandedFileName(node, configuration);
   QString absoluteOutput;
   const bool timesUpToDate = compiledFileUpToDate(node, configuration, kind, outputFile, inputFile,

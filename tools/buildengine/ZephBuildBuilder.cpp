@@ -268,7 +268,15 @@ void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
     return;
   if (!outputFile.isEmpty()) {
     const QString path = inDirectory(workingDirectory, outputFile);
-    createParentDirectories(path);
+    // A directory that can't be made (a read-only place, a file of that
+    // name) is named here, rather than left to the tool's "no such file".
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!createDirectoryPath(directory)) {
+      printLine(QStringLiteral("Error creating directory ") + directory);
+      outputFile_.clear();
+      commandFailed();
+      return;
+    }
     stepOutputs_ << path;
   }
   childSignalled_ = false;

@@ -361,6 +361,10 @@ void ZephBuildArgParse::finish()
 {
   if (!compileOnly && !preprocessOnly && outputFile.isEmpty())
     error() << "-o option required";
+  // Compiling or preprocessing nothing is a wrong command line, not a
+  // build that succeeded.
+  else if ((compileOnly || preprocessOnly) && !lastFile_)
+    error() << "no input files\n";
 
   QString type;
   const char *outputProperty;

@@ -38,7 +38,8 @@ public:
   // What the flags decide once every option is read: the project type and
   // where the output goes, debug information, ANSI checking and the linker
   // script.  Reports "-o option required" when a link or archive has no
-  // output name.
+  // output name, and "no input files" when a compile or a preprocessing
+  // run has no file.
   void finish();
   // The flags of the project system's build.
   int buildFlags() const;

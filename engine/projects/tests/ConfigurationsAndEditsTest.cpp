@@ -342,3 +342,40 @@ TEST_F(Configurations, RecursiveDynamicFolderEndsOnALinkLoop)
   // the walk is.
   EXPECT_EQ(taken, list({"a/side/o.c", "a/x.c", "other/o.c"}));
 }
+
+// Links that meet again (each level links twice to the next, as /sys
+// does) are entered once: each real file is listed once, where the
+// folder would otherwise hold 2^levels copies of the deepest file (and
+// never finish filling a tree as /sys).
+TEST_F(Configurations, RecursiveDynamicFolderEntersMeetingLinksOnce)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString top = temp.path() + QStringLiteral("/top");
+  const QString store = temp.path() + QStringLiteral("/store");
+  const int levels = 12;
+  QString from = top;
+  for (int level = 1; level <= levels; ++level) {
+    const QString next = store + QStringLiteral("/d") + QString::number(level);
+    touch(next + QStringLiteral("/f") + QString::number(level) + QStringLiteral(".c"));
+    QDir().mkpath(from);
+    for (const char *name : {"/a", "/b"})
+      ASSERT_TRUE(QFile::link(next, from + QLatin1String(name)));
+    from = next;
+  }
+  ProjectElement *folder = tb.folder(p, QStringLiteral("Links"));
+  ps.setDynamicFolder(folder, top, QString(), true, QString());
+  QStringList taken;
+  collectFiles(folder, top, taken);
+  QStringList real;
+  for (QString &name : taken)
+    real << QFileInfo(top + QLatin1Char('/') + name).canonicalFilePath();
+  real.sort();
+  // What find(1) lists in the linked directories themselves.
+  QStringList expected;
+  for (const QString &name : findFiles(store, {}, {}, true))
+    expected << QFileInfo(store + QLatin1Char('/') + name).canonicalFilePath();
+  expected.sort();
+  ASSERT_EQ(expected.size(), levels);
+  EXPECT_EQ(real, expected);
+}

@@ -320,6 +320,20 @@ TEST_F(CcOptionsTest, LinkOrArchiveNeedsAnOutputName)
   }
 }
 
+// As the GNU driver: a compile or preprocessing run without a file is an
+// error, also when the word after an option that takes one was the file.
+TEST_F(CcOptionsTest, CompileOrPreprocessNeedsAnInputFile)
+{
+  for (auto words : {std::vector<const char *>{"-c"}, std::vector<const char *>{"-E"},
+                     std::vector<const char *>{"-c", "-o", "a.c"},
+                     std::vector<const char *>{"-E", "-e", "a.c"}}) {
+    reset();
+    parse(words, true);
+    EXPECT_EQ(errors(), "cc: error: no input files\n") << words.back();
+    EXPECT_EQ(channel.errorCount, 1) << words.back();
+  }
+}
+
 TEST_F(CcOptionsTest, OptionFilesAddOptions)
 {
   const QString file = directory.filePath("options.txt");

@@ -341,6 +341,25 @@ TEST_F(CcProgramTest, OptionErrorsStopTheRunBeforeAnyBuild)
   EXPECT_EQ(files(), QStringList{"a.c"});
 }
 
+// A compile or preprocessing run given no file fails as the GNU driver's
+// does, where it used to end with status 0 having done nothing.
+TEST_F(CcProgramTest, CompileWithoutAFileFailsAsTheGccDriverDoes)
+{
+  ASSERT_FALSE(QString(CC_ARM_GCC).isEmpty()) << "arm-none-eabi-gcc is not installed";
+  write("a.c", goodSource);
+  for (const QStringList &arguments : {QStringList{"-c"}, QStringList{"-E"}, QStringList{"-c", "-o", "a.c"}}) {
+    const ToolRun reference = programtest::run(CC_ARM_GCC, arguments, work);
+    ASSERT_NE(reference.status, 0) << arguments.join(' ').toStdString();
+    const ToolRun run = runCc(arguments);
+    EXPECT_EQ(run.status, 1) << arguments.join(' ').toStdString();
+    EXPECT_EQ(run.err, QFile::encodeName(cc) + ": error: no input files\n") << arguments.join(' ').toStdString();
+    EXPECT_EQ(files(), QStringList{"a.c"});
+    QFile source(work + "/a.c");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(source.readAll(), goodSource);
+  }
+}
+
 TEST_F(CcProgramTest, DryRunShowsTheCommandsAndRunsNone)
 {
   write("a.c", goodSource);

@@ -410,6 +410,53 @@ TEST_F(ZephBuildTest, ToolThatCannotStartIsNamed)
   EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
 }
 
+// An output directory that can't be made (here a file has its name) is
+// named, the build fails, and the file is left as it was.
+TEST_F(ZephBuildTest, OutputDirectoryThatCannotBeMadeIsNamed)
+{
+  const QString blocker = dir + "/hello Debug";
+  const QByteArray kept = "not a directory\n";
+  {
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(kept), kept.size());
+  }
+  const ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1) << text(r);
+  EXPECT_TRUE(r.out.contains(("Error creating directory " + blocker + "\n").toUtf8())) << text(r);
+  EXPECT_TRUE(r.err.contains("build errors\n")) << text(r);
+  QFile f(blocker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), kept);
+}
+
+// A file listed twice (or two files of one name) makes one object: the
+// second compile is refused before it runs, on one builder or several, so
+// that two compiles never write the same files at once.
+TEST_F(ZephBuildTest, FileListedTwiceIsRefusedBeforeItsSecondCompile)
+{
+  QFile solution(dir + "/hello.kqp");
+  ASSERT_TRUE(solution.open(QIODevice::ReadOnly));
+  QByteArray kqp = solution.readAll();
+  solution.close();
+  const QByteArray once = "<file file_name=\"main.c\" />";
+  ASSERT_EQ(kqp.count(once), 1);
+  kqp.replace(once, once + "\n      <file file_name=\"./main.c\" />");
+  ASSERT_TRUE(solution.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(solution.write(kqp), kqp.size());
+  solution.close();
+  for (const char *threads : {"1", "4"}) {
+    QDir(dir + "/hello Debug").removeRecursively();
+    const ToolRun r = zb({"-config", "Debug", "-threadnum", threads, "hello.kqp"});
+    EXPECT_EQ(r.status, 1) << threads << text(r);
+    EXPECT_EQ(r.out.count("Compiling 'main.c'"), 1) << threads << text(r);
+    EXPECT_TRUE(r.out.contains("The object file hello Debug/main.o has been supplied more than once\n"))
+        << threads << text(r);
+    EXPECT_FALSE(r.out.contains("Assembler messages")) << threads << text(r);
+    EXPECT_FALSE(QFileInfo::exists(elf)) << threads;
+  }
+}
+
 // Projects made on the command line from a project type and from a
 // template, with files and properties.
 TEST_F(ZephBuildTest, ProjectsFromATypeOrATemplate)
