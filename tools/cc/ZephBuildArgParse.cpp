@@ -193,7 +193,7 @@ void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value
         return;
       }
   error() << value.toLocal8Bit().constData() << " unsupported - choose from:\n"
-          << choices.join(QLatin1Char('\n')).toLocal8Bit().constData();
+          << choices.join(QLatin1Char('\n')).toLocal8Bit().constData() << '\n';
 }
 
 void ZephBuildArgParse::chooseValue(const char *propertyName, const QString &value)
@@ -360,7 +360,7 @@ void ZephBuildArgParse::onProperty(const char *, const char *value)
 void ZephBuildArgParse::finish()
 {
   if (!compileOnly && !preprocessOnly && outputFile.isEmpty())
-    error() << "-o option required";
+    error() << "-o option required\n";
   // Compiling or preprocessing nothing is a wrong command line, not a
   // build that succeeded.
   else if ((compileOnly || preprocessOnly) && !lastFile_)

@@ -254,10 +254,10 @@ struct ErrorRow
 };
 
 const ErrorRow errorRows[] = {
-  {{"-fpabi=hard"}, "cc: error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone"},
-  {{"-Fbinary"}, "cc: error: binary unsupported - choose from:\nNone\nbin\nsrec\nhex"},
+  {{"-fpabi=hard"}, "cc: error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone\n"},
+  {{"-Fbinary"}, "cc: error: binary unsupported - choose from:\nNone\nbin\nsrec\nhex\n"},
   {{"-arch=v9A"},
-   "cc: error: v9A unsupported - choose from:\nv4T\nv5TE\nv6\nv6M\nv7M\nv7EM\nv7R\nv7A\nv8M_Baseline\nv8M_Mainline"},
+   "cc: error: v9A unsupported - choose from:\nv4T\nv5TE\nv6\nv6M\nv7M\nv7EM\nv7R\nv7A\nv8M_Baseline\nv8M_Mainline\n"},
   {{"-O"}, "cc: error:  unsupported optimization level\n"},
   {{"-Ox2"}, "cc: error: x2 unsupported optimization level\n"},
   {{"-printf=q"}, "cc: error: q unsupported printf option\n"},
@@ -267,7 +267,7 @@ const ErrorRow errorRows[] = {
   {{"-ynothing"}, "cc: error: nothing can't find template\n"},
   {{"-zarm_fp_abi"}, "cc: error: arm_fp_abi missing =\n"},
   {{"-zno_such_property=1"}, "cc: error: no_such_property=1 unable to find property\n"},
-  {{"-zarm_fp_abi=hard"}, "cc: error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone"},
+  {{"-zarm_fp_abi=hard"}, "cc: error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone\n"},
   {{"-Wall"}, "cc: error: unrecognised option -Wall\n"},
   {{"-lm"}, "cc: error: unrecognised option -lm\n"},
   {{"-o"}, "cc: error: expected argument for option -o\n"},
@@ -301,7 +301,7 @@ TEST_F(CcOptionsTest, SeveralErrorsAreReportedInOneRun)
   parse({"-Ox", "-xq", "a.c"}, true);
   EXPECT_EQ(errors(), "cc: error: x unsupported optimization level\n"
                       "cc: error: q unsupported file type\n"
-                      "cc: error: -o option required");
+                      "cc: error: -o option required\n");
   EXPECT_EQ(channel.errorCount, 3);
 }
 
@@ -310,7 +310,7 @@ TEST_F(CcOptionsTest, LinkOrArchiveNeedsAnOutputName)
   for (auto words : {std::vector<const char *>{"a.c"}, std::vector<const char *>{"-ar", "a.o"}}) {
     reset();
     parse(words, true);
-    EXPECT_EQ(errors(), "cc: error: -o option required") << words[0];
+    EXPECT_EQ(errors(), "cc: error: -o option required\n") << words[0];
     EXPECT_EQ(channel.errorCount, 1);
   }
   for (auto words : {std::vector<const char *>{"-c", "a.c"}, std::vector<const char *>{"-E", "a.c"}}) {
@@ -387,7 +387,7 @@ TEST_F(CcOptionsTest, PropertyGroupsAreSetByName)
   ASSERT_NE(heap, nullptr);
   EXPECT_EQ(ProjectSystem::localPropertyValue(project, heap, common), "None");
   parse({"-zHeap=Huge"});
-  EXPECT_EQ(errors(), "cc: error: Huge unsupported - choose from:\nSmall\nNone");
+  EXPECT_EQ(errors(), "cc: error: Huge unsupported - choose from:\nSmall\nNone\n");
 }
 
 } // namespace

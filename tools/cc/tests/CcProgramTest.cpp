@@ -328,14 +328,14 @@ TEST_F(CcProgramTest, OptionErrorsStopTheRunBeforeAnyBuild)
   write("a.c", goodSource);
   const ToolRun noOutput = runCc({"a.c"});
   EXPECT_EQ(noOutput.status, 1);
-  EXPECT_EQ(noOutput.err, QFile::encodeName(cc) + ": error: -o option required");
+  EXPECT_EQ(noOutput.err, QFile::encodeName(cc) + ": error: -o option required\n");
   EXPECT_EQ(noOutput.out, "");
 
   const ToolRun several = runCc({"-Ox", "-fpabi=hard", "-Wall", "-c", "a.c"});
   EXPECT_EQ(several.status, 1);
   const QByteArray program = QFile::encodeName(cc);
   EXPECT_EQ(several.err, program + ": error: x unsupported optimization level\n" + program +
-                             ": error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone" + program +
+                             ": error: hard unsupported - choose from:\nSoft\nSoftFP\nHard\nNone\n" + program +
                              ": error: unrecognised option -Wall\n");
   EXPECT_EQ(several.out, "");
   EXPECT_EQ(files(), QStringList{"a.c"});
