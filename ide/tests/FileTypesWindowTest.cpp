@@ -263,3 +263,52 @@ TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLis
   EXPECT_EQ(window_->openFile(Path(fake), 0), nullptr);
   EXPECT_EQ(window_->editors().size(), 1);
 }
+
+namespace {
+// "address opcode" of every line objdump disassembles in the executable
+// sections of a file (code and the data words inside them), lower case.
+QStringList objdumpCode(const QString &file)
+{
+  QProcess objdump;
+  objdump.start("arm-none-eabi-objdump", {"-d", "-z", file});
+  if (!objdump.waitForFinished(60000))
+    return {"objdump did not finish"};
+  QStringList rows;
+  const QRegularExpression row(R"(^\s*([0-9a-f]+):\t([0-9a-f]+(?: [0-9a-f]+)?) *\t)");
+  for (const QString &line : QString::fromUtf8(objdump.readAllStandardOutput()).split('\n'))
+    if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+      rows << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).remove(' ');
+  return rows;
+}
+} // namespace
+
+// Real start-up objects of the Debian multilibs (Thumb-2 with its literal
+// pool, Thumb-1, ARM): the ELF editor disassembles their code sections,
+// one line per instruction or data word at the address and with the
+// opcode that objdump reads.
+TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
+{
+  const char *const multilibs[] = {"thumb/v7-m/nofp", "thumb/v6-m/nofp", "arm/v5te/softfp"};
+  for (const char *multilib : multilibs) {
+    SCOPED_TRACE(multilib);
+    const QString object = QStringLiteral("/usr/lib/arm-none-eabi/newlib/%1/crt0.o").arg(multilib);
+    ASSERT_TRUE(QFileInfo::exists(object)) << object.toStdString();
+    auto *code = qobject_cast<CodeEdit *>(window_->openFile(Path(object), 0));
+    ASSERT_NE(code, nullptr);
+    QStringList listed;
+    bool inCode = false;
+    const QRegularExpression row(R"(^([0-9A-F]{8})  ([0-9A-F]{2,8}) +\S)");
+    for (const QString &line : code->document()->text().split('\n')) {
+      if (line.startsWith("section "))
+        inCode = line == "section .text";
+      else if (inCode && !line.isEmpty()) {
+        const QRegularExpressionMatch m = row.match(line);
+        EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+        listed << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).toLower();
+      }
+    }
+    const QStringList expected = objdumpCode(object);
+    EXPECT_GE(expected.size(), 10);
+    EXPECT_EQ(listed, expected);
+  }
+}
