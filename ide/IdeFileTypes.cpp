@@ -1,5 +1,6 @@
 #include "IdeFileTypes.h"
 
+#include "ARMElfSectionDisassembler.h"
 #include "BinaryEdit.h"
 #include "ElfDisassemblyCodeEdit.h"
 #include "ElfFileTypes.h"
@@ -126,6 +127,8 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
   FileTypeHandler *handler = window;
   // Binary files open in the binary editor.
   TolmWindow::setBinaryEditorFactory([](QWidget *parent) -> QWidget * { return new BinaryEdit(QString(), parent); });
+  // The code sections of an opened ELF file are ARM or Thumb code.
+  ElfDisassemblyCodeEdit::setSectionDisassembler(&ARMElfSectionDisassembler::disassemble);
   registry.registerFileType(QStringLiteral("kqp"), new ProjectFileType(handler));
   registry.registerFileType(QStringLiteral("htm"), new HtmlFileType(window));
   registry.registerFileType(QStringLiteral("html"), new HtmlFileType(window));

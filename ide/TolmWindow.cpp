@@ -1689,9 +1689,11 @@ void TolmWindow::handleMessage(const QString &message)
   lastMessage_ = message;
   // Another start of the program names a file: a solution opens, any
   // other file opens in an editor (nothing in it runs).
-  if (!message.isEmpty() && QFileInfo(message).isFile()) {
+  // (A directory or other non-file is refused with a message by the
+  // opening.)
+  if (!message.isEmpty() && QFileInfo::exists(message)) {
     showMessage(QStringLiteral("Opening %1").arg(message));
-    const QString extension = QFileInfo(message).completeSuffix();
+    const QString extension = QFileInfo(message).isFile() ? QFileInfo(message).completeSuffix() : QString();
     if (extension == QLatin1String("kqp"))
       openSolution(message);
     else if (extension == QLatin1String("kqq")) {

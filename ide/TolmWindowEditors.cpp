@@ -347,6 +347,21 @@ void TolmWindow::pasteNewDocument()
 }
 
 namespace {
+// Only regular files are opened: opening a FIFO waits for a writer and
+// reading a device may never end, and a directory has no contents.  Says
+// so and answers false for an existing path of any other kind.
+bool refusesIrregular(TolmWindow *window, const Path &path)
+{
+  const QFileInfo info(path.toString());
+  if (!info.exists() || info.isFile())
+    return false;
+  TolmMessageBox::run(TolmMessageBox::Warning, window, caption(), QStringLiteral("Cannot open ") + path.fileName(),
+                      path.toString() + (info.isDir() ? QStringLiteral(" is a directory, not a file.")
+                                                      : QStringLiteral(" is not a regular file.")),
+                      TolmMessageBox::Ok);
+  return true;
+}
+
 // A visit of the editor's file at its caret, in the file history (not
 // while a solution loads).
 void recordVisit(TolmWindow *window, TolmCodeEdit *code)
@@ -362,6 +377,8 @@ void recordVisit(TolmWindow *window, TolmCodeEdit *code)
 TolmCodeEdit *TolmWindow::openTextFile(const Path &path, int modState, const QString &codec, const QPixmap &icon,
                                        WindowGroup *group)
 {
+  if (refusesIrregular(this, path))
+    return nullptr;
   if (QWidget *existing = findEditor(path)) {
     if (auto *code = qobject_cast<TolmCodeEdit *>(existing)) {
       focusEdit(code);
@@ -411,6 +428,8 @@ TolmCodeEdit *TolmWindow::openTextFile(const Path &path, int modState, const QSt
 
 QWidget *TolmWindow::openBinaryFile(const Path &path, int modState, const QPixmap &icon)
 {
+  if (refusesIrregular(this, path))
+    return nullptr;
   if (QWidget *existing = findEditor(path)) {
     if (!qobject_cast<TolmCodeEdit *>(existing)) {
       focusEdit(existing);
@@ -453,6 +472,8 @@ QWidget *TolmWindow::openFile(const Path &path, int modState)
   // A registered kind of file does its default operation (a solution
   // loads, a binary opens in the binary editor, a package installs, the
   // others edit); whatever editor then shows the file is the answer.
+  if (refusesIrregular(this, path))
+    return nullptr;
   if (FileType *type = fileTypes_.fileType(path)) {
     type->performDefault(path, nullptr);
     return findEditor(path);
@@ -940,7 +961,9 @@ void TolmWindow::refreshEditors()
     if (!d->hasPath())
       continue;
     const QFileInfo info(code->filePath());
-    if (!info.exists())
+    // Gone, or replaced by something that is not a file (a FIFO would
+    // block the reload): the editor keeps what it shows.
+    if (!info.exists() || !info.isFile())
       continue;
     const QDateTime onDisk = info.lastModified();
     const QDateTime known = d->fileTime();

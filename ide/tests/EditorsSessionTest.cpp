@@ -39,6 +39,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
 
 namespace {
 
@@ -656,3 +666,93 @@ TEST_F(Editors, PictureOfTheExampleSolutionWithItsEditors)
 }
 
 } // namespace
+
+namespace {
+// Ends a reader's wait on a FIFO should the code under test open it: after
+// 30 s without done a writer opens it (and the test is failed by the
+// caller through unblocked()).
+class FifoWatchdog
+{
+public:
+  explicit FifoWatchdog(const QString &path) : path_(path.toStdString())
+  {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+        unblocked_ = true;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+          ::close(fd);
+      }
+    });
+  }
+  ~FifoWatchdog() { finish(); }
+  bool finish()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    if (thread_.joinable())
+      thread_.join();
+    return unblocked_;
+  }
+
+private:
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  bool unblocked_ = false;
+  std::thread thread_;
+};
+} // namespace
+
+// What is not a regular file (a FIFO, a directory) is refused by every road
+// that opens a file, with a message naming it: no editor, no wait for a
+// writer; a file replaced by a FIFO while open is not reloaded and keeps
+// its text.
+TEST_F(Editors, AFifoOrADirectoryIsRefusedByEveryOpeningRoadWithoutWaiting)
+{
+  const QString fifo = file("pipe.c");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString directory = file("folder.c");
+  ASSERT_TRUE(QDir().mkdir(directory));
+  struct Road
+  {
+    const char *name;
+    std::function<void(const QString &)> open;
+  };
+  const Road roads[] = {
+    {"openFile", [this](const QString &p) { window_->openFile(Path(p), 0); }},
+    {"openTextFile", [this](const QString &p) { window_->openTextFile(Path(p)); }},
+    {"openBinaryFile", [this](const QString &p) { window_->openBinaryFile(Path(p)); }},
+    {"Open With Binary Editor", [this](const QString &p) { window_->openFile(Path(p), QStringLiteral("Binary Editor")); }},
+    {"another start", [this](const QString &p) { window_->handleMessage(p); }},
+  };
+  for (const QString &path : {fifo, directory}) {
+    for (const Road &road : roads) {
+      SCOPED_TRACE(road.name + std::string(" ") + path.toStdString());
+      boxes_.clear();
+      FifoWatchdog watchdog(fifo);
+      road.open(path);
+      EXPECT_FALSE(watchdog.finish()) << "the opening waited on the FIFO";
+      EXPECT_EQ(window_->findEditor(Path(path)), nullptr);
+      ASSERT_EQ(boxes_.size(), 1) << boxes_.join('\n').toStdString();
+      EXPECT_TRUE(boxes_.first().contains(path)) << boxes_.first().toStdString();
+    }
+  }
+  // An open file that something replaces by a FIFO stays as it was.
+  TolmCodeEdit *code = window_->openTextFile(Path(file("stats.h")));
+  ASSERT_NE(code, nullptr);
+  const QString before = code->document()->text();
+  ASSERT_TRUE(QFile::remove(file("stats.h")));
+  ASSERT_EQ(::mkfifo(file("stats.h").toLocal8Bit().constData(), 0600), 0);
+  answers_ = {TolmDialog::Yes};
+  boxes_.clear();
+  FifoWatchdog watchdog(file("stats.h"));
+  window_->refreshEditors();
+  EXPECT_FALSE(watchdog.finish()) << "the reload waited on the FIFO";
+  EXPECT_EQ(code->document()->text(), before);
+}

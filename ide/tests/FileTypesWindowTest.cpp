@@ -263,3 +263,63 @@ TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLis
   EXPECT_EQ(window_->openFile(Path(fake), 0), nullptr);
   EXPECT_EQ(window_->editors().size(), 1);
 }
+
+namespace {
+// "address opcode" of every line objdump disassembles in the ".text"
+// section of a file (code and the data words inside it), lower case.
+QStringList objdumpCode(const QString &file)
+{
+  QProcess objdump;
+  objdump.start("arm-none-eabi-objdump", {"-d", "-z", file});
+  if (!objdump.waitForFinished(60000))
+    return {"objdump did not finish"};
+  QStringList rows;
+  const QRegularExpression row(R"(^\s*([0-9a-f]+):\t([0-9a-f]+(?: [0-9a-f]+)?) *\t)");
+  bool inText = false;
+  for (const QString &line : QString::fromUtf8(objdump.readAllStandardOutput()).split('\n')) {
+    if (line.startsWith("Disassembly of section "))
+      inText = line == "Disassembly of section .text:";
+    else if (const QRegularExpressionMatch m = row.match(line); inText && m.hasMatch())
+      rows << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).remove(' ');
+  }
+  return rows;
+}
+} // namespace
+
+// Real start-up objects of the Debian multilibs (Thumb-2 with its literal
+// pool, Thumb-1, ARM) and the example's statistics linked on their own
+// (code at its load address): the ELF editor disassembles their code,
+// one line per instruction or data word at the address and with the
+// opcode that objdump reads.
+TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
+{
+  const QString linked = work_.filePath("hello.elf");
+  ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostartfiles", "-nostdlib",
+                                                     "-Wl,-e,0", "-o", linked,
+                                                     kRepo + "/resources/samples/hello/stats.c", "-lgcc"}),
+            0);
+  const QString files[] = {"/usr/lib/arm-none-eabi/newlib/thumb/v7-m/nofp/crt0.o",
+                           "/usr/lib/arm-none-eabi/newlib/thumb/v6-m/nofp/crt0.o",
+                           "/usr/lib/arm-none-eabi/newlib/arm/v5te/softfp/crt0.o", linked};
+  for (const QString &object : files) {
+    SCOPED_TRACE(object.toStdString());
+    ASSERT_TRUE(QFileInfo::exists(object)) << object.toStdString();
+    auto *code = qobject_cast<CodeEdit *>(window_->openFile(Path(object), 0));
+    ASSERT_NE(code, nullptr);
+    QStringList listed;
+    bool inCode = false;
+    const QRegularExpression row(R"(^([0-9A-F]{8})  ([0-9A-F]{2,8}) +\S)");
+    for (const QString &line : code->document()->text().split('\n')) {
+      if (line.startsWith("section "))
+        inCode = line == "section .text";
+      else if (inCode && !line.isEmpty()) {
+        const QRegularExpressionMatch m = row.match(line);
+        EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+        listed << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).toLower();
+      }
+    }
+    const QStringList expected = objdumpCode(object);
+    EXPECT_GE(expected.size(), 10);
+    EXPECT_EQ(listed, expected);
+  }
+}

@@ -1,0 +1,110 @@
+#include "ARMElfSectionDisassembler.h"
+
+#include "ARMArchitecture.h"
+#include "ARMAttributes.h"
+#include "ARMRangeDisassembler.h"
+#include "ElfFile.h"
+#include "ElfSection.h"
+#include "ElfSymbol.h"
+#include "LineAddressTable.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+enum class Kind { Arm, Thumb, Data };
+
+struct Mark
+{
+  uint32_t offset;
+  Kind kind;
+};
+
+// The kind a mapping symbol names ("$t", "$t.1", ...), false for others.
+bool mappingKind(const QString &name, Kind &kind)
+{
+  if (name.size() < 2 || name[0] != QLatin1Char('$') || (name.size() > 2 && name[2] != QLatin1Char('.')))
+    return false;
+  switch (name[1].toLatin1()) {
+  case 'a': kind = Kind::Arm; return true;
+  case 't': kind = Kind::Thumb; return true;
+  case 'd': kind = Kind::Data; return true;
+  default: return false;
+  }
+}
+
+void listData(uint32_t address, const unsigned char *bytes, uint32_t size, bool bigEndian, QStringList &lines)
+{
+  uint32_t at = 0;
+  for (; at + 4 <= size; at += 4) {
+    const uint32_t word = bigEndian ? uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                        uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]
+                                    : uint32_t(bytes[at + 3]) << 24 | uint32_t(bytes[at + 2]) << 16 |
+                                        uint32_t(bytes[at + 1]) << 8 | bytes[at];
+    lines << QStringLiteral("%1  %2    .word 0x%3")
+               .arg(address + at, 8, 16, QLatin1Char('0'))
+               .arg(word, 8, 16, QLatin1Char('0'))
+               .arg(word, 8, 16, QLatin1Char('0'))
+               .toUpper()
+               .replace(QLatin1String(".WORD 0X"), QLatin1String(".word 0x"));
+  }
+  for (; at < size; ++at)
+    lines << QStringLiteral("%1  %2          .byte 0x%3")
+               .arg(address + at, 8, 16, QLatin1Char('0'))
+               .arg(bytes[at], 2, 16, QLatin1Char('0'))
+               .arg(bytes[at], 2, 16, QLatin1Char('0'))
+               .toUpper()
+               .replace(QLatin1String(".BYTE 0X"), QLatin1String(".byte 0x"));
+}
+} // namespace
+
+void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &lines, LineAddressTable &table)
+{
+  if (!section || !section->file() || !section->contents())
+    return;
+  ElfFile &file = *section->file();
+  const uint32_t size = section->contentSize();
+  const uint32_t base = section->header().sh_addr;
+  const bool bigEndian = file.isBigEndian();
+  const int cpu = ARMAttributes::cpuArch(file);
+  const QString name = cpu >= 0 ? ARMAttributes::projectArchitecture(cpu) : QString();
+  const int architecture = name.isEmpty() ? int(unknownArchitecture) : architectureFromName(qPrintable(name));
+
+  // The ranges of the section by its mapping symbols; without any, the whole
+  // section is Thumb on an M-profile core and ARM code elsewhere.
+  std::vector<Mark> marks;
+  for (ElfSymbol *symbol : file.otherSymbols()) {
+    Kind kind;
+    if (int(symbol->entry().st_shndx) != section->index() || !mappingKind(symbol->name(), kind))
+      continue;
+    const uint32_t value = symbol->entry().st_value;
+    // A relocatable file's sections start at 0: values are offsets either way.
+    const uint32_t offset = value - base;
+    if (offset < size)
+      marks.push_back({offset, kind});
+  }
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) { return a.offset < b.offset; });
+  const Kind fallback = isMProfileArchitecture(architecture) ? Kind::Thumb : Kind::Arm;
+  if (marks.empty() || marks.front().offset != 0)
+    marks.insert(marks.begin(), {0, fallback});
+
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const uint32_t from = marks[m].offset;
+    const uint32_t to = m + 1 < marks.size() ? marks[m + 1].offset : size;
+    if (to <= from)
+      continue;
+    QStringList part;
+    if (marks[m].kind == Kind::Data)
+      listData(base + from, section->contents() + from, to - from, bigEndian, part);
+    else
+      ARMRangeDisassembler::list(architecture, 0, marks[m].kind == Kind::Thumb, bigEndian, base + from, to - from,
+                                 section->contents() + from, part);
+    for (const QString &line : part) {
+      const uint32_t address = line.left(8).toUInt(nullptr, 16);
+      const int opcodeLength = line.mid(10, 8).trimmed().size();
+      table.add(uint32_t(lines.size()), address, uint32_t(opcodeLength / 2));
+      lines << line;
+    }
+  }
+}
