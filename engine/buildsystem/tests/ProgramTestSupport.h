@@ -6,6 +6,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 namespace programtest {
 
@@ -47,6 +52,51 @@ inline bool writeFile(const QString &path, const QByteArray &text)
 {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+// A generator given its input as its output: `text` written as input.xml
+// in `dir` with a hard link linked.xml beside it, and the three ways of
+// naming that input as the output (the same name, another spelling of it,
+// the hard link).  Each case is the arguments and the output file the
+// refusal names.
+struct SameFileCase
+{
+  QStringList arguments;
+  QString output;
+};
+
+struct SameFileInput
+{
+  QString input;
+  std::vector<SameFileCase> cases;
+};
+
+inline SameFileInput sameFileInput(const QTemporaryDir &dir, const QByteArray &text)
+{
+  SameFileInput made;
+  made.input = dir.filePath("input.xml");
+  const QString hardLink = dir.filePath("linked.xml"), dotted = dir.path() + QStringLiteral("/./input.xml");
+  EXPECT_TRUE(writeFile(made.input, text));
+  EXPECT_EQ(::link(made.input.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
+  made.cases = {{{made.input, made.input}, made.input}, {{made.input, dotted}, dotted}, {{hardLink, made.input}, made.input}};
+  return made;
+}
+
+// Each case fails with "<prefix> the output file <output> is the input
+// file; it is left as it is" and the input stays byte for byte `text`.
+inline void expectOutputsThatAreTheInputRefused(const QString &program, const QString &prefix,
+                                                const SameFileInput &same, const QByteArray &text)
+{
+  for (const SameFileCase &c : same.cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun r = run(program, c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("%1 the output file %2 is the input file; it is left as it is\n")
+                  .arg(prefix, c.output)
+                  .toStdString());
+    EXPECT_EQ(readFile(same.input), text);
+  }
 }
 
 } // namespace programtest

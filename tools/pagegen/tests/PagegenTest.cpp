@@ -328,27 +328,7 @@ TEST(PagegenTest, AFaultDescriptorMakesTheSimulatedAccessFault)
 TEST(PagegenTest, AnOutputThatIsTheInputIsRefused)
 {
   QTemporaryDir dir;
-  const QString input = dir.filePath("input.xml"), hardLink = dir.filePath("linked.xml");
   const QByteArray text = readFile(mmuSources + "/board.xml");
   ASSERT_FALSE(text.isEmpty());
-  ASSERT_TRUE(writeFile(input, text));
-  ASSERT_EQ(::link(input.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
-  const QString dotted = dir.path() + QStringLiteral("/./input.xml");
-  const struct
-  {
-    QStringList arguments;
-    QString output;
-  } cases[] = {
-    {{input, input}, input},
-    {{input, dotted}, dotted},
-    {{hardLink, input}, input},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const ToolRun r = run(pagegen, c.arguments);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.toStdString(),
-              QStringLiteral("pagegen: the output file %1 is the input file; it is left as it is\n").arg(c.output).toStdString());
-    EXPECT_EQ(readFile(input), text);
-  }
+  expectOutputsThatAreTheInputRefused(pagegen, "pagegen:", sameFileInput(dir, text), text);
 }

@@ -324,30 +324,12 @@ TEST(RegconvTest, ADerivedFromCycleIsReportedAndTheRestConverted)
 TEST(RegconvTest, AnOutputThatIsTheInputIsRefused)
 {
   QTemporaryDir dir;
-  const QString input = dir.filePath("input.xml"), hardLink = dir.filePath("linked.xml");
   const QByteArray text = readFile(svdFixture);
   ASSERT_FALSE(text.isEmpty());
-  ASSERT_TRUE(writeFile(input, text));
-  ASSERT_EQ(::link(input.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
-  ASSERT_EQ(::link(input.toLocal8Bit().constData(), dir.filePath("table.vec").toLocal8Bit().constData()), 0);
-  const QString dotted = dir.path() + QStringLiteral("/./input.xml");
-  const struct
-  {
-    QStringList arguments;
-    QString output;
-  } cases[] = {
-    {{input, input}, input},
-    {{input, dotted}, dotted},
-    {{hardLink, input}, input},
-    // The vector table the option names is an output too.
-    {{"-irq-table", dir.filePath("table"), dir.filePath("table.vec"), dir.filePath("out.xml")}, dir.filePath("table.vec")},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const ToolRun r = run(program, c.arguments);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.toStdString(),
-              QStringLiteral("error: the output file %1 is the input file; it is left as it is\n").arg(c.output).toStdString());
-    EXPECT_EQ(readFile(input), text);
-  }
+  SameFileInput same = sameFileInput(dir, text);
+  // The vector table the option names is an output too.
+  const QString table = dir.filePath("table.vec");
+  ASSERT_EQ(::link(same.input.toLocal8Bit().constData(), table.toLocal8Bit().constData()), 0);
+  same.cases.push_back({{"-irq-table", dir.filePath("table"), table, dir.filePath("out.xml")}, table});
+  expectOutputsThatAreTheInputRefused(program, "error:", same, text);
 }
