@@ -8,6 +8,7 @@
 #include "CodeEditDocument.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "GuiTestSupport.h"
 #include "IdeFileTypes.h"
 #include "IdeTestSupport.h"
 #include "JavaScriptFileType.h"
@@ -16,6 +17,7 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -321,5 +323,12 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
     const QStringList expected = objdumpCode(object);
     EXPECT_GE(expected.size(), 10);
     EXPECT_EQ(listed, expected);
+    if (object == linked) {
+      // The editor as it stands in a main window of 1280 x 800.
+      window_->resize(1280, 800);
+      window_->show();
+      QApplication::processEvents();
+      code->grab().save(screensDirectory() + QStringLiteral("/elf-file-disassembly.png"));
+    }
   }
 }
