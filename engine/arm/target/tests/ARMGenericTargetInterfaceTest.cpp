@@ -345,6 +345,19 @@ struct LibraryRig
   GenericTestState *s = nullptr;
   ARMv7MDebugInterface *d = nullptr;
 };
+
+// No device on a JTAG chain (the idcode the library answers is 0 or all
+// ones): an ARM7/ARM9 or ARM11 connect is refused.
+void expectNoDeviceIsRefused(GenericTarget &f)
+{
+  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
+    LibraryRig r(f, [&](GenericTestState &st) { st.idcode = idcode; });
+    f.helper.properties["arm_target_interface_type"] = "JTAG";
+    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
+              "Cannot identify target, please check JTAG connections and target power")
+        << std::hex << idcode;
+  }
+}
 } // namespace
 
 // Halting and restarting are the library's, with the whole register set:
@@ -894,14 +907,7 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
     r.t.disconnect();
   }
-  // No device on the chain: the idcode the library answers is 0 or all ones.
-  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
-    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
-    helper.properties["arm_target_interface_type"] = "JTAG";
-    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
-              "Cannot identify target, please check JTAG connections and target power")
-        << std::hex << idcode;
-  }
+  expectNoDeviceIsRefused(*this);
 }
 // An ARM7TDMI through the library: the device selected with core code 0
 // and named by its idcode; debug state entered and left by the library
@@ -963,13 +969,7 @@ TEST_F(GenericTarget, AnARM7IsDebuggedThroughTheLibrarysEmbeddedICE)
     EXPECT_EQ(regs.values[15], base + 4) << "the branch's target";
     r.t.disconnect();
   }
-  for (uint32_t idcode : {0u, 0xFFFFFFFFu}) {
-    LibraryRig r(*this, [&](GenericTestState &st) { st.idcode = idcode; });
-    helper.properties["arm_target_interface_type"] = "JTAG";
-    EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }),
-              "Cannot identify target, please check JTAG connections and target power")
-        << std::hex << idcode;
-  }
+  expectNoDeviceIsRefused(*this);
 }
 
 // A library that handles breakpoints decides an ARM9's stop reason (its

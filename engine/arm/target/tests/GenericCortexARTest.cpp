@@ -33,6 +33,18 @@
 
 namespace {
 
+// The library's access ports: only those given answer an identification
+// (`aps`, port and IDR), the model's debug block behind `apb` and its
+// system memory behind `ahb`.
+void layAccessPorts(GenericCortexAState &s, const std::vector<std::pair<int, uint32_t>> &aps, int apb, int ahb)
+{
+  std::fill(std::begin(s.apIDR), std::end(s.apIDR), 0u);
+  for (const auto &[ap, idr] : aps)
+    s.apIDR[ap] = idr;
+  s.apbPort = apb;
+  s.ahbPort = ahb;
+}
+
 class Helpers : public ttest::RecordingHelper, public ARMTargetInterfaceHelperFunctions
 {
 public:
@@ -239,13 +251,7 @@ TEST_F(GenericAR, TheAccessPortWalkFindsTheAHBAndAPBAccessPorts)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.ahb) + " " + std::to_string(c.apb));
-    Rig r(*this, [&](GenericCortexAState &s) {
-      std::fill(std::begin(s.apIDR), std::end(s.apIDR), 0u);
-      for (const auto &[ap, idr] : c.aps)
-        s.apIDR[ap] = idr;
-      s.ahbPort = c.ahb;
-      s.apbPort = c.apb;
-    });
+    Rig r(*this, [&](GenericCortexAState &s) { layAccessPorts(s, c.aps, c.apb, c.ahb); });
     ASSERT_NE(r.s, nullptr);
     r.connect();
     ASSERT_NE(r.d, nullptr);
@@ -353,13 +359,7 @@ TEST_F(GenericAR, HaltAndRestartCarryTheRegisterSetThroughTheLibrary)
 // library.
 TEST_F(GenericAR, MemoryGoesThroughTheLibraryAndAHBRangesThroughTheAHBAccessPort)
 {
-  Rig r(*this, [](GenericCortexAState &s) {
-    std::fill(std::begin(s.apIDR), std::end(s.apIDR), 0u);
-    s.apIDR[1] = 0x24770002u;
-    s.apIDR[3] = 0x14770001u;
-    s.apbPort = 1;
-    s.ahbPort = 3;
-  });
+  Rig r(*this, [](GenericCortexAState &s) { layAccessPorts(s, {{1, 0x24770002u}, {3, 0x14770001u}}, 1, 3); });
   ASSERT_NE(r.s, nullptr);
   r.connect();
   ASSERT_NE(r.d, nullptr);
@@ -675,13 +675,7 @@ TEST_F(GenericAR, TheTAPSequencesAndTheCommsChannelGoThroughTheLibrary)
 TEST_F(GenericAR, TheScriptChoosesAccessPortsAndAHBRanges)
 {
   Rig r(*this, [](GenericCortexAState &s) {
-    std::fill(std::begin(s.apIDR), std::end(s.apIDR), 0u);
-    s.apIDR[0] = 0x24770002u;
-    s.apIDR[1] = 0x24770002u;
-    s.apIDR[2] = 0x04770001u;
-    s.apIDR[4] = 0x04770001u;
-    s.apbPort = 0;
-    s.ahbPort = 2;
+    layAccessPorts(s, {{0, 0x24770002u}, {1, 0x24770002u}, {2, 0x04770001u}, {4, 0x04770001u}}, 0, 2);
   });
   ASSERT_NE(r.s, nullptr);
   r.connect();

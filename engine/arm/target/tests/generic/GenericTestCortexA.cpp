@@ -1,4 +1,5 @@
 #include "GenericTestCortexA.h"
+#include "GenericTestState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,10 +81,7 @@ public:
   bool jtagAvailable() override { return false; }
   int shiftBits(const uint8_t *, const uint8_t *tms, uint8_t *, int count) override
   {
-    uint32_t bits = 0;
-    for (int i = 0; i < count && i < 32; ++i)
-      bits |= uint32_t((tms[i / 8] >> (i % 8)) & 1u) << i;
-    state.shifts.emplace_back(count, bits);
+    state.shifts.emplace_back(count, tmsBitsOf(tms, count));
     return 1;
   }
   int scan(int, int, int, int, const uint8_t *, uint8_t *) override { return 0; }

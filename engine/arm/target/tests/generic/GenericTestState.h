@@ -129,4 +129,14 @@ struct GenericTestState
 
 typedef GenericTestState *(*GenericTestStateFunction)();
 
+// The TMS bits of a `shiftBits` call (the first 32, the first clock in bit
+// 0), as the test libraries record them.
+inline uint32_t tmsBitsOf(const uint8_t *tms, int count)
+{
+  uint32_t bits = 0;
+  for (int i = 0; i < count && i < 32; ++i)
+    bits |= uint32_t((tms[i / 8] >> (i % 8)) & 1u) << i;
+  return bits;
+}
+
 #endif
