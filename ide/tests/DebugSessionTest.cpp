@@ -67,6 +67,7 @@
 #include "TolmLineEdit.h"
 #include "TolmCodeEdit.h"
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1768,5 +1769,82 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   EXPECT_EQ(uint32_t(d->readRegister(d->frame(0), uint32_t(xpsr), 4, true)) & 0x1FF, 15u);
   d->deleteBreakpoint(inMain);
   d->deleteBreakpoint(inHandler);
+  window_->debugStopClicked();
+}
+
+namespace {
+// objdump -d's instructions: address -> mnemonic.
+QMap<uint32_t, QString> objdumpMnemonics(const QString &elf)
+{
+  QMap<uint32_t, QString> map;
+  static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t(\\S+)"));
+  for (const QString &line : run("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
+    const QRegularExpressionMatch m = unit.match(line);
+    if (m.hasMatch())
+      map[m.captured(1).toUInt(nullptr, 16)] = m.captured(2);
+  }
+  return map;
+}
+} // namespace
+
+// At every stop the disassembly window (shown in the Debug layout) marks
+// the instruction at the pc, the one objdump lists there; a stop whose
+// source is not on the disk shows the disassembly window and gives it the
+// focus.
+TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QMap<uint32_t, QString> reference = objdumpMnemonics(elf_);
+  ASSERT_FALSE(reference.isEmpty()) << elf_.toStdString();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  // The marked line of the listing: its address and its text.
+  auto expectMarkedAtPc = [&](const char *what) {
+    SCOPED_TRACE(what);
+    const int located = disassembly->view()->locatedLine();
+    ASSERT_GT(located, 0) << disassembly->view()->lines().join('\n').toStdString();
+    const QString line = disassembly->view()->lines().value(located - 1);
+    EXPECT_EQ(line.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << line.toStdString();
+    ASSERT_TRUE(reference.contains(pc())) << std::hex << pc();
+    EXPECT_TRUE(line.section(' ', 1).simplified().contains(QRegularExpression("\\b" + reference[pc()] + "\\b")))
+      << line.toStdString() << " beside objdump's " << reference[pc()].toStdString();
+  };
+  struct Stop
+  {
+    const char *what;
+    std::function<void()> command;
+    const char *function;
+  };
+  const Stop stops[] = {
+    {"start", [] {}, "main"},
+    {"step into", [this] { window_->debugStepIntoClicked(); }, "twice"},
+    {"step over", [this] { window_->debugStepOverClicked(); }, "twice"},
+  };
+  for (const Stop &s : stops) {
+    s.command();
+    ASSERT_TRUE(waitForStop()) << s.what;
+    ASSERT_EQ(function(), s.function) << s.what;
+    EXPECT_TRUE(disassembly->isVisible()) << s.what;
+    expectMarkedAtPc(s.what);
+  }
+  // The source goes away: stepping out to main shows the code there in the
+  // disassembly window, which has the focus.
+  ASSERT_TRUE(QFile::rename(sample_ + "/vars.c", sample_ + "/vars.c.away"));
+  disassembly->hideWindow();
+  window_->debugStepOutClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "main");
+  EXPECT_TRUE(disassembly->isVisible());
+  EXPECT_TRUE(disassembly->view()->hasFocus());
+  expectMarkedAtPc("step out to main without its source");
+  window_->grab().save(screensDirectory() + "/debug-stop-without-source.png");
   window_->debugStopClicked();
 }
