@@ -1848,3 +1848,100 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
   window_->grab().save(screensDirectory() + "/debug-stop-without-source.png");
   window_->debugStopClicked();
 }
+
+
+// A C++ object seen through "this": expanded in the locals window it shows
+// the base class part as a row of its own (with the base's members) beside
+// the derived class's members, all with the values gdb prints at the same
+// stops, and it stays so when a step lists the frame again.
+TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugcpp", "cppvars.kqp", "cppvars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->show();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const QString source = sample_ + "/shapes.cpp";
+  const int area = markerLine(source, "rect-area");
+  ASSERT_GT(area, 0);
+
+  // gdb at the same stops: in the first call, after a step in it, and in
+  // the second call (measure(local), then measure(other)).
+  const QStringList members = {"this->w", "this->h", "this->id"};
+  QStringList steps, prints;
+  for (const QString &m : members)
+    prints << "print " + m;
+  steps << prints << "next" << prints << "tbreak shapes.cpp:" + QString::number(area) << "continue" << prints;
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"shapes.cpp:" + QString::number(area)});
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray gdb = result["steps"].toArray();
+  ASSERT_EQ(gdb.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  const int firstPrint[] = {0, int(members.size()) + 1, 2 * int(members.size()) + 3};
+
+  struct Stop
+  {
+    const char *what;
+    std::function<bool()> go;
+    bool expand; // the user opens the row (a new row at a new call)
+  };
+  const Stop stops[] = {
+    {"first call", [&] { return runToMarker(d, source, "rect-area"); }, true},
+    {"step in the first call",
+     [&] {
+       window_->debugStepOverClicked();
+       return waitForStop() && window_->stopLine() == markerLine(source, "rect-return");
+     },
+     false},
+    {"second call",
+     [&] {
+       window_->debugStepOutClicked();
+       return waitForStop() && runToMarker(d, source, "rect-area");
+     },
+     true},
+  };
+  for (int stop = 0; stop < 3; ++stop) {
+    SCOPED_TRACE(stops[stop].what);
+    ASSERT_TRUE(stops[stop].go());
+    VariableView *view = locals->view();
+    ASSERT_NE(view, nullptr);
+    QTreeWidgetItem *self = nullptr;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      if (view->topLevelItem(i)->text(0) == "this")
+        self = view->topLevelItem(i);
+    ASSERT_NE(self, nullptr) << locals->textLines().join('\n').toStdString();
+    if (stops[stop].expand)
+      self->setExpanded(true);
+    QCoreApplication::processEvents();
+    // The rows under "this": the base part and the derived members.
+    QMap<QString, QTreeWidgetItem *> under;
+    for (int i = 0; i < self->childCount(); ++i)
+      under[self->child(i)->text(0)] = self->child(i);
+    EXPECT_EQ(QStringList(under.keys()), (QStringList{"geo::Shape", "h", "w"}))
+      << locals->textLines().join('\n').toStdString();
+    ASSERT_TRUE(under.contains("geo::Shape") && under.contains("w") && under.contains("h"));
+    QTreeWidgetItem *base = under["geo::Shape"];
+    QTreeWidgetItem *id = nullptr;
+    for (int i = 0; i < base->childCount(); ++i)
+      if (base->child(i)->text(0) == "id")
+        id = base->child(i);
+    ASSERT_NE(id, nullptr) << locals->textLines().join('\n').toStdString();
+    const QTreeWidgetItem *shown[] = {under["w"], under["h"], id};
+    for (int m = 0; m < members.size(); ++m)
+      EXPECT_EQ(shown[m]->text(1).toLongLong(nullptr, 0), printed(gdb[1 + firstPrint[stop] + m].toObject()))
+        << members[m].toStdString() << " shows " << shown[m]->text(1).toStdString();
+    if (stop == 1)
+      locals->grab().save(screensDirectory() + "/locals-base-class-part.png");
+  }
+  window_->debugStopClicked();
+}
