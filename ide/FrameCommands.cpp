@@ -153,6 +153,9 @@ void createOutputWindow(TolmWindow *window)
 void createDockWindows(TolmWindow *window)
 {
   auto *explorer = new SarnelProjectWindow(window);
+  // The active project the explorer makes is the one the Build tool bar's
+  // selectors show.
+  QObject::connect(explorer, &ProjectWindow::activeProjectChanged, window, &TolmWindow::activeProjectChanged);
   window->connectTargetProjectExplorer(explorer);
   window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the

@@ -44,6 +44,7 @@
 #include "TolmDebugSession.h"
 #include "TolmDialog.h"
 #include "TolmDockWindow.h"
+#include "DisassemblyWindow.h"
 #include "TolmMessageBox.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
 #include "LoadFileSections.h"
@@ -1228,8 +1229,23 @@ void TolmWindow::updateDebugState()
     text += QStringLiteral(" in ") + function;
   if (!file.isEmpty() && line > 0)
     text += QStringLiteral(" at ") + QFileInfo(file).fileName() + QStringLiteral(":") + QString::number(line);
-  showSourceLine(place.file, place.line);
+  // The disassembly window shows the frame's address; it takes the focus
+  // back when it had it, and is shown and focused when there is no source
+  // to show (a library built elsewhere, a file no longer on the disk).
+  DisassemblyWindow *listing = findChild<DisassemblyWindow *>();
+  QWidget *focus = QApplication::focusWidget();
+  const bool listingFocused =
+    listing && listing->isVisible() && focus && (focus == listing->view() || listing->view()->isAncestorOf(focus));
+  const bool sourceShown = showSourceLine(place.file, place.line);
   showExecutionLine();
+  if (listing) {
+    listing->showAddress(listing->view(), pc, 0);
+    if (!sourceShown || listingFocused) {
+      listing->showWindow();
+      listing->focusWindow();
+      listing->view()->setFocus();
+    }
+  }
   showMessage(text);
 }
 

@@ -138,7 +138,8 @@ void NewProjectDialog::proposeLocation()
   if (locationEdited_ || !newSolution_ ||
       (!locationBox_->text().isEmpty() && locationBox_->text() != proposedLocation_))
     return;
-  proposedLocation_ = defaultDirectory() + QLatin1Char('/') + nameEdit_->text().trimmed();
+  // The directory setting may end in a separator: one between it and the name.
+  proposedLocation_ = QDir::cleanPath(defaultDirectory() + QLatin1Char('/') + nameEdit_->text().trimmed());
   locationBox_->setText(proposedLocation_);
 }
 

@@ -520,6 +520,7 @@ void ProjectWindow::makeActive(ProjectItem *item)
   for (const char *name : {"DebugDownloadActive", "DebugVerifyActive"})
     if (auto *action = qobject_cast<TolmAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
       action->setMenuTextArgument(item->displayName());
+  emit activeProjectChanged(item->element());
 }
 
 void ProjectWindow::setActiveProjectByName(const QString &name)

@@ -363,6 +363,8 @@ public slots:
 
 signals:
   void solutionOpened(const QString &path);
+  // The project made active (shown bold), for the main window's selectors.
+  void activeProjectChanged(ProjectElement *project);
   // Each line of the "Version Control" log as it is written (kind as for
   // logSourceControl), and a request to show that log.
   void sourceControlLogged(int kind, const QString &text);

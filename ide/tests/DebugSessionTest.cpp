@@ -67,6 +67,7 @@
 #include "TolmLineEdit.h"
 #include "TolmCodeEdit.h"
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1768,5 +1769,179 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   EXPECT_EQ(uint32_t(d->readRegister(d->frame(0), uint32_t(xpsr), 4, true)) & 0x1FF, 15u);
   d->deleteBreakpoint(inMain);
   d->deleteBreakpoint(inHandler);
+  window_->debugStopClicked();
+}
+
+namespace {
+// objdump -d's instructions: address -> mnemonic.
+QMap<uint32_t, QString> objdumpMnemonics(const QString &elf)
+{
+  QMap<uint32_t, QString> map;
+  static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t(\\S+)"));
+  for (const QString &line : run("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
+    const QRegularExpressionMatch m = unit.match(line);
+    if (m.hasMatch())
+      map[m.captured(1).toUInt(nullptr, 16)] = m.captured(2);
+  }
+  return map;
+}
+} // namespace
+
+// At every stop the disassembly window (shown in the Debug layout) marks
+// the instruction at the pc, the one objdump lists there; a stop whose
+// source is not on the disk shows the disassembly window and gives it the
+// focus.
+TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QMap<uint32_t, QString> reference = objdumpMnemonics(elf_);
+  ASSERT_FALSE(reference.isEmpty()) << elf_.toStdString();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  // The marked line of the listing: its address and its text.
+  auto expectMarkedAtPc = [&](const char *what) {
+    SCOPED_TRACE(what);
+    const int located = disassembly->view()->locatedLine();
+    ASSERT_GT(located, 0) << disassembly->view()->lines().join('\n').toStdString();
+    const QString line = disassembly->view()->lines().value(located - 1);
+    EXPECT_EQ(line.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << line.toStdString();
+    ASSERT_TRUE(reference.contains(pc())) << std::hex << pc();
+    EXPECT_TRUE(line.section(' ', 1).simplified().contains(QRegularExpression("\\b" + reference[pc()] + "\\b")))
+      << line.toStdString() << " beside objdump's " << reference[pc()].toStdString();
+  };
+  struct Stop
+  {
+    const char *what;
+    std::function<void()> command;
+    const char *function;
+  };
+  const Stop stops[] = {
+    {"start", [] {}, "main"},
+    {"step into", [this] { window_->debugStepIntoClicked(); }, "twice"},
+    {"step over", [this] { window_->debugStepOverClicked(); }, "twice"},
+  };
+  for (const Stop &s : stops) {
+    s.command();
+    ASSERT_TRUE(waitForStop()) << s.what;
+    ASSERT_EQ(function(), s.function) << s.what;
+    EXPECT_TRUE(disassembly->isVisible()) << s.what;
+    expectMarkedAtPc(s.what);
+  }
+  // The source goes away: stepping out to main shows the code there in the
+  // disassembly window, which has the focus.
+  ASSERT_TRUE(QFile::rename(sample_ + "/vars.c", sample_ + "/vars.c.away"));
+  disassembly->hideWindow();
+  window_->debugStepOutClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "main");
+  EXPECT_TRUE(disassembly->isVisible());
+  EXPECT_TRUE(disassembly->view()->hasFocus());
+  expectMarkedAtPc("step out to main without its source");
+  window_->grab().save(screensDirectory() + "/debug-stop-without-source.png");
+  window_->debugStopClicked();
+}
+
+
+// A C++ object seen through "this": expanded in the locals window it shows
+// the base class part as a row of its own (with the base's members) beside
+// the derived class's members, all with the values gdb prints at the same
+// stops, and it stays so when a step lists the frame again.
+TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugcpp", "cppvars.kqp", "cppvars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->show();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const QString source = sample_ + "/shapes.cpp";
+  const int area = markerLine(source, "rect-area");
+  ASSERT_GT(area, 0);
+
+  // gdb at the same stops: in the first call, after a step in it, and in
+  // the second call (measure(local), then measure(other)).
+  const QStringList members = {"this->w", "this->h", "this->id"};
+  QStringList steps, prints;
+  for (const QString &m : members)
+    prints << "print " + m;
+  steps << prints << "next" << prints << "tbreak shapes.cpp:" + QString::number(area) << "continue" << prints;
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"shapes.cpp:" + QString::number(area)});
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray gdb = result["steps"].toArray();
+  ASSERT_EQ(gdb.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  const int firstPrint[] = {0, int(members.size()) + 1, 2 * int(members.size()) + 3};
+
+  struct Stop
+  {
+    const char *what;
+    std::function<bool()> go;
+    bool expand; // the user opens the row (a new row at a new call)
+  };
+  const Stop stops[] = {
+    {"first call", [&] { return runToMarker(d, source, "rect-area"); }, true},
+    {"step in the first call",
+     [&] {
+       window_->debugStepOverClicked();
+       return waitForStop() && window_->stopLine() == markerLine(source, "rect-return");
+     },
+     false},
+    {"second call",
+     [&] {
+       window_->debugStepOutClicked();
+       return waitForStop() && runToMarker(d, source, "rect-area");
+     },
+     true},
+  };
+  for (int stop = 0; stop < 3; ++stop) {
+    SCOPED_TRACE(stops[stop].what);
+    ASSERT_TRUE(stops[stop].go());
+    VariableView *view = locals->view();
+    ASSERT_NE(view, nullptr);
+    QTreeWidgetItem *self = nullptr;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      if (view->topLevelItem(i)->text(0) == "this")
+        self = view->topLevelItem(i);
+    ASSERT_NE(self, nullptr) << locals->textLines().join('\n').toStdString();
+    if (stops[stop].expand)
+      self->setExpanded(true);
+    QCoreApplication::processEvents();
+    // The rows under "this": the base part and the derived members.
+    QMap<QString, QTreeWidgetItem *> under;
+    for (int i = 0; i < self->childCount(); ++i)
+      under[self->child(i)->text(0)] = self->child(i);
+    EXPECT_EQ(QStringList(under.keys()), (QStringList{"geo::Shape", "h", "w"}))
+      << locals->textLines().join('\n').toStdString();
+    ASSERT_TRUE(under.contains("geo::Shape") && under.contains("w") && under.contains("h"));
+    QTreeWidgetItem *base = under["geo::Shape"];
+    QTreeWidgetItem *id = nullptr;
+    for (int i = 0; i < base->childCount(); ++i)
+      if (base->child(i)->text(0) == "id")
+        id = base->child(i);
+    ASSERT_NE(id, nullptr) << locals->textLines().join('\n').toStdString();
+    const QTreeWidgetItem *shown[] = {under["w"], under["h"], id};
+    for (int m = 0; m < members.size(); ++m)
+      EXPECT_EQ(shown[m]->text(1).toLongLong(nullptr, 0), printed(gdb[1 + firstPrint[stop] + m].toObject()))
+        << members[m].toStdString() << " shows " << shown[m]->text(1).toStdString();
+    if (stop == 1)
+      locals->grab().save(screensDirectory() + "/locals-base-class-part.png");
+  }
   window_->debugStopClicked();
 }

@@ -31,6 +31,7 @@
 #include "TextHelpers.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -475,6 +477,71 @@ TEST_F(ProjectCommands, NewProjectIntoTheSolutionAndTheChoosers)
   QTest::keyClicks(configurations->lineEdit(), "rel");
   QTest::keyClick(configurations->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(window_->buildConfiguration(), "Release");
+}
+
+namespace {
+// The names xmllint reads at the path of the solution file.
+QStringList xmllintNames(const QString &file, const QString &path)
+{
+  QProcess p;
+  p.start("xmllint", {"--xpath", path, file});
+  p.waitForFinished(30000);
+  QStringList names;
+  static const QRegularExpression name(QStringLiteral("Name=\"([^\"]*)\""));
+  for (auto it = name.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();)
+    names << it.next().captured(1);
+  return names;
+}
+
+QStringList comboTexts(QComboBox *combo)
+{
+  QStringList texts;
+  for (int i = 0; i < combo->count(); ++i)
+    if (!combo->itemText(i).isEmpty())
+      texts << combo->itemText(i);
+  return texts;
+}
+} // namespace
+
+// The Build tool bar's selectors show the opened solution's projects and
+// configurations as the solution file holds them, and the active project
+// the explorer makes, however it is made.
+TEST_F(ProjectCommands, TheToolBarSelectorsShowTheSolutionsProjectsAndTheActiveOne)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  auto *projects = qobject_cast<QComboBox *>(GUIBuilder::findObject("build-active-project-combo"));
+  auto *configurations = qobject_cast<QComboBox *>(GUIBuilder::findObject("build-configuration-combo"));
+  ASSERT_NE(projects, nullptr);
+  ASSERT_NE(configurations, nullptr);
+  const QStringList projectNames = xmllintNames(solution_, "/solution/project/@Name");
+  const QStringList configurationNames = xmllintNames(solution_, "/solution/configuration/@Name");
+  ASSERT_EQ(projectNames.size(), 2);
+  ASSERT_FALSE(configurationNames.isEmpty());
+  // Just opened: every project, the explorer's active one chosen.
+  EXPECT_EQ(comboTexts(projects), projectNames);
+  ASSERT_NE(explorer_->activeItem(), nullptr);
+  EXPECT_EQ(projects->currentText(), ProjectSystem::nodeName(explorer_->activeItem()->element()));
+  EXPECT_EQ(comboTexts(configurations), configurationNames + QStringList{"<Edit Build Configurations...>"});
+  EXPECT_EQ(configurations->currentText(), window_->buildConfiguration());
+  EXPECT_TRUE(configurationNames.contains(configurations->currentText())) << configurations->currentText().toStdString();
+  // Made active in the explorer, and through the project chooser.
+  for (const QString &name : {projectNames.last(), projectNames.first()}) {
+    SCOPED_TRACE(name.toStdString());
+    explorer_->makeActive(row(name));
+    EXPECT_EQ(projects->currentText(), name);
+    EXPECT_EQ(ProjectSystem::nodeName(window_->activeProject()), name);
+  }
+  QAction *findProject = command("ProjectFindProject");
+  ASSERT_NE(findProject, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(findProject->isEnabled());
+  findProject->trigger();
+  auto *chooser = window_->findChild<ProjectSelector *>();
+  ASSERT_NE(chooser, nullptr);
+  QTest::keyClicks(chooser->lineEdit(), "debugio");
+  QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(projects->currentText(), "hello_debugio");
 }
 
 TEST_F(ProjectCommands, TheEditorAddsItsFileToTheChosenProject)

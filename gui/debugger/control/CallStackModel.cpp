@@ -6,6 +6,36 @@
 
 #include <QStringList>
 
+namespace
+{
+// The parameter text in the window's radix, floating-point values in
+// decimal as the variable windows show them.
+class ParameterText : public TextVariableView
+{
+public:
+  ParameterText(int radix, const CallStackModel::Settings &s)
+    : TextVariableView(radix, 0, s.parameterTypes, s.parameterNames, s.parameterValues, s.charPointerAsString,
+                       s.floatFormat.toLatin1().constData(), true, false, false),
+      format(s.floatFormat.toLatin1())
+  {
+  }
+  void addValue(const QString &name, const QString &expression, const ExpressionValue &value,
+                const QString &typeText, const QString &locationText) override
+  {
+    if (value.kind() == ExpressionValue::Floating)
+      TextVariableView::addValue(
+        name, expression,
+        ExpressionValue::fromString(value.toText(10, false, false, format.isEmpty() ? nullptr : format.constData())),
+        typeText, locationText);
+    else
+      TextVariableView::addValue(name, expression, value, typeText, locationText);
+  }
+
+private:
+  QByteArray format;
+};
+} // namespace
+
 QStringList CallStackModel::columnTitles()
 {
   return {QStringLiteral("Call Address"), QStringLiteral("Function"),   QStringLiteral("File"),
@@ -60,9 +90,7 @@ std::vector<CallStackRow> CallStackModel::build(SymbolicDebuggerInterface *debug
         row.pc = pc;
         row.sp = sp;
       }
-      TextVariableView view(-1, 0, settings.parameterTypes, settings.parameterNames, settings.parameterValues,
-                            settings.charPointerAsString, settings.floatFormat.toLatin1().constData(), true, false,
-                            false);
+      ParameterText view(settings.radix, settings);
       debugger->autos(frame, &view);
       row.parameters = view.text();
     }

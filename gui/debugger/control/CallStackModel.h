@@ -48,6 +48,9 @@ public:
     bool cumulativeUsageInBytes = true;
     QString floatFormat = QStringLiteral("%g");
     bool charPointerAsString = true;
+    // The radix of the parameter values: the variable windows' default
+    // ("Environment/Debugger/Default Variable Display Mode"), 16 unless set.
+    int radix = 16;
   };
 
   static QStringList columnTitles();

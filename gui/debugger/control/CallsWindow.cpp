@@ -83,6 +83,16 @@ void CallsWindow::readSettings()
   flag("Environment/Call Stack/Show Cumulative Stack Usage", s.cumulativeUsage);
   flag("Environment/Call Stack/Show Cumulative Stack Usage In Bytes", s.cumulativeUsageInBytes);
   flag("Environment/Debugger/Display Char Ptr As String", s.charPointerAsString);
+  // The parameters are shown in the radix the variable windows use by default.
+  if (EnvironmentPropertyValue *v = environment->option(QStringLiteral("Environment/Debugger/Default Variable Display Mode"))) {
+    const QString mode = v->valueText();
+    s.radix = mode.isEmpty() || mode == QLatin1String("Hexadecimal") ? 16
+              : mode == QLatin1String("Decimal")                    ? 10
+              : mode == QLatin1String("Binary")                     ? 2
+              : mode == QLatin1String("Unsigned Decimal")           ? 11
+              : mode == QLatin1String("ASCII")                      ? 1
+                                                                     : 8;
+  }
 }
 
 QString CallsWindow::defaultDockSite(const QString &perspective) const
@@ -219,7 +229,8 @@ void CallsWindow::setUpColumns()
 
 void CallsWindow::settingChanged(const QString &key)
 {
-  if (!key.startsWith(QLatin1String("Environment/Call Stack")))
+  if (!key.startsWith(QLatin1String("Environment/Call Stack")) &&
+      key != QLatin1String("Environment/Debugger/Default Variable Display Mode"))
     return;
   readSettings();
   setUpColumns();

@@ -208,12 +208,53 @@ VariableViewItem *VariableView::childByExpression(const QString &expression) con
   return nullptr;
 }
 
-int VariableView::pointerDisplay(const QString &expression, const QString &pointeeType, uint32_t,
+void VariableView::followPointee(const QString &expression, const QString *name)
+{
+  while (!pointees_.isEmpty()) {
+    const Pointee top = pointees_.last();
+    // A member of the pointed-to structure, or a base class part of it
+    // (the structure's expression under another name).
+    const bool member = expression.startsWith(top.row->expression + QLatin1String("->")) ||
+                        (name && expression == top.row->expression && *name != top.row->text(ExpressionColumn));
+    if (currentParent_ == top.row) {
+      if (member)
+        return;
+      currentParent_ = top.outer;
+      pointees_.removeLast();
+    } else if (currentParent_ == top.outer) {
+      if (member) {
+        currentParent_ = top.row;
+        return;
+      }
+      pointees_.removeLast();
+    } else {
+      return;
+    }
+  }
+}
+
+int VariableView::pointerDisplay(const QString &expression, const QString &pointeeType, uint32_t pointer,
                                  uint32_t &elementCount)
 {
+  followPointee(expression, nullptr);
   if (VariableViewItem *row = childByExpression(expression)) {
     row->isPointer = true;
     elementCount = row->elementCount;
+    if (row->displayMode == 1 && row != currentParent_) {
+      // Shown as what it points at: a structure's members follow with no
+      // row of the pointer's own, so the row takes the pointer's value here.
+      pointees_.append(Pointee{row, currentParent_});
+      const ExpressionValue value = ExpressionValue::fromUnsigned(pointer, row->value.size() > 0 ? row->value.size() : 4);
+      if (!row->value.equals(value)) {
+        row->previousValue = row->value;
+        row->value = value;
+        row->setText(ValueColumn, formatValue(value, row->radix));
+        row->markChanged();
+      } else if (row->state != VariableViewItem::Error) {
+        row->markUnchanged();
+      }
+      row->state = VariableViewItem::Unchanged;
+    }
     return row->displayMode;
   }
   pendingPointer_ = true;
@@ -224,6 +265,7 @@ int VariableView::pointerDisplay(const QString &expression, const QString &point
 
 int VariableView::arrayDisplay(const QString &expression, const QString &, uint32_t &elementCount)
 {
+  followPointee(expression, nullptr);
   if (VariableViewItem *row = childByExpression(expression)) {
     row->isArray = true;
     elementCount = row->elementCount ? row->elementCount : elementCount;
@@ -236,9 +278,20 @@ int VariableView::arrayDisplay(const QString &expression, const QString &, uint3
 
 VariableViewItem *VariableView::merge(const QString &name, const QString &expression, const ExpressionValue &value,
                                       const QString &typeText, const QString &locationText, unsigned size,
-                                      int bitSize)
+                                      int bitSize, bool aggregate)
 {
+  followPointee(expression, &name);
   VariableViewItem *row = childByExpression(expression);
+  // A base class part of an object has the object's expression (its
+  // members are the object's) but its own name: it is a row under the
+  // object's, not the object's row again.
+  if (aggregate && row && row == currentParent_ && row->text(ExpressionColumn) != name) {
+    row = nullptr;
+    for (int i = 0; i < currentParent_->childCount() && !row; ++i)
+      if (auto *child = dynamic_cast<VariableViewItem *>(currentParent_->child(i));
+          child && child->expression == expression && child->text(ExpressionColumn) == name)
+        row = child;
+  }
   if (row && row->text(ExpressionColumn) == name && row->typeText == typeText &&
       row->text(AddressColumn) == locationText && row->byteSize == size) {
     if (row->state == VariableViewItem::Error || row->value.equals(value)) {
@@ -328,7 +381,7 @@ void *VariableView::beginStruct(const QString &name, const QString &expression, 
                                 const QString &typeText, const QString &locationText, uint32_t size)
 {
   VariableViewItem *previous = currentParent_;
-  currentParent_ = merge(name, expression, value, typeText, locationText, size, 0);
+  currentParent_ = merge(name, expression, value, typeText, locationText, size, 0, true);
   return previous;
 }
 
@@ -415,11 +468,16 @@ void VariableView::beginListing()
   for (VariableViewItem *row : topLevelRows())
     markStale(row, true);
   pendingPointer_ = pendingArray_ = pendingString_ = false;
+  pointees_.clear();
   currentParent_ = nullptr;
 }
 
 void VariableView::endListing()
 {
+  if (!pointees_.isEmpty()) {
+    currentParent_ = pointees_.first().outer;
+    pointees_.clear();
+  }
   deleteStale(nullptr);
   selectionChanged();
 }
@@ -609,6 +667,7 @@ void VariableView::relist(VariableViewItem *row, int mode, unsigned count, const
     evaluateInto(rowContext(row), row->text(ExpressionColumn), row->expression);
   } catch (const ParserException &) {
   }
+  pointees_.clear();
   currentParent_ = parent;
   if (row->state == VariableViewItem::Stale)
     row->state = state;

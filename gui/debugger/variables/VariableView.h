@@ -140,8 +140,10 @@ protected:
 
 private:
   VariableViewItem *merge(const QString &name, const QString &expression, const ExpressionValue &value,
-                          const QString &typeText, const QString &locationText, unsigned size, int bitSize);
+                          const QString &typeText, const QString &locationText, unsigned size, int bitSize,
+                          bool aggregate = false);
   VariableViewItem *childByExpression(const QString &expression) const;
+  void followPointee(const QString &expression, const QString *name);
   void setRadix(VariableViewItem *row, int radix);
   void formatRadix(int radix, bool on);
   void dataOperation(const QString &suffix);
@@ -156,6 +158,15 @@ private:
   VariableViewItem *spareItem_ = nullptr;
   EvaluationContext context_;
   bool pendingPointer_ = false, pendingArray_ = false, pendingString_ = false;
+  // Pointer rows whose structure is being listed: the members come without
+  // a row of their own and go under the pointer's row (outer: the parent
+  // the listing was at).
+  struct Pointee
+  {
+    VariableViewItem *row;
+    VariableViewItem *outer;
+  };
+  QList<Pointee> pointees_;
   unsigned pendingCount_ = 0;
   QList<TolmAction *> formatActions_;
   QList<TolmAction *> modeActions_;

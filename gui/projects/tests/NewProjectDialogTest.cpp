@@ -3,6 +3,8 @@
 // solution that zephbuild builds and zephload runs on the simulator.
 
 #include "ARMProjectSystem.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "FileSelectorComboBox.h"
 #include "GCCProjectSystem.h"
 #include "GuiTestSupport.h"
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,39 @@ TEST_F(NewProjectDialogTest, ListsTheInstalledTemplatesAndProposesNames)
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_templates.png"));
   dialog.reject();
+}
+
+// The proposed location is the project directory setting and the name
+// joined as the file system names it (realpath -m), whether the setting
+// ends in a separator (as its default does) or not.
+TEST_F(NewProjectDialogTest, TheProposedLocationJoinsTheDirectoryAndTheName)
+{
+  struct NoSave : EnvironmentSettings::SaveScheduler
+  {
+    void start(int, std::function<void()>) override {}
+  };
+  const QString root = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(directory.filePath("user"));
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.defineSettings();
+    EnvironmentPropertyValue *setting = settings.solutionDirectory();
+    ASSERT_NE(setting, nullptr);
+    const QString standard = setting->propertyValue();
+    for (const QString &value : {standard, directory.filePath("work"), directory.filePath("work") + "//"}) {
+      SCOPED_TRACE(value.toStdString());
+      setting->setValue(value);
+      NewProjectDialog dialog(nullptr, nullptr);
+      ASSERT_TRUE(dialog.selectTemplate(cortexM));
+      dialog.nameEdit()->clear();
+      QTest::keyClicks(dialog.nameEdit(), "my app");
+      QProcess realpath;
+      realpath.start("realpath", {"-m", "-s", value + "/my app"});
+      ASSERT_TRUE(realpath.waitForFinished(30000));
+      EXPECT_EQ(dialog.locationBox()->text(), QString::fromLocal8Bit(realpath.readAllStandardOutput()).trimmed());
+    }
+  }
+  EnvironmentSettings::setRootUserDirectory(root);
 }
 
 TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,90 @@ TEST(CallsWindow, FramesOfTheSimulatorEqualGdbsBacktrace)
   main.show();
   QApplication::processEvents();
   EXPECT_TRUE(main.grab().save(screens() + "/calls-window.png"));
+}
+
+// The parameter values of each frame are gdb's, in the variable windows'
+// default radix: Hexadecimal unless set (gdb with output-radix 16), or
+// Decimal (gdb's own radix).
+TEST(CallsWindow, ParametersAreGdbsInTheDefaultRadix)
+{
+  application();
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc, qemu-system-arm or gdb-multiarch not found";
+  const QString elf = buildProgram();
+  ASSERT_FALSE(elf.isEmpty());
+  struct NoSave : EnvironmentSettings::SaveScheduler
+  {
+    void start(int, std::function<void()>) override {}
+  };
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.defineSettings();
+    for (const char *key : {"Environment/Call Stack/Most Recent At Top", "Environment/Call Stack/Show Parameter Names",
+                            "Environment/Call Stack/Show Parameter Values"})
+      settings.option(QString::fromLatin1(key))->setValue(QStringLiteral("Yes"));
+    armref::Session session(cortexM3(), elf);
+    session.debugger->setFunctionBreakpointsPastPrologue(true);
+    FakeHost host;
+    BreakpointList breakpoints(&host);
+    BreakpointEntry *e = breakpoints.addBreakpoint(Path(), -1, QStringLiteral("accumulate"));
+    e->ignoreCount = 2;
+    host.debug(session.debugger.get());
+    host.frameIndex = 0;
+    breakpoints.setBreakpoints();
+    session.debugger->start(QString(), false);
+    ASSERT_TRUE(session.waitForStop());
+    CallsWindow window(&host);
+    struct Case
+    {
+      const char *mode;   // "Environment/Debugger/Default Variable Display Mode"
+      const char *radix;  // gdb's output radix
+      const char *prefix; // how the values are written
+    };
+    const Case cases[] = {{"Hexadecimal", "16", "0x"}, {"Decimal", "10", ""}};
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.mode);
+      const QString output =
+        runGdb(elf, {"break accumulate", "ignore 1 2", "continue", QStringLiteral("set output-radix ") + c.radix, "bt"});
+      // gdb's frames with their parameters: "FUNCTION (NAME=VALUE, ...)".
+      static const QRegularExpression frame(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\w+) \\(([^)]*)\\)"),
+                                            QRegularExpression::MultilineOption);
+      QStringList reference;
+      for (auto it = frame.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        reference << m.captured(1) + "(" + m.captured(2) + ")";
+      }
+      ASSERT_GE(reference.size(), 4) << output.toStdString();
+      settings.option("Environment/Debugger/Default Variable Display Mode")->setValue(QString::fromLatin1(c.mode));
+      window.updateDisplay();
+      const QStringList rows = window.rowTexts();
+      ASSERT_GE(rows.size(), reference.size()) << rows.join("\n").toStdString();
+      for (int i = 0; i < reference.size(); ++i) {
+        SCOPED_TRACE(reference[i].toStdString());
+        const QString function = rows[i].split(" | ").value(0).startsWith("0x") ? rows[i].split(" | ").value(1)
+                                                                                : rows[i].split(" | ").value(0);
+        const QString name = reference[i].section('(', 0, 0);
+        ASSERT_TRUE(function.startsWith(name + "(")) << rows[i].toStdString();
+        const QStringList shown = function.mid(name.size() + 1).chopped(1).split(", ", Qt::SkipEmptyParts);
+        const QStringList expected = reference[i].mid(name.size() + 1).chopped(1).split(", ", Qt::SkipEmptyParts);
+        ASSERT_EQ(shown.size(), expected.size()) << function.toStdString();
+        for (int k = 0; k < shown.size(); ++k) {
+          EXPECT_EQ(shown[k].section('=', 0, 0), expected[k].section('=', 0, 0));
+          const QString value = shown[k].section('=', 1);
+          EXPECT_TRUE(value.startsWith(QLatin1String(c.prefix)) && value.size() > int(strlen(c.prefix)))
+            << value.toStdString();
+          bool ok1 = false, ok2 = false;
+          EXPECT_EQ(value.toLongLong(&ok1, 0), expected[k].section('=', 1).toLongLong(&ok2, 0))
+            << function.toStdString() << " beside gdb's " << reference[i].toStdString();
+          EXPECT_TRUE(ok1 && ok2) << value.toStdString();
+        }
+      }
+    }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 TEST(CallsWindow, FollowsTheEnvironmentSettings)
