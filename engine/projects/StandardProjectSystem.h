@@ -392,6 +392,10 @@ private:
   static bool readBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
                                QByteArray &bytes);
   bool fileBesideOutput(const QString &absoluteOutput, StepStateFile::Part part, QByteArray &bytes);
+  // The generation of the files that the state's stamps taken ahead belong
+  // to: one for each stretch of a build in which file times are kept (they
+  // end where the build may have written files), none (0) outside.
+  quint64 filesGeneration() const { return cachingFileTimes ? quint64(uint(fileTimesEpoch)) + 1 : 0; }
   int fileTimesSeen_ = -1;
 
   bool planningCommands_ = false;

@@ -642,7 +642,15 @@ StepStateFile::Stamp StandardProjectSystem::buildFileStamp(const QString &path)
     fileTimes_.clear();
     fileTimesSeen_ = fileTimesEpoch;
   }
-  return remembered(fileTimes_, path, [&] { return StepStateFile::stampOf(path); });
+  return remembered(fileTimes_, path, [&] {
+    StepStateFile::Stamp stamp;
+    if (stepStates_) {
+      stepStates_->setFilesGeneration(filesGeneration());
+      if (stepStates_->takeStampTakenAhead(path, stamp))
+        return stamp;
+    }
+    return StepStateFile::stampOf(path);
+  });
 }
 
 // Whether QDir::cleanPath would give the path back as it is: absolute, with
@@ -873,7 +881,8 @@ bool StandardProjectSystem::fileBesideOutput(const QString &absoluteOutput, Step
     return readBesideOutput(absoluteOutput, part, bytes);
   const QString path = part == StepStateFile::Record ? stepRecordFile(absoluteOutput)
                                                      : dependencyFilePath(absoluteOutput);
-  const StepStateFile::Stamp stamp = StepStateFile::stampOf(path);
+  stepStates_->setFilesGeneration(filesGeneration());
+  const StepStateFile::Stamp stamp = stepStates_->stampNow(path);
   bytes.clear();
   if (!stamp.exists())
     return false;

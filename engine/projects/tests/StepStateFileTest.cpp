@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,4 +191,113 @@ TEST(StepStateFile, EncodedPathsAreTheFileSystemNames)
     EXPECT_TRUE(stamp.exists()) << path.toStdString();
     EXPECT_EQ(stamp.size, 1) << path.toStdString();
   }
+}
+
+namespace {
+
+// What stat(2) says of the file, as a stamp.
+StepStateFile::Stamp statOf(const QString &path)
+{
+  StepStateFile::Stamp stamp;
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return stamp;
+  stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.size = qint64(st.st_size);
+  stamp.inode = quint64(st.st_ino);
+  return stamp;
+}
+
+} // namespace
+
+// The stamps a helper thread takes as a directory's state is read stand in
+// for one stat each of the files the state keeps and of their outputs, and
+// only within the generation of the files they were taken in: a file
+// changed after its stamp was taken shows changed once that stamp is used,
+// and at once after the generation changes.
+TEST(StepStateFile, StampsTakenAheadStandInOnceAndOnlyInTheirGeneration)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path(), other = dir + "/include";
+  ASSERT_TRUE(QDir().mkpath(other));
+  const int steps = 24;
+  auto output = [&](int i) { return dir + QString("/s%1.o").arg(i, 2, 10, QLatin1Char('0')); };
+  auto record = [&](int i) { return dir + QString("/.s%1.o.cmd").arg(i, 2, 10, QLatin1Char('0')); };
+  auto depends = [&](int i) { return dir + QString("/s%1.d").arg(i, 2, 10, QLatin1Char('0')); };
+  for (int i = 0; i < steps; ++i) {
+    ASSERT_TRUE(put(output(i), "object"));
+    ASSERT_TRUE(put(record(i), "/work\ngcc\n-c\n"));
+    ASSERT_TRUE(put(depends(i), "s.o: s.c\n"));
+  }
+  ASSERT_TRUE(put(other + "/h.h", "header"));
+  // Files changed in the last two seconds are not remembered.
+  QThread::msleep(2100);
+  {
+    StepStateFile state;
+    for (int i = 0; i < steps; ++i) {
+      state.remember(record(i), statOf(record(i)), "/work\ngcc\n-c\n");
+      state.remember(depends(i), statOf(depends(i)), "s.o: s.c\n");
+    }
+    ASSERT_TRUE(state.save());
+  }
+
+  // Each case: the file, whether it is an output (looked at through
+  // takeStampTakenAhead) or kept by the state (stampNow), and whether the
+  // generation changes between its change and the look.
+  struct Case
+  {
+    QString path;
+    bool output;
+    bool newGeneration;
+  };
+  const Case cases[] = {
+      {depends(3), false, false}, {record(4), false, false}, {output(5), true, false},
+      {depends(6), false, true},  {record(7), false, true},  {output(8), true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + (c.newGeneration ? " (new generation)" : ""));
+    StepStateFile state;
+    state.setFilesGeneration(7);
+    // Reading the state sets the helper going; the first look is a stat.
+    EXPECT_EQ(state.stampNow(record(0)), statOf(record(0)));
+    state.finishTakingStamps();
+    const StepStateFile::Stamp before = statOf(c.path);
+    ASSERT_TRUE(before.exists());
+    // Written again, one byte longer: another size, other times.
+    ASSERT_TRUE(put(c.path, get(c.path) + "+"));
+    const StepStateFile::Stamp after = statOf(c.path);
+    ASSERT_NE(after.size, before.size);
+    if (c.newGeneration)
+      state.setFilesGeneration(8);
+    StepStateFile::Stamp got;
+    if (c.output) {
+      ASSERT_EQ(state.takeStampTakenAhead(c.path, got), !c.newGeneration);
+      if (!c.newGeneration) {
+        EXPECT_EQ(got, before);
+      }
+      // Once only.
+      EXPECT_FALSE(state.takeStampTakenAhead(c.path, got));
+    } else {
+      EXPECT_EQ(state.stampNow(c.path), c.newGeneration ? after : before);
+      EXPECT_EQ(state.stampNow(c.path), after);
+    }
+    // Files the state neither keeps nor lies beside, and directories
+    // whose state was never read, have none.
+    EXPECT_FALSE(state.takeStampTakenAhead(other + "/h.h", got));
+    EXPECT_FALSE(state.takeStampTakenAhead(dir + "/s99.o", got));
+    EXPECT_EQ(state.stampNow(other + "/h.h"), statOf(other + "/h.h"));
+  }
+
+  // Outside a generation (0, the start) nothing is taken ahead.
+  StepStateFile state;
+  EXPECT_EQ(state.stampNow(record(0)), statOf(record(0)));
+  state.finishTakingStamps();
+  const StepStateFile::Stamp before = statOf(depends(1));
+  ASSERT_TRUE(put(depends(1), "changed\n"));
+  EXPECT_EQ(state.stampNow(depends(1)), statOf(depends(1)));
+  EXPECT_FALSE(statOf(depends(1)) == before);
+  StepStateFile::Stamp got;
+  EXPECT_FALSE(state.takeStampTakenAhead(output(2), got));
 }
