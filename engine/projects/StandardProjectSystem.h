@@ -304,6 +304,10 @@ public:
   qint64 buildFileTime(const QString &path);
   // The whole stat of such a look.
   StepStateFile::Stamp buildFileStamp(const QString &path);
+  // The first look buildFileStamp takes at a compiled file's input: the
+  // stamp the build directory's state took ahead of the first prerequisite
+  // of the output's dependency file, when that names this input.
+  void primeInputStamp(const QString &absoluteOutput, const QString &input);
 
   // ---- The state of build directories ----
   // With keepStepStates on, the up-to-date checks take the step records and

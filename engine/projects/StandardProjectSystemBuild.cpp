@@ -653,6 +653,22 @@ StepStateFile::Stamp StandardProjectSystem::buildFileStamp(const QString &path)
   });
 }
 
+void StandardProjectSystem::primeInputStamp(const QString &absoluteOutput, const QString &input)
+{
+  if (!stepStates_ || !cachingFileTimes || absoluteOutput.isEmpty())
+    return;
+  if (fileTimesSeen_ != fileTimesEpoch) {
+    fileTimes_.clear();
+    fileTimesSeen_ = fileTimesEpoch;
+  }
+  if (fileTimes_.contains(input))
+    return;
+  stepStates_->setFilesGeneration(filesGeneration());
+  StepStateFile::Stamp stamp;
+  if (stepStates_->takePrerequisiteStamp(dependencyFilePath(absoluteOutput), input, stamp))
+    fileTimes_.insert(input, stamp);
+}
+
 // Whether QDir::cleanPath would give the path back as it is: absolute, with
 // no empty, "." or ".." part and no slash at its end.  (Each output of a
 // build is cleaned before it is looked at; most are clean already.)
@@ -1039,6 +1055,8 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     dependencyCache_.remove(absoluteOutput);
     return false;
   }
+  const QString input = inDirectory(directory, inputFile);
+  primeInputStamp(absoluteOutput, input);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, {inputFile}, builder, quiet)) {
     dependencyCache_.remove(absoluteOutput);
     return false;
@@ -1050,7 +1068,6 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   // The input itself, the first prerequisite of the rule, is known to be
   // older already.
-  const QString input = inDirectory(directory, inputFile);
   if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet, &input) &&
       propertiesUnchangedSince(node, configuration,
                                QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,

@@ -175,6 +175,45 @@ StepStateFile::Stamp StepStateFile::stampOf(const QString &path)
   return stampOfEncoded(encodedPath(path, buffer, sizeof buffer, spare));
 }
 
+namespace {
+
+// The first prerequisite of a make rule as the compiler writes it ("x.o:
+// /p/x.c ..."), when it is a plain absolute path (no escape, no dollar);
+// else empty.
+QByteArrayView firstPrerequisite(const QByteArray &rule)
+{
+  const char *at = rule.constData();
+  const char *end = at + rule.size();
+  for (; at + 1 < end; ++at)
+    if (*at == ':' && (at[1] == ' ' || at[1] == '\t'))
+      break;
+  if (at + 1 >= end)
+    return QByteArrayView();
+  at += 2;
+  // Blanks, and line ends that a backslash continues.
+  for (;;) {
+    while (at < end && (*at == ' ' || *at == '\t'))
+      ++at;
+    if (at + 1 < end && at[0] == '\\' && at[1] == '\n')
+      at += 2;
+    else if (at + 2 < end && at[0] == '\\' && at[1] == '\r' && at[2] == '\n')
+      at += 3;
+    else
+      break;
+  }
+  if (at >= end || *at != '/')
+    return QByteArrayView();
+  const char *from = at;
+  while (at < end && *at != ' ' && *at != '\t' && *at != '\n' && *at != '\r') {
+    if (*at == '\\' || *at == '$' || *at == '\0')
+      return QByteArrayView();
+    ++at;
+  }
+  return QByteArrayView(from, at - from);
+}
+
+} // namespace
+
 // The stamps of a directory's files taken on a helper thread.  The thread
 // touches nothing but what is here: it stats the paths in turn and hands
 // each stamp over through its slot (pending, ready, or used or given up:
@@ -285,20 +324,47 @@ void StepStateFile::takeAhead(const QString &directory, Directory &state)
   auto ahead = std::make_shared<Ahead>();
   const QByteArray base = QFile::encodeName(directory) + '/';
   const QLatin1String record(".cmd");
-  ahead->starts.reserve(size_t(state.entries.size()) * 3 / 2);
-  ahead->paths.reserve(state.entries.size() * 3 / 2 * (base.size() + 24));
+  ahead->starts.reserve(size_t(state.entries.size()) * 2);
+  ahead->paths.reserve(state.entries.size() * 2 * (base.size() + 24));
   auto add = [&](QStringView name) {
-    ahead->starts.push_back(ahead->paths.size());
-    ahead->paths += base;
-    ahead->paths += QFile::encodeName(name.toString());
-    ahead->paths += '\0';
+    QByteArray &paths = ahead->paths;
+    ahead->starts.push_back(paths.size());
+    paths += base;
+    // Most names are plain ASCII: written as they are, without the
+    // conversions of QFile::encodeName.
+    const qsizetype from = paths.size();
+    paths.resize(from + name.size());
+    char *out = paths.data() + from;
+    bool ascii = true;
+    for (const QChar c : name) {
+      if (c.unicode() == 0 || c.unicode() >= 0x80) {
+        ascii = false;
+        break;
+      }
+      *out++ = char(c.unicode());
+    }
+    if (!ascii) {
+      paths.resize(from);
+      paths += QFile::encodeName(name.toString());
+    }
+    paths += '\0';
     return int(ahead->starts.size() - 1);
   };
+  const QLatin1String dependencies(".d");
   for (auto it = state.entries.begin(); it != state.entries.end(); ++it) {
     const QString &name = it.key();
     it->ahead = add(name);
-    if (name.size() > 1 + record.size() && name.front() == QLatin1Char('.') && name.endsWith(record))
+    if (name.size() > 1 + record.size() && name.front() == QLatin1Char('.') && name.endsWith(record)) {
       it->outputAhead = add(QStringView(name).mid(1, name.size() - 1 - record.size()));
+    } else if (name.endsWith(dependencies)) {
+      const QByteArrayView first = firstPrerequisite(it->bytes);
+      if (!first.isEmpty()) {
+        it->prerequisiteAhead = int(ahead->starts.size());
+        ahead->starts.push_back(ahead->paths.size());
+        ahead->paths.append(first.data(), first.size());
+        ahead->paths += '\0';
+      }
+    }
   }
   ahead->places.reset(new Ahead::Slot[ahead->starts.size()]);
   ahead->order.resize(ahead->starts.size());
@@ -348,26 +414,27 @@ StepStateFile::Stamp StepStateFile::stampNow(const QString &path)
   return stampOf(path);
 }
 
+const StepStateFile::Directory *StepStateFile::loadedDirectoryOf(const QString &path, QStringView &name) const
+{
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0)
+    return nullptr;
+  const QStringView directory = QStringView(path).left(slash);
+  name = QStringView(path).mid(slash + 1);
+  if (lastDirectory_ && directory == lastDirectoryPath_)
+    return lastDirectory_;
+  const auto found = directories_.constFind(directory.toString());
+  return found == directories_.cend() ? nullptr : &*found;
+}
+
 bool StepStateFile::takeStampTakenAhead(const QString &path, Stamp &stamp)
 {
   if (filesGeneration_ == 0)
     return false;
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0)
+  QStringView name;
+  const Directory *state = loadedDirectoryOf(path, name);
+  if (!state || !state->ahead)
     return false;
-  const QStringView directory = QStringView(path).left(slash);
-  const Directory *state = nullptr;
-  if (lastDirectory_ && directory == lastDirectoryPath_) {
-    state = lastDirectory_;
-  } else {
-    const auto found = directories_.constFind(directory.toString());
-    if (found == directories_.cend())
-      return false;
-    state = &*found;
-  }
-  if (!state->ahead)
-    return false;
-  const QStringView name = QStringView(path).mid(slash + 1);
   const auto own = state->entries.constFind(name.toString());
   if (own != state->entries.cend())
     return taken(*state, own->ahead, stamp);
@@ -378,6 +445,27 @@ bool StepStateFile::takeStampTakenAhead(const QString &path, Stamp &stamp)
   recordName += QLatin1String(".cmd");
   const auto record = state->entries.constFind(recordName);
   return record != state->entries.cend() && taken(*state, record->outputAhead, stamp);
+}
+
+bool StepStateFile::takePrerequisiteStamp(const QString &dependencyFile, const QString &prerequisite, Stamp &stamp)
+{
+  if (filesGeneration_ == 0)
+    return false;
+  QStringView name;
+  const Directory *state = loadedDirectoryOf(dependencyFile, name);
+  if (!state || !state->ahead)
+    return false;
+  const auto found = state->entries.constFind(name.toString());
+  if (found == state->entries.cend() || found->prerequisiteAhead < 0)
+    return false;
+  // The path the helper looks at must be this one, byte for byte.
+  char buffer[1024];
+  QByteArray spare;
+  const char *encoded = encodedPath(prerequisite, buffer, sizeof buffer, spare);
+  const Ahead &ahead = *state->ahead;
+  if (std::strcmp(encoded, ahead.paths.constData() + ahead.starts[size_t(found->prerequisiteAhead)]) != 0)
+    return false;
+  return taken(*state, found->prerequisiteAhead, stamp);
 }
 
 QString StepStateFile::fileName()

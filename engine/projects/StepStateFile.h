@@ -89,6 +89,11 @@ public:
   // The stamp of the file taken ahead, in a directory whose state was read
   // already; false (and no state read) when there is none.
   bool takeStampTakenAhead(const QString &path, Stamp &stamp);
+  // The stamp taken ahead of the first prerequisite that a dependency file
+  // kept by the state names (an absolute path, as the compiler wrote it),
+  // when that is this path (absolute and clean).  False when there is
+  // none; no state is read for it.
+  bool takePrerequisiteStamp(const QString &dependencyFile, const QString &prerequisite, Stamp &stamp);
   // Waits until the helper threads have taken every stamp they are to.
   void finishTakingStamps();
 
@@ -107,6 +112,8 @@ private:
     // record of: their places in the directory's Ahead, or -1.
     int ahead = -1;
     int outputAhead = -1;
+    // For a dependency file, its first prerequisite's.
+    int prerequisiteAhead = -1;
   };
   struct Directory
   {
@@ -120,6 +127,7 @@ private:
   static void load(const QString &directory, Directory &into);
   static void takeAhead(const QString &directory, Directory &state);
   bool taken(const Directory &state, int slot, Stamp &stamp) const;
+  const Directory *loadedDirectoryOf(const QString &path, QStringView &name) const;
   static void removeAbandonedTemporaries(const QString &directory);
   bool write(const QString &directory, const Directory &state);
 

@@ -301,3 +301,92 @@ TEST(StepStateFile, StampsTakenAheadStandInOnceAndOnlyInTheirGeneration)
   StepStateFile::Stamp got;
   EXPECT_FALSE(state.takeStampTakenAhead(output(2), got));
 }
+
+// A dependency file's first prerequisite, when the compiler wrote it as a
+// plain absolute path, is looked at ahead too, and its stamp stands in for
+// one stat of exactly that path within the generation it was taken in.
+TEST(StepStateFile, TheFirstPrerequisiteOfADependencyFileIsLookedAtAhead)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path() + "/obj", sources = tmp.path() + "/src";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_TRUE(QDir().mkpath(sources));
+  const QString source = sources + "/s.c", odd = sources + "/s t.c";
+  ASSERT_TRUE(put(source, "int s;\n"));
+  ASSERT_TRUE(put(odd, "int t;\n"));
+  const QByteArray plain = QFile::encodeName(source);
+  // Each case: a dependency file's text, the path asked about, and whether
+  // a stamp taken ahead answers for it.
+  struct Case
+  {
+    QByteArray text;
+    QString asked;
+    bool ahead;
+  };
+  const Case cases[] = {
+      {"s.o: " + plain + " /usr/include/stdio.h\n", source, true},
+      {"s.o: " + plain + "\n", source, true},
+      {"s.o:\t" + plain + "\n", source, true},
+      {"s.o: \\\n " + plain + " \\\n /usr/include/stdio.h\n", source, true},
+      {"s.o: \\\r\n " + plain + "\r\n", source, true},
+      // Another path, or one that names the file differently.
+      {"s.o: " + plain + "\n", odd, false},
+      {"s.o: " + QFile::encodeName(sources) + "/./s.c\n", source, false},
+      // Relative to a directory the state does not know, or escaped.
+      {"s.o: ../src/s.c\n", source, false},
+      {"s.o: " + QFile::encodeName(sources) + "/s\\ t.c\n", odd, false},
+      {"s.o: " + QFile::encodeName(sources) + "/s$$.c\n", source, false},
+      // No rule.
+      {plain + "\n", source, false},
+      {"", source, false},
+  };
+  // Each case in a directory of its own, with enough steps for a helper.
+  const int steps = 40;
+  auto depends = [&](size_t k, int i) {
+    return dir + QString("/%1/s%2.d").arg(k).arg(i, 2, 10, QLatin1Char('0'));
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    ASSERT_TRUE(QDir().mkpath(dir + QString("/%1").arg(k)));
+    for (int i = 0; i < steps; ++i)
+      ASSERT_TRUE(put(depends(k, i), cases[k].text));
+  }
+  QThread::msleep(2100);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.text.toStdString() + " asked " + c.asked.toStdString());
+    {
+      StepStateFile state;
+      for (int i = 0; i < steps; ++i)
+        state.remember(depends(k, i), statOf(depends(k, i)), c.text);
+      ASSERT_TRUE(state.save());
+    }
+    const StepStateFile::Stamp before = statOf(c.asked);
+    for (const bool newGeneration : {false, true}) {
+      SCOPED_TRACE(newGeneration ? "new generation" : "same generation");
+      StepStateFile state;
+      state.setFilesGeneration(3);
+      EXPECT_EQ(state.stampNow(depends(k, 0)), statOf(depends(k, 0)));
+      state.finishTakingStamps();
+      if (newGeneration)
+        state.setFilesGeneration(4);
+      StepStateFile::Stamp got;
+      const bool taken = state.takePrerequisiteStamp(depends(k, 7), c.asked, got);
+      EXPECT_EQ(taken, c.ahead && !newGeneration);
+      if (taken) {
+        EXPECT_EQ(got, before);
+      }
+      // Once only.
+      EXPECT_FALSE(state.takePrerequisiteStamp(depends(k, 7), c.asked, got));
+    }
+  }
+  // Only dependency files the state keeps, in directories it has read.
+  StepStateFile state;
+  state.setFilesGeneration(3);
+  StepStateFile::Stamp got;
+  EXPECT_FALSE(state.takePrerequisiteStamp(depends(0, 7), source, got));
+  EXPECT_EQ(state.stampNow(depends(0, 0)), statOf(depends(0, 0)));
+  state.finishTakingStamps();
+  EXPECT_FALSE(state.takePrerequisiteStamp(dir + "/other.d", source, got));
+  EXPECT_FALSE(state.takePrerequisiteStamp(sources + "/s.d", source, got));
+}
