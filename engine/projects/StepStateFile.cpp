@@ -294,7 +294,13 @@ struct StepStateFile::Ahead
       if (CPU_COUNT(&allowed) > 0)
         pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
     }
+    // Every signal stays the build's own thread's: the thread starts with
+    // all of them blocked, so that a stop request wakes the build's waits.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     running = pthread_create(&thread, &attributes, &Ahead::main, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attributes);
     return running;
   }
