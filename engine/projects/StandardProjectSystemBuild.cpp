@@ -898,12 +898,12 @@ bool StandardProjectSystem::fileBesideOutput(const QString &absoluteOutput, Step
   const QString path = part == StepStateFile::Record ? stepRecordFile(absoluteOutput)
                                                      : dependencyFilePath(absoluteOutput);
   stepStates_->setFilesGeneration(filesGeneration());
-  const StepStateFile::Stamp stamp = stepStates_->stampNow(path);
+  StepStateFile::Stamp stamp;
   bytes.clear();
+  if (stepStates_->lookUpNow(path, stamp, bytes))
+    return true;
   if (!stamp.exists())
     return false;
-  if (stepStates_->lookUp(path, stamp, bytes))
-    return true;
   if (!readBesideOutput(absoluteOutput, part, bytes))
     return false;
   stepStates_->remember(path, stamp, bytes);

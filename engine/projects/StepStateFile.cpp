@@ -287,20 +287,29 @@ struct StepStateFile::Ahead
       return false;
     // A small stack: the thread calls little more than stat.
     pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_t elsewhere;
+    bool placed = false;
     cpu_set_t allowed;
     const int here = sched_getcpu();
     if (here >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(here, &allowed)) {
       CPU_CLR(here, &allowed);
-      if (CPU_COUNT(&allowed) > 0)
-        pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
+      placed = CPU_COUNT(&allowed) > 0 && pthread_attr_init(&elsewhere) == 0;
+      if (placed) {
+        pthread_attr_setstacksize(&elsewhere, 256 * 1024);
+        pthread_attr_setaffinity_np(&elsewhere, sizeof allowed, &allowed);
+      }
     }
     // Every signal stays the build's own thread's: the thread starts with
     // all of them blocked, so that a stop request wakes the build's waits.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    running = pthread_create(&thread, &attributes, &Ahead::main, this) == 0;
+    // Where the placement is refused, anywhere.
+    running = (placed && pthread_create(&thread, &elsewhere, &Ahead::main, this) == 0) ||
+              pthread_create(&thread, &attributes, &Ahead::main, this) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (placed)
+      pthread_attr_destroy(&elsewhere);
     pthread_attr_destroy(&attributes);
     return running;
   }
@@ -418,6 +427,20 @@ StepStateFile::Stamp StepStateFile::stampNow(const QString &path)
       return stamp;
   }
   return stampOf(path);
+}
+
+bool StepStateFile::lookUpNow(const QString &path, Stamp &stamp, QByteArray &bytes)
+{
+  QString name;
+  const Directory &state = directoryOf(path, name);
+  const auto found = state.entries.constFind(name);
+  const bool known = found != state.entries.cend();
+  if (!known || !taken(state, found->ahead, stamp))
+    stamp = stampOf(path);
+  if (!known || !stamp.exists() || !(found->stamp == stamp))
+    return false;
+  bytes = found->bytes;
+  return true;
 }
 
 const StepStateFile::Directory *StepStateFile::loadedDirectoryOf(const QString &path, QStringView &name) const

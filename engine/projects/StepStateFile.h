@@ -86,6 +86,9 @@ public:
   // The stamp of the file now: taken ahead when there is one, else from
   // stat.  The directory's state is read first when it has not been.
   Stamp stampNow(const QString &path);
+  // stampNow and lookUp at once: the file's stamp now, and whether the
+  // state remembers its contents under it (then in bytes).
+  bool lookUpNow(const QString &path, Stamp &stamp, QByteArray &bytes);
   // The stamp of the file taken ahead, in a directory whose state was read
   // already; false (and no state read) when there is none.
   bool takeStampTakenAhead(const QString &path, Stamp &stamp);

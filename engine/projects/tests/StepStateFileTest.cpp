@@ -290,6 +290,26 @@ TEST(StepStateFile, StampsTakenAheadStandInOnceAndOnlyInTheirGeneration)
     EXPECT_EQ(state.stampNow(other + "/h.h"), statOf(other + "/h.h"));
   }
 
+  // A look and a stamp at once: the contents the state keeps under the
+  // file's stamp now, none for a file changed since (with its new stamp).
+  {
+    ASSERT_TRUE(put(depends(11), "s.o: s.c t.h\n"));
+    StepStateFile state;
+    state.setFilesGeneration(9);
+    StepStateFile::Stamp stamp;
+    QByteArray bytes;
+    ASSERT_TRUE(state.lookUpNow(record(10), stamp, bytes));
+    EXPECT_EQ(stamp, statOf(record(10)));
+    EXPECT_EQ(bytes, QByteArray("/work\ngcc\n-c\n"));
+    state.finishTakingStamps();
+    EXPECT_FALSE(state.lookUpNow(depends(11), stamp, bytes));
+    EXPECT_EQ(stamp, statOf(depends(11)));
+    ASSERT_TRUE(state.lookUpNow(depends(12), stamp, bytes));
+    EXPECT_EQ(bytes, QByteArray("s.o: s.c\n"));
+    EXPECT_FALSE(state.lookUpNow(dir + "/missing.d", stamp, bytes));
+    EXPECT_FALSE(stamp.exists());
+  }
+
   // Outside a generation (0, the start) nothing is taken ahead.
   StepStateFile state;
   EXPECT_EQ(state.stampNow(record(0)), statOf(record(0)));
