@@ -304,6 +304,10 @@ public:
   qint64 buildFileTime(const QString &path);
   // The whole stat of such a look.
   StepStateFile::Stamp buildFileStamp(const QString &path);
+  // The first look buildFileStamp takes at a compiled file's input: the
+  // stamp the build directory's state took ahead of the first prerequisite
+  // of the output's dependency file, when that names this input.
+  void primeInputStamp(const QString &absoluteOutput, const QString &input);
 
   // ---- The state of build directories ----
   // With keepStepStates on, the up-to-date checks take the step records and
@@ -392,6 +396,10 @@ private:
   static bool readBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
                                QByteArray &bytes);
   bool fileBesideOutput(const QString &absoluteOutput, StepStateFile::Part part, QByteArray &bytes);
+  // The generation of the files that the state's stamps taken ahead belong
+  // to: one for each stretch of a build in which file times are kept (they
+  // end where the build may have written files), none (0) outside.
+  quint64 filesGeneration() const { return cachingFileTimes ? quint64(uint(fileTimesEpoch)) + 1 : 0; }
   int fileTimesSeen_ = -1;
 
   bool planningCommands_ = false;

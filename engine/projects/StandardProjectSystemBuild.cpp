@@ -642,7 +642,31 @@ StepStateFile::Stamp StandardProjectSystem::buildFileStamp(const QString &path)
     fileTimes_.clear();
     fileTimesSeen_ = fileTimesEpoch;
   }
-  return remembered(fileTimes_, path, [&] { return StepStateFile::stampOf(path); });
+  return remembered(fileTimes_, path, [&] {
+    StepStateFile::Stamp stamp;
+    if (stepStates_) {
+      stepStates_->setFilesGeneration(filesGeneration());
+      if (stepStates_->takeStampTakenAhead(path, stamp))
+        return stamp;
+    }
+    return StepStateFile::stampOf(path);
+  });
+}
+
+void StandardProjectSystem::primeInputStamp(const QString &absoluteOutput, const QString &input)
+{
+  if (!stepStates_ || !cachingFileTimes || absoluteOutput.isEmpty())
+    return;
+  if (fileTimesSeen_ != fileTimesEpoch) {
+    fileTimes_.clear();
+    fileTimesSeen_ = fileTimesEpoch;
+  }
+  if (fileTimes_.contains(input))
+    return;
+  stepStates_->setFilesGeneration(filesGeneration());
+  StepStateFile::Stamp stamp;
+  if (stepStates_->takePrerequisiteStamp(dependencyFilePath(absoluteOutput), input, stamp))
+    fileTimes_.insert(input, stamp);
 }
 
 // Whether QDir::cleanPath would give the path back as it is: absolute, with
@@ -873,12 +897,13 @@ bool StandardProjectSystem::fileBesideOutput(const QString &absoluteOutput, Step
     return readBesideOutput(absoluteOutput, part, bytes);
   const QString path = part == StepStateFile::Record ? stepRecordFile(absoluteOutput)
                                                      : dependencyFilePath(absoluteOutput);
-  const StepStateFile::Stamp stamp = StepStateFile::stampOf(path);
+  stepStates_->setFilesGeneration(filesGeneration());
+  StepStateFile::Stamp stamp;
   bytes.clear();
+  if (stepStates_->lookUpNow(path, stamp, bytes))
+    return true;
   if (!stamp.exists())
     return false;
-  if (stepStates_->lookUp(path, stamp, bytes))
-    return true;
   if (!readBesideOutput(absoluteOutput, part, bytes))
     return false;
   stepStates_->remember(path, stamp, bytes);
@@ -1030,6 +1055,8 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     dependencyCache_.remove(absoluteOutput);
     return false;
   }
+  const QString input = inDirectory(directory, inputFile);
+  primeInputStamp(absoluteOutput, input);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, {inputFile}, builder, quiet)) {
     dependencyCache_.remove(absoluteOutput);
     return false;
@@ -1041,7 +1068,6 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   // The input itself, the first prerequisite of the rule, is known to be
   // older already.
-  const QString input = inDirectory(directory, inputFile);
   if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet, &input) &&
       propertiesUnchangedSince(node, configuration,
                                QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,

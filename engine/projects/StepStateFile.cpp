@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -11,7 +12,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -147,19 +151,350 @@ const char *StepStateFile::encodedPath(const QString &path, char *buffer, qsizet
   return spare.constData();
 }
 
-StepStateFile::Stamp StepStateFile::stampOf(const QString &path)
+namespace {
+
+StepStateFile::Stamp stampOfEncoded(const char *path)
 {
-  Stamp stamp;
+  StepStateFile::Stamp stamp;
   struct stat st;
-  char buffer[1024];
-  QByteArray spare;
-  if (::stat(encodedPath(path, buffer, sizeof buffer, spare), &st) != 0)
+  if (::stat(path, &st) != 0)
     return stamp;
   stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.size = qint64(st.st_size);
   stamp.inode = quint64(st.st_ino);
   return stamp;
+}
+
+} // namespace
+
+StepStateFile::Stamp StepStateFile::stampOf(const QString &path)
+{
+  char buffer[1024];
+  QByteArray spare;
+  return stampOfEncoded(encodedPath(path, buffer, sizeof buffer, spare));
+}
+
+namespace {
+
+// The first prerequisite of a make rule as the compiler writes it ("x.o:
+// /p/x.c ..."), when it is a plain absolute path (no escape, no dollar);
+// else empty.
+QByteArrayView firstPrerequisite(const QByteArray &rule)
+{
+  const char *at = rule.constData();
+  const char *end = at + rule.size();
+  for (; at + 1 < end; ++at)
+    if (*at == ':' && (at[1] == ' ' || at[1] == '\t'))
+      break;
+  if (at + 1 >= end)
+    return QByteArrayView();
+  at += 2;
+  // Blanks, and line ends that a backslash continues.
+  for (;;) {
+    while (at < end && (*at == ' ' || *at == '\t'))
+      ++at;
+    if (at + 1 < end && at[0] == '\\' && at[1] == '\n')
+      at += 2;
+    else if (at + 2 < end && at[0] == '\\' && at[1] == '\r' && at[2] == '\n')
+      at += 3;
+    else
+      break;
+  }
+  if (at >= end || *at != '/')
+    return QByteArrayView();
+  const char *from = at;
+  while (at < end && *at != ' ' && *at != '\t' && *at != '\n' && *at != '\r') {
+    if (*at == '\\' || *at == '$' || *at == '\0')
+      return QByteArrayView();
+    ++at;
+  }
+  return QByteArrayView(from, at - from);
+}
+
+} // namespace
+
+// The stamps of a directory's files taken on a helper thread.  The thread
+// touches nothing but what is here: it stats the paths in turn and hands
+// each stamp over through its slot (pending, ready, or used or given up:
+// a slot is used once).
+struct StepStateFile::Ahead
+{
+  enum
+  {
+    Pending,
+    Ready,
+    Done
+  };
+  struct Slot
+  {
+    std::atomic<int> state{Pending};
+    Stamp stamp;
+  };
+  // The paths one after another, each ended by a NUL.
+  QByteArray paths;
+  std::vector<qsizetype> starts;
+  std::unique_ptr<Slot[]> places;
+  // The order the paths are taken in, which the thread sorts first.
+  std::vector<int> order;
+  std::atomic<bool> forgotten{false};
+  pthread_t thread;
+  bool running = false;
+
+  // The name a path's file shares with the others of its step: "f" for
+  // "f.o", "f.d" and ".f.o.cmd".
+  static std::pair<const char *, size_t> stemOf(const char *path)
+  {
+    const char *name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    if (*name == '.')
+      ++name;
+    const char *dot = std::strchr(name, '.');
+    return {name, dot ? size_t(dot - name) : std::strlen(name)};
+  }
+  void run()
+  {
+    // The steps of a directory are mostly checked in the order of their
+    // names: the files of one step together, the steps in that order.
+    for (size_t i = 0; i < order.size(); ++i)
+      order[i] = int(i);
+    const char *text = paths.constData();
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      const auto x = stemOf(text + starts[size_t(a)]), y = stemOf(text + starts[size_t(b)]);
+      const int c = std::strncmp(x.first, y.first, std::min(x.second, y.second));
+      if (c != 0)
+        return c < 0;
+      return x.second != y.second ? x.second < y.second : a < b;
+    });
+    for (const int i : order) {
+      if (forgotten.load(std::memory_order_relaxed))
+        return;
+      Slot &slot = places[size_t(i)];
+      if (slot.state.load(std::memory_order_relaxed) != Pending)
+        continue;
+      slot.stamp = stampOfEncoded(text + starts[size_t(i)]);
+      int expected = Pending;
+      slot.state.compare_exchange_strong(expected, Ready, std::memory_order_release, std::memory_order_relaxed);
+    }
+  }
+  // The thread, on a processor other than this one's where there is one: a
+  // new thread often waits for its parent's processor otherwise, until the
+  // next scheduler tick, while the parent runs on.
+  bool start()
+  {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+      return false;
+    // A small stack: the thread calls little more than stat.
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_t elsewhere;
+    bool placed = false;
+    cpu_set_t allowed;
+    const int here = sched_getcpu();
+    if (here >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(here, &allowed)) {
+      CPU_CLR(here, &allowed);
+      placed = CPU_COUNT(&allowed) > 0 && pthread_attr_init(&elsewhere) == 0;
+      if (placed) {
+        pthread_attr_setstacksize(&elsewhere, 256 * 1024);
+        pthread_attr_setaffinity_np(&elsewhere, sizeof allowed, &allowed);
+      }
+    }
+    // Every signal stays the build's own thread's: the thread starts with
+    // all of them blocked, so that a stop request wakes the build's waits.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    // Where the placement is refused, anywhere.
+    running = (placed && pthread_create(&thread, &elsewhere, &Ahead::main, this) == 0) ||
+              pthread_create(&thread, &attributes, &Ahead::main, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (placed)
+      pthread_attr_destroy(&elsewhere);
+    pthread_attr_destroy(&attributes);
+    return running;
+  }
+  static void *main(void *self)
+  {
+    static_cast<Ahead *>(self)->run();
+    return nullptr;
+  }
+  void join()
+  {
+    if (running)
+      pthread_join(thread, nullptr);
+    running = false;
+  }
+  ~Ahead()
+  {
+    forgotten = true;
+    join();
+  }
+};
+
+void StepStateFile::takeAhead(const QString &directory, Directory &state)
+{
+  // A thread of its own pays for a few dozen stats.
+  if (state.entries.size() < 32)
+    return;
+  auto ahead = std::make_shared<Ahead>();
+  const QByteArray base = QFile::encodeName(directory) + '/';
+  const QLatin1String record(".cmd");
+  ahead->starts.reserve(size_t(state.entries.size()) * 2);
+  ahead->paths.reserve(state.entries.size() * 2 * (base.size() + 24));
+  auto add = [&](QStringView name) {
+    QByteArray &paths = ahead->paths;
+    ahead->starts.push_back(paths.size());
+    paths += base;
+    // Most names are plain ASCII: written as they are, without the
+    // conversions of QFile::encodeName.
+    const qsizetype from = paths.size();
+    paths.resize(from + name.size());
+    char *out = paths.data() + from;
+    bool ascii = true;
+    for (const QChar c : name) {
+      if (c.unicode() == 0 || c.unicode() >= 0x80) {
+        ascii = false;
+        break;
+      }
+      *out++ = char(c.unicode());
+    }
+    if (!ascii) {
+      paths.resize(from);
+      paths += QFile::encodeName(name.toString());
+    }
+    paths += '\0';
+    return int(ahead->starts.size() - 1);
+  };
+  const QLatin1String dependencies(".d");
+  for (auto it = state.entries.begin(); it != state.entries.end(); ++it) {
+    const QString &name = it.key();
+    it->ahead = add(name);
+    if (name.size() > 1 + record.size() && name.front() == QLatin1Char('.') && name.endsWith(record)) {
+      it->outputAhead = add(QStringView(name).mid(1, name.size() - 1 - record.size()));
+    } else if (name.endsWith(dependencies)) {
+      const QByteArrayView first = firstPrerequisite(it->bytes);
+      if (!first.isEmpty()) {
+        it->prerequisiteAhead = int(ahead->starts.size());
+        ahead->starts.push_back(ahead->paths.size());
+        ahead->paths.append(first.data(), first.size());
+        ahead->paths += '\0';
+      }
+    }
+  }
+  ahead->places.reset(new Ahead::Slot[ahead->starts.size()]);
+  ahead->order.resize(ahead->starts.size());
+  if (!ahead->start())
+    return; // every stat is made when it is needed
+  state.ahead = std::move(ahead);
+}
+
+bool StepStateFile::taken(const Directory &state, int slot, Stamp &stamp) const
+{
+  if (slot < 0 || !state.ahead || filesGeneration_ == 0 || state.ahead->forgotten.load(std::memory_order_relaxed))
+    return false;
+  Ahead::Slot &s = state.ahead->places[size_t(slot)];
+  // Used once: a slot still pending is given up, its file stat'ed here.
+  if (s.state.exchange(Ahead::Done, std::memory_order_acquire) != Ahead::Ready)
+    return false;
+  stamp = s.stamp;
+  return true;
+}
+
+void StepStateFile::setFilesGeneration(quint64 generation)
+{
+  if (generation == filesGeneration_)
+    return;
+  filesGeneration_ = generation;
+  for (Directory &state : directories_)
+    state.ahead.reset();
+}
+
+void StepStateFile::finishTakingStamps()
+{
+  for (Directory &state : directories_)
+    if (state.ahead)
+      state.ahead->join();
+}
+
+StepStateFile::Stamp StepStateFile::stampNow(const QString &path)
+{
+  if (filesGeneration_ != 0) {
+    QString name;
+    const Directory &state = directoryOf(path, name);
+    const auto found = state.entries.constFind(name);
+    Stamp stamp;
+    if (found != state.entries.cend() && taken(state, found->ahead, stamp))
+      return stamp;
+  }
+  return stampOf(path);
+}
+
+bool StepStateFile::lookUpNow(const QString &path, Stamp &stamp, QByteArray &bytes)
+{
+  QString name;
+  const Directory &state = directoryOf(path, name);
+  const auto found = state.entries.constFind(name);
+  const bool known = found != state.entries.cend();
+  if (!known || !taken(state, found->ahead, stamp))
+    stamp = stampOf(path);
+  if (!known || !stamp.exists() || !(found->stamp == stamp))
+    return false;
+  bytes = found->bytes;
+  return true;
+}
+
+const StepStateFile::Directory *StepStateFile::loadedDirectoryOf(const QString &path, QStringView &name) const
+{
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0)
+    return nullptr;
+  const QStringView directory = QStringView(path).left(slash);
+  name = QStringView(path).mid(slash + 1);
+  if (lastDirectory_ && directory == lastDirectoryPath_)
+    return lastDirectory_;
+  const auto found = directories_.constFind(directory.toString());
+  return found == directories_.cend() ? nullptr : &*found;
+}
+
+bool StepStateFile::takeStampTakenAhead(const QString &path, Stamp &stamp)
+{
+  if (filesGeneration_ == 0)
+    return false;
+  QStringView name;
+  const Directory *state = loadedDirectoryOf(path, name);
+  if (!state || !state->ahead)
+    return false;
+  const auto own = state->entries.constFind(name.toString());
+  if (own != state->entries.cend())
+    return taken(*state, own->ahead, stamp);
+  QString recordName;
+  recordName.reserve(name.size() + 5);
+  recordName += QLatin1Char('.');
+  recordName += name;
+  recordName += QLatin1String(".cmd");
+  const auto record = state->entries.constFind(recordName);
+  return record != state->entries.cend() && taken(*state, record->outputAhead, stamp);
+}
+
+bool StepStateFile::takePrerequisiteStamp(const QString &dependencyFile, const QString &prerequisite, Stamp &stamp)
+{
+  if (filesGeneration_ == 0)
+    return false;
+  QStringView name;
+  const Directory *state = loadedDirectoryOf(dependencyFile, name);
+  if (!state || !state->ahead)
+    return false;
+  const auto found = state->entries.constFind(name.toString());
+  if (found == state->entries.cend() || found->prerequisiteAhead < 0)
+    return false;
+  // The path the helper looks at must be this one, byte for byte.
+  char buffer[1024];
+  QByteArray spare;
+  const char *encoded = encodedPath(prerequisite, buffer, sizeof buffer, spare);
+  const Ahead &ahead = *state->ahead;
+  if (std::strcmp(encoded, ahead.paths.constData() + ahead.starts[size_t(found->prerequisiteAhead)]) != 0)
+    return false;
+  return taken(*state, found->prerequisiteAhead, stamp);
 }
 
 QString StepStateFile::fileName()
@@ -180,6 +515,8 @@ StepStateFile::Directory &StepStateFile::directoryOf(const QString &path, QStrin
     lastDirectory_ = nullptr;
     Directory &state = directories_[directory];
     withAccess([&] { load(directory, state); });
+    if (filesGeneration_ != 0)
+      takeAhead(directory, state);
     found = directories_.find(directory);
   }
   lastDirectory_ = &*found;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 
 // What the up-to-date checks read beside the outputs of a build directory
@@ -73,16 +74,49 @@ public:
   using Access = std::function<void(const std::function<void()> &)>;
   static void setAccess(Access access);
 
+  // Stamps taken ahead.  As a directory's state is read, a helper thread
+  // takes the stamps of the files it keeps and of the outputs they lie
+  // beside ("X" for ".X.cmd"), while the build goes on with its other
+  // work.  Each such stamp stands in for the stat of its file once, as if
+  // that stat had been made a moment earlier.  The stamps belong to a
+  // generation of the files, which the caller names: naming another one
+  // (the build may have written files since) drops every stamp not used
+  // yet, and generation 0 (the start) takes none.
+  void setFilesGeneration(quint64 generation);
+  // The stamp of the file now: taken ahead when there is one, else from
+  // stat.  The directory's state is read first when it has not been.
+  Stamp stampNow(const QString &path);
+  // stampNow and lookUp at once: the file's stamp now, and whether the
+  // state remembers its contents under it (then in bytes).
+  bool lookUpNow(const QString &path, Stamp &stamp, QByteArray &bytes);
+  // The stamp of the file taken ahead, in a directory whose state was read
+  // already; false (and no state read) when there is none.
+  bool takeStampTakenAhead(const QString &path, Stamp &stamp);
+  // The stamp taken ahead of the first prerequisite that a dependency file
+  // kept by the state names (an absolute path, as the compiler wrote it),
+  // when that is this path (absolute and clean).  False when there is
+  // none; no state is read for it.
+  bool takePrerequisiteStamp(const QString &dependencyFile, const QString &prerequisite, Stamp &stamp);
+  // Waits until the helper threads have taken every stamp they are to.
+  void finishTakingStamps();
+
   // Writes the state of each directory whose state changed, through a
   // temporary file renamed over the old one.  False when one could not be
   // written.
   bool save();
 
 private:
+  struct Ahead;
   struct Entry
   {
     Stamp stamp;
     QByteArray bytes;
+    // The stamps taken ahead of this file and of the output it is the
+    // record of: their places in the directory's Ahead, or -1.
+    int ahead = -1;
+    int outputAhead = -1;
+    // For a dependency file, its first prerequisite's.
+    int prerequisiteAhead = -1;
   };
   struct Directory
   {
@@ -90,9 +124,13 @@ private:
     // The state's file as read, which the entries read from it point into.
     QByteArray text;
     bool changed = false;
+    std::shared_ptr<Ahead> ahead;
   };
   Directory &directoryOf(const QString &path, QString &name);
   static void load(const QString &directory, Directory &into);
+  static void takeAhead(const QString &directory, Directory &state);
+  bool taken(const Directory &state, int slot, Stamp &stamp) const;
+  const Directory *loadedDirectoryOf(const QString &path, QStringView &name) const;
   static void removeAbandonedTemporaries(const QString &directory);
   bool write(const QString &directory, const Directory &state);
 
@@ -101,4 +139,5 @@ private:
   // another.  (Null whenever directories_ gains one, which may move them.)
   Directory *lastDirectory_ = nullptr;
   QString lastDirectoryPath_;
+  quint64 filesGeneration_ = 0;
 };

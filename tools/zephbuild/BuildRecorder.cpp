@@ -554,10 +554,14 @@ void start(int argc, char **argv)
   syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
   s.startNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
   const char *setting = getenv(buildrecord::switchVariable);
-  const std::string install = buildrecord::installDirectory();
-  s.key = buildrecord::keyOf(argc, argv, environ, install);
-  s.recordPath = buildrecord::recordPath(buildrecord::recordDirectory(argc, argv), s.key);
-  if ((setting && !std::strcmp(setting, "off")) || s.recordPath.empty()) {
+  // With records off there is no key to make either.
+  const bool off = setting && !std::strcmp(setting, "off");
+  if (!off) {
+    const std::string install = buildrecord::installDirectory();
+    s.key = buildrecord::keyOf(argc, argv, environ, install);
+    s.recordPath = buildrecord::recordPath(buildrecord::recordDirectory(argc, argv), s.key);
+  }
+  if (off || s.recordPath.empty()) {
     s.reason = "records are off or have no place";
     watching = false;
     return;

@@ -36,6 +36,10 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -299,6 +303,40 @@ int ZephBuild::applyProperties()
 
 } // namespace
 
+// The heap in huge pages where the system gives them on request: a build
+// fills a megabyte or two of new heap, and each small page of it costs a
+// page fault of its own.  The heap is grown ahead and kept (the C library
+// returns no top of it), the allocations go on from the next huge-page
+// boundary (the stretch below it is held, never touched), and what lies
+// above it is marked for huge pages.
+void growHeapInHugePages()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && defined(MADV_HUGEPAGE)
+  const size_t huge = size_t(2) << 20, ahead = size_t(4) << 20;
+  if (mallopt(M_TRIM_THRESHOLD, int(8 * ahead)) != 1 || mallopt(M_MMAP_THRESHOLD, int(2 * ahead)) != 1)
+    return;
+  // A block from the top of the heap (larger than any kept free), given
+  // back at once: where the top starts.
+  void *top = malloc(ahead);
+  if (!top)
+    return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(top);
+  free(top);
+  const uintptr_t boundary = (at + 64 + huge - 1) & ~uintptr_t(huge - 1);
+  // Held for good: the stretch up to the boundary.
+  if (!malloc(boundary - at - 32))
+    return;
+  // The heap grown beyond the boundary.
+  char *above = static_cast<char *>(malloc(ahead));
+  if (!above)
+    return;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(above) + ahead) & ~uintptr_t(huge - 1);
+  free(above);
+  if (end > boundary)
+    madvise(reinterpret_cast<void *>(boundary), end - boundary, MADV_HUGEPAGE);
+#endif
+}
+
 // A plain build (not a clean, a listing or a timed build) that printed and
 // ran nothing and answered 0 is recorded, for the launcher to answer the
 // same build from while nothing it consulted changes.
@@ -325,6 +363,7 @@ int main(int argc, char **argv)
 {
   // First, before anything looks at a file or the environment changes.
   BuildRecorder::start(argc, argv);
+  growHeapInHugePages();
   // With TZ unset the C library reads /etc/localtime again on every local
   // time conversion (each file time the up-to-date checks compare); naming
   // the zone once keeps it loaded.

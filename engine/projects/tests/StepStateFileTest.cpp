@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,4 +191,222 @@ TEST(StepStateFile, EncodedPathsAreTheFileSystemNames)
     EXPECT_TRUE(stamp.exists()) << path.toStdString();
     EXPECT_EQ(stamp.size, 1) << path.toStdString();
   }
+}
+
+namespace {
+
+// What stat(2) says of the file, as a stamp.
+StepStateFile::Stamp statOf(const QString &path)
+{
+  StepStateFile::Stamp stamp;
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return stamp;
+  stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.size = qint64(st.st_size);
+  stamp.inode = quint64(st.st_ino);
+  return stamp;
+}
+
+} // namespace
+
+// The stamps a helper thread takes as a directory's state is read stand in
+// for one stat each of the files the state keeps and of their outputs, and
+// only within the generation of the files they were taken in: a file
+// changed after its stamp was taken shows changed once that stamp is used,
+// and at once after the generation changes.
+TEST(StepStateFile, StampsTakenAheadStandInOnceAndOnlyInTheirGeneration)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path(), other = dir + "/include";
+  ASSERT_TRUE(QDir().mkpath(other));
+  const int steps = 24;
+  auto output = [&](int i) { return dir + QString("/s%1.o").arg(i, 2, 10, QLatin1Char('0')); };
+  auto record = [&](int i) { return dir + QString("/.s%1.o.cmd").arg(i, 2, 10, QLatin1Char('0')); };
+  auto depends = [&](int i) { return dir + QString("/s%1.d").arg(i, 2, 10, QLatin1Char('0')); };
+  for (int i = 0; i < steps; ++i) {
+    ASSERT_TRUE(put(output(i), "object"));
+    ASSERT_TRUE(put(record(i), "/work\ngcc\n-c\n"));
+    ASSERT_TRUE(put(depends(i), "s.o: s.c\n"));
+  }
+  ASSERT_TRUE(put(other + "/h.h", "header"));
+  // Files changed in the last two seconds are not remembered.
+  QThread::msleep(2100);
+  {
+    StepStateFile state;
+    for (int i = 0; i < steps; ++i) {
+      state.remember(record(i), statOf(record(i)), "/work\ngcc\n-c\n");
+      state.remember(depends(i), statOf(depends(i)), "s.o: s.c\n");
+    }
+    ASSERT_TRUE(state.save());
+  }
+
+  // Each case: the file, whether it is an output (looked at through
+  // takeStampTakenAhead) or kept by the state (stampNow), and whether the
+  // generation changes between its change and the look.
+  struct Case
+  {
+    QString path;
+    bool output;
+    bool newGeneration;
+  };
+  const Case cases[] = {
+      {depends(3), false, false}, {record(4), false, false}, {output(5), true, false},
+      {depends(6), false, true},  {record(7), false, true},  {output(8), true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + (c.newGeneration ? " (new generation)" : ""));
+    StepStateFile state;
+    state.setFilesGeneration(7);
+    // Reading the state sets the helper going; the first look is a stat.
+    EXPECT_EQ(state.stampNow(record(0)), statOf(record(0)));
+    state.finishTakingStamps();
+    const StepStateFile::Stamp before = statOf(c.path);
+    ASSERT_TRUE(before.exists());
+    // Written again, one byte longer: another size, other times.
+    ASSERT_TRUE(put(c.path, get(c.path) + "+"));
+    const StepStateFile::Stamp after = statOf(c.path);
+    ASSERT_NE(after.size, before.size);
+    if (c.newGeneration)
+      state.setFilesGeneration(8);
+    StepStateFile::Stamp got;
+    if (c.output) {
+      ASSERT_EQ(state.takeStampTakenAhead(c.path, got), !c.newGeneration);
+      if (!c.newGeneration) {
+        EXPECT_EQ(got, before);
+      }
+      // Once only.
+      EXPECT_FALSE(state.takeStampTakenAhead(c.path, got));
+    } else {
+      EXPECT_EQ(state.stampNow(c.path), c.newGeneration ? after : before);
+      EXPECT_EQ(state.stampNow(c.path), after);
+    }
+    // Files the state neither keeps nor lies beside, and directories
+    // whose state was never read, have none.
+    EXPECT_FALSE(state.takeStampTakenAhead(other + "/h.h", got));
+    EXPECT_FALSE(state.takeStampTakenAhead(dir + "/s99.o", got));
+    EXPECT_EQ(state.stampNow(other + "/h.h"), statOf(other + "/h.h"));
+  }
+
+  // A look and a stamp at once: the contents the state keeps under the
+  // file's stamp now, none for a file changed since (with its new stamp).
+  {
+    ASSERT_TRUE(put(depends(11), "s.o: s.c t.h\n"));
+    StepStateFile state;
+    state.setFilesGeneration(9);
+    StepStateFile::Stamp stamp;
+    QByteArray bytes;
+    ASSERT_TRUE(state.lookUpNow(record(10), stamp, bytes));
+    EXPECT_EQ(stamp, statOf(record(10)));
+    EXPECT_EQ(bytes, QByteArray("/work\ngcc\n-c\n"));
+    state.finishTakingStamps();
+    EXPECT_FALSE(state.lookUpNow(depends(11), stamp, bytes));
+    EXPECT_EQ(stamp, statOf(depends(11)));
+    ASSERT_TRUE(state.lookUpNow(depends(12), stamp, bytes));
+    EXPECT_EQ(bytes, QByteArray("s.o: s.c\n"));
+    EXPECT_FALSE(state.lookUpNow(dir + "/missing.d", stamp, bytes));
+    EXPECT_FALSE(stamp.exists());
+  }
+
+  // Outside a generation (0, the start) nothing is taken ahead.
+  StepStateFile state;
+  EXPECT_EQ(state.stampNow(record(0)), statOf(record(0)));
+  state.finishTakingStamps();
+  const StepStateFile::Stamp before = statOf(depends(1));
+  ASSERT_TRUE(put(depends(1), "changed\n"));
+  EXPECT_EQ(state.stampNow(depends(1)), statOf(depends(1)));
+  EXPECT_FALSE(statOf(depends(1)) == before);
+  StepStateFile::Stamp got;
+  EXPECT_FALSE(state.takeStampTakenAhead(output(2), got));
+}
+
+// A dependency file's first prerequisite, when the compiler wrote it as a
+// plain absolute path, is looked at ahead too, and its stamp stands in for
+// one stat of exactly that path within the generation it was taken in.
+TEST(StepStateFile, TheFirstPrerequisiteOfADependencyFileIsLookedAtAhead)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path() + "/obj", sources = tmp.path() + "/src";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_TRUE(QDir().mkpath(sources));
+  const QString source = sources + "/s.c", odd = sources + "/s t.c";
+  ASSERT_TRUE(put(source, "int s;\n"));
+  ASSERT_TRUE(put(odd, "int t;\n"));
+  const QByteArray plain = QFile::encodeName(source);
+  // Each case: a dependency file's text, the path asked about, and whether
+  // a stamp taken ahead answers for it.
+  struct Case
+  {
+    QByteArray text;
+    QString asked;
+    bool ahead;
+  };
+  const Case cases[] = {
+      {"s.o: " + plain + " /usr/include/stdio.h\n", source, true},
+      {"s.o: " + plain + "\n", source, true},
+      {"s.o:\t" + plain + "\n", source, true},
+      {"s.o: \\\n " + plain + " \\\n /usr/include/stdio.h\n", source, true},
+      {"s.o: \\\r\n " + plain + "\r\n", source, true},
+      // Another path, or one that names the file differently.
+      {"s.o: " + plain + "\n", odd, false},
+      {"s.o: " + QFile::encodeName(sources) + "/./s.c\n", source, false},
+      // Relative to a directory the state does not know, or escaped.
+      {"s.o: ../src/s.c\n", source, false},
+      {"s.o: " + QFile::encodeName(sources) + "/s\\ t.c\n", odd, false},
+      {"s.o: " + QFile::encodeName(sources) + "/s$$.c\n", source, false},
+      // No rule.
+      {plain + "\n", source, false},
+      {"", source, false},
+  };
+  // Each case in a directory of its own, with enough steps for a helper.
+  const int steps = 40;
+  auto depends = [&](size_t k, int i) {
+    return dir + QString("/%1/s%2.d").arg(k).arg(i, 2, 10, QLatin1Char('0'));
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    ASSERT_TRUE(QDir().mkpath(dir + QString("/%1").arg(k)));
+    for (int i = 0; i < steps; ++i)
+      ASSERT_TRUE(put(depends(k, i), cases[k].text));
+  }
+  QThread::msleep(2100);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.text.toStdString() + " asked " + c.asked.toStdString());
+    {
+      StepStateFile state;
+      for (int i = 0; i < steps; ++i)
+        state.remember(depends(k, i), statOf(depends(k, i)), c.text);
+      ASSERT_TRUE(state.save());
+    }
+    const StepStateFile::Stamp before = statOf(c.asked);
+    for (const bool newGeneration : {false, true}) {
+      SCOPED_TRACE(newGeneration ? "new generation" : "same generation");
+      StepStateFile state;
+      state.setFilesGeneration(3);
+      EXPECT_EQ(state.stampNow(depends(k, 0)), statOf(depends(k, 0)));
+      state.finishTakingStamps();
+      if (newGeneration)
+        state.setFilesGeneration(4);
+      StepStateFile::Stamp got;
+      const bool taken = state.takePrerequisiteStamp(depends(k, 7), c.asked, got);
+      EXPECT_EQ(taken, c.ahead && !newGeneration);
+      if (taken) {
+        EXPECT_EQ(got, before);
+      }
+      // Once only.
+      EXPECT_FALSE(state.takePrerequisiteStamp(depends(k, 7), c.asked, got));
+    }
+  }
+  // Only dependency files the state keeps, in directories it has read.
+  StepStateFile state;
+  state.setFilesGeneration(3);
+  StepStateFile::Stamp got;
+  EXPECT_FALSE(state.takePrerequisiteStamp(depends(0, 7), source, got));
+  EXPECT_EQ(state.stampNow(depends(0, 0)), statOf(depends(0, 0)));
+  state.finishTakingStamps();
+  EXPECT_FALSE(state.takePrerequisiteStamp(dir + "/other.d", source, got));
+  EXPECT_FALSE(state.takePrerequisiteStamp(sources + "/s.d", source, got));
 }
