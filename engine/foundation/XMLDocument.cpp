@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Character classes as the C locale has them, whatever locale the program
@@ -31,7 +35,7 @@ inline bool isAlnum(unsigned char c)
 
 inline bool isNameChar(unsigned char c)
 {
-  return isAlnum(c) || c == '-' || c == ':' || c == '_';
+  return isAlnum(c) || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
 inline bool isSpace(unsigned char c)
@@ -109,6 +113,128 @@ inline bool isXmlCharacter(uint32_t c)
   return !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// The first byte of [s, e) that is no part of a character XML allows in a
+// document: a control character other than tab, line feed and carriage
+// return (NUL included), and, when the text is UTF-8, a byte that starts no
+// well-formed sequence or one that encodes U+FFFE or U+FFFF.  Null when all
+// are allowed.  Runs of plain printable ASCII are passed over 16 bytes at a
+// time.
+const char *firstBadCharacter(const char *s, const char *e, bool utf8)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  const unsigned char *end = reinterpret_cast<const unsigned char *>(e);
+  while (u < end) {
+#if defined(__SSE2__)
+    // Signed, a byte below 0x20 is a control character or (negative) one
+    // from 0x80 up; tab, line feed and carriage return are taken out again.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - u >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+      const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                           _mm_cmpeq_epi8(v, cr));
+      const __m128i special = _mm_andnot_si128(allowed, _mm_cmplt_epi8(v, blank));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask) {
+        u += __builtin_ctz(unsigned(mask));
+        break;
+      }
+      u += 16;
+    }
+#endif
+    while (u < end && ((*u >= 0x20 && *u < 0x80) || *u == '\n' || *u == '\t' || *u == '\r'))
+      ++u;
+    if (u >= end)
+      return nullptr;
+    const unsigned char b = *u;
+    if (b < 0x80) // a control character
+      return reinterpret_cast<const char *>(u);
+    if (!utf8) {
+      ++u;
+      continue;
+    }
+    const size_t length = utf8SequenceLength(u, size_t(end - u));
+    // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+    if (!length || (length == 3 && b == 0xEF && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))
+      return reinterpret_cast<const char *>(u);
+    u += length;
+  }
+  return nullptr;
+}
+
+// Whether the XML declaration at the start of the text names an encoding
+// other than UTF-8 (whose bytes from 0x80 up are then not checked as UTF-8).
+bool declaresOtherEncoding(const char *s, const char *e)
+{
+  if (e - s < 6 || memcmp(s, "<?xml", 5) != 0 || !isSpace(static_cast<unsigned char>(s[5])))
+    return false;
+  const char *close = static_cast<const char *>(memchr(s, '>', size_t(e - s)));
+  if (!close)
+    return false;
+  const std::string declaration(s, size_t(close - s));
+  size_t at = declaration.find("encoding");
+  if (at == std::string::npos)
+    return false;
+  at += 8;
+  while (at < declaration.size() && (isSpace(static_cast<unsigned char>(declaration[at])) || declaration[at] == '='))
+    ++at;
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+    return false;
+  const size_t stop = declaration.find(declaration[at], at + 1);
+  if (stop == std::string::npos)
+    return false;
+  std::string name = declaration.substr(at + 1, stop - at - 1);
+  for (char &c : name)
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
+  return name != "UTF-8" && name != "UTF8";
+}
+
+// Names of entities: letters, '_', ':' and any non-ASCII byte start one;
+// digits, '-' and '.' may follow.
+inline bool isEntityNameStart(unsigned char c)
+{
+  return isAlpha(c) || c == '_' || c == ':' || c >= 0x80;
+}
+
+inline bool isEntityNameChar(unsigned char c)
+{
+  return isEntityNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The parse errors, as XMLDocument::parse reports them.
+enum ParseError {
+  NoError = 0,
+  BadTagName = 1,
+  TagNameMismatch = 2,
+  NestingTooDeep = 3,
+  BadCharacterReference = 4,
+  BadDeclaration = 5,
+  BadEntityReference = 6,
+  UndefinedEntity = 7,
+  BadCharacter = 8,
+  AttributeWithoutValue = 9,
+  BadDoctype = 10,
+};
+
+// A '&' at s that starts neither a predefined nor a numeric reference: the
+// error it is.  An entity reference of the right form ('&', a name, ';') is
+// taken as a literal '&' (NoError) when unknownEntities is set, since a
+// document type the parser does not read may declare it.
+ParseError otherReference(const char *s, const char *e, bool unknownEntities)
+{
+  const char *q = s + 1;
+  if (q >= e || !isEntityNameStart(static_cast<unsigned char>(*q)))
+    return BadEntityReference;
+  while (q < e && isEntityNameChar(static_cast<unsigned char>(*q)))
+    ++q;
+  if (q >= e || *q != ';')
+    return BadEntityReference;
+  return unknownEntities ? NoError : UndefinedEntity;
+}
+
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
 // and its length, or false when it is malformed or names no character.
 bool numericReference(const char *s, const char *e, uint32_t &value, size_t &length, bool &hex)
@@ -151,14 +277,19 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
 // own hexadecimal reference ("&#xc3;&#xa9;" for U+00E9); a run of such
 // references that together form one well-formed sequence is read as those
 // bytes, so that files written then still read as they were meant.
-size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
+//
+// In an attribute value (attribute set) every tab, line feed and line end is
+// one blank, as XML normalises values; references to them stay what they
+// name.
+template <bool attribute>
+size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code, bool unknownEntities)
 {
   const char *e = s + n;
   char *o = out;
   while (s < e) {
     // Copy the run of plain bytes in one go.
     const char *run = s;
-    while (s < e && *s != '&' && *s != '\r')
+    while (s < e && *s != '&' && *s != '\r' && !(attribute && (*s == '\n' || *s == '\t')))
       ++s;
     if (s != run) {
       memcpy(o, run, size_t(s - run));
@@ -167,10 +298,15 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
     if (s >= e)
       break;
     if (*s == '\r') {
-      *o++ = '\n';
+      *o++ = attribute ? ' ' : '\n';
       ++s;
       if (s < e && *s == '\n')
         ++s;
+      continue;
+    }
+    if (attribute && (*s == '\n' || *s == '\t')) {
+      *o++ = ' ';
+      ++s;
       continue;
     }
     size_t rest = size_t(e - s);
@@ -205,6 +341,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
       bool hex;
       if (!numericReference(s, e, value, length, hex)) {
         *bad = s;
+        *code = BadCharacterReference;
         return SIZE_MAX;
       }
       if (hex && value >= 0xC2 && value <= 0xF4) {
@@ -237,18 +374,27 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
       s += length;
       continue;
     }
-    // Starts no reference: a literal '&'.
+    // Starts no reference XML knows: an error, or a literal '&' for an
+    // entity a document type may declare.
+    const ParseError error = otherReference(s, e, unknownEntities);
+    if (error != NoError) {
+      *bad = s;
+      *code = error;
+      return SIZE_MAX;
+    }
     *o++ = '&';
     ++s;
   }
   return size_t(o - out);
 }
 
-// A decoded copy of [s, s + n), or null with *bad set when a reference is bad.
-char *decodedCopy(const char *s, size_t n, const char **bad)
+// A decoded copy of [s, s + n), or null with *bad and *code set when a
+// reference is bad.
+template <bool attribute>
+char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, bool unknownEntities)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences(s, n, copy, bad);
+  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, unknownEntities);
   if (length == SIZE_MAX) {
     delete[] copy;
     return nullptr;
@@ -292,9 +438,9 @@ bool isWhitespaceOnly(const char *s, const char *e)
 class Parser
 {
 public:
-  Parser(XMLDocument *document, const char *text)
+  Parser(XMLDocument *document, const char *text, const char *textEnd)
     : doc(document), keep(document->keepCharacterData), keepWhitespace(document->keepWhitespaceText), begin(text),
-      end(text + strlen(text)),
+      end(textEnd),
       p(text), lineBase(text)
   {
     // A carriage return alone ends a line too; most texts have none (a
@@ -422,6 +568,9 @@ private:
   int line = 0;
   bool loneCarriageReturns = false;
   bool stopped = false;
+  // A document type with an external identifier or an internal subset may
+  // declare entities: references to them are then kept as written.
+  bool unknownEntities = false;
   std::vector<Open> stack;
   XMLNode *result = nullptr;
 };
@@ -476,8 +625,12 @@ void Parser::run()
         const char *name = p;
         size_t length = readName();
         const char *afterName = p;
+        if (!length || (*p != '>' && *p != '[' && !isSpace(static_cast<unsigned char>(*p)))) {
+          fail(BadDoctype, p);
+          return;
+        }
         skipSpace();
-        if (length && *p == '>') {
+        if (*p == '>') {
           delete[] doc->doctype;
           doc->doctype = xmlStringCopy(name, length);
           ++p;
@@ -485,10 +638,14 @@ void Parser::run()
           // An external identifier or an internal subset: nothing of it is
           // used, but its markup must not be taken for the document's.
           p = afterName;
+          unknownEntities = true;
           skipDoctype();
         }
       } else {
-        p += 2;
+        // No markup XML knows ("<!-" with one hyphen, "<!ENTITY" outside a
+        // document type, ...).
+        fail(BadTagName, p + 1);
+        return;
       }
     } else if (p[1] == '/') {
       endTag();
@@ -624,26 +781,31 @@ void Parser::startTag()
       const char *attrName = p;
       size_t attrLength = readName();
       skipSpace();
-      if (*p != '=')
-        continue; // no '=': the name is dropped
+      if (*p != '=') {
+        fail(AttributeWithoutValue, attrName);
+        return;
+      }
       ++p;
       skipSpace();
-      if (*p != '"')
-        continue; // not a quoted value: dropped, the byte is examined again
+      if (*p != '"') {
+        fail(BadTagName, p); // a value in single quotes or none at all
+        return;
+      }
       ++p;
       const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
       const char *stop = close ? close : end;
       const char *bad = nullptr;
-      char *value = decodedCopy(p, size_t(stop - p), &bad);
+      ParseError code = NoError;
+      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, unknownEntities);
       if (!value) {
-        fail(4, bad);
+        fail(code, bad);
         return;
       }
       element->setAttribute(xmlStringCopy(attrName, attrLength), value);
       p = close ? close + 1 : end;
       continue;
     }
-    if (c == 0) {
+    if (p >= end) {
       stopped = true; // unterminated start tag at the end of the text
       return;
     }
@@ -658,23 +820,38 @@ void Parser::text()
   const char *stop = next ? next : end;
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
-    char *text = decodedCopy(p, size_t(stop - p), &bad);
+    ParseError code = NoError;
+    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, unknownEntities);
     if (!text) {
-      fail(4, bad);
+      fail(code, bad);
       return;
     }
     XMLData *data = new XMLData(text);
     data->line = lineAt(p);
     append(data);
   } else {
-    // Text that is not kept is still checked for references that name no
-    // character, so that a document reads or fails the same either way.
+    // Text that is not kept is still checked for references that are
+    // malformed or name no character, so that a document reads or fails the
+    // same either way.
     for (const char *q = p; (q = static_cast<const char *>(memchr(q, '&', size_t(stop - q)))) != nullptr; ++q) {
       uint32_t value;
       size_t length;
       bool hex;
-      if (q + 1 < stop && q[1] == '#' && !numericReference(q, stop, value, length, hex)) {
-        fail(4, q);
+      if (q + 1 < stop && q[1] == '#') {
+        if (!numericReference(q, stop, value, length, hex)) {
+          fail(BadCharacterReference, q);
+          return;
+        }
+        continue;
+      }
+      const size_t rest = size_t(stop - q);
+      if ((rest >= 4 && (memcmp(q + 1, "lt;", 3) == 0 || memcmp(q + 1, "gt;", 3) == 0)) ||
+          (rest >= 5 && memcmp(q + 1, "amp;", 4) == 0) ||
+          (rest >= 6 && (memcmp(q + 1, "apos;", 5) == 0 || memcmp(q + 1, "quot;", 5) == 0)))
+        continue;
+      const ParseError error = otherReference(q, stop, unknownEntities);
+      if (error != NoError) {
+        fail(error, q);
         return;
       }
     }
@@ -943,22 +1120,56 @@ void XMLDocument::setError(const char *format, const char *argument)
 
 bool XMLDocument::parse(const char *text)
 {
+  if (!text) {
+    delete root;
+    root = nullptr;
+    return true;
+  }
+  return parseText(text, strlen(text));
+}
+
+bool XMLDocument::parseText(const char *text, size_t length)
+{
   delete root;
   root = nullptr;
-  if (!text)
-    return true;
-  Parser parser(this, text);
-  parser.run();
-  root = parser.takeResult();
   errorColumn = 0;
-  if (!parser.error)
-    return true;
-  static const char *const messages[] = {"", "bad tagName", "tagName mismatch", "nesting too deep",
-                                         "bad character reference", "bad XML declaration"};
-  setError("%s", messages[parser.error]);
-  errorLine = parser.errorLine;
-  errorColumn = parser.errorColumn;
-  if (parser.error >= 4) {
+  const char *end = text + length;
+  int error = NoError;
+  // Every byte must be part of a character XML allows, wherever it stands.
+  if (const char *bad = firstBadCharacter(text, end, !declaresOtherEncoding(text, end))) {
+    error = BadCharacter;
+    errorLine = 0;
+    const char *lineStart = text;
+    for (const char *q = text; q < bad; ++q) {
+      if (*q == '\n' || (*q == '\r' && q + 1 < end && q[1] != '\n')) {
+        ++errorLine;
+        lineStart = q + 1;
+      }
+    }
+    errorColumn = int(bad - lineStart);
+  } else {
+    Parser parser(this, text, end);
+    parser.run();
+    root = parser.takeResult();
+    if (!parser.error)
+      return true;
+    error = parser.error;
+    errorLine = parser.errorLine;
+    errorColumn = parser.errorColumn;
+  }
+  static const char *const messages[] = {"",
+                                         "bad tagName",
+                                         "tagName mismatch",
+                                         "nesting too deep",
+                                         "bad character reference",
+                                         "bad XML declaration",
+                                         "bad entity reference",
+                                         "undefined entity",
+                                         "character not allowed in XML",
+                                         "attribute without value",
+                                         "bad document type"};
+  setError("%s", messages[error]);
+  if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.
     size_t n = strlen(errorText);
     snprintf(errorText + n, sizeof errorText - n, " at line %d, column %d", errorLine + 1, errorColumn + 1);
@@ -995,9 +1206,14 @@ bool XMLDocument::readStream(FILE *file, const char *path)
     }
     buffer[got] = 0;
     const char *text = buffer.get();
-    if (got >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    size_t length = got;
+    if (got >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
       text += 3;
-    return parse(text);
+      length -= 3;
+    }
+    // The length read, not the first NUL: a NUL byte is no character of a
+    // document and is reported as such.
+    return parseText(text, length);
   } else {
     // Not seekable: read it in pieces.
     char piece[65536];
@@ -1013,9 +1229,12 @@ bool XMLDocument::readStream(FILE *file, const char *path)
   }
   data.back() = 0;
   const char *text = data.data();
-  if (data.size() >= 4 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+  size_t length = data.size() - 1;
+  if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
     text += 3;
-  return parse(text);
+    length -= 3;
+  }
+  return parseText(text, length);
 }
 
 bool XMLDocument::read(FILE *file)

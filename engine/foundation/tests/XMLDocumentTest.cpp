@@ -81,8 +81,6 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
   };
   const Case cases[] = {
     {"empty element with attributes", false, "<a b=\"1\" c=\"x&amp;y\"/>", "a[b=1;c=x&y;]"},
-    {"name without = is dropped", false, "<a b c=\"2\" d e=\"3\"/>", "a[c=2;e=3;]"},
-    {"unquoted value is dropped", false, "<a b=x c=\"2\"/>", "a[c=2;]"},
     {"nameless end tag", false, "<abc><d></></abc>", "abc(d)"},
     {"whitespace kept as text", true, "<a> <b/> </a>", "a(' ',b,' ')"},
     {"empty text between tags", true, "<a><b/></a>", "a('',b,'')"},
@@ -99,12 +97,13 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"processing instruction in an element", true, "<a><?pi x?></a>", "a('','')"},
     {"doctype with an internal subset", false, "<!DOCTYPE r [<!ENTITY e \"<x>\"><!-- ] > -->]><r><y/></r>", "r(y)"},
     {"uppercase hex digits", true, "<a>&#x4A;</a>", "a('J')"},
-    {"unknown entity stays literal", true, "<a>&bogus; & x</a>", "a('&bogus; & x')"},
-    {"trailing ampersand", false, "<a b=\"x&\"/>", "a[b=x&;]"},
     // Line ends as XML reads them: a carriage return with a line feed, or
     // alone, is one line feed; one written as a reference stays.
     {"line ends in text", true, "<a>x\r\ny\rz\n&#xd;w\r</a>", "a('x\ny\nz\n\rw\n')"},
-    {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x\ny\nz\r;]"},
+    // In values every line end, line feed and tab is a blank; references
+    // to them stay what they name.
+    {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x y z\r;]"},
+    {"tabs and line feeds in values", false, "<a b=\"\tx\n\ny&#9;&#10;\"/>", "a[b= x  y\t\n;]"},
     {"line ends in comments and cdata", true, "<a><!--1\r2\r\n3--><![CDATA[4\r5\r\r\n]]></a>",
      "a('',<!1\n2\n3>,'',{4\n5\n\n},'')"},
     {"references to the control characters XML allows", true, "<a v=\"&#9;&#xA;\">&#xD;&#x9;&#xFFFD;&#x10000;</a>",
@@ -117,9 +116,17 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"declaration and doctype", false, "<?xml version=\"1.0\"?><!DOCTYPE r><r/>", "r"},
     {"other processing instruction", false, "<?pi data?><r><?x y?></r>", "r"},
     {"doctype with external id", false, "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", "r"},
+    // A document type the parser does not read may declare entities: their
+    // references stay as written.
+    {"entity a document type may declare", true, "<!DOCTYPE r SYSTEM \"r.dtd\"><r v=\"&e;\">&f.g;</r>", "r[v=&e;;]('&f.g;')"},
+    {"entity of an internal subset", false, "<!DOCTYPE r [<!ENTITY e \"x\">]><r v=\"&e;\"/>", "r[v=&e;;]"},
+    {"UTF-8 text and names of entities", true, "<a v=\"\xC3\xA9\">\xE2\x82\xAC\xF0\x9F\x98\x80\t\r\n</a>",
+     "a[v=\xC3\xA9;]('\xE2\x82\xAC\xF0\x9F\x98\x80\t\n')"},
+    {"Latin-1 bytes of a declared Latin-1 document", false, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\xFF\"/>",
+     "a[v=\xE9\xFF;]"},
     {"end tag with no open element ignored", false, "</x><r/>", "r"},
     {"end tag with junk read as text", true, "<r></r x></r>", "r('','x>')"},
-    {"names with punctuation", false, "<a-b:c_d e-f:g_h=\"1\"/>", "a-b:c_d[e-f:g_h=1;]"},
+    {"names with punctuation", false, "<a-b:c_d.e e-f:g_h.i=\"1\"/>", "a-b:c_d.e[e-f:g_h.i=1;]"},
     {"whitespace around the equals sign", false, "<a b = \"1\"\n c\t=\t\"2\" />", "a[b=1;c=2;]"},
     {"duplicate attribute replaces", false, "<a b=\"1\" c=\"2\" b=\"3\"/>", "a[b=3;c=2;]"},
   };
@@ -172,6 +179,36 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"line counted after a carriage return", "<a>\r\r x&#x1;</a>", "bad character reference at line 3, column 3", 2},
     {"line counted after CR LF", "<a>\r\n x&#x1;</a>", "bad character reference at line 2, column 3", 1},
     {"mismatch after carriage returns", "<a>\r<b>\r\n</a>", "tagName mismatch", 2},
+    {"document type name with an ampersand", "<!DOCTYPE a&b>\n<a/>", "bad document type at line 1, column 12", 0},
+    {"document type without a name", "<!DOCTYPE >\n<a/>", "bad document type at line 1, column 11", 0},
+    // An attribute is a name, '=' and a quoted value.
+    {"name without =", "<a b c=\"2\"/>", "attribute without value at line 1, column 4", 0},
+    {"name at the end of the tag", "<a\n  b>", "attribute without value at line 2, column 3", 1},
+    {"name before />", "<a c=\"1\" b/>", "attribute without value at line 1, column 10", 0},
+    {"unquoted value", "<a b=x c=\"2\"/>", "bad tagName", 0},
+    // A '&' starts a reference ending in ';'.
+    {"bare ampersand in text", "<a>x & y</a>", "bad entity reference at line 1, column 6", 0},
+    {"bare ampersand in text not kept", "<r><a/>\n & <b/></r>", "bad entity reference at line 2, column 2", 1},
+    {"amp without semicolon", "<a>&amp</a>", "bad entity reference at line 1, column 4", 0},
+    {"amp without semicolon in a value", "<a v=\"&amp x\"/>", "bad entity reference at line 1, column 7", 0},
+    {"trailing ampersand in a value", "<a b=\"x&\"/>", "bad entity reference at line 1, column 8", 0},
+    {"ampersand before a digit", "<a>&1;</a>", "bad entity reference at line 1, column 4", 0},
+    {"undefined entity", "<a>\n&bogus;</a>", "undefined entity at line 2, column 1", 1},
+    {"undefined entity in a value", "<a v=\"&nbsp;\"/>", "undefined entity at line 1, column 7", 0},
+    // Control characters and bytes that are no UTF-8 are no characters of
+    // a document, wherever they stand.
+    {"control character in text", "<a>\n x\x01</a>", "character not allowed in XML at line 2, column 3", 1},
+    {"control character in a value", "<a v=\"\x1f\"/>", "character not allowed in XML at line 1, column 7", 0},
+    {"escape in a comment", "<a><!-- \x1b --></a>", "character not allowed in XML at line 1, column 9", 0},
+    {"form feed after the root", "<a/>\x0c", "character not allowed in XML at line 1, column 5", 0},
+    {"invalid UTF-8 in text", "<a>\xff</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"lone continuation byte in a value", "<a v=\"x\x80\"/>", "character not allowed in XML at line 1, column 8", 0},
+    {"truncated sequence", "<a>\xE2\x82</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"overlong form of '/'", "<a>\xC0\xAF</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"encoded surrogate", "<a>\xED\xA0\x80</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"encoded U+FFFE", "<a>x\xEF\xBF\xBE</a>", "character not allowed in XML at line 1, column 5", 0},
+    {"control character of a Latin-1 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\x02</a>",
+     "character not allowed in XML at line 2, column 4", 1},
   };
   for (const Case &c : cases) {
     XMLDocument doc(true);
@@ -309,7 +346,8 @@ TEST(XMLDocumentTest, WriterLayout)
     {"utf-8 as the reference of its code point", "<a v=\"\xc3\xa9\xc2\xb7\"/>", 2, 0, "<a v=\"&#233;&#183;\" />\n"},
     {"references above 0xff kept whole", "<a v=\"&#x20ac;\xe4\xb8\x80\xf0\x9d\x84\x9e&#256;\"/>", 2, 0,
      "<a v=\"&#8364;&#19968;&#119070;&#256;\" />\n"},
-    {"a byte that starts no sequence is Latin-1", "<a v=\"\xe9x\xc3\"/>", 2, 0, "<a v=\"&#233;x&#195;\" />\n"},
+    {"a byte that starts no sequence is Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe9x\xc3\"/>", 2, 0,
+     "<?xml  version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<a v=\"&#233;x&#195;\" />\n"},
     {"text child", "<b>x &amp; y</b>", 2, 0, "<b>x &amp; y</b>\n"},
     {"cdata child", "<a><![CDATA[ <x> ]]></a>", 2, 0, "<a>\n  <![CDATA[ <x> ]]></a>\n"},
   };

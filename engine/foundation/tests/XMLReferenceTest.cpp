@@ -17,6 +17,8 @@
 #include "XMLData.h"
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -293,4 +295,179 @@ TEST(XMLReferenceTest, WrittenFilesHoldOnlyCharactersXMLAllows)
   XMLDocument back(true);
   ASSERT_TRUE(back.parse(out.c_str())) << back.errorText;
   EXPECT_EQ(writtenText(back), out);
+}
+
+namespace {
+
+struct Mutation {
+  std::string name;
+  std::string text;
+};
+
+// The places of a text where a value or character data may hold more: the
+// bytes inside double-quoted attribute values, and inside text between tags
+// that holds more than blanks.
+std::vector<size_t> contentPlaces(const std::string &s)
+{
+  std::vector<size_t> places;
+  bool inTag = false, inValue = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (inValue) {
+      if (c == '"')
+        inValue = false;
+      else
+        places.push_back(i);
+    } else if (inTag) {
+      if (c == '"')
+        inValue = true;
+      else if (c == '>')
+        inTag = false;
+    } else if (c == '<') {
+      // Comments are content here; a document type is markup.
+      inTag = s.compare(i, 4, "<!--") != 0;
+    } else if (i > 0 && c != ' ' && c != '\n' && s[i - 1] != '>') {
+      places.push_back(i);
+    }
+  }
+  return places;
+}
+
+// The places of the attributes of a text: where each name starts and where
+// its value's closing quote is.
+std::vector<std::pair<size_t, size_t>> attributePlaces(const std::string &s)
+{
+  std::vector<std::pair<size_t, size_t>> places;
+  for (size_t eq = s.find("=\""); eq != std::string::npos; eq = s.find("=\"", eq + 1)) {
+    size_t start = eq;
+    while (start > 0 && (isalnum(static_cast<unsigned char>(s[start - 1])) || s[start - 1] == '_'))
+      --start;
+    const size_t close = s.find('"', eq + 2);
+    if (start < eq && close != std::string::npos && s.compare(0, 5, "<?xml") != 0)
+      places.emplace_back(start, close);
+  }
+  return places;
+}
+
+// Seeded mutations of a real document: bytes that are no UTF-8, control
+// characters, malformed and undefined references and attributes without a
+// value put into values and text; the same places given well-formed
+// characters and references; truncations and flipped bytes anywhere.
+std::vector<Mutation> mutations(const std::string &original, unsigned seed, int count)
+{
+  struct Insertion {
+    const char *name;
+    const char *bytes;
+    size_t length;
+  };
+  static const Insertion insertions[] = {
+      {"byte FF", "\xFF", 1},
+      {"lone continuation byte", "\x80", 1},
+      {"truncated sequence", "\xE2\x82", 2},
+      {"overlong slash", "\xC0\xAF", 2},
+      {"encoded surrogate", "\xED\xA0\x80", 3},
+      {"encoded U+FFFF", "\xEF\xBF\xBF", 3},
+      {"U+0001", "\x01", 1},
+      {"U+001F", "\x1F", 1},
+      {"vertical tab", "\x0B", 1},
+      {"NUL", "\0", 1},
+      {"amp without semicolon", "&amp", 4},
+      {"ampersand and blank", "& x", 3},
+      {"undefined entity", "&bogus;", 7},
+      {"reference to U+0001", "&#1;", 4},
+      {"ampersand at the end", "&", 1},
+      // Well-formed: must read, and read the same.
+      {"e acute", "\xC3\xA9", 2},
+      {"euro sign", "\xE2\x82\xAC", 3},
+      {"astral character", "\xF0\x9F\x98\x80", 4},
+      {"predefined references", "&amp;&lt;&gt;&quot;&apos;", 25},
+      {"numeric references", "&#233;&#x20AC;&#x1F600;", 23},
+      {"delete and C1 control", "\x7F\xC2\x85", 3},
+      {"tab", "\t", 1},
+  };
+  const std::vector<size_t> content = contentPlaces(original);
+  const std::vector<std::pair<size_t, size_t>> attributes = attributePlaces(original);
+  std::mt19937 random(seed);
+  std::vector<Mutation> list;
+  const int kinds = int(std::size(insertions)) + 4;
+  for (int n = 0; n < count; ++n) {
+    const int kind = n % kinds;
+    std::string text = original;
+    std::string name;
+    if (kind < int(std::size(insertions))) {
+      const Insertion &insertion = insertions[kind];
+      const size_t at = content[random() % content.size()];
+      text.insert(at, insertion.bytes, insertion.length);
+      name = std::string(insertion.name) + " at " + std::to_string(at);
+    } else if (kind == int(std::size(insertions))) {
+      // <a b>: the name stays, its '=' and value go.
+      const auto &a = attributes[random() % attributes.size()];
+      const size_t eq = original.find('=', a.first);
+      text.erase(eq, a.second + 1 - eq);
+      name = "attribute without value at " + std::to_string(a.first);
+    } else if (kind == int(std::size(insertions)) + 1) {
+      const size_t at = random() % original.size();
+      text.resize(at);
+      name = "truncated to " + std::to_string(at);
+    } else {
+      const size_t at = random() % original.size();
+      const unsigned char bit = kind == int(std::size(insertions)) + 2 ? 0x80 : 0x40;
+      text[at] = char(static_cast<unsigned char>(text[at]) ^ bit);
+      name = "byte " + std::to_string(at) + " xor " + std::to_string(bit);
+    }
+    list.push_back({name, text});
+  }
+  return list;
+}
+
+} // namespace
+
+// Mutations of files the system reads (a solution and a memory map): every
+// one xmllint rejects is rejected by the parser too, and every one it
+// accepts reads with the same content, as another reader finds in the input
+// and in what the parser writes back.
+TEST(XMLReferenceTest, MutationsOfRealFilesReadAsXmllintReadsThem)
+{
+  const std::string xmllint = ReferenceTool::requireTool("xmllint");
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(xmllint.empty() || python.empty());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const char *const sources[] = {MORVALEN_TEST_DATA "/../../../resources/samples/hello/hello.kqp",
+                                 MORVALEN_TEST_DATA "/../../../resources/samples/hello/memory_map.xml"};
+  unsigned seed = 1;
+  for (const char *source : sources) {
+    QFile f(QString::fromUtf8(source));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << source;
+    const QByteArray bytes = f.readAll();
+    const std::string original(bytes.constData(), size_t(bytes.size()));
+    for (const Mutation &m : mutations(original, seed++, 120)) {
+      const QString path = dir.filePath(QStringLiteral("m.xml"));
+      {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(m.text.data(), qint64(m.text.size()));
+      }
+      XMLDocument doc(true);
+      const bool ours = doc.load(QFile::encodeName(path).constData()) && doc.root != nullptr;
+      const LintResult reference = ::xmllint(QString::fromStdString(xmllint), path);
+      const std::string label = std::string(source).substr(std::string(source).rfind('/') + 1) + ", " + m.name;
+      EXPECT_EQ(ours, reference.accepted) << label << ": ours " << (ours ? "accepts" : "rejects: ")
+                                          << (ours ? "" : doc.errorText) << ", xmllint "
+                                          << (reference.accepted ? "accepts" : "rejects");
+      // A bad character or reference is found where it stands, by both.
+      const bool placed = strstr(doc.errorText, "character") || strstr(doc.errorText, "reference") ||
+                          strstr(doc.errorText, "entity");
+      if (!ours && reference.line && placed) {
+        EXPECT_EQ(doc.errorLine + 1, reference.line) << label << ": " << doc.errorText;
+      }
+      if (ours && reference.accepted) {
+        // The same texts and values, read by another reader, in what was
+        // read and in what the parser writes back.
+        EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalk}, writtenText(doc)),
+                  ReferenceTool::runTool({python, "-c", domWalk}, m.text))
+            << label;
+      }
+    }
+  }
 }
