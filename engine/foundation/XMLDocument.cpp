@@ -527,6 +527,17 @@ private:
     errorColumn = int(at - lineStart);
   }
 
+  // A bad reference in text that runs to the end of the document, with no
+  // ';' after it, is where the document was cut off: no error of its own.
+  void failInText(int code, const char *at, const char *stop)
+  {
+    if (stop == end && !memchr(at, ';', size_t(end - at))) {
+      stopped = true;
+      p = end;
+    } else
+      fail(code, at);
+  }
+
   void append(XMLNode *node)
   {
     Open &top = stack.back();
@@ -625,6 +636,10 @@ void Parser::run()
         const char *name = p;
         size_t length = readName();
         const char *afterName = p;
+        if (p >= end) {
+          stopped = true; // cut off in the document type
+          return;
+        }
         if (!length || (*p != '>' && *p != '[' && !isSpace(static_cast<unsigned char>(*p)))) {
           fail(BadDoctype, p);
           return;
@@ -643,7 +658,13 @@ void Parser::run()
         }
       } else {
         // No markup XML knows ("<!-" with one hyphen, "<!ENTITY" outside a
-        // document type, ...).
+        // document type, ...), unless the text ends in the beginning of some.
+        const size_t rest = size_t(end - p);
+        if ((rest < 4 && memcmp(p, "<!--", rest) == 0) || (rest < 9 && memcmp(p, "<![CDATA[", rest) == 0) ||
+            (rest < 10 && memcmp(p, "<!DOCTYPE ", rest) == 0)) {
+          stopped = true;
+          return;
+        }
         fail(BadTagName, p + 1);
         return;
       }
@@ -781,19 +802,31 @@ void Parser::startTag()
       const char *attrName = p;
       size_t attrLength = readName();
       skipSpace();
+      if (p >= end) {
+        stopped = true; // cut off in the start tag
+        return;
+      }
       if (*p != '=') {
         fail(AttributeWithoutValue, attrName);
         return;
       }
       ++p;
       skipSpace();
+      if (p >= end) {
+        stopped = true;
+        return;
+      }
       if (*p != '"') {
         fail(BadTagName, p); // a value in single quotes or none at all
         return;
       }
       ++p;
       const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
-      const char *stop = close ? close : end;
+      if (!close) {
+        stopped = true; // cut off in the value
+        return;
+      }
+      const char *stop = close;
       const char *bad = nullptr;
       ParseError code = NoError;
       char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, unknownEntities);
@@ -802,7 +835,7 @@ void Parser::startTag()
         return;
       }
       element->setAttribute(xmlStringCopy(attrName, attrLength), value);
-      p = close ? close + 1 : end;
+      p = close + 1;
       continue;
     }
     if (p >= end) {
@@ -823,7 +856,7 @@ void Parser::text()
     ParseError code = NoError;
     char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, unknownEntities);
     if (!text) {
-      fail(code, bad);
+      failInText(code, bad, stop);
       return;
     }
     XMLData *data = new XMLData(text);
@@ -839,7 +872,7 @@ void Parser::text()
       bool hex;
       if (q + 1 < stop && q[1] == '#') {
         if (!numericReference(q, stop, value, length, hex)) {
-          fail(BadCharacterReference, q);
+          failInText(BadCharacterReference, q, stop);
           return;
         }
         continue;
@@ -851,7 +884,7 @@ void Parser::text()
         continue;
       const ParseError error = otherReference(q, stop, unknownEntities);
       if (error != NoError) {
-        fail(error, q);
+        failInText(error, q, stop);
         return;
       }
     }
@@ -1135,6 +1168,13 @@ bool XMLDocument::parseText(const char *text, size_t length)
   errorColumn = 0;
   const char *end = text + length;
   int error = NoError;
+  // A text that does not start with markup is no document at all (a
+  // program, plain text): no root, and no error of any place in it.
+  const char *first = text;
+  while (first < end && isSpace(static_cast<unsigned char>(*first)))
+    ++first;
+  if (first >= end || *first != '<')
+    return true;
   // Every byte must be part of a character XML allows, wherever it stands.
   if (const char *bad = firstBadCharacter(text, end, !declaresOtherEncoding(text, end))) {
     error = BadCharacter;
