@@ -217,6 +217,7 @@ enum ParseError {
   BadCharacter = 8,
   AttributeWithoutValue = 9,
   BadDoctype = 10,
+  BadComment = 11,
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
@@ -611,7 +612,14 @@ void Parser::run()
       }
     } else if (strncmp(p, "<!--", 4) == 0) {
       p += 4;
-      const char *close = strstr(p, "-->");
+      // Two hyphens end a comment: they must be followed by '>'.
+      const char *close = strstr(p, "--");
+      if (close && close + 2 < end && close[2] != '>') {
+        fail(BadComment, close);
+        return;
+      }
+      if (close && close + 2 >= end)
+        close = nullptr; // cut off before the '>'
       const char *stop = close ? close : end;
       if (keep && !stack.empty()) {
         XMLComment *comment = new XMLComment(lineEndCopy(p, size_t(stop - p)));
@@ -1207,7 +1215,8 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "undefined entity",
                                          "character not allowed in XML",
                                          "attribute without value",
-                                         "bad document type"};
+                                         "bad document type",
+                                         "double hyphen in comment"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

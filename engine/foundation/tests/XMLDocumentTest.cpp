@@ -85,7 +85,8 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"whitespace kept as text", true, "<a> <b/> </a>", "a(' ',b,' ')"},
     {"empty text between tags", true, "<a><b/></a>", "a('',b,'')"},
     {"text dropped without character data", false, "<a> x <b/> y </a>", "a(b)"},
-    {"comments kept", true, "<a><!-- c -- d --></a>", "a('',<! c -- d >,'')"},
+    {"comments kept", true, "<a><!-- c - d --></a>", "a('',<! c - d >,'')"},
+    {"cut off in a comment's end", false, "<a><!-- c --", ""},
     {"comments dropped", false, "<a><!--c--><b/></a>", "a(b)"},
     {"cdata always kept", false, "<a><![CDATA[<&>]]></a>", "a({<&>})"},
     {"references", true, "<a>&#65;&#x41;&#x4a;&#321;&lt;&gt;&amp;&apos;&quot;</a>", "a('AAJ\xC5\x81<>&'\"')"},
@@ -188,6 +189,8 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"line counted after a carriage return", "<a>\r\r x&#x1;</a>", "bad character reference at line 3, column 3", 2},
     {"line counted after CR LF", "<a>\r\n x&#x1;</a>", "bad character reference at line 2, column 3", 1},
     {"mismatch after carriage returns", "<a>\r<b>\r\n</a>", "tagName mismatch", 2},
+    {"double hyphen in a comment", "<a>\n<!-- c -- d --></a>", "double hyphen in comment at line 2, column 8", 1},
+    {"three hyphens at a comment's end", "<a><!-- c ---></a>", "double hyphen in comment at line 1, column 11", 0},
     {"document type name with an ampersand", "<!DOCTYPE a&b>\n<a/>", "bad document type at line 1, column 12", 0},
     {"document type without a name", "<!DOCTYPE >\n<a/>", "bad document type at line 1, column 11", 0},
     // An attribute is a name, '=' and a quoted value.
