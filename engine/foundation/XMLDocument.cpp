@@ -218,6 +218,11 @@ enum ParseError {
   AttributeWithoutValue = 9,
   BadDoctype = 10,
   BadComment = 11,
+  LessThanInValue = 12,
+  CdataEndInText = 13,
+  ContentOutsideRoot = 14,
+  BadEndTag = 15,
+  DuplicateAttribute = 16,
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
@@ -290,7 +295,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
   while (s < e) {
     // Copy the run of plain bytes in one go.
     const char *run = s;
-    while (s < e && *s != '&' && *s != '\r' && !(attribute && (*s == '\n' || *s == '\t')))
+    while (s < e && *s != '&' && *s != '\r' && !(attribute && (*s == '\n' || *s == '\t' || *s == '<')))
       ++s;
     if (s != run) {
       memcpy(o, run, size_t(s - run));
@@ -304,6 +309,11 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
       if (s < e && *s == '\n')
         ++s;
       continue;
+    }
+    if (attribute && *s == '<') {
+      *bad = s;
+      *code = LessThanInValue;
+      return SIZE_MAX;
     }
     if (attribute && (*s == '\n' || *s == '\t')) {
       *o++ = ' ';
@@ -606,6 +616,13 @@ void Parser::run()
           fail(5, name - 2);
           return;
         }
+      } else if (!length) {
+        if (p >= end) {
+          stopped = true;
+          return;
+        }
+        fail(BadTagName, p); // a processing instruction names its target
+        return;
       } else {
         // Other processing instructions mean nothing here: skipped whole.
         skipProcessingInstruction();
@@ -628,6 +645,10 @@ void Parser::run()
       }
       p = close ? close + 3 : end;
     } else if (strncmp(p, "<![CDATA[", 9) == 0) {
+      if (stack.empty()) {
+        fail(ContentOutsideRoot, p);
+        return;
+      }
       p += 9;
       const char *close = strstr(p, "]]>");
       const char *stop = close ? close : end;
@@ -760,17 +781,25 @@ void Parser::endTag()
   const char *name = p;
   size_t length = readName();
   skipSpace();
-  if (*p != '>')
-    return; // not an end tag: the rest is read as text
-  ++p;
-  if (stack.empty())
+  if (p >= end) {
+    stopped = true; // cut off in the end tag
     return;
-  if (length) {
-    const char *open = stack.back().element->tagName;
-    if (!open || strncmp(open, name, length) != 0 || open[length] != 0) {
-      fail(2, name);
-      return;
-    }
+  }
+  // An end tag is '<', '/', the name of the innermost open element,
+  // optional blanks and '>'.
+  if (!length || *p != '>') {
+    fail(BadEndTag, p);
+    return;
+  }
+  ++p;
+  if (stack.empty()) {
+    fail(ContentOutsideRoot, name - 2);
+    return;
+  }
+  const char *open = stack.back().element->tagName;
+  if (!open || strncmp(open, name, length) != 0 || open[length] != 0) {
+    fail(TagNameMismatch, name);
+    return;
   }
   close();
 }
@@ -781,8 +810,17 @@ void Parser::startTag()
   ++p;
   const char *name = p;
   size_t length = readName();
-  if (!length) {
-    fail(1, name);
+  // A name starts with a letter, '_' or ':'.
+  if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':')) {
+    if (!length && p >= end) {
+      stopped = true;
+      return;
+    }
+    fail(BadTagName, name);
+    return;
+  }
+  if (stack.empty() && result) {
+    fail(ContentOutsideRoot, tagStart); // a second top-level element
     return;
   }
   if (stack.size() >= XMLDocument::maxDepth) {
@@ -842,8 +880,22 @@ void Parser::startTag()
         fail(code, bad);
         return;
       }
-      element->setAttribute(xmlStringCopy(attrName, attrLength), value);
+      char *attributeName = xmlStringCopy(attrName, attrLength);
+      // Each attribute once (the element's own lookup, as the element is
+      // not seen by anyone yet).
+      if (element->XMLElement::hasAttribute(attributeName)) {
+        delete[] attributeName;
+        delete[] value;
+        fail(DuplicateAttribute, attrName);
+        return;
+      }
+      element->setAttribute(attributeName, value);
       p = close + 1;
+      // Attributes are apart: a blank, or the end of the tag, follows a value.
+      if (*p != '>' && *p != '/' && *p && !isSpace(static_cast<unsigned char>(*p))) {
+        fail(BadTagName, p);
+        return;
+      }
       continue;
     }
     if (p >= end) {
@@ -859,6 +911,24 @@ void Parser::text()
 {
   const char *next = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
   const char *stop = next ? next : end;
+  if (stack.empty()) {
+    // Outside the root element only blanks may stand between markup.
+    for (const char *q = p; q < stop; ++q) {
+      if (!isSpace(static_cast<unsigned char>(*q))) {
+        fail(ContentOutsideRoot, q);
+        return;
+      }
+    }
+    p = stop;
+    return;
+  }
+  // "]]>" ends a CDATA section and nothing else.
+  for (const char *q = p; (q = static_cast<const char *>(memchr(q, ']', size_t(stop - q)))) != nullptr; ++q) {
+    if (stop - q >= 3 && q[1] == ']' && q[2] == '>') {
+      fail(CdataEndInText, q);
+      return;
+    }
+  }
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
     ParseError code = NoError;
@@ -1216,7 +1286,12 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "character not allowed in XML",
                                          "attribute without value",
                                          "bad document type",
-                                         "double hyphen in comment"};
+                                         "double hyphen in comment",
+                                         "'<' in attribute value",
+                                         "']]>' in text",
+                                         "content outside the root element",
+                                         "bad end tag",
+                                         "duplicate attribute"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

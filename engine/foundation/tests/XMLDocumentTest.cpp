@@ -81,7 +81,6 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
   };
   const Case cases[] = {
     {"empty element with attributes", false, "<a b=\"1\" c=\"x&amp;y\"/>", "a[b=1;c=x&y;]"},
-    {"nameless end tag", false, "<abc><d></></abc>", "abc(d)"},
     {"whitespace kept as text", true, "<a> <b/> </a>", "a(' ',b,' ')"},
     {"empty text between tags", true, "<a><b/></a>", "a('',b,'')"},
     {"text dropped without character data", false, "<a> x <b/> y </a>", "a(b)"},
@@ -109,7 +108,6 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
      "a('',<!1\n2\n3>,'',{4\n5\n\n},'')"},
     {"references to the control characters XML allows", true, "<a v=\"&#9;&#xA;\">&#xD;&#x9;&#xFFFD;&#x10000;</a>",
      "a[v=\t\n;]('\r\t\xEF\xBF\xBD\xF0\x90\x80\x80')"},
-    {"second top-level element wins", false, "<a/><b/>", "b"},
     {"unterminated document has no root", false, "<a><b></b>", ""},
     {"unterminated start tag", false, "<a><b x=\"1\"", ""},
     // A document cut off anywhere is unterminated, not malformed.
@@ -134,11 +132,8 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
      "a[v=\xC3\xA9;]('\xE2\x82\xAC\xF0\x9F\x98\x80\t\n')"},
     {"Latin-1 bytes of a declared Latin-1 document", false, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\xFF\"/>",
      "a[v=\xE9\xFF;]"},
-    {"end tag with no open element ignored", false, "</x><r/>", "r"},
-    {"end tag with junk read as text", true, "<r></r x></r>", "r('','x>')"},
     {"names with punctuation", false, "<a-b:c_d.e e-f:g_h.i=\"1\"/>", "a-b:c_d.e[e-f:g_h.i=1;]"},
     {"whitespace around the equals sign", false, "<a b = \"1\"\n c\t=\t\"2\" />", "a[b=1;c=2;]"},
-    {"duplicate attribute replaces", false, "<a b=\"1\" c=\"2\" b=\"3\"/>", "a[b=3;c=2;]"},
   };
   for (const Case &c : cases) {
     XMLDocument doc(c.keep);
@@ -189,6 +184,19 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"line counted after a carriage return", "<a>\r\r x&#x1;</a>", "bad character reference at line 3, column 3", 2},
     {"line counted after CR LF", "<a>\r\n x&#x1;</a>", "bad character reference at line 2, column 3", 1},
     {"mismatch after carriage returns", "<a>\r<b>\r\n</a>", "tagName mismatch", 2},
+    // Markup XML knows, in its places.
+    {"nameless end tag", "<abc><d></></abc>", "bad end tag at line 1, column 11", 0},
+    {"end tag with junk", "<r></r x></r>", "bad end tag at line 1, column 8", 0},
+    {"end tag with no open element", "</x><r/>", "content outside the root element at line 1, column 1", 0},
+    {"text before the root", "<?xml version=\"1.0\"?>x<r/>", "content outside the root element at line 1, column 22", 0},
+    {"CDATA outside the root", "<![CDATA[x]]><r/>", "content outside the root element at line 1, column 1", 0},
+    {"duplicate attribute", "<a b=\"1\" c=\"2\" b=\"3\"/>", "duplicate attribute at line 1, column 16", 0},
+    {"attributes without a blank", "<a b=\"1\"c=\"2\"/>", "bad tagName", 0},
+    {"less-than in a value", "<a b=\"x<y\"/>", "'<' in attribute value at line 1, column 8", 0},
+    {"CDATA end in text", "<a>x]]>y</a>", "']]>' in text at line 1, column 5", 0},
+    {"tag name starting with a digit", "<a><1b/></a>", "bad tagName", 0},
+    {"tag name starting with a hyphen", "<-a/>", "bad tagName", 0},
+    {"processing instruction without a target", "<a><? x?></a>", "bad tagName", 0},
     {"double hyphen in a comment", "<a>\n<!-- c -- d --></a>", "double hyphen in comment at line 2, column 8", 1},
     {"three hyphens at a comment's end", "<a><!-- c ---></a>", "double hyphen in comment at line 1, column 11", 0},
     {"document type name with an ampersand", "<!DOCTYPE a&b>\n<a/>", "bad document type at line 1, column 12", 0},
@@ -234,6 +242,13 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
   EXPECT_FALSE(doc.parse("<a/><b></c>"));
   ASSERT_NE(rootElement(doc), nullptr);
   EXPECT_STREQ(rootElement(doc)->tagName, "a");
+  for (const char *text : {"<a/>\n<b/>", "<a/>\nb"}) {
+    XMLDocument second;
+    EXPECT_FALSE(second.parse(text));
+    EXPECT_STREQ(second.errorText, "content outside the root element at line 2, column 1");
+    ASSERT_NE(rootElement(second), nullptr);
+    EXPECT_STREQ(rootElement(second)->tagName, "a");
+  }
 }
 
 TEST(XMLDocumentTest, LineNumbersOfNodes)
