@@ -616,8 +616,8 @@ void Parser::run()
           fail(5, name - 2);
           return;
         }
-      } else if (!length) {
-        if (p >= end) {
+      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':')) {
+        if (!length && p >= end) {
           stopped = true;
           return;
         }
@@ -710,16 +710,33 @@ void Parser::run()
 
 bool Parser::readDeclaration()
 {
+  // The declaration opens the document, and holds a version, then perhaps
+  // an encoding, then perhaps a standalone flag, each with a value of its
+  // own form, apart by blanks.
+  if (p - 5 != begin)
+    return false;
+  static const char *const names[] = {"version", "encoding", "standalone"};
+  int next = 0;
   for (;;) {
+    const char *before = p;
     skipSpace();
     if (*p == '?') {
       ++p;
-      if (*p == '>')
-        ++p;
-      return true;
+      if (*p != '>')
+        return false;
+      ++p;
+      return next > 0;
     }
+    if (p == before)
+      return false;
     const char *name = p;
     size_t length = readName();
+    int which = next;
+    while (which < 3 && !(strlen(names[which]) == length && memcmp(name, names[which], length) == 0))
+      ++which;
+    if (which >= 3 || (next == 0 && which != 0))
+      return false;
+    next = which + 1;
     skipSpace();
     if (*p != '=')
       return false;
@@ -731,17 +748,30 @@ bool Parser::readDeclaration()
       return false;
     ++p;
     const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
-    const char *stop = close ? close : end;
-    char **field = nullptr;
-    if (length == 7 && memcmp(name, "version", 7) == 0)
-      field = &doc->version;
-    else if (length == 8 && memcmp(name, "encoding", 8) == 0)
-      field = &doc->encoding;
+    if (!close)
+      return false;
+    const std::string value(p, size_t(close - p));
+    bool good = !value.empty();
+    if (which == 0) {
+      // "1." and digits
+      good = value.size() > 2 && value.compare(0, 2, "1.") == 0 &&
+             value.find_first_not_of("0123456789", 2) == std::string::npos;
+    } else if (which == 1) {
+      // A letter, then letters, digits, '.', '_' and '-'.
+      good = good && isAlpha(static_cast<unsigned char>(value[0]));
+      for (char c : value)
+        good = good && (isAlnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-');
+    } else {
+      good = value == "yes" || value == "no";
+    }
+    if (!good)
+      return false;
+    char **field = which == 0 ? &doc->version : which == 1 ? &doc->encoding : nullptr;
     if (field) {
       delete[] *field;
-      *field = xmlStringCopy(p, size_t(stop - p));
+      *field = xmlStringCopy(p, size_t(close - p));
     }
-    p = close ? close + 1 : end;
+    p = close + 1;
   }
 }
 
@@ -862,12 +892,14 @@ void Parser::startTag()
         stopped = true;
         return;
       }
-      if (*p != '"') {
-        fail(BadTagName, p); // a value in single quotes or none at all
+      // Either quote delimits a value.
+      const char quote = *p;
+      if (quote != '"' && quote != '\'') {
+        fail(BadTagName, p); // no value at all
         return;
       }
       ++p;
-      const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+      const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
       if (!close) {
         stopped = true; // cut off in the value
         return;

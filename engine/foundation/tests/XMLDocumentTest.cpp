@@ -133,6 +133,8 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"Latin-1 bytes of a declared Latin-1 document", false, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\xFF\"/>",
      "a[v=\xE9\xFF;]"},
     {"names with punctuation", false, "<a-b:c_d.e e-f:g_h.i=\"1\"/>", "a-b:c_d.e[e-f:g_h.i=1;]"},
+    {"a value is closed by its own quote", false, "<a b='1\"/>", ""},
+    {"values in either quote", false, "<a b='1' c=\"x'y\" d='x\"y'/>", "a[b=1;c=x'y;d=x\"y;]"},
     {"whitespace around the equals sign", false, "<a b = \"1\"\n c\t=\t\"2\" />", "a[b=1;c=2;]"},
   };
   for (const Case &c : cases) {
@@ -151,7 +153,7 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     int line;
   };
   const Case cases[] = {
-    {"single quotes", "<a b='1'/>", "bad tagName", 0},
+    {"processing instruction target starting with a digit", "<?8ml x?><a/>", "bad tagName", 0},
     {"digit starts attribute", "<a\n 1b=\"x\"/>", "bad tagName", 1},
     {"stray punctuation", "<a>\n\n<b ?></b></a>", "bad tagName", 2},
     {"slash not before >", "<a/ >", "bad tagName", 0},
@@ -299,7 +301,7 @@ TEST(XMLDocumentTest, WhitespaceBetweenElementsCanBeLeftOut)
 TEST(XMLDocumentTest, DeclarationAndDoctype)
 {
   XMLDocument doc;
-  ASSERT_TRUE(doc.parse("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<!DOCTYPE  Morvalen_Solution >\n<s/>"));
+  ASSERT_TRUE(doc.parse("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE  Morvalen_Solution >\n<s/>"));
   EXPECT_STREQ(doc.version, "1.0");
   EXPECT_STREQ(doc.encoding, "UTF-8");
   EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
@@ -330,8 +332,21 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   }
   // A declared value holding a double quote is written back in single quotes.
   XMLDocument apostrophes;
-  ASSERT_TRUE(apostrophes.parse("<?xml version='1\"0'?><s/>"));
+  ASSERT_TRUE(apostrophes.parse("<s/>"));
+  apostrophes.version = xmlStringCopy("1\"0");
   EXPECT_EQ(written(apostrophes, 0), "<?xml  version='1\"0' ?>\n<s/>");
+  // The declaration has XML's form: at the very start, a version first,
+  // then an encoding and a standalone flag in that order, values of their
+  // own forms, blanks between them and "?>" at the end.
+  for (const char *text : {"<?xml?><s/>", "<?xml encoding=\"UTF-8\"?><s/>", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><s/>",
+                           "<?xml Version=\"1.0\"?><s/>", "<?xml version=\"1.&0\"?><s/>", "<?xml version=\"2.0\"?><s/>",
+                           "<?xml version=\"1.0\"encoding=\"UTF-8\"?><s/>", "<?xml version=\"1.0\" encoding=\"UTF-\xff8\"?><s/>",
+                           "<?xml version=\"1.0\" standalone=\"maybe\"?><s/>", "<?xml version=\"1.0\" other=\"x\"?><s/>",
+                           "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><s/>", "<?xml version=\"1.0\" ?<s/>"}) {
+    XMLDocument d;
+    EXPECT_FALSE(d.parse(text)) << text;
+    EXPECT_EQ(std::string(d.errorText).find("bad XML declaration at line 1, column "), 0u) << text << ": " << d.errorText;
+  }
   // A declaration without the quoted value fails rather than giving nothing.
   XMLDocument broken;
   EXPECT_FALSE(broken.parse("<?xml version=1.0?><s/>"));
@@ -356,7 +371,6 @@ TEST(XMLDocumentTest, WriterLayout)
     {"no prologue", "<a><b c=\"1\"/><d/></a>", 2, 0, "<a>\n  <b c=\"1\" />\n  <d/>\n</a>\n"},
     {"indent zero", "<a><b c=\"1\"/><d/></a>", 0, 0, "<a><b c=\"1\" /><d/></a>"},
     {"version only", "<?xml version=\"1.0\"?><a/>", 2, 0, "<?xml  version=\"1.0\" ?>\n<a/>\n"},
-    {"encoding only", "<?xml encoding=\"UTF-8\"?><a/>", 2, 0, "<?xml  encoding=\"UTF-8\" ?>\n<a/>\n"},
     {"both and doctype", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE t><a/>", 2, 0,
      "<?xml  version=\"1.0\" encoding=\"UTF-8\" ?>\n<!DOCTYPE t>\n<a/>\n"},
     {"wraps two attributes", "<a><b name=\"first\" value=\"second\"/></a>", 2, 20,
@@ -389,6 +403,13 @@ TEST(XMLDocumentTest, WriterLayout)
 
 TEST(XMLDocumentTest, NullValuesAndProgramBuiltTrees)
 {
+  {
+    // An encoding without a version, as a program may set it.
+    XMLDocument encodingOnly;
+    ASSERT_TRUE(encodingOnly.parse("<a/>"));
+    encodingOnly.encoding = xmlStringCopy("UTF-8");
+    EXPECT_EQ(written(encodingOnly, 2, 0), "<?xml  encoding=\"UTF-8\" ?>\n<a/>\n");
+  }
   XMLDocument doc;
   XMLElement *a = new XMLElement(xmlStringCopy("a"));
   a->setAttribute(xmlStringCopy("n"), nullptr);
