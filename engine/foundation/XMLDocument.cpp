@@ -573,6 +573,8 @@ private:
   }
 
   bool readDeclaration();
+  bool externalIdentifier();
+  bool quotedLiteral();
   void skipDoctype();
   void skipProcessingInstruction();
   void startTag();
@@ -616,12 +618,22 @@ void Parser::run()
           fail(5, name - 2);
           return;
         }
-      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':')) {
+      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':') ||
+                 (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')) {
+        // A target must be a name, and "xml" in any case is kept for the
+        // declaration.
         if (!length && p >= end) {
           stopped = true;
           return;
         }
         fail(BadTagName, p); // a processing instruction names its target
+        return;
+      } else if (!isSpace(static_cast<unsigned char>(*p)) && !(p[0] == '?' && p[1] == '>')) {
+        if (p >= end) {
+          stopped = true;
+          return;
+        }
+        fail(BadTagName, p); // the target is a whole name
         return;
       } else {
         // Other processing instructions mean nothing here: skipped whole.
@@ -681,9 +693,21 @@ void Parser::run()
         } else {
           // An external identifier or an internal subset: nothing of it is
           // used, but its markup must not be taken for the document's.
-          p = afterName;
           unknownEntities = true;
-          skipDoctype();
+          if (!externalIdentifier())
+            return;
+          skipSpace();
+          if (*p == '>') {
+            ++p;
+          } else if (*p == '[') {
+            skipDoctype();
+          } else if (p >= end) {
+            stopped = true;
+            return;
+          } else {
+            fail(BadDoctype, p);
+            return;
+          }
         }
       } else {
         // No markup XML knows ("<!-" with one hyphen, "<!ENTITY" outside a
@@ -773,6 +797,52 @@ bool Parser::readDeclaration()
     }
     p = close + 1;
   }
+}
+
+// A quoted literal of a document type at p, or an error (or the end).
+bool Parser::quotedLiteral()
+{
+  const char quote = *p;
+  if (quote != '"' && quote != '\'') {
+    if (p >= end)
+      stopped = true;
+    else
+      fail(BadDoctype, p);
+    return false;
+  }
+  const char *close = static_cast<const char *>(memchr(p + 1, quote, size_t(end - p - 1)));
+  if (!close) {
+    stopped = true;
+    return false;
+  }
+  p = close + 1;
+  return true;
+}
+
+// An optional "SYSTEM" literal or "PUBLIC" literal literal after the name
+// of a document type (at blanks after it); false after an error.
+bool Parser::externalIdentifier()
+{
+  skipSpace();
+  const bool system = strncmp(p, "SYSTEM", 6) == 0;
+  const bool pub = strncmp(p, "PUBLIC", 6) == 0;
+  if (!system && !pub)
+    return true;
+  p += 6;
+  for (int literal = 0; literal < (pub ? 2 : 1); ++literal) {
+    const char *before = p;
+    skipSpace();
+    if (p == before) {
+      if (p >= end)
+        stopped = true;
+      else
+        fail(BadDoctype, p);
+      return false;
+    }
+    if (!quotedLiteral())
+      return false;
+  }
+  return true;
 }
 
 void Parser::skipProcessingInstruction()
@@ -874,7 +944,7 @@ void Parser::startTag()
       close();
       return;
     }
-    if (isAlpha(c) || c == '_' || c == '-' || c == ':') {
+    if (isAlpha(c) || c == '_' || c == ':') {
       const char *attrName = p;
       size_t attrLength = readName();
       skipSpace();
@@ -913,15 +983,15 @@ void Parser::startTag()
         return;
       }
       char *attributeName = xmlStringCopy(attrName, attrLength);
-      // Each attribute once (the element's own lookup, as the element is
-      // not seen by anyone yet).
-      if (element->XMLElement::hasAttribute(attributeName)) {
-        delete[] attributeName;
-        delete[] value;
+      element->setAttribute(attributeName, value);
+      // Each attribute once: setting one again replaces the value of the
+      // first and leaves it last-but-one (the name given is then freed,
+      // and only its address is compared).
+      const XMLAttribute *last = element->attributes().last;
+      if (last && last->name != attributeName) {
         fail(DuplicateAttribute, attrName);
         return;
       }
-      element->setAttribute(attributeName, value);
       p = close + 1;
       // Attributes are apart: a blank, or the end of the tag, follows a value.
       if (*p != '>' && *p != '/' && *p && !isSpace(static_cast<unsigned char>(*p))) {
