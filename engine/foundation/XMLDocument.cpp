@@ -192,6 +192,25 @@ bool declaresOtherEncoding(const char *s, const char *e)
   return name != "UTF-8" && name != "UTF8";
 }
 
+// The length of the non-ASCII character at s when it may stand in a name
+// (first: at its start), or 0.  The text is known to be well-formed UTF-8.
+size_t nonAsciiNameCharacter(const char *s, const char *e, bool first)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  const size_t length = utf8SequenceLength(u, size_t(e - s));
+  if (!length)
+    return 0;
+  uint32_t c = u[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i)
+    c = (c << 6) | (u[i] & 0x3F);
+  const bool start = (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+                     (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+                     (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+                     (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+  const bool other = c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return start || (!first && other) ? length : 0;
+}
+
 // Names of entities: letters, '_', ':' and any non-ASCII byte start one;
 // digits, '-' and '.' may follow.
 inline bool isEntityNameStart(unsigned char c)
@@ -526,8 +545,16 @@ private:
   size_t readName()
   {
     const char *s = p;
-    while (isNameChar(static_cast<unsigned char>(*p)))
-      ++p;
+    for (;;) {
+      while (isNameChar(static_cast<unsigned char>(*p)))
+        ++p;
+      if (static_cast<unsigned char>(*p) < 0x80)
+        break;
+      const size_t n = nonAsciiNameCharacter(p, end, p == s);
+      if (!n)
+        break;
+      p += n;
+    }
     return size_t(p - s);
   }
 
@@ -618,7 +645,8 @@ void Parser::run()
           fail(5, name - 2);
           return;
         }
-      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':') ||
+      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':' ||
+                              static_cast<unsigned char>(*name) >= 0x80) ||
                  (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')) {
         // A target must be a name, and "xml" in any case is kept for the
         // declaration.
@@ -911,7 +939,8 @@ void Parser::startTag()
   const char *name = p;
   size_t length = readName();
   // A name starts with a letter, '_' or ':'.
-  if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':')) {
+  if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':' ||
+                              static_cast<unsigned char>(*name) >= 0x80)) {
     if (!length && p >= end) {
       stopped = true;
       return;
@@ -944,7 +973,7 @@ void Parser::startTag()
       close();
       return;
     }
-    if (isAlpha(c) || c == '_' || c == ':') {
+    if (isAlpha(c) || c == '_' || c == ':' || c >= 0x80) {
       const char *attrName = p;
       size_t attrLength = readName();
       skipSpace();
