@@ -303,9 +303,9 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
 // references that together form one well-formed sequence is read as those
 // bytes, so that files written then still read as they were meant.
 //
-// In an attribute value (attribute set) every tab, line feed and line end is
-// one blank, as XML normalises values; references to them stay what they
-// name.
+// In an attribute value (attribute set) a '<' is an error.  Tabs and line
+// feeds written as they are stay in the value, as the readers of values
+// that span lines (macro lists, loop lists) expect.
 template <bool attribute>
 size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code, bool unknownEntities)
 {
@@ -314,7 +314,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
   while (s < e) {
     // Copy the run of plain bytes in one go.
     const char *run = s;
-    while (s < e && *s != '&' && *s != '\r' && !(attribute && (*s == '\n' || *s == '\t' || *s == '<')))
+    while (s < e && *s != '&' && *s != '\r' && !(attribute && *s == '<'))
       ++s;
     if (s != run) {
       memcpy(o, run, size_t(s - run));
@@ -323,7 +323,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
     if (s >= e)
       break;
     if (*s == '\r') {
-      *o++ = attribute ? ' ' : '\n';
+      *o++ = '\n';
       ++s;
       if (s < e && *s == '\n')
         ++s;
@@ -333,11 +333,6 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
       *bad = s;
       *code = LessThanInValue;
       return SIZE_MAX;
-    }
-    if (attribute && (*s == '\n' || *s == '\t')) {
-      *o++ = ' ';
-      ++s;
-      continue;
     }
     size_t rest = size_t(e - s);
     if (rest >= 4 && s[1] == 'l' && s[2] == 't' && s[3] == ';') {

@@ -100,10 +100,10 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     // Line ends as XML reads them: a carriage return with a line feed, or
     // alone, is one line feed; one written as a reference stays.
     {"line ends in text", true, "<a>x\r\ny\rz\n&#xd;w\r</a>", "a('x\ny\nz\n\rw\n')"},
-    // In values every line end, line feed and tab is a blank; references
-    // to them stay what they name.
-    {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x y z\r;]"},
-    {"tabs and line feeds in values", false, "<a b=\"\tx\n\ny&#9;&#10;\"/>", "a[b= x  y\t\n;]"},
+    // In values line ends are line feeds as in text; tabs and line feeds
+    // stay (lists in values may span lines), and so do references.
+    {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x\ny\nz\r;]"},
+    {"tabs and line feeds in values", false, "<a b=\"\tx\n\ny&#9;&#10;\"/>", "a[b=\tx\n\ny\t\n;]"},
     {"line ends in comments and cdata", true, "<a><!--1\r2\r\n3--><![CDATA[4\r5\r\r\n]]></a>",
      "a('',<!1\n2\n3>,'',{4\n5\n\n},'')"},
     {"references to the control characters XML allows", true, "<a v=\"&#9;&#xA;\">&#xD;&#x9;&#xFFFD;&#x10000;</a>",

@@ -282,6 +282,19 @@ const char *const domWalk = "import sys, xml.dom.minidom as m\n"
                             "    for c in n.childNodes: yield from walk(c)\n"
                             "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
 
+// The same with each tab and line feed of an attribute value as a blank:
+// the parser keeps those written in a value as they stand (lists in values
+// may span lines) where XML's readers make them blanks.
+const char *const domWalkValuesAsXML = "import sys, xml.dom.minidom as m\n"
+                                       "d = m.parseString(sys.stdin.buffer.read())\n"
+                                       "def walk(n):\n"
+                                       "    if n.nodeType in (n.TEXT_NODE, n.CDATA_SECTION_NODE): yield n.data\n"
+                                       "    if n.attributes:\n"
+                                       "        for k in sorted(n.attributes.keys()):\n"
+                                       "            yield k + '=' + n.attributes[k].value.replace('\\t', ' ').replace('\\n', ' ')\n"
+                                       "    for c in n.childNodes: yield from walk(c)\n"
+                                       "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
+
 } // namespace
 
 // Carriage returns in text, alone or before a line feed, read as XML reads
@@ -501,8 +514,8 @@ TEST(XMLReferenceTest, MutationsOfRealFilesReadAsXmllintReadsThem)
       if (ours && reference.accepted) {
         // The same texts and values, read by another reader, in what was
         // read and in what the parser writes back.
-        EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalk}, writtenText(doc)),
-                  ReferenceTool::runTool({python, "-c", domWalk}, m.text))
+        EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalkValuesAsXML}, writtenText(doc)),
+                  ReferenceTool::runTool({python, "-c", domWalkValuesAsXML}, m.text))
             << label;
       }
     }
