@@ -177,6 +177,14 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
   std::pair<unsigned long long, unsigned long long> identity(0, 0);
   if (fstat(fileno(file), &status) == 0)
   {
+    // A directory opens for reading but reads as nothing: say so rather than
+    // go on as if it held no options.
+    if (S_ISDIR(status.st_mode))
+    {
+      errorStream() << "can't open indirect file " << fileName << ": " << strerror(EISDIR) << std::endl;
+      fclose(file);
+      return;
+    }
     identity = {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
     for (const auto &open : openFiles)
     {
@@ -224,6 +232,13 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
     parse(n, words.data(), pass);
     if (boundReported)
       break;
+  }
+  // A read that fails part way (an I/O error, a file that is no text stream)
+  // must not pass for the end of the options.
+  if (ferror(file))
+  {
+    const int code = errno;
+    errorStream() << "can't read indirect file " << fileName << ": " << strerror(code) << std::endl;
   }
   free(line);
   fclose(file);

@@ -121,22 +121,69 @@ const QFileInfo &Path::fileInfo() const
   return *record->info;
 }
 
+namespace
+{
+// QFileInfo keeps the places of the last separator and of the dots of the
+// file name in 16 bits: in a longer text they are wrong, and the name, its
+// suffix and its directory with them.  Such texts are taken apart here.
+bool beyondFileInfo(const QString &text)
+{
+  return text.size() > 32767;
+}
+
+QString lastComponent(const QString &text)
+{
+  return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString directoryOf(const QString &text)
+{
+  const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0)
+    return QStringLiteral(".");
+  return slash == 0 ? QStringLiteral("/") : text.left(slash);
+}
+} // namespace
+
 QString Path::filePath() const { return fileInfo().filePath(); }
 QString Path::absFilePath() const { return fileInfo().absoluteFilePath(); }
-QString Path::fileName() const { return fileInfo().fileName(); }
+
+QString Path::fileName() const
+{
+  const QString text = toString();
+  return beyondFileInfo(text) ? lastComponent(text) : fileInfo().fileName();
+}
 
 QString Path::baseName(bool complete) const
 {
+  const QString text = toString();
+  if (beyondFileInfo(text))
+  {
+    const QString name = lastComponent(text);
+    const qsizetype dot = complete ? name.lastIndexOf(QLatin1Char('.')) : name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+  }
   return complete ? fileInfo().completeBaseName() : fileInfo().baseName();
 }
 
 QString Path::extension(bool complete) const
 {
+  const QString text = toString();
+  if (beyondFileInfo(text))
+  {
+    const QString name = lastComponent(text);
+    const qsizetype dot = complete ? name.indexOf(QLatin1Char('.')) : name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+  }
   return complete ? fileInfo().completeSuffix() : fileInfo().suffix();
 }
 
 QString Path::dirPath(bool absolute) const
 {
+  // A short relative text may still have a long absolute form.
+  const QString text = absolute ? absFilePath() : toString();
+  if (beyondFileInfo(text))
+    return directoryOf(text);
   return absolute ? fileInfo().absolutePath() : fileInfo().path();
 }
 

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Character classes as the C locale has them, whatever locale the program
@@ -31,7 +35,7 @@ inline bool isAlnum(unsigned char c)
 
 inline bool isNameChar(unsigned char c)
 {
-  return isAlnum(c) || c == '-' || c == ':' || c == '_';
+  return isAlnum(c) || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
 inline bool isSpace(unsigned char c)
@@ -109,6 +113,153 @@ inline bool isXmlCharacter(uint32_t c)
   return !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// The first byte of [s, e) that is no part of a character XML allows in a
+// document: a control character other than tab, line feed and carriage
+// return (NUL included), and, when the text is UTF-8, a byte that starts no
+// well-formed sequence or one that encodes U+FFFE or U+FFFF.  Null when all
+// are allowed.  Runs of plain printable ASCII are passed over 16 bytes at a
+// time.
+const char *firstBadCharacter(const char *s, const char *e, bool utf8)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  const unsigned char *end = reinterpret_cast<const unsigned char *>(e);
+  while (u < end) {
+#if defined(__SSE2__)
+    // Signed, a byte below 0x20 is a control character or (negative) one
+    // from 0x80 up; tab, line feed and carriage return are taken out again.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - u >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+      const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                           _mm_cmpeq_epi8(v, cr));
+      const __m128i special = _mm_andnot_si128(allowed, _mm_cmplt_epi8(v, blank));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask) {
+        u += __builtin_ctz(unsigned(mask));
+        break;
+      }
+      u += 16;
+    }
+#endif
+    while (u < end && ((*u >= 0x20 && *u < 0x80) || *u == '\n' || *u == '\t' || *u == '\r'))
+      ++u;
+    if (u >= end)
+      return nullptr;
+    const unsigned char b = *u;
+    if (b < 0x80) // a control character
+      return reinterpret_cast<const char *>(u);
+    if (!utf8) {
+      ++u;
+      continue;
+    }
+    const size_t length = utf8SequenceLength(u, size_t(end - u));
+    // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+    if (!length || (length == 3 && b == 0xEF && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))
+      return reinterpret_cast<const char *>(u);
+    u += length;
+  }
+  return nullptr;
+}
+
+// Whether the XML declaration at the start of the text names an encoding
+// other than UTF-8 (whose bytes from 0x80 up are then not checked as UTF-8).
+bool declaresOtherEncoding(const char *s, const char *e)
+{
+  if (e - s < 6 || memcmp(s, "<?xml", 5) != 0 || !isSpace(static_cast<unsigned char>(s[5])))
+    return false;
+  const char *close = static_cast<const char *>(memchr(s, '>', size_t(e - s)));
+  if (!close)
+    return false;
+  const std::string declaration(s, size_t(close - s));
+  size_t at = declaration.find("encoding");
+  if (at == std::string::npos)
+    return false;
+  at += 8;
+  while (at < declaration.size() && (isSpace(static_cast<unsigned char>(declaration[at])) || declaration[at] == '='))
+    ++at;
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+    return false;
+  const size_t stop = declaration.find(declaration[at], at + 1);
+  if (stop == std::string::npos)
+    return false;
+  std::string name = declaration.substr(at + 1, stop - at - 1);
+  for (char &c : name)
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
+  return name != "UTF-8" && name != "UTF8";
+}
+
+// The length of the non-ASCII character at s when it may stand in a name
+// (first: at its start), or 0.  The text is known to be well-formed UTF-8.
+size_t nonAsciiNameCharacter(const char *s, const char *e, bool first)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  const size_t length = utf8SequenceLength(u, size_t(e - s));
+  if (!length)
+    return 0;
+  uint32_t c = u[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i)
+    c = (c << 6) | (u[i] & 0x3F);
+  const bool start = (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+                     (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+                     (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+                     (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+  const bool other = c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return start || (!first && other) ? length : 0;
+}
+
+// Names of entities: letters, '_', ':' and any non-ASCII byte start one;
+// digits, '-' and '.' may follow.
+inline bool isEntityNameStart(unsigned char c)
+{
+  return isAlpha(c) || c == '_' || c == ':' || c >= 0x80;
+}
+
+inline bool isEntityNameChar(unsigned char c)
+{
+  return isEntityNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The parse errors, as XMLDocument::parse reports them.
+enum ParseError {
+  NoError = 0,
+  BadTagName = 1,
+  TagNameMismatch = 2,
+  NestingTooDeep = 3,
+  BadCharacterReference = 4,
+  BadDeclaration = 5,
+  BadEntityReference = 6,
+  UndefinedEntity = 7,
+  BadCharacter = 8,
+  AttributeWithoutValue = 9,
+  BadDoctype = 10,
+  BadComment = 11,
+  LessThanInValue = 12,
+  CdataEndInText = 13,
+  ContentOutsideRoot = 14,
+  BadEndTag = 15,
+  DuplicateAttribute = 16,
+};
+
+// A '&' at s that starts neither a predefined nor a numeric reference: the
+// error it is.  An entity reference of the right form ('&', a name, ';') is
+// taken as a literal '&' (NoError) when unknownEntities is set, since a
+// document type the parser does not read may declare it.
+ParseError otherReference(const char *s, const char *e, bool unknownEntities)
+{
+  const char *q = s + 1;
+  if (q >= e || !isEntityNameStart(static_cast<unsigned char>(*q)))
+    return BadEntityReference;
+  while (q < e && isEntityNameChar(static_cast<unsigned char>(*q)))
+    ++q;
+  if (q >= e || *q != ';')
+    return BadEntityReference;
+  return unknownEntities ? NoError : UndefinedEntity;
+}
+
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
 // and its length, or false when it is malformed or names no character.
 bool numericReference(const char *s, const char *e, uint32_t &value, size_t &length, bool &hex)
@@ -151,14 +302,19 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
 // own hexadecimal reference ("&#xc3;&#xa9;" for U+00E9); a run of such
 // references that together form one well-formed sequence is read as those
 // bytes, so that files written then still read as they were meant.
-size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
+//
+// In an attribute value (attribute set) a '<' is an error.  Tabs and line
+// feeds written as they are stay in the value, as the readers of values
+// that span lines (macro lists, loop lists) expect.
+template <bool attribute>
+size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code, bool unknownEntities)
 {
   const char *e = s + n;
   char *o = out;
   while (s < e) {
     // Copy the run of plain bytes in one go.
     const char *run = s;
-    while (s < e && *s != '&' && *s != '\r')
+    while (s < e && *s != '&' && *s != '\r' && !(attribute && *s == '<'))
       ++s;
     if (s != run) {
       memcpy(o, run, size_t(s - run));
@@ -172,6 +328,11 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
       if (s < e && *s == '\n')
         ++s;
       continue;
+    }
+    if (attribute && *s == '<') {
+      *bad = s;
+      *code = LessThanInValue;
+      return SIZE_MAX;
     }
     size_t rest = size_t(e - s);
     if (rest >= 4 && s[1] == 'l' && s[2] == 't' && s[3] == ';') {
@@ -205,6 +366,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
       bool hex;
       if (!numericReference(s, e, value, length, hex)) {
         *bad = s;
+        *code = BadCharacterReference;
         return SIZE_MAX;
       }
       if (hex && value >= 0xC2 && value <= 0xF4) {
@@ -237,18 +399,27 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
       s += length;
       continue;
     }
-    // Starts no reference: a literal '&'.
+    // Starts no reference XML knows: an error, or a literal '&' for an
+    // entity a document type may declare.
+    const ParseError error = otherReference(s, e, unknownEntities);
+    if (error != NoError) {
+      *bad = s;
+      *code = error;
+      return SIZE_MAX;
+    }
     *o++ = '&';
     ++s;
   }
   return size_t(o - out);
 }
 
-// A decoded copy of [s, s + n), or null with *bad set when a reference is bad.
-char *decodedCopy(const char *s, size_t n, const char **bad)
+// A decoded copy of [s, s + n), or null with *bad and *code set when a
+// reference is bad.
+template <bool attribute>
+char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, bool unknownEntities)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences(s, n, copy, bad);
+  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, unknownEntities);
   if (length == SIZE_MAX) {
     delete[] copy;
     return nullptr;
@@ -292,9 +463,9 @@ bool isWhitespaceOnly(const char *s, const char *e)
 class Parser
 {
 public:
-  Parser(XMLDocument *document, const char *text)
+  Parser(XMLDocument *document, const char *text, const char *textEnd)
     : doc(document), keep(document->keepCharacterData), keepWhitespace(document->keepWhitespaceText), begin(text),
-      end(text + strlen(text)),
+      end(textEnd),
       p(text), lineBase(text)
   {
     // A carriage return alone ends a line too; most texts have none (a
@@ -369,8 +540,16 @@ private:
   size_t readName()
   {
     const char *s = p;
-    while (isNameChar(static_cast<unsigned char>(*p)))
-      ++p;
+    for (;;) {
+      while (isNameChar(static_cast<unsigned char>(*p)))
+        ++p;
+      if (static_cast<unsigned char>(*p) < 0x80)
+        break;
+      const size_t n = nonAsciiNameCharacter(p, end, p == s);
+      if (!n)
+        break;
+      p += n;
+    }
     return size_t(p - s);
   }
 
@@ -379,6 +558,17 @@ private:
     error = code;
     errorLine = lineAt(at);
     errorColumn = int(at - lineStart);
+  }
+
+  // A bad reference in text that runs to the end of the document, with no
+  // ';' after it, is where the document was cut off: no error of its own.
+  void failInText(int code, const char *at, const char *stop)
+  {
+    if (stop == end && !memchr(at, ';', size_t(end - at))) {
+      stopped = true;
+      p = end;
+    } else
+      fail(code, at);
   }
 
   void append(XMLNode *node)
@@ -405,6 +595,8 @@ private:
   }
 
   bool readDeclaration();
+  bool externalIdentifier();
+  bool quotedLiteral();
   void skipDoctype();
   void skipProcessingInstruction();
   void startTag();
@@ -422,6 +614,9 @@ private:
   int line = 0;
   bool loneCarriageReturns = false;
   bool stopped = false;
+  // A document type with an external identifier or an internal subset may
+  // declare entities: references to them are then kept as written.
+  bool unknownEntities = false;
   std::vector<Open> stack;
   XMLNode *result = nullptr;
 };
@@ -445,13 +640,38 @@ void Parser::run()
           fail(5, name - 2);
           return;
         }
+      } else if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':' ||
+                              static_cast<unsigned char>(*name) >= 0x80) ||
+                 (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')) {
+        // A target must be a name, and "xml" in any case is kept for the
+        // declaration.
+        if (!length && p >= end) {
+          stopped = true;
+          return;
+        }
+        fail(BadTagName, p); // a processing instruction names its target
+        return;
+      } else if (!isSpace(static_cast<unsigned char>(*p)) && !(p[0] == '?' && p[1] == '>')) {
+        if (p >= end) {
+          stopped = true;
+          return;
+        }
+        fail(BadTagName, p); // the target is a whole name
+        return;
       } else {
         // Other processing instructions mean nothing here: skipped whole.
         skipProcessingInstruction();
       }
     } else if (strncmp(p, "<!--", 4) == 0) {
       p += 4;
-      const char *close = strstr(p, "-->");
+      // Two hyphens end a comment: they must be followed by '>'.
+      const char *close = strstr(p, "--");
+      if (close && close + 2 < end && close[2] != '>') {
+        fail(BadComment, close);
+        return;
+      }
+      if (close && close + 2 >= end)
+        close = nullptr; // cut off before the '>'
       const char *stop = close ? close : end;
       if (keep && !stack.empty()) {
         XMLComment *comment = new XMLComment(lineEndCopy(p, size_t(stop - p)));
@@ -460,6 +680,10 @@ void Parser::run()
       }
       p = close ? close + 3 : end;
     } else if (strncmp(p, "<![CDATA[", 9) == 0) {
+      if (stack.empty()) {
+        fail(ContentOutsideRoot, p);
+        return;
+      }
       p += 9;
       const char *close = strstr(p, "]]>");
       const char *stop = close ? close : end;
@@ -476,19 +700,49 @@ void Parser::run()
         const char *name = p;
         size_t length = readName();
         const char *afterName = p;
+        if (p >= end) {
+          stopped = true; // cut off in the document type
+          return;
+        }
+        if (!length || (*p != '>' && *p != '[' && !isSpace(static_cast<unsigned char>(*p)))) {
+          fail(BadDoctype, p);
+          return;
+        }
         skipSpace();
-        if (length && *p == '>') {
+        if (*p == '>') {
           delete[] doc->doctype;
           doc->doctype = xmlStringCopy(name, length);
           ++p;
         } else {
           // An external identifier or an internal subset: nothing of it is
           // used, but its markup must not be taken for the document's.
-          p = afterName;
-          skipDoctype();
+          unknownEntities = true;
+          if (!externalIdentifier())
+            return;
+          skipSpace();
+          if (*p == '>') {
+            ++p;
+          } else if (*p == '[') {
+            skipDoctype();
+          } else if (p >= end) {
+            stopped = true;
+            return;
+          } else {
+            fail(BadDoctype, p);
+            return;
+          }
         }
       } else {
-        p += 2;
+        // No markup XML knows ("<!-" with one hyphen, "<!ENTITY" outside a
+        // document type, ...), unless the text ends in the beginning of some.
+        const size_t rest = size_t(end - p);
+        if ((rest < 4 && memcmp(p, "<!--", rest) == 0) || (rest < 9 && memcmp(p, "<![CDATA[", rest) == 0) ||
+            (rest < 10 && memcmp(p, "<!DOCTYPE ", rest) == 0)) {
+          stopped = true;
+          return;
+        }
+        fail(BadTagName, p + 1);
+        return;
       }
     } else if (p[1] == '/') {
       endTag();
@@ -503,16 +757,33 @@ void Parser::run()
 
 bool Parser::readDeclaration()
 {
+  // The declaration opens the document, and holds a version, then perhaps
+  // an encoding, then perhaps a standalone flag, each with a value of its
+  // own form, apart by blanks.
+  if (p - 5 != begin)
+    return false;
+  static const char *const names[] = {"version", "encoding", "standalone"};
+  int next = 0;
   for (;;) {
+    const char *before = p;
     skipSpace();
     if (*p == '?') {
       ++p;
-      if (*p == '>')
-        ++p;
-      return true;
+      if (*p != '>')
+        return false;
+      ++p;
+      return next > 0;
     }
+    if (p == before)
+      return false;
     const char *name = p;
     size_t length = readName();
+    int which = next;
+    while (which < 3 && !(strlen(names[which]) == length && memcmp(name, names[which], length) == 0))
+      ++which;
+    if (which >= 3 || (next == 0 && which != 0))
+      return false;
+    next = which + 1;
     skipSpace();
     if (*p != '=')
       return false;
@@ -524,18 +795,77 @@ bool Parser::readDeclaration()
       return false;
     ++p;
     const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
-    const char *stop = close ? close : end;
-    char **field = nullptr;
-    if (length == 7 && memcmp(name, "version", 7) == 0)
-      field = &doc->version;
-    else if (length == 8 && memcmp(name, "encoding", 8) == 0)
-      field = &doc->encoding;
+    if (!close)
+      return false;
+    const std::string value(p, size_t(close - p));
+    bool good = !value.empty();
+    if (which == 0) {
+      // "1." and digits
+      good = value.size() > 2 && value.compare(0, 2, "1.") == 0 &&
+             value.find_first_not_of("0123456789", 2) == std::string::npos;
+    } else if (which == 1) {
+      // A letter, then letters, digits, '.', '_' and '-'.
+      good = good && isAlpha(static_cast<unsigned char>(value[0]));
+      for (char c : value)
+        good = good && (isAlnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-');
+    } else {
+      good = value == "yes" || value == "no";
+    }
+    if (!good)
+      return false;
+    char **field = which == 0 ? &doc->version : which == 1 ? &doc->encoding : nullptr;
     if (field) {
       delete[] *field;
-      *field = xmlStringCopy(p, size_t(stop - p));
+      *field = xmlStringCopy(p, size_t(close - p));
     }
-    p = close ? close + 1 : end;
+    p = close + 1;
   }
+}
+
+// A quoted literal of a document type at p, or an error (or the end).
+bool Parser::quotedLiteral()
+{
+  const char quote = *p;
+  if (quote != '"' && quote != '\'') {
+    if (p >= end)
+      stopped = true;
+    else
+      fail(BadDoctype, p);
+    return false;
+  }
+  const char *close = static_cast<const char *>(memchr(p + 1, quote, size_t(end - p - 1)));
+  if (!close) {
+    stopped = true;
+    return false;
+  }
+  p = close + 1;
+  return true;
+}
+
+// An optional "SYSTEM" literal or "PUBLIC" literal literal after the name
+// of a document type (at blanks after it); false after an error.
+bool Parser::externalIdentifier()
+{
+  skipSpace();
+  const bool system = strncmp(p, "SYSTEM", 6) == 0;
+  const bool pub = strncmp(p, "PUBLIC", 6) == 0;
+  if (!system && !pub)
+    return true;
+  p += 6;
+  for (int literal = 0; literal < (pub ? 2 : 1); ++literal) {
+    const char *before = p;
+    skipSpace();
+    if (p == before) {
+      if (p >= end)
+        stopped = true;
+      else
+        fail(BadDoctype, p);
+      return false;
+    }
+    if (!quotedLiteral())
+      return false;
+  }
+  return true;
 }
 
 void Parser::skipProcessingInstruction()
@@ -574,17 +904,25 @@ void Parser::endTag()
   const char *name = p;
   size_t length = readName();
   skipSpace();
-  if (*p != '>')
-    return; // not an end tag: the rest is read as text
-  ++p;
-  if (stack.empty())
+  if (p >= end) {
+    stopped = true; // cut off in the end tag
     return;
-  if (length) {
-    const char *open = stack.back().element->tagName;
-    if (!open || strncmp(open, name, length) != 0 || open[length] != 0) {
-      fail(2, name);
-      return;
-    }
+  }
+  // An end tag is '<', '/', the name of the innermost open element,
+  // optional blanks and '>'.
+  if (!length || *p != '>') {
+    fail(BadEndTag, p);
+    return;
+  }
+  ++p;
+  if (stack.empty()) {
+    fail(ContentOutsideRoot, name - 2);
+    return;
+  }
+  const char *open = stack.back().element->tagName;
+  if (!open || strncmp(open, name, length) != 0 || open[length] != 0) {
+    fail(TagNameMismatch, name);
+    return;
   }
   close();
 }
@@ -595,8 +933,18 @@ void Parser::startTag()
   ++p;
   const char *name = p;
   size_t length = readName();
-  if (!length) {
-    fail(1, name);
+  // A name starts with a letter, '_' or ':'.
+  if (!length || !(isAlpha(static_cast<unsigned char>(*name)) || *name == '_' || *name == ':' ||
+                              static_cast<unsigned char>(*name) >= 0x80)) {
+    if (!length && p >= end) {
+      stopped = true;
+      return;
+    }
+    fail(BadTagName, name);
+    return;
+  }
+  if (stack.empty() && result) {
+    fail(ContentOutsideRoot, tagStart); // a second top-level element
     return;
   }
   if (stack.size() >= XMLDocument::maxDepth) {
@@ -620,30 +968,63 @@ void Parser::startTag()
       close();
       return;
     }
-    if (isAlpha(c) || c == '_' || c == '-' || c == ':') {
+    if (isAlpha(c) || c == '_' || c == ':' || c >= 0x80) {
       const char *attrName = p;
       size_t attrLength = readName();
       skipSpace();
-      if (*p != '=')
-        continue; // no '=': the name is dropped
-      ++p;
-      skipSpace();
-      if (*p != '"')
-        continue; // not a quoted value: dropped, the byte is examined again
-      ++p;
-      const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
-      const char *stop = close ? close : end;
-      const char *bad = nullptr;
-      char *value = decodedCopy(p, size_t(stop - p), &bad);
-      if (!value) {
-        fail(4, bad);
+      if (p >= end) {
+        stopped = true; // cut off in the start tag
         return;
       }
-      element->setAttribute(xmlStringCopy(attrName, attrLength), value);
-      p = close ? close + 1 : end;
+      if (*p != '=') {
+        fail(AttributeWithoutValue, attrName);
+        return;
+      }
+      ++p;
+      skipSpace();
+      if (p >= end) {
+        stopped = true;
+        return;
+      }
+      // Either quote delimits a value.
+      const char quote = *p;
+      if (quote != '"' && quote != '\'') {
+        fail(BadTagName, p); // no value at all
+        return;
+      }
+      ++p;
+      const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
+      if (!close) {
+        stopped = true; // cut off in the value
+        return;
+      }
+      const char *stop = close;
+      const char *bad = nullptr;
+      ParseError code = NoError;
+      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, unknownEntities);
+      if (!value) {
+        fail(code, bad);
+        return;
+      }
+      char *attributeName = xmlStringCopy(attrName, attrLength);
+      element->setAttribute(attributeName, value);
+      // Each attribute once: setting one again replaces the value of the
+      // first and leaves it last-but-one (the name given is then freed,
+      // and only its address is compared).
+      const XMLAttribute *last = element->attributes().last;
+      if (last && last->name != attributeName) {
+        fail(DuplicateAttribute, attrName);
+        return;
+      }
+      p = close + 1;
+      // Attributes are apart: a blank, or the end of the tag, follows a value.
+      if (*p != '>' && *p != '/' && *p && !isSpace(static_cast<unsigned char>(*p))) {
+        fail(BadTagName, p);
+        return;
+      }
       continue;
     }
-    if (c == 0) {
+    if (p >= end) {
       stopped = true; // unterminated start tag at the end of the text
       return;
     }
@@ -656,25 +1037,58 @@ void Parser::text()
 {
   const char *next = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
   const char *stop = next ? next : end;
+  if (stack.empty()) {
+    // Outside the root element only blanks may stand between markup.
+    for (const char *q = p; q < stop; ++q) {
+      if (!isSpace(static_cast<unsigned char>(*q))) {
+        fail(ContentOutsideRoot, q);
+        return;
+      }
+    }
+    p = stop;
+    return;
+  }
+  // "]]>" ends a CDATA section and nothing else.
+  for (const char *q = p; (q = static_cast<const char *>(memchr(q, ']', size_t(stop - q)))) != nullptr; ++q) {
+    if (stop - q >= 3 && q[1] == ']' && q[2] == '>') {
+      fail(CdataEndInText, q);
+      return;
+    }
+  }
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
-    char *text = decodedCopy(p, size_t(stop - p), &bad);
+    ParseError code = NoError;
+    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, unknownEntities);
     if (!text) {
-      fail(4, bad);
+      failInText(code, bad, stop);
       return;
     }
     XMLData *data = new XMLData(text);
     data->line = lineAt(p);
     append(data);
   } else {
-    // Text that is not kept is still checked for references that name no
-    // character, so that a document reads or fails the same either way.
+    // Text that is not kept is still checked for references that are
+    // malformed or name no character, so that a document reads or fails the
+    // same either way.
     for (const char *q = p; (q = static_cast<const char *>(memchr(q, '&', size_t(stop - q)))) != nullptr; ++q) {
       uint32_t value;
       size_t length;
       bool hex;
-      if (q + 1 < stop && q[1] == '#' && !numericReference(q, stop, value, length, hex)) {
-        fail(4, q);
+      if (q + 1 < stop && q[1] == '#') {
+        if (!numericReference(q, stop, value, length, hex)) {
+          failInText(BadCharacterReference, q, stop);
+          return;
+        }
+        continue;
+      }
+      const size_t rest = size_t(stop - q);
+      if ((rest >= 4 && (memcmp(q + 1, "lt;", 3) == 0 || memcmp(q + 1, "gt;", 3) == 0)) ||
+          (rest >= 5 && memcmp(q + 1, "amp;", 4) == 0) ||
+          (rest >= 6 && (memcmp(q + 1, "apos;", 5) == 0 || memcmp(q + 1, "quot;", 5) == 0)))
+        continue;
+      const ParseError error = otherReference(q, stop, unknownEntities);
+      if (error != NoError) {
+        failInText(error, q, stop);
         return;
       }
     }
@@ -943,22 +1357,69 @@ void XMLDocument::setError(const char *format, const char *argument)
 
 bool XMLDocument::parse(const char *text)
 {
+  if (!text) {
+    delete root;
+    root = nullptr;
+    return true;
+  }
+  return parseText(text, strlen(text));
+}
+
+bool XMLDocument::parseText(const char *text, size_t length)
+{
   delete root;
   root = nullptr;
-  if (!text)
-    return true;
-  Parser parser(this, text);
-  parser.run();
-  root = parser.takeResult();
   errorColumn = 0;
-  if (!parser.error)
+  const char *end = text + length;
+  int error = NoError;
+  // A text that does not start with markup is no document at all (a
+  // program, plain text): no root, and no error of any place in it.
+  const char *first = text;
+  while (first < end && isSpace(static_cast<unsigned char>(*first)))
+    ++first;
+  if (first >= end || *first != '<')
     return true;
-  static const char *const messages[] = {"", "bad tagName", "tagName mismatch", "nesting too deep",
-                                         "bad character reference", "bad XML declaration"};
-  setError("%s", messages[parser.error]);
-  errorLine = parser.errorLine;
-  errorColumn = parser.errorColumn;
-  if (parser.error >= 4) {
+  // Every byte must be part of a character XML allows, wherever it stands.
+  if (const char *bad = firstBadCharacter(text, end, !declaresOtherEncoding(text, end))) {
+    error = BadCharacter;
+    errorLine = 0;
+    const char *lineStart = text;
+    for (const char *q = text; q < bad; ++q) {
+      if (*q == '\n' || (*q == '\r' && q + 1 < end && q[1] != '\n')) {
+        ++errorLine;
+        lineStart = q + 1;
+      }
+    }
+    errorColumn = int(bad - lineStart);
+  } else {
+    Parser parser(this, text, end);
+    parser.run();
+    root = parser.takeResult();
+    if (!parser.error)
+      return true;
+    error = parser.error;
+    errorLine = parser.errorLine;
+    errorColumn = parser.errorColumn;
+  }
+  static const char *const messages[] = {"",
+                                         "bad tagName",
+                                         "tagName mismatch",
+                                         "nesting too deep",
+                                         "bad character reference",
+                                         "bad XML declaration",
+                                         "bad entity reference",
+                                         "undefined entity",
+                                         "character not allowed in XML",
+                                         "attribute without value",
+                                         "bad document type",
+                                         "double hyphen in comment",
+                                         "'<' in attribute value",
+                                         "']]>' in text",
+                                         "content outside the root element",
+                                         "bad end tag",
+                                         "duplicate attribute"};
+  setError("%s", messages[error]);
+  if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.
     size_t n = strlen(errorText);
     snprintf(errorText + n, sizeof errorText - n, " at line %d, column %d", errorLine + 1, errorColumn + 1);
@@ -995,9 +1456,14 @@ bool XMLDocument::readStream(FILE *file, const char *path)
     }
     buffer[got] = 0;
     const char *text = buffer.get();
-    if (got >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    size_t length = got;
+    if (got >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
       text += 3;
-    return parse(text);
+      length -= 3;
+    }
+    // The length read, not the first NUL: a NUL byte is no character of a
+    // document and is reported as such.
+    return parseText(text, length);
   } else {
     // Not seekable: read it in pieces.
     char piece[65536];
@@ -1013,9 +1479,12 @@ bool XMLDocument::readStream(FILE *file, const char *path)
   }
   data.back() = 0;
   const char *text = data.data();
-  if (data.size() >= 4 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+  size_t length = data.size() - 1;
+  if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
     text += 3;
-  return parse(text);
+    length -= 3;
+  }
+  return parseText(text, length);
 }
 
 bool XMLDocument::read(FILE *file)

@@ -31,11 +31,16 @@ public:
   XMLNode *copyTree(const XMLNode *node, XMLNode *newParent);
 
   // Parses a NUL-terminated text into this document, replacing the root.
-  // False on a malformed start tag ("bad tagName"), a mismatched end tag
+  // False on a malformed start tag ("bad tagName"), an attribute name with
+  // no '=' and value ("attribute without value"), a mismatched end tag
   // ("tagName mismatch") or nesting deeper than maxDepth ("nesting too
   // deep"), a numeric reference that names no character ("bad character
-  // reference") or a malformed declaration ("bad XML declaration"), with
-  // errorLine the 0-based line of the failure.
+  // reference"), a '&' that starts no reference ("bad entity reference"),
+  // a reference to an entity no document type may declare ("undefined
+  // entity"), a byte that is no allowed character: a control character,
+  // NUL included, or malformed UTF-8 unless another encoding is declared
+  // ("character not allowed in XML"), or a malformed declaration ("bad XML
+  // declaration"), with errorLine the 0-based line of the failure.
   bool parse(const char *text);
   // Reads a whole open stream (skipping a UTF-8 byte-order mark) and parses it.
   bool read(FILE *file);
@@ -67,6 +72,8 @@ public:
   int32_t errorColumn = 0;
 
 private:
+  // Parses length bytes (followed by a NUL) of text.
+  bool parseText(const char *text, size_t length);
   bool readStream(FILE *file, const char *path);
   void setError(const char *format, const char *argument);
 };

@@ -226,6 +226,41 @@ TEST(ArgParse, IndirectFiles)
   EXPECT_EQ(quoted.messages.str(), "tool: error: unterminated string in indirect file " + bad.toStdString() + "(2)\n");
 }
 
+// A directory opens for reading but holds no text: it is an error naming
+// it (glibc's text for EISDIR), never an empty list of options, wherever it
+// is named, and the words after it are still read.
+TEST(ArgParse, ADirectoryIsNoIndirectFile)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray directory = QFile::encodeName(dir.path());
+  const QByteArray outer = QFile::encodeName(writeFile(dir.path() + "/outer.txt", "a.c\n@" + directory + "\nb.c\n"));
+  struct Case {
+    std::vector<std::string> words;
+    const char *events;
+    std::string messages;
+  };
+  const std::string expected = "tool: error: can't open indirect file " + directory.toStdString() + ": Is a directory\n";
+  const Case cases[] = {
+      {{"@" + directory.toStdString()}, "", expected},
+      {{"@" + directory.toStdString() + "/", "x.c"}, "arg:x.c",
+       "tool: error: can't open indirect file " + directory.toStdString() + "/: Is a directory\n"},
+      {{"@" + outer.toStdString()}, "arg:a.c arg:b.c", expected},
+      // Opens, but its first read fails.
+      {{"@/proc/self/mem", "y.c"}, "arg:y.c", "tool: error: can't read indirect file /proc/self/mem: Input/output error\n"},
+  };
+  for (const Case &c : cases) {
+    Fixture f;
+    std::vector<const char *> words;
+    for (const std::string &w : c.words)
+      words.push_back(w.c_str());
+    f.parser.parse(int(words.size()), words.data(), 1);
+    EXPECT_EQ(join(f.parser.events), c.events) << c.words[0];
+    EXPECT_EQ(f.messages.str(), c.messages) << c.words[0];
+    EXPECT_EQ(f.channel.errorCount, 1) << c.words[0];
+  }
+}
+
 TEST(ArgParse, AFileBeingReadIsReportedOnceAndNotReadAgain)
 {
   QTemporaryDir dir;

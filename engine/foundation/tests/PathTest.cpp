@@ -1,4 +1,5 @@
 #include "Path.h"
+#include "ReferenceTool.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,56 @@ TEST(PathValue, ComparesWithTextsAndWorksAsKey)
   EXPECT_EQ(byPath.value(Path("/y")), 1);
   QVariant v = QVariant::fromValue(p);
   EXPECT_EQ(v.value<Path>(), Path("/a/b"));
+}
+
+// The parts of a name are found whatever the length of the whole text: the
+// file information of Qt loses them past 32,767 characters.  The expected
+// parts come from coreutils' basename and dirname and from Python's path
+// functions, on the same texts.
+TEST(PathValue, PartsOfNamesOfAnyLength)
+{
+  const std::string basename = ReferenceTool::requireTool("basename");
+  const std::string dirname = ReferenceTool::requireTool("dirname");
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(basename.empty() || dirname.empty() || python.empty());
+  const char *script = "import sys, os.path\n"
+                       "for p in sys.stdin.read().split('\\n'):\n"
+                       "    n = os.path.basename(p)\n"
+                       "    print(os.path.splitext(n)[1][1:], n.partition('.')[2], n.partition('.')[0],\n"
+                       "          os.path.splitext(n)[0], os.path.dirname(os.path.abspath(p)), sep='|')\n";
+  struct Case
+  {
+    QString directory;
+    const char *name;
+  };
+  const QString deep = QString("d/").repeated(20000);
+  const Case cases[] = {
+      {"src/", "main.c"},
+      {QString("d/").repeated(16382), "main.c"},  // 32,770 characters
+      {QString("d/").repeated(16380), "x.c"},     // 32,763 characters
+      {deep, "main.c"},
+      {deep, "archive.tar.gz"},
+      {deep, "Makefile"},
+      {"/" + deep, "a.b.c.s"},
+      {QString("e").repeated(40000) + "/", "startup.s"},
+      {"/tmp/" + QString("f").repeated(33000) + ".dir/", "noext"},
+  };
+  for (const Case &c : cases)
+  {
+    const QString text = c.directory + c.name;
+    const std::string bytes = text.toStdString();
+    const std::string label = std::to_string(text.size()) + " characters, " + c.name;
+    const Path p(text);
+    EXPECT_EQ(p.fileName().toStdString() + "\n", ReferenceTool::runTool({basename, bytes})) << label;
+    EXPECT_EQ(p.dirPath().toStdString() + "\n", ReferenceTool::runTool({dirname, bytes})) << label;
+    const QStringList parts = QString::fromStdString(ReferenceTool::runTool({python, "-c", script}, bytes))
+                                  .trimmed()
+                                  .split('|');
+    ASSERT_EQ(parts.size(), 5) << label;
+    EXPECT_EQ(p.extension(false), parts[0]) << label;
+    EXPECT_EQ(p.extension(true), parts[1]) << label;
+    EXPECT_EQ(p.baseName(false), parts[2]) << label;
+    EXPECT_EQ(p.baseName(true), parts[3]) << label;
+    EXPECT_EQ(p.dirPath(true).toStdString(), parts[4].toStdString()) << label;
+  }
 }

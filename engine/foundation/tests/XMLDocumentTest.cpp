@@ -81,13 +81,11 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
   };
   const Case cases[] = {
     {"empty element with attributes", false, "<a b=\"1\" c=\"x&amp;y\"/>", "a[b=1;c=x&y;]"},
-    {"name without = is dropped", false, "<a b c=\"2\" d e=\"3\"/>", "a[c=2;e=3;]"},
-    {"unquoted value is dropped", false, "<a b=x c=\"2\"/>", "a[c=2;]"},
-    {"nameless end tag", false, "<abc><d></></abc>", "abc(d)"},
     {"whitespace kept as text", true, "<a> <b/> </a>", "a(' ',b,' ')"},
     {"empty text between tags", true, "<a><b/></a>", "a('',b,'')"},
     {"text dropped without character data", false, "<a> x <b/> y </a>", "a(b)"},
-    {"comments kept", true, "<a><!-- c -- d --></a>", "a('',<! c -- d >,'')"},
+    {"comments kept", true, "<a><!-- c - d --></a>", "a('',<! c - d >,'')"},
+    {"cut off in a comment's end", false, "<a><!-- c --", ""},
     {"comments dropped", false, "<a><!--c--><b/></a>", "a(b)"},
     {"cdata always kept", false, "<a><![CDATA[<&>]]></a>", "a({<&>})"},
     {"references", true, "<a>&#65;&#x41;&#x4a;&#321;&lt;&gt;&amp;&apos;&quot;</a>", "a('AAJ\xC5\x81<>&'\"')"},
@@ -99,29 +97,45 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"processing instruction in an element", true, "<a><?pi x?></a>", "a('','')"},
     {"doctype with an internal subset", false, "<!DOCTYPE r [<!ENTITY e \"<x>\"><!-- ] > -->]><r><y/></r>", "r(y)"},
     {"uppercase hex digits", true, "<a>&#x4A;</a>", "a('J')"},
-    {"unknown entity stays literal", true, "<a>&bogus; & x</a>", "a('&bogus; & x')"},
-    {"trailing ampersand", false, "<a b=\"x&\"/>", "a[b=x&;]"},
     // Line ends as XML reads them: a carriage return with a line feed, or
     // alone, is one line feed; one written as a reference stays.
     {"line ends in text", true, "<a>x\r\ny\rz\n&#xd;w\r</a>", "a('x\ny\nz\n\rw\n')"},
+    // In values line ends are line feeds as in text; tabs and line feeds
+    // stay (lists in values may span lines), and so do references.
     {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x\ny\nz\r;]"},
+    {"tabs and line feeds in values", false, "<a b=\"\tx\n\ny&#9;&#10;\"/>", "a[b=\tx\n\ny\t\n;]"},
     {"line ends in comments and cdata", true, "<a><!--1\r2\r\n3--><![CDATA[4\r5\r\r\n]]></a>",
      "a('',<!1\n2\n3>,'',{4\n5\n\n},'')"},
     {"references to the control characters XML allows", true, "<a v=\"&#9;&#xA;\">&#xD;&#x9;&#xFFFD;&#x10000;</a>",
      "a[v=\t\n;]('\r\t\xEF\xBF\xBD\xF0\x90\x80\x80')"},
-    {"second top-level element wins", false, "<a/><b/>", "b"},
     {"unterminated document has no root", false, "<a><b></b>", ""},
     {"unterminated start tag", false, "<a><b x=\"1\"", ""},
+    // A document cut off anywhere is unterminated, not malformed.
+    {"cut off in an attribute name", false, "<a><b x", ""},
+    {"cut off after the equals sign", false, "<a><b x=", ""},
+    {"cut off in a value", false, "<a><b x=\"1&am", ""},
+    {"cut off in a reference in text", true, "<a>x &am", ""},
+    {"cut off in a numeric reference", false, "<a>x &#x4", ""},
+    {"cut off in the document type", false, "<!DOCTYPE Boa", ""},
+    {"cut off in a comment opener", false, "<!DOCTYPE a>\n<!-", ""},
+    {"cut off in a CDATA opener", false, "<a><![CDA", ""},
     {"text first gives no root", false, "hello <a/>", ""},
     {"empty text", false, "", ""},
     {"declaration and doctype", false, "<?xml version=\"1.0\"?><!DOCTYPE r><r/>", "r"},
     {"other processing instruction", false, "<?pi data?><r><?x y?></r>", "r"},
     {"doctype with external id", false, "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", "r"},
-    {"end tag with no open element ignored", false, "</x><r/>", "r"},
-    {"end tag with junk read as text", true, "<r></r x></r>", "r('','x>')"},
-    {"names with punctuation", false, "<a-b:c_d e-f:g_h=\"1\"/>", "a-b:c_d[e-f:g_h=1;]"},
+    // A document type the parser does not read may declare entities: their
+    // references stay as written.
+    {"entity a document type may declare", true, "<!DOCTYPE r SYSTEM \"r.dtd\"><r v=\"&e;\">&f.g;</r>", "r[v=&e;;]('&f.g;')"},
+    {"entity of an internal subset", false, "<!DOCTYPE r [<!ENTITY e \"x\">]><r v=\"&e;\"/>", "r[v=&e;;]"},
+    {"UTF-8 text and names of entities", true, "<a v=\"\xC3\xA9\">\xE2\x82\xAC\xF0\x9F\x98\x80\t\r\n</a>",
+     "a[v=\xC3\xA9;]('\xE2\x82\xAC\xF0\x9F\x98\x80\t\n')"},
+    {"Latin-1 bytes of a declared Latin-1 document", false, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\xFF\"/>",
+     "a[v=\xE9\xFF;]"},
+    {"names with punctuation", false, "<a-b:c_d.e e-f:g_h.i=\"1\"/>", "a-b:c_d.e[e-f:g_h.i=1;]"},
+    {"a value is closed by its own quote", false, "<a b='1\"/>", ""},
+    {"values in either quote", false, "<a b='1' c=\"x'y\" d='x\"y'/>", "a[b=1;c=x'y;d=x\"y;]"},
     {"whitespace around the equals sign", false, "<a b = \"1\"\n c\t=\t\"2\" />", "a[b=1;c=2;]"},
-    {"duplicate attribute replaces", false, "<a b=\"1\" c=\"2\" b=\"3\"/>", "a[b=3;c=2;]"},
   };
   for (const Case &c : cases) {
     XMLDocument doc(c.keep);
@@ -139,7 +153,7 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     int line;
   };
   const Case cases[] = {
-    {"single quotes", "<a b='1'/>", "bad tagName", 0},
+    {"processing instruction target starting with a digit", "<?8ml x?><a/>", "bad tagName", 0},
     {"digit starts attribute", "<a\n 1b=\"x\"/>", "bad tagName", 1},
     {"stray punctuation", "<a>\n\n<b ?></b></a>", "bad tagName", 2},
     {"slash not before >", "<a/ >", "bad tagName", 0},
@@ -172,6 +186,51 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"line counted after a carriage return", "<a>\r\r x&#x1;</a>", "bad character reference at line 3, column 3", 2},
     {"line counted after CR LF", "<a>\r\n x&#x1;</a>", "bad character reference at line 2, column 3", 1},
     {"mismatch after carriage returns", "<a>\r<b>\r\n</a>", "tagName mismatch", 2},
+    // Markup XML knows, in its places.
+    {"nameless end tag", "<abc><d></></abc>", "bad end tag at line 1, column 11", 0},
+    {"end tag with junk", "<r></r x></r>", "bad end tag at line 1, column 8", 0},
+    {"end tag with no open element", "</x><r/>", "content outside the root element at line 1, column 1", 0},
+    {"text before the root", "<?xml version=\"1.0\"?>x<r/>", "content outside the root element at line 1, column 22", 0},
+    {"CDATA outside the root", "<![CDATA[x]]><r/>", "content outside the root element at line 1, column 1", 0},
+    {"duplicate attribute", "<a b=\"1\" c=\"2\" b=\"3\"/>", "duplicate attribute at line 1, column 16", 0},
+    {"attributes without a blank", "<a b=\"1\"c=\"2\"/>", "bad tagName", 0},
+    {"less-than in a value", "<a b=\"x<y\"/>", "'<' in attribute value at line 1, column 8", 0},
+    {"CDATA end in text", "<a>x]]>y</a>", "']]>' in text at line 1, column 5", 0},
+    {"tag name starting with a digit", "<a><1b/></a>", "bad tagName", 0},
+    {"tag name starting with a hyphen", "<-a/>", "bad tagName", 0},
+    {"processing instruction without a target", "<a><? x?></a>", "bad tagName", 0},
+    {"double hyphen in a comment", "<a>\n<!-- c -- d --></a>", "double hyphen in comment at line 2, column 8", 1},
+    {"three hyphens at a comment's end", "<a><!-- c ---></a>", "double hyphen in comment at line 1, column 11", 0},
+    {"document type name with an ampersand", "<!DOCTYPE a&b>\n<a/>", "bad document type at line 1, column 12", 0},
+    {"document type without a name", "<!DOCTYPE >\n<a/>", "bad document type at line 1, column 11", 0},
+    // An attribute is a name, '=' and a quoted value.
+    {"name without =", "<a b c=\"2\"/>", "attribute without value at line 1, column 4", 0},
+    {"name at the end of the tag", "<a\n  b>", "attribute without value at line 2, column 3", 1},
+    {"name before />", "<a c=\"1\" b/>", "attribute without value at line 1, column 10", 0},
+    {"unquoted value", "<a b=x c=\"2\"/>", "bad tagName", 0},
+    // A '&' starts a reference ending in ';'.
+    {"bare ampersand in text", "<a>x & y</a>", "bad entity reference at line 1, column 6", 0},
+    {"bare ampersand in text not kept", "<r><a/>\n & <b/></r>", "bad entity reference at line 2, column 2", 1},
+    {"amp without semicolon", "<a>&amp</a>", "bad entity reference at line 1, column 4", 0},
+    {"amp without semicolon in a value", "<a v=\"&amp x\"/>", "bad entity reference at line 1, column 7", 0},
+    {"trailing ampersand in a value", "<a b=\"x&\"/>", "bad entity reference at line 1, column 8", 0},
+    {"ampersand before a digit", "<a>&1;</a>", "bad entity reference at line 1, column 4", 0},
+    {"undefined entity", "<a>\n&bogus;</a>", "undefined entity at line 2, column 1", 1},
+    {"undefined entity in a value", "<a v=\"&nbsp;\"/>", "undefined entity at line 1, column 7", 0},
+    // Control characters and bytes that are no UTF-8 are no characters of
+    // a document, wherever they stand.
+    {"control character in text", "<a>\n x\x01</a>", "character not allowed in XML at line 2, column 3", 1},
+    {"control character in a value", "<a v=\"\x1f\"/>", "character not allowed in XML at line 1, column 7", 0},
+    {"escape in a comment", "<a><!-- \x1b --></a>", "character not allowed in XML at line 1, column 9", 0},
+    {"form feed after the root", "<a/>\x0c", "character not allowed in XML at line 1, column 5", 0},
+    {"invalid UTF-8 in text", "<a>\xff</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"lone continuation byte in a value", "<a v=\"x\x80\"/>", "character not allowed in XML at line 1, column 8", 0},
+    {"truncated sequence", "<a>\xE2\x82</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"overlong form of '/'", "<a>\xC0\xAF</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"encoded surrogate", "<a>\xED\xA0\x80</a>", "character not allowed in XML at line 1, column 4", 0},
+    {"encoded U+FFFE", "<a>x\xEF\xBF\xBE</a>", "character not allowed in XML at line 1, column 5", 0},
+    {"control character of a Latin-1 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\x02</a>",
+     "character not allowed in XML at line 2, column 4", 1},
   };
   for (const Case &c : cases) {
     XMLDocument doc(true);
@@ -185,6 +244,13 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
   EXPECT_FALSE(doc.parse("<a/><b></c>"));
   ASSERT_NE(rootElement(doc), nullptr);
   EXPECT_STREQ(rootElement(doc)->tagName, "a");
+  for (const char *text : {"<a/>\n<b/>", "<a/>\nb"}) {
+    XMLDocument second;
+    EXPECT_FALSE(second.parse(text));
+    EXPECT_STREQ(second.errorText, "content outside the root element at line 2, column 1");
+    ASSERT_NE(rootElement(second), nullptr);
+    EXPECT_STREQ(rootElement(second)->tagName, "a");
+  }
 }
 
 TEST(XMLDocumentTest, LineNumbersOfNodes)
@@ -235,7 +301,7 @@ TEST(XMLDocumentTest, WhitespaceBetweenElementsCanBeLeftOut)
 TEST(XMLDocumentTest, DeclarationAndDoctype)
 {
   XMLDocument doc;
-  ASSERT_TRUE(doc.parse("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<!DOCTYPE  Morvalen_Solution >\n<s/>"));
+  ASSERT_TRUE(doc.parse("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE  Morvalen_Solution >\n<s/>"));
   EXPECT_STREQ(doc.version, "1.0");
   EXPECT_STREQ(doc.encoding, "UTF-8");
   EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
@@ -266,8 +332,21 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   }
   // A declared value holding a double quote is written back in single quotes.
   XMLDocument apostrophes;
-  ASSERT_TRUE(apostrophes.parse("<?xml version='1\"0'?><s/>"));
+  ASSERT_TRUE(apostrophes.parse("<s/>"));
+  apostrophes.version = xmlStringCopy("1\"0");
   EXPECT_EQ(written(apostrophes, 0), "<?xml  version='1\"0' ?>\n<s/>");
+  // The declaration has XML's form: at the very start, a version first,
+  // then an encoding and a standalone flag in that order, values of their
+  // own forms, blanks between them and "?>" at the end.
+  for (const char *text : {"<?xml?><s/>", "<?xml encoding=\"UTF-8\"?><s/>", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><s/>",
+                           "<?xml Version=\"1.0\"?><s/>", "<?xml version=\"1.&0\"?><s/>", "<?xml version=\"2.0\"?><s/>",
+                           "<?xml version=\"1.0\"encoding=\"UTF-8\"?><s/>", "<?xml version=\"1.0\" encoding=\"UTF-\xff8\"?><s/>",
+                           "<?xml version=\"1.0\" standalone=\"maybe\"?><s/>", "<?xml version=\"1.0\" other=\"x\"?><s/>",
+                           "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><s/>", "<?xml version=\"1.0\" ?<s/>"}) {
+    XMLDocument d;
+    EXPECT_FALSE(d.parse(text)) << text;
+    EXPECT_EQ(std::string(d.errorText).find("bad XML declaration at line 1, column "), 0u) << text << ": " << d.errorText;
+  }
   // A declaration without the quoted value fails rather than giving nothing.
   XMLDocument broken;
   EXPECT_FALSE(broken.parse("<?xml version=1.0?><s/>"));
@@ -292,7 +371,6 @@ TEST(XMLDocumentTest, WriterLayout)
     {"no prologue", "<a><b c=\"1\"/><d/></a>", 2, 0, "<a>\n  <b c=\"1\" />\n  <d/>\n</a>\n"},
     {"indent zero", "<a><b c=\"1\"/><d/></a>", 0, 0, "<a><b c=\"1\" /><d/></a>"},
     {"version only", "<?xml version=\"1.0\"?><a/>", 2, 0, "<?xml  version=\"1.0\" ?>\n<a/>\n"},
-    {"encoding only", "<?xml encoding=\"UTF-8\"?><a/>", 2, 0, "<?xml  encoding=\"UTF-8\" ?>\n<a/>\n"},
     {"both and doctype", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE t><a/>", 2, 0,
      "<?xml  version=\"1.0\" encoding=\"UTF-8\" ?>\n<!DOCTYPE t>\n<a/>\n"},
     {"wraps two attributes", "<a><b name=\"first\" value=\"second\"/></a>", 2, 20,
@@ -309,7 +387,8 @@ TEST(XMLDocumentTest, WriterLayout)
     {"utf-8 as the reference of its code point", "<a v=\"\xc3\xa9\xc2\xb7\"/>", 2, 0, "<a v=\"&#233;&#183;\" />\n"},
     {"references above 0xff kept whole", "<a v=\"&#x20ac;\xe4\xb8\x80\xf0\x9d\x84\x9e&#256;\"/>", 2, 0,
      "<a v=\"&#8364;&#19968;&#119070;&#256;\" />\n"},
-    {"a byte that starts no sequence is Latin-1", "<a v=\"\xe9x\xc3\"/>", 2, 0, "<a v=\"&#233;x&#195;\" />\n"},
+    {"a byte that starts no sequence is Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe9x\xc3\"/>", 2, 0,
+     "<?xml  version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<a v=\"&#233;x&#195;\" />\n"},
     {"text child", "<b>x &amp; y</b>", 2, 0, "<b>x &amp; y</b>\n"},
     {"cdata child", "<a><![CDATA[ <x> ]]></a>", 2, 0, "<a>\n  <![CDATA[ <x> ]]></a>\n"},
   };
@@ -324,6 +403,13 @@ TEST(XMLDocumentTest, WriterLayout)
 
 TEST(XMLDocumentTest, NullValuesAndProgramBuiltTrees)
 {
+  {
+    // An encoding without a version, as a program may set it.
+    XMLDocument encodingOnly;
+    ASSERT_TRUE(encodingOnly.parse("<a/>"));
+    encodingOnly.encoding = xmlStringCopy("UTF-8");
+    EXPECT_EQ(written(encodingOnly, 2, 0), "<?xml  encoding=\"UTF-8\" ?>\n<a/>\n");
+  }
   XMLDocument doc;
   XMLElement *a = new XMLElement(xmlStringCopy("a"));
   a->setAttribute(xmlStringCopy("n"), nullptr);

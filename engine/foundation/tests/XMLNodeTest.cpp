@@ -294,16 +294,20 @@ TEST(XMLNodeTest, ManyAttributesBehaveAsAFew)
     }
   }
 
-  // A start tag with a great many attributes is read in linear time.
+  // A start tag with a great many attributes is read in linear time, and
+  // one named twice is refused (XML allows each once) as quickly.
   std::string text = "<big";
   for (int i = 0; i < 200000; ++i)
-    text += " n" + std::to_string(i % 150000) + "=\"" + std::to_string(i) + "\"";
-  text += "/>";
+    text += " n" + std::to_string(i) + "=\"" + std::to_string(i % 150000) + "\"";
   XMLDocument doc;
-  ASSERT_TRUE(doc.parse(text.c_str()));
+  ASSERT_TRUE(doc.parse((text + "/>").c_str())) << doc.errorText;
   auto *big = dynamic_cast<XMLElement *>(doc.root);
   ASSERT_NE(big, nullptr);
-  EXPECT_STREQ(big->attribute("n0"), "150000");
-  EXPECT_STREQ(big->attribute("n149999"), "149999");
+  EXPECT_STREQ(big->attribute("n0"), "0");
+  EXPECT_STREQ(big->attribute("n150000"), "0");
+  EXPECT_STREQ(big->attribute("n199999"), "49999");
   EXPECT_STREQ(big->attributes().first->name, "n0");
+  XMLDocument twice;
+  EXPECT_FALSE(twice.parse((text + " n123456=\"x\"/>").c_str()));
+  EXPECT_EQ(std::string(twice.errorText).find("duplicate attribute at line 1, column "), 0u) << twice.errorText;
 }

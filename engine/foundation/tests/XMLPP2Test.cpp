@@ -310,6 +310,10 @@ TEST_F(XMLPP2IncludeTest, IncludeCases)
      "<r><c b=\"$(X)\"/></r>", ""},
     {"include with macros", "<r><include filename=\"plain.xml\" expand_macros=\"1\" macros=\"X=5&#10;\"/></r>",
      "<r><m a=\"5\" k=\"old\"><c b=\"5\"/></m></r>", ""},
+    // Definitions on lines of their own: the line feeds go, nothing else.
+    {"include with macros on several lines",
+     "<r><include filename=\"plain.xml\" expand_macros=\"1\" macros=\"W=4;\nX=6\n\"/></r>",
+     "<r><m a=\"6\" k=\"old\"><c b=\"6\"/></m></r>", ""},
     {"inherited attributes, a missing one as empty",
      "<r><include filename=\"plain.xml\" inherit_attributes=\"k;gone\" k=\"new\"/></r>",
      "<r><m a=\"$(X)\" k=\"new\" gone=\"\"><c b=\"$(X)\"/></m></r>", ""},

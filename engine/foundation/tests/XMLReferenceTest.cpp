@@ -17,6 +17,8 @@
 #include "XMLData.h"
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -96,6 +98,43 @@ std::vector<Case> cases()
     {"doctype with an internal subset", "<!DOCTYPE r [<!ENTITY e \"<x>\">]><r><y/></r>"},
     {"declaration inside an element", "<a><?xml bogus?><b/></a>"},
     {"processing instruction inside an element", "<a>x<?pi y?>z</a>"},
+    {"declaration without a version", "<?xml encoding=\"UTF-8\"?><a/>"},
+    {"declaration out of order", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><a/>"},
+    {"declaration after a blank", " <?xml version=\"1.0\"?><a/>"},
+    {"two declarations", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>"},
+    {"version with a reference", "<?xml version=\"1.&amp;0\"?><a/>"},
+    {"standalone neither yes nor no", "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>"},
+    {"processing instruction target with a digit", "<?8ml x?><a/>"},
+    {"processing instruction target xml in capitals", "<?XmL x?><a/>"},
+    {"processing instruction target and a bar", "<?xm| version=\"1.0\"?><a/>"},
+    {"processing instruction without data", "<a><?pi?></a>"},
+    {"attribute name starting with a hyphen", "<a -b=\"1\"/>"},
+    {"values in either quote", "<a b='1' c=\"x'y\" d='x\"y'/>"},
+    {"apostrophe value with a less-than", "<a b='<'/>"},
+    {"text after the root", "<a/>\n x"},
+    {"end tag after the root", "<a/></a>"},
+    {"CDATA before the root", "<![CDATA[x]]><a/>"},
+    {"unknown markup", "<a><!-x--></a>"},
+    {"document type name with an ampersand", "<!DOCTYPE a&b><a/>"},
+    {"public document type", "<!DOCTYPE a PUBLIC \"-//X//DTD A//EN\"\n  'a.dtd'><a/>"},
+    {"public document type with one literal", "<!DOCTYPE a PUBLIC \"-//X//DTD A//EN\"><a/>"},
+    {"system document type and subset", "<!DOCTYPE a SYSTEM \"a.dtd\" [<!ELEMENT a ANY>]><a/>"},
+    {"document type with junk", "<!DOCTYPE a SYSTEM \"a.dtd\" &\"b\"><a/>"},
+    {"document type with an unquoted literal", "<!DOCTYPE a SYSTEM a.dtd><a/>"},
+    {"document type with another word", "<!DOCTYPE a OTHER><a/>"},
+    {"names with dots", "<a.b c.d=\"1\"/>"},
+    {"names beyond ASCII", "<caf\xC3\xA9 \xC3\xA9t\xC3\xA9=\"1\"><\xE4\xB8\xAD\xE6\x96\x87/><a\xCC\x80\xC2\xB7/></caf\xC3\xA9>"},
+    {"multiplication sign in a name", "<a\xC3\x97b/>"},
+    {"combining mark starting a name", "<\xCC\x80a/>"},
+    {"middle dot starting an attribute name", "<a \xC2\xB7b=\"1\"/>"},
+    {"arrow in a name", "<a\xE2\x86\x92/>"},
+    {"end tag of a name beyond ASCII", "<caf\xC3\xA9></cafe>"},
+    {"tab, line feed and carriage return in a value", "<a b=\"x\ty\nz\r\nw\"/>"},
+    {"NUL in text", std::string("<a>x\0y</a>", 10)},
+    {"control character in a comment", "<a><!-- \x02 --></a>"},
+    {"invalid UTF-8 in a name", "<a\xff/>"},
+    {"Latin-1 bytes declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xe9\"/>"},
+    {"Latin-1 bytes undeclared", "<a b=\"\xe9\"/>"},
   };
 }
 
@@ -243,6 +282,19 @@ const char *const domWalk = "import sys, xml.dom.minidom as m\n"
                             "    for c in n.childNodes: yield from walk(c)\n"
                             "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
 
+// The same with each tab and line feed of an attribute value as a blank:
+// the parser keeps those written in a value as they stand (lists in values
+// may span lines) where XML's readers make them blanks.
+const char *const domWalkValuesAsXML = "import sys, xml.dom.minidom as m\n"
+                                       "d = m.parseString(sys.stdin.buffer.read())\n"
+                                       "def walk(n):\n"
+                                       "    if n.nodeType in (n.TEXT_NODE, n.CDATA_SECTION_NODE): yield n.data\n"
+                                       "    if n.attributes:\n"
+                                       "        for k in sorted(n.attributes.keys()):\n"
+                                       "            yield k + '=' + n.attributes[k].value.replace('\\t', ' ').replace('\\n', ' ')\n"
+                                       "    for c in n.childNodes: yield from walk(c)\n"
+                                       "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
+
 } // namespace
 
 // Carriage returns in text, alone or before a line feed, read as XML reads
@@ -293,4 +345,179 @@ TEST(XMLReferenceTest, WrittenFilesHoldOnlyCharactersXMLAllows)
   XMLDocument back(true);
   ASSERT_TRUE(back.parse(out.c_str())) << back.errorText;
   EXPECT_EQ(writtenText(back), out);
+}
+
+namespace {
+
+struct Mutation {
+  std::string name;
+  std::string text;
+};
+
+// The places of a text where a value or character data may hold more: the
+// bytes inside double-quoted attribute values, and inside text between tags
+// that holds more than blanks.
+std::vector<size_t> contentPlaces(const std::string &s)
+{
+  std::vector<size_t> places;
+  bool inTag = false, inValue = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (inValue) {
+      if (c == '"')
+        inValue = false;
+      else
+        places.push_back(i);
+    } else if (inTag) {
+      if (c == '"')
+        inValue = true;
+      else if (c == '>')
+        inTag = false;
+    } else if (c == '<') {
+      // Comments are content here; a document type is markup.
+      inTag = s.compare(i, 4, "<!--") != 0;
+    } else if (i > 0 && c != ' ' && c != '\n' && s[i - 1] != '>') {
+      places.push_back(i);
+    }
+  }
+  return places;
+}
+
+// The places of the attributes of a text: where each name starts and where
+// its value's closing quote is.
+std::vector<std::pair<size_t, size_t>> attributePlaces(const std::string &s)
+{
+  std::vector<std::pair<size_t, size_t>> places;
+  for (size_t eq = s.find("=\""); eq != std::string::npos; eq = s.find("=\"", eq + 1)) {
+    size_t start = eq;
+    while (start > 0 && (isalnum(static_cast<unsigned char>(s[start - 1])) || s[start - 1] == '_'))
+      --start;
+    const size_t close = s.find('"', eq + 2);
+    if (start < eq && close != std::string::npos && s.compare(0, 5, "<?xml") != 0)
+      places.emplace_back(start, close);
+  }
+  return places;
+}
+
+// Seeded mutations of a real document: bytes that are no UTF-8, control
+// characters, malformed and undefined references and attributes without a
+// value put into values and text; the same places given well-formed
+// characters and references; truncations and flipped bytes anywhere.
+std::vector<Mutation> mutations(const std::string &original, unsigned seed, int count)
+{
+  struct Insertion {
+    const char *name;
+    const char *bytes;
+    size_t length;
+  };
+  static const Insertion insertions[] = {
+      {"byte FF", "\xFF", 1},
+      {"lone continuation byte", "\x80", 1},
+      {"truncated sequence", "\xE2\x82", 2},
+      {"overlong slash", "\xC0\xAF", 2},
+      {"encoded surrogate", "\xED\xA0\x80", 3},
+      {"encoded U+FFFF", "\xEF\xBF\xBF", 3},
+      {"U+0001", "\x01", 1},
+      {"U+001F", "\x1F", 1},
+      {"vertical tab", "\x0B", 1},
+      {"NUL", "\0", 1},
+      {"amp without semicolon", "&amp", 4},
+      {"ampersand and blank", "& x", 3},
+      {"undefined entity", "&bogus;", 7},
+      {"reference to U+0001", "&#1;", 4},
+      {"ampersand at the end", "&", 1},
+      // Well-formed: must read, and read the same.
+      {"e acute", "\xC3\xA9", 2},
+      {"euro sign", "\xE2\x82\xAC", 3},
+      {"astral character", "\xF0\x9F\x98\x80", 4},
+      {"predefined references", "&amp;&lt;&gt;&quot;&apos;", 25},
+      {"numeric references", "&#233;&#x20AC;&#x1F600;", 23},
+      {"delete and C1 control", "\x7F\xC2\x85", 3},
+      {"tab", "\t", 1},
+  };
+  const std::vector<size_t> content = contentPlaces(original);
+  const std::vector<std::pair<size_t, size_t>> attributes = attributePlaces(original);
+  std::mt19937 random(seed);
+  std::vector<Mutation> list;
+  const int kinds = int(std::size(insertions)) + 4;
+  for (int n = 0; n < count; ++n) {
+    const int kind = n % kinds;
+    std::string text = original;
+    std::string name;
+    if (kind < int(std::size(insertions))) {
+      const Insertion &insertion = insertions[kind];
+      const size_t at = content[random() % content.size()];
+      text.insert(at, insertion.bytes, insertion.length);
+      name = std::string(insertion.name) + " at " + std::to_string(at);
+    } else if (kind == int(std::size(insertions))) {
+      // <a b>: the name stays, its '=' and value go.
+      const auto &a = attributes[random() % attributes.size()];
+      const size_t eq = original.find('=', a.first);
+      text.erase(eq, a.second + 1 - eq);
+      name = "attribute without value at " + std::to_string(a.first);
+    } else if (kind == int(std::size(insertions)) + 1) {
+      const size_t at = random() % original.size();
+      text.resize(at);
+      name = "truncated to " + std::to_string(at);
+    } else {
+      const size_t at = random() % original.size();
+      const unsigned char bit = kind == int(std::size(insertions)) + 2 ? 0x80 : 0x40;
+      text[at] = char(static_cast<unsigned char>(text[at]) ^ bit);
+      name = "byte " + std::to_string(at) + " xor " + std::to_string(bit);
+    }
+    list.push_back({name, text});
+  }
+  return list;
+}
+
+} // namespace
+
+// Mutations of files the system reads (a solution and a memory map): every
+// one xmllint rejects is rejected by the parser too, and every one it
+// accepts reads with the same content, as another reader finds in the input
+// and in what the parser writes back.
+TEST(XMLReferenceTest, MutationsOfRealFilesReadAsXmllintReadsThem)
+{
+  const std::string xmllint = ReferenceTool::requireTool("xmllint");
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(xmllint.empty() || python.empty());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const char *const sources[] = {MORVALEN_TEST_DATA "/../../../resources/samples/hello/hello.kqp",
+                                 MORVALEN_TEST_DATA "/../../../resources/samples/hello/memory_map.xml"};
+  unsigned seed = 1;
+  for (const char *source : sources) {
+    QFile f(QString::fromUtf8(source));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << source;
+    const QByteArray bytes = f.readAll();
+    const std::string original(bytes.constData(), size_t(bytes.size()));
+    for (const Mutation &m : mutations(original, seed++, 120)) {
+      const QString path = dir.filePath(QStringLiteral("m.xml"));
+      {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(m.text.data(), qint64(m.text.size()));
+      }
+      XMLDocument doc(true);
+      const bool ours = doc.load(QFile::encodeName(path).constData()) && doc.root != nullptr;
+      const LintResult reference = ::xmllint(QString::fromStdString(xmllint), path);
+      const std::string label = std::string(source).substr(std::string(source).rfind('/') + 1) + ", " + m.name;
+      EXPECT_EQ(ours, reference.accepted) << label << ": ours " << (ours ? "accepts" : "rejects: ")
+                                          << (ours ? "" : doc.errorText) << ", xmllint "
+                                          << (reference.accepted ? "accepts" : "rejects");
+      // A bad character or reference is found where it stands, by both.
+      const bool placed = strstr(doc.errorText, "character") || strstr(doc.errorText, "reference") ||
+                          strstr(doc.errorText, "entity");
+      if (!ours && reference.line && placed) {
+        EXPECT_EQ(doc.errorLine + 1, reference.line) << label << ": " << doc.errorText;
+      }
+      if (ours && reference.accepted) {
+        // The same texts and values, read by another reader, in what was
+        // read and in what the parser writes back.
+        EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalkValuesAsXML}, writtenText(doc)),
+                  ReferenceTool::runTool({python, "-c", domWalkValuesAsXML}, m.text))
+            << label;
+      }
+    }
+  }
 }

@@ -468,3 +468,29 @@ TEST_F(CcProgramTest, FileTypeOptionsOverrideTheExtension)
 }
 
 } // namespace
+
+// A directory given as an option file is refused with its name, as the GCC
+// driver refuses "@dir", and nothing is compiled, whatever else the command
+// line names.
+TEST_F(CcProgramTest, DirectoryAsOptionFileIsAnError)
+{
+  write("src/add.c", goodSource);
+  ASSERT_TRUE(QDir().mkpath(work + "/opts"));
+  const QStringList lines[] = {
+      {"@opts"},
+      {"-cpu=Cortex-M3", "-c", "@opts", "src/add.c"},
+      {"-cpu=Cortex-M3", "@" + work + "/opts/", "-c", "src/add.c"},
+  };
+  for (const QStringList &arguments : lines) {
+    const ToolRun r = runCc(arguments);
+    const QString word = arguments.filter(QRegularExpression("^@")).first();
+    EXPECT_EQ(r.status, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(cc + ": error: can't open indirect file " + word.mid(1) +
+                                                    ": Is a directory\n"))
+        << r.err.toStdString();
+    EXPECT_EQ(files(), (QStringList{"src/add.c"})) << r.out.toStdString();
+  }
+  const ToolRun gcc = programtest::run("arm-none-eabi-gcc", {"-c", "@opts", "src/add.c"}, work);
+  EXPECT_EQ(gcc.status, 1);
+  EXPECT_TRUE(gcc.err.contains("@-file refers to a directory")) << gcc.err.toStdString();
+}
