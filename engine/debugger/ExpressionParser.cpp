@@ -558,7 +558,9 @@ Expression *ExpressionParser::tryCast()
   type.reset(parseTypeSuffixes(type.release()));
   expect(Token::RightParenthesis, "')' expected");
   m_lexer->advance();
-  ExpressionPtr operand(parseExpression(-4));
+  // A cast binds as tightly as the other unary operators, as in C:
+  // (float)a / 3 divides the converted a, (char)x + 1 adds to the char.
+  ExpressionPtr operand(parseUnary());
   Expression *cast = new CastExpression(type.get(), operand.get(), this);
   type.release();
   operand.release();

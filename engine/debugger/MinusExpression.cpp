@@ -6,8 +6,8 @@ MinusExpression::MinusExpression(Expression *left, Expression *right) : BinaryEx
 
 ExpressionValue MinusExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.subtract(right);
   } catch (ParserException &e) {

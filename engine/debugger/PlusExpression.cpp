@@ -6,8 +6,8 @@ PlusExpression::PlusExpression(Expression *left, Expression *right) : BinaryExpr
 
 ExpressionValue PlusExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.add(right);
   } catch (ParserException &e) {
