@@ -630,6 +630,26 @@ VarInfo *DwarfExpressionEvaluator::checkedVariable(MarkerType *marker) const
   return v;
 }
 
+// A function whose entry has no code of its own (the abstract instance of
+// an inlined or cloned function, as -O2 and link-time optimisation leave
+// it): the out-of-line copy that names it as its origin, when the program
+// has one; else the entry itself.
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::concreteInstance(Entry *entry) const
+{
+  if (!m_dwarf || !entry || entry->tag != TagSubprogram || entry->findOwnAttribute(AttributeLowPc) ||
+      entry->findOwnAttribute(AttributeRanges))
+    return entry;
+  for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
+    Entry *root = u->root();
+    for (Entry *c = root ? root->firstChild() : nullptr; c; c = c->nextSibling())
+      if (c->tag == TagSubprogram && (c->findOwnAttribute(AttributeLowPc) || c->findOwnAttribute(AttributeRanges)) &&
+          c->abstractOrigin() == entry &&
+          !isDiscardedCopy(c))
+        return c;
+  }
+  return entry;
+}
+
 bool DwarfExpressionEvaluator::isDiscardedCopy(Entry *entry) const
 {
   if (const DwarfAttribute *l = entry->findOwnAttribute(AttributeLocation)) {
@@ -907,7 +927,7 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
         found = nullptr;
     }
     if (found)
-      return located(found);
+      return located(concreteInstance(found));
   }
   if (VarInfo *symbol = fromElfSymbol(name))
     return symbol;

@@ -72,6 +72,10 @@ Builds &builds()
       return built;
     }
   }
+  // Functions that link-time optimisation copies under other names.
+  built.error = buildTarget(dir, "clones", "-O2", "clones_lto.elf", {"-mcpu=cortex-m3", "-mthumb", "-flto"});
+  if (!built.error.isEmpty())
+    return built;
   // An ARM-state program for a Cortex-A9.
   built.error = buildTarget(dir, "formats", "-O0", "cortex_a9.elf", {"-mcpu=cortex-a9", "-marm"});
   return built;
@@ -127,6 +131,7 @@ TEST_F(ZephLoadUserProgram, PipedAndRedirectedInputReachesTheProgramWithItsEnd)
       QStringLiteral("%1 < /dev/null"),
       QStringLiteral("printf 'x\\n' | %1"),
       QStringLiteral("printf '' | %1"),
+      QStringLiteral("%1 <&-"),  // a closed input is at its end
   };
   for (const QString &feed : feeds) {
     SCOPED_TRACE(feed.toStdString());
@@ -387,6 +392,54 @@ TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsAndStepsStopWhereGdbStops)
   EXPECT_GT(run.out.indexOf(QStringLiteral("\n0) main()\t") + sources + QStringLiteral("/calls.c:%1\n").arg(afterLine), into),
             into)
       << run.out.toStdString();
+}
+
+// walk and total are in the symbol table only as their optimised copies
+// (walk.constprop.0): a breakpoint on each stops where gdb puts it, and the
+// stop shows the function and its data.
+TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsCopiedByOptimisationStopWhereGdbStops)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("gdb-multiarch")).isEmpty())
+    FAIL() << "gdb-multiarch is not installed";
+  const ProgramRun symbols = runProgram(QStringLiteral("arm-none-eabi-nm"), {dir + "/clones_lto.elf"}, dir, user);
+  ASSERT_EQ(symbols.status, 0) << symbols.err.toStdString();
+  struct Function
+  {
+    const char *name;
+    const char *print;  // an expression of its arguments at the stop
+    const char *value;
+  };
+  const Function functions[] = {{"walk", "p->next->value", "2"}, {"total", "p[4]", "50"}};
+  for (const Function &f : functions) {
+    SCOPED_TRACE(f.name);
+    // The copy is what the symbol table has; the name itself is not there.
+    EXPECT_FALSE(QRegularExpression(QStringLiteral(" %1\n").arg(QLatin1String(f.name))).match(symbols.out).hasMatch())
+        << symbols.out.toStdString();
+    uint32_t address = 0;
+    int line = 0;
+    ASSERT_TRUE(gdbBreakpoint(dir + "/clones_lto.elf", f.name, address, line));
+    ASSERT_TRUE(writeFile(dir + "/clone.js", QStringLiteral("Debug.wait(10000);\n"
+                                                             "Debug.setprintradix(10);\n"
+                                                             "Debug.breakexpr(\"%1\");\n"
+                                                             "Debug.go();\n"
+                                                             "Debug.wait(10000);\n"
+                                                             "Debug.print(\"$pc\", \"x\");\n"
+                                                             "Debug.echo(\"line \" + Debug.getlinenumber());\n"
+                                                             "Debug.where();\n"
+                                                             "Debug.print(\"%2\");\n"
+                                                             "Debug.quit();\n")
+                                                  .arg(QLatin1String(f.name), QLatin1String(f.print))
+                                                  .toUtf8()));
+    const ProgramRun run =
+        zephload({"-quiet", "-target", "sim", "clones_lto.elf", "-debug", "-break", "main", "-script", "clone.js"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("@pc=0x%1\n").arg(address, 8, 16, QLatin1Char('0'))))
+        << std::hex << address << "\n" << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nline %1\n").arg(line))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n0) %1(").arg(QLatin1String(f.name)))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n%1=%2\n").arg(QLatin1String(f.print), QLatin1String(f.value))))
+        << run.out.toStdString();
+  }
 }
 
 TEST_F(ZephLoadUserProgram, DebugCommandsFromAPipeRunInTurnAndTheirEndEndsTheSession)
