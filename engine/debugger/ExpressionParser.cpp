@@ -27,6 +27,7 @@
 #include "LogicalOrExpression.h"
 #include "LshiftExpression.h"
 #include "LtExpression.h"
+#include "BinaryExpression.h"
 #include "MinusExpression.h"
 #include "ModExpression.h"
 #include "MultiplyExpression.h"
@@ -292,6 +293,8 @@ Expression *ExpressionParser::parseOperators(Expression *first, int level)
       Expression *node = makeBinary(code, left.get(), right.get());
       if (!node)
         fail("operator not supported");
+      if (code == Token::Plus || code == Token::Minus)
+        static_cast<BinaryExpression *>(node)->setParser(this);
       left.release();
       right.release();
       left.reset(node);

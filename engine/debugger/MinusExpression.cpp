@@ -8,6 +8,9 @@ ExpressionValue MinusExpression::evaluate()
 {
   ExpressionValue left = operandValue(m_left);
   ExpressionValue right = operandValue(m_right);
+  ExpressionValue moved;
+  if (pointerArithmetic(left, right, true, moved))
+    return moved;
   try {
     return left.subtract(right);
   } catch (ParserException &e) {

@@ -8,6 +8,9 @@ ExpressionValue PlusExpression::evaluate()
 {
   ExpressionValue left = operandValue(m_left);
   ExpressionValue right = operandValue(m_right);
+  ExpressionValue moved;
+  if (pointerArithmetic(left, right, false, moved))
+    return moved;
   try {
     return left.add(right);
   } catch (ParserException &e) {

@@ -849,11 +849,13 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findGlobal(const QStri
         if (named(e, last.constData()) && !e->findOwnAttribute(AttributeDeclaration) &&
             (e->tag == TagVariable || e->tag == TagSubprogram) && qualifiedName(e) == joined)
           return e;
-    // A static member defined outside its class names its declaration.
+    // A static member or a member function defined outside its class names
+    // its declaration.
     for (DwarfCompilationUnit *u : m_dwarf->compilationUnits())
       for (Entry *e : u->allEntries())
-        if (e->tag == TagVariable && e->findOwnAttribute(AttributeSpecification) &&
-            e->findOwnAttribute(AttributeLocation)) {
+        if (((e->tag == TagVariable && e->findOwnAttribute(AttributeLocation)) ||
+             (e->tag == TagSubprogram && (e->findOwnAttribute(AttributeLowPc) || e->findOwnAttribute(AttributeRanges)))) &&
+            e->findOwnAttribute(AttributeSpecification)) {
           Entry *s = e->specification();
           if (s && s != e && named(s, last.constData()) && qualifiedName(s) == joined)
             return e;
@@ -1328,6 +1330,11 @@ ExpressionValue DwarfExpressionEvaluator::scopedMember(MarkerType *marker, const
 ExpressionValue DwarfExpressionEvaluator::addressOf(MarkerType *marker)
 {
   VarInfo *v = checkedVariable(marker);
+  // A function is its address: &main is main, as in C.
+  uint32_t low = 0, high = 0;
+  if (v->kind() == DebugMarkerType::Constant && v->typeEntry() && v->typeEntry()->tag == TagSubprogram &&
+      v->typeEntry()->pcRange(low, high))
+    return ExpressionValue::fromVarInfo(v);
   if (v->kind() == DebugMarkerType::Register || v->kind() == DebugMarkerType::Constant)
     throw ParserException("can't take the address of a register/constant");
   if (!v->isMemory())

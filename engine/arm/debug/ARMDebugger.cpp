@@ -21,6 +21,7 @@
 #include "Expression.h"
 #include "HException.h"
 #include "IdentifierExpression.h"
+#include "ScopedIdentifierExpression.h"
 #include "Lexer.h"
 #include "MemoryDump.h"
 #include "MyARMInstructionSetDisassembler.h"
@@ -1148,10 +1149,11 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
       if (!evaluatorObject->atEnd())
         throw ParserException("end of expression expected", evaluatorObject->lexer()->tokenStart());
       // A function the symbol table names otherwise (a clone such as
-      // walk.constprop.0 that optimisation leaves), found by its debugging
-      // information: a breakpoint on its code, as on a symbol's.
+      // walk.constprop.0 that optimisation leaves, a C++ member function
+      // by its qualified name), found by its debugging information: a
+      // breakpoint on its code, as on a symbol's.
       VarInfo *function = nullptr;
-      if (dynamic_cast<IdentifierExpression *>(tree.get())) {
+      if (dynamic_cast<IdentifierExpression *>(tree.get()) || dynamic_cast<ScopedIdentifierExpression *>(tree.get())) {
         const ExpressionValue v = tree->evaluate();
         function = dynamic_cast<VarInfo *>(v.varInfo());
         uint32_t low = 0, high = 0;

@@ -129,7 +129,13 @@ const std::map<QString, QStringList> &expressionTable()
         "g_ushort / g_char", "g_uchar % g_char", "g_uchar > g_char", "g_short + g_ushort",
         // A cast binds to its operand alone.
         "(double)g_int / 3", "(float)g_short / 4", "(char)g_int + 1000", "(unsigned char)g_uint * 2",
-        "(short)g_uint - g_short"}},
+        "(short)g_uint - g_short",
+        // + and - on pointers and arrays move by whole elements.
+        "g_text + 1", "*(g_text + 2)", "2 + g_text", "*(g_name + 2)", "&g_matrix[0][0] + 4",
+        "*(&g_matrix[0][0] + 4)", "&g_matrix[1][2] - &g_matrix[0][1]", "g_ring.next + 1", "g_path + 2",
+        "(*(g_path + 2))->y", "&g_matrix[1][0] - 2", "g_text + g_uchar - 249",
+        // A function's address.
+        "&leaf", "&add"}},
   };
   return table;
 }
