@@ -6,8 +6,8 @@ BitAndExpression::BitAndExpression(Expression *left, Expression *right) : Binary
 
 ExpressionValue BitAndExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.bitAnd(right);
   } catch (ParserException &e) {

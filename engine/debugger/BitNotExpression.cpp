@@ -6,7 +6,7 @@ BitNotExpression::BitNotExpression(Expression *operand) : UnaryExpression(operan
 
 ExpressionValue BitNotExpression::evaluate()
 {
-  ExpressionValue value = m_operand->evaluate();
+  ExpressionValue value = operandValue(m_operand);
   try {
     return value.bitNot();
   } catch (ParserException &e) {

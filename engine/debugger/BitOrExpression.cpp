@@ -6,8 +6,8 @@ BitOrExpression::BitOrExpression(Expression *left, Expression *right) : BinaryEx
 
 ExpressionValue BitOrExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.bitOr(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ BitXorExpression::BitXorExpression(Expression *left, Expression *right) : Binary
 
 ExpressionValue BitXorExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.bitXor(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ DivideExpression::DivideExpression(Expression *left, Expression *right) : Binary
 
 ExpressionValue DivideExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.divide(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ EqExpression::EqExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue EqExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.equal(right);
   } catch (ParserException &e) {

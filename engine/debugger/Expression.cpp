@@ -1,5 +1,7 @@
 #include "Expression.h"
 
+#include "CastExpression.h"
+
 #include "ParserException.h"
 
 #include <new>
@@ -87,4 +89,12 @@ void Expression::locate(ParserException &e) const
 
 void Expression::checkNames()
 {
+}
+
+ExpressionValue Expression::operandValue(Expression *operand)
+{
+  ExpressionValue value = operand->evaluate();
+  if (dynamic_cast<CastExpression *>(operand) && value.isInteger() && value.size() > 0 && value.size() < 4)
+    return value.promotedToInt();
+  return value;
 }

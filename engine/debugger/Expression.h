@@ -46,6 +46,10 @@ protected:
   // Gives a failure raised while evaluating this node the node's position,
   // unless a node below has given it one already.
   void locate(ParserException &e) const;
+  // The value of an operator's operand: a cast to an integer type narrower
+  // than an int gives an int there, as C promotes it ((char)x + 1000 is
+  // not reduced to a char).
+  static ExpressionValue operandValue(Expression *operand);
   Expression(const Expression &) = delete;
   Expression &operator=(const Expression &) = delete;
 

@@ -27,6 +27,7 @@
 #include "LogicalOrExpression.h"
 #include "LshiftExpression.h"
 #include "LtExpression.h"
+#include "BinaryExpression.h"
 #include "MinusExpression.h"
 #include "ModExpression.h"
 #include "MultiplyExpression.h"
@@ -292,6 +293,8 @@ Expression *ExpressionParser::parseOperators(Expression *first, int level)
       Expression *node = makeBinary(code, left.get(), right.get());
       if (!node)
         fail("operator not supported");
+      if (code == Token::Plus || code == Token::Minus)
+        static_cast<BinaryExpression *>(node)->setParser(this);
       left.release();
       right.release();
       left.reset(node);
@@ -558,7 +561,9 @@ Expression *ExpressionParser::tryCast()
   type.reset(parseTypeSuffixes(type.release()));
   expect(Token::RightParenthesis, "')' expected");
   m_lexer->advance();
-  ExpressionPtr operand(parseExpression(-4));
+  // A cast binds as tightly as the other unary operators, as in C:
+  // (float)a / 3 divides the converted a, (char)x + 1 adds to the char.
+  ExpressionPtr operand(parseUnary());
   Expression *cast = new CastExpression(type.get(), operand.get(), this);
   type.release();
   operand.release();

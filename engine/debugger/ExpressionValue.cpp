@@ -119,6 +119,11 @@ uint64_t zeroExtended(const ExpressionValue &value)
   return value.toRawBits();
 }
 
+ExpressionValue promotedInteger(const ExpressionValue &value)
+{
+  return value.promotedToInt();
+}
+
 [[noreturn]] void unsupportedBinary()
 {
   throw ParserException("unsupported binary numeric operation");
@@ -139,10 +144,15 @@ uint64_t zeroExtended(const ExpressionValue &value)
 // number it holds: the bytes read from the target are sign-extended (signed)
 // or zero-extended (unsigned) from its size or bit width, so that an int
 // holding -5 is below 0 and halves to -2.  Results of operations keep their
-// wider payloads, as C's promotions do.
+// wider payloads until they are read as operands again.
 // With promote set, a boolean operand becomes the integer 0 or 1, as C
 // promotes it in arithmetic, shifts and comparisons: an int, or as wide as
-// the integer on the other side of the operator.
+// the integer on the other side of the operator; and an integer narrower
+// than an int becomes an int of its value, as C's integer promotions make
+// it (an unsigned char 200 plus itself is 400, a short 0x7FFF plus 1 is
+// 32768), while an int or unsigned int operand is taken at its 32 bits.
+// This is done for the program's variables (marker operands), whose C
+// types are known; other values keep the sizes they were made with.
 class Resolved
 {
 public:
@@ -164,6 +174,12 @@ public:
                     other->kind() == ExpressionValue::Marker) && other->size() > size)
         size = other->size();
       m_copy = ExpressionValue::fromSigned(m_value->boolValue() ? 1 : 0, size, 0);
+      m_value = &m_copy;
+    }
+    if (promote && value.kind() == ExpressionValue::Marker && m_value->isInteger() && m_value->size() > 0 &&
+        m_value->size() <= 4) {
+      const ExpressionValue promoted = promotedInteger(*m_value);
+      m_copy = promoted;
       m_value = &m_copy;
     }
   }
@@ -196,11 +212,19 @@ struct IntegerDomain {
   bool rightDecides;
 };
 
-IntegerDomain integerDomain(const ExpressionValue &left, const ExpressionValue &right)
+IntegerDomain integerDomain(const ExpressionValue &left, const ExpressionValue &right, bool rightIsVariable = false)
 {
   if (left.kind() == ExpressionValue::Signed && right.kind() == ExpressionValue::Unsigned && right.size() >= 4 &&
       right.size() >= left.size())
     return IntegerDomain{ExpressionValue::Unsigned, right.size(), true};
+  // A variable on the right that is wider than the left operand, of the
+  // same kind or signed beside an unsigned left, gives its type: a short
+  // times a long long variable is a long long.  (Constants are 64 bits
+  // wide and do not widen a variable: an unsigned int minus 1 stays an
+  // unsigned int.)
+  if (rightIsVariable && left.isInteger() && right.isInteger() && right.size() > left.size() &&
+      (right.kind() == left.kind() || right.kind() == ExpressionValue::Signed))
+    return IntegerDomain{right.kind(), right.size(), true};
   return IntegerDomain{left.kind(), left.size(), false};
 }
 
@@ -751,7 +775,7 @@ ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand,
   if (r->kind() == Floating)
     return fromDouble(l->size(), floating(l->payloadAsDouble(), r->toDouble()));
 
-  const IntegerDomain domain = integerDomain(*l, *r);
+  const IntegerDomain domain = integerDomain(*l, *r, rightOperand.kind() == Marker);
   switch (domain.kind) {
   case Signed: {
     uint64_t a = l->payload(), b = uint64_t(asSignedOperand(*r));
@@ -817,7 +841,7 @@ ExpressionValue ExpressionValue::modulo(const ExpressionValue &rightOperand) con
   Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   if (!l->isInteger())
     unsupportedBinary();
-  const IntegerDomain domain = integerDomain(*l, *r);
+  const IntegerDomain domain = integerDomain(*l, *r, rightOperand.kind() == Marker);
   switch (domain.kind) {
   case Signed: {
     int64_t a = int64_t(l->payload()), b = asSignedOperand(*r);
@@ -842,7 +866,7 @@ ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bi
   // integer is the int 0 or 1.
   const bool both = kind() == Boolean && rightOperand.kind() == Boolean;
   Resolved l(*this, !both, &rightOperand), r(rightOperand, !both, this);
-  const IntegerDomain domain = integerDomain(*l, *r);
+  const IntegerDomain domain = integerDomain(*l, *r, rightOperand.kind() == Marker);
   uint64_t a = l->payload(), b;
   switch (domain.kind) {
   case Boolean:
@@ -994,7 +1018,7 @@ ExpressionValue ExpressionValue::compare(const ExpressionValue &rightOperand, Co
   if (((l->isInteger() || l->kind() == Boolean) && r->kind() == Floating) ||
       (l->kind() == Floating && r->isInteger()))
     return fromBool(compareWith<double>(l->toDouble(), r->toDouble(), op));
-  const IntegerDomain domain = integerDomain(*l, *r);
+  const IntegerDomain domain = integerDomain(*l, *r, rightOperand.kind() == Marker);
   switch (domain.kind) {
   case Signed:
     return fromBool(compareWith<int64_t>(int64_t(l->payload()), asSignedOperand(*r), op));
@@ -1069,10 +1093,26 @@ ExpressionValue ExpressionValue::negate() const
     return fromSigned(-int64_t(v->payload() & 0xFF), 0, 0);
   case Signed:
   case Unsigned:
+    if (kind() == Marker && v->size() > 0 && v->size() <= 4) {
+      const ExpressionValue p = promotedInteger(*v);
+      return integerResult(p.kind(), 0 - p.payload(), p.size());
+    }
     return integerResult(v->kind(), 0 - v->payload(), v->size());
   case Floating:
     return fromDouble(v->size(), -v->toDouble());
   default:
     unsupportedUnary();
   }
+}
+
+ExpressionValue ExpressionValue::promotedToInt() const
+{
+  if (!isInteger() || m_size <= 0 || m_size > 4)
+    return *this;
+  if (m_kind == Signed)
+    return fromSigned(toInt64(), 4, 0);
+  const uint64_t bits = zeroExtended(*this);
+  if (m_size < 4)
+    return fromSigned(int64_t(bits), 4, 0);
+  return fromUnsigned(bits & 0xFFFFFFFFu, 4, 0);
 }

@@ -64,6 +64,11 @@ public:
   bool isTrue() const;
   bool isNumeric() const { return m_kind == Signed || m_kind == Unsigned || m_kind == Floating; }
   bool isInteger() const { return m_kind == Signed || m_kind == Unsigned; }
+  // An integer of at most 4 bytes after C's integer promotions: a narrower
+  // type becomes an int of the same value; an int or unsigned int keeps its
+  // kind with its payload reduced to 32 bits.  Other values are returned
+  // as they are.
+  ExpressionValue promotedToInt() const;
   void resolveMarker();
   bool equals(const ExpressionValue &other) const;
   QString typeName(bool byteForChar = false) const;

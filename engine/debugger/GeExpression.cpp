@@ -6,8 +6,8 @@ GeExpression::GeExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue GeExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.greaterEqual(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ GtExpression::GtExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue GtExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.greater(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ LeExpression::LeExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue LeExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.lessEqual(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ LshiftExpression::LshiftExpression(Expression *left, Expression *right) : Binary
 
 ExpressionValue LshiftExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.shiftLeft(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ LtExpression::LtExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue LtExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.less(right);
   } catch (ParserException &e) {

@@ -6,8 +6,11 @@ MinusExpression::MinusExpression(Expression *left, Expression *right) : BinaryEx
 
 ExpressionValue MinusExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
+  ExpressionValue moved;
+  if (pointerArithmetic(left, right, true, moved))
+    return moved;
   try {
     return left.subtract(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ ModExpression::ModExpression(Expression *left, Expression *right) : BinaryExpres
 
 ExpressionValue ModExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.modulo(right);
   } catch (ParserException &e) {

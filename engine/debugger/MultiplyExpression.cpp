@@ -6,8 +6,8 @@ MultiplyExpression::MultiplyExpression(Expression *left, Expression *right) : Bi
 
 ExpressionValue MultiplyExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.multiply(right);
   } catch (ParserException &e) {

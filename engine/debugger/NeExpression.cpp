@@ -6,8 +6,8 @@ NeExpression::NeExpression(Expression *left, Expression *right) : BinaryExpressi
 
 ExpressionValue NeExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.notEqual(right);
   } catch (ParserException &e) {

@@ -6,7 +6,7 @@ NegateExpression::NegateExpression(Expression *operand) : UnaryExpression(operan
 
 ExpressionValue NegateExpression::evaluate()
 {
-  ExpressionValue value = m_operand->evaluate();
+  ExpressionValue value = operandValue(m_operand);
   try {
     return value.negate();
   } catch (ParserException &e) {

@@ -6,8 +6,11 @@ PlusExpression::PlusExpression(Expression *left, Expression *right) : BinaryExpr
 
 ExpressionValue PlusExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
+  ExpressionValue moved;
+  if (pointerArithmetic(left, right, false, moved))
+    return moved;
   try {
     return left.add(right);
   } catch (ParserException &e) {

@@ -6,8 +6,8 @@ RshiftExpression::RshiftExpression(Expression *left, Expression *right) : Binary
 
 ExpressionValue RshiftExpression::evaluate()
 {
-  ExpressionValue left = m_left->evaluate();
-  ExpressionValue right = m_right->evaluate();
+  ExpressionValue left = operandValue(m_left);
+  ExpressionValue right = operandValue(m_right);
   try {
     return left.shiftRight(right);
   } catch (ParserException &e) {

@@ -630,6 +630,26 @@ VarInfo *DwarfExpressionEvaluator::checkedVariable(MarkerType *marker) const
   return v;
 }
 
+// A function whose entry has no code of its own (the abstract instance of
+// an inlined or cloned function, as -O2 and link-time optimisation leave
+// it): the out-of-line copy that names it as its origin, when the program
+// has one; else the entry itself.
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::concreteInstance(Entry *entry) const
+{
+  if (!m_dwarf || !entry || entry->tag != TagSubprogram || entry->findOwnAttribute(AttributeLowPc) ||
+      entry->findOwnAttribute(AttributeRanges))
+    return entry;
+  for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
+    Entry *root = u->root();
+    for (Entry *c = root ? root->firstChild() : nullptr; c; c = c->nextSibling())
+      if (c->tag == TagSubprogram && (c->findOwnAttribute(AttributeLowPc) || c->findOwnAttribute(AttributeRanges)) &&
+          c->abstractOrigin() == entry &&
+          !isDiscardedCopy(c))
+        return c;
+  }
+  return entry;
+}
+
 bool DwarfExpressionEvaluator::isDiscardedCopy(Entry *entry) const
 {
   if (const DwarfAttribute *l = entry->findOwnAttribute(AttributeLocation)) {
@@ -829,11 +849,13 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findGlobal(const QStri
         if (named(e, last.constData()) && !e->findOwnAttribute(AttributeDeclaration) &&
             (e->tag == TagVariable || e->tag == TagSubprogram) && qualifiedName(e) == joined)
           return e;
-    // A static member defined outside its class names its declaration.
+    // A static member or a member function defined outside its class names
+    // its declaration.
     for (DwarfCompilationUnit *u : m_dwarf->compilationUnits())
       for (Entry *e : u->allEntries())
-        if (e->tag == TagVariable && e->findOwnAttribute(AttributeSpecification) &&
-            e->findOwnAttribute(AttributeLocation)) {
+        if (((e->tag == TagVariable && e->findOwnAttribute(AttributeLocation)) ||
+             (e->tag == TagSubprogram && (e->findOwnAttribute(AttributeLowPc) || e->findOwnAttribute(AttributeRanges)))) &&
+            e->findOwnAttribute(AttributeSpecification)) {
           Entry *s = e->specification();
           if (s && s != e && named(s, last.constData()) && qualifiedName(s) == joined)
             return e;
@@ -907,7 +929,7 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
         found = nullptr;
     }
     if (found)
-      return located(found);
+      return located(concreteInstance(found));
   }
   if (VarInfo *symbol = fromElfSymbol(name))
     return symbol;
@@ -1308,6 +1330,11 @@ ExpressionValue DwarfExpressionEvaluator::scopedMember(MarkerType *marker, const
 ExpressionValue DwarfExpressionEvaluator::addressOf(MarkerType *marker)
 {
   VarInfo *v = checkedVariable(marker);
+  // A function is its address: &main is main, as in C.
+  uint32_t low = 0, high = 0;
+  if (v->kind() == DebugMarkerType::Constant && v->typeEntry() && v->typeEntry()->tag == TagSubprogram &&
+      v->typeEntry()->pcRange(low, high))
+    return ExpressionValue::fromVarInfo(v);
   if (v->kind() == DebugMarkerType::Register || v->kind() == DebugMarkerType::Constant)
     throw ParserException("can't take the address of a register/constant");
   if (!v->isMemory())

@@ -130,6 +130,7 @@ public:
   // the units, then the program-wide names, then names rebuilt from their
   // namespaces; null when none.
   DwarfDebuggingInformationEntry *findGlobal(const QStringList &parts);
+  DwarfDebuggingInformationEntry *concreteInstance(DwarfDebuggingInformationEntry *entry) const;
   // The DWARF type of a type of the expression language; null when none.
   DwarfDebuggingInformationEntry *dwarfTypeOf(BaseType *type);
   // The function holding the scope address, and the innermost lexical block

@@ -13,6 +13,8 @@
 #include "EvaluationContext.h"
 #include "Expression.h"
 #include "ExpressionValue.h"
+#include "Lexer.h"
+#include "ParserException.h"
 #include "VarInfo.h"
 #include "VariableListBuilder.h"
 
@@ -469,6 +471,14 @@ bool ElfDwarfDebugger::evaluateText(const EvaluationContext &context, const QStr
   std::unique_ptr<Expression> tree(evaluator->parse(expression));
   if (!tree)
     return false;
+  // Text after the expression is a mistake, not something to leave out:
+  // "1 2" or "table[1] x" has no value.
+  if (!evaluator->atEnd()) {
+    const int at = evaluator->lexer()->tokenStart();
+    ParserException e("end of expression expected", at);
+    e.setContext(expression, at);
+    throw e;
+  }
   value = tree->evaluate();
   return true;
 }

@@ -10,12 +10,37 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard descriptor the caller closed is opened on /dev/null: a closed
+// input reads as its end, as the program on a host would find it, and no
+// file the loader opens later takes the number and receives the program's
+// output or is read as its input.
+void openClosedStandardDescriptors()
+{
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+  openClosedStandardDescriptors();
   // The process-wide macro table lives as long as the program.
   static std::unique_ptr<SystemMacros> macros(new SystemMacros);
   initInstallDirectories(QFile::encodeName(executablePath()).constData(), 1);

@@ -20,10 +20,14 @@
 #include "EvaluationContext.h"
 #include "Expression.h"
 #include "HException.h"
+#include "IdentifierExpression.h"
+#include "ScopedIdentifierExpression.h"
+#include "Lexer.h"
 #include "MemoryDump.h"
 #include "MyARMInstructionSetDisassembler.h"
 #include "ParserException.h"
 #include "TargetInterfaceHelperFunctions.h"
+#include "VarInfo.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -1141,7 +1145,38 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
         evaluationFinished();
         throw DebuggerBreakpointFailure("Invalid expression");
       }
-      collectAccessConditions(tree.get(), locations);
+      // "counter 2" is a mistake, not a breakpoint on counter.
+      if (!evaluatorObject->atEnd())
+        throw ParserException("end of expression expected", evaluatorObject->lexer()->tokenStart());
+      // A function the symbol table names otherwise (a clone such as
+      // walk.constprop.0 that optimisation leaves, a C++ member function
+      // by its qualified name), found by its debugging information: a
+      // breakpoint on its code, as on a symbol's.
+      VarInfo *function = nullptr;
+      if (dynamic_cast<IdentifierExpression *>(tree.get()) || dynamic_cast<ScopedIdentifierExpression *>(tree.get())) {
+        const ExpressionValue v = tree->evaluate();
+        function = dynamic_cast<VarInfo *>(v.varInfo());
+        uint32_t low = 0, high = 0;
+        if (function && !(function->kind() == DebugMarkerType::Constant && function->typeEntry() &&
+                          function->typeEntry()->tag == Dwarf::DW_TAG_subprogram &&
+                          function->typeEntry()->pcRange(low, high)))
+          function = nullptr;
+      }
+      if (function) {
+        AccessCondition c;
+        c.location = uint32_t(function->location());
+        c.size = function->size();
+        if (pastPrologue) {
+          const uint32_t body = functionBreakpointAddress(c.location);
+          if (body != c.location) {
+            c.location = body;
+            c.size = 1;
+          }
+        }
+        locations.push_back(c);
+      } else {
+        collectAccessConditions(tree.get(), locations);
+      }
     } catch (const ParserException &e) {
       evaluationFinished();
       throw DebuggerBreakpointFailure(e.message().toStdString());

@@ -92,8 +92,11 @@ TEST_F(EvaluationTest, VariablesResolveInOperations)
   } cases[] = {
     {"i", "-5"},
     {"i + 10", "5"},
-    {"s + 1", "-32768"},  // the left's size 2 is kept: 0x8000 reads back negative
-    {"uc * 2", "144"},    // the left's size 1 is kept
+    {"s + 1", "32768"},   // a short is promoted to int, as C and gdb do
+    {"uc * 2", "400"},    // so is an unsigned char
+    {"-uc", "-200"},
+    {"~uc", "-201"},
+    {"uc << 24", "-939524096"},  // an int's 32 bits
     {"2 * uc", "400"},    // an unsigned char keeps its value on the right
     {"-1 < uc", "true"},
     {"arr[2]", "30"},
@@ -138,9 +141,9 @@ TEST_F(EvaluationTest, VariablesResolveInOperations)
     v.resolveMarker();
     EXPECT_EQ(v.toText(10), QString::fromLatin1(c.value)) << c.text;
   }
-  ExpressionValue wrapped = evaluate(target, "s + 1");
-  EXPECT_EQ(wrapped.payload(), 0x8000u);
-  EXPECT_EQ(wrapped.size(), 2);
+  ExpressionValue promoted = evaluate(target, "s + 1");
+  EXPECT_EQ(promoted.payload(), 0x8000u);
+  EXPECT_EQ(promoted.size(), 4);
 }
 
 // An operand that && or || does not evaluate must still name only known

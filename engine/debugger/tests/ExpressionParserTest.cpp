@@ -54,7 +54,7 @@ TEST(ExpressionParserTest, TreesFollowPrecedenceAndAssociativity)
     {"f(a b)", "f(ab)"},
     {"f(a-b)", "f((aMinusExpressionb))"},
     {"f()", "f()"},
-    {"(u32)x + 1", "((u32)(xPlusExpression0x1))"},
+    {"(u32)x + 1", "(((u32)x)PlusExpression0x1)"},
     {"(unsigned)x", "((unsigned int)x)"},
     {"(unsigned long long)x", "((unsigned long long)x)"},
     {"(long)x", "((long)x)"},

@@ -121,7 +121,21 @@ const std::map<QString, QStringList> &expressionTable()
         "g_float + 1", "(long long)g_int", "g_shape.tag[0]", "*g_text", "g_text[3]", "sizeof g_shape.tag",
         "chain[1].next->value", "chain[0].next->next->value", "buffer[4]", "w.bytes[0]", "f.tail", "f.high",
         "local_shape.serial", "local_shape.area", "(unsigned short)w.whole", "sizeof(union word)", "@sp", "@xpsr",
-        "result"}},
+        "result",
+        // C's integer promotions and usual conversions: operands narrower
+        // than an int are ints, a wider operand gives its type.
+        "g_uchar + g_uchar", "g_char * 30", "g_ushort * g_ushort", "-g_uchar", "~g_uchar", "~g_ushort",
+        "g_uchar << 24", "g_short * 1000", "g_short * g_long_long", "g_uchar * g_int", "g_char - g_uchar",
+        "g_ushort / g_char", "g_uchar % g_char", "g_uchar > g_char", "g_short + g_ushort",
+        // A cast binds to its operand alone.
+        "(double)g_int / 3", "(float)g_short / 4", "(char)g_int + 1000", "(unsigned char)g_uint * 2",
+        "(short)g_uint - g_short",
+        // + and - on pointers and arrays move by whole elements.
+        "g_text + 1", "*(g_text + 2)", "2 + g_text", "*(g_name + 2)", "&g_matrix[0][0] + 4",
+        "*(&g_matrix[0][0] + 4)", "&g_matrix[1][2] - &g_matrix[0][1]", "g_ring.next + 1", "g_path + 2",
+        "(*(g_path + 2))->y", "&g_matrix[1][0] - 2", "g_text + g_uchar - 249",
+        // A function's address.
+        "&leaf", "&add"}},
   };
   return table;
 }

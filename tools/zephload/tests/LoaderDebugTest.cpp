@@ -334,6 +334,43 @@ TEST_F(LoaderDebug, EvaluateGivesScriptValues)
   EXPECT_EQ(run(QStringLiteral("typeof Debug.evaluate('no_such_name')")), "undefined");
 }
 
+// Text left after an expression is refused, as gdb refuses it ("A syntax
+// error in expression"), by print, evaluate and breakexpr; the expression
+// alone still gives its value.
+TEST_F(LoaderDebug, TextAfterAnExpressionIsAnError)
+{
+  EXPECT_EQ(runTo("scale-body"), "1");
+  loader.take();
+  struct Case
+  {
+    const char *text;
+    const char *alone;
+    const char *value;
+  } cases[] = {
+      {"counter 2", "counter", "3"},
+      {"table[1] x", "table[1]", "20"},
+      {"value )", "value", "10"},
+      {"1e10", "1", "1"},
+      {"factor factor", "factor", "3"},
+      {"value * factor ;", "value * factor", "30"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(run(QStringLiteral("typeof Debug.evaluate('%1')").arg(QString::fromLatin1(c.text))), "undefined");
+    loader.take();
+    EXPECT_EQ(run(QStringLiteral("Debug.evaluate('%1')").arg(QString::fromLatin1(c.alone))), c.value);
+    run(QStringLiteral("Debug.setprintradix(10); Debug.print('%1')").arg(QString::fromLatin1(c.text)));
+    const QStringList printed = loader.take();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_FALSE(printed[0].startsWith(QString::fromLatin1(c.text) + QLatin1Char('='))) << printed[0].toStdString();
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("end of expression expected"))) << printed[0].toStdString();
+  }
+  EXPECT_EQ(run(QStringLiteral("typeof Debug.breakexpr('accumulate 1')")), "undefined");
+  const QStringList refused = loader.take();
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused[0].contains(QStringLiteral("end of expression expected"))) << refused[0].toStdString();
+}
+
 TEST_F(LoaderDebug, LocalsGlobalsAndRegisters)
 {
   EXPECT_EQ(runTo("accumulate-call"), "1");

@@ -40,11 +40,13 @@ QString buildTarget(const QString &directory, const QString &name, const QString
   const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
   if (gcc.isEmpty())
     return QStringLiteral("arm-none-eabi-gcc is not installed");
+  // A name with a suffix is the source file itself (members.cpp).
+  const QString source = name.contains(QLatin1Char('.')) ? name : name + ".c";
   const ProgramRun run = runProgram(
       gcc,
       cpu + QStringList{QStringLiteral("-g"), optimisation, QStringLiteral("-nostartfiles"),
                         QStringLiteral("--specs=nano.specs"), QStringLiteral("-T") + sources + "/user.ld",
-                        QStringLiteral("-I") + debugio, sources + "/" + name + ".c", sources + "/startup.c",
+                        QStringLiteral("-I") + debugio, sources + "/" + source, sources + "/startup.c",
                         debugio + "/debugio.c", QStringLiteral("-o"), directory + "/" + output},
       directory, directory + "/user");
   return run.status == 0 ? QString() : QStringLiteral("arm-none-eabi-gcc failed: ") + run.err;
@@ -72,6 +74,15 @@ Builds &builds()
       return built;
     }
   }
+  // Functions that link-time optimisation copies under other names.
+  built.error = buildTarget(dir, "clones", "-O2", "clones_lto.elf", {"-mcpu=cortex-m3", "-mthumb", "-flto"});
+  if (!built.error.isEmpty())
+    return built;
+  // C++ member functions (no library of C++ needed).
+  built.error = buildTarget(dir, "members.cpp", "-O0", "members.elf",
+                            {"-mcpu=cortex-m4", "-mthumb", "-fno-exceptions", "-fno-rtti"});
+  if (!built.error.isEmpty())
+    return built;
   // An ARM-state program for a Cortex-A9.
   built.error = buildTarget(dir, "formats", "-O0", "cortex_a9.elf", {"-mcpu=cortex-a9", "-marm"});
   return built;
@@ -127,6 +138,7 @@ TEST_F(ZephLoadUserProgram, PipedAndRedirectedInputReachesTheProgramWithItsEnd)
       QStringLiteral("%1 < /dev/null"),
       QStringLiteral("printf 'x\\n' | %1"),
       QStringLiteral("printf '' | %1"),
+      QStringLiteral("%1 <&-"),  // a closed input is at its end
   };
   for (const QString &feed : feeds) {
     SCOPED_TRACE(feed.toStdString());
@@ -387,6 +399,69 @@ TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsAndStepsStopWhereGdbStops)
   EXPECT_GT(run.out.indexOf(QStringLiteral("\n0) main()\t") + sources + QStringLiteral("/calls.c:%1\n").arg(afterLine), into),
             into)
       << run.out.toStdString();
+}
+
+// walk and total are in the symbol table only as their optimised copies
+// (walk.constprop.0), the C++ member functions only by their mangled names:
+// a breakpoint on each stops where gdb puts it, and the stop shows the
+// function and its data.
+TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsCopiedByOptimisationStopWhereGdbStops)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("gdb-multiarch")).isEmpty())
+    FAIL() << "gdb-multiarch is not installed";
+  struct Function
+  {
+    const char *name;
+    const char *print;  // an expression of its arguments at the stop
+    const char *value;
+  };
+  struct Case
+  {
+    const char *elf;
+    Function function;
+  } cases[] = {{"clones_lto.elf", {"walk", "p->next->value", "2"}},
+               {"clones_lto.elf", {"total", "p[4]", "50"}},
+               // C++ member functions by their qualified names.
+               {"members.elf", {"geo::Vec::dot", "o.y", "-6"}},
+               {"members.elf", {"geo::Vec::scaled", "k", "7"}}};
+  for (const Case &c : cases) {
+    const Function &f = c.function;
+    const QString elf = QLatin1String(c.elf);
+    SCOPED_TRACE(f.name);
+    const ProgramRun symbols = runProgram(QStringLiteral("arm-none-eabi-nm"), {dir + "/" + elf}, dir, user);
+    ASSERT_EQ(symbols.status, 0) << symbols.err.toStdString();
+    // The copy or the mangled name is what the symbol table has; the name
+    // itself is not there.
+    EXPECT_FALSE(QRegularExpression(QStringLiteral(" %1\n").arg(QRegularExpression::escape(QLatin1String(f.name))))
+                     .match(symbols.out)
+                     .hasMatch())
+        << symbols.out.toStdString();
+    uint32_t address = 0;
+    int line = 0;
+    ASSERT_TRUE(gdbBreakpoint(dir + "/" + elf, f.name, address, line));
+    ASSERT_TRUE(writeFile(dir + "/clone.js", QStringLiteral("Debug.wait(10000);\n"
+                                                             "Debug.setprintradix(10);\n"
+                                                             "Debug.breakexpr(\"%1\");\n"
+                                                             "Debug.go();\n"
+                                                             "Debug.wait(10000);\n"
+                                                             "Debug.print(\"$pc\", \"x\");\n"
+                                                             "Debug.echo(\"line \" + Debug.getlinenumber());\n"
+                                                             "Debug.where();\n"
+                                                             "Debug.print(\"%2\");\n"
+                                                             "Debug.quit();\n")
+                                                  .arg(QLatin1String(f.name), QLatin1String(f.print))
+                                                  .toUtf8()));
+    const ProgramRun run = zephload({"-quiet", "-target", "sim", elf, "-debug", "-break", "main", "-script", "clone.js"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("@pc=0x%1\n").arg(address, 8, 16, QLatin1Char('0'))))
+        << std::hex << address << "\n" << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nline %1\n").arg(line))) << run.out.toStdString();
+    // The frame is named by the function and its class (Vec::dot).
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n0) %1(").arg(QString::fromLatin1(f.name).section(QStringLiteral("::"), -2))))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n%1=%2\n").arg(QLatin1String(f.print), QLatin1String(f.value))))
+        << run.out.toStdString();
+  }
 }
 
 TEST_F(ZephLoadUserProgram, DebugCommandsFromAPipeRunInTurnAndTheirEndEndsTheSession)

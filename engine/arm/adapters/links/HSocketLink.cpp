@@ -40,6 +40,8 @@ int HSocketLink::read(void *buffer, int n)
     if (r < 0) {
       if (errno == EINTR)
         continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        throw HException("HSocketLink read timed out");
       throw HException("HSocketLink read error");
     }
     got += int(r);
@@ -60,6 +62,8 @@ int HSocketLink::write(const void *buffer, int n)
         continue;
       if (errno == EPIPE || errno == ECONNRESET)
         throw HException("HSocketLink write connection closed");
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        throw HException("HSocketLink write timed out");
       throw HException("HSocketLink write error");
     }
     sent += int(r);
@@ -88,6 +92,17 @@ static bool setTimeoutOption(int fd, int option, int seconds)
   timeval tv{seconds, 0};
   return ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) == 0;
 }
+void HSocketLink::setTimeouts(int readMs, int writeMs)
+{
+  HDataLink::setTimeouts(readMs, writeMs);
+  auto set = [this](int option, int ms) {
+    timeval tv{ms > 0 ? ms / 1000 : 0, ms > 0 ? (ms % 1000) * 1000 : 0};
+    ::setsockopt(socketDescriptor, SOL_SOCKET, option, &tv, sizeof tv);
+  };
+  set(SO_RCVTIMEO, readMs);
+  set(SO_SNDTIMEO, writeMs);
+}
+
 bool HSocketLink::setSendTimeout(int seconds) { return setTimeoutOption(socketDescriptor, SO_SNDTIMEO, seconds); }
 bool HSocketLink::setReceiveTimeout(int seconds) { return setTimeoutOption(socketDescriptor, SO_RCVTIMEO, seconds); }
 

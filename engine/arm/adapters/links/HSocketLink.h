@@ -20,6 +20,9 @@ public:
 
   int read(void *buffer, int n) override;
   int write(const void *buffer, int n) override;
+  // Bounds each read and write by its time-out (a peer that stops
+  // answering is an error, not a wait for ever); 0 or less waits.
+  void setTimeouts(int readMs, int writeMs) override;
   bool waitReadable(int seconds);
   bool waitWritable(int seconds);
   int shutdownAndDrain();

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
@@ -91,6 +98,54 @@ TEST(ZY1000, AFourBitDataScanIsTheStatedCommandStream)
   EXPECT_EQ(s.operations.ARMD_close(&s), 1);
   EXPECT_EQ(s.operations.ARMD_close(&s), 0);
   server.finish();
+}
+
+// A box that takes the connection and then never answers: the scan that
+// reads its data fails with the link's time-out instead of waiting for
+// ever.  (The listener never accepts; closing it at the end resets the
+// connection, which also frees a read that does wait.)
+TEST(ZY1000, ABoxThatStopsAnsweringIsAnErrorNotAHang)
+{
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+  std::atomic<int> outcome{0};  // 1 finished, 2 failed
+  std::string message;
+  ARMDState s;
+  std::thread worker([&] {
+    try {
+      ARMDConfig config;
+      ARMD_initZY1000Operations(&s, &config, QStringLiteral("127.0.0.1"), port);
+      s.operations.ARMD_open(&s, nullptr, &config, nullptr);
+      s.operations.ARMD_resetTAP(&s);
+      const uint8_t tdi[1] = {0xA0};
+      uint8_t tdo[1] = {0};
+      s.operations.ARMD_shiftInOut2(&s, 4, 1, tdi, tdo, 0);
+      s.operations.ARMD_flush(&s);
+      outcome = 1;
+    } catch (const HException &e) {
+      message = e.text();
+      outcome = 2;
+    }
+  });
+  // The driver's read time-out is 10 s: wait well past it.
+  QElapsedTimer clock;
+  clock.start();
+  while (outcome.load() == 0 && clock.elapsed() < 45000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int seen = outcome.load();
+  close(listener);
+  worker.join();
+  s.operations.ARMD_close(&s);
+  EXPECT_EQ(seen, 2) << "the scan still waited after 45 s";
+  EXPECT_NE(message.find("timed out"), std::string::npos) << message;
 }
 
 TEST(ZY1000, TheIDCodeScanReadsTheTapModel)
