@@ -26,9 +26,13 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
 // fields: [rbp + offset].  r13d counts the steps done before the running
 // block's start (by loops back to a block's start and blocks gone on from),
-// r14d holds the budget, r12d (in the code for a budget that ends in the
-// block) the steps it leaves the block.
-constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14, kLeft = R12;
+// the budget is the word at [rsp], r12d (in the code for a budget that ends
+// in the block) the steps it leaves the block.
+constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kLeft = R12;
+// The host registers that keep copies of a block's most used registers
+// (r14, r15 only for that; rsi, rdi also the scratch registers of some
+// translations, which load them again after them).
+constexpr int kCacheHosts[4] = {R14, R15, RSI, RDI};
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -53,6 +57,25 @@ public:
   // one that ends in the block (bound once both are put together).
   std::vector<size_t> toCutLoop;
   bool broken = false;
+  // The copies of registers r0-r14 in host registers (cachedIn: the host
+  // register, -1 none), written through: every write of the register file
+  // puts the value in the copy too, so that the file is always current and
+  // a read may take the copy.  A copy that code of a translation uses as a
+  // scratch register is stale (stale[host]) until it is loaded again.
+  int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  bool stale[16] = {};
+  // How often the code reads or writes each register (the analysis counts).
+  uint32_t uses[15] = {};
+  // The host register with a current copy of the register-file word at
+  // disp, else -1.
+  int copyOf(int32_t disp)
+  {
+    if (disp < 0 || disp >= 60 || (disp & 3))
+      return -1;
+    ++uses[disp / 4];
+    const int host = cachedIn[disp / 4];
+    return host >= 0 && !stale[host] ? host : -1;
+  }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
   // After code that keeps eax and the register file (emitted from before).
   void kept(size_t before)
@@ -114,6 +137,12 @@ public:
   void load(int dst, int base, int32_t disp)
   {
     const size_t before = here();
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0) {
+      if (dst != copy)
+        move(dst, copy);
+      return;
+    }
     if (base == kRegisters && holds(disp)) {
       elided.push_back(before);
       if (dst != RAX) {
@@ -150,11 +179,24 @@ public:
       heldAt = here();
       heldWord = disp;
     }
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0 && copy != src)
+      move(copy, src);
   }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
     memoryForm(0xC7, false, 0, base, disp);
     u32(value);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0)
+      moveImmediate(copy, value);
+  }
+  // The register-file word at disp into its host register (the copy's own
+  // load, current again).
+  void loadCopy(int host, int32_t disp)
+  {
+    memoryForm(0x8B, false, host, kRegisters, disp);
+    stale[host] = false;
   }
   void storeByteImmediate(int base, int32_t disp, uint8_t value)
   {
@@ -164,6 +206,8 @@ public:
   // [base + disp] := [base + disp] op value
   void arithmeticMemoryImmediate(uint8_t op, int base, int32_t disp, uint32_t value)
   {
+    if (base == kRegisters && disp >= 0 && disp < 60 && cachedIn[disp / 4] >= 0)
+      broken = true; // (a write past the copy)
     memoryForm(0x81, false, op, base, disp);
     u32(value);
   }
@@ -193,7 +237,11 @@ public:
   void arithmetic64(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, true, src, dst); }
   void arithmeticMemory(uint8_t op, int dst, int base, int32_t disp)
   {
-    memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0)
+      arithmetic(op, dst, copy);
+    else
+      memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
   }
   void arithmeticImmediate(uint8_t op, int dst, uint32_t value)
   {
@@ -202,6 +250,11 @@ public:
   }
   void compareMemoryImmediate(int base, int32_t disp, uint32_t value)
   {
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0) {
+      arithmeticImmediate(CMP, copy, value);
+      return;
+    }
     memoryForm(0x81, false, CMP, base, disp);
     u32(value);
   }
@@ -388,10 +441,21 @@ void *CM3BlockCompiler::compile(const Block &block)
   // where the block may be left; the second leaves out the flag writes
   // that nothing can see.
   FlagPlan plan;
+  Copies copies;
   {
     Emitter analysis;
-    if (!translate(block, analysis, plan, true, false))
+    if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
+    // The registers the code reads and writes most (at least 3 times) get
+    // copies in host registers.
+    uint32_t order[15];
+    for (uint32_t n = 0; n < 15; ++n)
+      order[n] = n;
+    std::stable_sort(order, order + 15,
+                     [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
+    for (uint32_t k = 0; k < 4; ++k)
+      if (analysis.uses[order[k]] >= 3)
+        copies.arm[k] = int8_t(order[k]);
   }
   uint32_t live = allFlags;
   for (uint32_t i = block.count; i-- > 0;) {
@@ -404,7 +468,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // ends (for a budget shorter than the block).
   Emitter out;
   Entries mainEntries, cutEntries;
-  if (!translate(block, out, plan, false, false, &mainEntries) || out.broken)
+  if (!translate(block, out, plan, false, false, copies, &mainEntries) || out.broken)
     return nullptr;
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
@@ -413,7 +477,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut;
-    if (!translate(block, cut, cutPlan, false, true, &cutEntries) || cut.broken)
+    if (!translate(block, cut, cutPlan, false, true, copies, &cutEntries) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
@@ -429,18 +493,22 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.push(RBX);
     entry.push(RBP);
     entry.push(kLooped);
-    entry.push(kBudget);
+    entry.push(R14);
     entry.push(kLeft);
+    entry.push(R15);
+    entry.push(RDX); // (the budget)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.move(kBudget, RDX);
     entry.arithmetic(XOR, kLooped, kLooped);
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
     entry.load(kN, kMachine, at(fields.deferredN));
     entry.load(kZ, kMachine, at(fields.deferredZ));
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
-    entry.move(kLeft, kBudget);
+    entry.move(kLeft, RDX);
+    for (uint32_t k = 0; k < 4; ++k)
+      if (copies.arm[k] >= 0)
+        entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
     entry.jumpTo(RCX);
     out.code.insert(out.code.end(), entry.code.begin(), entry.code.end());
   }
@@ -856,21 +924,23 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                                 Entries *entries) const
+                                 const Copies &copies, Entries *entries) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
-  // Prologue: rbx the registers, rbp the machine, r14d the budget.
+  // Prologue: rbx the registers, rbp the machine, the budget on the stack
+  // (seven pushes keep it 16-byte aligned).
   out.push(RBX);
   out.push(RBP);
   out.push(kLooped);
-  out.push(kBudget);
+  out.push(R14);
   out.push(kLeft);
+  out.push(R15);
+  out.push(RDX);
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-  out.move(kBudget, RDX);
   out.arithmetic(XOR, kLooped, kLooped);
   out.load(kN, kMachine, flagN);
   out.load(kZ, kMachine, flagZ);
@@ -881,9 +951,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return false;
   // Cut: r12d := the steps the budget leaves the block.
   if (cut) {
-    out.move(kLeft, kBudget);
+    out.load(kLeft, RSP, 0);
     out.arithmetic(SUB, kLeft, kLooped);
   }
+  // The copies of registers in host registers, loaded wherever code is
+  // entered (here, at a resume entry, and after a call) and wherever a
+  // translation used them as scratch registers.
+  for (uint32_t k = 0; k < 4; ++k)
+    if (copies.arm[k] >= 0)
+      out.cachedIn[copies.arm[k]] = int8_t(kCacheHosts[k]);
+  const auto loadCopies = [&](bool scratchOnly) {
+    for (uint32_t k = scratchOnly ? 2 : 0; k < 4; ++k)
+      if (copies.arm[k] >= 0)
+        out.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
+  };
+  loadCopies(false);
+  const size_t copiesLoaded = out.here();
   std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
@@ -933,7 +1016,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
     plain.push_back(out.jump(NE));
     out.leaAdd(RCX, kLooped, int32_t(index), false);
-    out.move(RSI, kBudget);
+    out.load(RSI, RSP, 0);
     out.arithmetic(SUB, RSI, RCX);
     plain.push_back(out.jump(E)); // (the budget is used up)
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
@@ -1177,14 +1260,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
       out.leaAdd(RAX, kLooped, int32_t(index + 1), false);
-      out.move(RCX, kBudget);
+      out.load(RCX, RSP, 0);
       out.arithmetic(SUB, RCX, RAX);
       const size_t none = out.jump(E);
       if (!cut) {
         out.arithmeticImmediate(CMP, RCX, block.count);
         const size_t part = out.jump(B);
         out.move(kLooped, RAX);
-        out.bindTo(out.jump(), loopStart);
+        // (The copies are current: past their loads.)
+        out.bindTo(out.jump(), copiesLoaded);
         out.bind(part);
         out.move(kLooped, RAX);
         out.toCutLoop.push_back(out.jump());
@@ -1334,6 +1418,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       it = itNext;
     } else if (it) {
       return false; // (the blocks never hold that)
+    }
+    // The translations that use rsi or rdi as scratch registers (or call
+    // out): the copies there are stale until loaded again after it.
+    bool scratch = false;
+    switch (d.operation) {
+    case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+    case D::subtractImmediate: case D::compareImmediate: case D::moveImmediate: case D::dataProcessing16:
+    case D::extend16: case D::addHigh: case D::compareHigh: case D::moveHigh: case D::addToPC:
+    case D::addToRegister: case D::adjustStack: case D::moveWide: case D::dataImmediate: case D::dataShifted:
+    case D::branch: case D::branchLink: case D::branchConditional: case D::compareBranchZero:
+    case D::branchExchange: case D::noOperation: case D::tableBranch: case D::ifThen: case D::loadLiteral:
+    case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
+    case D::loadSignedHalfword: case D::loadWordRegister: case D::loadByteRegister:
+    case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+    case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
+    case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
+      break;
+    default:
+      scratch = true;
+      out.stale[RSI] = out.stale[RDI] = true;
+      break;
     }
     switch (d.operation) {
     case D::shiftImmediate:
@@ -1724,6 +1829,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.registerForm(0xFF, false, 2, RAX); // call rax
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
+      loadCopies(false);
       out.test(RAX, RAX);
       side(i, E);
       if (inlined)
@@ -1744,6 +1850,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.registerForm(0xFF, false, 2, RAX); // call rax
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
+      loadCopies(false);
       break;
     case D::floatMultiple: {
       if (!floatReady(i))
@@ -2039,6 +2146,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     default:
       return false;
     }
+    if (scratch)
+      loadCopies(true);
     if (conditional) {
       commitIT();
       keepFlags = false;
@@ -2078,8 +2187,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
+  out.pop(RCX); // (the budget)
+  out.pop(R15);
   out.pop(kLeft);
-  out.pop(kBudget);
+  out.pop(R14);
   out.pop(kLooped);
   out.pop(RBP);
   out.pop(RBX);

@@ -165,8 +165,14 @@ private:
     uint32_t at[CM3BaseSimulator::blockLength] = {};
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
+  // The registers (r0-r14; -1: none) whose copies the code keeps in the
+  // host registers r14, r15, rsi and rdi.
+  struct Copies
+  {
+    int8_t arm[4] = {-1, -1, -1, -1};
+  };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                 Entries *entries = nullptr) const;
+                 const Copies &copies, Entries *entries = nullptr) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
   // The host's own code for the unit's data-processing operation d where
