@@ -1173,12 +1173,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
       side(index, NE);
+      // (The last byte's offset from the code's start below the span plus
+      // length - 1: below the span, or less than length - 1 above it.)
       out.leaAdd(RDX, RAX, int32_t(length - 1), false);
       out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
-      out.load(RSI, kMachine, at(fields.codeSpan));
-      out.arithmeticImmediate(ADD, RSI, length - 1);
-      out.arithmetic(CMP, RDX, RSI);
+      out.arithmeticMemory(CMP, RDX, kMachine, at(fields.codeSpan));
       side(index, B);
+      if (length > 1) {
+        out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeSpan));
+        out.arithmeticImmediate(CMP, RDX, length - 1);
+        side(index, B);
+      }
     }
     out.load64(RDX, kMachine, at(isStore ? fields.storeData : fields.loadData));
   };
@@ -1432,9 +1437,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
     case D::loadSignedHalfword: case D::loadWordRegister: case D::loadByteRegister:
     case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+    case D::storeWord: case D::storeByte: case D::storeHalfword: case D::storeWordRegister:
+    case D::storeByteRegister: case D::storeHalfwordRegister:
     case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
       break;
+    case D::transferIndexed:
+      if (d.rd != d.rn)
+        break;
+      [[fallthrough]];
     default:
       scratch = true;
       out.stale[RSI] = out.stale[RDI] = true;
@@ -1881,6 +1892,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::transferIndexed: {
+      if (d.rd != d.rn) {
+        // The base read again after the transfer, which leaves it as it was.
+        out.load(RAX, kRegisters, reg(d.rn));
+        if (d.y && d.imm)
+          out.arithmeticImmediate(ADD, RAX, d.imm);
+        const uint32_t x = d.x;
+        const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
+        const bool isStore = x < 4;
+        const bool isSigned = x >= 8;
+        transfer(isStore, isStore || !isSigned ? size : (x == 12 ? 1 : 2), isSigned, d.rd, i);
+        out.load(RCX, kRegisters, reg(d.rn));
+        out.arithmeticImmediate(ADD, RCX, d.imm);
+        setRegister(d.rn, RCX);
+        break;
+      }
       out.load(RDI, kRegisters, reg(d.rn));
       out.move(RAX, RDI);
       if (d.y && d.imm)
