@@ -77,6 +77,43 @@ public:
     return host >= 0 && !stale[host] ? host : -1;
   }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // What the code does to the register words that have copies, in the
+  // order it is emitted: a write through the copy (its number among them),
+  // a read of the word in the file, or anything the code may leave or jump
+  // at (after which the file must be current).  A write is dead when the
+  // next of these for its word is another write through the copy.
+  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200 };
+  std::vector<uint32_t> events; // (word | readWord, barrierEvent, or word | write number << 10)
+  uint32_t writes = 0;
+  // The writes whose store to the file is left out (by number; set from
+  // the events of an earlier translation of the same code).
+  std::vector<bool> deadWrites;
+  void barrier() { events.push_back(barrierEvent); }
+  void readOf(int base, int32_t disp)
+  {
+    if (base == kRegisters && disp >= 0 && disp < 60 && !(disp & 3) && cachedIn[disp / 4] >= 0)
+      events.push_back(uint32_t(disp / 4) | readWord);
+  }
+  // The writes of events that are dead.
+  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes)
+  {
+    std::vector<bool> result(writes, false);
+    int32_t pending[15];
+    std::fill(pending, pending + 15, -1);
+    for (uint32_t e : events) {
+      if (e == barrierEvent) {
+        std::fill(pending, pending + 15, -1);
+      } else if (e & readWord) {
+        pending[e & 0xFF] = -1;
+      } else {
+        const uint32_t word = e & 0xFF, number = e >> 10;
+        if (pending[word] >= 0)
+          result[uint32_t(pending[word])] = true;
+        pending[word] = int32_t(number);
+      }
+    }
+    return result;
+  }
   // After code that keeps eax and the register file (emitted from before).
   void kept(size_t before)
   {
@@ -105,8 +142,13 @@ public:
     u32(uint32_t(disp));
   }
   // opcode reg, [base + disp]
-  void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false)
+  // (event: a read of the word unless this is the store of a write
+  // through its copy.)
+  void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false,
+                  bool event = true)
   {
+    if (event)
+      readOf(base, disp);
     rex(wide, reg, 0, base);
     if (twoByte)
       byte(0x0F);
@@ -116,6 +158,8 @@ public:
   // opcode reg, [base + index + disp] (index not rsp)
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false)
   {
+    if (base == kRegisters || index == kRegisters)
+      barrier();
     rex(false, reg, index, base);
     if (twoByte)
       byte(0x0F);
@@ -171,23 +215,43 @@ public:
     registerForm(0x81, true, ADD, dst);
     u32(value);
   }
-  void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
+  void jumpTo(int target)
+  {
+    barrier();
+    registerForm(0xFF, false, 4, target);
+  }
+  // A write through a copy: its event, and whether its store to the file
+  // is to be left out.
+  bool throughCopy(int32_t disp)
+  {
+    const uint32_t number = writes++;
+    events.push_back(uint32_t(disp / 4) | (number << 10));
+    return number < deadWrites.size() && deadWrites[number];
+  }
   void store(int base, int32_t disp, int src)
   {
-    memoryForm(0x89, false, src, base, disp);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy < 0)
+      memoryForm(0x89, false, src, base, disp);
+    else if (!throughCopy(disp))
+      memoryForm(0x89, false, src, base, disp, false, false);
     if (base == kRegisters && src == RAX) {
       heldAt = here();
       heldWord = disp;
     }
-    const int copy = base == kRegisters ? copyOf(disp) : -1;
     if (copy >= 0 && copy != src)
       move(copy, src);
   }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
-    memoryForm(0xC7, false, 0, base, disp);
-    u32(value);
     const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy < 0) {
+      memoryForm(0xC7, false, 0, base, disp);
+      u32(value);
+    } else if (!throughCopy(disp)) {
+      memoryForm(0xC7, false, 0, base, disp, false, false);
+      u32(value);
+    }
     if (copy >= 0)
       moveImmediate(copy, value);
   }
@@ -361,6 +425,7 @@ public:
   // A jump to be bound later: its offset for bind().
   size_t jump(int cc = -1)
   {
+    barrier();
     if (cc < 0) {
       byte(0xE9);
     } else {
@@ -470,6 +535,22 @@ void *CM3BlockCompiler::compile(const Block &block)
   Entries mainEntries, cutEntries;
   if (!translate(block, out, plan, false, false, copies, &mainEntries) || out.broken)
     return nullptr;
+  {
+    // Once more without the stores to the file of the writes through copies
+    // that a later write replaces before anything can read the file (the
+    // code for a whole budget only: the other may stop at every entry).
+    const std::vector<bool> dead = Emitter::dead(out.events, out.writes);
+    if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
+      Emitter lean;
+      lean.deadWrites = dead;
+      Entries leanEntries;
+      if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
+          lean.writes == out.writes) {
+        out = std::move(lean);
+        mainEntries = leanEntries;
+      }
+    }
+  }
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
   {
@@ -1831,6 +1912,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // flag rules) called with the deferred flags kept on the stack (four
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
       // having changed nothing, goes to the handlers.
+      out.barrier(); // (the call reads the file)
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -1852,6 +1934,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
       // (As floatOperation; the call reads and writes r0-r12 and the status
       // word's Q and GE bits, whose NZCV the deferred flags replace later.)
+      out.barrier(); // (the call reads and writes the file)
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp

@@ -1205,6 +1205,39 @@ TEST_P(SimulatorBlockCompiler, RegisterCopiesMatchWhereverTheHandlersReadThem)
   }
 }
 
+// The DSP operations the code calls out for read and write the register
+// file itself: a register written just before one (and again after it)
+// must be in the file when it runs, and what it writes must be what the
+// code goes on with.
+TEST_P(SimulatorBlockCompiler, CalledOperationsSeeTheRegistersWrittenBeforeThem)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture != v7EM)
+    GTEST_SKIP() << "no DSP extension";
+  // adds r1, #1; qadd r1, r1, r2; adds r1, #1; sadd16 r3, r1, r0;
+  // adds r1, r1, r3; adds r2, r2, r1; b 0x400
+  const std::vector<uint16_t> loop = {0x3101, 0xFA82, 0xF181, 0x3101, 0xFA91, 0xF300, 0x18C9, 0x1852, 0xE7F6};
+  for (uint32_t start : {0u, 0x7FFFFF00u, 0x80000000u}) {
+    SCOPED_TRACE(hex(start));
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = 0x7FFF8001u;
+      r[3] = 0;
+      r[1] = start;
+      r[2] = 0x12345;
+    });
+    for (uint32_t n = 0; n < 400; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 11) % 97), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 // A compiled loop that stores a new instruction into itself runs the new
 // one from the next time round; so does code the debugger writes between
 // runs.
