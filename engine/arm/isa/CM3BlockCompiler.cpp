@@ -24,15 +24,17 @@ enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
 enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
-// fields: [rbp + offset].  r13d counts the steps done before the running
-// block's start (by loops back to a block's start and blocks gone on from),
-// the budget is the word at [rsp], r12d (in the code for a budget that ends
-// in the block) the steps it leaves the block.
-constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kLeft = R12;
+// fields: [rbp + offset].  The word at [rsp] counts the steps done before
+// the running block's start (by loops back to a block's start and blocks
+// gone on from), the one at [rsp + 16] is the budget, r12d (in the code for
+// a budget that ends in the block) the steps it leaves the block.
+constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
+constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
-// (r14, r15 only for that; rsi, rdi also the scratch registers of some
+// (r13-r15 only for that; rsi, rdi also the scratch registers of some
 // translations, which load them again after them).
-constexpr int kCacheHosts[4] = {R14, R15, RSI, RDI};
+constexpr int kCacheHosts[5] = {R13, R14, R15, RSI, RDI};
+constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -411,6 +413,11 @@ public:
     byte(opcode);
     modrmMemory(dst, base, disp);
   }
+  void pushZero()
+  {
+    byte(0x6A);
+    byte(0);
+  }
   void push(int r)
   {
     rex(false, 0, 0, r);
@@ -518,7 +525,7 @@ void *CM3BlockCompiler::compile(const Block &block)
       order[n] = n;
     std::stable_sort(order, order + 15,
                      [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
-    for (uint32_t k = 0; k < 4; ++k)
+    for (uint32_t k = 0; k < kCopies; ++k)
       if (analysis.uses[order[k]] >= 3)
         copies.arm[k] = int8_t(order[k]);
   }
@@ -573,21 +580,22 @@ void *CM3BlockCompiler::compile(const Block &block)
     Emitter entry;
     entry.push(RBX);
     entry.push(RBP);
-    entry.push(kLooped);
+    entry.push(R13);
     entry.push(R14);
     entry.push(kLeft);
     entry.push(R15);
     entry.push(RDX); // (the budget)
+    entry.pushZero();
+    entry.pushZero(); // (the looped steps)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.arithmetic(XOR, kLooped, kLooped);
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
     entry.load(kN, kMachine, at(fields.deferredN));
     entry.load(kZ, kMachine, at(fields.deferredZ));
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
     entry.move(kLeft, RDX);
-    for (uint32_t k = 0; k < 4; ++k)
+    for (uint32_t k = 0; k < kCopies; ++k)
       if (copies.arm[k] >= 0)
         entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
     entry.jumpTo(RCX);
@@ -1011,18 +1019,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
-  // Prologue: rbx the registers, rbp the machine, the budget on the stack
-  // (seven pushes keep it 16-byte aligned).
+  // Prologue: rbx the registers, rbp the machine, the budget, a word of
+  // padding and the looped steps (0) on the stack (nine pushes keep it
+  // 16-byte aligned).
   out.push(RBX);
   out.push(RBP);
-  out.push(kLooped);
+  out.push(R13);
   out.push(R14);
   out.push(kLeft);
   out.push(R15);
   out.push(RDX);
+  out.pushZero();
+  out.pushZero();
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-  out.arithmetic(XOR, kLooped, kLooped);
   out.load(kN, kMachine, flagN);
   out.load(kZ, kMachine, flagZ);
   out.load(kC, kMachine, flagC);
@@ -1032,17 +1042,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return false;
   // Cut: r12d := the steps the budget leaves the block.
   if (cut) {
-    out.load(kLeft, RSP, 0);
-    out.arithmetic(SUB, kLeft, kLooped);
+    out.load(kLeft, RSP, kBudgetSlot);
+    out.arithmeticMemory(SUB, kLeft, RSP, kLoopedSlot);
   }
   // The copies of registers in host registers, loaded wherever code is
   // entered (here, at a resume entry, and after a call) and wherever a
   // translation used them as scratch registers.
-  for (uint32_t k = 0; k < 4; ++k)
+  for (uint32_t k = 0; k < kCopies; ++k)
     if (copies.arm[k] >= 0)
       out.cachedIn[copies.arm[k]] = int8_t(kCacheHosts[k]);
   const auto loadCopies = [&](bool scratchOnly) {
-    for (uint32_t k = scratchOnly ? 2 : 0; k < 4; ++k)
+    for (uint32_t k = scratchOnly ? kFirstScratchCopy : 0; k < kCopies; ++k)
       if (copies.arm[k] >= 0)
         out.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
   };
@@ -1096,8 +1106,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plain.push_back(out.jump(A));
     out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
     plain.push_back(out.jump(NE));
-    out.leaAdd(RCX, kLooped, int32_t(index), false);
-    out.load(RSI, RSP, 0);
+    out.load(RCX, RSP, kLoopedSlot);
+    out.arithmeticImmediate(ADD, RCX, index);
+    out.load(RSI, RSP, kBudgetSlot);
     out.arithmetic(SUB, RSI, RCX);
     plain.push_back(out.jump(E)); // (the budget is used up)
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
@@ -1106,7 +1117,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // The rest of the budget ends in it: its cut code.
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
     out.bind(fits);
-    out.move(kLooped, RCX);
+    out.store(RSP, kLoopedSlot, RCX);
     out.store64(kMachine, chainBlock, RAX);
     out.add64Immediate(RDX, prologueBytes);
     out.jumpTo(RDX);
@@ -1345,21 +1356,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
-      out.leaAdd(RAX, kLooped, int32_t(index + 1), false);
-      out.load(RCX, RSP, 0);
+      out.load(RAX, RSP, kLoopedSlot);
+      out.arithmeticImmediate(ADD, RAX, index + 1);
+      out.load(RCX, RSP, kBudgetSlot);
       out.arithmetic(SUB, RCX, RAX);
       const size_t none = out.jump(E);
       if (!cut) {
         out.arithmeticImmediate(CMP, RCX, block.count);
         const size_t part = out.jump(B);
-        out.move(kLooped, RAX);
+        out.store(RSP, kLoopedSlot, RAX);
         // (The copies are current: past their loads.)
         out.bindTo(out.jump(), copiesLoaded);
         out.bind(part);
-        out.move(kLooped, RAX);
+        out.store(RSP, kLoopedSlot, RAX);
         out.toCutLoop.push_back(out.jump());
       } else {
-        out.move(kLooped, RAX);
+        out.store(RSP, kLoopedSlot, RAX);
         out.bindTo(out.jump(), loopStart);
       }
       out.bind(none);
@@ -2292,15 +2304,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.store(kMachine, flagC, kC);
   out.store(kMachine, flagV, kV);
   // rax := the looped steps << 32 | eax.
-  out.move(RDX, kLooped);
+  out.load(RDX, RSP, kLoopedSlot);
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
-  out.pop(RCX); // (the budget)
+  out.pop(RCX); // (the looped steps, the padding, the budget)
+  out.pop(RCX);
+  out.pop(RCX);
   out.pop(R15);
   out.pop(kLeft);
   out.pop(R14);
-  out.pop(kLooped);
+  out.pop(R13);
   out.pop(RBP);
   out.pop(RBX);
   out.byte(0xC3);

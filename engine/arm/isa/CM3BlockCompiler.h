@@ -142,7 +142,7 @@ public:
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 48 };
+  enum { prologueBytes = 49 };
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)
@@ -166,10 +166,10 @@ private:
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
   // The registers (r0-r14; -1: none) whose copies the code keeps in the
-  // host registers r14, r15, rsi and rdi.
+  // host registers r13, r14, r15, rsi and rdi.
   struct Copies
   {
-    int8_t arm[4] = {-1, -1, -1, -1};
+    int8_t arm[5] = {-1, -1, -1, -1, -1};
   };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;
