@@ -1076,17 +1076,32 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     std::vector<size_t> plain;
-    out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
-    out.load64(RAX, RAX, 0);
-    out.registerForm(0x85, true, RAX, RAX); // test rax, rax
-    plain.push_back(out.jump(E));
-    if (dynamic) {
-      out.load(RCX, kRegisters, reg(15));
-      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+    // (A branch out: the successor of the last time, else the one of the
+    // time before.)
+    const auto startsThere = [&](uint32_t which, std::vector<size_t> &miss) {
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[which]));
+      out.load64(RAX, RAX, 0);
+      out.registerForm(0x85, true, RAX, RAX); // test rax, rax
+      miss.push_back(out.jump(E));
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      } else {
+        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      }
+      miss.push_back(out.jump(NE));
+    };
+    if (slot) {
+      std::vector<size_t> misses;
+      startsThere(slot, misses);
+      const size_t found = out.jump();
+      for (size_t jump : misses)
+        out.bind(jump);
+      startsThere(2, plain);
+      out.bind(found);
     } else {
-      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      startsThere(slot, plain);
     }
-    plain.push_back(out.jump(NE));
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
     plain.push_back(out.jump(NE));
