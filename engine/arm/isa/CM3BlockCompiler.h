@@ -5,6 +5,9 @@
 // begun in the block) becomes host code that works on the machine's own
 // register file, deferred flags and IT state exactly as the block's
 // handlers do, and leaves the block as they leave it (PC, the steps done).
+// The block's most used registers have copies in host registers that every
+// write goes through to the file, so the file is current wherever the code
+// can leave (a write that a later one replaces before then excepted).
 //
 // The generated code never calls out: whatever it cannot finish in line (an
 // access outside the windows or unaligned, a store that may reach code, a
