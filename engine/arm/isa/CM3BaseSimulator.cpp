@@ -881,7 +881,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.start = address;
   b.count = 0;
   b.bytes = 0;
-  b.successor[0] = b.successor[1] = nullptr;
+  b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
   b.compiled = b.compiledCut = nullptr;
   b.compiledEpoch = b.heat = 0;
   // Instructions still to come of an IT block in this block, and the IT
@@ -1340,18 +1340,32 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
       goto endOfChain;
-    // The successor of the last time, while it holds; else the block there,
-    // which becomes the successor.
-    Block *&successor = block->successor[address != e[-1].next];
+    // The successor of the last time, while it holds (for a branch out, or
+    // the one of the time before, which becomes the last); else the block
+    // there, which becomes the successor.
+    const bool branchedOut = address != e[-1].next;
+    Block *&successor = block->successor[branchedOut];
     Block *next = successor;
-    if (!next || next->start != address || next->stamp != chainStamp || !next->count) {
-      // (Making it may reuse the running block's place: the link is only
-      // ever taken after the tests above.)
-      next = findBlock(address, data, base, span, bigEndian);
-      if (!next)
-        goto endOfChain;
-      chainStamp = blockStamp();
-      successor = next;
+    const auto holds = [&](const Block *b) {
+      return b && b->start == address && b->stamp == chainStamp && b->count;
+    };
+    if (!holds(next)) {
+      if (branchedOut && holds(block->successor[2])) {
+        next = block->successor[2];
+        block->successor[2] = successor;
+        successor = next;
+      } else {
+        // (Making it may reuse the running block's place: the link is only
+        // ever taken after the tests above.)
+        Block *const before = successor;
+        next = findBlock(address, data, base, span, bigEndian);
+        if (!next)
+          goto endOfChain;
+        chainStamp = blockStamp();
+        if (branchedOut)
+          block->successor[2] = before;
+        successor = next;
+      }
     }
     block = next;
     lastConditionPassed = 1;

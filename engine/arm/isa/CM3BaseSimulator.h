@@ -277,9 +277,10 @@ private:
     uint8_t count; // instructions in the block; 0: none here
     uint16_t bytes; // code bytes the block was made from; 0: empty entry
     // The blocks that followed this one last: [0] at the address after its
-    // last instruction, [1] where a branch out of it led.  A successor is
-    // taken again while it starts there and its stamp is the chain's.
-    Block *successor[2];
+    // last instruction, [1] where a branch out of it led, [2] where one led
+    // before that (a return to another caller).  A successor is taken again
+    // while it starts there and its stamp is the chain's.
+    Block *successor[3];
     // The block's host code (CM3BlockCompiler: for a budget that holds the
     // block, and for one that ends in it) and the compiler's epoch it was
     // decided in; how often the block ran before that.

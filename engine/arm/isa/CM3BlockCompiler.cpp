@@ -24,11 +24,17 @@ enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
 enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
-// fields: [rbp + offset].  r13d counts the steps done before the running
-// block's start (by loops back to a block's start and blocks gone on from),
-// r14d holds the budget, r12d (in the code for a budget that ends in the
-// block) the steps it leaves the block.
-constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14, kLeft = R12;
+// fields: [rbp + offset].  The word at [rsp] counts the steps done before
+// the running block's start (by loops back to a block's start and blocks
+// gone on from), the one at [rsp + 16] is the budget, r12d (in the code for
+// a budget that ends in the block) the steps it leaves the block.
+constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
+constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
+// The host registers that keep copies of a block's most used registers
+// (r13-r15 only for that; rsi, rdi also the scratch registers of some
+// translations, which load them again after them).
+constexpr int kCacheHosts[5] = {R13, R14, R15, RSI, RDI};
+constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -53,7 +59,63 @@ public:
   // one that ends in the block (bound once both are put together).
   std::vector<size_t> toCutLoop;
   bool broken = false;
+  // The copies of registers r0-r14 in host registers (cachedIn: the host
+  // register, -1 none), written through: every write of the register file
+  // puts the value in the copy too, so that the file is always current and
+  // a read may take the copy.  A copy that code of a translation uses as a
+  // scratch register is stale (stale[host]) until it is loaded again.
+  int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  bool stale[16] = {};
+  // How often the code reads or writes each register (the analysis counts).
+  uint32_t uses[15] = {};
+  // The host register with a current copy of the register-file word at
+  // disp, else -1.
+  int copyOf(int32_t disp)
+  {
+    if (disp < 0 || disp >= 60 || (disp & 3))
+      return -1;
+    ++uses[disp / 4];
+    const int host = cachedIn[disp / 4];
+    return host >= 0 && !stale[host] ? host : -1;
+  }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // What the code does to the register words that have copies, in the
+  // order it is emitted: a write through the copy (its number among them),
+  // a read of the word in the file, or anything the code may leave or jump
+  // at (after which the file must be current).  A write is dead when the
+  // next of these for its word is another write through the copy.
+  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200 };
+  std::vector<uint32_t> events; // (word | readWord, barrierEvent, or word | write number << 10)
+  uint32_t writes = 0;
+  // The writes whose store to the file is left out (by number; set from
+  // the events of an earlier translation of the same code).
+  std::vector<bool> deadWrites;
+  void barrier() { events.push_back(barrierEvent); }
+  void readOf(int base, int32_t disp)
+  {
+    if (base == kRegisters && disp >= 0 && disp < 60 && !(disp & 3) && cachedIn[disp / 4] >= 0)
+      events.push_back(uint32_t(disp / 4) | readWord);
+  }
+  // The writes of events that are dead.
+  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes)
+  {
+    std::vector<bool> result(writes, false);
+    int32_t pending[15];
+    std::fill(pending, pending + 15, -1);
+    for (uint32_t e : events) {
+      if (e == barrierEvent) {
+        std::fill(pending, pending + 15, -1);
+      } else if (e & readWord) {
+        pending[e & 0xFF] = -1;
+      } else {
+        const uint32_t word = e & 0xFF, number = e >> 10;
+        if (pending[word] >= 0)
+          result[uint32_t(pending[word])] = true;
+        pending[word] = int32_t(number);
+      }
+    }
+    return result;
+  }
   // After code that keeps eax and the register file (emitted from before).
   void kept(size_t before)
   {
@@ -82,8 +144,13 @@ public:
     u32(uint32_t(disp));
   }
   // opcode reg, [base + disp]
-  void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false)
+  // (event: a read of the word unless this is the store of a write
+  // through its copy.)
+  void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false,
+                  bool event = true)
   {
+    if (event)
+      readOf(base, disp);
     rex(wide, reg, 0, base);
     if (twoByte)
       byte(0x0F);
@@ -93,6 +160,8 @@ public:
   // opcode reg, [base + index + disp] (index not rsp)
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false)
   {
+    if (base == kRegisters || index == kRegisters)
+      barrier();
     rex(false, reg, index, base);
     if (twoByte)
       byte(0x0F);
@@ -114,6 +183,12 @@ public:
   void load(int dst, int base, int32_t disp)
   {
     const size_t before = here();
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0) {
+      if (dst != copy)
+        move(dst, copy);
+      return;
+    }
     if (base == kRegisters && holds(disp)) {
       elided.push_back(before);
       if (dst != RAX) {
@@ -142,19 +217,52 @@ public:
     registerForm(0x81, true, ADD, dst);
     u32(value);
   }
-  void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
+  void jumpTo(int target)
+  {
+    barrier();
+    registerForm(0xFF, false, 4, target);
+  }
+  // A write through a copy: its event, and whether its store to the file
+  // is to be left out.
+  bool throughCopy(int32_t disp)
+  {
+    const uint32_t number = writes++;
+    events.push_back(uint32_t(disp / 4) | (number << 10));
+    return number < deadWrites.size() && deadWrites[number];
+  }
   void store(int base, int32_t disp, int src)
   {
-    memoryForm(0x89, false, src, base, disp);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy < 0)
+      memoryForm(0x89, false, src, base, disp);
+    else if (!throughCopy(disp))
+      memoryForm(0x89, false, src, base, disp, false, false);
     if (base == kRegisters && src == RAX) {
       heldAt = here();
       heldWord = disp;
     }
+    if (copy >= 0 && copy != src)
+      move(copy, src);
   }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
-    memoryForm(0xC7, false, 0, base, disp);
-    u32(value);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy < 0) {
+      memoryForm(0xC7, false, 0, base, disp);
+      u32(value);
+    } else if (!throughCopy(disp)) {
+      memoryForm(0xC7, false, 0, base, disp, false, false);
+      u32(value);
+    }
+    if (copy >= 0)
+      moveImmediate(copy, value);
+  }
+  // The register-file word at disp into its host register (the copy's own
+  // load, current again).
+  void loadCopy(int host, int32_t disp)
+  {
+    memoryForm(0x8B, false, host, kRegisters, disp);
+    stale[host] = false;
   }
   void storeByteImmediate(int base, int32_t disp, uint8_t value)
   {
@@ -164,6 +272,8 @@ public:
   // [base + disp] := [base + disp] op value
   void arithmeticMemoryImmediate(uint8_t op, int base, int32_t disp, uint32_t value)
   {
+    if (base == kRegisters && disp >= 0 && disp < 60 && cachedIn[disp / 4] >= 0)
+      broken = true; // (a write past the copy)
     memoryForm(0x81, false, op, base, disp);
     u32(value);
   }
@@ -193,7 +303,11 @@ public:
   void arithmetic64(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, true, src, dst); }
   void arithmeticMemory(uint8_t op, int dst, int base, int32_t disp)
   {
-    memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0)
+      arithmetic(op, dst, copy);
+    else
+      memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
   }
   void arithmeticImmediate(uint8_t op, int dst, uint32_t value)
   {
@@ -202,6 +316,11 @@ public:
   }
   void compareMemoryImmediate(int base, int32_t disp, uint32_t value)
   {
+    const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0) {
+      arithmeticImmediate(CMP, copy, value);
+      return;
+    }
     memoryForm(0x81, false, CMP, base, disp);
     u32(value);
   }
@@ -294,6 +413,11 @@ public:
     byte(opcode);
     modrmMemory(dst, base, disp);
   }
+  void pushZero()
+  {
+    byte(0x6A);
+    byte(0);
+  }
   void push(int r)
   {
     rex(false, 0, 0, r);
@@ -308,6 +432,7 @@ public:
   // A jump to be bound later: its offset for bind().
   size_t jump(int cc = -1)
   {
+    barrier();
     if (cc < 0) {
       byte(0xE9);
     } else {
@@ -388,10 +513,21 @@ void *CM3BlockCompiler::compile(const Block &block)
   // where the block may be left; the second leaves out the flag writes
   // that nothing can see.
   FlagPlan plan;
+  Copies copies;
   {
     Emitter analysis;
-    if (!translate(block, analysis, plan, true, false))
+    if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
+    // The registers the code reads and writes most (at least 3 times) get
+    // copies in host registers.
+    uint32_t order[15];
+    for (uint32_t n = 0; n < 15; ++n)
+      order[n] = n;
+    std::stable_sort(order, order + 15,
+                     [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
+    for (uint32_t k = 0; k < kCopies; ++k)
+      if (analysis.uses[order[k]] >= 3)
+        copies.arm[k] = int8_t(order[k]);
   }
   uint32_t live = allFlags;
   for (uint32_t i = block.count; i-- > 0;) {
@@ -404,8 +540,24 @@ void *CM3BlockCompiler::compile(const Block &block)
   // ends (for a budget shorter than the block).
   Emitter out;
   Entries mainEntries, cutEntries;
-  if (!translate(block, out, plan, false, false, &mainEntries) || out.broken)
+  if (!translate(block, out, plan, false, false, copies, &mainEntries) || out.broken)
     return nullptr;
+  {
+    // Once more without the stores to the file of the writes through copies
+    // that a later write replaces before anything can read the file (the
+    // code for a whole budget only: the other may stop at every entry).
+    const std::vector<bool> dead = Emitter::dead(out.events, out.writes);
+    if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
+      Emitter lean;
+      lean.deadWrites = dead;
+      Entries leanEntries;
+      if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
+          lean.writes == out.writes) {
+        out = std::move(lean);
+        mainEntries = leanEntries;
+      }
+    }
+  }
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
   {
@@ -413,7 +565,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut;
-    if (!translate(block, cut, cutPlan, false, true, &cutEntries) || cut.broken)
+    if (!translate(block, cut, cutPlan, false, true, copies, &cutEntries) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
@@ -428,19 +580,24 @@ void *CM3BlockCompiler::compile(const Block &block)
     Emitter entry;
     entry.push(RBX);
     entry.push(RBP);
-    entry.push(kLooped);
-    entry.push(kBudget);
+    entry.push(R13);
+    entry.push(R14);
     entry.push(kLeft);
+    entry.push(R15);
+    entry.push(RDX); // (the budget)
+    entry.pushZero();
+    entry.pushZero(); // (the looped steps)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.move(kBudget, RDX);
-    entry.arithmetic(XOR, kLooped, kLooped);
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
     entry.load(kN, kMachine, at(fields.deferredN));
     entry.load(kZ, kMachine, at(fields.deferredZ));
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
-    entry.move(kLeft, kBudget);
+    entry.move(kLeft, RDX);
+    for (uint32_t k = 0; k < kCopies; ++k)
+      if (copies.arm[k] >= 0)
+        entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
     entry.jumpTo(RCX);
     out.code.insert(out.code.end(), entry.code.begin(), entry.code.end());
   }
@@ -856,22 +1013,26 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                                 Entries *entries) const
+                                 const Copies &copies, Entries *entries) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
-  // Prologue: rbx the registers, rbp the machine, r14d the budget.
+  // Prologue: rbx the registers, rbp the machine, the budget, a word of
+  // padding and the looped steps (0) on the stack (nine pushes keep it
+  // 16-byte aligned).
   out.push(RBX);
   out.push(RBP);
-  out.push(kLooped);
-  out.push(kBudget);
+  out.push(R13);
+  out.push(R14);
   out.push(kLeft);
+  out.push(R15);
+  out.push(RDX);
+  out.pushZero();
+  out.pushZero();
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-  out.move(kBudget, RDX);
-  out.arithmetic(XOR, kLooped, kLooped);
   out.load(kN, kMachine, flagN);
   out.load(kZ, kMachine, flagZ);
   out.load(kC, kMachine, flagC);
@@ -881,9 +1042,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return false;
   // Cut: r12d := the steps the budget leaves the block.
   if (cut) {
-    out.move(kLeft, kBudget);
-    out.arithmetic(SUB, kLeft, kLooped);
+    out.load(kLeft, RSP, kBudgetSlot);
+    out.arithmeticMemory(SUB, kLeft, RSP, kLoopedSlot);
   }
+  // The copies of registers in host registers, loaded wherever code is
+  // entered (here, at a resume entry, and after a call) and wherever a
+  // translation used them as scratch registers.
+  for (uint32_t k = 0; k < kCopies; ++k)
+    if (copies.arm[k] >= 0)
+      out.cachedIn[copies.arm[k]] = int8_t(kCacheHosts[k]);
+  const auto loadCopies = [&](bool scratchOnly) {
+    for (uint32_t k = scratchOnly ? kFirstScratchCopy : 0; k < kCopies; ++k)
+      if (copies.arm[k] >= 0)
+        out.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
+  };
+  loadCopies(false);
+  const size_t copiesLoaded = out.here();
   std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
@@ -902,17 +1076,32 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     std::vector<size_t> plain;
-    out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
-    out.load64(RAX, RAX, 0);
-    out.registerForm(0x85, true, RAX, RAX); // test rax, rax
-    plain.push_back(out.jump(E));
-    if (dynamic) {
-      out.load(RCX, kRegisters, reg(15));
-      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+    // (A branch out: the successor of the last time, else the one of the
+    // time before.)
+    const auto startsThere = [&](uint32_t which, std::vector<size_t> &miss) {
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[which]));
+      out.load64(RAX, RAX, 0);
+      out.registerForm(0x85, true, RAX, RAX); // test rax, rax
+      miss.push_back(out.jump(E));
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      } else {
+        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      }
+      miss.push_back(out.jump(NE));
+    };
+    if (slot) {
+      std::vector<size_t> misses;
+      startsThere(slot, misses);
+      const size_t found = out.jump();
+      for (size_t jump : misses)
+        out.bind(jump);
+      startsThere(2, plain);
+      out.bind(found);
     } else {
-      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      startsThere(slot, plain);
     }
-    plain.push_back(out.jump(NE));
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
     plain.push_back(out.jump(NE));
@@ -932,8 +1121,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plain.push_back(out.jump(A));
     out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
     plain.push_back(out.jump(NE));
-    out.leaAdd(RCX, kLooped, int32_t(index), false);
-    out.move(RSI, kBudget);
+    out.load(RCX, RSP, kLoopedSlot);
+    out.arithmeticImmediate(ADD, RCX, index);
+    out.load(RSI, RSP, kBudgetSlot);
     out.arithmetic(SUB, RSI, RCX);
     plain.push_back(out.jump(E)); // (the budget is used up)
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
@@ -942,7 +1132,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // The rest of the budget ends in it: its cut code.
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
     out.bind(fits);
-    out.move(kLooped, RCX);
+    out.store(RSP, kLoopedSlot, RCX);
     out.store64(kMachine, chainBlock, RAX);
     out.add64Immediate(RDX, prologueBytes);
     out.jumpTo(RDX);
@@ -1090,12 +1280,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
       side(index, NE);
+      // (The last byte's offset from the code's start below the span plus
+      // length - 1: below the span, or less than length - 1 above it.)
       out.leaAdd(RDX, RAX, int32_t(length - 1), false);
       out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
-      out.load(RSI, kMachine, at(fields.codeSpan));
-      out.arithmeticImmediate(ADD, RSI, length - 1);
-      out.arithmetic(CMP, RDX, RSI);
+      out.arithmeticMemory(CMP, RDX, kMachine, at(fields.codeSpan));
       side(index, B);
+      if (length > 1) {
+        out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeSpan));
+        out.arithmeticImmediate(CMP, RDX, length - 1);
+        side(index, B);
+      }
     }
     out.load64(RDX, kMachine, at(isStore ? fields.storeData : fields.loadData));
   };
@@ -1176,20 +1371,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
-      out.leaAdd(RAX, kLooped, int32_t(index + 1), false);
-      out.move(RCX, kBudget);
+      out.load(RAX, RSP, kLoopedSlot);
+      out.arithmeticImmediate(ADD, RAX, index + 1);
+      out.load(RCX, RSP, kBudgetSlot);
       out.arithmetic(SUB, RCX, RAX);
       const size_t none = out.jump(E);
       if (!cut) {
         out.arithmeticImmediate(CMP, RCX, block.count);
         const size_t part = out.jump(B);
-        out.move(kLooped, RAX);
-        out.bindTo(out.jump(), loopStart);
+        out.store(RSP, kLoopedSlot, RAX);
+        // (The copies are current: past their loads.)
+        out.bindTo(out.jump(), copiesLoaded);
         out.bind(part);
-        out.move(kLooped, RAX);
+        out.store(RSP, kLoopedSlot, RAX);
         out.toCutLoop.push_back(out.jump());
       } else {
-        out.move(kLooped, RAX);
+        out.store(RSP, kLoopedSlot, RAX);
         out.bindTo(out.jump(), loopStart);
       }
       out.bind(none);
@@ -1334,6 +1531,33 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       it = itNext;
     } else if (it) {
       return false; // (the blocks never hold that)
+    }
+    // The translations that use rsi or rdi as scratch registers (or call
+    // out): the copies there are stale until loaded again after it.
+    bool scratch = false;
+    switch (d.operation) {
+    case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+    case D::subtractImmediate: case D::compareImmediate: case D::moveImmediate: case D::dataProcessing16:
+    case D::extend16: case D::addHigh: case D::compareHigh: case D::moveHigh: case D::addToPC:
+    case D::addToRegister: case D::adjustStack: case D::moveWide: case D::dataImmediate: case D::dataShifted:
+    case D::branch: case D::branchLink: case D::branchConditional: case D::compareBranchZero:
+    case D::branchExchange: case D::noOperation: case D::tableBranch: case D::ifThen: case D::loadLiteral:
+    case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
+    case D::loadSignedHalfword: case D::loadWordRegister: case D::loadByteRegister:
+    case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+    case D::storeWord: case D::storeByte: case D::storeHalfword: case D::storeWordRegister:
+    case D::storeByteRegister: case D::storeHalfwordRegister:
+    case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
+    case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
+      break;
+    case D::transferIndexed:
+      if (d.rd != d.rn)
+        break;
+      [[fallthrough]];
+    default:
+      scratch = true;
+      out.stale[RSI] = out.stale[RDI] = true;
+      break;
     }
     switch (d.operation) {
     case D::shiftImmediate:
@@ -1715,6 +1939,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // flag rules) called with the deferred flags kept on the stack (four
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
       // having changed nothing, goes to the handlers.
+      out.barrier(); // (the call reads the file)
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -1724,6 +1949,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.registerForm(0xFF, false, 2, RAX); // call rax
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
+      loadCopies(false);
       out.test(RAX, RAX);
       side(i, E);
       if (inlined)
@@ -1735,6 +1961,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
       // (As floatOperation; the call reads and writes r0-r12 and the status
       // word's Q and GE bits, whose NZCV the deferred flags replace later.)
+      out.barrier(); // (the call reads and writes the file)
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -1744,6 +1971,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.registerForm(0xFF, false, 2, RAX); // call rax
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
+      loadCopies(false);
       break;
     case D::floatMultiple: {
       if (!floatReady(i))
@@ -1774,6 +2002,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::transferIndexed: {
+      if (d.rd != d.rn) {
+        // The base read again after the transfer, which leaves it as it was.
+        out.load(RAX, kRegisters, reg(d.rn));
+        if (d.y && d.imm)
+          out.arithmeticImmediate(ADD, RAX, d.imm);
+        const uint32_t x = d.x;
+        const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
+        const bool isStore = x < 4;
+        const bool isSigned = x >= 8;
+        transfer(isStore, isStore || !isSigned ? size : (x == 12 ? 1 : 2), isSigned, d.rd, i);
+        out.load(RCX, kRegisters, reg(d.rn));
+        out.arithmeticImmediate(ADD, RCX, d.imm);
+        setRegister(d.rn, RCX);
+        break;
+      }
       out.load(RDI, kRegisters, reg(d.rn));
       out.move(RAX, RDI);
       if (d.y && d.imm)
@@ -2039,6 +2282,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     default:
       return false;
     }
+    if (scratch)
+      loadCopies(true);
     if (conditional) {
       commitIT();
       keepFlags = false;
@@ -2074,13 +2319,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.store(kMachine, flagC, kC);
   out.store(kMachine, flagV, kV);
   // rax := the looped steps << 32 | eax.
-  out.move(RDX, kLooped);
+  out.load(RDX, RSP, kLoopedSlot);
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
+  out.pop(RCX); // (the looped steps, the padding, the budget)
+  out.pop(RCX);
+  out.pop(RCX);
+  out.pop(R15);
   out.pop(kLeft);
-  out.pop(kBudget);
-  out.pop(kLooped);
+  out.pop(R14);
+  out.pop(R13);
   out.pop(RBP);
   out.pop(RBX);
   out.byte(0xC3);

@@ -5,6 +5,9 @@
 // begun in the block) becomes host code that works on the machine's own
 // register file, deferred flags and IT state exactly as the block's
 // handlers do, and leaves the block as they leave it (PC, the steps done).
+// The block's most used registers have copies in host registers that every
+// write goes through to the file, so the file is current wherever the code
+// can leave (a write that a later one replaces before then excepted).
 //
 // The generated code never calls out: whatever it cannot finish in line (an
 // access outside the windows or unaligned, a store that may reach code, a
@@ -142,7 +145,7 @@ public:
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 48 };
+  enum { prologueBytes = 49 };
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)
@@ -165,8 +168,14 @@ private:
     uint32_t at[CM3BaseSimulator::blockLength] = {};
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
+  // The registers (r0-r14; -1: none) whose copies the code keeps in the
+  // host registers r13, r14, r15, rsi and rdi.
+  struct Copies
+  {
+    int8_t arm[5] = {-1, -1, -1, -1, -1};
+  };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                 Entries *entries = nullptr) const;
+                 const Copies &copies, Entries *entries = nullptr) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
   // The host's own code for the unit's data-processing operation d where

@@ -1122,6 +1122,122 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideACutBlockMatch)
   }
 }
 
+// A loop whose registers r0-r3 are read and written on every line (the
+// code keeps copies of such registers in host registers), run in cuts of
+// every length: what the handlers read of them after the code leaves it at
+// a load the windows do not show (CPUID, which the handlers load into r3),
+// an exception entry stacking them, the debugger changing them between
+// runs, a run going on from another entry, must be what the handlers and
+// the processor's own steps have.
+TEST_P(SimulatorBlockCompiler, RegisterCopiesMatchWhereverTheHandlersReadThem)
+{
+  const MachineKind &kind = GetParam();
+  // adds r1, r1, r0; eors r2, r1; adds r0, #1; lsls r3, r2, #3; adds r3, r3, r0;
+  // ldr r3, [r6]; adds r2, r2, r3; eors r1, r3; str r2, [r7]; ldr r4, [r7];
+  // adds r0, r0, r4; b 0x400
+  std::vector<uint16_t> loop = {0x1809, 0x404A, 0x3001, 0x00D3, 0x181B, 0x6833,
+                                0x18D2, 0x4059, 0x603A, 0x683C, 0x1900};
+  loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  const uint32_t entries = uint32_t(loop.size());
+  enum Between { nothing, registersWritten, pendSV, sysTick, movePC };
+  struct Case
+  {
+    const char *name;
+    Between between;
+    uint32_t r6; // what ldr r3, [r6] reads: data, or CPUID (the handlers')
+  };
+  const Case cases[] = {
+    {"nothing between runs", nothing, kDataBase + 0x200},
+    {"the load left to the handlers", nothing, 0xE000ED00u},
+    {"the debugger writes r0-r4 between runs", registersWritten, kDataBase + 0x200},
+    {"the debugger writes r0-r4, the load left to the handlers", registersWritten, 0xE000ED00u},
+    {"PendSV made pending between runs", pendSV, 0xE000ED00u},
+    {"SysTick counting", sysTick, kDataBase + 0x200},
+    {"SysTick counting, the load left to the handlers", sysTick, 0xE000ED00u},
+    {"PC moved to another entry between runs", movePC, 0xE000ED00u},
+  };
+  std::mt19937 rng(kSeed + 7);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.writeWord(kDataBase + 0x200, 0x9E3779B9u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = 1;
+      r[1] = r[2] = r[3] = r[4] = 0;
+      r[6] = c.r6;
+      r[7] = kDataBase + 0x100;
+      if (c.between == sysTick) {
+        m.setSCS(CM3Simulator::SYST_RVR, 29);
+        m.setSCS(CM3Simulator::SYST_CVR, 29);
+        m.setSCS(CM3Simulator::SYST_CSR, 7);
+      }
+    });
+    for (uint32_t n = 0; n < 1500; ++n) {
+      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      switch (c.between) {
+      case registersWritten:
+        if (n % 3 == 2) {
+          uint32_t values[5];
+          for (uint32_t &v : values)
+            v = rng();
+          pair.each([&](CM3BaseSimulator &m) { std::copy(values, values + 5, m.registerFile.values); });
+        }
+        break;
+      case pendSV:
+        if (n % 4 == 3)
+          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        break;
+      case movePC:
+        if (n % 5 == 4)
+          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
+        break;
+      default:
+        break;
+      }
+    }
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
+// The DSP operations the code calls out for read and write the register
+// file itself: a register written just before one (and again after it)
+// must be in the file when it runs, and what it writes must be what the
+// code goes on with.
+TEST_P(SimulatorBlockCompiler, CalledOperationsSeeTheRegistersWrittenBeforeThem)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture != v7EM)
+    GTEST_SKIP() << "no DSP extension";
+  // adds r1, #1; qadd r1, r1, r2; adds r1, #1; sadd16 r3, r1, r0;
+  // adds r1, r1, r3; adds r2, r2, r1; b 0x400
+  const std::vector<uint16_t> loop = {0x3101, 0xFA82, 0xF181, 0x3101, 0xFA91, 0xF300, 0x18C9, 0x1852, 0xE7F6};
+  for (uint32_t start : {0u, 0x7FFFFF00u, 0x80000000u}) {
+    SCOPED_TRACE(hex(start));
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = 0x7FFF8001u;
+      r[3] = 0;
+      r[1] = start;
+      r[2] = 0x12345;
+    });
+    for (uint32_t n = 0; n < 400; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 11) % 97), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 // A compiled loop that stores a new instruction into itself runs the new
 // one from the next time round; so does code the debugger writes between
 // runs.

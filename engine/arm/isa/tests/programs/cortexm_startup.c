@@ -63,13 +63,26 @@ __attribute__((naked)) void SVC_Handler(void)
                    "b svc_body\n");
 }
 
-void PendSV_Handler(void)
+volatile uint32_t pendsv_stacked_sum, pendsv_twist;
+
+/* Sums the stacked r0-r3 and r12 and changes the stacked r2 by
+   pendsv_twist, so that the interrupted code goes on with what the frame
+   says. */
+__attribute__((used)) static void pendsv_body(uint32_t *frame)
 {
   ++pendsv_count;
+  pendsv_stacked_sum += frame[0] + frame[1] + frame[2] + frame[3] + frame[4];
+  frame[2] ^= pendsv_twist;
 #if CORTEXM_HAS_FPU
   /* Uses s0 while the interrupted code holds a value there. */
   __asm__ volatile("vmov.f32 s0, #1.0\n vadd.f32 s0, s0, s0\n" : : : "s0");
 #endif
+}
+
+__attribute__((naked)) void PendSV_Handler(void)
+{
+  __asm__ volatile("mrs r0, msp\n"
+                   "b pendsv_body\n");
 }
 
 void SysTick_Handler(void) { ++systick_count; }

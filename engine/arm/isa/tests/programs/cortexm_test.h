@@ -34,6 +34,9 @@ void put_text(const char *text);
 void put_hex(const char *name, uint32_t value);
 void exit_program(int code);
 
+/* What PendSV found stacked (the sum of r0-r3 and r12 over its entries),
+   and the bits it flips in the stacked r2. */
+extern volatile uint32_t pendsv_stacked_sum, pendsv_twist;
 extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, svc_stacked_r0, nmi_count,
   hardfault_count;
 /* What the last SVC and UsageFault found stacked (the frame's address, the

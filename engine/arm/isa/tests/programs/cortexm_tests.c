@@ -818,6 +818,62 @@ static void test_rounding(void)
 #endif
 
 
+/* A hot loop that keeps r0-r3 busy while the handlers read and write them:
+   a store in it pends PendSV (taken at the barriers after it; it sums the
+   stacked registers and flips bits of the stacked r2), SVC changes r0, and on Thumb-2 an unaligned load
+   (done by the handlers) writes r1; the loop goes on with what they left. */
+static void test_cached_registers(void)
+{
+  static const uint32_t words[3] = {0x01234567u, 0x89ABCDEFu, 0x0F1E2D3Cu};
+  const uint32_t sum_before = pendsv_stacked_sum, pendsv_before = pendsv_count, svc_before = svc_count;
+  pendsv_twist = 0x00F0F000u;
+  register uint32_t r0 __asm__("r0") = 0x12345678u;
+  register uint32_t r1 __asm__("r1") = 0x9ABCDEF0u;
+  register uint32_t r2 __asm__("r2") = 1;
+  register uint32_t r3 __asm__("r3") = 3000;
+  register uint32_t r4 __asm__("r4") = 0xE000ED04u;
+  register uint32_t r5 __asm__("r5") = 1u << 28;
+  register const uint32_t *ip __asm__("ip") = words;
+  __asm__ volatile("1:\n"
+                   " adds r1, r1, r0\n"
+                   " eors r2, r1\n"
+                   " rors r0, r2\n"
+                   " adds r0, r0, r3\n"
+                   " subs r1, r1, r2\n"
+                   " lsls r6, r3, #27\n"
+                   " bne 2f\n"
+                   " str r5, [r4]\n"
+                   " dsb\n"
+                   " isb\n"
+                   "2:\n"
+                   " adds r0, r0, r2\n"
+                   " eors r1, r0\n"
+                   " lsls r6, r3, #26\n"
+                   " bne 3f\n"
+                   " svc #5\n"
+                   "3:\n"
+#if CORTEXM_THUMB2
+                   " lsls r6, r3, #28\n"
+                   " bne 4f\n"
+                   " ldr.w r1, [ip, #1]\n"
+                   " adds r2, r2, r1\n"
+                   "4:\n"
+#endif
+                   " subs r3, #1\n"
+                   " bne 1b\n"
+                   : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3)
+                   : "r"(r4), "r"(r5), "r"(ip)
+                   : "r6", "cc", "memory");
+  pendsv_twist = 0;
+  put_hex("cached.r0", r0);
+  put_hex("cached.r1", r1);
+  put_hex("cached.r2", r2);
+  put_hex("cached.pendsv", pendsv_count - pendsv_before);
+  put_hex("cached.stacked", pendsv_stacked_sum - sum_before);
+  put_hex("cached.svc", svc_count - svc_before);
+  put_hex("cached.svcr0", svc_stacked_r0);
+}
+
 int main(void)
 {
 #if CORTEXM_HAS_FAULTS
@@ -842,6 +898,7 @@ int main(void)
 #endif
   test_multiple();
   test_exceptions();
+  test_cached_registers();
 #if CORTEXM_HAS_FAULTS
   test_it_faults();
   test_stack_alignment(ccr_at_reset);
