@@ -1,7 +1,11 @@
 #include "SarnelDebugger.h"
 
 #include "MemoryDump.h"
+#include "HException.h"
 #include "TargetMemoryInterface.h"
+
+#include <algorithm>
+#include <exception>
 
 #include <memory>
 
@@ -9,12 +13,61 @@ SarnelDebugger::SarnelDebugger(TargetInterface *target, void *context) : target(
 {
 }
 
+namespace
+{
+bool readsByte(TargetMemoryInterface *memory, uint64_t address)
+{
+  unsigned char byte = 0;
+  try {
+    return address <= 0xFFFFFFFFu && memory->readBlock(unsigned(address), 1, &byte);
+  } catch (const std::exception &) {
+    return false;
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+// Without a memory map the target's own memory says what is readable: the
+// bytes from the address on, up to the first one the target cannot read,
+// looked for in steps of a kilobyte over at most 64K and then byte by byte
+// within the last step.
+uint64_t probedReadableLength(TargetMemoryInterface *memory, uint32_t address)
+{
+  constexpr uint64_t step = 0x400, most = 0x10000;
+  if (!readsByte(memory, address))
+    return 0;
+  const uint64_t end = std::min<uint64_t>(uint64_t(address) + most, 0x100000000u);
+  uint64_t good = address;
+  uint64_t next = (uint64_t(address) | (step - 1)) + 1;
+  for (; next < end; next += step) {
+    if (!readsByte(memory, next))
+      break;
+    good = next;
+  }
+  if (next >= end) {
+    if (readsByte(memory, end - 1))
+      return end - address;
+    next = end - 1;
+  }
+  // good reads and next does not: the first unreadable byte lies in (good, next].
+  while (next - good > 1) {
+    const uint64_t middle = good + (next - good) / 2;
+    if (readsByte(memory, middle))
+      good = middle;
+    else
+      next = middle;
+  }
+  return next - address;
+}
+}
+
 uint32_t SarnelDebugger::readableLength(const QString &space, uint32_t address)
 {
   TargetMemoryInterface *memory = memoryInterface(space);
   if (!memory)
     return 0;
-  const uint64_t length = memory->readableLength(address);
+  const uint64_t length = memory->accessibleRanges().count() == 0 ? probedReadableLength(memory, address)
+                                                                  : memory->readableLength(address);
   return length > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(length);
 }
 

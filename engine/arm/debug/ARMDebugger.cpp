@@ -13,6 +13,7 @@
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfCompilationUnit.h"
 #include "DwarfInformation.h"
+#include "DwarfValueReaders.h"
 #include "ElfDwarfDebuggerDwarfExpressionEvaluator.h"
 #include "ElfDwarfFile.h"
 #include "ElfFile.h"
@@ -37,6 +38,54 @@
 
 namespace
 {
+// Whether a block's [low_pc, high_pc) or one of its DW_AT_ranges holds the
+// unit-relative address.
+bool blockHolds(const DwarfDebuggingInformationEntry *block, uint32_t address)
+{
+  uint32_t low = 0, high = 0;
+  if (block->pcRange(low, high))
+    return low <= address && address < high;
+  const DwarfAttribute *ranges = block->findOwnAttribute(Dwarf::DW_AT_ranges);
+  if (!ranges || !block->unit())
+    return false;
+  const DwarfDebuggingInformationEntry *root = block->unit()->unitEntry();
+  for (const auto &[b, e] : readRanges(*block->unit(), *ranges, root ? root->lowPc() : 0))
+    if (b <= address && address < e)
+      return true;
+  return false;
+}
+
+// Whether a lexical block declares anything: one that does not is no scope
+// of its own, its code belongs to the enclosing one.
+bool declaresNames(const DwarfDebuggingInformationEntry *block)
+{
+  for (const DwarfDebuggingInformationEntry *c = block->firstChild(); c; c = c->nextSibling())
+    if (c->tag != Dwarf::DW_TAG_lexical_block && c->tag != 0x1d && c->tag != 0x48 && c->tag != 0x4109)
+      return true;
+  return false;
+}
+
+// The innermost scope holding a (file-relative) address: the function, or
+// the deepest lexical block with declarations or inlined instance of a
+// function within it; null outside every function.
+DwarfDebuggingInformationEntry *innermostScope(const DwarfInformation &dwarf, uint32_t address)
+{
+  DwarfDebuggingInformationEntry *scope = dwarf.functionAt(address);
+  DwarfDebuggingInformationEntry *current = scope;
+  for (int depth = 0; current && depth < 64; ++depth) {
+    DwarfDebuggingInformationEntry *inner = nullptr;
+    for (DwarfDebuggingInformationEntry *c = current->firstChild(); c && !inner; c = c->nextSibling())
+      if ((c->tag == Dwarf::DW_TAG_lexical_block || c->tag == 0x1d) && blockHolds(c, address))
+        inner = c;
+    if (!inner)
+      break;
+    current = inner;
+    if (current->tag == 0x1d || declaresNames(current))
+      scope = current;
+  }
+  return scope;
+}
+
 const char *const classicNames[] = {"r0",      "r1",       "r2",       "r3",       "r4",       "r5",
                                     "r6",      "r7",       "r8",       "r9",       "r10",      "r11",
                                     "r12",     "r13",      "r14",      "r15",      "cpsr",     "r8_fiq",
@@ -1080,10 +1129,27 @@ std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, con
     if (!programFile.isEmpty() && !(f->path() == wanted))
       continue;
     std::vector<SourceAddressMap::Entry *> entries;
-    if (f->dwarfInformation() && f->dwarfInformation()->sourceMap.lineEntries(source, line, entries)) {
+    DwarfInformation *dwarf = f->dwarfInformation();
+    if (dwarf && dwarf->sourceMap.lineEntries(source, line, entries)) {
       for (SourceAddressMap::Entry *e : entries)
         if (std::find(addresses.begin(), addresses.end(), e->address) == addresses.end())
           addresses.push_back(e->address);
+      // A line's statements in one block are one place to stop: the first
+      // of them (a line split over several rows would otherwise stop again
+      // in the same pass).  Its copies in other functions, inlined
+      // instances and blocks each keep their first address.
+      std::sort(addresses.begin(), addresses.end());
+      std::vector<DwarfDebuggingInformationEntry *> seen;
+      std::vector<uint32_t> kept;
+      for (uint32_t address : addresses) {
+        DwarfDebuggingInformationEntry *block = innermostScope(*dwarf, address - uint32_t(dwarf->addressOffset));
+        if (block && std::find(seen.begin(), seen.end(), block) != seen.end())
+          continue;
+        if (block)
+          seen.push_back(block);
+        kept.push_back(address);
+      }
+      addresses.swap(kept);
       break;
     }
   }

@@ -67,8 +67,25 @@ private:
   uint32_t offset = 0;
 };
 
+bool inExecutableSection(ElfFile *elf, ElfSymbol *s)
+{
+  ElfSection *section = elf->section(s->entry().st_shndx);
+  return section && (section->header().sh_flags & Elf::SHF_EXECINSTR);
+}
+
+// Whether a symbol belongs to a section that is loaded and holds code.
+bool inLoadedCodeSection(ElfFile *elf, ElfSymbol *s)
+{
+  ElfSection *section = elf->section(s->entry().st_shndx);
+  const auto flags = section ? section->header().sh_flags : 0;
+  return (flags & Elf::SHF_ALLOC) && (flags & Elf::SHF_EXECINSTR);
+}
+
 // The mapping symbols of a program file: where ARM code ($a), Thumb code
-// ($t) and data ($d) begin, in address order.
+// ($t) and data ($d) begin, in address order.  A mapping symbol marks the
+// section it belongs to, so only those of loaded code sections describe code
+// addresses: the ones of .debug_frame or .rodata hold offsets or addresses of
+// other contents that merely coincide with code addresses.
 struct MappingRegions
 {
   enum Kind { arm = 'a', thumb = 't', data = 'd' };
@@ -80,6 +97,8 @@ struct MappingRegions
       return;
     for (ElfSymbol *s : elf->otherSymbols()) {
       const QString &n = s->name();
+      if (!inLoadedCodeSection(elf, s))
+        continue;
       if (n.size() >= 2 && n[0] == QLatin1Char('$') && (n.size() == 2 || n[2] == QLatin1Char('.'))) {
         const char kind = n[1].toLatin1();
         if (kind == arm || kind == thumb || kind == data)
@@ -108,11 +127,6 @@ struct MappingRegions
   }
 };
 
-bool inExecutableSection(ElfFile *elf, ElfSymbol *s)
-{
-  ElfSection *section = elf->section(s->entry().st_shndx);
-  return section && (section->header().sh_flags & Elf::SHF_EXECINSTR);
-}
 
 // A code symbol of the file at exactly the address; null when none.
 ARMElfSymbol *codeSymbolAt(ElfFile *elf, uint32_t address)

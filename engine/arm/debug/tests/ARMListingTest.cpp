@@ -242,9 +242,24 @@ protected:
 
 TEST_P(ListingProgram, EqualsObjdump)
 {
-  for (const char *source : {"listed.c", "evaluated.c"}) {
-    SCOPED_TRACE(source);
-    Session s(GetParam(), source);
+  // Frame information written as data (-fno-dwarf2-cfi-asm, as the IDE's
+  // builds do) puts data mapping symbols in .debug_frame at offsets that
+  // coincide with code addresses; they do not make that code data.
+  struct Case
+  {
+    const char *source;
+    QStringList extra;
+  };
+  const Case cases[] = {
+      {"listed.c", {}},
+      {"evaluated.c", {}},
+      {"listed.c", {QStringLiteral("-fno-dwarf2-cfi-asm"), QStringLiteral("-ffunction-sections")}},
+      {"evaluated.c", {QStringLiteral("-fno-dwarf2-cfi-asm"), QStringLiteral("-ffunction-sections")}},
+  };
+  for (const Case &c : cases) {
+    const char *source = c.source;
+    SCOPED_TRACE(std::string(source) + " " + c.extra.join(QLatin1Char(' ')).toStdString());
+    Session s(GetParam(), source, c.extra);
     ASSERT_TRUE(s.debugger);
     uint32_t start = 0, end = 0;
     ASSERT_TRUE(sectionRange(s.path, ".text", start, end));

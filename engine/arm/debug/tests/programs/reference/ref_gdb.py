@@ -108,6 +108,18 @@ def main():
         time.sleep(0.1)
     result["setup"].append(text)
     if not text.startswith("error:"):
+        # Where gdb places a breakpoint on each location of "locate": the
+        # address and line of every one of its locations.
+        result["locations"] = {}
+        for location in config.get("locate", []):
+            answer = run("break " + location)
+            placed = []
+            for b in gdb.breakpoints():
+                if b.location == location:
+                    for l in b.locations:
+                        placed.append({"pc": l.address, "line": l.source[1] if l.source else None})
+                    run("delete %d" % b.number)
+            result["locations"][location] = {"answer": answer, "places": placed}
         pending = {}
         for location in config["breakpoints"]:
             result["setup"].append(run("break " + location))
