@@ -1857,7 +1857,7 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
 TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugcpp", "cppvars.kqp", "cppvars", "Debug");
+  open(MORVALEN_TEST_DATA "/debugvars", "cppvars.kqp", "cppvars", "Debug");
   ASSERT_FALSE(HasFatalFailure());
   auto *locals = window_->findChild<LocalsWindow *>();
   ASSERT_NE(locals, nullptr);

@@ -1,4 +1,4 @@
-/* Cortex-M3 start-up of the variables program: the vector table, data
+/* Cortex-M3 start-up of the variables programs (C and C++): the vector table, data
    copied from flash, the rest of RAM zeroed, then main. */
 extern unsigned int _data_start[], _data_end[], _data_load[], _bss_start[], _bss_end[], _stack_top[];
 extern int main(void);
