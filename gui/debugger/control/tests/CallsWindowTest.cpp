@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace ctltest;
 
 namespace
@@ -71,6 +73,33 @@ std::vector<QStringList> sizes(StackDebugger &d, bool top, bool bytes)
                     CallStackModel::text(r, CallStackModel::StackUsed, &d, s)});
   return rows;
 }
+} // namespace
+
+namespace
+{
+// The environment's settings in a root user directory of the test's own
+// (never saved), the previous directory back afterwards.
+struct TestSettings
+{
+  struct NoSave : EnvironmentSettings::SaveScheduler
+  {
+    void start(int, std::function<void()>) override {}
+  };
+  TestSettings() : before(EnvironmentSettings::rootUserDirectory())
+  {
+    EnvironmentSettings::setRootUserDirectory(root.path());
+    settings = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings->defineSettings();
+  }
+  ~TestSettings()
+  {
+    settings.reset();
+    EnvironmentSettings::setRootUserDirectory(before);
+  }
+  QTemporaryDir root;
+  QString before;
+  std::unique_ptr<EnvironmentSettings> settings;
+};
 } // namespace
 
 TEST(CallStackModel, FrameSizesAndStackUse)
@@ -177,16 +206,9 @@ TEST(CallsWindow, ParametersAreGdbsInTheDefaultRadix)
     GTEST_SKIP() << "arm-none-eabi-gcc, qemu-system-arm or gdb-multiarch not found";
   const QString elf = buildProgram();
   ASSERT_FALSE(elf.isEmpty());
-  struct NoSave : EnvironmentSettings::SaveScheduler
   {
-    void start(int, std::function<void()>) override {}
-  };
-  QTemporaryDir root;
-  const QString before = EnvironmentSettings::rootUserDirectory();
-  EnvironmentSettings::setRootUserDirectory(root.path());
-  {
-    EnvironmentSettings settings(new NoSave);
-    settings.defineSettings();
+    TestSettings scope;
+    EnvironmentSettings &settings = *scope.settings;
     for (const char *key : {"Environment/Call Stack/Most Recent At Top", "Environment/Call Stack/Show Parameter Names",
                             "Environment/Call Stack/Show Parameter Values"})
       settings.option(QString::fromLatin1(key))->setValue(QStringLiteral("Yes"));
@@ -248,22 +270,14 @@ TEST(CallsWindow, ParametersAreGdbsInTheDefaultRadix)
       }
     }
   }
-  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 TEST(CallsWindow, FollowsTheEnvironmentSettings)
 {
   application();
-  struct NoSave : EnvironmentSettings::SaveScheduler
   {
-    void start(int, std::function<void()>) override {}
-  };
-  QTemporaryDir root;
-  const QString before = EnvironmentSettings::rootUserDirectory();
-  EnvironmentSettings::setRootUserDirectory(root.path());
-  {
-    EnvironmentSettings settings(new NoSave);
-    settings.defineSettings();
+    TestSettings scope;
+    EnvironmentSettings &settings = *scope.settings;
     StackDebugger d({0x1000, 0x1020, 0x1060});
     FakeHost host;
     host.debug(&d);
@@ -282,5 +296,4 @@ TEST(CallsWindow, FollowsTheEnvironmentSettings)
     EXPECT_EQ(static_cast<CallStackItem *>(window.listView()->topLevelItem(0))->row.frameIndex,
               window.settings().mostRecentAtTop ? 0 : 2);
   }
-  EnvironmentSettings::setRootUserDirectory(before);
 }
