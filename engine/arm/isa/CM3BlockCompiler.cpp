@@ -1066,6 +1066,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<size_t> epilogueJumps;
   // The entry being translated.
   uint32_t current = 0;
+  // The IT record (ITSTATE, inITBlock, condition, conditionPassed) as the
+  // handlers leave it after each entry.  Inside an IT block the code keeps
+  // the IT state to itself: each instruction writes only conditionPassed
+  // (on either path), and the rest of the record is put where something can
+  // see it (every way out of the code, a call out, a loop back to the start
+  // and the end of the IT block).  By entry: what its record is (recordIT:
+  // an instruction of an IT block; recordIfThen: the IT instruction itself;
+  // recordNone: nothing of an IT block) and the IT state after it.
+  enum : uint8_t { recordNone, recordIfThen, recordIT };
+  uint8_t recordKind[CM3BaseSimulator::blockLength + 1] = {};
+  uint32_t recordNext[CM3BaseSimulator::blockLength + 1] = {};
+  uint32_t recordCondition[CM3BaseSimulator::blockLength + 1] = {};
+  // The record after entry (none when it is -1).
+  const auto putRecordAfter = [&](int entry) {
+    if (entry < 0 || recordKind[entry] == recordNone)
+      return;
+    const uint32_t next = recordNext[entry];
+    out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
+    if (next)
+      out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), ((next & 0xFC) << 8) | ((next & 3) << 25));
+    out.storeByteImmediate(kMachine, at(fields.inITBlock), recordKind[entry] == recordIT ? 1 : 0);
+    out.storeImmediate(kMachine, at(fields.condition), recordKind[entry] == recordIT ? recordCondition[entry] : 14);
+  };
   // Out of the block at a branch to target from the entry before index (or
   // past the end): straight into the code of the block that followed there
   // last while the handlers would run it next in the same chain (it starts
@@ -1075,6 +1098,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // followed a branch out last.)
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
+    putRecordAfter(int(index) - 1);
     std::vector<size_t> plain;
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
@@ -1194,22 +1218,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!keepFlags && seen(flagBitV))
       out.setByte(O, kV);
   };
-  // An instruction of an IT block: what the handlers record of it and the
-  // IT state after it, put once nothing can leave the block at it any more
-  // (a side exit leaves the state as it was before it).
+  // The passed path of an instruction of an IT block records it once
+  // nothing can leave the block at it any more (a side exit leaves the
+  // state as it was before it).
   bool itPending = false;
   uint32_t itNext = 0, itCondition = 0;
-  const auto putIT = [&](uint32_t passed) {
-    out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
-    if (itNext)
-      out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), ((itNext & 0xFC) << 8) | ((itNext & 3) << 25));
-    out.storeByteImmediate(kMachine, at(fields.inITBlock), 1);
-    out.storeImmediate(kMachine, at(fields.condition), itCondition);
+  const auto putPassed = [&](uint32_t passed) {
     out.storeByteImmediate(kMachine, at(fields.conditionPassed), uint8_t(passed));
   };
   const auto commitIT = [&]() {
     if (itPending)
-      putIT(1);
+      putPassed(1);
     itPending = false;
   };
   // The unit enabled, no lazy state preservation due and no new context to
@@ -1368,6 +1387,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto taken = [&](uint32_t index, uint32_t target) {
     commitIT();
     if (target == block.start) {
+      // (The code before the IT block, run again, leaves the record alone.)
+      putRecordAfter(int(index));
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
@@ -1522,8 +1543,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!it || itCondition == 15)
         return false; // (an IT block begun before the block, or unpredictable)
       itNext = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+      recordKind[i] = recordIT;
+      recordNext[i] = itNext;
+      recordCondition[i] = itCondition;
       passedJump = conditionJump(itCondition);
-      putIT(0);
+      putPassed(0);
       skip = out.jump();
       out.bind(passedJump);
       itPending = true;
@@ -1811,11 +1835,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // Outside an IT block, then ITSTATE set.
       if (it)
         return false;
-      out.storeByteImmediate(kMachine, at(fields.inITBlock), 0);
-      out.storeImmediate(kMachine, at(fields.condition), 14);
-      out.arithmeticMemoryImmediate(OR, kRegisters, reg(16),
-                                    (uint32_t(d.x) << 12) | ((d.imm & 0xC) << 8) | ((d.imm & 3) << 25));
+      // (Its record is put where something can see it.)
       it = ((uint32_t(d.x) << 4) | d.imm) & 0xFF;
+      recordKind[i] = recordIfThen;
+      recordNext[i] = it;
       break;
     case D::loadLiteral:
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
@@ -1940,6 +1963,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
       // having changed nothing, goes to the handlers.
       out.barrier(); // (the call reads the file)
+      putRecordAfter(int(i) - 1);
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -1962,6 +1986,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (As floatOperation; the call reads and writes r0-r12 and the status
       // word's Q and GE bits, whose NZCV the deferred flags replace later.)
       out.barrier(); // (the call reads and writes the file)
+      putRecordAfter(int(i) - 1);
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -2288,6 +2313,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       commitIT();
       keepFlags = false;
       out.bind(skip);
+      // The IT block's end: its record from here on.
+      if (!it)
+        putRecordAfter(int(i));
     }
   }
   // Past the last entry: on at the address after it.
@@ -2300,6 +2328,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       continue;
     for (size_t jump : cutExits[i])
       out.bind(jump);
+    putRecordAfter(int(i) - 1);
     out.storeImmediate(kRegisters, reg(15), block.entries[i - 1].next);
     out.moveImmediate(RAX, i);
     epilogueJumps.push_back(out.jump());
@@ -2309,6 +2338,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       continue;
     for (size_t jump : sideExits[i])
       out.bind(jump);
+    putRecordAfter(int(i) - 1);
     out.moveImmediate(RAX, i | interpretFrom);
     epilogueJumps.push_back(out.jump());
   }

@@ -8,6 +8,9 @@
 // The block's most used registers have copies in host registers that every
 // write goes through to the file, so the file is current wherever the code
 // can leave (a write that a later one replaces before then excepted).
+// Inside an IT block the code keeps the IT state to itself and puts what
+// the handlers record of it (ITSTATE, inITBlock, condition) wherever the
+// code can leave, calls out or loops back, and at the IT block's end.
 //
 // The generated code never calls out: whatever it cannot finish in line (an
 // access outside the windows or unaligned, a store that may reach code, a

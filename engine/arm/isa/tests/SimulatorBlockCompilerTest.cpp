@@ -1329,6 +1329,126 @@ TEST_P(SimulatorBlockCompiler, TableBranchesAreCompiled)
   }
 }
 
+// Two IT blocks in a loop (arm-none-eabi-as's encodings), the first with
+// a division that traps on a zero divisor and an LDRD from an unaligned
+// base, whose fault handler mends the divisor and the base so that the
+// instruction runs again: run in cuts of every length, so that runs stop,
+// fault and take exceptions at every instruction of the IT blocks, with
+// PendSV, SysTick or the debugger reading and writing back xPSR between
+// runs.  The compiled code, the blocks' handlers and the processor's own
+// steps are to agree on the registers (ITSTATE in xPSR among them) and
+// memory, the compiled code and the handlers also on what the handlers
+// record of the last instruction of an IT block.
+TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  // loop: adds r0, #1; movs r4, #0; add.w r9, r7, #1; lsls r1, r0, #31;
+  //   ittet eq; udiveq r2, r0, r4; addeq r3, r3, r0; ldrdne r5, r6, [r9];
+  //   addeq r2, #1; cmp r3, r2; itte hi; addhi r1, r1, r3; lslhi r2, r2, #1;
+  //   subls r3, #5; b loop
+  // handler: adds r4, #1; bic.w r9, r9, #3; bx lr
+  // Or the second IT block ending in a branch: itet hi; addhi r1, r1, r3;
+  // subls r3, #5; bhi loop; lsls r2, r2, #1; b loop.
+  const std::vector<uint16_t> programs[2] = {
+    {0x3001, 0x2400, 0xF107, 0x0901, 0x07C1, 0xBF05, 0xFBB0, 0xF2F4, 0x181B, 0xE9D9, 0x5600, 0x3201, 0x4293,
+     0xBF86, 0x18C9, 0x0052, 0x3B05, 0xE7ED, 0x3401, 0xF029, 0x0903, 0x4770},
+    {0x3001, 0x2400, 0xF107, 0x0901, 0x07C1, 0xBF05, 0xFBB0, 0xF2F4, 0x181B, 0xE9D9, 0x5600, 0x3201, 0x4293,
+     0xBF8A, 0x18C9, 0x3B05, 0xE7EE, 0x0052, 0xE7EC, 0x3401, 0xF029, 0x0903, 0x4770},
+  };
+  enum Between { nothing, pendSV, sysTick, debuggerReadsPSR };
+  struct Case
+  {
+    const char *name;
+    Between between;
+    bool trapDivide; // CCR.DIV_0_TRP
+    bool unaligned;  // the LDRD's base one byte off (else aligned: no fault)
+    int program;     // 1: the IT block ending in a branch
+  };
+  const Case cases[] = {
+    {"cut at every instruction", nothing, false, false, 0},
+    {"a division by zero that traps", nothing, true, false, 0},
+    {"an unaligned LDRD", nothing, false, true, 0},
+    {"both faults, PendSV made pending between runs", pendSV, true, true, 0},
+    {"both faults, SysTick counting", sysTick, true, true, 0},
+    {"both faults, the debugger reading and writing back xPSR between runs", debuggerReadsPSR, true, true, 0},
+    {"a branch ending an IT block, cut at every instruction", nothing, false, false, 1},
+    {"a branch ending an IT block, both faults, PendSV made pending", pendSV, true, true, 1},
+    {"a branch ending an IT block, both faults, SysTick counting", sysTick, true, true, 1},
+    {"a branch ending an IT block, the debugger reading and writing back xPSR", debuggerReadsPSR, true, true, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true);
+    pair.code(kStart, programs[c.program]);
+    const uint32_t handler = kStart + 2 * uint32_t(programs[c.program].size() - 4);
+    if (!c.unaligned)
+      pair.code(kStart + 4, {0xF107, 0x0900}); // add.w r9, r7, #0
+    pair.writeWord(4 * 3, handler | 1); // HardFault
+    pair.writeWord(4 * 6, handler | 1); // UsageFault
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = r[3] = 0;
+      r[7] = kBase;
+      if (c.trapDivide)
+        m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);
+      m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
+      if (c.between == sysTick) {
+        m.setSCS(CM3Simulator::SYST_RVR, 29);
+        m.setSCS(CM3Simulator::SYST_CVR, 29);
+        m.setSCS(CM3Simulator::SYST_CSR, 7);
+      }
+    });
+    pair.writeWord(kBase, 0x11223344u);
+    pair.writeWord(kBase + 4, 0x55667788u);
+    uint32_t insideIT = 0;
+    for (uint32_t n = 0; n < 1500; ++n) {
+      // (37 lengths: with the loop's 18 to 22 steps, every cut position.)
+      ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
+      // (What the handlers record: the processor's own steps record every
+      // instruction, the handlers only those of IT blocks.)
+      std::string record;
+      for (int k = 1; k < 2; ++k) {
+        const CM3BaseSimulator &a = *pair.machine[k - 1], &b = *pair.machine[k];
+        if (a.inITBlock != b.inITBlock || a.getCondition() != b.getCondition())
+          record += "machines " + std::to_string(k - 1) + " / " + std::to_string(k) + ": inITBlock " +
+                    std::to_string(a.inITBlock) + " / " + std::to_string(b.inITBlock) + ", condition " +
+                    std::to_string(a.getCondition()) + " / " + std::to_string(b.getCondition()) + "\n";
+      }
+      ASSERT_EQ(record, "") << "run " << n;
+      if (pair.machine[0]->registerFile.values[16] & 0x0600FC00u)
+        ++insideIT;
+      switch (c.between) {
+      case pendSV:
+        if (n % 5 == 4)
+          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        break;
+      case debuggerReadsPSR: {
+        uint32_t psr[3];
+        for (int k = 0; k < pair.count; ++k)
+          psr[k] = pair.machine[k]->readRegister(16, 0);
+        ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
+        ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
+        for (int k = 0; k < pair.count; ++k)
+          pair.machine[k]->writeRegister(16, psr[k], 0);
+        break;
+      }
+      default:
+        break;
+      }
+    }
+    // Runs stopped inside IT blocks, and the loop went round.
+    EXPECT_GT(insideIT, 100u);
+    EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
 
 // Thousands of versions of a long block, each compiled once it is hot, fill

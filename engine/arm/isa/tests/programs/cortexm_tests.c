@@ -546,6 +546,36 @@ static void test_it_faults(void)
   }
   put_hex("itfault.ldrd", h);
   put_hex("itfault.ldrd.it", fault_stacked_xpsr & 0x0600FC00u);
+  /* Hot IT blocks with a trapping division in the middle of one and a
+     branch ending another, run often enough for the simulator's compiled
+     code to take them (and its run budget to cut them at many places). */
+  SCS(0xE000ED14) |= 1u << 4;
+  h = 0;
+  uint32_t stacked = 0;
+  for (unsigned i = 0; i < 3000; ++i) {
+    register uint32_t q __asm__("r3") = i, two __asm__("r0") = 0, seven __asm__("r2") = 0, zero __asm__("r9") = 0;
+    register uint32_t n __asm__("r1") = i;
+    __asm__ volatile("lsls r12, %[n], #31\n"
+                     "itete eq\n"
+                     "addeq %[two], %[two], #2\n"
+                     "movne %[seven], #7\n"
+                     "udiveq %[q], %[q], %[zero]\n"
+                     "addne %[q], %[q], #5\n"
+                     "cmp %[q], %[n]\n"
+                     "ite hi\n"
+                     "addhi %[seven], %[seven], #1\n"
+                     "bls 1f\n"
+                     "adds %[two], %[two], #16\n"
+                     "1:\n"
+                     : [q] "+r"(q), [two] "+r"(two), [seven] "+r"(seven), [zero] "+r"(zero)
+                     : [n] "r"(n)
+                     : "cc", "r12");
+    h = mix(mix(mix(h, q), two), seven);
+    stacked |= fault_stacked_xpsr & 0x0600FC00u;
+  }
+  SCS(0xE000ED14) &= ~(1u << 4);
+  put_hex("itfault.hot", h);
+  put_hex("itfault.hot.it", stacked);
   put_hex("itfault.count", fault_count - faults);
   put_hex("itfault.cfsr", SCS(0xE000ED28));
   SCS(0xE000ED28) = SCS(0xE000ED28);
