@@ -2027,16 +2027,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::transferIndexed: {
+      const uint32_t x = d.x;
+      const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
+      const bool isStore = x < 4;
+      const bool isSigned = x >= 8;
+      const uint32_t width = isStore || !isSigned ? size : (x == 12 ? 1 : 2);
       if (d.rd != d.rn) {
         // The base read again after the transfer, which leaves it as it was.
         out.load(RAX, kRegisters, reg(d.rn));
         if (d.y && d.imm)
           out.arithmeticImmediate(ADD, RAX, d.imm);
-        const uint32_t x = d.x;
-        const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
-        const bool isStore = x < 4;
-        const bool isSigned = x >= 8;
-        transfer(isStore, isStore || !isSigned ? size : (x == 12 ? 1 : 2), isSigned, d.rd, i);
+        transfer(isStore, width, isSigned, d.rd, i);
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
         setRegister(d.rn, RCX);
@@ -2046,11 +2047,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.move(RAX, RDI);
       if (d.y && d.imm)
         out.arithmeticImmediate(ADD, RAX, d.imm);
-      const uint32_t x = d.x;
-      const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
-      const bool isStore = x < 4;
-      const bool isSigned = x >= 8;
-      transfer(isStore, isStore || !isSigned ? size : (x == 12 ? 1 : 2), isSigned, d.rd, i);
+      transfer(isStore, width, isSigned, d.rd, i);
       out.arithmeticImmediate(ADD, RDI, d.imm);
       setRegister(d.rn, RDI);
       break;

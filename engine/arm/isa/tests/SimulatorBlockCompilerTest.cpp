@@ -751,6 +751,15 @@ class SimulatorBlockCompiler : public ::testing::TestWithParam<MachineKind>
 
 std::string kindName(const ::testing::TestParamInfo<MachineKind> &info) { return info.param.name; }
 
+// SysTick counting down from reload with its interrupt, on the processor
+// clock.
+void startSysTick(CM3BaseSimulator &m, uint32_t reload)
+{
+  m.setSCS(CM3Simulator::SYST_RVR, reload);
+  m.setSCS(CM3Simulator::SYST_CVR, reload);
+  m.setSCS(CM3Simulator::SYST_CSR, 7);
+}
+
 } // namespace
 
 // Generated loops of the forms the compiler translates (and a few it
@@ -806,9 +815,7 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
         m.fpscr = (values() % 8) << 22 | ((values() % 4 == 0) ? 0x1Fu : 0u);
       }
       if (sysTick) {
-        m.setSCS(CM3Simulator::SYST_RVR, reload);
-        m.setSCS(CM3Simulator::SYST_CVR, reload);
-        m.setSCS(CM3Simulator::SYST_CSR, 7);
+        startSysTick(m, reload);
       }
     });
     for (int runs = 0; runs < 200; ++runs) {
@@ -1076,9 +1083,7 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideACutBlockMatch)
       r[5] = 0x3002; // adds r0, #2
       r[7] = c.r7;
       if (c.between == sysTick) {
-        m.setSCS(CM3Simulator::SYST_RVR, 37);
-        m.setSCS(CM3Simulator::SYST_CVR, 37);
-        m.setSCS(CM3Simulator::SYST_CSR, 7);
+        startSysTick(m, 37);
       }
     });
     for (uint32_t n = 0; n < 1200; ++n) {
@@ -1171,9 +1176,7 @@ TEST_P(SimulatorBlockCompiler, RegisterCopiesMatchWhereverTheHandlersReadThem)
       r[6] = c.r6;
       r[7] = kDataBase + 0x100;
       if (c.between == sysTick) {
-        m.setSCS(CM3Simulator::SYST_RVR, 29);
-        m.setSCS(CM3Simulator::SYST_CVR, 29);
-        m.setSCS(CM3Simulator::SYST_CSR, 7);
+        startSysTick(m, 29);
       }
     });
     for (uint32_t n = 0; n < 1500; ++n) {
@@ -1397,9 +1400,7 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
         m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);
       m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
       if (c.between == sysTick) {
-        m.setSCS(CM3Simulator::SYST_RVR, 29);
-        m.setSCS(CM3Simulator::SYST_CVR, 29);
-        m.setSCS(CM3Simulator::SYST_CSR, 7);
+        startSysTick(m, 29);
       }
     });
     pair.writeWord(kBase, 0x11223344u);
