@@ -149,6 +149,21 @@ TEST(CallsWindow, ColumnsIconsAndSettings)
   EXPECT_EQ(static_cast<CallStackItem *>(window.listView()->currentItem())->row.frameIndex, 2);
 }
 
+namespace
+{
+// The session's debugger on the host with a breakpoint on accumulate that
+// stops at its third call (gdb's "break accumulate", "ignore 1 2"); as gdb
+// does, function breakpoints go past the prologue.
+void breakAtThirdAccumulate(armref::Session &session, FakeHost &host, BreakpointList &breakpoints)
+{
+  session.debugger->setFunctionBreakpointsPastPrologue(true);
+  BreakpointEntry *e = breakpoints.addBreakpoint(Path(), -1, QStringLiteral("accumulate"));
+  e->ignoreCount = 2;
+  host.debug(session.debugger.get());
+  host.frameIndex = 0;
+}
+} // namespace
+
 TEST(CallsWindow, FramesOfTheSimulatorEqualGdbsBacktrace)
 {
   application();
@@ -161,14 +176,9 @@ TEST(CallsWindow, FramesOfTheSimulatorEqualGdbsBacktrace)
   ASSERT_EQ(gdb.size(), 1u) << output.toStdString();
 
   armref::Session session(cortexM3(), elf);
-  // As gdb does, function breakpoints go past the prologue.
-  session.debugger->setFunctionBreakpointsPastPrologue(true);
   FakeHost host;
   BreakpointList breakpoints(&host);
-  BreakpointEntry *e = breakpoints.addBreakpoint(Path(), -1, QStringLiteral("accumulate"));
-  e->ignoreCount = 2;
-  host.debug(session.debugger.get());
-  host.frameIndex = 0;
+  breakAtThirdAccumulate(session, host, breakpoints);
   breakpoints.setBreakpoints();
   breakpoints.toggleBreakpoint(Path(programSource()), markLine("depth2"));
   breakpoints.changeState(breakpoints.findEntry(Path(programSource()), markLine("depth2")), BreakpointDisabled);
@@ -213,13 +223,9 @@ TEST(CallsWindow, ParametersAreGdbsInTheDefaultRadix)
                             "Environment/Call Stack/Show Parameter Values"})
       settings.option(QString::fromLatin1(key))->setValue(QStringLiteral("Yes"));
     armref::Session session(cortexM3(), elf);
-    session.debugger->setFunctionBreakpointsPastPrologue(true);
     FakeHost host;
     BreakpointList breakpoints(&host);
-    BreakpointEntry *e = breakpoints.addBreakpoint(Path(), -1, QStringLiteral("accumulate"));
-    e->ignoreCount = 2;
-    host.debug(session.debugger.get());
-    host.frameIndex = 0;
+    breakAtThirdAccumulate(session, host, breakpoints);
     breakpoints.setBreakpoints();
     session.debugger->start(QString(), false);
     ASSERT_TRUE(session.waitForStop());
