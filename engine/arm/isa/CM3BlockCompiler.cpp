@@ -60,20 +60,12 @@ public:
   std::vector<size_t> toCutLoop;
   bool broken = false;
   // The copies of registers r0-r14 in host registers (cachedIn: the host
-  // register, -1 none).  A write of a register with a copy goes to the copy
-  // alone, which is then dirty (dirty: by host register) until the code
-  // writes it back to the file; it does that wherever anything else can
-  // look at the file: on every way out (each jump records the copies dirty
-  // where it leaves, and bindExits() writes back those of each), before a
-  // call, a loop back or going on into another block, and before code that
-  // reads the file's word itself.  A copy that code of a translation uses
-  // as a scratch register is written back first and is stale
-  // (stale[host]) until it is loaded again.
+  // register, -1 none), written through: every write of the register file
+  // puts the value in the copy too, so that the file is always current and
+  // a read may take the copy.  A copy that code of a translation uses as a
+  // scratch register is stale (stale[host]) until it is loaded again.
   int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool stale[16] = {};
-  uint32_t dirty = 0;
-  // The dirty copies where each jump leaves (by the jump's offset).
-  std::vector<std::pair<size_t, uint32_t>> jumpDirty;
   // How often the code reads or writes each register (the analysis counts).
   uint32_t uses[15] = {};
   // The host register with a current copy of the register-file word at
@@ -87,59 +79,42 @@ public:
     return host >= 0 && !stale[host] ? host : -1;
   }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
-  // The dirty copies among hosts written back to the file (changing
-  // neither eax nor what the file's words are).
-  void writeBack(uint32_t hosts)
-  {
-    const size_t before = here();
-    for (uint32_t n = 0; n < 15; ++n) {
-      const int host = cachedIn[n];
-      if (host >= 0 && (dirty & hosts & (1u << host))) {
-        memoryForm(0x89, false, host, kRegisters, reg(n), false, false);
-        dirty &= ~(1u << host);
-      }
-    }
-    kept(before);
-  }
-  void writeBackAll() { writeBack(~0u); }
-  // Before code that reads the file's word at disp itself.
+  // What the code does to the register words that have copies, in the
+  // order it is emitted: a write through the copy (its number among them),
+  // a read of the word in the file, or anything the code may leave or jump
+  // at (after which the file must be current).  A write is dead when the
+  // next of these for its word is another write through the copy.
+  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200 };
+  std::vector<uint32_t> events; // (word | readWord, barrierEvent, or word | write number << 10)
+  uint32_t writes = 0;
+  // The writes whose store to the file is left out (by number; set from
+  // the events of an earlier translation of the same code).
+  std::vector<bool> deadWrites;
+  void barrier() { events.push_back(barrierEvent); }
   void readOf(int base, int32_t disp)
   {
     if (base == kRegisters && disp >= 0 && disp < 60 && !(disp & 3) && cachedIn[disp / 4] >= 0)
-      writeBack(1u << cachedIn[disp / 4]);
+      events.push_back(uint32_t(disp / 4) | readWord);
   }
-  uint32_t dirtyAt(size_t jump) const
+  // The writes of events that are dead.
+  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes)
   {
-    for (const auto &j : jumpDirty)
-      if (j.first == jump)
-        return j.second;
-    return 0;
-  }
-  // Binds jumps out of the code here, each after the write-back of the
-  // copies dirty where it leaves (code that follows finds the file current).
-  void bindExits(const std::vector<size_t> &jumps)
-  {
-    std::vector<uint32_t> masks;
-    for (size_t jump : jumps) {
-      const uint32_t mask = dirtyAt(jump);
-      if (mask && std::find(masks.begin(), masks.end(), mask) == masks.end())
-        masks.push_back(mask);
+    std::vector<bool> result(writes, false);
+    int32_t pending[15];
+    std::fill(pending, pending + 15, -1);
+    for (uint32_t e : events) {
+      if (e == barrierEvent) {
+        std::fill(pending, pending + 15, -1);
+      } else if (e & readWord) {
+        pending[e & 0xFF] = -1;
+      } else {
+        const uint32_t word = e & 0xFF, number = e >> 10;
+        if (pending[word] >= 0)
+          result[uint32_t(pending[word])] = true;
+        pending[word] = int32_t(number);
+      }
     }
-    std::vector<size_t> joins;
-    for (uint32_t mask : masks) {
-      for (size_t jump : jumps)
-        if (dirtyAt(jump) == mask)
-          bindTo(jump, here());
-      dirty = mask;
-      writeBackAll();
-      joins.push_back(jump());
-    }
-    for (size_t jump : jumps)
-      if (!dirtyAt(jump))
-        bindTo(jump, here());
-    for (size_t jump : joins)
-      bindTo(jump, here());
-    dirty = 0;
+    return result;
   }
   // After code that keeps eax and the register file (emitted from before).
   void kept(size_t before)
@@ -169,8 +144,8 @@ public:
     u32(uint32_t(disp));
   }
   // opcode reg, [base + disp]
-  // (event: the instruction may read the word, unless it is the store of
-  // a copy's write-back.)
+  // (event: a read of the word unless this is the store of a write
+  // through its copy.)
   void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false,
                   bool event = true)
   {
@@ -186,7 +161,7 @@ public:
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false)
   {
     if (base == kRegisters || index == kRegisters)
-      writeBackAll();
+      barrier();
     rex(false, reg, index, base);
     if (twoByte)
       byte(0x0F);
@@ -242,33 +217,32 @@ public:
     registerForm(0x81, true, ADD, dst);
     u32(value);
   }
-  // (The code there finds the file current.)
   void jumpTo(int target)
   {
-    if (dirty)
-      broken = true;
+    barrier();
     registerForm(0xFF, false, 4, target);
+  }
+  // A write through a copy: its event, and whether its store to the file
+  // is to be left out.
+  bool throughCopy(int32_t disp)
+  {
+    const uint32_t number = writes++;
+    events.push_back(uint32_t(disp / 4) | (number << 10));
+    return number < deadWrites.size() && deadWrites[number];
   }
   void store(int base, int32_t disp, int src)
   {
     const int copy = base == kRegisters ? copyOf(disp) : -1;
-    if (copy < 0) {
+    if (copy < 0)
       memoryForm(0x89, false, src, base, disp);
-      if (base == kRegisters && src == RAX) {
-        heldAt = here();
-        heldWord = disp;
-      }
-      return;
-    }
-    if (copy != src)
-      move(copy, src);
-    dirty |= 1u << copy;
-    if (src == RAX) {
+    else if (!throughCopy(disp))
+      memoryForm(0x89, false, src, base, disp, false, false);
+    if (base == kRegisters && src == RAX) {
       heldAt = here();
       heldWord = disp;
-    } else if (heldWord == disp) {
-      heldAt = SIZE_MAX;
     }
+    if (copy >= 0 && copy != src)
+      move(copy, src);
   }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
@@ -276,10 +250,12 @@ public:
     if (copy < 0) {
       memoryForm(0xC7, false, 0, base, disp);
       u32(value);
-      return;
+    } else if (!throughCopy(disp)) {
+      memoryForm(0xC7, false, 0, base, disp, false, false);
+      u32(value);
     }
-    moveImmediate(copy, value);
-    dirty |= 1u << copy;
+    if (copy >= 0)
+      moveImmediate(copy, value);
   }
   // The register-file word at disp into its host register (the copy's own
   // load, current again).
@@ -456,6 +432,7 @@ public:
   // A jump to be bound later: its offset for bind().
   size_t jump(int cc = -1)
   {
+    barrier();
     if (cc < 0) {
       byte(0xE9);
     } else {
@@ -463,23 +440,11 @@ public:
       byte(0x80 + cc);
     }
     u32(0);
-    if (dirty)
-      jumpDirty.emplace_back(here() - 4, dirty);
     return here() - 4;
   }
-  // A jump to here from within the code: the copies dirty on either way
-  // are dirty from here on.
-  void bind(size_t at)
-  {
-    dirty |= dirtyAt(at);
-    bindTo(at, here());
-  }
-  // (A jump bound elsewhere than here goes where the file is to be
-  // current.)
+  void bind(size_t at) { bindTo(at, here()); }
   void bindTo(size_t at, size_t target)
   {
-    if (target != here() && dirtyAt(at))
-      broken = true;
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
     if (target == here())
@@ -577,6 +542,22 @@ void *CM3BlockCompiler::compile(const Block &block)
   Entries mainEntries, cutEntries;
   if (!translate(block, out, plan, false, false, copies, &mainEntries) || out.broken)
     return nullptr;
+  {
+    // Once more without the stores to the file of the writes through copies
+    // that a later write replaces before anything can read the file (the
+    // code for a whole budget only: the other may stop at every entry).
+    const std::vector<bool> dead = Emitter::dead(out.events, out.writes);
+    if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
+      Emitter lean;
+      lean.deadWrites = dead;
+      Entries leanEntries;
+      if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
+          lean.writes == out.writes) {
+        out = std::move(lean);
+        mainEntries = leanEntries;
+      }
+    }
+  }
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
   {
@@ -589,8 +570,6 @@ void *CM3BlockCompiler::compile(const Block &block)
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
       out.bindTo(jump, cutOffset + prologueBytes);
-    if (out.broken)
-      return nullptr;
   }
   // The entry from another entry on (registers, machine, budget, target,
   // held): the prologue of the block's start, eax := the held word, r12d
@@ -1120,8 +1099,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1);
-    // (The block gone on into, or the runner, reads the file.)
-    out.writeBackAll();
     std::vector<size_t> plain;
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
@@ -1410,10 +1387,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto taken = [&](uint32_t index, uint32_t target) {
     commitIT();
     if (target == block.start) {
-      // (The code before the IT block, run again, leaves the record alone;
-      // the code from the start finds the file current.)
+      // (The code before the IT block, run again, leaves the record alone.)
       putRecordAfter(int(index));
-      out.writeBackAll();
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
@@ -1605,7 +1580,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       [[fallthrough]];
     default:
       scratch = true;
-      out.writeBack((1u << RSI) | (1u << RDI));
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
@@ -2004,7 +1978,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // flag rules) called with the deferred flags kept on the stack (four
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
       // having changed nothing, goes to the handlers.
-      out.writeBackAll(); // (the call reads the file)
+      out.barrier(); // (the call reads the file)
       putRecordAfter(int(i) - 1);
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
@@ -2027,7 +2001,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
       // (As floatOperation; the call reads and writes r0-r12 and the status
       // word's Q and GE bits, whose NZCV the deferred flags replace later.)
-      out.writeBackAll(); // (the call reads and writes the file)
+      out.barrier(); // (the call reads and writes the file)
       putRecordAfter(int(i) - 1);
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
@@ -2365,7 +2339,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   for (uint32_t i = 0; i < block.count; ++i) {
     if (cutExits[i].empty())
       continue;
-    out.bindExits(cutExits[i]);
+    for (size_t jump : cutExits[i])
+      out.bind(jump);
     putRecordAfter(int(i) - 1);
     out.storeImmediate(kRegisters, reg(15), block.entries[i - 1].next);
     out.moveImmediate(RAX, i);
@@ -2374,12 +2349,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   for (uint32_t i = 0; i < block.count; ++i) {
     if (sideExits[i].empty())
       continue;
-    out.bindExits(sideExits[i]);
+    for (size_t jump : sideExits[i])
+      out.bind(jump);
     putRecordAfter(int(i) - 1);
     out.moveImmediate(RAX, i | interpretFrom);
     epilogueJumps.push_back(out.jump());
   }
-  out.bindExits(epilogueJumps);
+  for (size_t jump : epilogueJumps)
+    out.bind(jump);
   out.store(kMachine, flagN, kN);
   out.store(kMachine, flagZ, kZ);
   out.store(kMachine, flagC, kC);
