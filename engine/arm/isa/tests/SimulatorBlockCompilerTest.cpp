@@ -1450,15 +1450,15 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
   }
 }
 
-// The compiled code keeps the values of the registers it writes most in
-// host registers and puts them in the register file only where something
-// else can look at it.  A loop that writes r0-r3 again and again before and
+// The compiled code keeps copies of the registers it uses most in host
+// registers and leaves out the stores to the file that a later write
+// replaces before anything else can look at it.  A loop that writes r0-r3 again and again before and
 // after a load that may go to the handlers, fault or fail: wherever a run
 // ends (cut anywhere, the load left to the handlers and the code entered
 // again after it, an exception taken in the middle of the block, the run
 // stopped by a failed access) the file, the stacked frames and what the
 // debugger reads must be what the handlers leave.
-TEST_P(SimulatorBlockCompiler, DeferredRegisterWritesAreInTheFileWhereverItIsSeen)
+TEST_P(SimulatorBlockCompiler, RegisterWritesAreInTheFileWhereverItIsSeen)
 {
   const MachineKind &kind = GetParam();
   // loop: adds r0, #1; adds r1, r1, r0; eors r2, r1; adds r3, r2, r0;
