@@ -184,7 +184,7 @@ public:
   {
     const size_t before = here();
     const int copy = base == kRegisters ? copyOf(disp) : -1;
-    if (copy >= 0) {
+    if (copy >= 0 && !(dst == RAX && holds(disp))) {
       if (dst != copy)
         move(dst, copy);
       return;
@@ -1719,9 +1719,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool plainMove = op == 2 && d.rn == 15;
       const bool swapped = !plainMove && d.rn != 15 && d.operation == D::dataShifted &&
                            (op == 0 || op == 2 || op == 4 || op == 8) && out.holds(reg(d.rn));
+      // An immediate, or a shifted register with a commutative operation:
+      // rn into eax and the operation with the operand itself.
+      const bool direct = !plainMove && !swapped && d.rn != 15 &&
+                          (d.operation == D::dataImmediate ? op <= 4 || op == 8 || op == 13
+                                                           : op == 0 || op == 2 || op == 4 || op == 8);
       if (swapped)
         out.move(RCX, RAX);
-      if (d.operation == D::dataImmediate) {
+      if (direct && d.operation == D::dataImmediate) {
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+          out.moveImmediate(kC, d.rm);
+        static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
+        out.load(RAX, kRegisters, reg(d.rn));
+        out.arithmeticImmediate(kHostOperation[op], RAX, op == 1 || op == 3 ? ~d.imm : d.imm);
+      } else if (direct) {
+        static const uint8_t kHostOperation[9] = {AND, 0, OR, 0, XOR, 0, 0, 0, ADD};
+        out.load(RAX, kRegisters, reg(d.rm));
+        shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
+        out.arithmeticMemory(kHostOperation[op], RAX, kRegisters, reg(d.rn));
+      } else if (d.operation == D::dataImmediate) {
         out.moveImmediate(plainMove ? RAX : RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
@@ -1731,13 +1747,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (!plainMove && !swapped)
           out.move(RCX, RAX);
       }
-      if (!plainMove && !swapped) {
+      if (!plainMove && !swapped && !direct) {
         if (d.rn == 15)
           out.arithmetic(XOR, RAX, RAX);
         else
           out.load(RAX, kRegisters, reg(d.rn));
       }
-      switch (plainMove ? 16 : op) {
+      switch (plainMove || direct ? 16 : op) {
       case 16: break; // (the value is in eax)
       case 8: out.arithmetic(ADD, RAX, RCX); break;
       case 10:

@@ -1450,6 +1450,119 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
   }
 }
 
+// The compiled code keeps copies of the registers it uses most in host
+// registers and leaves out the stores to the file that a later write
+// replaces before anything else can look at it.  A loop that writes r0-r3 again and again before and
+// after a load that may go to the handlers, fault or fail: wherever a run
+// ends (cut anywhere, the load left to the handlers and the code entered
+// again after it, an exception taken in the middle of the block, the run
+// stopped by a failed access) the file, the stacked frames and what the
+// debugger reads must be what the handlers leave.
+TEST_P(SimulatorBlockCompiler, RegisterWritesAreInTheFileWhereverItIsSeen)
+{
+  const MachineKind &kind = GetParam();
+  // loop: adds r0, #1; adds r1, r1, r0; eors r2, r1; adds r3, r2, r0;
+  //   adds r1, r1, r3; ldr r4, [r6]; adds r2, r2, r4; adds r0, r0, r2;
+  //   str r1, [r7]; adds r3, #5; b loop
+  // HardFault: mov r6, r5; bx lr
+  const std::vector<uint16_t> loop = {0x3001, 0x1809, 0x404A, 0x1813, 0x18C9, 0x6834,
+                                      0x1912, 0x1880, 0x6039, 0x3305, 0xE7F4};
+  const uint32_t faultHandler = kStart + 0x100;
+  const uint32_t entries = uint32_t(loop.size());
+  enum Load { data, handlers, failsAndStops, failsAndFaults };
+  enum Between { nothing, debuggerReads, pendSV, sysTick, movePC };
+  struct Case
+  {
+    const char *name;
+    Load load;
+    Between between;
+  };
+  const Case cases[] = {
+    {"the load in the window, cut anywhere", data, nothing},
+    {"the load in the window, the debugger reading every register", data, debuggerReads},
+    {"the load the handlers', the code entered again after it", handlers, nothing},
+    {"the load the handlers', PendSV made pending between runs", handlers, pendSV},
+    {"the load the handlers', SysTick counting", handlers, sysTick},
+    {"the load the handlers', PC moved to another entry between runs", handlers, movePC},
+    {"the load failing and stopping the run, the debugger reading", failsAndStops, debuggerReads},
+    {"the load failing and stopping the run, SysTick counting", failsAndStops, sysTick},
+    {"the load faulting in the middle of the block", failsAndFaults, nothing},
+    {"the load faulting, the debugger reading every register", failsAndFaults, debuggerReads},
+    {"the load faulting, PendSV made pending between runs", failsAndFaults, pendSV},
+    {"the load faulting, SysTick counting", failsAndFaults, sysTick},
+  };
+  const uint32_t unmapped = 0x30000000u, good = kDataBase + 0x200;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.code(faultHandler, {0x462E, 0x4770});
+    pair.writeWord(4 * 3, faultHandler | 1); // HardFault
+    pair.writeWord(good, 0x9E3779B9u);
+    pair.reset();
+    const uint32_t target = c.load == data ? good : c.load == handlers ? 0xE000ED00u : unmapped;
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = 1;
+      r[1] = r[2] = r[3] = r[4] = 0;
+      r[5] = good;
+      r[6] = target;
+      r[7] = kDataBase + 0x100;
+      m.stopOnMemoryError = c.load == failsAndFaults ? 0 : 7;
+      if (c.between == sysTick)
+        startSysTick(m, 23);
+    });
+    uint32_t stopped = 0, faults = 0;
+    for (uint32_t n = 0; n < 1200; ++n) {
+      // (The loop is 11 entries long: 1 to 41 steps end runs everywhere.)
+      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      if (pair.machine[0]->registerFile.values[6] != target)
+        ++faults; // (the HardFault handler set r6)
+      if (c.load == failsAndStops && !pair.machine[0]->running) {
+        ++stopped;
+        pair.each([](CM3BaseSimulator &m) { m.running = 1; });
+      }
+      switch (c.between) {
+      case debuggerReads: {
+        for (int k = 0; k < 17; ++k) {
+          const uint32_t a = pair.machine[0]->readRegister(k, 0), b = pair.machine[1]->readRegister(k, 0),
+                         s = pair.machine[2]->readRegister(k, 0);
+          ASSERT_EQ(hex(a), hex(b)) << "r" << k << " run " << n;
+          ASSERT_EQ(hex(b), hex(s)) << "r" << k << " run " << n;
+        }
+        break;
+      }
+      case pendSV:
+        if (n % 4 == 3)
+          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        break;
+      case movePC:
+        if (n % 5 == 4)
+          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
+        break;
+      default:
+        break;
+      }
+      // The failing load fails again now and then, and a stopped run goes
+      // on once the debugger points r6 at data.
+      if (c.load == failsAndStops || c.load == failsAndFaults) {
+        const uint32_t r6 = n % 6 < 3 ? unmapped : good;
+        if (c.load == failsAndStops || n % 6 == 0)
+          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[6] = r6; });
+      }
+    }
+    EXPECT_GT(pair.machine[0]->registerFile.values[0], 200u);
+    if (c.load == failsAndFaults)
+      EXPECT_GT(faults, 20u);
+    if (c.load == failsAndStops)
+      EXPECT_GT(stopped, 20u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
 
 // Thousands of versions of a long block, each compiled once it is hot, fill
