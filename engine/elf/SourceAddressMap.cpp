@@ -299,15 +299,12 @@ bool SourceAddressMap::lineRowAddresses(const Path &sourceFile, int32_t line, st
   auto last = first;
   while (last != lineRowsByLine.end() && lineRows[*last].file == f && lineRows[*last].line == line)
     ++last;
-  if (first == last)
-    return false;
-  bool statements = false;
-  for (auto i = first; i != last; ++i)
-    statements = statements || lineRows[*i].isStmt;
   std::vector<uint32_t> found;
   for (auto i = first; i != last; ++i)
-    if (lineRows[*i].isStmt == statements)
+    if (lineRows[*i].isStmt)
       found.push_back(lineRows[*i].address);
+  if (found.empty())
+    return false;
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   addresses.insert(addresses.end(), found.begin(), found.end());

@@ -88,9 +88,10 @@ public:
   // last row when none is a statement).  False when no row lies at or
   // below the address or that row holds no line.
   bool rowLineAt(uint32_t address, Path &sourceFile, int32_t &line) const;
-  // The addresses of the line's rows in that file (found as by findFile),
-  // ascending and once each: its statement rows, or its other rows when it
-  // has no statement row.  False when the line has no row.
+  // The addresses of the line's statement rows in that file (found as by
+  // findFile), ascending and once each, also those another line's row
+  // shares.  False when the line has no statement row (a row that is not a
+  // statement is no place to stop at).
   bool lineRowAddresses(const Path &sourceFile, int32_t line, std::vector<uint32_t> &addresses) const;
 
   const std::vector<File *> &files() const

@@ -93,3 +93,4 @@ TEST_P(ARMLineBreakpointReferenceTest, EveryLineIsPlacedWhereGdbPlacesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ARMLineBreakpointReferenceTest, testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(LineTables, ARMLineBreakpointReferenceTest, testing::ValuesIn(lineTableVariants()), testName);
