@@ -147,8 +147,13 @@ void DwarfInformation::settleZero()
         if (!e || e->unitOffset != sequence.unitOffset)
           continue;
       }
-      sourceMap.addRow(sequence.rows[i].first, sequence.rows[i].second, sequence.addresses[i] + uint32_t(addressOffset));
+      const uint32_t address = sequence.addresses[i] + uint32_t(addressOffset);
+      sourceMap.addLineRow(sequence.rows[i].first, sequence.rows[i].second, address, sequence.statements[i]);
+      if (sequence.statements[i])
+        sourceMap.addRow(sequence.rows[i].first, sequence.rows[i].second, address);
     }
+    if (!sequence.rows.empty() && sequence.length != 0xFFFFFFFFu)
+      sourceMap.addSequenceEnd(sequence.length + uint32_t(addressOffset));
   }
   if (added)
     addressTable.sort();

@@ -123,6 +123,7 @@ public:
     uint32_t length;
     std::vector<std::pair<SourceAddressMap::File *, int32_t>> rows; // file and line
     std::vector<uint32_t> addresses;
+    std::vector<bool> statements;  // the row's is_stmt
     uint32_t unitOffset;
     // The rows are checked against the unit's ranges of the address table.
     bool checkUnit;

@@ -170,10 +170,11 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
       // function's: its rows wait until its length and every unit's ranges
       // are known.
       DwarfInformation::ZeroSequence *atZero = nullptr;
+      // Whether the sequence noted a row of the line-row table, whose end
+      // then is noted too.
+      bool sequenceLineRows = false;
       auto row = [&]() {
-        // Only statement rows are places to stop at, whichever way the
-        // unit's range is known.
-        if (!isStmt || !addressSet)
+        if (!addressSet)
           return;
         if (atZero) {
           if (file != lastFile) {
@@ -182,13 +183,14 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
           }
           atZero->rows.emplace_back(lastRecord, line);
           atZero->addresses.push_back(address);
+          atZero->statements.push_back(isStmt);
           return;
         }
         if (useAddressTable) {
           const DwarfAddressTable::Entry *e = info.addressTable.find(address);
           if (!e || e->unitOffset != unit.offset)
             return;
-        } else {
+        } else if (isStmt) {
           rows = true;
           sequenceRows = true;
           lowest = std::min(lowest, address);
@@ -199,7 +201,12 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
           lastFile = file;
           lastRecord = info.sourceMap.fileRecord(pathOf(file));
         }
-        info.sourceMap.addRow(lastRecord, line, address + uint32_t(info.addressOffset));
+        // Every row tells the line of its code; only statement rows are
+        // places to stop at, whichever way the unit's range is known.
+        info.sourceMap.addLineRow(lastRecord, line, address + uint32_t(info.addressOffset), isStmt);
+        sequenceLineRows = true;
+        if (isStmt)
+          info.sourceMap.addRow(lastRecord, line, address + uint32_t(info.addressOffset));
       };
       auto reset = [&]() {
         address = 0;
@@ -231,6 +238,9 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
             if (sequenceRows)
               highest = std::max(highest, address);
             sequenceRows = false;
+            if (sequenceLineRows)
+              info.sourceMap.addSequenceEnd(address + uint32_t(info.addressOffset));
+            sequenceLineRows = false;
             if (atZero) {
               atZero->length = address;
               atZero = nullptr;
@@ -248,7 +258,7 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
               atZero = nullptr;
             }
             if (operand == 0 && addressSet && info.holdZeroSequences && !info.zero.relocatable) {
-              info.zeroSequences.push_back({0, {}, {}, unit.offset, useAddressTable});
+              info.zeroSequences.push_back({0, {}, {}, {}, unit.offset, useAddressTable});
               atZero = &info.zeroSequences.back();
             }
             (void)addressSize;

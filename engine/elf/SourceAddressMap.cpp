@@ -1,6 +1,8 @@
 #include "SourceAddressMap.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 SourceAddressMap::SourceAddressMap() = default;
 
@@ -216,4 +218,95 @@ uint32_t SourceAddressMap::lowestAddressOfLine(const Path &sourceFile, int32_t l
     for (const Entry *e : list)
       lowest = std::min(lowest, e->address);
   return lowest;
+}
+
+void SourceAddressMap::addLineRow(File *record, int32_t line, uint32_t address, bool isStmt)
+{
+  if (!record)
+    return;
+  lineRows.push_back(LineRow{address, line, record, isStmt});
+  lineRowsSorted = false;
+}
+
+void SourceAddressMap::addSequenceEnd(uint32_t address)
+{
+  // The rows noted last are this sequence's: those at its end address
+  // describe no code.
+  while (!lineRows.empty() && lineRows.back().address == address && lineRows.back().file)
+    lineRows.pop_back();
+  lineRows.push_back(LineRow{address, 0, nullptr, false});
+  lineRowsSorted = false;
+}
+
+void SourceAddressMap::sortLineRows() const
+{
+  if (lineRowsSorted)
+    return;
+  std::stable_sort(lineRows.begin(), lineRows.end(), [](const LineRow &a, const LineRow &b) {
+    if (a.address != b.address)
+      return a.address < b.address;
+    return !a.file && b.file;
+  });
+  lineRowsByLine.clear();
+  lineRowsByLine.reserve(lineRows.size());
+  for (uint32_t i = 0; i < uint32_t(lineRows.size()); ++i)
+    if (lineRows[i].file && lineRows[i].line > 0)
+      lineRowsByLine.push_back(i);
+  std::stable_sort(lineRowsByLine.begin(), lineRowsByLine.end(), [this](uint32_t a, uint32_t b) {
+    const LineRow &x = lineRows[a], &y = lineRows[b];
+    if (x.file != y.file)
+      return std::less<const File *>()(x.file, y.file);
+    return x.line < y.line;
+  });
+  lineRowsSorted = true;
+}
+
+bool SourceAddressMap::rowLineAt(uint32_t address, Path &sourceFile, int32_t &line) const
+{
+  sortLineRows();
+  auto it = std::upper_bound(lineRows.begin(), lineRows.end(), address,
+                             [](uint32_t a, const LineRow &r) { return a < r.address; });
+  if (it == lineRows.begin())
+    return false;
+  auto best = it - 1;
+  for (auto at = best; at->file && !at->isStmt && at != lineRows.begin() && (at - 1)->address == at->address;) {
+    --at;
+    if (at->file && at->isStmt) {
+      best = at;
+      break;
+    }
+  }
+  if (!best->file || best->line <= 0)
+    return false;
+  sourceFile = best->file->path;
+  line = best->line;
+  return true;
+}
+
+bool SourceAddressMap::lineRowAddresses(const Path &sourceFile, int32_t line, std::vector<uint32_t> &addresses) const
+{
+  const File *f = findFile(sourceFile);
+  if (!f || line <= 0)
+    return false;
+  sortLineRows();
+  auto key = [this](uint32_t i) { return std::make_pair(lineRows[i].file, lineRows[i].line); };
+  const std::pair<const File *, int32_t> wanted(f, line);
+  auto less = [](const std::pair<const File *, int32_t> &a, const std::pair<const File *, int32_t> &b) {
+    return a.first != b.first ? std::less<const File *>()(a.first, b.first) : a.second < b.second;
+  };
+  auto first = std::lower_bound(lineRowsByLine.begin(), lineRowsByLine.end(), wanted,
+                                [&](uint32_t i, const std::pair<const File *, int32_t> &w) { return less(key(i), w); });
+  auto last = first;
+  while (last != lineRowsByLine.end() && lineRows[*last].file == f && lineRows[*last].line == line)
+    ++last;
+  std::vector<uint32_t> found;
+  for (auto i = first; i != last; ++i)
+    if (lineRows[*i].isStmt)
+      found.push_back(lineRows[*i].address);
+  if (found.empty())
+    return false;
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  addresses.insert(addresses.end(), found.begin(), found.end());
+  return true;
 }

@@ -68,6 +68,32 @@ public:
   // The smallest address of the line's entries; 0xFFFFFFFF when none.
   uint32_t lowestAddressOfLine(const Path &sourceFile, int32_t line) const;
 
+  // Every row of the line programs, statements or not, apart from the map
+  // above: the line an address shows and the places of a line as the rows
+  // give them.  A row of line 0 (and the end of a sequence) holds no line.
+  struct LineRow
+  {
+    uint32_t address;
+    int32_t line;
+    File *file;
+    bool isStmt;
+  };
+  // Notes a row of file (from fileRecord), in program order.
+  void addLineRow(File *file, int32_t line, uint32_t address, bool isStmt);
+  // Notes the end of a sequence at address (the first byte past its code):
+  // rows of the sequence noted at that address hold nothing and go.
+  void addSequenceEnd(uint32_t address);
+  // The line of the row holding address: the last row at or below it, and
+  // of several rows at that address the last statement row among them (the
+  // last row when none is a statement).  False when no row lies at or
+  // below the address or that row holds no line.
+  bool rowLineAt(uint32_t address, Path &sourceFile, int32_t &line) const;
+  // The addresses of the line's statement rows in that file (found as by
+  // findFile), ascending and once each, also those another line's row
+  // shares.  False when the line has no statement row (a row that is not a
+  // statement is no place to stop at).
+  bool lineRowAddresses(const Path &sourceFile, int32_t line, std::vector<uint32_t> &addresses) const;
+
   const std::vector<File *> &files() const
   {
     commitRows();
@@ -92,6 +118,7 @@ private:
   };
   Entry *newEntry(uint32_t address, int32_t line, File *file) const;
   void mergeRows();
+  void sortLineRows() const;
 
   std::vector<File *> fileList;
   // Entries live here; the lists hold pointers to them.
@@ -99,4 +126,10 @@ private:
   mutable std::vector<Entry *> entryList;
   mutable std::vector<Row> pending;
   File *lastFile = nullptr;
+  // By address after sortLineRows (rows in program order, a sequence end
+  // before the rows that start at its address).
+  mutable std::vector<LineRow> lineRows;
+  // Indexes into lineRows by file, line and address.
+  mutable std::vector<uint32_t> lineRowsByLine;
+  mutable bool lineRowsSorted = true;
 };

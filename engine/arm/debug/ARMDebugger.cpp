@@ -1128,12 +1128,10 @@ std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, con
   for (ElfDwarfFile *f : loadedFileList()) {
     if (!programFile.isEmpty() && !(f->path() == wanted))
       continue;
-    std::vector<SourceAddressMap::Entry *> entries;
     DwarfInformation *dwarf = f->dwarfInformation();
-    if (dwarf && dwarf->sourceMap.lineEntries(source, line, entries)) {
-      for (SourceAddressMap::Entry *e : entries)
-        if (std::find(addresses.begin(), addresses.end(), e->address) == addresses.end())
-          addresses.push_back(e->address);
+    // The line's own rows, also where a later line's row shares the
+    // address (a function's opening line in optimised code).
+    if (dwarf && dwarf->sourceMap.lineRowAddresses(source, line, addresses)) {
       // A line's statements in one block are one place to stop: the first
       // of them (a line split over several rows would otherwise stop again
       // in the same pass).  Its copies in other functions, inlined

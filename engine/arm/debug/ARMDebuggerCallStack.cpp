@@ -421,6 +421,17 @@ bool ARMDebugger::describeFrame(Frame *frame, QString &function, QString &return
   returnType = p.returnType;
   sourceFile = p.sourceFile.toString();
   line = p.line;
+  // The line is the one of the row holding the PC, statement or not: in
+  // optimised code a caller's call, or the place a step out returns to,
+  // may lie in a row of the next line scheduled early.
+  if (p.file && p.file->dwarfInformation()) {
+    Path rowFile;
+    int32_t rowLine = -1;
+    if (p.file->dwarfInformation()->sourceMap.rowLineAt(f->pc(), rowFile, rowLine)) {
+      sourceFile = rowFile.toString();
+      line = rowLine;
+    }
+  }
   pc = f->pc();
   sp = f->reg(SP);
   return true;

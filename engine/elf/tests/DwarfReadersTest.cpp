@@ -1027,6 +1027,76 @@ TEST(DwarfLineProgram, UnitRangeFromRowsEndsAtTheSequenceEnd)
   EXPECT_EQ(d.dwarf.addressTable.find(0x2010), nullptr);
 }
 
+TEST(DwarfLineProgram, EveryRowTellsTheLineOfItsCode)
+{
+  // The shapes of optimised code: a function's opening line and its first
+  // statement at one address, a row that is not a statement (code of the
+  // next line scheduled early) inside a statement.  The statement map keeps
+  // one line per address; the rows keep each line's own places and the
+  // line of every byte of code.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+  Bytes unit = {1};
+  put32(unit, 0);
+  // Instructions of 1 byte; one file, no directories.
+  Bytes header = {1, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+  putString(header, "a.c");
+  header.insert(header.end(), {0, 0, 0});
+  header.push_back(0);
+  Bytes program = {0, 5, 2};
+  put32(program, 0x2000);
+  program.insert(program.end(), {3, 8, 1});     // a.c:9 at 0x2000, the opening line
+  program.insert(program.end(), {3, 1, 1});     // a.c:10 at 0x2000, its first statement
+  program.insert(program.end(), {6, 1, 6});     // a.c:10 at 0x2000 again, not a statement
+  program.insert(program.end(), {2, 4, 3, 1, 1});  // a.c:11 at 0x2004
+  program.insert(program.end(), {2, 2, 3, 1, 6, 1, 6});  // a.c:12 at 0x2006, not a statement
+  program.insert(program.end(), {2, 2, 3, 0x7f, 1});  // a.c:11 at 0x2008
+  program.insert(program.end(), {2, 6, 0, 1, 1});  // the end of the sequence at 0x200e
+  program.insert(program.end(), {0, 5, 2});
+  put32(program, 0x2010);
+  program.insert(program.end(), {3, 19, 1});    // a.c:20 at 0x2010
+  program.insert(program.end(), {2, 2, 0, 1, 1});  // the end at 0x2012
+  Bytes line = lineProgramVersion3(header, program);
+  d.dwarf.lineData = line.data();
+  d.dwarf.lineSize = uint32_t(line.size());
+  d.finish(unit);
+  readLineProgram(d.dwarf, false, d.unit());
+  EXPECT_TRUE(d.dwarf.problems().empty());
+  const SourceAddressMap &map = d.dwarf.sourceMap;
+  // One line per address in the statement map: 10 holds 0x2000.
+  std::vector<SourceAddressMap::Entry *> entries;
+  EXPECT_FALSE(map.lineEntries(Path("a.c"), 9, entries));
+
+  const struct
+  {
+    int line;
+    std::vector<uint32_t> places;  // empty: no statement row
+  } lines[] = {{9, {0x2000}}, {10, {0x2000}}, {11, {0x2004, 0x2008}}, {12, {}}, {13, {}}, {20, {0x2010}}};
+  for (const auto &l : lines) {
+    SCOPED_TRACE(l.line);
+    std::vector<uint32_t> places;
+    EXPECT_EQ(map.lineRowAddresses(Path("a.c"), l.line, places), !l.places.empty());
+    EXPECT_EQ(places, l.places);
+  }
+
+  const struct
+  {
+    uint32_t address;
+    int line;  // 0: no line
+  } addresses[] = {{0x1fff, 0}, {0x2000, 10}, {0x2003, 10}, {0x2004, 11}, {0x2006, 12}, {0x2007, 12},
+                   {0x2008, 11}, {0x200d, 11}, {0x200e, 0}, {0x200f, 0}, {0x2010, 20}, {0x2011, 20}, {0x2012, 0}};
+  for (const auto &a : addresses) {
+    SCOPED_TRACE(a.address);
+    Path file;
+    int32_t at = 0;
+    EXPECT_EQ(map.rowLineAt(a.address, file, at), a.line != 0);
+    if (a.line) {
+      EXPECT_EQ(at, a.line);
+      EXPECT_EQ(file, "a.c");
+    }
+  }
+}
+
 TEST(DwarfDump, WholeDumpHeadings)
 {
   ElfFile elf;

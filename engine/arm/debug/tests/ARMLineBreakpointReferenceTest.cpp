@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -24,28 +21,6 @@ namespace
 class ARMLineBreakpointReferenceTest : public ReferenceTest
 {
 };
-
-// The addresses where objdump's decoded line table has statement rows of
-// more than one line.
-std::set<uint32_t> sharedStatementAddresses(const QString &elf)
-{
-  QProcess objdump;
-  objdump.start(QStandardPaths::findExecutable("arm-none-eabi-objdump"), {"--dwarf=decodedline", elf});
-  EXPECT_TRUE(objdump.waitForFinished(120000) && objdump.exitCode() == 0);
-  static const QRegularExpression row("^(\\S+)\\s+(\\d+)\\s+(0x[0-9a-f]+)(\\s+\\d+)?\\s+x\\s*$");
-  std::map<uint32_t, std::set<QString>> lines;
-  for (const QString &text : QString::fromLocal8Bit(objdump.readAllStandardOutput()).split('\n')) {
-    const QRegularExpressionMatch m = row.match(text);
-    if (m.hasMatch())
-      lines[m.captured(3).toUInt(nullptr, 16)].insert(m.captured(1) + ":" + m.captured(2));
-  }
-  std::set<uint32_t> shared;
-  for (const auto &[address, at] : lines)
-    if (at.size() > 1)
-      shared.insert(address);
-  EXPECT_FALSE(lines.empty());
-  return shared;
-}
 
 int sourceLineCount(const QString &name)
 {
@@ -72,10 +47,6 @@ TEST_P(ARMLineBreakpointReferenceTest, EveryLineIsPlacedWhereGdbPlacesIt)
   const QJsonObject located = reference["locations"].toObject();
   ASSERT_EQ(located.size(), lines) << QJsonDocument(reference["setup"].toArray()).toJson().toStdString();
 
-  // Our line table keeps one line per address (the last row's), so a line
-  // whose place another line's statement shares is not compared here.
-  const std::set<uint32_t> shared = sharedStatementAddresses(elf);
-
   Session s(v, elf);
   ASSERT_TRUE(s.debugger);
   int compared = 0;
@@ -90,7 +61,7 @@ TEST_P(ARMLineBreakpointReferenceTest, EveryLineIsPlacedWhereGdbPlacesIt)
     for (const QJsonValue &place : gdb["places"].toArray()) {
       const uint32_t pc = uint32_t(place.toObject()["pc"].toDouble());
       expected.insert(pc);
-      if (place.toObject()["line"].toInt() != line || shared.count(pc))
+      if (place.toObject()["line"].toInt() != line)
         sameLine = false;
     }
     if (!sameLine)
@@ -122,3 +93,4 @@ TEST_P(ARMLineBreakpointReferenceTest, EveryLineIsPlacedWhereGdbPlacesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ARMLineBreakpointReferenceTest, testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(LineTables, ARMLineBreakpointReferenceTest, testing::ValuesIn(lineTableVariants()), testName);

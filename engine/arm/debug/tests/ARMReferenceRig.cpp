@@ -93,7 +93,9 @@ bool runTool(const QString &program, const QStringList &arguments, QString &outp
 QString Variant::name() const
 {
   return QString::fromLatin1(machine->name) + QString::fromLatin1(optimisation) +
-         (frameInformation ? QStringLiteral("-cfi") : QStringLiteral("-nocfi"));
+         (frameInformation ? QStringLiteral("-cfi") : QStringLiteral("-nocfi")) +
+         (debugFormat ? QString::fromLatin1(debugFormat).replace(QStringLiteral("-g"), QStringLiteral("-"))
+                      : QString());
 }
 
 bool Variant::isMProfile() const
@@ -111,6 +113,15 @@ const std::vector<Variant> &variants()
   static const std::vector<Variant> list = {
       {&cortexM3, "-O0", true}, {&cortexM3, "-O2", true}, {&cortexM3, "-O0", false}, {&cortexM3, "-O2", false},
       {&arm926, "-O0", true},   {&arm926, "-O2", true},   {&arm926, "-O0", false},   {&arm926, "-O2", false},
+  };
+  return list;
+}
+
+const std::vector<Variant> &lineTableVariants()
+{
+  static const std::vector<Variant> list = {
+      {&cortexM3, "-O0", true, "-gdwarf-4"}, {&cortexM3, "-O2", true, "-gdwarf-4"}, {&cortexM3, "-Os", true, "-gdwarf-4"},
+      {&cortexM3, "-O0", true, "-gdwarf-5"}, {&cortexM3, "-O2", true, "-gdwarf-5"}, {&cortexM3, "-Os", true, "-gdwarf-5"},
   };
   return list;
 }
@@ -176,7 +187,7 @@ QString build(const Variant &v)
     return it->second;
   const QString out = workDirectory().path() + "/" + name + ".elf";
   QStringList arguments = QString::fromLatin1(v.machine->flags).split(' ');
-  arguments << v.optimisation << "-g" << "-ffreestanding" << "-nostdlib" << "-T"
+  arguments << v.optimisation << (v.debugFormat ? v.debugFormat : "-g") << "-ffreestanding" << "-nostdlib" << "-T"
             << sourcePath(v.machine->linkerScript);
   if (!v.frameInformation)
     arguments << "-fno-asynchronous-unwind-tables" << "-fno-unwind-tables";

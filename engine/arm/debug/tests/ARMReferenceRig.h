@@ -47,6 +47,7 @@ struct Variant
   const Machine *machine;
   const char *optimisation;  // "-O0", "-O2"
   bool frameInformation;     // false: built without unwind tables, ".debug_frame" removed
+  const char *debugFormat = nullptr;  // "-gdwarf-4", "-gdwarf-5"; the compiler's own when null
   QString name() const;
   bool isMProfile() const;
 };
@@ -54,6 +55,9 @@ void PrintTo(const Variant &v, std::ostream *out);
 
 // Both boards, both optimisation levels, with and without frame information.
 const std::vector<Variant> &variants();
+// The Cortex-M3 program with frame information at -O0, -O2 and -Os, its
+// line tables in DWARF 4 and in DWARF 5.
+const std::vector<Variant> &lineTableVariants();
 
 bool toolsPresent();
 // The variants that `keep` accepts.

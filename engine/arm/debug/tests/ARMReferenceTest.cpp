@@ -258,3 +258,4 @@ TEST_P(ARMReferenceTest, FramesRegistersLocalsAndExpressionsEqualGdbs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ARMReferenceTest, testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(LineTables, ARMReferenceTest, testing::ValuesIn(lineTableVariants()), testName);

@@ -93,3 +93,4 @@ TEST_P(ARMSteppingReferenceTest, StepsVisitTheLinesAndAddressesGdbVisits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ARMSteppingReferenceTest, testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(LineTables, ARMSteppingReferenceTest, testing::ValuesIn(lineTableVariants()), testName);
