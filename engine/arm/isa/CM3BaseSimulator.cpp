@@ -172,11 +172,11 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
   uint32_t count = 0;
   const uint32_t *r = plainRegisters;
-  // The common start of a run, without the loop's set-up: a machine
-  // without the floating-point unit, nothing due, no breakpoint, PC in the
-  // fetch block outside an IT block, and a block there.  The loop below
-  // goes on where the blocks stop short of the budget.
-  if (!hasFPU && running && maxSteps && !dataBreakpointCount && !executeBreakpointCount && !pendingHalf &&
+  // The common start of a run, without the loop's set-up: nothing due, no
+  // breakpoint, PC in the fetch block outside an IT block, and a block
+  // there.  The loop below goes on where the blocks stop short of the
+  // budget.
+  if (running && maxSteps && !(dataBreakpointCount | executeBreakpointCount) && !pendingHalf &&
       directFetch.size >= 4 && cacheServes() && isQuiet()) {
     const uint8_t *const data = directFetch.data;
     const uint32_t base = directFetch.base, span = directFetch.size - 4, address = r[15] & ~1u;
@@ -190,7 +190,14 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
       uint32_t from = 0;
       Block *const block = budget ? blockAt(address, data, base, span, bigEndian, from) : nullptr;
       if (block) {
-        count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        if (hasFPU) {
+          // (The unit's operations in the blocks find the host's modes as
+          // the caller left them, and leave them so.)
+          const VFPSimulator::HostFlagsScope hostFlags(*this);
+          count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        } else {
+          count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        }
         if (!running || count >= maxSteps)
           return count;
       }
@@ -1102,28 +1109,23 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // (Only the first block starts at from.)
     startAt = from;
     from = 0;
-    blockCodeStart = block->start;
-    blockCodeBytes = block->bytes;
-    if (block->count > budget - blockChainDone) {
-      cutEntry = block->entries + (budget - blockChainDone);
-      cutHandler = cutEntry->handler;
-      cutEntry->handler = handlers[endMarker];
-    }
     if (compiled) {
       // Host code for the block: it ends the block (or the chain), or
-      // leaves the rest to the handlers from an entry on.
+      // leaves the rest to the handlers from an entry on.  (It needs
+      // neither the running block's code range nor an entry cut short:
+      // both are set for the handlers only.)
       compiledChainBlock = block;
       const uint64_t exit = startAt ? blockCompiler->resume(*block, r, budget - blockChainDone, startAt)
                                     : blockCompiler->run(*block, r, budget - blockChainDone);
       if (exit != CM3BlockCompiler::notRun) {
         block = compiledChainBlock;
-        blockCodeStart = block->start;
-        blockCodeBytes = block->bytes;
         blockChainDone += uint32_t(exit >> 32);
         e = block->entries + (exit & 0xFF);
         if (exit & CM3BlockCompiler::interpretFrom) {
           // The handlers go on in the block the code ended in, cut short
           // where the budget ends as at the start of a block.
+          blockCodeStart = block->start;
+          blockCodeBytes = block->bytes;
           restoreCutEntry();
           if (block->count > budget - blockChainDone) {
             cutEntry = block->entries + (budget - blockChainDone);
@@ -1135,6 +1137,13 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         // (PC is set.)
         goto endOfBlockTaken;
       }
+    }
+    blockCodeStart = block->start;
+    blockCodeBytes = block->bytes;
+    if (block->count > budget - blockChainDone) {
+      cutEntry = block->entries + (budget - blockChainDone);
+      cutHandler = cutEntry->handler;
+      cutEntry->handler = handlers[endMarker];
     }
     e = block->entries + startAt;
     goto *e->handler;

@@ -318,9 +318,18 @@ private:
   // run was cut short in, while it holds (from: the entry to go on at);
   // else the block that starts there (from 0), made again when memory no
   // longer holds it.
-  inline Block *blockAt(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian,
-                        uint32_t &from)
+  // (While the block's stamp is still the memory's and its place in the
+  // table still holds it, nothing was made there since the run that cut it
+  // short (a block made anew at that stamp is the same block), so the entry
+  // it stopped before is still at address and outside an IT block.)
+  inline __attribute__((always_inline)) Block *blockAt(uint32_t address, const uint8_t *data, uint32_t base,
+                                                       uint32_t span, bool bigEndian, uint32_t &from)
   {
+    if (resumeBlock && address == resumeAddress && resumeBlock->stamp == blockStamp() &&
+        resumeBlock->start == resumeStart && resumeStart - base <= span) {
+      from = resumeIndex;
+      return resumeBlock;
+    }
     if (resumeBlock && address == resumeAddress && resumeStart - base <= span &&
         findBlock(resumeStart, data, base, span, bigEndian) == resumeBlock && resumeIndex < resumeBlock->count &&
         resumeBlock->entries[resumeIndex].address == address && !(resumeBlock->entries[resumeIndex].flags & inIT)) {
@@ -394,7 +403,7 @@ private:
   }
   // The memory's write count with the identity of the memory behind the
   // windows: while it stays the same, a block that matched memory still does.
-  uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
+  __attribute__((always_inline)) uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
   uint32_t *codeWrites = &noCodeWrites;
   // blockStamp() while a chain of blocks runs, 0 (no block's) once code was
   // stored to since it was taken.
