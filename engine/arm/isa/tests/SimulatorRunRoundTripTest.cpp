@@ -21,6 +21,7 @@
 #include "ARMSimulatorMemoryRegions.h"
 #include "CM3BaseSimulator.h"
 #include "HException.h"
+#include "SimulatorFlatMemory.h"
 #include "SimulatorMachineDifferences.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -105,10 +106,18 @@ public:
       // starts it again as the target interface does.)
       machine[i]->running = 1;
     }
+    // (The comparison reads memory through regionAt(), which counts as a
+    // write; the counts are put back, so that the next run finds memory as
+    // unchanged as it is and may keep what it kept.)
+    uint32_t writes[3];
+    for (int i = 0; i < 3; ++i)
+      writes[i] = *memory[i].flatMemory()->writeCounter();
     std::string d = simtest::machineDifferences(*machine[0], memory[0], *machine[2], memory[2], kind.fpu);
     if (!d.empty())
       d = "compiled / processor's steps:\n" + d;
     const std::string h = simtest::machineDifferences(*machine[1], memory[1], *machine[2], memory[2], kind.fpu);
+    for (int i = 0; i < 3; ++i)
+      *memory[i].flatMemory()->writeCounter() = writes[i];
     if (!h.empty())
       d += "handlers / processor's steps:\n" + h;
     for (int i = 0; i < 2; ++i)
@@ -171,124 +180,128 @@ TEST(SimulatorRunRoundTrip, ChangesBetweenRunsAreSeenByTheNextRun)
     {"PendSV made pending between runs", pendSV},
   };
   const std::vector<uint16_t> loop = integerLoop();
+  // (Each case on its own: a failure ends its case only.)
+  const auto runCase = [&](const Kind *kind, const Case &c) {
+    Trio trio(*kind);
+    trio.code(kStart, loop);
+    trio.start();
+    trio.each([](CM3BaseSimulator &m) { m.registerFile.values[7] = kDataBase + 0x100; });
+    // Hot and compiled first.
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(trio.run(300), "") << "warm-up run " << i;
+#if defined(__x86_64__) && defined(__linux__)
+    ASSERT_GT(trio.machine[0]->compiledBlocks(), 0u);
+#endif
+    uint32_t seen = 0; // the runs the change made a difference in, as the steps show it
+    for (uint32_t n = 0; n < 60; ++n) {
+      const uint32_t stop = trio.pc();
+      const uint32_t at = entryOf(stop);
+      switch (c.change) {
+      case breakpointAhead: {
+        if (n % 10 != 3)
+          break;
+        const uint32_t target = kStart + 2 * (1 + (at + 5) % 43);
+        trio.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(target); });
+        ASSERT_EQ(trio.run(300), "") << "run " << n;
+        // (A breakpoint stops the run before the instruction at it.)
+        EXPECT_EQ(trio.pc(), target) << "run " << n;
+        EXPECT_LT(trio.lastSteps, 300u);
+        trio.each([](CM3BaseSimulator &m) {
+          m.executeBreakpointCount = 0;
+        });
+        ++seen;
+        continue;
+      }
+      case breakpointAtStop:
+        if (n % 10 != 3)
+          break;
+        trio.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(stop & ~1u); });
+        // Stepping off the breakpoint, the run goes round the loop and
+        // stops when it comes back to it.
+        ASSERT_EQ(trio.run(300), "") << "run " << n;
+        EXPECT_EQ(trio.pc(), stop & ~1u) << "run " << n;
+        EXPECT_EQ(trio.lastSteps, 44u);
+        trio.each([](CM3BaseSimulator &m) {
+          m.executeBreakpointCount = 0;
+        });
+        ++seen;
+        continue;
+      case sysTickEnabled:
+        if (n == 5) {
+          trio.each([](CM3BaseSimulator &m) {
+            m.setSCS(CM3Simulator::SYST_RVR, 97);
+            m.setSCS(CM3Simulator::SYST_CVR, 97);
+            m.setSCS(CM3Simulator::SYST_CSR, 7);
+          });
+          seen = 1;
+        }
+        break;
+      case codeAtStop:
+      case codeAhead:
+      case sameCode:
+        if (n % 4 == 1 && at > 0 && at < 43 && (c.change != codeAtStop || (at - 1) % 7 < 4)) {
+          // An instruction of the data processing (not the strh and ldrh)
+          // gets r0 for its first source register (and back), or is
+          // written unchanged: the one the run stopped before, or the
+          // next round's adds r1, r1, r0.
+          const uint32_t entry = c.change == codeAtStop ? at : 1 + 7 * (((at - 1) / 7 + 1) % 6);
+          const uint32_t address = kStart + 2 * entry;
+          const uint16_t was = loop[entry];
+          uint16_t now = was;
+          if (c.change != sameCode) {
+            uint32_t current = 0;
+            trio.machine[2]->debugReadHalfword(address, current);
+            now = uint16_t(current == was ? (was & ~0x38u) | (((was >> 3) & 7) == 0 ? 0x08u : 0x00u) : was);
+            // (A source register field of bits 5:3 in each of them.)
+          }
+          const uint8_t bytes[2] = {uint8_t(now), uint8_t(now >> 8)};
+          trio.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(address, 2, bytes); });
+          seen += now != was || c.change == sameCode;
+        }
+        break;
+      case pcMoved:
+        if (n % 3 == 2) {
+          const uint32_t target = kStart + 2 * ((at + 17) % 44);
+          trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = target; });
+          ++seen;
+        }
+        break;
+      case pcMovedAndBack:
+        if (n % 6 == 2) {
+          // To the start of the loop for a run of 9 steps, then back to
+          // the entry the run of 300 stopped at.
+          trio.each([](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+          ASSERT_EQ(trio.run(9), "") << "run " << n;
+          trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = stop; });
+          ++seen;
+        }
+        break;
+      case flagsChanged:
+        if (n % 2 == 1) {
+          trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[16] ^= uint32_t(n % 15 + 1) << 28; });
+          ++seen;
+        }
+        break;
+      case pendSV:
+        if (n % 5 == 4) {
+          trio.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+          ++seen;
+        }
+        break;
+      }
+      ASSERT_EQ(trio.run(300), "") << "run " << n;
+    }
+    EXPECT_GT(seen, 0u) << "the change was never made";
+    if (c.change == sysTickEnabled) {
+      // Counting down from 97 on every step since it was enabled: the
+      // count the steps give.
+      EXPECT_NE(trio.machine[0]->scsWord(CM3Simulator::SYST_CVR), 97u);
+    }
+  };
   for (const Kind *kind : {&kM3, &kM4F, &kM0}) {
     for (const Case &c : cases) {
       SCOPED_TRACE(std::string(kind->name) + ": " + c.name);
-      Trio trio(*kind);
-      trio.code(kStart, loop);
-      trio.start();
-      trio.each([](CM3BaseSimulator &m) { m.registerFile.values[7] = kDataBase + 0x100; });
-      // Hot and compiled first.
-      for (int i = 0; i < 40; ++i)
-        ASSERT_EQ(trio.run(300), "") << "warm-up run " << i;
-#if defined(__x86_64__) && defined(__linux__)
-      ASSERT_GT(trio.machine[0]->compiledBlocks(), 0u);
-#endif
-      uint32_t seen = 0; // the runs the change made a difference in, as the steps show it
-      for (uint32_t n = 0; n < 60; ++n) {
-        const uint32_t stop = trio.pc();
-        const uint32_t at = entryOf(stop);
-        switch (c.change) {
-        case breakpointAhead: {
-          if (n % 10 != 3)
-            break;
-          const uint32_t target = kStart + 2 * (1 + (at + 5) % 43);
-          trio.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(target); });
-          ASSERT_EQ(trio.run(300), "") << "run " << n;
-          // (A breakpoint stops the run before the instruction at it.)
-          EXPECT_EQ(trio.pc(), target) << "run " << n;
-          EXPECT_LT(trio.lastSteps, 300u);
-          trio.each([](CM3BaseSimulator &m) {
-            m.executeBreakpointCount = 0;
-          });
-          ++seen;
-          continue;
-        }
-        case breakpointAtStop:
-          if (n % 10 != 3)
-            break;
-          trio.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(stop & ~1u); });
-          // Stepping off the breakpoint, the run goes round the loop and
-          // stops when it comes back to it.
-          ASSERT_EQ(trio.run(300), "") << "run " << n;
-          EXPECT_EQ(trio.pc(), stop & ~1u) << "run " << n;
-          EXPECT_EQ(trio.lastSteps, 44u);
-          trio.each([](CM3BaseSimulator &m) {
-            m.executeBreakpointCount = 0;
-          });
-          ++seen;
-          continue;
-        case sysTickEnabled:
-          if (n == 5) {
-            trio.each([](CM3BaseSimulator &m) {
-              m.setSCS(CM3Simulator::SYST_RVR, 97);
-              m.setSCS(CM3Simulator::SYST_CVR, 97);
-              m.setSCS(CM3Simulator::SYST_CSR, 7);
-            });
-            seen = 1;
-          }
-          break;
-        case codeAtStop:
-        case codeAhead:
-        case sameCode:
-          if (n % 4 == 1 && at > 0 && at < 43 && (c.change != codeAtStop || (at - 1) % 7 < 4)) {
-            // An instruction of the data processing (not the strh and ldrh)
-            // gets r0 for its first source register (and back), or is
-            // written unchanged: the one the run stopped before, or the
-            // next round's adds r1, r1, r0.
-            const uint32_t entry = c.change == codeAtStop ? at : 1 + 7 * (((at - 1) / 7 + 1) % 6);
-            const uint32_t address = kStart + 2 * entry;
-            const uint16_t was = loop[entry];
-            uint16_t now = was;
-            if (c.change != sameCode) {
-              uint32_t current = 0;
-              trio.machine[2]->debugReadHalfword(address, current);
-              now = uint16_t(current == was ? (was & ~0x38u) | (((was >> 3) & 7) == 0 ? 0x08u : 0x00u) : was);
-              // (A source register field of bits 5:3 in each of them.)
-            }
-            const uint8_t bytes[2] = {uint8_t(now), uint8_t(now >> 8)};
-            trio.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(address, 2, bytes); });
-            seen += now != was || c.change == sameCode;
-          }
-          break;
-        case pcMoved:
-          if (n % 3 == 2) {
-            const uint32_t target = kStart + 2 * ((at + 17) % 44);
-            trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = target; });
-            ++seen;
-          }
-          break;
-        case pcMovedAndBack:
-          if (n % 6 == 2) {
-            // To the start of the loop for a run of 9 steps, then back to
-            // the entry the run of 300 stopped at.
-            trio.each([](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
-            ASSERT_EQ(trio.run(9), "") << "run " << n;
-            trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = stop; });
-            ++seen;
-          }
-          break;
-        case flagsChanged:
-          if (n % 2 == 1) {
-            trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[16] ^= uint32_t(n % 15 + 1) << 28; });
-            ++seen;
-          }
-          break;
-        case pendSV:
-          if (n % 5 == 4) {
-            trio.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
-            ++seen;
-          }
-          break;
-        }
-        ASSERT_EQ(trio.run(300), "") << "run " << n;
-      }
-      EXPECT_GT(seen, 0u) << "the change was never made";
-      if (c.change == sysTickEnabled) {
-        // Counting down from 97 on every step since it was enabled: the
-        // count the steps give.
-        EXPECT_NE(trio.machine[0]->scsWord(CM3Simulator::SYST_CVR), 97u);
-      }
+      runCase(kind, c);
     }
   }
 }
@@ -364,8 +377,7 @@ TEST(SimulatorRunRoundTrip, RoundingModesChangedBetweenRunsAreSeenByTheNextRun)
     {"the debugger changes FPSCR's rounding mode between runs", true},
     {"the caller changes the host's rounding mode between runs", false},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto runCase = [&](const Case &c) {
     Trio trio(kM4F);
     trio.code(kStart, floatLoop());
     trio.start();
@@ -416,5 +428,9 @@ TEST(SimulatorRunRoundTrip, RoundingModesChangedBetweenRunsAreSeenByTheNextRun)
     EXPECT_GT(trio.machine[0]->compiledBlocks(), 0u);
 #endif
     EXPECT_GT(done, 900u);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    runCase(c);
   }
 }
