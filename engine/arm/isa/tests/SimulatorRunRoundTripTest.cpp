@@ -434,3 +434,102 @@ TEST(SimulatorRunRoundTrip, RoundingModesChangedBetweenRunsAreSeenByTheNextRun)
     runCase(c);
   }
 }
+
+namespace {
+
+// A loop of 44 instructions full of IT blocks, which run(300) cuts short
+// inside one more often than not: adds r0, #1, then six rounds of
+// lsls r3, r0, #30 (N, Z and C from r0's low bits); ITTEE with the round's
+// condition (EQ, NE, MI, PL, CS, CC); add r1, r1, r0; eor r2, r1;
+// lsl r4, r2, #3; add r5, r5, r2 (flag-setting forms outside an IT block);
+// adcs r6, r3; then b (the start).
+std::vector<uint16_t> itLoop()
+{
+  std::vector<uint16_t> loop = {0x3001};
+  for (uint16_t it : {0xBF07, 0xBF19, 0xBF47, 0xBF59, 0xBF27, 0xBF39})
+    for (uint16_t h : {uint16_t(0x0783), it, uint16_t(0x1809), uint16_t(0x404A), uint16_t(0x00D4), uint16_t(0x18AD),
+                       uint16_t(0x415E)})
+      loop.push_back(h);
+  loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  return loop;
+}
+
+} // namespace
+
+// Runs cut short inside an IT block go on there in the IT state the status
+// register holds: as it stopped, or as the debugger changed it (the IT
+// state, the flags its conditions test, PC).
+TEST(SimulatorRunRoundTrip, RunsCutShortInsideAnITBlockGoOnAsTheStepsDo)
+{
+  enum Change { nothing, itCleared, itConditionFlipped, flagsChanged, pcMoved };
+  struct Case
+  {
+    const char *name;
+    Change change;
+  };
+  const Case cases[] = {
+    {"nothing between runs", nothing},
+    {"the debugger clears the IT state between runs", itCleared},
+    {"the debugger flips the IT state's condition between runs", itConditionFlipped},
+    {"the debugger flips the condition flags between runs", flagsChanged},
+    {"PC moved to an instruction inside another IT block", pcMoved},
+  };
+  const std::vector<uint16_t> loop = itLoop();
+  const auto runCase = [&](const Kind *kind, const Case &c) {
+    Trio trio(*kind);
+    trio.code(kStart, loop);
+    trio.start();
+    trio.each([](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      for (int i = 0; i <= 6; ++i)
+        r[i] = 0;
+    });
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(trio.run(300), "") << "warm-up run " << i;
+#if defined(__x86_64__) && defined(__linux__)
+    ASSERT_GT(trio.machine[0]->compiledBlocks(), 0u);
+#endif
+    uint32_t insideIT = 0, changed = 0;
+    for (uint32_t n = 0; n < 120; ++n) {
+      const uint32_t psr = trio.machine[2]->registerFile.values[16];
+      const bool stoppedInIT = (psr & 0x0600FC00u) != 0;
+      insideIT += stoppedInIT;
+      if (stoppedInIT && n % 3 == 1) {
+        switch (c.change) {
+        case nothing:
+          break;
+        case itCleared:
+          trio.each([](CM3BaseSimulator &m) { m.registerFile.values[16] &= ~0x0600FC00u; });
+          ++changed;
+          break;
+        case itConditionFlipped:
+          // (ITSTATE bit 4, the condition's lowest bit, is xPSR bit 12.)
+          trio.each([](CM3BaseSimulator &m) { m.registerFile.values[16] ^= 0x00001000u; });
+          ++changed;
+          break;
+        case flagsChanged:
+          trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[16] ^= uint32_t(n % 15 + 1) << 28; });
+          ++changed;
+          break;
+        case pcMoved: {
+          // The add r1, r1, r0 of another round, the IT state left as it is.
+          const uint32_t target = kStart + 2 * (1 + 7 * ((n / 3) % 6) + 2);
+          trio.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = target; });
+          ++changed;
+          break;
+        }
+        }
+      }
+      ASSERT_EQ(trio.run(300), "") << "run " << n;
+    }
+    EXPECT_GT(insideIT, 20u) << "the runs were not cut short inside IT blocks";
+    if (c.change != nothing)
+      EXPECT_GT(changed, 0u);
+  };
+  for (const Kind *kind : {&kM3, &kM4F}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(kind->name) + ": " + c.name);
+      runCase(kind, c);
+    }
+  }
+}
