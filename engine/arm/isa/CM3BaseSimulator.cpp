@@ -172,25 +172,38 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
   uint32_t count = 0;
   const uint32_t *r = plainRegisters;
-  // The common start of a run, without the loop's set-up: a machine
-  // without the floating-point unit, nothing due, no breakpoint, PC in the
-  // fetch block outside an IT block, and a block there.  The loop below
-  // goes on where the blocks stop short of the budget.
-  if (!hasFPU && running && maxSteps && !dataBreakpointCount && !executeBreakpointCount && !pendingHalf &&
+  // The common start of a run, without the loop's set-up: nothing due, no
+  // breakpoint, PC in the fetch block, and a block there (outside an IT
+  // block, or inside one the rest of the block the last run was cut short
+  // in).  The loop below goes on where the blocks stop short of the budget.
+  if (running && maxSteps && !(dataBreakpointCount | executeBreakpointCount) && !pendingHalf &&
       directFetch.size >= 4 && cacheServes() && isQuiet()) {
     const uint8_t *const data = directFetch.data;
     const uint32_t base = directFetch.base, span = directFetch.size - 4, address = r[15] & ~1u;
     const bool bigEndian = directFetch.bigEndian;
-    if (address - base <= span && (r[16] & 0x0700FC00u) == 0x01000000u) {
+    if (address - base <= span && (r[16] & 0x01000000u)) {
       uint32_t budget = maxSteps;
       if (scsWord(SYST_CSR) & 1) {
         const uint32_t current = scsWord(SYST_CVR);
         budget = current > 1 ? std::min(budget, current - 1) : 0;
       }
       uint32_t from = 0;
-      Block *const block = budget ? blockAt(address, data, base, span, bigEndian, from) : nullptr;
+      Block *block = nullptr;
+      if (budget) {
+        if (resumesAt(address, data, base, span, bigEndian, from))
+          block = resumeBlock;
+        else if (!(r[16] & 0x0600FC00u))
+          block = findBlock(address, data, base, span, bigEndian);
+      }
       if (block) {
-        count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        if (hasFPU) {
+          // (The unit's operations in the blocks find the host's modes as
+          // the caller left them, and leave them so.)
+          const VFPSimulator::HostFlagsScope hostFlags(*this);
+          count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        } else {
+          count = runBlocks(block, budget, data, base, span, bigEndian, from);
+        }
         if (!running || count >= maxSteps)
           return count;
       }
@@ -1102,28 +1115,24 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // (Only the first block starts at from.)
     startAt = from;
     from = 0;
-    blockCodeStart = block->start;
-    blockCodeBytes = block->bytes;
-    if (block->count > budget - blockChainDone) {
-      cutEntry = block->entries + (budget - blockChainDone);
-      cutHandler = cutEntry->handler;
-      cutEntry->handler = handlers[endMarker];
-    }
     if (compiled) {
       // Host code for the block: it ends the block (or the chain), or
-      // leaves the rest to the handlers from an entry on.
+      // leaves the rest to the handlers from an entry on.  (It needs
+      // neither the running block's code range nor an entry cut short:
+      // both are set for the handlers only.  It has no entry inside an IT
+      // block: a run going on there leaves the block to the handlers.)
       compiledChainBlock = block;
       const uint64_t exit = startAt ? blockCompiler->resume(*block, r, budget - blockChainDone, startAt)
                                     : blockCompiler->run(*block, r, budget - blockChainDone);
       if (exit != CM3BlockCompiler::notRun) {
         block = compiledChainBlock;
-        blockCodeStart = block->start;
-        blockCodeBytes = block->bytes;
         blockChainDone += uint32_t(exit >> 32);
         e = block->entries + (exit & 0xFF);
         if (exit & CM3BlockCompiler::interpretFrom) {
           // The handlers go on in the block the code ended in, cut short
           // where the budget ends as at the start of a block.
+          blockCodeStart = block->start;
+          blockCodeBytes = block->bytes;
           restoreCutEntry();
           if (block->count > budget - blockChainDone) {
             cutEntry = block->entries + (budget - blockChainDone);
@@ -1135,6 +1144,13 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         // (PC is set.)
         goto endOfBlockTaken;
       }
+    }
+    blockCodeStart = block->start;
+    blockCodeBytes = block->bytes;
+    if (block->count > budget - blockChainDone) {
+      cutEntry = block->entries + (budget - blockChainDone);
+      cutHandler = cutEntry->handler;
+      cutEntry->handler = handlers[endMarker];
     }
     e = block->entries + startAt;
     goto *e->handler;
@@ -1406,12 +1422,14 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     else if (!(e[-1].flags & inIT))
       lastConditionPassed = 1;
     activeEntry = nullptr;
-    // Cut short inside a block by the budget: the next run may go on in it.
-    if (e->index && e->index < block->count && !(e->flags & inIT) && (r[15] & ~1u) == e->address) {
+    // Cut short inside a block by the budget: the next run may go on in it
+    // (inside an IT block too, in the IT state it stopped in).
+    if (e->index && e->index < block->count && (r[15] & ~1u) == e->address) {
       resumeBlock = block;
       resumeIndex = e->index;
       resumeAddress = e->address;
       resumeStart = block->start;
+      resumeIT = (e->flags & inIT) ? entryITBits(*block, e->index) : 0;
     }
     return blockChainDone;
   }

@@ -314,19 +314,51 @@ private:
     return makeBlock(address, data, base, span, bigEndian);
   }
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
-  // The block a run at address starts in: the rest of the block the last
-  // run was cut short in, while it holds (from: the entry to go on at);
-  // else the block that starts there (from 0), made again when memory no
-  // longer holds it.
-  inline Block *blockAt(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian,
-                        uint32_t &from)
+  // The rest of the block the last run was cut short in, when a run at
+  // address goes on there (from: the entry to go on at): PC is where it
+  // stopped, the block still holds, and the IT state is the one its entry
+  // there runs in (none outside an IT block).
+  // (While the block's stamp is still the memory's and its place in the
+  // table still holds it, nothing was made there since the run that cut it
+  // short (a block made anew at that stamp is the same block), so the entry
+  // it stopped before is still at address.)
+  inline __attribute__((always_inline)) bool resumesAt(uint32_t address, const uint8_t *data, uint32_t base,
+                                                       uint32_t span, bool bigEndian, uint32_t &from)
   {
-    if (resumeBlock && address == resumeAddress && resumeStart - base <= span &&
-        findBlock(resumeStart, data, base, span, bigEndian) == resumeBlock && resumeIndex < resumeBlock->count &&
-        resumeBlock->entries[resumeIndex].address == address && !(resumeBlock->entries[resumeIndex].flags & inIT)) {
-      from = resumeIndex;
-      return resumeBlock;
+    if (!resumeBlock || address != resumeAddress || resumeStart - base > span)
+      return false;
+    const uint32_t it = plainRegisters[16] & 0x0600FC00u;
+    if (resumeBlock->stamp == blockStamp() && resumeBlock->start == resumeStart) {
+      if (it != resumeIT)
+        return false;
+    } else if (findBlock(resumeStart, data, base, span, bigEndian) != resumeBlock ||
+               resumeIndex >= resumeBlock->count || resumeBlock->entries[resumeIndex].address != address ||
+               it != entryITBits(*resumeBlock, resumeIndex)) {
+      return false;
     }
+    from = resumeIndex;
+    return true;
+  }
+  // The IT state bits of the status register that entry index of the block
+  // runs in: those its IT instruction or the entry before it leaves (0
+  // outside an IT block).
+  static __attribute__((always_inline)) uint32_t entryITBits(const Block &block, uint32_t index)
+  {
+    if (!index || !(block.entries[index].flags & inIT))
+      return 0;
+    const BlockEntry &before = block.entries[index - 1];
+    const uint32_t state = (before.flags & inIT) ? before.itState : (uint32_t(before.d.x) << 4) | (before.d.imm & 0xF);
+    return ((state & 0xFC) << 8) | ((state & 3) << 25);
+  }
+  // The block a run at address starts in: the rest of the block the last
+  // run was cut short in, while it holds (see resumesAt()); else the block
+  // that starts there (from 0), made again when memory no longer holds it.
+  // (Outside an IT block.)
+  inline __attribute__((always_inline)) Block *blockAt(uint32_t address, const uint8_t *data, uint32_t base,
+                                                       uint32_t span, bool bigEndian, uint32_t &from)
+  {
+    if (resumesAt(address, data, base, span, bigEndian, from))
+      return resumeBlock;
     from = 0;
     return findBlock(address, data, base, span, bigEndian);
   }
@@ -342,8 +374,9 @@ private:
   // (its start) and the entry it stopped before (its address).  A run
   // starting there goes on in that block while it holds, instead of making
   // one at every address a budget happens to end at.
+  // (resumeIT: entryITBits() of that entry.)
   Block *resumeBlock = nullptr;
-  uint32_t resumeIndex = 0, resumeAddress = 0, resumeStart = 0;
+  uint32_t resumeIndex = 0, resumeAddress = 0, resumeStart = 0, resumeIT = 0;
   // Counts the block's instructions before the running one as finished quiet
   // steps and makes the running one the current instruction; done before any
   // slow path sees the machine.
@@ -394,7 +427,7 @@ private:
   }
   // The memory's write count with the identity of the memory behind the
   // windows: while it stays the same, a block that matched memory still does.
-  uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
+  __attribute__((always_inline)) uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
   uint32_t *codeWrites = &noCodeWrites;
   // blockStamp() while a chain of blocks runs, 0 (no block's) once code was
   // stored to since it was taken.

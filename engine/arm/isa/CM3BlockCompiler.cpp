@@ -2366,9 +2366,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
-  out.pop(RCX); // (the looped steps, the padding, the budget)
-  out.pop(RCX);
-  out.pop(RCX);
+  out.add64Immediate(RSP, 24); // (the looped steps, the padding, the budget)
   out.pop(R15);
   out.pop(kLeft);
   out.pop(R14);

@@ -6,12 +6,6 @@
 #include <initializer_list>
 #include <optional>
 
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <xmmintrin.h>
-#define MORVALEN_VFP_MXCSR 1
-#else
-#define MORVALEN_VFP_MXCSR 0
-#endif
 
 namespace {
 
@@ -565,30 +559,6 @@ VFPSimulator::VFPSimulator()
       transferIndex(0), transferRemaining(0), transferFirstWord(0)
 {
   std::memset(s, 0, sizeof s);
-}
-
-VFPSimulator::HostFlagsScope::HostFlagsScope(VFPSimulator &unit_)
-    : unit(unit_), wasOpen(unit_.hostFlagsFree), wasPlain(unit_.hostPlain)
-{
-#if MORVALEN_VFP_MXCSR
-  saved = _mm_getcsr();
-  unit.hostFlagsFree = 1;
-  unit.hostControl = 0;
-  // (Rounding control bits 14:13, flush to zero bit 15, denormals are
-  // zero bit 6.)
-  unit.hostPlain = (saved & 0xE040u) == 0;
-#endif
-}
-
-VFPSimulator::HostFlagsScope::~HostFlagsScope()
-{
-#if MORVALEN_VFP_MXCSR
-  if (_mm_getcsr() != saved)
-    _mm_setcsr(saved);
-  unit.hostFlagsFree = wasOpen;
-  unit.hostPlain = wasPlain;
-  unit.hostControl = 0;
-#endif
 }
 
 void VFPSimulator::reset()

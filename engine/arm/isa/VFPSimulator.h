@@ -18,6 +18,13 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define MORVALEN_VFP_MXCSR 1
+#else
+#define MORVALEN_VFP_MXCSR 0
+#endif
+
 class VFPSimulator
 {
 public:
@@ -87,11 +94,35 @@ public:
   // exception flags raised (they never depend on them); the host's control
   // and status register is put back as it was when the scope closes.  Out
   // of a scope, every operation leaves the host's environment as it was.
+  // (In line: a run of the machine opens one each time, so that a caller
+  // between runs may change the host's modes and run floating-point code
+  // of its own.  Opening reads the host's control and status register once
+  // and forgets what the unit knew of it; closing reads it once more and
+  // writes it only when something in the scope changed it.)
   class HostFlagsScope
   {
   public:
-    explicit HostFlagsScope(VFPSimulator &unit);
-    ~HostFlagsScope();
+    explicit __attribute__((always_inline)) HostFlagsScope(VFPSimulator &unit_) : unit(unit_), wasOpen(unit_.hostFlagsFree), wasPlain(unit_.hostPlain)
+    {
+#if MORVALEN_VFP_MXCSR
+      saved = _mm_getcsr();
+      unit.hostFlagsFree = 1;
+      unit.hostControl = 0;
+      // (Rounding control bits 14:13, flush to zero bit 15, denormals are
+      // zero bit 6.)
+      unit.hostPlain = (saved & 0xE040u) == 0;
+#endif
+    }
+    __attribute__((always_inline)) ~HostFlagsScope()
+    {
+#if MORVALEN_VFP_MXCSR
+      if (__builtin_expect(_mm_getcsr() != saved, 0))
+        _mm_setcsr(saved);
+      unit.hostFlagsFree = wasOpen;
+      unit.hostPlain = wasPlain;
+      unit.hostControl = 0;
+#endif
+    }
     HostFlagsScope(const HostFlagsScope &) = delete;
     HostFlagsScope &operator=(const HostFlagsScope &) = delete;
 
