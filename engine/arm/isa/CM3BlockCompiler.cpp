@@ -484,6 +484,11 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   }
   if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
+  if (fields.ccr) {
+    const int64_t offset = static_cast<const char *>(fields.ccr) - static_cast<const char *>(fields.anchor);
+    if (offset < 0 || offset > 0x7FFFFF00)
+      fields.ccr = nullptr;
+  }
   __builtin_cpu_init();
   hostFusedMultiplyAdd = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
 #endif
@@ -1254,14 +1259,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.bitTest(kC, 0);
   };
 
+  // The unaligned accesses of loads and stores of one register: out of
+  // line, a test of CCR.UNALIGN_TRP that leaves the block at the entry when
+  // it is set and else goes back to the window test.
+  struct Unaligned
+  {
+    size_t jump, back;
+    uint32_t index;
+  };
+  std::vector<Unaligned> unaligned;
   // The window test of an access of length bytes at eax (aligned to
-  // alignment): leaves the offset in rcx and the window's data in rdx, or
-  // leaves the block at entry index.  A store also needs a writable window
-  // and no code blocks were made from in its bytes.
-  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index) {
+  // alignment, or with anyAlignment unaligned where the machine allows it):
+  // leaves the offset in rcx and the window's data in rdx, or leaves the
+  // block at entry index.  A store also needs a writable window and no code
+  // blocks were made from in its bytes.
+  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index,
+                          bool anyAlignment = false) {
     if (alignment > 1) {
       out.testImmediate(RAX, alignment - 1);
-      side(index, NE);
+      if (anyAlignment && fields.ccr) {
+        plan.sideExit[current] = true;
+        const size_t jump = out.jump(NE);
+        unaligned.push_back({jump, out.here(), index});
+      } else {
+        side(index, NE);
+      }
     }
     // (An access of up to 4 bytes: its offset below the span; a longer one:
     // offset + length within the size.)
@@ -1328,7 +1350,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // A load of rd from the address in eax, or a store of rd to it.
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index) {
-    window(isStore, size, size, index);
+    window(isStore, size, size, index, true);
     if (isStore) {
       out.load(RAX, kRegisters, reg(rd));
       storeValue(size, RAX, 0);
@@ -2320,6 +2342,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
 
+  for (const Unaligned &u : unaligned) {
+    out.bind(u.jump);
+    out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
+    sideExits[u.index].push_back(out.jump(NE));
+    out.bindTo(out.jump(), u.back);
+  }
   for (uint32_t i = 0; i < block.count; ++i) {
     if (cutExits[i].empty())
       continue;

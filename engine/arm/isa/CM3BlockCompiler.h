@@ -61,6 +61,10 @@ public:
     // bytes (0: none).
     const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     const void *codeLow = nullptr, *codeSpan = nullptr;
+    // CCR, whose UNALIGN_TRP clear lets a load or store of one register
+    // (LDR, STR, LDRH, STRH, LDRSH) be unaligned in a window; nullptr: the
+    // machine leaves every unaligned access to the handlers.
+    const void *ccr = nullptr;
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
     // The chain's stamp and fetch block (base, last offset), and the block
