@@ -348,4 +348,56 @@ TEST(SimulatorUnaligned, ABitBandStoreIntoCompiledCodeTakesEffect)
   EXPECT_EQ(t.r()[3], 200u + 3u * 99u + 3u);
 }
 
+// The long multiplies with LR as an operand or a destination (newlib's
+// code has UMULL lr, ...) run in blocks and compiled code: each in a hot
+// loop, the 64-bit result as the host's arithmetic gives it, on every path.
+TEST(SimulatorUnaligned, LongMultipliesWithTheLinkRegisterInCompiledLoops)
+{
+  struct Case
+  {
+    const char *name;
+    uint16_t first, second; // the multiply
+    int lo, hi, n, m;       // its registers
+    bool isSigned, accumulate;
+  };
+  const Case cases[] = {
+    {"umull lr, r3, r6, r2", 0xFBA6, 0xE302, 14, 3, 6, 2, false, false},
+    {"umull r0, lr, lr, r2", 0xFBAE, 0x0E02, 0, 14, 14, 2, false, false},
+    {"smull r1, r2, r5, lr", 0xFB85, 0x120E, 1, 2, 5, 14, true, false},
+    {"umlal lr, r5, r1, r2", 0xFBE1, 0xE502, 14, 5, 1, 2, false, true},
+    {"smlal r0, lr, lr, lr", 0xFBCE, 0x0E0E, 0, 14, 14, 14, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Three t;
+    // loop: multiply; subs r4, #1; bne loop; b .
+    t.code(kCode, {c.first, c.second, 0x3C01, 0xD1FB, 0xE7FE});
+    const uint32_t start[15] = {0x12345678u, 0x9ABCDEF1u, 0x0FEDCBA9u, 0x87654321u, 0, 0xFFFFFFF3u, 0x7FFFFFFFu,
+                                0, 0, 0, 0, 0, 0, 0, 0x80000001u};
+    t.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      for (int i = 0; i < 15; ++i)
+        if (i != 13)
+          r[i] = start[i];
+      r[4] = 200;
+      r[15] = kCode;
+    });
+    uint32_t expected[15];
+    std::copy(start, start + 15, expected);
+    for (int round = 0; round < 200; ++round) {
+      const uint64_t n = expected[c.n], m = expected[c.m];
+      uint64_t product = c.isSigned ? uint64_t(int64_t(int32_t(n)) * int64_t(int32_t(m))) : n * m;
+      if (c.accumulate)
+        product += (uint64_t(expected[c.hi]) << 32) | expected[c.lo];
+      expected[c.lo] = uint32_t(product);
+      expected[c.hi] = uint32_t(product >> 32);
+    }
+    ASSERT_EQ(t.run(200 * 3, 7), "");
+    EXPECT_GT(t.machine[0]->compiledBlocks(), 0u);
+    EXPECT_EQ(t.r()[15], kCode + 8);
+    for (int i : {c.lo, c.hi})
+      EXPECT_EQ(t.r()[i], expected[i]) << "r" << i;
+  }
+}
+
 } // namespace
