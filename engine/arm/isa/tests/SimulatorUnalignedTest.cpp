@@ -233,8 +233,9 @@ TEST(SimulatorUnaligned, AccessesAtTheWindowEdgesAfterTheLoopIsCompiled)
       if (c.store)
         for (uint32_t k = 0; k < c.size; ++k) {
           uint8_t b = 0;
-          if (byteAt(c.address + k) >= 0 && t.machine[0]->debugReadMemory(c.address + k, 1, &b))
+          if (byteAt(c.address + k) >= 0 && t.machine[0]->debugReadMemory(c.address + k, 1, &b)) {
             EXPECT_EQ(b, byteAt(c.address + k)) << "a byte of a refused store changed";
+          }
         }
       continue;
     }
