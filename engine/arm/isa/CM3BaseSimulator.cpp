@@ -1512,6 +1512,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.chainBlock = &compiledChainBlock;
     f.chainBase = &compiledChainBase;
     f.chainSpan = &compiledChainSpan;
+    f.blockTable = blockTable.get();
+    f.blockTableMask = blockTableSize - 1;
     if (hasFPU) {
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);

@@ -1120,17 +1120,49 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       miss.push_back(out.jump(NE));
     };
-    if (slot) {
+    // (Neither: the block the runner's table holds there, which the rest
+    // of the tests take as they take a successor.)
+    std::vector<size_t> found;
+    const auto inTable = [&]() {
+      if (!fields.blockTable)
+        return false;
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.move(RAX, RCX);
+        out.shift(SHR, RAX, 1);
+        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
+        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
+        out.multiply(RAX, RDX);
+        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
+        out.arithmetic64(ADD, RAX, RDX);
+        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      } else {
+        const Block *const entry =
+          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      }
+      plain.push_back(out.jump(NE));
+      return true;
+    };
+    {
       std::vector<size_t> misses;
       startsThere(slot, misses);
-      const size_t found = out.jump();
+      found.push_back(out.jump());
       for (size_t jump : misses)
         out.bind(jump);
-      startsThere(2, plain);
-      out.bind(found);
-    } else {
-      startsThere(slot, plain);
     }
+    if (slot) {
+      std::vector<size_t> misses;
+      startsThere(2, misses);
+      found.push_back(out.jump());
+      for (size_t jump : misses)
+        out.bind(jump);
+    }
+    if (!inTable())
+      plain.push_back(out.jump());
+    for (size_t jump : found)
+      out.bind(jump);
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
     plain.push_back(out.jump(NE));

@@ -70,6 +70,11 @@ public:
     // The chain's stamp and fetch block (base, last offset), and the block
     // whose code runs (which the code sets when it goes on into another).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
+    // The machine's blocks by address (the entry of address a: (a >> 1) &
+    // blockTableMask; nullptr: none), where the code looks for the block
+    // to go on into when neither remembered successor starts there.
+    const void *blockTable = nullptr;
+    uint32_t blockTableMask = 0;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
     // compiled).

@@ -401,4 +401,85 @@ TEST(SimulatorUnaligned, LongMultipliesWithTheLinkRegisterInCompiledLoops)
   }
 }
 
+// BL to a call site's first 32-bit halfword pair (a forward or backward
+// call within 4 MB).
+std::vector<uint16_t> bl(uint32_t from, uint32_t to)
+{
+  const uint32_t offset = to - (from + 4);
+  const uint32_t s = (offset >> 24) & 1, i1 = (offset >> 23) & 1, i2 = (offset >> 22) & 1;
+  const uint32_t j1 = (~(i1 ^ s)) & 1, j2 = (~(i2 ^ s)) & 1;
+  return {uint16_t(0xF000 | (s << 10) | ((offset >> 12) & 0x3FF)),
+          uint16_t(0xD000 | (j1 << 13) | (j2 << 11) | ((offset >> 1) & 0x7FF))};
+}
+
+// Compiled blocks going on into blocks that neither remembered successor
+// names: a function's BX LR returning to five call sites in turn, and a
+// TBB to eight targets in turn; then (the second run) the loop's own
+// store rewrites one of the targets, which must run as rewritten.
+TEST(SimulatorUnaligned, ComputedBranchesToManyTargetsGoOnIntoTheRightBlocks)
+{
+  Three t;
+  // 0x400: five calls of f (0x480: adds r0, #1; bx lr), each followed by
+  // adds r3, #k; subs r4, #1; bne 0x400; b .
+  std::vector<uint16_t> calls;
+  for (uint32_t k = 1; k <= 5; ++k) {
+    const std::vector<uint16_t> call = bl(kCode + 2 * uint32_t(calls.size()), 0x480);
+    calls.insert(calls.end(), call.begin(), call.end());
+    calls.push_back(uint16_t(0x3300 | k));
+  }
+  calls.insert(calls.end(), {0x3C01, 0xD1EE, 0xE7FE});
+  t.code(kCode, calls);
+  t.code(0x480, {0x3001, 0x4770});
+  // 0x500: and.w r1, r4, #7; tbb [pc, r1]; the table; target k at 0x510 +
+  // 4k: adds r3, #(k + 1); b 0x530.  0x530: str r5, [r6]; subs r4, #1;
+  // bne 0x500; b .
+  std::vector<uint16_t> dispatch = {0xF004, 0x0107, 0xE8DF, 0xF001};
+  for (uint32_t k = 0; k < 8; k += 2)
+    dispatch.push_back(uint16_t((4 + 2 * k) | ((4 + 2 * (k + 1)) << 8)));
+  for (uint32_t k = 0; k < 8; ++k)
+    dispatch.insert(dispatch.end(), {uint16_t(0x3300 | (k + 1)), uint16_t(0xE000 | (13 - 2 * k))});
+  dispatch.insert(dispatch.end(), {0x6035, 0x3C01, 0xD1E4, 0xE7FE});
+  t.code(0x500, dispatch);
+  // Target 3 as the store rewrites it: adds r3, #100; b 0x530.
+  const uint32_t target3 = 0x51C, rewritten = 0xE0073364u;
+
+  t.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kCode;
+    r[0] = r[3] = 0;
+    r[4] = 400;
+  });
+  ASSERT_EQ(t.run(400 * 22), "");
+  EXPECT_EQ(t.r()[15], kCode + 2 * uint32_t(calls.size() - 1));
+  EXPECT_EQ(t.r()[0], 5u * 400u);
+  EXPECT_EQ(t.r()[3], 15u * 400u);
+  EXPECT_GT(t.machine[0]->compiledBlocks(), 0u);
+
+  for (const bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "target 3 rewritten by the loop" : "plain");
+    // (Plain, every target runs often enough to be compiled.)
+    const uint32_t rounds = rewrite ? 400 : 1200;
+    t.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = 0x500;
+      r[3] = 0;
+      r[4] = rounds;
+      r[5] = rewritten;
+      r[6] = rewrite ? target3 : kData + 0x100;
+    });
+    ASSERT_EQ(t.run(rounds * 7), "");
+    EXPECT_EQ(t.r()[15], 0x500u + 2 * uint32_t(dispatch.size() - 1));
+    // Round n (r4 = n before its subs) takes target n & 7, which adds
+    // (n & 7) + 1, or 100 for target 3 once the first round's store ran.
+    uint32_t expected = 0;
+    bool stored = false;
+    for (uint32_t n = rounds; n >= 1; --n) {
+      const uint32_t k = n & 7;
+      expected += k == 3 && stored ? 100 : k + 1;
+      stored = stored || rewrite;
+    }
+    EXPECT_EQ(t.r()[3], expected);
+  }
+}
+
 } // namespace
