@@ -1120,49 +1120,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       miss.push_back(out.jump(NE));
     };
-    // (Neither: the block the runner's table holds there, which the rest
-    // of the tests take as they take a successor.)
-    std::vector<size_t> found;
-    const auto inTable = [&]() {
-      if (!fields.blockTable)
-        return false;
-      if (dynamic) {
-        out.load(RCX, kRegisters, reg(15));
-        out.move(RAX, RCX);
-        out.shift(SHR, RAX, 1);
-        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
-        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
-        out.multiply(RAX, RDX);
-        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
-        out.arithmetic64(ADD, RAX, RDX);
-        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
-      } else {
-        const Block *const entry =
-          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
-        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
-        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
-      }
-      plain.push_back(out.jump(NE));
-      return true;
-    };
-    {
-      std::vector<size_t> misses;
-      startsThere(slot, misses);
-      found.push_back(out.jump());
-      for (size_t jump : misses)
-        out.bind(jump);
-    }
-    if (slot) {
-      std::vector<size_t> misses;
-      startsThere(2, misses);
-      found.push_back(out.jump());
-      for (size_t jump : misses)
-        out.bind(jump);
-    }
-    if (!inTable())
-      plain.push_back(out.jump());
-    for (size_t jump : found)
-      out.bind(jump);
+    // (The first successor's hit goes straight on; the other one's and,
+    // where neither starts there, the block the runner's table holds
+    // there are tried out of its way, after the exit.)
+    std::vector<size_t> misses;
+    startsThere(slot, misses);
+    const size_t foundAt = out.here();
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
     plain.push_back(out.jump(NE));
@@ -1199,8 +1162,40 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.jumpTo(RDX);
     for (size_t jump : plain)
       out.bind(jump);
+    const size_t plainAt = out.here();
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
+    for (size_t jump : misses)
+      out.bind(jump);
+    if (slot) {
+      std::vector<size_t> other;
+      startsThere(2, other);
+      out.bindTo(out.jump(), foundAt);
+      for (size_t jump : other)
+        out.bind(jump);
+    }
+    if (fields.blockTable) {
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.move(RAX, RCX);
+        out.shift(SHR, RAX, 1);
+        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
+        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
+        out.multiply(RAX, RDX);
+        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
+        out.arithmetic64(ADD, RAX, RDX);
+        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      } else {
+        const Block *const entry =
+          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      }
+      out.bindTo(out.jump(NE), plainAt);
+      out.bindTo(out.jump(), foundAt);
+    } else {
+      out.bindTo(out.jump(), plainAt);
+    }
   };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);
