@@ -491,9 +491,6 @@ private:
   bool unalignedInWindows() const { return unalignedServed && !directBigEndian && !(scsWord(CCR) & 0x8u); }
   // The same for the running instruction (the current one), whatever it is.
   bool unalignedAllowed() const;
-  // The architecture does unaligned accesses and the machine is
-  // little-endian.
-  bool unalignedServed = false;
   // Empties the load and store windows when they no longer show the
   // plug-in's memory (the slow paths open them again).
   void dropStaleWindows()
@@ -688,6 +685,9 @@ private:
   ARMSimulatorMemoryRegions *directRegions = nullptr;
   uint32_t directGeneration = 0;
   bool directBigEndian = false;
+  // The architecture does unaligned accesses and the machine is
+  // little-endian (see unalignedInWindows()).
+  bool unalignedServed = false;
 };
 
 #endif
