@@ -25,6 +25,7 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
     decodedInstructions[i].encoding = 0xFFFFFFFFu;
     decodedInstructions[i].size = 4;
   }
+  unalignedServed = supportsUnalignedAccess() && !BaseSimulator::bigEndian;
 }
 
 CM3BaseSimulator::~CM3BaseSimulator() = default;
@@ -455,69 +456,69 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 
   // ---- Loads and stores -----------------------------------------------------
   case D::loadLiteral:
-    setRegister(r, d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
+    setRegister(r, d.rd, singleLoad<inBlock>(4, (pc & ~3u) + d.imm));
     break;
   case D::loadWord:
-    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
+    setRegister(r, d.rd, singleLoad<inBlock>(4, r[d.rn] + d.imm));
     break;
   case D::loadByte:
-    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
+    setRegister(r, d.rd, singleLoad<inBlock>(1, r[d.rn] + d.imm));
     break;
   case D::loadSignedByte:
-    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
+    setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(1, r[d.rn] + d.imm), 8));
     break;
   case D::loadHalfword:
-    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
+    setRegister(r, d.rd, singleLoad<inBlock>(2, r[d.rn] + d.imm));
     break;
   case D::loadSignedHalfword:
-    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
+    setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(2, r[d.rn] + d.imm), 16));
     break;
   case D::storeWord:
-    coreStore<inBlock>(4, r[d.rn] + d.imm, r[d.rd]);
+    singleStore<inBlock>(4, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::storeByte:
-    coreStore<inBlock>(1, r[d.rn] + d.imm, r[d.rd]);
+    singleStore<inBlock>(1, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::storeHalfword:
-    coreStore<inBlock>(2, r[d.rn] + d.imm, r[d.rd]);
+    singleStore<inBlock>(2, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::loadWordRegister:
-    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, singleLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadByteRegister:
-    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, singleLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedByteRegister:
-    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
+    setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
     break;
   case D::loadHalfwordRegister:
-    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, singleLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedHalfwordRegister:
-    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
+    setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
     break;
   case D::storeWordRegister:
-    coreStore<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    singleStore<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::storeByteRegister:
-    coreStore<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    singleStore<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::storeHalfwordRegister:
-    coreStore<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    singleStore<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::transferIndexed: {
     base = r[d.rn];
     const uint32_t offsetAddress = base + d.imm;
     const uint32_t at = d.y ? offsetAddress : base;
     switch (dx) {
-    case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
-    case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
-    case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
-    case 4: setRegister(r, d.rd, coreLoad<inBlock>(1, at)); break;
-    case 5: setRegister(r, d.rd, coreLoad<inBlock>(2, at)); break;
-    case 6: setRegister(r, d.rd, coreLoad<inBlock>(4, at)); break;
-    case 12: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
-    default: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
+    case 0: singleStore<inBlock>(1, at, r[d.rd]); break;
+    case 1: singleStore<inBlock>(2, at, r[d.rd]); break;
+    case 2: singleStore<inBlock>(4, at, r[d.rd]); break;
+    case 4: setRegister(r, d.rd, singleLoad<inBlock>(1, at)); break;
+    case 5: setRegister(r, d.rd, singleLoad<inBlock>(2, at)); break;
+    case 6: setRegister(r, d.rd, singleLoad<inBlock>(4, at)); break;
+    case 12: setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(1, at), 8)); break;
+    default: setRegister(r, d.rd, signExtend32(singleLoad<inBlock>(2, at), 16)); break;
     }
     setRegister(r, d.rn, offsetAddress);
     break;
@@ -1520,6 +1521,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeSpan = &storeWindow.storeSpan;
     f.codeLow = &blockCodeLow;
     f.codeSpan = &blockCodeSpan;
+    if (unalignedServed)
+      f.ccr = scs + (CCR - scsBase);
     f.inITBlock = &inITBlock;
     f.condition = &condition;
     f.conditionPassed = &lastConditionPassed;
@@ -1527,6 +1530,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.chainBlock = &compiledChainBlock;
     f.chainBase = &compiledChainBase;
     f.chainSpan = &compiledChainSpan;
+    f.blockTable = blockTable.get();
+    f.blockTableMask = blockTableSize - 1;
     if (hasFPU) {
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);
@@ -1553,7 +1558,7 @@ void CM3BaseSimulator::notifyDataAccess(uint32_t address, uint32_t value, uint32
     ARMInstructionSetSimulatorWithRegisters::notifyDataAccess(address, value, size, isRead);
 }
 
-bool CM3BaseSimulator::refuseUnalignedAccess(uint32_t)
+bool CM3BaseSimulator::unalignedAllowed() const
 {
   bool allowed = false;
   if (!(scsWord(CCR) & 0x8u)) {
@@ -1568,7 +1573,12 @@ bool CM3BaseSimulator::refuseUnalignedAccess(uint32_t)
                 (top == 5 && (op == 0 || op == 1 || op == 4 || op == 5 || op == 7));
     }
   }
-  if (allowed)
+  return allowed;
+}
+
+bool CM3BaseSimulator::refuseUnalignedAccess(uint32_t)
+{
+  if (unalignedAllowed())
     return false;
   raiseUsageFault(8);
   unalignedTrap = true;
@@ -1707,7 +1717,7 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
     notifyDataAccess(address, value, size, true);
     return value;
   }
-  if (!dataBreakpointCount && !(address & (size - 1))) {
+  if (!dataBreakpointCount && (!(address & (size - 1)) || (unalignedInWindows() && unalignedAllowed()))) {
     // The window before stays as the other one while the memory is the same.
     const DirectWindow previous = loadWindow;
     const void *const previousMemory = directMemory;
@@ -1740,20 +1750,23 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
     if (address & 3)
       return;
     uint32_t old;
-    if (!memory || !memory->readWord(word, &old) ||
-        !memory->writeWord(word, (value & 1) ? old | (1u << bit) : old & ~(1u << bit)))
+    if (!memory || !memory->readWord(word, &old) || !throughPlugin(word, 4, [&]() {
+          return memory->writeWord(word, (value & 1) ? old | (1u << bit) : old & ~(1u << bit)) != 0;
+        }))
       accessFailed(MemoryError{2, address, size});
     notifyDataAccess(address, value, size, false);
     return;
   }
-  if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(storeWindow, address, size) &&
-      !storeWindow.readOnly) {
+  if (!dataBreakpointCount && (!(address & (size - 1)) || (unalignedInWindows() && unalignedAllowed())) &&
+      openWindow(storeWindow, address, size) && !storeWindow.readOnly) {
     windowWrite(storeWindow, address, value, size);
     noteStore(address, size);
     return;
   }
-  const bool ok = size == 1 ? coreWriteByte(address, value)
-                            : size == 2 ? coreWriteHalfword(address, value) : coreWriteWord(address, value);
+  const bool ok = throughPlugin(address, size, [&]() {
+    return size == 1 ? coreWriteByte(address, value)
+                     : size == 2 ? coreWriteHalfword(address, value) : coreWriteWord(address, value);
+  });
   if (ok)
     return;
   abandonOnUnalignedTrap();

@@ -102,6 +102,27 @@ private:
   static bool bitBandTarget(uint32_t address, uint32_t &word, uint32_t &bit);
   uint32_t load(uint32_t address, uint32_t size);
   void store(uint32_t address, uint32_t value, uint32_t size);
+  // A store of the machine's own through the plug-in (write: the call,
+  // true when it stored) to [address, address + size).  The default
+  // plug-in counts it as a write to its memory, which would have every
+  // block checked against memory again: as a store through a window, it
+  // counts only where it may reach code blocks were made from.
+  template <typename F> bool throughPlugin(uint32_t address, uint32_t size, F write)
+  {
+    SimulatorFlatMemory *const flat =
+      memory == directMemory && directRegions && directRegions->generation() == directGeneration
+        ? directRegions->flatMemory()
+        : nullptr;
+    uint32_t *const counter = flat && codeWrites == flat->writeCounter() ? codeWrites : nullptr;
+    const uint32_t before = counter ? *counter : 0;
+    const bool stored = write();
+    if (counter && *counter - before == 1) {
+      *counter = before;
+      if (stored)
+        noteStore(address, size);
+    }
+    return stored;
+  }
   uint32_t scsRead(uint32_t address, uint32_t size);
   void scsWrite(uint32_t address, uint32_t value, uint32_t size);
 
@@ -448,7 +469,9 @@ private:
   // The core's loads and stores.  Aligned and without data breakpoints, an
   // access to the default plug-in's memory is its plug-in call done in place
   // (a window never holds system control space or bit-band addresses);
-  // anything else is load() or store().
+  // anything else is load() or store().  An unaligned access of an
+  // instruction that may make one (see unalignedAllowed()) is done in place
+  // too where a window holds all its bytes.
   uint32_t loadWord(uint32_t address) { return fastLoad(address, 4); }
   uint32_t loadHalfword(uint32_t address) { return fastLoad(address, 2); }
   uint32_t loadByte(uint32_t address) { return fastLoad(address, 1); }
@@ -461,28 +484,46 @@ private:
   // a hit needs only the alignment and bounds test; after a slow path in the
   // same instruction (which may have changed the memory) it is fastLoad()'s
   // whole test again.  again: an access after the first of the instruction
-  // (a handler starts with no slow path taken).
-  template <bool inBlock, bool again = false>
+  // (a handler starts with no slow path taken).  anyAlignment: a load or
+  // store of one register (LDR, STR, LDRH, STRH, LDRSH), which may be
+  // unaligned while unalignedInWindows() holds.
+  template <bool inBlock, bool again = false, bool anyAlignment = false>
   __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
   {
-    if (inBlock && !(address & (size - 1)) && address - loadWindow.base < loadWindow.loadSpan &&
-        !(again && slowPathTaken))
+    if (inBlock && (!(address & (size - 1)) || (anyAlignment && unalignedInWindows())) &&
+        address - loadWindow.base < loadWindow.loadSpan && !(again && slowPathTaken))
       return windowRead(loadWindow, address, size);
-    return fastLoad(address, size);
+    return fastLoad(address, size, anyAlignment);
   }
-  template <bool inBlock, bool again = false>
+  template <bool inBlock, bool again = false, bool anyAlignment = false>
   __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
   {
     if (size < 4)
       value &= (1u << (8 * size)) - 1;
-    if (inBlock && !(address & (size - 1)) && address - storeWindow.base < storeWindow.storeSpan &&
-        !(again && slowPathTaken)) {
+    if (inBlock && (!(address & (size - 1)) || (anyAlignment && unalignedInWindows())) &&
+        address - storeWindow.base < storeWindow.storeSpan && !(again && slowPathTaken)) {
       windowWrite(storeWindow, address, value, size);
       noteStore(address, size);
       return;
     }
-    fastStore(address, value, size);
+    fastStore(address, value, size, anyAlignment);
   }
+  template <bool inBlock> __attribute__((always_inline)) uint32_t singleLoad(uint32_t size, uint32_t address)
+  {
+    return coreLoad<inBlock, false, true>(size, address);
+  }
+  template <bool inBlock>
+  __attribute__((always_inline)) void singleStore(uint32_t size, uint32_t address, uint32_t value)
+  {
+    coreStore<inBlock, false, true>(size, address, value);
+  }
+  // Whether the machine carries out the unaligned accesses of the
+  // instructions that may make one (CCR.UNALIGN_TRP clear on a core that
+  // has them) in place, as the plug-in call they stand for would: with the
+  // machine and its memory little-endian.
+  bool unalignedInWindows() const { return unalignedServed && !directBigEndian && !(scsWord(CCR) & 0x8u); }
+  // The same for the running instruction (the current one), whatever it is.
+  bool unalignedAllowed() const;
   // Empties the load and store windows when they no longer show the
   // plug-in's memory (the slow paths open them again).
   void dropStaleWindows()
@@ -490,9 +531,9 @@ private:
     if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
       loadWindow = storeWindow = otherLoadWindow = DirectWindow();
   }
-  __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
+  __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size, bool anyAlignment = false)
   {
-    if (!dataBreakpointCount && !(address & (size - 1))) {
+    if (!dataBreakpointCount && (!(address & (size - 1)) || (anyAlignment && unalignedInWindows()))) {
       if (inWindow(loadWindow, address, size))
         return windowRead(loadWindow, address, size);
       if (inWindow(otherLoadWindow, address, size)) {
@@ -505,10 +546,11 @@ private:
       settleBlock();
     return load(address, size);
   }
-  __attribute__((always_inline)) void fastStore(uint32_t address, uint32_t value, uint32_t size)
+  __attribute__((always_inline)) void fastStore(uint32_t address, uint32_t value, uint32_t size,
+                                                bool anyAlignment = false)
   {
-    if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
-        !storeWindow.readOnly) {
+    if (!dataBreakpointCount && (!(address & (size - 1)) || (anyAlignment && unalignedInWindows())) &&
+        inWindow(storeWindow, address, size) && !storeWindow.readOnly) {
       windowWrite(storeWindow, address, value, size);
       noteStore(address, size);
       return;
@@ -676,6 +718,9 @@ private:
   ARMSimulatorMemoryRegions *directRegions = nullptr;
   uint32_t directGeneration = 0;
   bool directBigEndian = false;
+  // The architecture does unaligned accesses and the machine is
+  // little-endian (see unalignedInWindows()).
+  bool unalignedServed = false;
 };
 
 #endif

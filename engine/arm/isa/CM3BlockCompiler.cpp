@@ -484,6 +484,11 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   }
   if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
+  if (fields.ccr) {
+    const int64_t offset = static_cast<const char *>(fields.ccr) - static_cast<const char *>(fields.anchor);
+    if (offset < 0 || offset > 0x7FFFFF00)
+      fields.ccr = nullptr;
+  }
   __builtin_cpu_init();
   hostFusedMultiplyAdd = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
 #endif
@@ -1115,17 +1120,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       miss.push_back(out.jump(NE));
     };
-    if (slot) {
-      std::vector<size_t> misses;
-      startsThere(slot, misses);
-      const size_t found = out.jump();
-      for (size_t jump : misses)
-        out.bind(jump);
-      startsThere(2, plain);
-      out.bind(found);
-    } else {
-      startsThere(slot, plain);
-    }
+    // (The first successor's hit goes straight on; the other one's and,
+    // where neither starts there, the block the runner's table holds
+    // there are tried out of its way, after the exit.)
+    std::vector<size_t> misses;
+    startsThere(slot, misses);
+    const size_t foundAt = out.here();
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
     plain.push_back(out.jump(NE));
@@ -1162,8 +1162,40 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.jumpTo(RDX);
     for (size_t jump : plain)
       out.bind(jump);
+    const size_t plainAt = out.here();
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
+    for (size_t jump : misses)
+      out.bind(jump);
+    if (slot) {
+      std::vector<size_t> other;
+      startsThere(2, other);
+      out.bindTo(out.jump(), foundAt);
+      for (size_t jump : other)
+        out.bind(jump);
+    }
+    if (fields.blockTable) {
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.move(RAX, RCX);
+        out.shift(SHR, RAX, 1);
+        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
+        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
+        out.multiply(RAX, RDX);
+        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
+        out.arithmetic64(ADD, RAX, RDX);
+        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      } else {
+        const Block *const entry =
+          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      }
+      out.bindTo(out.jump(NE), plainAt);
+      out.bindTo(out.jump(), foundAt);
+    } else {
+      out.bindTo(out.jump(), plainAt);
+    }
   };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);
@@ -1254,14 +1286,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.bitTest(kC, 0);
   };
 
+  // The unaligned accesses of loads and stores of one register: out of
+  // line, a test of CCR.UNALIGN_TRP that leaves the block at the entry when
+  // it is set and else goes back to the window test.
+  struct Unaligned
+  {
+    size_t jump, back;
+    uint32_t index;
+  };
+  std::vector<Unaligned> unaligned;
   // The window test of an access of length bytes at eax (aligned to
-  // alignment): leaves the offset in rcx and the window's data in rdx, or
-  // leaves the block at entry index.  A store also needs a writable window
-  // and no code blocks were made from in its bytes.
-  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index) {
+  // alignment, or with anyAlignment unaligned where the machine allows it):
+  // leaves the offset in rcx and the window's data in rdx, or leaves the
+  // block at entry index.  A store also needs a writable window and no code
+  // blocks were made from in its bytes.
+  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index,
+                          bool anyAlignment = false) {
     if (alignment > 1) {
       out.testImmediate(RAX, alignment - 1);
-      side(index, NE);
+      if (anyAlignment && fields.ccr) {
+        plan.sideExit[current] = true;
+        const size_t jump = out.jump(NE);
+        unaligned.push_back({jump, out.here(), index});
+      } else {
+        side(index, NE);
+      }
     }
     // (An access of up to 4 bytes: its offset below the span; a longer one:
     // offset + length within the size.)
@@ -1328,7 +1377,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // A load of rd from the address in eax, or a store of rd to it.
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index) {
-    window(isStore, size, size, index);
+    window(isStore, size, size, index, true);
     if (isStore) {
       out.load(RAX, kRegisters, reg(rd));
       storeValue(size, RAX, 0);
@@ -2336,6 +2385,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
 
+  for (const Unaligned &u : unaligned) {
+    out.bind(u.jump);
+    out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
+    sideExits[u.index].push_back(out.jump(NE));
+    out.bindTo(out.jump(), u.back);
+  }
   for (uint32_t i = 0; i < block.count; ++i) {
     if (cutExits[i].empty())
       continue;

@@ -61,11 +61,20 @@ public:
     // bytes (0: none).
     const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     const void *codeLow = nullptr, *codeSpan = nullptr;
+    // CCR, whose UNALIGN_TRP clear lets a load or store of one register
+    // (LDR, STR, LDRH, STRH, LDRSH) be unaligned in a window; nullptr: the
+    // machine leaves every unaligned access to the handlers.
+    const void *ccr = nullptr;
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
     // The chain's stamp and fetch block (base, last offset), and the block
     // whose code runs (which the code sets when it goes on into another).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
+    // The machine's blocks by address (the entry of address a: (a >> 1) &
+    // blockTableMask; nullptr: none), where the code looks for the block
+    // to go on into when neither remembered successor starts there.
+    const void *blockTable = nullptr;
+    uint32_t blockTableMask = 0;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
     // compiled).

@@ -267,10 +267,12 @@ public:
   {
     return longProduct(s, 2, rdHi, rdLo, rm, rn);
   }
-  // (The flag-setting ARM forms and equal destinations are the decoder's.)
+  // (The flag-setting ARM forms, equal destinations, SP and PC are the
+  // decoder's; LR is a plain register.)
   U longProduct(U s, U x, U rdHi, U rdLo, U rm, U rn)
   {
-    if (s || rdHi >= 13 || rdLo >= 13 || rm >= 13 || rn >= 13 || rdHi == rdLo)
+    const auto spOrPC = [](U r) { return r == 13 || r >= 15; };
+    if (s || spOrPC(rdHi) || spOrPC(rdLo) || spOrPC(rm) || spOrPC(rn) || rdHi == rdLo)
       return general();
     return set(D::multiplyLong, rdLo, rn, rm, x, rdHi, 0);
   }
