@@ -15,6 +15,26 @@ namespace {
   throw HException(text);
 }
 
+// An unaligned write of the program: byte by byte through the memory's
+// program writes, which refuse what the program may not write (ROM, no
+// memory) as they refuse an aligned write there (writeBytes is the
+// debugger's, which reaches ROM).  All of it or nothing: the bytes written
+// before one is refused get their values back.
+bool writeUnaligned(ARMSimulatorMemoryInterface &memory, uint32_t address, const uint8_t *bytes, uint32_t length)
+{
+  uint8_t before[4];
+  for (uint32_t i = 0; i < length; ++i)
+    if (!memory.readByte(address + i, &before[i]))
+      return false;
+  for (uint32_t i = 0; i < length; ++i)
+    if (!memory.writeByte(address + i, bytes[i])) {
+      while (i--)
+        memory.writeByte(address + i, before[i]);
+      return false;
+    }
+  return true;
+}
+
 } // namespace
 
 BaseSimulator::BaseSimulator(bool armState, ARMSimulatorMemoryInterface *memory_, bool bigEndian_)
@@ -105,7 +125,7 @@ bool BaseSimulator::coreWriteHalfword(uint32_t address, uint32_t value)
         return false;
       uint8_t bytes[2];
       writeUint16(bytes, 0, uint16_t(value), bigEndian != 0);
-      if (!memory->writeBytes(address, 2, bytes))
+      if (!writeUnaligned(*memory, address, bytes, 2))
         return false;
       notifyDataAccess(address, value, 2, false);
       return true;
@@ -130,7 +150,7 @@ bool BaseSimulator::coreWriteWord(uint32_t address, uint32_t value)
         return false;
       uint8_t bytes[4];
       writeUint32(bytes, 0, value, bigEndian != 0);
-      if (!memory->writeBytes(address, 4, bytes))
+      if (!writeUnaligned(*memory, address, bytes, 4))
         return false;
       notifyDataAccess(address, value, 4, false);
       return true;

@@ -116,7 +116,7 @@ private:
     uint32_t *const counter = flat && codeWrites == flat->writeCounter() ? codeWrites : nullptr;
     const uint32_t before = counter ? *counter : 0;
     const bool stored = write();
-    if (counter && *counter - before == 1) {
+    if (counter && *counter != before) {
       *counter = before;
       if (stored)
         noteStore(address, size);

@@ -483,3 +483,89 @@ TEST(SimulatorUnaligned, ComputedBranchesToManyTargetsGoOnIntoTheRightBlocks)
 }
 
 } // namespace
+
+// The program may not write ROM: an unaligned STR or STRH there is refused
+// as an aligned one is (the memory's bytes stay those loaded into it), on
+// every path, and so is one straddling from RAM into ROM, which leaves the
+// RAM bytes it would have written as they were.  RAM at 0 (code, vectors),
+// ROM at 0x1000.
+TEST(SimulatorUnaligned, StoresIntoROMAreRefusedAlignedOrNot)
+{
+  struct Case
+  {
+    const char *name;
+    uint16_t store; // [r1] := r2
+    uint32_t address;
+  };
+  const Case cases[] = {
+    {"str aligned", 0x600A, 0x1800},          {"str unaligned", 0x600A, 0x1801},
+    {"strh aligned", 0x800A, 0x1802},         {"strh unaligned", 0x800A, 0x1803},
+    {"str from RAM into ROM", 0x600A, 0xFFE}, {"strh from RAM into ROM", 0x800A, 0xFFF},
+  };
+  const char *const layout[] = {"RAM", "0x0", "0x1000", "ROM", "0x1000", "0x1000"};
+  std::vector<uint8_t> image(0x2000);
+  for (uint32_t i = 0; i < image.size(); ++i)
+    image[i] = uint8_t(0x5A ^ (3 * i + (i >> 8)));
+  // Vectors: SP, then every exception to 0x200 (b .); code at 0x400: the
+  // store; b .
+  const auto put16 = [&](uint32_t at, uint16_t v) {
+    image[at] = uint8_t(v);
+    image[at + 1] = uint8_t(v >> 8);
+  };
+  const auto put32 = [&](uint32_t at, uint32_t v) {
+    put16(at, uint16_t(v));
+    put16(at + 2, uint16_t(v >> 16));
+  };
+  put32(0, 0x800);
+  for (uint32_t i = 1; i < 64; ++i)
+    put32(4 * i, 0x201);
+  put16(0x200, 0xE7FE);
+  for (const Case &c : cases)
+    for (int path = 0; path < 3; ++path)
+      for (const bool busFault : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (path == 0 ? ", compiled" : path == 1 ? ", handlers" : ", steps") +
+                     (busFault ? ", a BusFault" : ", the run stops"));
+        ARMSimulatorMemoryRegions memory;
+        ASSERT_TRUE(memory.initialise(1, 6, layout));
+        put16(0x400, c.store);
+        put16(0x402, 0xE7FE);
+        const std::vector<uint8_t> loaded = image;
+        ASSERT_TRUE(memory.writeBytes(0, 0x1000, loaded.data()));
+        ASSERT_TRUE(memory.writeBytes(0x1000, 0x1000, loaded.data() + 0x1000));
+        CM3BaseSimulator m(&memory, v7M, 16, false);
+        m.setBlockCompiler(path == 0);
+        m.setDecodedInstructionCache(path < 2);
+        m.reset();
+        if (busFault)
+          m.stopOnMemoryError = 0;
+        uint32_t *r = m.registerFile.values;
+        r[15] = 0x400;
+        r[1] = c.address;
+        r[2] = 0xA1B2C3D4u;
+        m.running = 1;
+        for (int i = 0; i < 4 && m.running; ++i)
+          m.run(1);
+        std::vector<uint8_t> now(loaded.size());
+        ASSERT_TRUE(memory.readBytes(0, 0x1000, now.data()));
+        ASSERT_TRUE(memory.readBytes(0x1000, 0x1000, now.data() + 0x1000));
+        // (The exception frame, if any, is stacked below 0x800.)
+        for (uint32_t a = 0x800; a < now.size(); ++a)
+          ASSERT_EQ(now[a], loaded[a]) << "byte 0x" << std::hex << a << " changed";
+        if (busFault) {
+          EXPECT_EQ(r[15] & ~1u, 0x200u) << "no fault taken";
+          uint32_t stackedPC = 0, cfsr = 0, bfar = 0;
+          m.debugReadWord(r[13] + 24, stackedPC);
+          m.debugReadWord(0xE000ED28u, cfsr);
+          m.debugReadWord(0xE000ED38u, bfar);
+          EXPECT_EQ(stackedPC, 0x400u);
+          // BFSR: PRECISERR and BFARVALID, the store's address in BFAR.
+          EXPECT_EQ(cfsr, 0x8200u);
+          EXPECT_EQ(bfar, c.address);
+        } else {
+          EXPECT_FALSE(m.running) << "the store went on as if it had been done";
+          char text[16];
+          std::snprintf(text, sizeof text, "0x%08x", c.address);
+          EXPECT_NE(std::string(m.message).find(text), std::string::npos) << m.message;
+        }
+      }
+}
