@@ -1567,6 +1567,9 @@ bool CM3BaseSimulator::unalignedAllowed() const
       for (uint32_t p : kPatterns)
         if ((firstHalf & p) == p)
           allowed = true;
+      // TBH's halfword of the table may be unaligned too.
+      if ((firstHalf & 0xFFF0u) == 0xE8D0u && (currentInstruction & 0xFFF0u) == 0xF010u)
+        allowed = true;
     } else {
       const uint32_t top = (currentInstruction >> 12) & 15, op = (currentInstruction >> 9) & 7;
       allowed = top == 6 || top == 8 || top == 9 ||

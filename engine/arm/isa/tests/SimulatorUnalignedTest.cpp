@@ -569,3 +569,42 @@ TEST(SimulatorUnaligned, StoresIntoROMAreRefusedAlignedOrNot)
         }
       }
 }
+
+// TBH's table entry may be unaligned while CCR.UNALIGN_TRP is clear (the
+// halfword at Rn + 2 * Rm, little-endian, taken as the branch's halfword
+// count from PC); with the trap set it is the UsageFault UNALIGNED, with
+// the instruction's address stacked.  On every path.
+TEST(SimulatorUnaligned, TableBranchHalfwordsMayBeUnaligned)
+{
+  for (const bool trap : {false, true}) {
+    SCOPED_TRACE(trap ? "UNALIGN_TRP set" : "UNALIGN_TRP clear");
+    Three t;
+    // 0x400: tbh [r1, r2]; 0x404: movs r0, #0x11; b .; 0x408: movs r0,
+    // #0x22; 0x40a: movs r0, #0x33; 0x40c: b .
+    t.code(kCode, {0xE8D1, 0xF012, 0x2011, 0xE7FE, 0x2022, 0x2033, 0xE7FE});
+    // The entry at kData + 0x103: 3 (0x404 + 2 * 3 = 0x40a); its
+    // neighbours would lead elsewhere.
+    t.bytes(kData + 0x100, {0x01, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00});
+    t.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kCode;
+      r[0] = 0;
+      r[1] = kData + 0x101;
+      r[2] = 1;
+      if (trap)
+        m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+    });
+    ASSERT_EQ(t.run(3), "");
+    if (!trap) {
+      EXPECT_EQ(t.r()[0], 0x33u);
+      EXPECT_EQ(t.r()[15], 0x40Cu);
+      continue;
+    }
+    EXPECT_EQ(t.r()[15], kHandler) << "no fault taken";
+    uint32_t stackedPC = 0, cfsr = 0;
+    t.machine[0]->debugReadWord(t.r()[13] + 24, stackedPC);
+    t.machine[0]->debugReadWord(0xE000ED28u, cfsr);
+    EXPECT_EQ(stackedPC, kCode);
+    EXPECT_EQ(cfsr, 0x01000000u); // UFSR.UNALIGNED
+  }
+}
