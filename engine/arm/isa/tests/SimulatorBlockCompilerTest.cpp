@@ -2037,12 +2037,13 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
 
 // A loop of two loads and a store (r4 and r5 the loads' addresses, r7 the
 // store's), compiled where it first runs, then run with the addresses moved
-// phase by phase: between the load windows and the store window (a load
-// whose window alternates, both loads swapping theirs), onto a third region
-// (the handlers reopen a window there between two runs of the same code),
-// and to the windows' last bytes and the first byte past the first region.
-// Each region holds different words at the same offsets; the compiled
-// machine must agree with the handlers after every run.
+// phase by phase among three regions: between the two load windows and
+// the store window (a load whose window alternates, both loads swapping
+// theirs), with the store window moved onto a region the loads used (the
+// handlers reopen the windows between two runs of the same code), and to
+// the windows' last bytes and the first byte past the first region.  Each
+// region holds different words at the same offsets; the compiled machine
+// must agree with the handlers after every run.
 TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
 {
   const MachineKind &kind = GetParam();
@@ -2051,7 +2052,7 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
                                             "RAM", "0x20000000", "0x2000"};
   struct Phase
   {
-    uint32_t r4, r5, runs;
+    uint32_t r4, r5, r7, runs;
   };
   struct Case
   {
@@ -2060,22 +2061,23 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
     std::vector<Phase> phases;
   };
   const uint16_t ldr1 = 0x6821, ldr2 = 0x682A, ldrh1 = 0x8821, ldrh2 = 0x882A, ldrb1 = 0x7821, ldrb2 = 0x782A;
+  const uint32_t data = kBase + 0x40, ram = 0x1100, table = 0x800;
   const Case cases[] = {
     {"alternating", ldr1, ldr2,
-     {{0x800, kBase + 0x100, 40}, {kBase + 0x100, 0x800, 20}, {0x800, kBase + 0x100, 20}, {0x804, 0x808, 20},
-      {kBase + 0x200, kBase + 0x204, 20}, {0x80C, kBase, 20}}},
+     {{table, ram, data, 40}, {ram, table, data, 20}, {table, ram, data, 20}, {kBase + 0x100, ram + 4, data, 20},
+      {table + 4, kBase + 0x104, data, 20}, {ram + 8, kBase + 0x108, data, 20}, {kBase, table + 8, data, 20}}},
     {"reopened", ldr1, ldr2,
-     {{0x800, kBase + 0x100, 40}, {0x800, 0x1800, 20}, {0x1900, 0x800, 20}, {0x800, kBase + 0x100, 20},
-      {0x1800, 0x1804, 20}, {0x800, 0x804, 20}}},
+     {{table, ram, data, 40}, {table, kBase + 0x100, ram + 0x200, 20}, {kBase + 0x100, ram, ram + 0x204, 20},
+      {table, ram, data, 20}, {ram + 0x10, kBase + 0x10, table, 20}, {table + 0x10, ram + 0x10, data, 20}}},
     {"last words", ldr1, ldr2,
-     {{0x800, kBase + 0x100, 40}, {0xFFC, 0x1FFC, 20}, {0x1000, kDataBase + kDataSize - 4, 20},
-      {0xFF8, 0x1000, 20}}},
+     {{table, ram, data, 40}, {0xFFC, 0x1FFC, data, 20}, {0x1000, kDataBase + kDataSize - 4, data, 20},
+      {0xFF8, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 4, 0xFFC, 0x1FFC, 20}}},
     {"last halfwords", ldrh1, ldrh2,
-     {{0x800, kBase + 0x100, 40}, {0xFFE, 0x1FFE, 20}, {0x1000, kDataBase + kDataSize - 2, 20},
-      {0xFFC, 0x1000, 20}}},
+     {{table, ram, data, 40}, {0xFFE, 0x1FFE, data, 20}, {0x1000, kDataBase + kDataSize - 2, data, 20},
+      {0xFFC, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 2, 0xFFE, 0x1FFC, 20}}},
     {"last bytes", ldrb1, ldrb2,
-     {{0x800, kBase + 0x100, 40}, {0xFFF, 0x1FFF, 20}, {0x1000, kDataBase + kDataSize - 1, 20},
-      {0xFFD, 0x1000, 20}}},
+     {{table, ram, data, 40}, {0xFFF, 0x1FFF, data, 20}, {0x1000, kDataBase + kDataSize - 1, data, 20},
+      {0xFFD, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 1, 0xFFF, 0x1FFC, 20}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -2097,7 +2099,7 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
         r[15] = kStart;
         r[4] = phase.r4;
         r[5] = phase.r5;
-        r[7] = kBase + 0x40;
+        r[7] = phase.r7;
       });
       for (uint32_t i = 0; i < phase.runs; ++i, ++run)
         ASSERT_EQ(pair.run(i % 3 ? 25 : 7), "") << "run " << run << " r4 " << hex(phase.r4) << " r5 " << hex(phase.r5);
