@@ -2110,7 +2110,8 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
 
 // Stores through the store window beside code and into it, and into ROM: a
 // loop that stores r5 at r4 (a word, halfword or byte) is compiled with r4
-// on data, then r4 moves to just below the code, just past it, onto its
+// on data, then on the code's region, then r4 moves to just below the
+// code, just past it, onto its
 // first instruction (r5 then rewriting "adds r0, #1" to "adds r0, #2", or
 // leaving it as it is) and into ROM (a store the memory refuses, each time
 // a fault).  The compiled machine must agree with the handlers after every
@@ -2162,6 +2163,11 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
     for (uint32_t i = 0; i < 100; ++i)
       ASSERT_EQ(pair.run(i % 3 ? 24 : 9), "") << "run " << i;
     ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    // (The store window moved onto the region first, by the handlers'
+    // store there, so that the compiled code's own store meets the code.)
+    pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[4] = c.inROM ? kBase + 0x104 : 0x800; });
+    for (uint32_t i = 0; i < 10; ++i)
+      ASSERT_EQ(pair.run(i % 3 ? 24 : 9), "") << "run " << i << " at 0x800";
     pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[4] = c.r4;
       m.registerFile.values[5] = c.r5;
