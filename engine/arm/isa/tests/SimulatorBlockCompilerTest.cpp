@@ -2113,7 +2113,7 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
 // on data, then on the code's region, then r4 moves to just below the
 // code, just past it, onto its
 // first instruction (r5 then rewriting "adds r0, #1" to "adds r0, #2", or
-// leaving it as it is) and into ROM (a store the memory refuses, each time
+// leaving it as it is, or r0 giving it a new immediate every round) and into ROM (a store the memory refuses, each time
 // a fault).  The compiled machine must agree with the handlers after every
 // run, and run the rewritten instruction once it is written.
 TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
@@ -2125,11 +2125,11 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
   {
     const char *name;
     bool inROM;
-    uint16_t store; // str, strh or strb r5, [r4]
+    uint16_t store; // str, strh or strb r5 (or r0), [r4]
     uint32_t r4, r5;
     bool rewrites; // (adds r0, #2 from then on)
   };
-  const uint16_t str = 0x6025, strh = 0x8025, strb = 0x7025;
+  const uint16_t str = 0x6025, strh = 0x8025, strb = 0x7025; // (r5 at r4)
   const Case cases[] = {
     {"word below the code", false, str, kStart - 4, 0x12345678u, false},
     {"halfword below the code", false, strh, kStart - 2, 0x1234u, false},
@@ -2141,6 +2141,8 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
     {"word onto the code", false, str, kStart, 0x60253002u, true},
     {"same halfword onto the code", false, strh, kStart, 0x3001u, false},
     {"byte onto the code's last byte", false, strb, kStart + 7, 0xE7u, false},
+    // strb r0, [r4]: "adds r0, #imm" rewritten with r0's low byte each round.
+    {"r0 onto the immediate of adds", false, 0x7020, kStart, 0, false},
     {"word into ROM", true, str, 0x800, 0x12345678u, false},
     {"halfword into ROM", true, strh, 0x802, 0x1234u, false},
     {"byte into ROM", true, strb, 0x803, 0x12u, false},
@@ -2157,7 +2159,8 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
       r[0] = 0;
       r[4] = kBase + 0x100;
       r[5] = c.store == str ? 0x60253001u : c.store == strh ? 0x3001u : 0x01u;
-      r[7] = kBase + 0x40;
+      // (On the code's region too, so that the store window stays there.)
+      r[7] = c.inROM ? kBase + 0x40 : 0x900;
       m.stopOnMemoryError = 0;
     });
     for (uint32_t i = 0; i < 100; ++i)
