@@ -79,6 +79,15 @@ public:
     return host >= 0 && !stale[host] ? host : -1;
   }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // The same without counting a use (for a choice of form; the form's own
+  // read or write counts it).
+  int currentCopy(int32_t disp) const
+  {
+    if (disp < 0 || disp >= 60 || (disp & 3))
+      return -1;
+    const int host = cachedIn[disp / 4];
+    return host >= 0 && !stale[host] ? host : -1;
+  }
   // What the code does to the register words that have copies, in the
   // order it is emitted: a write through the copy (its number among them),
   // a read of the word in the file, or anything the code may leave or jump
@@ -1427,15 +1436,37 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // A load of rd from the address in eax, or a store of rd to it.
   // (hint: see window.)
+  // (The value straight from or into rd's copy where it has one: a byte
+  // only from r13-r15, whose low bytes have encodings.)
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint) {
     window(isStore, size, size, index, hint);
+    const int copy = out.currentCopy(reg(rd));
     if (isStore) {
+      if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
+        out.copyOf(reg(rd)); // (a use)
+        storeValue(size, copy, 0);
+        return;
+      }
       out.load(RAX, kRegisters, reg(rd));
       storeValue(size, RAX, 0);
     } else {
-      loadValue(size, isSigned, RAX, 0);
-      setRegister(rd, RAX);
+      const int dst = copy >= 0 ? copy : RAX;
+      loadValue(size, isSigned, dst, 0);
+      setRegister(rd, dst);
     }
+  };
+  // eax := the value of rn plus offset (from rn's copy in one step where it
+  // has one).
+  const auto addressOf = [&](uint32_t rn, uint32_t offset) {
+    const int copy = out.currentCopy(reg(rn));
+    if (copy >= 0 && offset && !out.holds(reg(rn))) {
+      out.copyOf(reg(rn)); // (a use)
+      out.leaAdd(RAX, copy, int32_t(offset), false);
+      return;
+    }
+    out.load(RAX, kRegisters, reg(rn));
+    if (offset)
+      out.arithmeticImmediate(ADD, RAX, offset);
   };
   // A jump taken when condition cond holds on the deferred flags.
   const auto conditionJump = [&](uint32_t cond) -> size_t {
@@ -1984,14 +2015,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // storeWord, storeByte, storeHalfword
       static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
       static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
-      out.load(RAX, kRegisters, reg(d.rn));
       if (registerOffset) {
+        out.load(RAX, kRegisters, reg(d.rn));
         out.load(RCX, kRegisters, reg(d.rm));
         if (d.imm)
           out.shift(SHL, RCX, d.imm);
         out.arithmetic(ADD, RAX, RCX);
-      } else if (d.imm) {
-        out.arithmeticImmediate(ADD, RAX, d.imm);
+      } else {
+        addressOf(d.rn, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
                valueOf(d.rn) + (registerOffset ? valueOf(d.rm) << d.imm : d.imm));
@@ -2154,9 +2185,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t width = isStore || !isSigned ? size : (x == 12 ? 1 : 2);
       if (d.rd != d.rn) {
         // The base read again after the transfer, which leaves it as it was.
-        out.load(RAX, kRegisters, reg(d.rn));
-        if (d.y && d.imm)
-          out.arithmeticImmediate(ADD, RAX, d.imm);
+        addressOf(d.rn, d.y ? d.imm : 0u);
         transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
