@@ -1455,19 +1455,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       setRegister(rd, dst);
     }
   };
-  // eax := the value of rn plus offset (from rn's copy in one step where it
-  // has one).
-  const auto addressOf = [&](uint32_t rn, uint32_t offset) {
-    const int copy = out.currentCopy(reg(rn));
-    if (copy >= 0 && offset && !out.holds(reg(rn))) {
-      out.copyOf(reg(rn)); // (a use)
-      out.leaAdd(RAX, copy, int32_t(offset), false);
-      return;
-    }
-    out.load(RAX, kRegisters, reg(rn));
-    if (offset)
-      out.arithmeticImmediate(ADD, RAX, offset);
-  };
   // A jump taken when condition cond holds on the deferred flags.
   const auto conditionJump = [&](uint32_t cond) -> size_t {
     plan.reads[current] |= allFlags;
@@ -2015,14 +2002,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // storeWord, storeByte, storeHalfword
       static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
       static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
+      out.load(RAX, kRegisters, reg(d.rn));
       if (registerOffset) {
-        out.load(RAX, kRegisters, reg(d.rn));
         out.load(RCX, kRegisters, reg(d.rm));
         if (d.imm)
           out.shift(SHL, RCX, d.imm);
         out.arithmetic(ADD, RAX, RCX);
-      } else {
-        addressOf(d.rn, d.imm);
+      } else if (d.imm) {
+        out.arithmeticImmediate(ADD, RAX, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
                valueOf(d.rn) + (registerOffset ? valueOf(d.rm) << d.imm : d.imm));
@@ -2185,7 +2172,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t width = isStore || !isSigned ? size : (x == 12 ? 1 : 2);
       if (d.rd != d.rn) {
         // The base read again after the transfer, which leaves it as it was.
-        addressOf(d.rn, d.y ? d.imm : 0u);
+        out.load(RAX, kRegisters, reg(d.rn));
+        if (d.y && d.imm)
+          out.arithmeticImmediate(ADD, RAX, d.imm);
         transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
