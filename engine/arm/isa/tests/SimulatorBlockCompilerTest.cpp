@@ -2059,6 +2059,9 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
     const char *name;
     uint16_t first, second; // the loads: ldr r1, [r4] and ldr r2, [r5], or a narrower form
     std::vector<Phase> phases;
+    // first and second are ldrd r1, r2, [r4]: both words through one
+    // window test.
+    bool dual = false;
   };
   const uint16_t ldr1 = 0x6821, ldr2 = 0x682A, ldrh1 = 0x8821, ldrh2 = 0x882A, ldrb1 = 0x7821, ldrb2 = 0x782A;
   const uint32_t data = kBase + 0x40, ram = 0x1100, table = 0x800;
@@ -2078,11 +2081,19 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
     {"last bytes", ldrb1, ldrb2,
      {{table, ram, data, 40}, {0xFFF, 0x1FFF, data, 20}, {0x1000, kDataBase + kDataSize - 1, data, 20},
       {0xFFD, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 1, 0xFFF, 0x1FFC, 20}}},
+    // (r5 unused; 0xFFC: one word in each region, which no window holds.)
+    {"double words", 0xE9D4, 0x1200,
+     {{table, 0, data, 40}, {ram, 0, data, 20}, {kBase + 0x100, 0, data, 20}, {table + 8, 0, ram + 0x200, 20},
+      {0xFF8, 0, data, 20}, {0xFFC, 0, data, 20}, {0x1FF8, 0, data, 20}, {kDataBase + kDataSize - 8, 0, data, 20},
+      {table, 0, data, 20}},
+     true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.dual && kind.architecture == v6M)
+      continue; // (no ldrd)
     Machines pair(kind, false, layout);
-    // ldr r1, [r4]; ldr r2, [r5]; adds r0, r0, r1; adds r0, r0, r2;
+    // ldr r1, [r4]; ldr r2, [r5] (or ldrd r1, r2, [r4]); adds r0, r0, r1; adds r0, r0, r2;
     // str r0, [r7]; b .-10
     pair.code(kStart, {c.first, c.second, 0x1840, 0x1880, 0x6038, 0xE7F9});
     for (uint32_t a = 0x800; a < 0x1000; a += 4)
