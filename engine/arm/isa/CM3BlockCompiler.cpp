@@ -1323,6 +1323,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // handlers swap the load windows and open any window on another region
   // between two runs.)
   const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index, uint32_t hint) {
+    const bool lost = hintLost;
+    hintLost = false;
     if (alignment > 1) {
       out.testImmediate(RAX, alignment - 1);
       side(index, NE);
@@ -1345,10 +1347,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const int misses = short_ ? AE : A;
     if (!isStore) {
       // (The store window first unless a load window alone held the hint:
-      // it stays where the program stores, and the handlers never swap it.)
-      // (After a load window, the other one: the handlers swap them.)
+      // it stays where the program stores, and the handlers never swap it;
+      // after a load window, the other one, as the handlers swap them.)
       uint32_t order[3] = {2, 0, 1};
-      if (!hintLost && !loadWindows[2].holds(hint, length)) {
+      if (!lost && !loadWindows[2].holds(hint, length)) {
         if (loadWindows[1].holds(hint, length)) {
           order[0] = 1;
           order[1] = 0;
@@ -1359,7 +1361,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           order[2] = 2;
         }
       }
-      hintLost = false;
       compareWith(loadWindows[order[0]]);
       ColdLoad cold;
       cold.miss = out.jump(misses);
