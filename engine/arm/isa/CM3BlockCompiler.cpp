@@ -79,6 +79,15 @@ public:
     return host >= 0 && !stale[host] ? host : -1;
   }
   bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // The same without counting a use (for a choice of form; the form's own
+  // read or write counts it).
+  int currentCopy(int32_t disp) const
+  {
+    if (disp < 0 || disp >= 60 || (disp & 3))
+      return -1;
+    const int host = cachedIn[disp / 4];
+    return host >= 0 && !stale[host] ? host : -1;
+  }
   // What the code does to the register words that have copies, in the
   // order it is emitted: a write through the copy (its number among them),
   // a read of the word in the file, or anything the code may leave or jump
@@ -230,8 +239,12 @@ public:
     events.push_back(uint32_t(disp / 4) | (number << 10));
     return number < deadWrites.size() && deadWrites[number];
   }
+  // The registers r0-r14 the code has written so far (for the address
+  // hints of the window tests).
+  uint32_t written = 0;
   void store(int base, int32_t disp, int src)
   {
+    noteWrite(base, disp);
     const int copy = base == kRegisters ? copyOf(disp) : -1;
     if (copy < 0)
       memoryForm(0x89, false, src, base, disp);
@@ -244,8 +257,14 @@ public:
     if (copy >= 0 && copy != src)
       move(copy, src);
   }
+  void noteWrite(int base, int32_t disp)
+  {
+    if (base == kRegisters && disp >= 0 && disp < 60)
+      written |= 1u << (disp / 4);
+  }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
+    noteWrite(base, disp);
     const int copy = base == kRegisters ? copyOf(disp) : -1;
     if (copy < 0) {
       memoryForm(0xC7, false, 0, base, disp);
@@ -1295,13 +1314,60 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     uint32_t index;
   };
   std::vector<Unaligned> unaligned;
+  // The windows a load may lie in (the load windows, then the store
+  // window with its store span, which a read-only one has 0), and the loads
+  // whose other tests are out of line.
+  struct LoadWindow
+  {
+    const void *base, *size, *span, *data;
+    // Whether it holds an access of length bytes at address now (as the
+    // code's test would find it).
+    bool holds(uint32_t address, uint32_t length) const
+    {
+      const uint32_t offset = address - *static_cast<const uint32_t *>(base);
+      return length <= 4 ? offset < *static_cast<const uint32_t *>(span)
+                         : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
+    }
+  };
+  const LoadWindow loadWindows[3] = {
+    {fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
+    {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
+    {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData}};
+  struct ColdLoad
+  {
+    size_t miss, back;
+    uint32_t index, entry, length;
+    uint32_t windows[2];
+  };
+  std::vector<ColdLoad> coldLoads;
+  // The registers as the block starts (it is compiled as it is about to
+  // run), for the address hints of its accesses.
+  const uint32_t *const known = static_cast<const CM3BaseSimulator *>(fields.anchor)->plainRegisters;
+  // (hintLost: a register the hint was made from was written earlier in
+  // the block.)
+  bool hintLost = false;
+  const auto valueOf = [&](uint32_t n) {
+    if (!known || n >= 15 || ((out.written >> n) & 1)) {
+      hintLost = true;
+      return 0u;
+    }
+    return known[n];
+  };
   // The window test of an access of length bytes at eax (aligned to
   // alignment, or with anyAlignment unaligned where the machine allows it):
-  // leaves the offset in rcx and the window's data in rdx, or leaves the
-  // block at entry index.  A store also needs a writable window and no code
-  // blocks were made from in its bytes.
-  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index,
+  // leaves the offset in rcx and the window's data in rdx, or
+  // leaves the block at entry index.  A store also needs a writable window
+  // and no code blocks were made from in its bytes.  A load may lie in
+  // either load window or in the store window (which shows the same
+  // memory): it tests in line the one that held the address hint (what
+  // the address was when the block was compiled) then, and the others out
+  // of line.  (The windows are read as they are when the code runs: the
+  // handlers swap the load windows and open any window on another region
+  // between two runs.)
+  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index, uint32_t hint,
                           bool anyAlignment = false) {
+    const bool lost = hintLost;
+    hintLost = false;
     if (alignment > 1) {
       out.testImmediate(RAX, alignment - 1);
       if (anyAlignment && fields.ccr) {
@@ -1315,52 +1381,95 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (An access of up to 4 bytes: its offset below the span; a longer one:
     // offset + length within the size.)
     const bool short_ = length <= 4;
-    const auto compareWith = [&](const void *base, const void *size, const void *span) {
+    const auto compareWith = [&](const LoadWindow &w) {
       out.move(RCX, RAX);
-      out.arithmeticMemory(SUB, RCX, kMachine, at(base));
+      out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
       if (short_) {
-        out.arithmeticMemory(CMP, RCX, kMachine, at(span));
+        out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
       } else {
         out.leaAdd(RDX, RCX, int32_t(length), true);
-        out.load(RSI, kMachine, at(size));
+        out.load(RSI, kMachine, at(w.size));
         out.arithmetic64(CMP, RDX, RSI);
       }
     };
     // (The condition codes of a fit and of a miss.)
-    const int fits = short_ ? B : BE, misses = short_ ? AE : A;
-    if (isStore)
-      compareWith(fields.storeBase, fields.storeSize, fields.storeSpan);
-    else
-      compareWith(fields.loadBase, fields.loadSize, fields.loadSpan);
+    const int misses = short_ ? AE : A;
     if (!isStore) {
-      // A load outside the window may lie in the other one.
-      const size_t inside = out.jump(fits);
-      compareWith(fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan);
-      side(index, misses);
-      out.load64(RDX, kMachine, at(fields.otherLoadData));
-      const size_t done = out.jump();
-      out.bind(inside);
-      out.load64(RDX, kMachine, at(fields.loadData));
-      out.bind(done);
+      // (The store window first unless a load window alone held the hint:
+      // it stays where the program stores, and the handlers never swap it;
+      // after a load window, the other one, as the handlers swap them.)
+      uint32_t order[3] = {2, 0, 1};
+      if (!lost && !loadWindows[2].holds(hint, length)) {
+        if (loadWindows[1].holds(hint, length)) {
+          order[0] = 1;
+          order[1] = 0;
+          order[2] = 2;
+        } else if (loadWindows[0].holds(hint, length)) {
+          order[0] = 0;
+          order[1] = 1;
+          order[2] = 2;
+        }
+      }
+      compareWith(loadWindows[order[0]]);
+      ColdLoad cold;
+      cold.miss = out.jump(misses);
+      out.load64(RDX, kMachine, at(loadWindows[order[0]].data));
+      cold.back = out.here();
+      cold.index = index;
+      cold.entry = current;
+      cold.length = length;
+      cold.windows[0] = order[1];
+      cold.windows[1] = order[2];
+      coldLoads.push_back(cold);
       return;
     }
+    compareWith(loadWindows[2]);
     side(index, misses);
-    if (isStore) {
+    if (!short_) {
+      // (A read-only window's store span is 0: the short test covers it.)
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
       side(index, NE);
-      // (The last byte's offset from the code's start below the span plus
-      // length - 1: below the span, or less than length - 1 above it.)
-      out.leaAdd(RDX, RAX, int32_t(length - 1), false);
-      out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
-      out.arithmeticMemory(CMP, RDX, kMachine, at(fields.codeSpan));
-      side(index, B);
-      if (length > 1) {
-        out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeSpan));
-        out.arithmeticImmediate(CMP, RDX, length - 1);
-        side(index, B);
-      }
     }
-    out.load64(RDX, kMachine, at(isStore ? fields.storeData : fields.loadData));
+    // (The last byte's offset from the code's start below the span plus
+    // length - 1: below the span, or less than length - 1 above it.)
+    out.leaAdd(RDX, RAX, int32_t(length - 1), false);
+    out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
+    out.arithmeticMemory(CMP, RDX, kMachine, at(fields.codeSpan));
+    side(index, B);
+    if (length > 1) {
+      out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeSpan));
+      out.arithmeticImmediate(CMP, RDX, length - 1);
+      side(index, B);
+    }
+    out.load64(RDX, kMachine, at(fields.storeData));
+  };
+  // The other windows' tests of the loads (after the code of the last
+  // entry): each goes back to its access with rcx and rdx set.
+  const auto emitColdLoads = [&]() {
+    const uint32_t was = current;
+    for (const ColdLoad &cold : coldLoads) {
+      current = cold.entry;
+      out.bind(cold.miss);
+      const bool short_ = cold.length <= 4;
+      for (uint32_t k = 0; k < 2; ++k) {
+        const LoadWindow &w = loadWindows[cold.windows[k]];
+        out.move(RCX, RAX);
+        out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
+        if (short_) {
+          out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
+        } else {
+          out.leaAdd(RDX, RCX, int32_t(cold.length), true);
+          out.load(RSI, kMachine, at(w.size));
+          out.arithmetic64(CMP, RDX, RSI);
+        }
+        const size_t next = out.jump(short_ ? AE : A);
+        out.load64(RDX, kMachine, at(w.data));
+        out.bindTo(out.jump(), cold.back);
+        out.bind(next);
+      }
+      side(cold.index, -1);
+    }
+    current = was;
   };
   // eax := the value of size bytes at [rdx + rcx + disp], extended.
   const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp) {
@@ -1376,14 +1485,24 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.indexedForm(size == 1 ? 0x88 : 0x89, src, RDX, RCX, disp);
   };
   // A load of rd from the address in eax, or a store of rd to it.
-  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index) {
-    window(isStore, size, size, index, true);
+  // (hint: see window.)
+  // (The value straight from or into rd's copy where it has one: a byte
+  // only from r13-r15, whose low bytes have encodings.)
+  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint) {
+    window(isStore, size, size, index, hint, true);
+    const int copy = out.currentCopy(reg(rd));
     if (isStore) {
+      if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
+        out.copyOf(reg(rd)); // (a use)
+        storeValue(size, copy, 0);
+        return;
+      }
       out.load(RAX, kRegisters, reg(rd));
       storeValue(size, RAX, 0);
     } else {
-      loadValue(size, isSigned, RAX, 0);
-      setRegister(rd, RAX);
+      const int dst = copy >= 0 ? copy : RAX;
+      loadValue(size, isSigned, dst, 0);
+      setRegister(rd, dst);
     }
   };
   // A jump taken when condition cond holds on the deferred flags.
@@ -1886,7 +2005,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.x)
         out.arithmetic(ADD, RCX, RCX);
       out.arithmetic(ADD, RAX, RCX);
-      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i);
+      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i,
+             (d.rn == 15 ? pc : valueOf(d.rn)) + (d.x ? 2 * valueOf(d.rm) : valueOf(d.rm)));
       loadValue(d.x ? 2 : 1, false, RAX, 0);
       out.arithmetic(ADD, RAX, RAX);
       out.arithmeticImmediate(ADD, RAX, pc);
@@ -1907,7 +2027,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     case D::loadLiteral:
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
-      transfer(false, 4, false, d.rd, i);
+      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm);
       break;
     case D::loadWord:
     case D::loadByte:
@@ -1941,7 +2061,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       } else if (d.imm) {
         out.arithmeticImmediate(ADD, RAX, d.imm);
       }
-      transfer(form >= 5, kSize[form], kSigned[form], d.rd, i);
+      transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
+               valueOf(d.rn) + (registerOffset ? valueOf(d.rm) << d.imm : d.imm));
       break;
     }
     case D::floatTransfer: {
@@ -1991,7 +2112,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             out.arithmeticImmediate(ADD, RAX, signedOffset);
         }
         const bool isStore = d.x == 3;
-        window(isStore, 4, 4, i);
+        window(isStore, 4, 4, i, d.rn == 15 ? (pc & ~3u) + signedOffset : (valueOf(d.rn) & ~3u) + signedOffset);
         if (isStore) {
           out.load(RAX, kMachine, single);
           storeValue(4, RAX, 0);
@@ -2059,6 +2180,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.moveImmediate(RDX, d.imm);
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
+      out.written |= 0x1FFFu;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
       loadCopies(false);
@@ -2076,7 +2198,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.x & 4)
         out.move(RAX, RDI);
       const bool isStore = !(d.x & 1);
-      window(isStore, 4, 4 * words, i);
+      window(isStore, 4, 4 * words, i,
+             (valueOf(d.rn) & ~3u) + (!(d.x & 4) ? 0u : (d.x & 8) ? distance : 0u - distance));
       const int32_t first = at(fields.floatRegisters) + int32_t(4 * d.rd);
       for (uint32_t k = 0; k < words; ++k) {
         if (isStore) {
@@ -2102,7 +2225,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.load(RAX, kRegisters, reg(d.rn));
         if (d.y && d.imm)
           out.arithmeticImmediate(ADD, RAX, d.imm);
-        transfer(isStore, width, isSigned, d.rd, i);
+        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
         setRegister(d.rn, RCX);
@@ -2112,7 +2235,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.move(RAX, RDI);
       if (d.y && d.imm)
         out.arithmeticImmediate(ADD, RAX, d.imm);
-      transfer(isStore, width, isSigned, d.rd, i);
+      transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
       out.arithmeticImmediate(ADD, RDI, d.imm);
       setRegister(d.rn, RDI);
       break;
@@ -2120,7 +2243,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::loadMultiple: {
       const uint32_t list = d.imm, count = d.y;
       out.load(RAX, kRegisters, reg(d.rn));
-      window(false, 4, 4 * count, i);
+      window(false, 4, 4 * count, i, valueOf(d.rn));
       if (list & 0x8000u) {
         // A return to an exception-return address leaves it to the handlers.
         out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
@@ -2154,7 +2277,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.load(RAX, kRegisters, reg(d.rn));
       if (decrement)
         out.arithmeticImmediate(SUB, RAX, 4 * count);
-      window(true, 4, 4 * count, i);
+      window(true, 4, 4 * count, i, 0);
       // eax: the lowest address; the new base is it or the word past the last.
       if (writeBack && !baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
@@ -2340,7 +2463,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if ((d.x & 2) && d.imm)
         out.arithmeticImmediate(ADD, RAX, d.imm);
       const bool isLoad = d.x & 1;
-      window(!isLoad, 4, 8, i);
+      window(!isLoad, 4, 8, i, valueOf(d.rn) + ((d.x & 2) ? d.imm : 0u));
       if (d.x & 4) {
         out.arithmeticImmediate(ADD, RDI, d.imm);
         setRegister(d.rn, RDI);
@@ -2384,6 +2507,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.storeImmediate(kRegisters, reg(15), block.entries[block.count - 1].next);
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
+  emitColdLoads();
 
   for (const Unaligned &u : unaligned) {
     out.bind(u.jump);

@@ -68,11 +68,15 @@ class Machines
 public:
   // withSteps: a third machine runs the processor's own steps (no decoded
   // instructions, no blocks), the operations as the decoder carries them out.
-  explicit Machines(const MachineKind &kind_, bool withSteps = false) : kind(kind_), count(withSteps ? 3 : 2)
+  // regions: the memory layout (kind, base, size, ...; by default RAM at 0
+  // and at kDataBase).
+  explicit Machines(const MachineKind &kind_, bool withSteps = false, std::vector<const char *> regions = {})
+    : kind(kind_), count(withSteps ? 3 : 2)
   {
-    const char *const layout[] = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+    if (regions.empty())
+      regions = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
     for (int i = 0; i < count; ++i) {
-      if (!memory[i].initialise(1, 6, layout))
+      if (!memory[i].initialise(1, int(regions.size()), regions.data()))
         throw HException("memory layout refused");
       machine[i].reset(new CM3BaseSimulator(&memory[i], kind.architecture, kind.coreType, kind.fpu));
     }
@@ -2029,4 +2033,164 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
       EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
     }
   EXPECT_GT(inlineCases, cases / 8);
+}
+
+// A loop of two loads and a store (r4 and r5 the loads' addresses, r7 the
+// store's), compiled where it first runs, then run with the addresses moved
+// phase by phase among three regions: between the two load windows and
+// the store window (a load whose window alternates, both loads swapping
+// theirs), with the store window moved onto a region the loads used (the
+// handlers reopen the windows between two runs of the same code), and to
+// the windows' last bytes and the first byte past the first region.  Each
+// region holds different words at the same offsets; the compiled machine
+// must agree with the handlers after every run.
+TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
+{
+  const MachineKind &kind = GetParam();
+  // ROM (code and a table) at 0, RAM right after it, the data RAM.
+  const std::vector<const char *> layout = {"ROM", "0x0", "0x1000", "RAM", "0x1000", "0x1000",
+                                            "RAM", "0x20000000", "0x2000"};
+  struct Phase
+  {
+    uint32_t r4, r5, r7, runs;
+  };
+  struct Case
+  {
+    const char *name;
+    uint16_t first, second; // the loads: ldr r1, [r4] and ldr r2, [r5], or a narrower form
+    std::vector<Phase> phases;
+    // first and second are ldrd r1, r2, [r4]: both words through one
+    // window test.
+    bool dual = false;
+  };
+  const uint16_t ldr1 = 0x6821, ldr2 = 0x682A, ldrh1 = 0x8821, ldrh2 = 0x882A, ldrb1 = 0x7821, ldrb2 = 0x782A;
+  const uint32_t data = kBase + 0x40, ram = 0x1100, table = 0x800;
+  const Case cases[] = {
+    {"alternating", ldr1, ldr2,
+     {{table, ram, data, 40}, {ram, table, data, 20}, {table, ram, data, 20}, {kBase + 0x100, ram + 4, data, 20},
+      {table + 4, kBase + 0x104, data, 20}, {ram + 8, kBase + 0x108, data, 20}, {kBase, table + 8, data, 20}}},
+    {"reopened", ldr1, ldr2,
+     {{table, ram, data, 40}, {table, kBase + 0x100, ram + 0x200, 20}, {kBase + 0x100, ram, ram + 0x204, 20},
+      {table, ram, data, 20}, {ram + 0x10, kBase + 0x10, table, 20}, {table + 0x10, ram + 0x10, data, 20}}},
+    {"last words", ldr1, ldr2,
+     {{table, ram, data, 40}, {0xFFC, 0x1FFC, data, 20}, {0x1000, kDataBase + kDataSize - 4, data, 20},
+      {0xFF8, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 4, 0xFFC, 0x1FFC, 20}}},
+    {"last halfwords", ldrh1, ldrh2,
+     {{table, ram, data, 40}, {0xFFE, 0x1FFE, data, 20}, {0x1000, kDataBase + kDataSize - 2, data, 20},
+      {0xFFC, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 2, 0xFFE, 0x1FFC, 20}}},
+    {"last bytes", ldrb1, ldrb2,
+     {{table, ram, data, 40}, {0xFFF, 0x1FFF, data, 20}, {0x1000, kDataBase + kDataSize - 1, data, 20},
+      {0xFFD, 0x1000, kDataBase + kDataSize - 4, 20}, {kDataBase + kDataSize - 1, 0xFFF, 0x1FFC, 20}}},
+    // (r5 unused; 0xFFC: one word in each region, which no window holds.)
+    {"double words", 0xE9D4, 0x1200,
+     {{table, 0, data, 40}, {ram, 0, data, 20}, {kBase + 0x100, 0, data, 20}, {table + 8, 0, ram + 0x200, 20},
+      {0xFF8, 0, data, 20}, {0xFFC, 0, data, 20}, {0x1FF8, 0, data, 20}, {kDataBase + kDataSize - 8, 0, data, 20},
+      {table, 0, data, 20}},
+     true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dual && kind.architecture == v6M)
+      continue; // (no ldrd)
+    Machines pair(kind, false, layout);
+    // ldr r1, [r4]; ldr r2, [r5] (or ldrd r1, r2, [r4]); adds r0, r0, r1; adds r0, r0, r2;
+    // str r0, [r7]; b .-10
+    pair.code(kStart, {c.first, c.second, 0x1840, 0x1880, 0x6038, 0xE7F9});
+    for (uint32_t a = 0x800; a < 0x1000; a += 4)
+      pair.writeWord(a, a * 2654435761u);
+    for (uint32_t a = 0x1000; a < 0x2000; a += 4)
+      pair.writeWord(a, (a - 0x1000 + 0x800) * 2246822519u + 1);
+    for (uint32_t a = kDataBase; a < kDataBase + kDataSize; a += 4)
+      pair.writeWord(a, (a - kDataBase) * 3266489917u + 7);
+    pair.reset();
+    uint32_t run = 0;
+    for (const Phase &phase : c.phases) {
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[4] = phase.r4;
+        r[5] = phase.r5;
+        r[7] = phase.r7;
+      });
+      for (uint32_t i = 0; i < phase.runs; ++i, ++run)
+        ASSERT_EQ(pair.run(i % 3 ? 25 : 7), "") << "run " << run << " r4 " << hex(phase.r4) << " r5 " << hex(phase.r5);
+    }
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
+// Stores through the store window beside code and into it, and into ROM: a
+// loop that stores r5 at r4 (a word, halfword or byte) is compiled with r4
+// on data, then on the code's region, then r4 moves to just below the
+// code, just past it, onto its
+// first instruction (r5 then rewriting "adds r0, #1" to "adds r0, #2", or
+// leaving it as it is, or r0 giving it a new immediate every round) and into ROM (a store the memory refuses, each time
+// a fault).  The compiled machine must agree with the handlers after every
+// run, and run the rewritten instruction once it is written.
+TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
+{
+  const MachineKind &kind = GetParam();
+  const std::vector<const char *> ram = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+  const std::vector<const char *> rom = {"ROM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+  struct Case
+  {
+    const char *name;
+    bool inROM;
+    uint16_t store; // str, strh or strb r5 (or r0), [r4]
+    uint32_t r4, r5;
+    bool rewrites; // (adds r0, #2 from then on)
+  };
+  const uint16_t str = 0x6025, strh = 0x8025, strb = 0x7025; // (r5 at r4)
+  const Case cases[] = {
+    {"word below the code", false, str, kStart - 4, 0x12345678u, false},
+    {"halfword below the code", false, strh, kStart - 2, 0x1234u, false},
+    {"byte below the code", false, strb, kStart - 1, 0x12u, false},
+    {"word past the code", false, str, kStart + 8, 0x12345678u, false},
+    {"byte past the code", false, strb, kStart + 8, 0x12u, false},
+    {"halfword onto the code", false, strh, kStart, 0x3002u, true},
+    {"byte onto the code", false, strb, kStart, 0x02u, true},
+    {"word onto the code", false, str, kStart, 0x60253002u, true},
+    {"same halfword onto the code", false, strh, kStart, 0x3001u, false},
+    {"byte onto the code's last byte", false, strb, kStart + 7, 0xE7u, false},
+    // strb r0, [r4]: "adds r0, #imm" rewritten with r0's low byte each round.
+    {"r0 onto the immediate of adds", false, 0x7020, kStart, 0, false},
+    {"word into ROM", true, str, 0x800, 0x12345678u, false},
+    {"halfword into ROM", true, strh, 0x802, 0x1234u, false},
+    {"byte into ROM", true, strb, 0x803, 0x12u, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, false, c.inROM ? rom : ram);
+    // adds r0, #1; str/strh/strb r5, [r4]; str r0, [r7]; b .-6
+    pair.code(kStart, {0x3001, c.store, 0x6038, 0xE7FB});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = 0;
+      r[4] = kBase + 0x100;
+      r[5] = c.store == str ? 0x60253001u : c.store == strh ? 0x3001u : 0x01u;
+      // (On the code's region too, so that the store window stays there.)
+      r[7] = c.inROM ? kBase + 0x40 : 0x900;
+      m.stopOnMemoryError = 0;
+    });
+    for (uint32_t i = 0; i < 100; ++i)
+      ASSERT_EQ(pair.run(i % 3 ? 24 : 9), "") << "run " << i;
+    ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    // (The store window moved onto the region first, by the handlers'
+    // store there, so that the compiled code's own store meets the code.)
+    pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[4] = c.inROM ? kBase + 0x104 : 0x800; });
+    for (uint32_t i = 0; i < 10; ++i)
+      ASSERT_EQ(pair.run(i % 3 ? 24 : 9), "") << "run " << i << " at 0x800";
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[4] = c.r4;
+      m.registerFile.values[5] = c.r5;
+    });
+    const uint32_t before = pair.machine[0]->registerFile.values[0];
+    for (uint32_t i = 0; i < 60; ++i)
+      ASSERT_EQ(pair.run(i % 3 ? 24 : 9), "") << "run " << i;
+    const uint32_t after = pair.machine[0]->registerFile.values[0];
+    if (c.rewrites)
+      EXPECT_GT(after - before, 2u * 60u * 24u / 4u / 2u) << "adds r0, #2 did not run";
+  }
 }
