@@ -43,8 +43,8 @@ std::string machineDifferences(CM3BaseSimulator &a, ARMSimulatorMemoryRegions &m
   for (size_t i = 0; i < std::min(ra.size(), rb.size()); ++i) {
     uint32_t baseA, sizeA, baseB, sizeB;
     bool roA, roB;
-    const uint8_t *pa = ma.flatMemory()->regionAt(ra[i].start, baseA, sizeA, roA);
-    const uint8_t *pb = mb.flatMemory()->regionAt(rb[i].start, baseB, sizeB, roB);
+    const uint8_t *pa = ma.flatMemory()->windowAt(ra[i].start, baseA, sizeA, roA);
+    const uint8_t *pb = mb.flatMemory()->windowAt(rb[i].start, baseB, sizeB, roB);
     if (!pa || !pb || sizeA != sizeB) {
       out << "region " << i << " missing\n";
       continue;

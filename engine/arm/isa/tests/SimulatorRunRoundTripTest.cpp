@@ -106,18 +106,12 @@ public:
       // starts it again as the target interface does.)
       machine[i]->running = 1;
     }
-    // (The comparison reads memory through regionAt(), which counts as a
-    // write; the counts are put back, so that the next run finds memory as
-    // unchanged as it is and may keep what it kept.)
-    uint32_t writes[3];
-    for (int i = 0; i < 3; ++i)
-      writes[i] = *memory[i].flatMemory()->writeCounter();
+    // (The comparison reads memory without counting a write, so that the
+    // next run finds memory as unchanged as it is and may keep what it kept.)
     std::string d = simtest::machineDifferences(*machine[0], memory[0], *machine[2], memory[2], kind.fpu);
     if (!d.empty())
       d = "compiled / processor's steps:\n" + d;
     const std::string h = simtest::machineDifferences(*machine[1], memory[1], *machine[2], memory[2], kind.fpu);
-    for (int i = 0; i < 3; ++i)
-      *memory[i].flatMemory()->writeCounter() = writes[i];
     if (!h.empty())
       d += "handlers / processor's steps:\n" + h;
     for (int i = 0; i < 2; ++i)
@@ -531,5 +525,31 @@ TEST(SimulatorRunRoundTrip, RunsCutShortInsideAnITBlockGoOnAsTheStepsDo)
       SCOPED_TRACE(std::string(kind->name) + ": " + c.name);
       runCase(kind, c);
     }
+  }
+}
+
+// Comparing two machines reads their memory without counting a write: a
+// write count that moved would make every block stale, and the runs after
+// a comparison would never go on in a block with the memory unchanged.
+TEST(SimulatorRunRoundTrip, ComparingMachinesCountsNoWrite)
+{
+  for (const Kind *kind : {&kM3, &kM4F}) {
+    SCOPED_TRACE(kind->name);
+    Trio trio(*kind);
+    trio.code(kStart, integerLoop());
+    trio.start();
+    trio.each([](CM3BaseSimulator &m) { m.registerFile.values[7] = kDataBase + 0x100; });
+    ASSERT_EQ(trio.run(300), "");
+    uint32_t writes[3];
+    for (int i = 0; i < 3; ++i)
+      writes[i] = trio.memory[i].flatMemory()->writeCount();
+    EXPECT_EQ(simtest::machineDifferences(*trio.machine[0], trio.memory[0], *trio.machine[2], trio.memory[2],
+                                          kind->fpu),
+              "");
+    EXPECT_EQ(simtest::machineDifferences(*trio.machine[1], trio.memory[1], *trio.machine[2], trio.memory[2],
+                                          kind->fpu),
+              "");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(trio.memory[i].flatMemory()->writeCount(), writes[i]) << "memory " << i;
   }
 }
