@@ -1,8 +1,10 @@
 # morvalen_test_binary(<target>)
 # What every test binary has: the compile options of the tests' own code
-# (MORVALEN_TEST_COMPILE_OPTIONS), and no place in the default build when
+# (MORVALEN_TEST_COMPILE_OPTIONS), the helpers tests share
+# (engine/testsupport), and no place in the default build when
 # the tests are not wanted (MORVALEN_TESTS off, as for the release tree).
 function(morvalen_test_binary target)
+  target_link_libraries(${target} PRIVATE enginetestsupport)
   if(MORVALEN_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${MORVALEN_TEST_COMPILE_OPTIONS})
   endif()

@@ -1,5 +1,7 @@
 #include "ReferenceRig.h"
 
+#include "LoopbackPort.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -28,25 +30,7 @@ QTemporaryDir &workDirectory()
   return dir;
 }
 
-// A port nobody listens on now.  The board may still lose it to another
-// process before it opens it; runReference then tries again.
-int freePort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0)
-    return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(s);
-  return port;
-}
+using testsupport::freePort;
 
 QString tool(const QString &name)
 {

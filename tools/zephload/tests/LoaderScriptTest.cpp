@@ -6,6 +6,7 @@
 // mode as stty shows it, the same after a normal end, a failing run and
 // SIGINT.
 #include "LoaderTestSupport.h"
+#include "LoopbackPort.h"
 #include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
@@ -76,22 +77,7 @@ QString readText(const QString &path)
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A TCP port nothing listens on now.
-int freePort()
-{
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(s);
-  return port;
-}
+using testsupport::freePort;
 
 // gdb-multiarch's answers to the commands on the program running under
 // qemu-system-arm, one text per command in order (its output up to the

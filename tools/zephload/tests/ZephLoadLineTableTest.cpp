@@ -4,6 +4,7 @@
 // where gdb puts it, and at each call of a function the call stack's
 // functions and lines, and the place a step out returns to, are gdb's
 // ("bt", "finish").
+#include "LoopbackPort.h"
 #include "ZephLoadProgramSupport.h"
 
 #include <QRegularExpression>
@@ -43,22 +44,7 @@ const Variant variants[] = {{"-O0", "-gdwarf-4"}, {"-O2", "-gdwarf-4"}, {"-Os", 
 // from sum's loop.
 const int calls = 6;
 
-int freePort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0)
-    return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(s);
-  return port;
-}
+using testsupport::freePort;
 
 // One frame as a call stack shows it: function and line.
 struct FrameLine

@@ -1,5 +1,7 @@
 #include "ARMReferenceRig.h"
 
+#include "LoopbackPort.h"
+
 #include "ARMArchitecture.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "ElfDwarfFile.h"
@@ -59,24 +61,7 @@ QString tool(const QString &name)
   return QStandardPaths::findExecutable(name);
 }
 
-// A port nobody listens on now; the board may still lose it to another
-// process, and runReference then tries again.
-int freePort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0)
-    return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(s);
-  return port;
-}
+using testsupport::freePort;
 
 bool runTool(const QString &program, const QStringList &arguments, QString &output)
 {

@@ -1,5 +1,7 @@
 #include "ArmProgram.h"
 
+#include "LoopbackPort.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,22 +30,7 @@ QTemporaryDir &workDirectory()
 
 QString tool(const QString &name) { return QStandardPaths::findExecutable(name); }
 
-int freePort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0)
-    return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(s);
-  return port;
-}
+using testsupport::freePort;
 } // namespace
 
 bool toolsPresent() { return armref::toolsPresent(); }

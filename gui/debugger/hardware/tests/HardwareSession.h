@@ -11,6 +11,7 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "DebugWindowHost.h"
 #include "ElfDwarfFile.h"
+#include "LoopbackPort.h"
 #include "SarnelARMDebugger.h"
 #include "TargetTestSupport.h"
 #include "XMLDocument.h"
@@ -219,22 +220,7 @@ public:
   void openTextInNewEditor(const QString &, const QStringList &lines) override { editorLines = lines; }
 };
 
-inline int freePort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0)
-    return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(s);
-  return port;
-}
+using testsupport::freePort;
 
 inline bool referencePresent()
 {
