@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <tuple>
 
@@ -82,6 +83,18 @@ TEST_P(SimulatorNewlibProgramTest, PrintsExactlyWhatQemuPrints)
 
 INSTANTIATE_TEST_SUITE_P(Programs, SimulatorNewlibProgramTest,
                          ::testing::Combine(::testing::ValuesIn(programs), ::testing::ValuesIn(configurations)),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A program of every unaligned form of the single loads and stores at
+// every alignment, the trap, the transfers that always fault and newlib's
+// string functions on them: on the processors that allow unaligned
+// accesses (not v6-M).
+const char *const unalignedPrograms[] = {"unaligned"};
+INSTANTIATE_TEST_SUITE_P(Unaligned, SimulatorNewlibProgramTest,
+                         ::testing::Combine(::testing::ValuesIn(unalignedPrograms),
+                                            ::testing::ValuesIn(configurations + 1, std::end(configurations))),
                          [](const ::testing::TestParamInfo<Case> &info) {
                            return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
