@@ -2194,3 +2194,86 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
       EXPECT_GT(after - before, 2u * 60u * 24u / 4u / 2u) << "adds r0, #2 did not run";
   }
 }
+
+// Data processing with a register rotated by an immediate (the rounds of
+// SHA-256): every operation's form (the result of a move, beside the
+// register eax holds, beside another, rm the same as rn, the negating
+// ones), from registers with copies and without, and flag-setting ones
+// whose carry the next instruction reads (ADC, a conditional branch, an IT
+// block), whose carry a later ADDS replaces, and one whose flags only the
+// run's end (a cut run, the debugger) sees; compiled, by the handlers and by
+// the processor's own steps, with the debugger writing registers between
+// runs.
+TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  // op s rd, rn, rm, ror #amount (rn 15: MOV, MVN)
+  const auto rotated = [](uint32_t op, uint32_t s, uint32_t rd, uint32_t rn, uint32_t rm, uint32_t amount) {
+    return std::vector<uint16_t>{uint16_t(0xEA00 | (op << 5) | (s << 4) | rn),
+                                 uint16_t(((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (3 << 4) | rm)};
+  };
+  enum : uint32_t { AND = 0, BIC = 1, ORR = 2, ORN = 3, EOR = 4, ADD = 8, ADC = 10, SBC = 11, SUB = 13, RSB = 14 };
+  const std::vector<std::vector<uint16_t>> body = {
+    rotated(ORR, 0, 1, 15, 0, 11),  // mov.w r1, r0, ror #11
+    rotated(EOR, 0, 1, 1, 0, 6),    // eor.w r1, r1, r0, ror #6 (r1 just written)
+    rotated(EOR, 0, 2, 3, 0, 25),   // eor.w r2, r3, r0, ror #25
+    rotated(ADD, 0, 3, 3, 3, 7),    // add.w r3, r3, r3, ror #7
+    rotated(BIC, 0, 4, 2, 1, 13),   // bic.w r4, r2, r1, ror #13
+    rotated(RSB, 0, 8, 4, 2, 5),    // rsb.w r8, r4, r2, ror #5
+    rotated(SUB, 0, 9, 8, 1, 30),   // sub.w r9, r8, r1, ror #30
+    rotated(ORN, 0, 10, 15, 9, 1),  // mvn.w r10, r9, ror #1
+    rotated(ORN, 0, 11, 10, 8, 17), // orn.w r11, r10, r8, ror #17
+    rotated(AND, 0, 12, 11, 9, 3),  // and.w r12, r11, r9, ror #3
+    rotated(ADC, 0, 2, 2, 12, 19),  // adc.w r2, r2, r12, ror #19
+    rotated(SBC, 0, 3, 3, 11, 23),  // sbc.w r3, r3, r11, ror #23
+    rotated(ADD, 0, 0, 0, 1, 31),   // add.w r0, r0, r1, ror #31
+  };
+  struct Case
+  {
+    const char *name;
+    std::vector<std::vector<uint16_t>> flags; // after the body
+  };
+  const Case cases[] = {
+    {"no flags", {}},
+    {"EORS, ADC reads its carry", {rotated(EOR, 1, 1, 1, 0, 3), {0xF142, 0x0200}}}, // adc.w r2, r2, #0
+    {"ANDS, BCS reads its carry", {rotated(AND, 1, 4, 4, 3, 9), {0xD200}, {0x3201}}}, // bcs; adds r2, #1
+    {"ORRS, an IT block reads its carry", {rotated(ORR, 1, 1, 2, 1, 2), {0xBF28}, {0x3201}}}, // it cs; addcs r2, #1
+    {"MOVS, its carry replaced by ADDS", {rotated(ORR, 1, 4, 15, 3, 27), {0x1889}}}, // adds r1, r1, r2
+    {"BICS, its carry seen at the block's end only", {rotated(BIC, 1, 4, 1, 2, 8)}},
+    {"EORS beside the register eax holds, TEQ after", {rotated(EOR, 1, 1, 1, 3, 16), rotated(EOR, 1, 15, 1, 0, 5)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> loop;
+    for (const auto &i : body)
+      loop.insert(loop.end(), i.begin(), i.end());
+    for (const auto &i : c.flags)
+      loop.insert(loop.end(), i.begin(), i.end());
+    loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF))); // b kStart
+    std::mt19937 rng(kSeed + 41);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    uint32_t values[13];
+    for (uint32_t &v : values)
+      v = rng();
+    pair.each([&](CM3BaseSimulator &m) {
+      std::copy(values, values + 13, m.registerFile.values);
+      m.registerFile.values[15] = kStart;
+    });
+    for (uint32_t n = 0; n < 1200; ++n) {
+      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      if (n % 5 == 4) {
+        // The debugger writes r0-r12 between runs.
+        for (uint32_t &v : values)
+          v = rng();
+        pair.each([&](CM3BaseSimulator &m) { std::copy(values, values + 13, m.registerFile.values); });
+      }
+    }
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
