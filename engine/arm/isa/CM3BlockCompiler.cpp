@@ -1523,8 +1523,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (hint: see window.)
   // (The value straight from or into rd's copy where it has one: a byte
   // only from r13-r15, whose low bytes have encodings.)
-  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint) {
-    window(isStore, size, size, index, hint, true);
+  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint,
+                            bool aligned = false) {
+    window(isStore, aligned ? 1 : size, size, index, hint, true);
     const int copy = out.currentCopy(reg(rd));
     if (isStore) {
       if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
@@ -1931,10 +1932,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // from rm into eax (ecx for the operand beside rn).
       const bool rotateX = d.operation == D::dataShifted && ((d.imm >> 8) & 3) == 3 && (d.imm & 0xFF) &&
                            hostRotateX() && !(!arithmetic && d.y && !keepFlags && seen(flagBitC));
-      if (swapped && rotateX)
+      // Beside the rn eax holds, a shift by an immediate whose carry
+      // nothing sees: in ecx.
+      const uint32_t shiftType = (d.imm >> 8) & 3, shiftBy = d.imm & 0xFF;
+      const bool shiftInECX = swapped && !rotateX && shiftBy && shiftType != 3 &&
+                              !(!arithmetic && d.y && !keepFlags && seen(flagBitC));
+      if (swapped && rotateX) {
         out.rotateRightX(RCX, reg(d.rm), d.imm & 0xFF);
-      else if (swapped)
+      } else if (shiftInECX) {
+        out.load(RCX, kRegisters, reg(d.rm));
+        out.shift(shiftType == 0 ? SHL : shiftType == 1 ? SHR : SAR, RCX, shiftBy);
+      } else if (swapped) {
         out.move(RCX, RAX);
+      }
       if (direct && d.operation == D::dataImmediate) {
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
@@ -1954,7 +1964,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.moveImmediate(plainMove ? RAX : RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
-      } else if (swapped && rotateX) {
+      } else if ((swapped && rotateX) || shiftInECX) {
         // (rn in eax, the operand in ecx)
       } else if (rotateX) {
         out.rotateRightX(plainMove ? RAX : RCX, reg(d.rm), d.imm & 0xFF);
@@ -2075,8 +2085,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       recordNext[i] = it;
       break;
     case D::loadLiteral:
+      // (An aligned address, known as the block is compiled, needs no
+      // alignment test.)
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
-      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm);
+      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0);
       break;
     case D::loadWord:
     case D::loadByte:
