@@ -1932,16 +1932,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // from rm into eax (ecx for the operand beside rn).
       const bool rotateX = d.operation == D::dataShifted && ((d.imm >> 8) & 3) == 3 && (d.imm & 0xFF) &&
                            hostRotateX() && !(!arithmetic && d.y && !keepFlags && seen(flagBitC));
-      // Beside the rn eax holds, a shift by an immediate whose carry
-      // nothing sees: in ecx.
+      // The operand beside rn (rn in eax, or to be loaded there), with no
+      // shift or a shift by an immediate whose carry nothing sees: in ecx.
       const uint32_t shiftType = (d.imm >> 8) & 3, shiftBy = d.imm & 0xFF;
-      const bool shiftInECX = swapped && !rotateX && shiftBy && shiftType != 3 &&
-                              !(!arithmetic && d.y && !keepFlags && seen(flagBitC));
+      const bool shiftInECX = (swapped || (!plainMove && !direct && d.operation == D::dataShifted)) && !rotateX &&
+                              ((!shiftBy && !shiftType) ||
+                               (shiftBy && shiftType != 3 && !(!arithmetic && d.y && !keepFlags && seen(flagBitC))));
       if (swapped && rotateX) {
         out.rotateRightX(RCX, reg(d.rm), d.imm & 0xFF);
       } else if (shiftInECX) {
         out.load(RCX, kRegisters, reg(d.rm));
-        out.shift(shiftType == 0 ? SHL : shiftType == 1 ? SHR : SAR, RCX, shiftBy);
+        const size_t shiftAt = out.here();
+        if (shiftBy)
+          out.shift(shiftType == 0 ? SHL : shiftType == 1 ? SHR : SAR, RCX, shiftBy);
+        out.kept(shiftAt);
       } else if (swapped) {
         out.move(RCX, RAX);
       }
@@ -1965,7 +1969,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
       } else if ((swapped && rotateX) || shiftInECX) {
-        // (rn in eax, the operand in ecx)
+        // (the operand in ecx)
       } else if (rotateX) {
         out.rotateRightX(plainMove ? RAX : RCX, reg(d.rm), d.imm & 0xFF);
       } else {

@@ -2305,7 +2305,8 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 
 // The 16-bit logical operations with rm from its copy, from the file and
 // the same as rd; shifts by an immediate beside the register eax holds
-// (the message schedule of SHA-256), with their carry read after and not;
+// (the message schedule of SHA-256) and beside another register, and
+// operands with no shift, with their carry read after and not;
 // loads of literals at aligned addresses and at unaligned ones (which
 // fault with UNALIGN_TRP set).
 TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
@@ -2331,6 +2332,14 @@ TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
     shifted(opORR, 0, 3, 3, 3, LSR, 1),   // orr.w r3, r3, r3, lsr #1
     shifted(opEOR, 0, 3, 3, 0, LSR, 0),   // eor.w r3, r3, r0, lsr #32
     shifted(opEOR, 0, 3, 3, 0, ASR, 0),   // eor.w r3, r3, r0, asr #32
+    shifted(opBIC, 0, 4, 2, 1, LSL, 0),   // bic.w r4, r2, r1
+    shifted(opSUB, 0, 9, 8, 1, LSR, 3),   // sub.w r9, r8, r1, lsr #3
+    shifted(opRSB, 0, 8, 4, 2, ASR, 7),   // rsb.w r8, r4, r2, asr #7
+    shifted(opORN, 0, 11, 10, 8, LSL, 4), // orn.w r11, r10, r8, lsl #4
+    shifted(opSBC, 0, 3, 3, 11, LSR, 9),  // sbc.w r3, r3, r11, lsr #9
+    shifted(opORN, 0, 10, 15, 9, LSL, 2), // mvn.w r10, r9, lsl #2
+    shifted(opADC, 0, 2, 2, 12, ASR, 1),  // adc.w r2, r2, r12, asr #1
+    shifted(opSUB, 1, 12, 12, 4, LSL, 0), // subs.w r12, r12, r4
     {0x4804},                             // ldr r0, [pc, #16]
     {0xF8DF, 0x4100},                     // ldr.w r4, [pc, #256]
     {0x4418},                             // add r0, r3
@@ -2346,6 +2355,9 @@ TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
      {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opORR, 1, 3, 3, 4, ASR, 5)}},
     {"EORS with LSR, its carry replaced by ADDS",
      {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opEOR, 1, 3, 3, 1, LSR, 7), {0x1889}}},
+    {"BICS with LSR, ADC reads its carry", {shifted(opBIC, 1, 4, 2, 1, LSR, 3), {0xF142, 0x0200}}},
+    {"ORNS with LSL, its carry seen at the block's end only", {shifted(opORN, 1, 11, 10, 8, LSL, 5)}},
+    {"MVNS with ASR, BCS reads its carry", {shifted(opORN, 1, 10, 15, 9, ASR, 2), {0xD200}, {0x3201}}},
     {"a literal at an unaligned address", {{0xF8DF, 0x1102}}},                            // ldr.w r1, [pc, #258]
     {"a literal at an unaligned address, UNALIGN_TRP set", {{0xF8DF, 0x1102}}, true},
     {"a literal at an aligned address, UNALIGN_TRP set", {{0xF8DF, 0x1104}}, true},
