@@ -39,6 +39,17 @@ constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
 constexpr int32_t reg(uint32_t n) { return int32_t(4 * n); }
+// Whether the host has RORX (BMI2): a rotation by an immediate from any
+// register or memory into another register, the flags kept.
+bool hostRotateX()
+{
+#ifdef CM3_BLOCK_COMPILER
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") != 0);
+  return has;
+#else
+  return false;
+#endif
+}
 
 } // namespace
 
@@ -207,6 +218,30 @@ public:
       return;
     }
     memoryForm(0x8B, false, dst, base, disp);
+    if (dst != RAX)
+      kept(before);
+  }
+  // dst (eax or ecx) := the register-file word at disp rotated right by
+  // amount (1-31) with RORX, the flags kept: from its copy, else from eax
+  // where it holds the word, else from the file.
+  void rotateRightX(int dst, int32_t disp, uint32_t amount)
+  {
+    const size_t before = here();
+    const int copy = copyOf(disp);
+    const int src = copy >= 0 ? copy : holds(disp) ? RAX : -1;
+    if (src == RAX)
+      elided.push_back(before);
+    byte(0xC4);
+    byte(0x43 | ((dst & 8) ? 0 : 0x80) | (((src >= 0 ? src : kRegisters) & 8) ? 0 : 0x20));
+    byte(0x7B); // (W0, no second source, 32 bits, F2)
+    byte(0xF0);
+    if (src >= 0) {
+      byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    } else {
+      readOf(kRegisters, disp);
+      modrmMemory(dst, kRegisters, disp);
+    }
+    byte(amount & 31);
     if (dst != RAX)
       kept(before);
   }
@@ -1488,8 +1523,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (hint: see window.)
   // (The value straight from or into rd's copy where it has one: a byte
   // only from r13-r15, whose low bytes have encodings.)
-  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint) {
-    window(isStore, size, size, index, hint, true);
+  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint,
+                            bool aligned = false) {
+    window(isStore, aligned ? 1 : size, size, index, hint, true);
     const int copy = out.currentCopy(reg(rd));
     if (isStore) {
       if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
@@ -1892,8 +1928,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool direct = !plainMove && !swapped && d.rn != 15 &&
                           (d.operation == D::dataImmediate ? op <= 4 || op == 8 || op == 13
                                                            : op == 0 || op == 2 || op == 4 || op == 8);
-      if (swapped)
+      // A rotation by an immediate whose carry nothing sees: RORX straight
+      // from rm into eax (ecx for the operand beside rn).
+      const bool rotateX = d.operation == D::dataShifted && ((d.imm >> 8) & 3) == 3 && (d.imm & 0xFF) &&
+                           hostRotateX() && !(!arithmetic && d.y && !keepFlags && seen(flagBitC));
+      // The operand beside rn (rn in eax, or to be loaded there), with no
+      // shift or a shift by an immediate whose carry nothing sees: in ecx.
+      const uint32_t shiftType = (d.imm >> 8) & 3, shiftBy = d.imm & 0xFF;
+      const bool shiftInECX = (swapped || (!plainMove && !direct && d.operation == D::dataShifted)) && !rotateX &&
+                              ((!shiftBy && !shiftType) ||
+                               (shiftBy && shiftType != 3 && !(!arithmetic && d.y && !keepFlags && seen(flagBitC))));
+      if (swapped && rotateX) {
+        out.rotateRightX(RCX, reg(d.rm), d.imm & 0xFF);
+      } else if (shiftInECX) {
+        out.load(RCX, kRegisters, reg(d.rm));
+        const size_t shiftAt = out.here();
+        if (shiftBy)
+          out.shift(shiftType == 0 ? SHL : shiftType == 1 ? SHR : SAR, RCX, shiftBy);
+        out.kept(shiftAt);
+      } else if (swapped) {
         out.move(RCX, RAX);
+      }
       if (direct && d.operation == D::dataImmediate) {
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
@@ -1902,13 +1957,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(kHostOperation[op], RAX, op == 1 || op == 3 ? ~d.imm : d.imm);
       } else if (direct) {
         static const uint8_t kHostOperation[9] = {AND, 0, OR, 0, XOR, 0, 0, 0, ADD};
-        out.load(RAX, kRegisters, reg(d.rm));
-        shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
+        if (rotateX) {
+          out.rotateRightX(RAX, reg(d.rm), d.imm & 0xFF);
+        } else {
+          out.load(RAX, kRegisters, reg(d.rm));
+          shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
+        }
         out.arithmeticMemory(kHostOperation[op], RAX, kRegisters, reg(d.rn));
       } else if (d.operation == D::dataImmediate) {
         out.moveImmediate(plainMove ? RAX : RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
+      } else if ((swapped && rotateX) || shiftInECX) {
+        // (the operand in ecx)
+      } else if (rotateX) {
+        out.rotateRightX(plainMove ? RAX : RCX, reg(d.rm), d.imm & 0xFF);
       } else {
         out.load(RAX, kRegisters, reg(d.rm));
         shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
@@ -2026,8 +2089,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       recordNext[i] = it;
       break;
     case D::loadLiteral:
+      // (An aligned address, known as the block is compiled, needs no
+      // alignment test.)
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
-      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm);
+      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0);
       break;
     case D::loadWord:
     case D::loadByte:

@@ -2194,3 +2194,173 @@ TEST_P(SimulatorBlockCompiler, StoresBesideCodeAndIntoROMMatch)
       EXPECT_GT(after - before, 2u * 60u * 24u / 4u / 2u) << "adds r0, #2 did not run";
   }
 }
+
+namespace {
+
+// op s rd, rn, rm, <type> #amount (Thumb-2 data processing with a shifted
+// register; rn 15: MOV, MVN; rd 15 with s: TST, TEQ, CMN, CMP).
+std::vector<uint16_t> shifted(uint32_t op, uint32_t s, uint32_t rd, uint32_t rn, uint32_t rm, uint32_t type,
+                              uint32_t amount)
+{
+  return {uint16_t(0xEA00 | (op << 5) | (s << 4) | rn),
+          uint16_t(((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (type << 4) | rm)};
+}
+enum : uint32_t { opAND = 0, opBIC = 1, opORR = 2, opORN = 3, opEOR = 4, opADD = 8, opADC = 10, opSBC = 11,
+                  opSUB = 13, opRSB = 14 };
+enum : uint32_t { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
+
+struct LoopCase
+{
+  const char *name;
+  std::vector<std::vector<uint16_t>> tail; // after the loop's body
+  bool unalignTrap = false;
+};
+
+// Each case: the body, then its tail, looping at kStart, from random r0-r12
+// in runs of every length (cutting the block at each entry), the debugger
+// writing r0-r12 between runs, on the compiled machine, the handlers and the
+// processor's own steps, compared after every run.
+void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_t>> &body,
+                  const std::vector<LoopCase> &cases, uint32_t seed)
+{
+  for (const LoopCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> loop;
+    for (const auto &i : body)
+      loop.insert(loop.end(), i.begin(), i.end());
+    for (const auto &i : c.tail)
+      loop.insert(loop.end(), i.begin(), i.end());
+    loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF))); // b kStart
+    std::mt19937 rng(seed);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    for (uint32_t a = 0x600; a < 0x800; a += 4)
+      pair.writeWord(a, a * 0x9E3779B9u);
+    pair.reset();
+    uint32_t values[13];
+    for (uint32_t &v : values)
+      v = rng();
+    pair.each([&](CM3BaseSimulator &m) {
+      std::copy(values, values + 13, m.registerFile.values);
+      m.registerFile.values[15] = kStart;
+      if (c.unalignTrap)
+        m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+    });
+    for (uint32_t n = 0; n < 1200; ++n) {
+      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      if (n % 5 == 4) {
+        // The debugger writes r0-r12 between runs.
+        for (uint32_t &v : values)
+          v = rng();
+        pair.each([&](CM3BaseSimulator &m) { std::copy(values, values + 13, m.registerFile.values); });
+      }
+    }
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
+} // namespace
+
+// Data processing with a register rotated by an immediate (the rounds of
+// SHA-256): every operation's form (the result of a move, beside the
+// register eax holds, beside another, rm the same as rn, the negating
+// ones), from registers with copies and without, and flag-setting ones
+// whose carry the next instruction reads (ADC, a conditional branch, an IT
+// block), whose carry a later ADDS replaces, and one whose flags only the
+// run's end (a cut run, the debugger) sees.
+TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  const std::vector<std::vector<uint16_t>> body = {
+    shifted(opORR, 0, 1, 15, 0, ROR, 11),  // mov.w r1, r0, ror #11
+    shifted(opEOR, 0, 1, 1, 0, ROR, 6),    // eor.w r1, r1, r0, ror #6 (r1 just written)
+    shifted(opEOR, 0, 2, 3, 0, ROR, 25),   // eor.w r2, r3, r0, ror #25
+    shifted(opADD, 0, 3, 3, 3, ROR, 7),    // add.w r3, r3, r3, ror #7
+    shifted(opBIC, 0, 4, 2, 1, ROR, 13),   // bic.w r4, r2, r1, ror #13
+    shifted(opRSB, 0, 8, 4, 2, ROR, 5),    // rsb.w r8, r4, r2, ror #5
+    shifted(opSUB, 0, 9, 8, 1, ROR, 30),   // sub.w r9, r8, r1, ror #30
+    shifted(opORN, 0, 10, 15, 9, ROR, 1),  // mvn.w r10, r9, ror #1
+    shifted(opORN, 0, 11, 10, 8, ROR, 17), // orn.w r11, r10, r8, ror #17
+    shifted(opAND, 0, 12, 11, 9, ROR, 3),  // and.w r12, r11, r9, ror #3
+    shifted(opADC, 0, 2, 2, 12, ROR, 19),  // adc.w r2, r2, r12, ror #19
+    shifted(opSBC, 0, 3, 3, 11, ROR, 23),  // sbc.w r3, r3, r11, ror #23
+    shifted(opADD, 0, 0, 0, 1, ROR, 31),   // add.w r0, r0, r1, ror #31
+  };
+  const std::vector<LoopCase> cases = {
+    {"no flags", {}},
+    {"EORS, ADC reads its carry", {shifted(opEOR, 1, 1, 1, 0, ROR, 3), {0xF142, 0x0200}}}, // adc.w r2, r2, #0
+    {"ANDS, BCS reads its carry", {shifted(opAND, 1, 4, 4, 3, ROR, 9), {0xD200}, {0x3201}}}, // bcs; adds r2, #1
+    {"ORRS, an IT block reads its carry", {shifted(opORR, 1, 1, 2, 1, ROR, 2), {0xBF28}, {0x3201}}}, // it cs; addcs
+    {"MOVS, its carry replaced by ADDS", {shifted(opORR, 1, 4, 15, 3, ROR, 27), {0x1889}}}, // adds r1, r1, r2
+    {"BICS, its carry seen at the block's end only", {shifted(opBIC, 1, 4, 1, 2, ROR, 8)}},
+    {"EORS beside the register eax holds, TEQ after",
+     {shifted(opEOR, 1, 1, 1, 3, ROR, 16), shifted(opEOR, 1, 15, 1, 0, ROR, 5)}},
+  };
+  runLoopCases(kind, body, cases, kSeed + 41);
+}
+
+// The 16-bit logical operations with rm from its copy, from the file and
+// the same as rd; shifts by an immediate beside the register eax holds
+// (the message schedule of SHA-256) and beside another register, and
+// operands with no shift, with their carry read after and not;
+// loads of literals at aligned addresses and at unaligned ones (which
+// fault with UNALIGN_TRP set).
+TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  const std::vector<std::vector<uint16_t>> body = {
+    {0x4048}, // eors r0, r1
+    {0x4008}, // ands r0, r1
+    {0x4310}, // orrs r0, r2
+    {0x4059}, // eors r1, r3
+    {0x4012}, // ands r2, r2
+    {0x4224}, // tst r4, r4
+    {0x401C}, // ands r4, r3
+    {0x4060}, // eors r0, r4
+    {0x4300}, // orrs r0, r0
+    {0x4219}, // tst r1, r3
+    shifted(opORR, 0, 3, 15, 0, ROR, 17), // mov.w r3, r0, ror #17
+    shifted(opEOR, 0, 3, 3, 1, LSR, 10),  // eor.w r3, r3, r1, lsr #10 (r3 just written)
+    shifted(opADD, 0, 3, 3, 2, LSL, 3),   // add.w r3, r3, r2, lsl #3
+    shifted(opAND, 0, 3, 3, 4, ASR, 31),  // and.w r3, r3, r4, asr #31
+    shifted(opORR, 0, 3, 3, 3, LSR, 1),   // orr.w r3, r3, r3, lsr #1
+    shifted(opEOR, 0, 3, 3, 0, LSR, 0),   // eor.w r3, r3, r0, lsr #32
+    shifted(opEOR, 0, 3, 3, 0, ASR, 0),   // eor.w r3, r3, r0, asr #32
+    shifted(opBIC, 0, 4, 2, 1, LSL, 0),   // bic.w r4, r2, r1
+    shifted(opSUB, 0, 9, 8, 1, LSR, 3),   // sub.w r9, r8, r1, lsr #3
+    shifted(opRSB, 0, 8, 4, 2, ASR, 7),   // rsb.w r8, r4, r2, asr #7
+    shifted(opORN, 0, 11, 10, 8, LSL, 4), // orn.w r11, r10, r8, lsl #4
+    shifted(opSBC, 0, 3, 3, 11, LSR, 9),  // sbc.w r3, r3, r11, lsr #9
+    shifted(opORN, 0, 10, 15, 9, LSL, 2), // mvn.w r10, r9, lsl #2
+    shifted(opADC, 0, 2, 2, 12, ASR, 1),  // adc.w r2, r2, r12, asr #1
+    shifted(opSUB, 1, 12, 12, 4, LSL, 0), // subs.w r12, r12, r4
+    {0x4804},                             // ldr r0, [pc, #16]
+    {0xF8DF, 0x4100},                     // ldr.w r4, [pc, #256]
+    {0x4418},                             // add r0, r3
+  };
+  const std::vector<LoopCase> cases = {
+    {"no flags", {}},
+    // (r3 written just before each: eax holds it.)
+    {"EORS with LSR, ADC reads its carry",
+     {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opEOR, 1, 3, 3, 1, LSR, 3), {0xF142, 0x0200}}},
+    {"ANDS with LSL, BCS reads its carry",
+     {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opAND, 1, 3, 3, 2, LSL, 9), {0xD200}, {0x3201}}},
+    {"ORRS with ASR, its carry seen at the block's end only",
+     {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opORR, 1, 3, 3, 4, ASR, 5)}},
+    {"EORS with LSR, its carry replaced by ADDS",
+     {shifted(opORR, 0, 3, 15, 0, ROR, 9), shifted(opEOR, 1, 3, 3, 1, LSR, 7), {0x1889}}},
+    {"BICS with LSR, ADC reads its carry", {shifted(opBIC, 1, 4, 2, 1, LSR, 3), {0xF142, 0x0200}}},
+    {"ORNS with LSL, its carry seen at the block's end only", {shifted(opORN, 1, 11, 10, 8, LSL, 5)}},
+    {"MVNS with ASR, BCS reads its carry", {shifted(opORN, 1, 10, 15, 9, ASR, 2), {0xD200}, {0x3201}}},
+    {"a literal at an unaligned address", {{0xF8DF, 0x1102}}},                            // ldr.w r1, [pc, #258]
+    {"a literal at an unaligned address, UNALIGN_TRP set", {{0xF8DF, 0x1102}}, true},
+    {"a literal at an aligned address, UNALIGN_TRP set", {{0xF8DF, 0x1104}}, true},
+  };
+  runLoopCases(kind, body, cases, kSeed + 42);
+}
