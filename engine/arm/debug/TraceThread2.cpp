@@ -35,24 +35,30 @@ void TraceThread2::run()
     wrapped = false;
   }
   while (running.load()) {
-    QMutexLocker locker(lock);
-    const int want = int(bufferSize - writePosition);
-    const int got = link->read(ring.get() + writePosition, want);
-    if (got < 0) {
-      running = false;
-      break;
+    {
+      QMutexLocker locker(lock);
+      const int want = int(bufferSize - writePosition);
+      const int got = link->read(ring.get() + writePosition, want);
+      if (got < 0) {
+        running = false;
+        break;
+      }
+      writePosition += size_t(got);
+      if (writePosition >= bufferSize) {
+        writePosition = 0;
+        wrapped = true;
+      }
     }
-    writePosition += size_t(got);
-    if (writePosition >= bufferSize) {
-      writePosition = 0;
-      wrapped = true;
-    }
+    while (waiting.load() > 0 && running.load())
+      QThread::yieldCurrentThread();
   }
 }
 
 std::vector<uint8_t> TraceThread2::snapshot()
 {
+  ++waiting;
   QMutexLocker locker(lock);
+  --waiting;
   std::vector<uint8_t> bytes;
   if (wrapped) {
     bytes.resize(bufferSize);

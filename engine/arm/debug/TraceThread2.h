@@ -41,6 +41,10 @@ private:
   QMutex *lock;
   std::atomic<bool> running{false};
   std::atomic<bool> wrapped{false};
+  // Snapshots waiting for the lock: the thread does not take it again
+  // while one waits (the lock is not fair, and the thread holds it through
+  // every read of the link, so a waiting snapshot could wait for ever).
+  std::atomic<int> waiting{0};
   size_t writePosition = 0;
   std::unique_ptr<uint8_t[]> ring;
 };

@@ -16,10 +16,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <poll.h>
 #include <random>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -938,6 +942,49 @@ TEST(TraceThread2, CapturesWrapsAndStops)
   EXPECT_FALSE(second->isCapturing());
   EXPECT_EQ(second->snapshot(), std::vector<uint8_t>({1, 2, 3}));
   ::close(fds[0]);
+}
+
+// A link with nothing to read: each read waits out its time-out (as the
+// serial link's 1 ms does), then says so; it fails once told to.
+class QuietLink : public HDataLink
+{
+public:
+  std::atomic<bool> fail{false};
+  int read(void *, int) override
+  {
+    // (Busy, as a read polling the port is: the thread is on its processor
+    // when it lets the lock go.)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return fail ? -1 : 0;
+  }
+  int write(const void *, int count) override { return count; }
+};
+
+// The thread holds the lock through every read of the link; snapshots
+// taken meanwhile (the owner's, from the GUI thread) still get it.
+TEST(TraceThread2, SnapshotsGetTheLockWhileTheLinkIsQuiet)
+{
+  QuietLink link;
+  QMutex lock;
+  TraceThread2 thread(&link, &lock);
+  thread.startCapture();
+  std::atomic<int> taken{0};
+  auto snapshots = std::async(std::launch::async, [&]() {
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_TRUE(thread.snapshot().empty());
+      ++taken;
+    }
+  });
+  const bool inTime = snapshots.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const int takenInTime = taken.load();
+  // (Failing the link ends the capture and frees the lock for good.)
+  link.fail = true;
+  snapshots.wait();
+  EXPECT_TRUE(inTime) << "only " << takenInTime << " of 100 snapshots got the lock in 30 s";
+  EXPECT_TRUE(thread.wait(30000));
+  EXPECT_FALSE(thread.isCapturing());
 }
 
 TEST(ARMETMTracepoint, NeverSetInTheTarget)
