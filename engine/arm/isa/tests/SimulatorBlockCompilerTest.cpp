@@ -764,6 +764,20 @@ void startSysTick(CM3BaseSimulator &m, uint32_t reload)
   m.setSCS(CM3Simulator::SYST_CSR, 7);
 }
 
+// What the tests do to both machines between two runs (n: the run's
+// number): PendSV made pending every period-th run; PC moved to another of
+// the loop's entries (of entries at kStart) every fifth.
+void pendSVEvery(Machines &pair, uint32_t n, uint32_t period)
+{
+  if (n % period == period - 1)
+    pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+}
+void movePCEveryFifth(Machines &pair, uint32_t n, uint32_t entries)
+{
+  if (n % 5 == 4)
+    pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
+}
+
 } // namespace
 
 // Generated loops of the forms the compiler translates (and a few it
@@ -1094,8 +1108,7 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideACutBlockMatch)
       ASSERT_EQ(pair.run(1 + (n * 7) % 61), "") << "run " << n;
       switch (c.between) {
       case pendSV:
-        if (n % 5 == 4)
-          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        pendSVEvery(pair, n, 5);
         break;
       case debuggerWrite:
         if (n % 150 == 149) {
@@ -1195,12 +1208,10 @@ TEST_P(SimulatorBlockCompiler, RegisterCopiesMatchWhereverTheHandlersReadThem)
         }
         break;
       case pendSV:
-        if (n % 4 == 3)
-          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        pendSVEvery(pair, n, 4);
         break;
       case movePC:
-        if (n % 5 == 4)
-          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
+        movePCEveryFifth(pair, n, entries);
         break;
       default:
         break;
@@ -1428,8 +1439,7 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
         ++insideIT;
       switch (c.between) {
       case pendSV:
-        if (n % 5 == 4)
-          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        pendSVEvery(pair, n, 5);
         break;
       case debuggerReadsPSR: {
         uint32_t psr[3];
@@ -1538,12 +1548,10 @@ TEST_P(SimulatorBlockCompiler, RegisterWritesAreInTheFileWhereverItIsSeen)
         break;
       }
       case pendSV:
-        if (n % 4 == 3)
-          pair.each([](CM3BaseSimulator &m) { m.requestInterrupt(14); });
+        pendSVEvery(pair, n, 4);
         break;
       case movePC:
-        if (n % 5 == 4)
-          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
+        movePCEveryFifth(pair, n, entries);
         break;
       default:
         break;
