@@ -553,3 +553,107 @@ TEST(SimulatorRunRoundTrip, ComparingMachinesCountsNoWrite)
       EXPECT_EQ(trio.memory[i].flatMemory()->writeCount(), writes[i]) << "memory " << i;
   }
 }
+
+namespace {
+
+// A loop that sets no flag but reads all of them, so that the flags the
+// caller leaves in xPSR are the ones every block runs on and the ones a run
+// must leave there: add r1, r2; sub.w r7, r7, #1; cbz r7 (a side path);
+// add r6, r1 or udiv r6, r1, r0 (withDivide: r0 is 0, so the compiled
+// code leaves the rest of the block to the handlers there, which give 0
+// with DIV_0_TRP clear); then b<cc> over add r(3 + cc % 4), r1 for
+// every condition EQ to LE; b (the start).  The side path, the one place
+// that sets flags: movw r7, #32; cmp r1, r2; bge over add r3, r2; b (the
+// start).
+std::vector<uint16_t> flagReadingLoop(bool withDivide)
+{
+  std::vector<uint16_t> loop = {0x4411, 0xF1A7, 0x0701, 0 /* cbz */};
+  if (withDivide) {
+    loop.push_back(0xFBB1);
+    loop.push_back(0xF6F0);
+  } else {
+    loop.push_back(0x440E);
+  }
+  for (uint16_t cc = 0; cc < 14; ++cc) {
+    loop.push_back(uint16_t(0xD000 | (cc << 8)));
+    loop.push_back(uint16_t(0x4408 | (3 + cc % 4)));
+  }
+  const auto branchBack = [&]() {
+    loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  };
+  branchBack();
+  // cbz r7 (at offset 6): i:imm5:'0' is the side path's distance from
+  // the cbz's address + 4.
+  const uint32_t distance = 2 * uint32_t(loop.size()) - 10;
+  loop[3] = uint16_t(0xB100 | (((distance >> 6) & 1) << 9) | (((distance >> 1) & 0x1F) << 3) | 7);
+  for (uint16_t h : {0xF240, 0x0720, 0x4291, 0xDA00, 0x4413})
+    loop.push_back(h);
+  branchBack();
+  return loop;
+}
+
+} // namespace
+
+// While blocks run the flags are kept out of xPSR (deferred for the
+// handlers, in host registers in the compiled code), taken from it where a
+// run starts and put back where it ends; the compiled code may leave the
+// rest of a block to the handlers, and a chain may go from compiled blocks
+// to a block still run by its handlers and back.  Whatever the caller puts
+// in the flags between runs, every block must branch on them as the
+// processor's steps do, and a run must leave them as it found them.
+TEST(SimulatorRunRoundTrip, FlagsLeftInXPSRBetweenRunsAreReadAndKeptAsTheStepsDo)
+{
+  struct Case
+  {
+    const char *name;
+    bool withDivide; // a division by zero the compiled code leaves to the handlers
+    uint32_t count; // r7 at the start: the side path every count rounds (hardly ever run)
+  };
+  const Case cases[] = {
+    {"compiled blocks only", false, 0x7FFFFFFFu},
+    {"a division by zero the handlers go on at", true, 0x7FFFFFFFu},
+    {"a side path the handlers run between compiled blocks", false, 32},
+    {"both", true, 32},
+  };
+  const auto runCase = [&](const Kind *kind, const Case &c) {
+    Trio trio(*kind);
+    const std::vector<uint16_t> loop = flagReadingLoop(c.withDivide);
+    trio.code(kStart, loop);
+    trio.start();
+    trio.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      for (int i = 0; i <= 6; ++i)
+        r[i] = 0;
+      r[2] = 0x01234567u;
+      r[7] = c.count;
+    });
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(trio.run(300), "") << "warm-up run " << i;
+#if defined(__x86_64__) && defined(__linux__)
+    ASSERT_GT(trio.machine[0]->compiledBlocks(), 0u);
+#endif
+    uint32_t sidePaths = 0;
+    for (uint32_t n = 0; n < 64; ++n) {
+      // Every combination of N, Z, C and V, in an order that changes each
+      // flag alone as well as several at once.
+      const uint32_t nzcv = (n * 7) % 16;
+      trio.each([&](CM3BaseSimulator &m) {
+        m.registerFile.values[16] = (m.registerFile.values[16] & 0x0FFFFFFFu) | (nzcv << 28);
+      });
+      const uint32_t before = trio.machine[2]->registerFile.values[7];
+      ASSERT_EQ(trio.run(300), "") << "run " << n << " with NZCV " << nzcv;
+      const bool sidePath = trio.machine[2]->registerFile.values[7] > before;
+      if (!sidePath)
+        EXPECT_EQ(trio.machine[0]->registerFile.values[16] >> 28, nzcv) << "run " << n;
+      sidePaths += sidePath;
+    }
+    if (c.count == 32)
+      EXPECT_GT(sidePaths, 5u) << "the side path was not run";
+  };
+  for (const Kind *kind : {&kM3, &kM4F}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(kind->name) + ": " + c.name);
+      runCase(kind, c);
+    }
+  }
+}
