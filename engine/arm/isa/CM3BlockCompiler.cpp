@@ -1725,9 +1725,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
-    // Code may be entered here from another run: with nothing of an IT
-    // block pending, and eax set to the word the code takes it to hold.
-    if (entries && i && !(e.flags & CM3BaseSimulator::inIT) && !it) {
+    // Code may be entered here from another run, with eax set to the word
+    // the code takes it to hold.  Inside an IT block the run that stopped
+    // here left the IT state the entry runs in in ITSTATE, and the record
+    // of the instruction before it, which are what the code has here too.
+    if (entries && i) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());

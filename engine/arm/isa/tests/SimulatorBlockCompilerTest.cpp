@@ -2372,3 +2372,128 @@ TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
   };
   runLoopCases(kind, body, cases, kSeed + 42);
 }
+
+// Runs whose budgets end inside an IT block go on in the block's code from
+// the instruction they stopped before, in the IT state and with the record
+// (inITBlock, condition) the stopped run left: IT blocks of four
+// instructions that set the flags only outside one, a compare inside the
+// block that the conditions after it read, loads and stores inside one
+// (one load leaving the windows every other round), the floating-point
+// unit's operations inside one, cut before every instruction, with an
+// interrupt, SysTick or the debugger between runs.  The compiled machine,
+// the handlers and the processor's own steps agree.
+TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  struct Program
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    bool fpu; // only on a machine with the unit
+  };
+  const Program programs[] = {
+    // loop: adds r0, #1; lsls r1, r0, #30; itttt ne; addne r2, r2, r0;
+    //   lslne r3, r2, #1; movne r4, #7; subne r2, #3; cmp r3, r2;
+    //   itete hi; addhi r1, r1, r3; cmpls r1, r3; eorhi r3, r2; subls r3, #5;
+    //   str r3, [r7]; ldr r4, [r7]; adds r2, r2, r4; b loop
+    {"flags kept and a compare inside IT blocks",
+     {0x3001, 0x0781, 0xBF1F, 0x1812, 0x0053, 0x2407, 0x3A03, 0x4293, 0xBF8B, 0x18C9, 0x4299, 0x4053, 0x3B05,
+      0x603B, 0x683C, 0x1912, 0xE7EE},
+     false},
+    // loop: adds r0, #1; and.w r5, r0, #4; lsls r5, r5, #27; tst.w r0, #3;
+    //   ittee eq; ldreq r1, [r6]; addeq r1, r1, r0; strne r0, [r7, #8];
+    //   ldrne r1, [r7, #8]; adds r3, r3, r1; cmp r0, r3; ite cc; addcc r2, #1;
+    //   bcs loop; b loop
+    // (r6 is CPUID, which no window shows: the load leaves the code.)
+    {"loads and stores inside IT blocks, one ending in a branch",
+     {0x3001, 0xF000, 0x0504, 0x06ED, 0xF010, 0x0F03, 0xBF07, 0x6831, 0x1809, 0x60B8, 0x68B9, 0x185B, 0x4298,
+      0xBF34, 0x3201, 0xE7EF, 0xE7EE},
+     false},
+    // loop: adds r0, #1; vmov s0, r0; vcvt.f32.s32 s0, s0; vcmp.f32 s0, s1;
+    //   vmrs APSR_nzcv, fpscr; itte gt; vaddgt.f32 s1, s1, s0; vmovgt r1, s1;
+    //   vsuble.f32 s1, s1, s2; vstr s1, [r7]; ldr r2, [r7]; eors r3, r2; b loop
+    {"floating-point operations inside an IT block",
+     {0x3001, 0xEE00, 0x0A10, 0xEEB8, 0x0AC0, 0xEEB4, 0x0A60, 0xEEF1, 0xFA10, 0xBFC6, 0xEE70, 0x0A80, 0xEE10,
+      0x1A90, 0xEE70, 0x0AC1, 0xEDC7, 0x0A00, 0x683A, 0x4053, 0xE7EA},
+     true},
+  };
+  enum Between { nothing, pendSV, sysTick, debuggerReadsPSR, debuggerClearsIT };
+  const struct
+  {
+    const char *name;
+    Between between;
+  } betweens[] = {
+    {"nothing between runs", nothing},
+    {"PendSV made pending between runs", pendSV},
+    {"SysTick counting", sysTick},
+    {"the debugger reading and writing back xPSR between runs", debuggerReadsPSR},
+    // (The rest of the IT block then runs as instructions outside one.)
+    {"the debugger clearing ITSTATE between runs", debuggerClearsIT},
+  };
+  for (const Program &p : programs) {
+    if (p.fpu && !kind.fpu)
+      continue;
+    for (const auto &b : betweens) {
+      SCOPED_TRACE(std::string(p.name) + ", " + b.name);
+      Machines pair(kind, true);
+      pair.code(kStart, p.code);
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[0] = r[1] = r[2] = r[3] = 0;
+        r[6] = 0xE000ED00u; // CPUID
+        r[7] = kBase;
+        m.stopOnMemoryError = 0;
+        if (p.fpu) {
+          m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+          m.setSingleRegister(1, 10.0f);
+          m.setSingleRegister(2, 1.5f);
+        }
+        if (b.between == sysTick)
+          startSysTick(m, 23);
+      });
+      uint32_t insideIT = 0;
+      for (uint32_t n = 0; n < 1500; ++n) {
+        // (37 lengths: with the loops' 13 to 17 steps, every cut position.)
+        ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
+        std::string record;
+        const CM3BaseSimulator &m0 = *pair.machine[0], &m1 = *pair.machine[1];
+        if (m0.inITBlock != m1.inITBlock || m0.getCondition() != m1.getCondition())
+          record = "inITBlock " + std::to_string(m0.inITBlock) + " / " + std::to_string(m1.inITBlock) +
+                   ", condition " + std::to_string(m0.getCondition()) + " / " + std::to_string(m1.getCondition());
+        ASSERT_EQ(record, "") << "run " << n;
+        if (pair.machine[0]->registerFile.values[16] & 0x0600FC00u)
+          ++insideIT;
+        switch (b.between) {
+        case pendSV:
+          pendSVEvery(pair, n, 5);
+          break;
+        case debuggerReadsPSR:
+        case debuggerClearsIT: {
+          uint32_t psr[3];
+          for (int k = 0; k < pair.count; ++k)
+            psr[k] = pair.machine[k]->readRegister(16, 0);
+          ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
+          ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
+          if (b.between == debuggerClearsIT && n % 3 == 2)
+            psr[0] = psr[1] = psr[2] = psr[0] & ~0x0600FC00u;
+          for (int k = 0; k < pair.count; ++k)
+            pair.machine[k]->writeRegister(16, psr[k], 0);
+          break;
+        }
+        default:
+          break;
+        }
+      }
+      // Runs stopped inside IT blocks, and the loop went round.
+      EXPECT_GT(insideIT, 100u);
+      EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
+#if defined(__x86_64__) && defined(__linux__)
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+    }
+  }
+}
