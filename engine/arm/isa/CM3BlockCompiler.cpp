@@ -561,6 +561,19 @@ int32_t CM3BlockCompiler::at(const void *field) const
   return int32_t(static_cast<const char *>(field) - static_cast<const char *>(fields.anchor));
 }
 
+void CM3BlockCompiler::dropCode()
+{
+  ++epoch;
+  // (No block of the table keeps code of an older epoch, so that the code
+  // going on into a block needs only see that it has code.)
+  if (Block *const table = static_cast<Block *>(const_cast<void *>(fields.blockTable))) {
+    for (uint32_t i = 0; i <= fields.blockTableMask; ++i) {
+      table[i].compiled = table[i].compiledCut = nullptr;
+      table[i].compiledResume = nullptr;
+    }
+  }
+}
+
 void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -678,7 +691,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   if (used + size > bufferSize) {
     // Full: everything compiled so far is dropped (an older epoch's code
     // never runs again).
-    ++epoch;
+    dropCode();
     used = 0;
   }
   const long page = sysconf(_SC_PAGESIZE);
@@ -693,7 +706,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   std::memcpy(code, out.code.data(), out.code.size());
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
-    ++epoch;
+    dropCode();
     return nullptr;
   }
   used += size;
@@ -1158,6 +1171,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1);
+    // An IT block going on past the exit: the runner takes the rest.
+    const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
@@ -1186,10 +1201,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
     out.registerForm(0x85, true, RDX, RDX);
     plain.push_back(out.jump(E));
-    out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
-    out.load(RCX, RCX, 0);
-    out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
-    plain.push_back(out.jump(NE));
+    if (!fields.blockTable) {
+      out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
+      out.load(RCX, RCX, 0);
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
+      plain.push_back(out.jump(NE));
+    }
     if (dynamic)
       out.load(RCX, kRegisters, reg(15));
     else
@@ -1197,8 +1214,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
     out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
     plain.push_back(out.jump(A));
-    out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
-    plain.push_back(out.jump(NE));
+    // (The IT state here is the one the translation knows: each run of the
+    // code starts outside an IT block or, at an entry inside one, in the
+    // state the translation has there, and only the code changes it.)
+    if (itGoesOn)
+      plain.push_back(out.jump());
     out.load(RCX, RSP, kLoopedSlot);
     out.arithmeticImmediate(ADD, RCX, index);
     out.load(RSI, RSP, kBudgetSlot);

@@ -188,6 +188,9 @@ private:
   };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;
+  // A new epoch: the code of every block of the machine's table is
+  // dropped.
+  void dropCode();
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
   // The host's own code for the unit's data-processing operation d where

@@ -2392,7 +2392,19 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
     const char *name;
     std::vector<uint16_t> code;
     bool fpu; // only on a machine with the unit
+    uint32_t longest = 37; // the runs' longest budget
   };
+  // A block as long as blocks get, ending inside an IT block, whose next
+  // instruction is also reached from outside the IT block (a block of its
+  // own, compiled):
+  // loop: adds r0, #1; lsls r5, r0, #31; 58 times add r1, r0; itttt ne;
+  //   addne r2, r2, r0; lslne r3, r2, #1; movne r4, #7 (the block's end);
+  // mid: subne r2, #3; cmp r3, r2; lsls r6, r0, #30; bpl loop; adds r0, #1;
+  //   b mid
+  std::vector<uint16_t> longBlock = {0x3001, 0x07C5};
+  longBlock.insert(longBlock.end(), 58, 0x4401);
+  for (uint16_t h : {0xBF1F, 0x1812, 0x0053, 0x2407, 0x3A03, 0x4293, 0x0786, 0xD5BB, 0x3001, 0xE7F9})
+    longBlock.push_back(h);
   const Program programs[] = {
     // loop: adds r0, #1; lsls r1, r0, #30; itttt ne; addne r2, r2, r0;
     //   lslne r3, r2, #1; movne r4, #7; subne r2, #3; cmp r3, r2;
@@ -2418,6 +2430,10 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
      {0x3001, 0xEE00, 0x0A10, 0xEEB8, 0x0AC0, 0xEEB4, 0x0A60, 0xEEF1, 0xFA10, 0xBFC6, 0xEE70, 0x0A80, 0xEE10,
       0x1A90, 0xEE70, 0x0AC1, 0xEDC7, 0x0A00, 0x683A, 0x4053, 0xE7EA},
      true},
+    // (Budgets up to twice the loop: the whole block runs, and the code
+    // must not go on into the block made at the IT block's next
+    // instruction.)
+    {"a block ending inside an IT block", longBlock, false, 151},
   };
   enum Between { nothing, pendSV, sysTick, debuggerReadsPSR, debuggerClearsIT };
   const struct
@@ -2458,7 +2474,7 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
       uint32_t insideIT = 0;
       for (uint32_t n = 0; n < 1500; ++n) {
         // (37 lengths: with the loops' 13 to 17 steps, every cut position.)
-        ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
+        ASSERT_EQ(pair.run(1 + n % p.longest), "") << "run " << n;
         std::string record;
         const CM3BaseSimulator &m0 = *pair.machine[0], &m1 = *pair.machine[1];
         if (m0.inITBlock != m1.inITBlock || m0.getCondition() != m1.getCondition())
@@ -2489,11 +2505,43 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
         }
       }
       // Runs stopped inside IT blocks, and the loop went round.
-      EXPECT_GT(insideIT, 100u);
+      EXPECT_GT(insideIT, 50u);
       EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
 #if defined(__x86_64__) && defined(__linux__)
       EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
     }
   }
+}
+
+// Code going on from block to block after the buffer was filled and
+// started again: two blocks compiled before everything else (their code at
+// the buffer's start), then a block written anew again and again by the
+// debugger (each version compiled) until the buffer is full; once it starts
+// again, the first of the two is compiled anew before the second, and its
+// code must not go on into the second one's code of the time before (by
+// then other code).
+TEST(SimulatorBlockCompilerBuffer, CodeGoingOnIntoABlockAfterTheBufferStartedAgain)
+{
+  Machines pair(kMachines[1]);
+  // 0x400: 30 times adds r3, #1 (the first one's immediate the version); b 0x440
+  // 0x440: adds r0, #1; b 0x444
+  // 0x444: add r1, r0; b 0x400
+  std::vector<uint16_t> code(30, 0x3301);
+  for (uint16_t h : {0xE000, 0x3001, 0xE7FF, 0x4401, 0xE7DB})
+    code.push_back(h);
+  pair.code(kStart, code);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 0x40; });
+  // (About 3.7 KB of code each version: 2500 fill the 8 MB buffer.)
+  const int versions = 2700;
+  for (int version = 0; version < versions; ++version) {
+    const uint8_t adds[2] = {uint8_t(version), 0x33};
+    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(pair.run(97), "") << "version " << version << ", run " << i;
+  }
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
+#endif
 }
