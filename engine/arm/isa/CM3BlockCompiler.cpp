@@ -1189,11 +1189,33 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       miss.push_back(out.jump(NE));
     };
-    // (The first successor's hit goes straight on; the other one's and,
-    // where neither starts there, the block the runner's table holds
-    // there are tried out of its way, after the exit.)
+    // A block at the target can only be the one the runner's table holds
+    // at its place (the successors point there too): that one, the place
+    // known as the code is made for a known target, else found from PC (a
+    // return, which the successors hold for a caller or two only).  Without
+    // the table: the first successor's hit goes straight on, the other
+    // one's is tried out of its way, after the exit.
     std::vector<size_t> misses;
-    startsThere(slot, misses);
+    if (fields.blockTable && !dynamic) {
+      const Block *const entry =
+        static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      plain.push_back(out.jump(NE));
+    } else if (fields.blockTable) {
+      out.load(RCX, kRegisters, reg(15));
+      out.move(RAX, RCX);
+      out.shift(SHR, RAX, 1);
+      out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
+      out.moveImmediate(RDX, uint32_t(sizeof(Block)));
+      out.multiply(RAX, RDX);
+      out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
+      out.arithmetic64(ADD, RAX, RDX);
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      plain.push_back(out.jump(NE));
+    } else {
+      startsThere(slot, misses);
+    }
     const size_t foundAt = out.here();
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
@@ -1239,6 +1261,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const size_t plainAt = out.here();
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
+    if (misses.empty())
+      return;
     for (size_t jump : misses)
       out.bind(jump);
     if (slot) {
@@ -1248,28 +1272,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       for (size_t jump : other)
         out.bind(jump);
     }
-    if (fields.blockTable) {
-      if (dynamic) {
-        out.load(RCX, kRegisters, reg(15));
-        out.move(RAX, RCX);
-        out.shift(SHR, RAX, 1);
-        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
-        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
-        out.multiply(RAX, RDX);
-        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
-        out.arithmetic64(ADD, RAX, RDX);
-        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
-      } else {
-        const Block *const entry =
-          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
-        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
-        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
-      }
-      out.bindTo(out.jump(NE), plainAt);
-      out.bindTo(out.jump(), foundAt);
-    } else {
-      out.bindTo(out.jump(), plainAt);
-    }
+    out.bindTo(out.jump(), plainAt);
   };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);

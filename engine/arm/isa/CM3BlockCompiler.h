@@ -72,7 +72,8 @@ public:
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
     // The machine's blocks by address (the entry of address a: (a >> 1) &
     // blockTableMask; nullptr: none), where the code looks for the block
-    // to go on into when neither remembered successor starts there.
+    // to go on into (without it: the remembered successors).  The
+    // compiler drops the code of its blocks when it starts a new epoch.
     const void *blockTable = nullptr;
     uint32_t blockTableMask = 0;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr

@@ -2545,3 +2545,62 @@ TEST(SimulatorBlockCompilerBuffer, CodeGoingOnIntoABlockAfterTheBufferStartedAga
   EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
 #endif
 }
+
+// Two blocks whose addresses share a place in the runner's table: the hot
+// one is compiled and stands there when the code goes on from a block to
+// the other one now and then (at a branch's known target, or a return to
+// the address in LR); the code must leave it to the runner then (which
+// makes the other block there), not go on into the hot one.
+TEST_P(SimulatorBlockCompiler, BlocksSharingAPlaceInTheTableMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no BNE.W, BEQ.W on v6-M";
+  struct Piece
+  {
+    uint32_t address;
+    std::vector<uint16_t> code;
+  };
+  struct Case
+  {
+    const char *name;
+    std::vector<Piece> pieces;
+    int rare; // the register the rare path adds 1 to
+  };
+  const Case cases[] = {
+    // 0x400: adds r0, #1; lsls r4, r0, #25; beq.w 0x1600; b 0x600
+    // 0x600: adds r1, r1, r0; b 0x400
+    // 0x1600: adds r2, #1; b.w 0x400
+    {"a branch to 0x1600 beside the hot block at 0x600",
+     {{kStart, {0x3001, 0x0644, 0xF001, 0x80FC, 0xE0FA}}, {0x600, {0x1809, 0xE6FD}}, {0x1600, {0x3201, 0xF7FE, 0xBEFD}}},
+     2},
+    // 0x400: adds r0, #1; lsls r4, r0, #25; bne.w 0x500; bl 0x140c;
+    //   adds r3, #1; b 0x400
+    // 0x500: bl 0x140c; adds r1, r1, r0; b 0x400
+    // 0x140c: adds r2, #1; bx lr (its return to 0x40c now and then)
+    {"a return to 0x40c from the hot block at 0x140c",
+     {{kStart, {0x3001, 0x0644, 0xF040, 0x807C, 0xF001, 0xF800, 0x3301, 0xE7F7}},
+      {0x500, {0xF000, 0xFF84, 0x1809, 0xE77B}},
+      {0x140C, {0x3201, 0x4770}}},
+     3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true, {"RAM", "0x0", "0x4000", "RAM", "0x20000000", "0x2000"});
+    for (const Piece &piece : c.pieces)
+      pair.code(piece.address, piece.code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = r[3] = 0;
+    });
+    for (uint32_t n = 0; n < 600; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 300 : 1 + (n * 7) % 97), "") << "run " << n;
+    // (The rare path ran again and again.)
+    EXPECT_GT(pair.machine[0]->registerFile.values[c.rare], 50u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
