@@ -19,8 +19,8 @@
 // of its own, and the block's handlers go on from there.  Each block has
 // two codes: one for a budget that holds the whole block, one that stops
 // where a shorter budget ends, as the runner cuts a block short.  A block's
-// code goes straight on into the code of the block that followed it last
-// while the runner would run that block next.
+// code goes straight on into the code of the block the runner would run
+// next (the one its table holds at the address) while the runner would.
 //
 // The code lives in a buffer whose pages are never writable and executable
 // at once; without an x86-64 host, or when the buffer cannot be had, nothing
