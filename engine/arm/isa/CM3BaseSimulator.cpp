@@ -1120,8 +1120,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       // Host code for the block: it ends the block (or the chain), or
       // leaves the rest to the handlers from an entry on.  (It needs
       // neither the running block's code range nor an entry cut short:
-      // both are set for the handlers only.  It has no entry inside an IT
-      // block: a run going on there leaves the block to the handlers.)
+      // both are set for the handlers only.)
       compiledChainBlock = block;
       const uint64_t exit = startAt ? blockCompiler->resume(*block, r, budget - blockChainDone, startAt)
                                     : blockCompiler->run(*block, r, budget - blockChainDone);

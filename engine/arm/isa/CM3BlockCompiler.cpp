@@ -561,6 +561,19 @@ int32_t CM3BlockCompiler::at(const void *field) const
   return int32_t(static_cast<const char *>(field) - static_cast<const char *>(fields.anchor));
 }
 
+void CM3BlockCompiler::dropCode()
+{
+  ++epoch;
+  // (No block of the table keeps code of an older epoch, so that the code
+  // going on into a block needs only see that it has code.)
+  if (Block *const table = static_cast<Block *>(const_cast<void *>(fields.blockTable))) {
+    for (uint32_t i = 0; i <= fields.blockTableMask; ++i) {
+      table[i].compiled = table[i].compiledCut = nullptr;
+      table[i].compiledResume = nullptr;
+    }
+  }
+}
+
 void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -678,7 +691,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   if (used + size > bufferSize) {
     // Full: everything compiled so far is dropped (an older epoch's code
     // never runs again).
-    ++epoch;
+    dropCode();
     used = 0;
   }
   const long page = sysconf(_SC_PAGESIZE);
@@ -693,7 +706,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   std::memcpy(code, out.code.data(), out.code.size());
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
-    ++epoch;
+    dropCode();
     return nullptr;
   }
   used += size;
@@ -1158,6 +1171,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1);
+    // An IT block going on past the exit: the runner takes the rest.
+    const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
@@ -1174,11 +1189,33 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       miss.push_back(out.jump(NE));
     };
-    // (The first successor's hit goes straight on; the other one's and,
-    // where neither starts there, the block the runner's table holds
-    // there are tried out of its way, after the exit.)
+    // A block at the target can only be the one the runner's table holds
+    // at its place (the successors point there too): that one, the place
+    // known as the code is made for a known target, else found from PC (a
+    // return, which the successors hold for a caller or two only).  Without
+    // the table: the first successor's hit goes straight on, the other
+    // one's is tried out of its way, after the exit.
     std::vector<size_t> misses;
-    startsThere(slot, misses);
+    if (fields.blockTable && !dynamic) {
+      const Block *const entry =
+        static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+      plain.push_back(out.jump(NE));
+    } else if (fields.blockTable) {
+      out.load(RCX, kRegisters, reg(15));
+      out.move(RAX, RCX);
+      out.shift(SHR, RAX, 1);
+      out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
+      out.moveImmediate(RDX, uint32_t(sizeof(Block)));
+      out.multiply(RAX, RDX);
+      out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
+      out.arithmetic64(ADD, RAX, RDX);
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+      plain.push_back(out.jump(NE));
+    } else {
+      startsThere(slot, misses);
+    }
     const size_t foundAt = out.here();
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
@@ -1186,10 +1223,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
     out.registerForm(0x85, true, RDX, RDX);
     plain.push_back(out.jump(E));
-    out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
-    out.load(RCX, RCX, 0);
-    out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
-    plain.push_back(out.jump(NE));
+    if (!fields.blockTable) {
+      out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
+      out.load(RCX, RCX, 0);
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
+      plain.push_back(out.jump(NE));
+    }
     if (dynamic)
       out.load(RCX, kRegisters, reg(15));
     else
@@ -1197,8 +1236,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
     out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
     plain.push_back(out.jump(A));
-    out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
-    plain.push_back(out.jump(NE));
+    // (The IT state here is the one the translation knows: each run of the
+    // code starts outside an IT block or, at an entry inside one, in the
+    // state the translation has there, and only the code changes it.)
+    if (itGoesOn)
+      plain.push_back(out.jump());
     out.load(RCX, RSP, kLoopedSlot);
     out.arithmeticImmediate(ADD, RCX, index);
     out.load(RSI, RSP, kBudgetSlot);
@@ -1219,6 +1261,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const size_t plainAt = out.here();
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
+    if (misses.empty())
+      return;
     for (size_t jump : misses)
       out.bind(jump);
     if (slot) {
@@ -1228,28 +1272,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       for (size_t jump : other)
         out.bind(jump);
     }
-    if (fields.blockTable) {
-      if (dynamic) {
-        out.load(RCX, kRegisters, reg(15));
-        out.move(RAX, RCX);
-        out.shift(SHR, RAX, 1);
-        out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
-        out.moveImmediate(RDX, uint32_t(sizeof(Block)));
-        out.multiply(RAX, RDX);
-        out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
-        out.arithmetic64(ADD, RAX, RDX);
-        out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
-      } else {
-        const Block *const entry =
-          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
-        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
-        out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
-      }
-      out.bindTo(out.jump(NE), plainAt);
-      out.bindTo(out.jump(), foundAt);
-    } else {
-      out.bindTo(out.jump(), plainAt);
-    }
+    out.bindTo(out.jump(), plainAt);
   };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);
@@ -1725,9 +1748,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
-    // Code may be entered here from another run: with nothing of an IT
-    // block pending, and eax set to the word the code takes it to hold.
-    if (entries && i && !(e.flags & CM3BaseSimulator::inIT) && !it) {
+    // Code may be entered here from another run, with eax set to the word
+    // the code takes it to hold.  Inside an IT block the run that stopped
+    // here left the IT state the entry runs in in ITSTATE, and the record
+    // of the instruction before it, which are what the code has here too.
+    if (entries && i) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());

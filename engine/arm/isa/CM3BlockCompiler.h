@@ -19,8 +19,8 @@
 // of its own, and the block's handlers go on from there.  Each block has
 // two codes: one for a budget that holds the whole block, one that stops
 // where a shorter budget ends, as the runner cuts a block short.  A block's
-// code goes straight on into the code of the block that followed it last
-// while the runner would run that block next.
+// code goes straight on into the code of the block the runner would run
+// next (the one its table holds at the address) while the runner would.
 //
 // The code lives in a buffer whose pages are never writable and executable
 // at once; without an x86-64 host, or when the buffer cannot be had, nothing
@@ -72,7 +72,8 @@ public:
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
     // The machine's blocks by address (the entry of address a: (a >> 1) &
     // blockTableMask; nullptr: none), where the code looks for the block
-    // to go on into when neither remembered successor starts there.
+    // to go on into (without it: the remembered successors).  The
+    // compiler drops the code of its blocks when it starts a new epoch.
     const void *blockTable = nullptr;
     uint32_t blockTableMask = 0;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
@@ -188,6 +189,9 @@ private:
   };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;
+  // A new epoch: the code of every block of the machine's table is
+  // dropped.
+  void dropCode();
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
   // The host's own code for the unit's data-processing operation d where

@@ -2372,3 +2372,235 @@ TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
   };
   runLoopCases(kind, body, cases, kSeed + 42);
 }
+
+// Runs whose budgets end inside an IT block go on in the block's code from
+// the instruction they stopped before, in the IT state and with the record
+// (inITBlock, condition) the stopped run left: IT blocks of four
+// instructions that set the flags only outside one, a compare inside the
+// block that the conditions after it read, loads and stores inside one
+// (one load leaving the windows every other round), the floating-point
+// unit's operations inside one, cut before every instruction, with an
+// interrupt, SysTick or the debugger between runs.  The compiled machine,
+// the handlers and the processor's own steps agree.
+TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  struct Program
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    bool fpu; // only on a machine with the unit
+    uint32_t longest = 37; // the runs' longest budget
+  };
+  // A block as long as blocks get, ending inside an IT block, whose next
+  // instruction is also reached from outside the IT block (a block of its
+  // own, compiled):
+  // loop: adds r0, #1; lsls r5, r0, #31; 58 times add r1, r0; itttt ne;
+  //   addne r2, r2, r0; lslne r3, r2, #1; movne r4, #7 (the block's end);
+  // mid: subne r2, #3; cmp r3, r2; lsls r6, r0, #30; bpl loop; adds r0, #1;
+  //   b mid
+  std::vector<uint16_t> longBlock = {0x3001, 0x07C5};
+  longBlock.insert(longBlock.end(), 58, 0x4401);
+  for (uint16_t h : {0xBF1F, 0x1812, 0x0053, 0x2407, 0x3A03, 0x4293, 0x0786, 0xD5BB, 0x3001, 0xE7F9})
+    longBlock.push_back(h);
+  const Program programs[] = {
+    // loop: adds r0, #1; lsls r1, r0, #30; itttt ne; addne r2, r2, r0;
+    //   lslne r3, r2, #1; movne r4, #7; subne r2, #3; cmp r3, r2;
+    //   itete hi; addhi r1, r1, r3; cmpls r1, r3; eorhi r3, r2; subls r3, #5;
+    //   str r3, [r7]; ldr r4, [r7]; adds r2, r2, r4; b loop
+    {"flags kept and a compare inside IT blocks",
+     {0x3001, 0x0781, 0xBF1F, 0x1812, 0x0053, 0x2407, 0x3A03, 0x4293, 0xBF8B, 0x18C9, 0x4299, 0x4053, 0x3B05,
+      0x603B, 0x683C, 0x1912, 0xE7EE},
+     false},
+    // loop: adds r0, #1; and.w r5, r0, #4; lsls r5, r5, #27; tst.w r0, #3;
+    //   ittee eq; ldreq r1, [r6]; addeq r1, r1, r0; strne r0, [r7, #8];
+    //   ldrne r1, [r7, #8]; adds r3, r3, r1; cmp r0, r3; ite cc; addcc r2, #1;
+    //   bcs loop; b loop
+    // (r6 is CPUID, which no window shows: the load leaves the code.)
+    {"loads and stores inside IT blocks, one ending in a branch",
+     {0x3001, 0xF000, 0x0504, 0x06ED, 0xF010, 0x0F03, 0xBF07, 0x6831, 0x1809, 0x60B8, 0x68B9, 0x185B, 0x4298,
+      0xBF34, 0x3201, 0xE7EF, 0xE7EE},
+     false},
+    // loop: adds r0, #1; vmov s0, r0; vcvt.f32.s32 s0, s0; vcmp.f32 s0, s1;
+    //   vmrs APSR_nzcv, fpscr; itte gt; vaddgt.f32 s1, s1, s0; vmovgt r1, s1;
+    //   vsuble.f32 s1, s1, s2; vstr s1, [r7]; ldr r2, [r7]; eors r3, r2; b loop
+    {"floating-point operations inside an IT block",
+     {0x3001, 0xEE00, 0x0A10, 0xEEB8, 0x0AC0, 0xEEB4, 0x0A60, 0xEEF1, 0xFA10, 0xBFC6, 0xEE70, 0x0A80, 0xEE10,
+      0x1A90, 0xEE70, 0x0AC1, 0xEDC7, 0x0A00, 0x683A, 0x4053, 0xE7EA},
+     true},
+    // (Budgets up to twice the loop: the whole block runs, and the code
+    // must not go on into the block made at the IT block's next
+    // instruction.)
+    {"a block ending inside an IT block", longBlock, false, 151},
+  };
+  enum Between { nothing, pendSV, sysTick, debuggerReadsPSR, debuggerClearsIT };
+  const struct
+  {
+    const char *name;
+    Between between;
+  } betweens[] = {
+    {"nothing between runs", nothing},
+    {"PendSV made pending between runs", pendSV},
+    {"SysTick counting", sysTick},
+    {"the debugger reading and writing back xPSR between runs", debuggerReadsPSR},
+    // (The rest of the IT block then runs as instructions outside one.)
+    {"the debugger clearing ITSTATE between runs", debuggerClearsIT},
+  };
+  for (const Program &p : programs) {
+    if (p.fpu && !kind.fpu)
+      continue;
+    for (const auto &b : betweens) {
+      SCOPED_TRACE(std::string(p.name) + ", " + b.name);
+      Machines pair(kind, true);
+      pair.code(kStart, p.code);
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[0] = r[1] = r[2] = r[3] = 0;
+        r[6] = 0xE000ED00u; // CPUID
+        r[7] = kBase;
+        m.stopOnMemoryError = 0;
+        if (p.fpu) {
+          m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+          m.setSingleRegister(1, 10.0f);
+          m.setSingleRegister(2, 1.5f);
+        }
+        if (b.between == sysTick)
+          startSysTick(m, 23);
+      });
+      uint32_t insideIT = 0;
+      for (uint32_t n = 0; n < 1500; ++n) {
+        // (37 lengths: with the loops' 13 to 17 steps, every cut position.)
+        ASSERT_EQ(pair.run(1 + n % p.longest), "") << "run " << n;
+        std::string record;
+        const CM3BaseSimulator &m0 = *pair.machine[0], &m1 = *pair.machine[1];
+        if (m0.inITBlock != m1.inITBlock || m0.getCondition() != m1.getCondition())
+          record = "inITBlock " + std::to_string(m0.inITBlock) + " / " + std::to_string(m1.inITBlock) +
+                   ", condition " + std::to_string(m0.getCondition()) + " / " + std::to_string(m1.getCondition());
+        ASSERT_EQ(record, "") << "run " << n;
+        if (pair.machine[0]->registerFile.values[16] & 0x0600FC00u)
+          ++insideIT;
+        switch (b.between) {
+        case pendSV:
+          pendSVEvery(pair, n, 5);
+          break;
+        case debuggerReadsPSR:
+        case debuggerClearsIT: {
+          uint32_t psr[3];
+          for (int k = 0; k < pair.count; ++k)
+            psr[k] = pair.machine[k]->readRegister(16, 0);
+          ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
+          ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
+          if (b.between == debuggerClearsIT && n % 3 == 2)
+            psr[0] = psr[1] = psr[2] = psr[0] & ~0x0600FC00u;
+          for (int k = 0; k < pair.count; ++k)
+            pair.machine[k]->writeRegister(16, psr[k], 0);
+          break;
+        }
+        default:
+          break;
+        }
+      }
+      // Runs stopped inside IT blocks, and the loop went round.
+      EXPECT_GT(insideIT, 50u);
+      EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
+#if defined(__x86_64__) && defined(__linux__)
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+    }
+  }
+}
+
+// Code going on from block to block after the buffer was filled and
+// started again: two blocks compiled before everything else (their code at
+// the buffer's start), then a block written anew again and again by the
+// debugger (each version compiled) until the buffer is full; once it starts
+// again, the first of the two is compiled anew before the second, and its
+// code must not go on into the second one's code of the time before (by
+// then other code).
+TEST(SimulatorBlockCompilerBuffer, CodeGoingOnIntoABlockAfterTheBufferStartedAgain)
+{
+  Machines pair(kMachines[1]);
+  // 0x400: 30 times adds r3, #1 (the first one's immediate the version); b 0x440
+  // 0x440: adds r0, #1; b 0x444
+  // 0x444: add r1, r0; b 0x400
+  std::vector<uint16_t> code(30, 0x3301);
+  for (uint16_t h : {0xE000, 0x3001, 0xE7FF, 0x4401, 0xE7DB})
+    code.push_back(h);
+  pair.code(kStart, code);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 0x40; });
+  // (About 3.7 KB of code each version: 2500 fill the 8 MB buffer.)
+  const int versions = 2700;
+  for (int version = 0; version < versions; ++version) {
+    const uint8_t adds[2] = {uint8_t(version), 0x33};
+    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(pair.run(97), "") << "version " << version << ", run " << i;
+  }
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
+#endif
+}
+
+// Two blocks whose addresses share a place in the runner's table: the hot
+// one is compiled and stands there when the code goes on from a block to
+// the other one now and then (at a branch's known target, or a return to
+// the address in LR); the code must leave it to the runner then (which
+// makes the other block there), not go on into the hot one.
+TEST_P(SimulatorBlockCompiler, BlocksSharingAPlaceInTheTableMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no BNE.W, BEQ.W on v6-M";
+  struct Piece
+  {
+    uint32_t address;
+    std::vector<uint16_t> code;
+  };
+  struct Case
+  {
+    const char *name;
+    std::vector<Piece> pieces;
+    int rare; // the register the rare path adds 1 to
+  };
+  const Case cases[] = {
+    // 0x400: adds r0, #1; lsls r4, r0, #25; beq.w 0x1600; b 0x600
+    // 0x600: adds r1, r1, r0; b 0x400
+    // 0x1600: adds r2, #1; b.w 0x400
+    {"a branch to 0x1600 beside the hot block at 0x600",
+     {{kStart, {0x3001, 0x0644, 0xF001, 0x80FC, 0xE0FA}}, {0x600, {0x1809, 0xE6FD}}, {0x1600, {0x3201, 0xF7FE, 0xBEFD}}},
+     2},
+    // 0x400: adds r0, #1; lsls r4, r0, #25; bne.w 0x500; bl 0x140c;
+    //   adds r3, #1; b 0x400
+    // 0x500: bl 0x140c; adds r1, r1, r0; b 0x400
+    // 0x140c: adds r2, #1; bx lr (its return to 0x40c now and then)
+    {"a return to 0x40c from the hot block at 0x140c",
+     {{kStart, {0x3001, 0x0644, 0xF040, 0x807C, 0xF001, 0xF800, 0x3301, 0xE7F7}},
+      {0x500, {0xF000, 0xFF84, 0x1809, 0xE77B}},
+      {0x140C, {0x3201, 0x4770}}},
+     3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true, {"RAM", "0x0", "0x4000", "RAM", "0x20000000", "0x2000"});
+    for (const Piece &piece : c.pieces)
+      pair.code(piece.address, piece.code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = r[3] = 0;
+    });
+    for (uint32_t n = 0; n < 600; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 300 : 1 + (n * 7) % 97), "") << "run " << n;
+    // (The rare path ran again and again.)
+    EXPECT_GT(pair.machine[0]->registerFile.values[c.rare], 50u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
