@@ -88,8 +88,10 @@ public:
   // scratch register is stale (stale[host]) until it is loaded again.
   int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool stale[16] = {};
-  // How often the code reads or writes each register (the analysis counts).
+  // How often the code reads or writes each register (the analysis counts),
+  // and how many of its translations use rsi and rdi as scratch registers.
   uint32_t uses[15] = {};
+  uint32_t scratchUses = 0;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
   int copyOf(int32_t disp)
@@ -621,15 +623,26 @@ void *CM3BlockCompiler::compile(const Block &block)
     Emitter analysis;
     if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
-    // The registers the code reads and writes most (at least 3 times) get
+    // The registers the code reads and writes most (at least 3 times, or
+    // once in a block that loops back to its start and uses no scratch
+    // registers, where the copies are loaded once for all its rounds) get
     // copies in host registers.
+    bool loops = false;
+    for (uint32_t i = 0; i < block.count; ++i) {
+      const BlockEntry &e = block.entries[i];
+      if ((e.d.operation == D::branch || e.d.operation == D::branchConditional ||
+           e.d.operation == D::compareBranchZero) &&
+          e.address + 4 + e.d.imm == block.start)
+        loops = true;
+    }
+    const uint32_t least = loops && !analysis.scratchUses ? 1 : 3;
     uint32_t order[15];
     for (uint32_t n = 0; n < 15; ++n)
       order[n] = n;
     std::stable_sort(order, order + 15,
                      [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
     for (uint32_t k = 0; k < kCopies; ++k)
-      if (analysis.uses[order[k]] >= 3)
+      if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
   }
   uint32_t live = allFlags;
@@ -1856,6 +1869,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.arithmetic(AND, h, RCX);
         }
       }
+    } else if (op != 13 && d.rn != d.rd && (!plain || d.rm == d.rd)) {
+      // A commutative operation with rn another register: the operand made
+      // in h (from rm, which may be rd itself), then rn to it.
+      if (!plain)
+        shifted(h);
+      operateWith(kHostOperation[op], h, rn);
     } else {
       // (rm the same as rd but not rn: rm to ecx before h takes rn.)
       int operand = -1;
@@ -1951,6 +1970,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       [[fallthrough]];
     default:
       scratch = true;
+      ++out.scratchUses;
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
