@@ -1869,9 +1869,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.arithmetic(AND, h, RCX);
         }
       }
-    } else if (op != 13 && d.rn != d.rd && (!plain || d.rm == d.rd)) {
+    } else if (op != 13 && d.rn != d.rd && (plain == (d.rm == d.rd) || (op == 4 && d.rm == d.rd))) {
       // A commutative operation with rn another register: the operand made
-      // in h (from rm, which may be rd itself), then rn to it.
+      // in h (rm shifted, rm another register; or rd itself), then rn to it.
+      // (rd shifted in place in h only for EOR, as CRC's by bits: for the
+      // others it measured slower on soft float's code.)
       if (!plain)
         shifted(h);
       operateWith(kHostOperation[op], h, rn);

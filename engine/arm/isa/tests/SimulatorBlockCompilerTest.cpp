@@ -2488,6 +2488,9 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     extract(false, 5, 3, 1, 30),           // ubfx r5, r3, #1, #30
     extract(true, 2, 4, 30, 1),            // sbfx r2, r4, #30, #1
     shifted(opEOR, 0, 2, 2, 1, LSL, 0),    // eor.w r2, r2, r1
+    shifted(opEOR, 0, 2, 3, 2, LSR, 1),    // eor.w r2, r3, r2, lsr #1
+    shifted(opEOR, 1, 4, 1, 4, ROR, 9),    // eors.w r4, r1, r4, ror #9
+    shifted(opORR, 0, 5, 1, 5, LSL, 7),    // orr.w r5, r1, r5, lsl #7
   };
   const std::vector<LoopCase> cases = {
     {"no flags", {}},
