@@ -2059,6 +2059,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           putNZ(h);
           break;
         }
+        if (d.x <= 1 || d.x == 8 || d.x == 10 || d.x == 11 || d.x == 12) {
+          // AND, EOR, ORR, TST, CMP and CMN in eax, rm straight from its
+          // copy or the file.
+          static const uint8_t kHostOperation[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, AND, 0, SUB, ADD, OR};
+          out.load(RAX, kRegisters, reg(d.rd));
+          operateWith(kHostOperation[d.x], RAX, reg(d.rm));
+          if (d.x == 10 || d.x == 11) {
+            putC(d.x == 10 ? AE : B);
+            putV();
+          }
+          if (d.x <= 1 || d.x == 12)
+            out.store(kRegisters, reg(d.rd), RAX);
+          putNZ(RAX);
+          break;
+        }
       }
       out.load(RAX, kRegisters, reg(d.rd));
       out.load(RCX, kRegisters, reg(d.rm));

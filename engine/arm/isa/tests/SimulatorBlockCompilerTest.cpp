@@ -2398,7 +2398,8 @@ std::vector<uint16_t> extract(bool isSigned, uint32_t rd, uint32_t rn, uint32_t 
 } // namespace
 
 // Results made straight in the host copies of r1-r5 (the loop's most used
-// registers, so they have copies; r6-r9 have none): each operation with rd
+// registers, so they have copies; r6-r9 have none), and in eax beside
+// them for rd without a copy and the compares: each operation with rd
 // the same as rn, as rm, as both and as neither, its other operands from
 // copies and from the file, by a 16-bit and a 32-bit encoding, of an
 // immediate, a register and a shifted register, moves and bit fields of
@@ -2443,6 +2444,11 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     {0x4609}, // mov r1, r1
     {0x4329}, // orrs r1, r5
     {0x4013}, // ands r3, r2
+    {0x404E}, // eors r6, r1
+    {0x4037}, // ands r7, r6
+    {0x423F}, // tst r7, r7
+    {0x42D6}, // cmn r6, r2
+    {0x42B1}, // cmp r1, r6 (its flags read by the cases' tails)
   };
   const std::vector<std::vector<uint16_t>> wide = {
     shifted(opAND, 0, 2, 2, 3, LSL, 0),    // and.w r2, r2, r3
