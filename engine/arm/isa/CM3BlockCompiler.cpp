@@ -455,6 +455,17 @@ public:
     byte(0x0F);
     byte(0xC8 + (dst & 7));
   }
+  // The same from any register (a byte of rsp, rbp, rsi or rdi with its
+  // REX prefix, without which it would name ah, ch, dh or bh).
+  void extendRegister(uint32_t opcode, int dst, int src)
+  {
+    const uint32_t r = 0x40 | ((dst & 8) ? 4 : 0) | ((src & 8) ? 1 : 0);
+    if (r != 0x40 || ((opcode == 0xB6 || opcode == 0xBE) && src >= RSP && src <= RDI))
+      byte(r);
+    byte(0x0F);
+    byte(opcode);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+  }
   void bitScanReverse(int dst, int src) { registerForm(0xBD, false, dst, src, true); }
   // CF := bit of the word at [base + disp]
   void bitTestMemory(int base, int32_t disp, uint32_t bit)
@@ -2025,11 +2036,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putNZ(RAX);
       break;
     }
-    case D::moveImmediate:
-      out.moveImmediate(RAX, d.imm);
-      out.store(kRegisters, reg(d.rd), RAX);
-      putNZ(RAX);
+    case D::moveImmediate: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.moveImmediate(r, d.imm);
+      out.store(kRegisters, reg(d.rd), r);
+      putNZ(r);
       break;
+    }
     case D::dataProcessing16: {
       {
         // AND, EOR, ORR, BIC, MUL and MVN in rd's copy where it has one.
@@ -2124,11 +2139,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putNZ(RAX);
       break;
     }
-    case D::extend16:
-      out.load(RAX, kRegisters, reg(d.rm));
-      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xBE : d.x == 2 ? 0xB7 : 0xB6, RAX, RAX);
-      out.store(kRegisters, reg(d.rd), RAX);
+    case D::extend16: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rm));
+      out.extendRegister(d.x == 0 ? 0xBF : d.x == 1 ? 0xBE : d.x == 2 ? 0xB7 : 0xB6, r, r);
+      out.store(kRegisters, reg(d.rd), r);
       break;
+    }
     case D::addHigh: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
@@ -2165,26 +2184,34 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
       setRegister(d.rd, RAX);
       break;
-    case D::addToRegister:
-      out.load(RAX, kRegisters, reg(d.rn));
-      out.arithmeticImmediate(ADD, RAX, d.imm);
-      setRegister(d.rd, RAX);
+    case D::addToRegister: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rn));
+      out.arithmeticImmediate(ADD, r, d.imm);
+      setRegister(d.rd, r);
       break;
+    }
     case D::adjustStack:
       out.load(RAX, kRegisters, reg(13));
       out.arithmeticImmediate(ADD, RAX, d.imm);
       setRegister(13, RAX);
       break;
-    case D::moveWide:
+    case D::moveWide: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
       if (d.x) {
-        out.load(RAX, kRegisters, reg(d.rd));
-        out.arithmeticImmediate(AND, RAX, 0xFFFF);
-        out.arithmeticImmediate(OR, RAX, d.imm << 16);
+        out.load(r, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(AND, r, 0xFFFF);
+        out.arithmeticImmediate(OR, r, d.imm << 16);
       } else {
-        out.moveImmediate(RAX, d.imm);
+        out.moveImmediate(r, d.imm);
       }
-      setRegister(d.rd, RAX);
+      setRegister(d.rd, r);
       break;
+    }
     case D::dataImmediate:
     case D::dataShifted: {
       {
@@ -2686,15 +2713,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.store(kRegisters, reg(d.rd), RAX);
       break;
     }
-    case D::extend32:
-      out.load(RAX, kRegisters, reg(d.rm));
+    case D::extend32: {
+      // (In rd's copy where it has one and rn is another register.)
+      const int h = d.rn == d.rd ? -1 : copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rm));
       if (d.imm & 31)
-        out.shift(ROR, RAX, d.imm & 31);
-      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xB7 : d.x == 4 ? 0xBE : 0xB6, RAX, RAX);
-      if (d.rn != 15)
-        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rn));
-      out.store(kRegisters, reg(d.rd), RAX);
+        out.shift(ROR, r, d.imm & 31);
+      out.extendRegister(d.x == 0 ? 0xBF : d.x == 1 ? 0xB7 : d.x == 4 ? 0xBE : 0xB6, r, r);
+      if (d.rn != 15) {
+        if (h >= 0)
+          operateWith(ADD, r, reg(d.rn));
+        else
+          out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rn));
+      }
+      out.store(kRegisters, reg(d.rd), r);
       break;
+    }
     case D::bitField: {
       const uint32_t mask = d.y >= 32 ? 0xFFFFFFFFu : (1u << d.y) - 1;
       const uint32_t lsb = d.imm & 31;

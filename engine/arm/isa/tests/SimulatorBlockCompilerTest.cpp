@@ -2448,6 +2448,15 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     {0x4037}, // ands r7, r6
     {0x423F}, // tst r7, r7
     {0x42D6}, // cmn r6, r2
+    {0x214D}, // movs r1, #77
+    {0xB2E1}, // uxtb r1, r4
+    {0xB2CA}, // uxtb r2, r1
+    {0xB25B}, // sxtb r3, r3
+    {0xB2EC}, // uxtb r4, r5
+    {0xB255}, // sxtb r5, r2
+    {0xB294}, // uxth r4, r2
+    {0xB225}, // sxth r5, r4
+    {0xAA04}, // add r2, sp, #16
     {0x42B1}, // cmp r1, r6 (its flags read by the cases' tails)
   };
   const std::vector<std::vector<uint16_t>> wide = {
@@ -2497,6 +2506,18 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     shifted(opEOR, 0, 2, 3, 2, LSR, 1),    // eor.w r2, r3, r2, lsr #1
     shifted(opEOR, 1, 4, 1, 4, ROR, 9),    // eors.w r4, r1, r4, ror #9
     shifted(opORR, 0, 5, 1, 5, LSL, 7),    // orr.w r5, r1, r5, lsl #7
+    {0xFA5F, 0xF192},                      // uxtb.w r1, r2, ror #8
+    {0xFA53, 0xF282},                      // uxtab r2, r3, r2
+    {0xFA13, 0xF3A4},                      // uxtah r3, r3, r4, ror #16
+    {0xFA4F, 0xF485},                      // sxtb.w r4, r5
+    {0xFA0F, 0xF5B1},                      // sxth.w r5, r1, ror #24
+    {0xFA4F, 0xF383},                      // sxtb.w r3, r3
+    {0xFA5F, 0xF282},                      // uxtb.w r2, r2
+    {0xF241, 0x2134},                      // movw r1, #0x1234
+    {0xF6CB, 0x61EF},                      // movt r1, #0xBEEF
+    {0xF2C1, 0x2230},                      // movt r2, #0x1230
+    {0xF203, 0x1323},                      // addw r3, r3, #0x123
+    {0xF201, 0x04FF},                      // addw r4, r1, #0xFF
   };
   const std::vector<LoopCase> cases = {
     {"no flags", {}},
