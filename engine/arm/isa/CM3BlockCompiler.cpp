@@ -62,6 +62,17 @@ bool hostAndNot()
 #endif
 }
 
+// Whether the host has LZCNT (ABM): the leading zeros of a word, 32 for 0.
+bool hostLeadingZeros()
+{
+#ifdef CM3_BLOCK_COMPILER
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("abm") != 0);
+  return has;
+#else
+  return false;
+#endif
+}
+
 } // namespace
 
 // A direct x86-64 encoder of the few forms the translations use; every
@@ -467,6 +478,12 @@ public:
     byte(0xC0 | ((dst & 7) << 3) | (src & 7));
   }
   void bitScanReverse(int dst, int src) { registerForm(0xBD, false, dst, src, true); }
+  // dst := the leading zeros of src (LZCNT).
+  void leadingZeros(int dst, int src)
+  {
+    byte(0xF3);
+    registerForm(0xBD, false, dst, src, true);
+  }
   // CF := bit of the word at [base + disp]
   void bitTestMemory(int base, int32_t disp, uint32_t bit)
   {
@@ -2666,7 +2683,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       break;
     }
-    case D::multiply32:
+    case D::multiply32: {
+      // MUL and MLA (rd not the added register) in rd's copy where it has
+      // one: h takes whichever factor is not rd, times the other.
+      const int h = copyFor(d.rd);
+      if (h >= 0 && (d.x == 0 || (d.x == 1 && d.y != d.rd))) {
+        const int32_t by = d.rm == d.rd ? reg(d.rn) : reg(d.rm);
+        if (d.rm != d.rd && d.rn != d.rd)
+          out.load(h, kRegisters, reg(d.rn));
+        const int copy = out.currentCopy(by);
+        if (copy >= 0) {
+          out.multiply(h, copy);
+        } else if (out.holds(by)) {
+          out.elided.push_back(out.here());
+          out.multiply(h, RAX);
+        } else {
+          out.memoryForm(0xAF, false, h, kRegisters, by, true);
+        }
+        if (d.x == 1)
+          operateWith(ADD, h, reg(d.y));
+        out.store(kRegisters, reg(d.rd), h);
+        break;
+      }
       out.load(RAX, kRegisters, reg(d.rn));
       out.load(RCX, kRegisters, reg(d.rm));
       out.multiply(RAX, RCX);
@@ -2679,6 +2717,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       out.store(kRegisters, reg(d.rd), RAX);
       break;
+    }
     case D::divide: {
       // A zero divisor is the handlers' (0, or the trap).
       out.load(RCX, kRegisters, reg(d.rm));
@@ -2703,6 +2742,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::countLeadingZeros: {
+      if (hostLeadingZeros()) {
+        // (In rd's copy where it has one, from rm's copy or the file.)
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        int from = out.currentCopy(reg(d.rm));
+        if (from < 0) {
+          out.load(RCX, kRegisters, reg(d.rm));
+          from = RCX;
+        }
+        out.leadingZeros(r, from);
+        out.store(kRegisters, reg(d.rd), r);
+        break;
+      }
       out.load(RCX, kRegisters, reg(d.rm));
       out.moveImmediate(RAX, 32);
       out.test(RCX, RCX);

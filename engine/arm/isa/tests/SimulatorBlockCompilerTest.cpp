@@ -2481,6 +2481,7 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     shifted(opSUB, 1, 4, 5, 1, LSL, 0),    // subs.w r4, r5, r1
     shifted(opEOR, 1, 5, 5, 3, LSL, 0),    // eors.w r5, r5, r3
     shifted(opSUB, 0, 1, 1, 1, LSL, 0),    // sub.w r1, r1, r1
+    {0xFAB1, 0xF481},                      // clz r4, r1 (of 0)
     shifted(opADD, 0, 1, 2, 2, LSR, 31),   // add.w r1, r2, r2, lsr #31
     immediate(opAND, 0, 1, 1, 0x0FF),      // and.w r1, r1, #0xFF
     immediate(opBIC, 0, 2, 3, 0x47F),      // bic.w r2, r3, #0xFF000000
@@ -2518,6 +2519,16 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     {0xF2C1, 0x2230},                      // movt r2, #0x1230
     {0xF203, 0x1323},                      // addw r3, r3, #0x123
     {0xF201, 0x04FF},                      // addw r4, r1, #0xFF
+    {0xFB02, 0xF103},                      // mul r1, r2, r3
+    {0xFB01, 0xF202},                      // mul r2, r1, r2
+    {0xFB03, 0xF306},                      // mul r3, r3, r6
+    {0xFB06, 0x5407},                      // mla r4, r6, r7, r5
+    {0xFB04, 0x4505},                      // mla r5, r4, r5, r4
+    {0xFB05, 0x5506},                      // mla r5, r5, r6, r5
+    {0xFAB2, 0xF182},                      // clz r1, r2
+    {0xFAB6, 0xF286},                      // clz r2, r6
+    {0xFAB3, 0xF383},                      // clz r3, r3
+    {0xFAB1, 0xF881},                      // clz r8, r1
   };
   const std::vector<LoopCase> cases = {
     {"no flags", {}},
