@@ -51,6 +51,28 @@ bool hostRotateX()
 #endif
 }
 
+// Whether the host has ANDN (BMI1): dst := ~a & b in one instruction.
+bool hostAndNot()
+{
+#ifdef CM3_BLOCK_COMPILER
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("bmi") != 0);
+  return has;
+#else
+  return false;
+#endif
+}
+
+// Whether the host has LZCNT (ABM): the leading zeros of a word, 32 for 0.
+bool hostLeadingZeros()
+{
+#ifdef CM3_BLOCK_COMPILER
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("abm") != 0);
+  return has;
+#else
+  return false;
+#endif
+}
+
 } // namespace
 
 // A direct x86-64 encoder of the few forms the translations use; every
@@ -77,8 +99,10 @@ public:
   // scratch register is stale (stale[host]) until it is loaded again.
   int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool stale[16] = {};
-  // How often the code reads or writes each register (the analysis counts).
+  // How often the code reads or writes each register (the analysis counts),
+  // and how many of its translations use rsi and rdi as scratch registers.
   uint32_t uses[15] = {};
+  uint32_t scratchUses = 0;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
   int copyOf(int32_t disp)
@@ -245,6 +269,39 @@ public:
     if (dst != RAX)
       kept(before);
   }
+  // dst := ~inverted & the register-file word at disp (ANDN), from its
+  // copy, else from eax where it holds the word, else from the file.
+  void andNot(int dst, int inverted, int32_t disp)
+  {
+    const size_t before = here();
+    const int copy = copyOf(disp);
+    const int src = copy >= 0 ? copy : holds(disp) ? RAX : -1;
+    if (src == RAX)
+      elided.push_back(before);
+    andNotForm(dst, inverted, src >= 0 ? src : kRegisters);
+    if (src >= 0) {
+      byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    } else {
+      readOf(kRegisters, disp);
+      modrmMemory(dst, kRegisters, disp);
+    }
+    if (dst != RAX)
+      kept(before);
+  }
+  // dst := ~inverted & src, registers only.
+  void andNotRegisters(int dst, int inverted, int src)
+  {
+    andNotForm(dst, inverted, src);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+  }
+  // (ANDN's VEX prefix and opcode, r/m base rm.)
+  void andNotForm(int dst, int inverted, int rm)
+  {
+    byte(0xC4);
+    byte(0x02 | ((dst & 8) ? 0 : 0x80) | 0x40 | ((rm & 8) ? 0 : 0x20)); // (R, X, B inverted; the 0F38 map)
+    byte(0x00 | ((~inverted & 15) << 3));                                 // (W0, vvvv, 32 bits, no prefix)
+    byte(0xF2);
+  }
   void load64(int dst, int base, int32_t disp) { memoryForm(0x8B, true, dst, base, disp); }
   void store64(int base, int32_t disp, int src) { memoryForm(0x89, true, src, base, disp); }
   void compare64Memory(int a, int base, int32_t disp) { memoryForm(0x3B, true, a, base, disp); }
@@ -409,7 +466,24 @@ public:
     byte(0x0F);
     byte(0xC8 + (dst & 7));
   }
+  // The same from any register (a byte of rsp, rbp, rsi or rdi with its
+  // REX prefix, without which it would name ah, ch, dh or bh).
+  void extendRegister(uint32_t opcode, int dst, int src)
+  {
+    const uint32_t r = 0x40 | ((dst & 8) ? 4 : 0) | ((src & 8) ? 1 : 0);
+    if (r != 0x40 || ((opcode == 0xB6 || opcode == 0xBE) && src >= RSP && src <= RDI))
+      byte(r);
+    byte(0x0F);
+    byte(opcode);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+  }
   void bitScanReverse(int dst, int src) { registerForm(0xBD, false, dst, src, true); }
+  // dst := the leading zeros of src (LZCNT).
+  void leadingZeros(int dst, int src)
+  {
+    byte(0xF3);
+    registerForm(0xBD, false, dst, src, true);
+  }
   // CF := bit of the word at [base + disp]
   void bitTestMemory(int base, int32_t disp, uint32_t bit)
   {
@@ -590,15 +664,26 @@ void *CM3BlockCompiler::compile(const Block &block)
     Emitter analysis;
     if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
-    // The registers the code reads and writes most (at least 3 times) get
+    // The registers the code reads and writes most (at least 3 times, or
+    // once in a block that loops back to its start and uses no scratch
+    // registers, where the copies are loaded once for all its rounds) get
     // copies in host registers.
+    bool loops = false;
+    for (uint32_t i = 0; i < block.count; ++i) {
+      const BlockEntry &e = block.entries[i];
+      if ((e.d.operation == D::branch || e.d.operation == D::branchConditional ||
+           e.d.operation == D::compareBranchZero) &&
+          e.address + 4 + e.d.imm == block.start)
+        loops = true;
+    }
+    const uint32_t least = loops && !analysis.scratchUses ? 1 : 3;
     uint32_t order[15];
     for (uint32_t n = 0; n < 15; ++n)
       order[n] = n;
     std::stable_sort(order, order + 15,
                      [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
     for (uint32_t k = 0; k < kCopies; ++k)
-      if (analysis.uses[order[k]] >= 3)
+      if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
   }
   uint32_t live = allFlags;
@@ -704,6 +789,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   }
   uint8_t *const code = buffer + used;
   std::memcpy(code, out.code.data(), out.code.size());
+
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
     dropCode();
@@ -1642,13 +1728,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.storeImmediate(kRegisters, reg(15), target);
     chainedExit(index + 1, target, target != block.entries[index].next);
   };
-  // eax := eax shifted by type and amount as the immediate shifts do; the
+  // r := r shifted by type and amount as the immediate shifts do; the
   // carry out goes to C when wanted (and it changes).
-  const auto shiftEax = [&](uint32_t type, uint32_t amount, bool wantCarry) {
+  const auto shiftIn = [&](int r, uint32_t type, uint32_t amount, bool wantCarry) {
     switch (type & 3) {
     case 0:
       if (amount) {
-        out.shift(SHL, RAX, amount);
+        out.shift(SHL, r, amount);
         if (wantCarry)
           putC(B);
       }
@@ -1656,31 +1742,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case 1:
     case 2:
       if (amount) {
-        out.shift(type == 1 ? SHR : SAR, RAX, amount);
+        out.shift(type == 1 ? SHR : SAR, r, amount);
         if (wantCarry)
           putC(B);
       } else {
         if (wantCarry) {
-          out.bitTest(RAX, 31);
+          out.bitTest(r, 31);
           putC(B);
         }
         if (type == 1)
-          out.arithmetic(XOR, RAX, RAX);
+          out.arithmetic(XOR, r, r);
         else
-          out.shift(SAR, RAX, 31);
+          out.shift(SAR, r, 31);
       }
       break;
     default:
       if (amount) {
-        out.shift(ROR, RAX, amount);
+        out.shift(ROR, r, amount);
       } else {
         carryIn();
-        out.shift(RCR, RAX, 1);
+        out.shift(RCR, r, 1);
       }
       if (wantCarry)
         putC(B);
       break;
     }
+  };
+
+  const auto shiftEax = [&](uint32_t type, uint32_t amount, bool wantCarry) {
+    shiftIn(RAX, type, amount, wantCarry);
   };
 
   // eax := eax shifted by type by the low byte of ecx as the shifts by a
@@ -1738,6 +1828,132 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     for (size_t jump : done)
       out.bind(jump);
     out.bind(none);
+  };
+
+  // The host register with a current copy of rd where a result may be made
+  // in it (not SP, whose writes keep the banked one in step), else -1.
+  const auto copyFor = [&](uint32_t rd) { return rd < 15 && rd != 13 ? out.currentCopy(reg(rd)) : -1; };
+  // h := h op the register-file word at disp (op AND, OR, XOR, ADD or SUB):
+  // from its copy, else from eax where it holds the word, else from the file.
+  const auto operateWith = [&](uint8_t op, int h, int32_t disp) {
+    if (out.currentCopy(disp) < 0 && out.holds(disp)) {
+      out.elided.push_back(out.here());
+      out.arithmetic(op, h, RAX);
+    } else {
+      out.arithmeticMemory(op, h, kRegisters, disp);
+    }
+  };
+  // rd := rn BIC the word at disp (rd's copy h, rn's word at rnDisp).
+  const auto bitClear = [&](int h, int32_t rnDisp, int32_t disp) {
+    int inverted = out.currentCopy(disp);
+    if (inverted < 0 || inverted == h) {
+      out.load(RCX, kRegisters, disp);
+      inverted = RCX;
+    }
+    if (hostAndNot()) {
+      out.andNot(h, inverted, rnDisp);
+    } else {
+      if (inverted != RCX)
+        out.move(RCX, inverted);
+      out.unary(2, RCX);
+      out.load(h, kRegisters, rnDisp);
+      out.arithmetic(AND, h, RCX);
+    }
+  };
+  // The data processing of a 32-bit encoding (D::dataImmediate,
+  // D::dataShifted) whose result is made in rd's copy h: AND, BIC, ORR,
+  // EOR, ADD and SUB, and MOV and MVN, of an immediate, a register or a
+  // register shifted by an immediate whose carry nothing sees.  False: not
+  // of those forms (nothing emitted).
+  const auto dataInCopy = [&](const D &d, int h) {
+    const uint32_t op = d.x & 15;
+    const bool arithmetic = op == 8 || op == 13;
+    const bool move = (op == 2 || op == 3) && d.rn == 15;
+    if (!(op <= 2 || op == 4 || arithmetic || move) || (d.rn == 15 && !move))
+      return false;
+    const bool immediate = d.operation == D::dataImmediate;
+    const uint32_t type = (d.imm >> 8) & 3, amount = d.imm & 0xFF;
+    const bool plain = !immediate && !type && !amount;
+    if (!immediate && !plain) {
+      // (A shift of 32 and RRX, and a carry out that is seen, take the
+      // general path.)
+      if (!amount || amount >= 32 || (!arithmetic && d.y && !keepFlags && seen(flagBitC)))
+        return false;
+    }
+    static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
+    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+      out.moveImmediate(kC, d.rm);
+    const int32_t rm = reg(d.rm), rn = reg(d.rn);
+    // A shifted operand in ecx (or, for a move, made in h itself).
+    const auto shifted = [&](int r) {
+      if (type == 3 && hostRotateX()) {
+        out.rotateRightX(r, rm, amount);
+      } else {
+        out.load(r, kRegisters, rm);
+        out.shift(type == 0 ? SHL : type == 1 ? SHR : type == 2 ? SAR : ROR, r, amount);
+      }
+    };
+    if (move) {
+      if (immediate)
+        out.moveImmediate(h, op == 3 ? ~d.imm : d.imm);
+      else if (plain)
+        out.load(h, kRegisters, rm);
+      else
+        shifted(h);
+      if (!immediate && op == 3)
+        out.unary(2, h);
+    } else if (immediate) {
+      if (d.rn != d.rd)
+        out.load(h, kRegisters, rn);
+      out.arithmeticImmediate(kHostOperation[op], h, op == 1 ? ~d.imm : d.imm);
+    } else if (op == 1) {
+      if (plain) {
+        bitClear(h, rn, rm);
+      } else {
+        shifted(RCX);
+        if (hostAndNot()) {
+          out.andNot(h, RCX, rn);
+        } else {
+          out.unary(2, RCX);
+          if (d.rn != d.rd)
+            out.load(h, kRegisters, rn);
+          out.arithmetic(AND, h, RCX);
+        }
+      }
+    } else if (op != 13 && d.rn != d.rd && (plain == (d.rm == d.rd) || (op == 4 && d.rm == d.rd))) {
+      // A commutative operation with rn another register: the operand made
+      // in h (rm shifted, rm another register; or rd itself), then rn to it.
+      // (rd shifted in place in h only for EOR, as CRC's by bits: for the
+      // others it measured slower on soft float's code.)
+      if (!plain)
+        shifted(h);
+      operateWith(kHostOperation[op], h, rn);
+    } else {
+      // (rm the same as rd but not rn: rm to ecx before h takes rn.)
+      int operand = -1;
+      if (!plain) {
+        shifted(RCX);
+        operand = RCX;
+      } else if (d.rm == d.rd && d.rn != d.rd) {
+        out.move(RCX, h);
+        operand = RCX;
+      }
+      if (d.rn != d.rd)
+        out.load(h, kRegisters, rn);
+      if (operand >= 0)
+        out.arithmetic(kHostOperation[op], h, operand);
+      else
+        operateWith(kHostOperation[op], h, rm);
+    }
+    if (arithmetic && d.y) {
+      putC(op == 13 ? AE : B);
+      putV();
+    }
+    if (d.rd != 15)
+      setRegister(d.rd, h);
+    if (d.y)
+      putNZ(h);
+    return true;
   };
 
   // The IT state before the entry (bits 7:0 of ITSTATE).
@@ -1809,22 +2025,47 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       [[fallthrough]];
     default:
       scratch = true;
+      ++out.scratchUses;
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
     switch (d.operation) {
-    case D::shiftImmediate:
-      out.load(RAX, kRegisters, reg(d.rm));
-      shiftEax(d.x, d.imm, true);
-      out.store(kRegisters, reg(d.rd), RAX);
-      putNZ(RAX);
+    case D::shiftImmediate: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rm));
+      shiftIn(r, d.x, d.imm, true);
+      out.store(kRegisters, reg(d.rd), r);
+      putNZ(r);
       break;
+    }
     case D::addRegister:
     case D::subtractRegister:
     case D::addImmediate:
     case D::subtractImmediate:
     case D::compareImmediate: {
       const bool add = d.operation == D::addRegister || d.operation == D::addImmediate;
+      const bool byRegister = d.operation == D::addRegister || d.operation == D::subtractRegister;
+      const int h = d.operation == D::compareImmediate ? -1 : copyFor(d.rd);
+      if (h >= 0 && !(byRegister && d.rm == d.rd && d.rn != d.rd && !add)) {
+        // In rd's copy (an ADD of rd to another: the other added to it).
+        if (byRegister && d.rm == d.rd && d.rn != d.rd) {
+          operateWith(ADD, h, reg(d.rn));
+        } else {
+          if (d.rn != d.rd)
+            out.load(h, kRegisters, reg(d.rn));
+          if (byRegister)
+            operateWith(add ? ADD : SUB, h, reg(d.rm));
+          else
+            out.arithmeticImmediate(add ? ADD : SUB, h, d.imm);
+        }
+        putC(add ? B : AE);
+        putV();
+        out.store(kRegisters, reg(d.rd), h);
+        putNZ(h);
+        break;
+      }
       out.load(RAX, kRegisters, reg(d.rn));
       if (d.operation == D::addRegister || d.operation == D::subtractRegister)
         out.arithmeticMemory(add ? ADD : SUB, RAX, kRegisters, reg(d.rm));
@@ -1837,12 +2078,60 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putNZ(RAX);
       break;
     }
-    case D::moveImmediate:
-      out.moveImmediate(RAX, d.imm);
-      out.store(kRegisters, reg(d.rd), RAX);
-      putNZ(RAX);
+    case D::moveImmediate: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.moveImmediate(r, d.imm);
+      out.store(kRegisters, reg(d.rd), r);
+      putNZ(r);
       break;
+    }
     case D::dataProcessing16: {
+      {
+        // AND, EOR, ORR, BIC, MUL and MVN in rd's copy where it has one.
+        const int h = copyFor(d.rd);
+        if (h >= 0 && (d.x <= 1 || d.x >= 12)) {
+          const int32_t rm = reg(d.rm);
+          switch (d.x) {
+          case 0: operateWith(AND, h, rm); break;
+          case 1: operateWith(XOR, h, rm); break;
+          case 12: operateWith(OR, h, rm); break;
+          case 13: {
+            int by = out.currentCopy(rm);
+            if (by < 0) {
+              out.load(RCX, kRegisters, rm);
+              by = RCX;
+            }
+            out.multiply(h, by);
+            break;
+          }
+          case 14: bitClear(h, reg(d.rd), rm); break;
+          default:
+            out.load(h, kRegisters, rm);
+            out.unary(2, h);
+            break;
+          }
+          out.store(kRegisters, reg(d.rd), h);
+          putNZ(h);
+          break;
+        }
+        if (d.x <= 1 || d.x == 8 || d.x == 10 || d.x == 11 || d.x == 12) {
+          // AND, EOR, ORR, TST, CMP and CMN in eax, rm straight from its
+          // copy or the file.
+          static const uint8_t kHostOperation[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, AND, 0, SUB, ADD, OR};
+          out.load(RAX, kRegisters, reg(d.rd));
+          operateWith(kHostOperation[d.x], RAX, reg(d.rm));
+          if (d.x == 10 || d.x == 11) {
+            putC(d.x == 10 ? AE : B);
+            putV();
+          }
+          if (d.x <= 1 || d.x == 12)
+            out.store(kRegisters, reg(d.rd), RAX);
+          putNZ(RAX);
+          break;
+        }
+      }
       out.load(RAX, kRegisters, reg(d.rd));
       out.load(RCX, kRegisters, reg(d.rm));
       bool write = true;
@@ -1892,16 +2181,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putNZ(RAX);
       break;
     }
-    case D::extend16:
-      out.load(RAX, kRegisters, reg(d.rm));
-      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xBE : d.x == 2 ? 0xB7 : 0xB6, RAX, RAX);
-      out.store(kRegisters, reg(d.rd), RAX);
+    case D::extend16: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rm));
+      out.extendRegister(d.x == 0 ? 0xBF : d.x == 1 ? 0xBE : d.x == 2 ? 0xB7 : 0xB6, r, r);
+      out.store(kRegisters, reg(d.rd), r);
       break;
-    case D::addHigh:
+    }
+    case D::addHigh: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      if (h >= 0) {
+        operateWith(ADD, h, reg(d.rm));
+        setRegister(d.rd, h);
+        break;
+      }
       out.load(RAX, kRegisters, reg(d.rd));
       out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rm));
       setRegister(d.rd, RAX);
       break;
+    }
     case D::compareHigh:
       out.load(RAX, kRegisters, reg(d.rn));
       out.arithmeticMemory(SUB, RAX, kRegisters, reg(d.rm));
@@ -1909,36 +2210,57 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putV();
       putNZ(RAX);
       break;
-    case D::moveHigh:
-      out.load(RAX, kRegisters, reg(d.rm));
-      setRegister(d.rd, RAX);
+    case D::moveHigh: {
+      // (Straight into rd's copy where it has one.)
+      // (Straight from rm's copy to the file where rd has none.)
+      const int h = copyFor(d.rd), from = d.rm == 13 ? -1 : out.currentCopy(reg(d.rm));
+      if (h < 0 && from >= 0 && d.rd != 13) {
+        setRegister(d.rd, from);
+        break;
+      }
+      out.load(h >= 0 ? h : RAX, kRegisters, reg(d.rm));
+      setRegister(d.rd, h >= 0 ? h : RAX);
       break;
+    }
     case D::addToPC:
       out.moveImmediate(RAX, (pc & ~3u) + d.imm);
       setRegister(d.rd, RAX);
       break;
-    case D::addToRegister:
-      out.load(RAX, kRegisters, reg(d.rn));
-      out.arithmeticImmediate(ADD, RAX, d.imm);
-      setRegister(d.rd, RAX);
+    case D::addToRegister: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rn));
+      out.arithmeticImmediate(ADD, r, d.imm);
+      setRegister(d.rd, r);
       break;
+    }
     case D::adjustStack:
       out.load(RAX, kRegisters, reg(13));
       out.arithmeticImmediate(ADD, RAX, d.imm);
       setRegister(13, RAX);
       break;
-    case D::moveWide:
+    case D::moveWide: {
+      // (In rd's copy where it has one.)
+      const int h = copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
       if (d.x) {
-        out.load(RAX, kRegisters, reg(d.rd));
-        out.arithmeticImmediate(AND, RAX, 0xFFFF);
-        out.arithmeticImmediate(OR, RAX, d.imm << 16);
+        out.load(r, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(AND, r, 0xFFFF);
+        out.arithmeticImmediate(OR, r, d.imm << 16);
       } else {
-        out.moveImmediate(RAX, d.imm);
+        out.moveImmediate(r, d.imm);
       }
-      setRegister(d.rd, RAX);
+      setRegister(d.rd, r);
       break;
+    }
     case D::dataImmediate:
     case D::dataShifted: {
+      {
+        const int h = copyFor(d.rd);
+        if (h >= 0 && dataInCopy(d, h))
+          break;
+      }
       const uint32_t op = d.x & 15;
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
@@ -2386,7 +2708,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       break;
     }
-    case D::multiply32:
+    case D::multiply32: {
+      // MUL and MLA (rd not the added register) in rd's copy where it has
+      // one: h takes whichever factor is not rd, times the other.
+      const int h = copyFor(d.rd);
+      if (h >= 0 && (d.x == 0 || (d.x == 1 && d.y != d.rd))) {
+        const int32_t by = d.rm == d.rd ? reg(d.rn) : reg(d.rm);
+        if (d.rm != d.rd && d.rn != d.rd)
+          out.load(h, kRegisters, reg(d.rn));
+        const int copy = out.currentCopy(by);
+        if (copy >= 0) {
+          out.multiply(h, copy);
+        } else if (out.holds(by)) {
+          out.elided.push_back(out.here());
+          out.multiply(h, RAX);
+        } else {
+          out.memoryForm(0xAF, false, h, kRegisters, by, true);
+        }
+        if (d.x == 1)
+          operateWith(ADD, h, reg(d.y));
+        out.store(kRegisters, reg(d.rd), h);
+        break;
+      }
       out.load(RAX, kRegisters, reg(d.rn));
       out.load(RCX, kRegisters, reg(d.rm));
       out.multiply(RAX, RCX);
@@ -2399,6 +2742,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       out.store(kRegisters, reg(d.rd), RAX);
       break;
+    }
     case D::divide: {
       // A zero divisor is the handlers' (0, or the trap).
       out.load(RCX, kRegisters, reg(d.rm));
@@ -2423,6 +2767,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::countLeadingZeros: {
+      if (hostLeadingZeros()) {
+        // (In rd's copy where it has one, from rm's copy or the file.)
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        int from = out.currentCopy(reg(d.rm));
+        if (from < 0) {
+          out.load(RCX, kRegisters, reg(d.rm));
+          from = RCX;
+        }
+        out.leadingZeros(r, from);
+        out.store(kRegisters, reg(d.rd), r);
+        break;
+      }
       out.load(RCX, kRegisters, reg(d.rm));
       out.moveImmediate(RAX, 32);
       out.test(RCX, RCX);
@@ -2433,15 +2790,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.store(kRegisters, reg(d.rd), RAX);
       break;
     }
-    case D::extend32:
-      out.load(RAX, kRegisters, reg(d.rm));
+    case D::extend32: {
+      // (In rd's copy where it has one and rn is another register.)
+      const int h = d.rn == d.rd ? -1 : copyFor(d.rd);
+      const int r = h >= 0 ? h : RAX;
+      out.load(r, kRegisters, reg(d.rm));
       if (d.imm & 31)
-        out.shift(ROR, RAX, d.imm & 31);
-      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xB7 : d.x == 4 ? 0xBE : 0xB6, RAX, RAX);
-      if (d.rn != 15)
-        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rn));
-      out.store(kRegisters, reg(d.rd), RAX);
+        out.shift(ROR, r, d.imm & 31);
+      out.extendRegister(d.x == 0 ? 0xBF : d.x == 1 ? 0xB7 : d.x == 4 ? 0xBE : 0xB6, r, r);
+      if (d.rn != 15) {
+        if (h >= 0)
+          operateWith(ADD, r, reg(d.rn));
+        else
+          out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rn));
+      }
+      out.store(kRegisters, reg(d.rd), r);
       break;
+    }
     case D::bitField: {
       const uint32_t mask = d.y >= 32 ? 0xFFFFFFFFu : (1u << d.y) - 1;
       const uint32_t lsb = d.imm & 31;
@@ -2457,6 +2822,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.load(RCX, kRegisters, reg(d.rd));
         out.arithmeticImmediate(AND, RCX, ~(mask << lsb));
         out.arithmetic(OR, RAX, RCX);
+      } else if (d.y && lsb + d.y <= 32) {
+        if (d.rn == 15)
+          return false;
+        // UBFX: the field down to bit 0 and the bits above it cleared;
+        // SBFX: the field up to bit 31, then down with its sign (in rd's
+        // copy where it has one).
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        out.load(r, kRegisters, reg(d.rn));
+        if (d.x) {
+          if (lsb)
+            out.shift(SHR, r, lsb);
+          if (lsb + d.y < 32)
+            out.arithmeticImmediate(AND, r, mask);
+        } else {
+          if (lsb + d.y < 32)
+            out.shift(SHL, r, 32 - lsb - d.y);
+          if (d.y < 32)
+            out.shift(SAR, r, 32 - d.y);
+        }
+        out.store(kRegisters, reg(d.rd), r);
+        break;
       } else {
         if (d.rn == 15)
           return false;

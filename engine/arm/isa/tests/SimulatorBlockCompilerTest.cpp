@@ -2217,11 +2217,13 @@ enum : uint32_t { opAND = 0, opBIC = 1, opORR = 2, opORN = 3, opEOR = 4, opADD =
                   opSUB = 13, opRSB = 14 };
 enum : uint32_t { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
 
+enum LoopInterrupts { noInterrupts, pendSVBetweenRuns, sysTickCounting };
 struct LoopCase
 {
   const char *name;
   std::vector<std::vector<uint16_t>> tail; // after the loop's body
   bool unalignTrap = false;
+  LoopInterrupts interrupts = noInterrupts;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2253,9 +2255,13 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
       m.registerFile.values[15] = kStart;
       if (c.unalignTrap)
         m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+      if (c.interrupts == sysTickCounting)
+        startSysTick(m, 23);
     });
     for (uint32_t n = 0; n < 1200; ++n) {
       ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      if (c.interrupts == pendSVBetweenRuns)
+        pendSVEvery(pair, n, 3);
       if (n % 5 == 4) {
         // The debugger writes r0-r12 between runs.
         for (uint32_t &v : values)
@@ -2603,4 +2609,170 @@ TEST_P(SimulatorBlockCompiler, BlocksSharingAPlaceInTheTableMatch)
     EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
   }
+}
+
+namespace {
+
+// op s rd, rn, #<modified immediate imm12> (Thumb-2 data processing with an
+// immediate; rn 15: MOV, MVN).
+std::vector<uint16_t> immediate(uint32_t op, uint32_t s, uint32_t rd, uint32_t rn, uint32_t imm12)
+{
+  return {uint16_t(0xF000 | ((imm12 >> 11) << 10) | (op << 5) | (s << 4) | rn),
+          uint16_t((((imm12 >> 8) & 7) << 12) | (rd << 8) | (imm12 & 0xFF))};
+}
+// sbfx / ubfx rd, rn, #lsb, #width
+std::vector<uint16_t> extract(bool isSigned, uint32_t rd, uint32_t rn, uint32_t lsb, uint32_t width)
+{
+  return {uint16_t((isSigned ? 0xF340 : 0xF3C0) | rn),
+          uint16_t(((lsb >> 2) << 12) | (rd << 8) | ((lsb & 3) << 6) | (width - 1))};
+}
+
+} // namespace
+
+// Results made straight in the host copies of r1-r5 (the loop's most used
+// registers, so they have copies; r6-r9 have none), and in eax beside
+// them for rd without a copy and the compares: each operation with rd
+// the same as rn, as rm, as both and as neither, its other operands from
+// copies and from the file, by a 16-bit and a 32-bit encoding, of an
+// immediate, a register and a shifted register, moves and bit fields of
+// every edge width; then flags read by ADC, conditional branches and an IT
+// block, an IT block of such operations, a fault after them, PendSV and
+// SysTick between and inside runs.
+TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  const std::vector<std::vector<uint16_t>> sixteen = {
+    {0x1889}, // adds r1, r1, r2
+    {0x189A}, // adds r2, r3, r2
+    {0x1AE3}, // subs r3, r4, r3
+    {0x1B4C}, // subs r4, r1, r5
+    {0x1CD5}, // adds r5, r2, #3
+    {0x39C8}, // subs r1, #200
+    {0x3201}, // adds r2, #1
+    {0x400B}, // ands r3, r1
+    {0x4064}, // eors r4, r4
+    {0x4335}, // orrs r5, r6
+    {0x4351}, // muls r1, r2
+    {0x4372}, // muls r2, r6
+    {0x4393}, // bics r3, r2
+    {0x43A4}, // bics r4, r4
+    {0x43BD}, // bics r5, r7
+    {0x43D9}, // mvns r1, r3
+    {0x4054}, // eors r4, r2
+    {0x014A}, // lsls r2, r1, #5
+    {0x081B}, // lsrs r3, r3, #32
+    {0x1025}, // asrs r5, r4, #32
+    {0x09D4}, // lsrs r4, r2, #7
+    {0x17C9}, // asrs r1, r1, #31
+    {0x002D}, // movs r5, r5
+    {0x440A}, // add r2, r1
+    {0x441B}, // add r3, r3
+    {0x4488}, // add r8, r1
+    {0x4444}, // add r4, r8
+    {0x464D}, // mov r5, r9
+    {0x4691}, // mov r9, r2
+    {0x4609}, // mov r1, r1
+    {0x4329}, // orrs r1, r5
+    {0x4013}, // ands r3, r2
+    {0x404E}, // eors r6, r1
+    {0x4037}, // ands r7, r6
+    {0x423F}, // tst r7, r7
+    {0x42D6}, // cmn r6, r2
+    {0x214D}, // movs r1, #77
+    {0xB2E1}, // uxtb r1, r4
+    {0xB2CA}, // uxtb r2, r1
+    {0xB25B}, // sxtb r3, r3
+    {0xB2EC}, // uxtb r4, r5
+    {0xB255}, // sxtb r5, r2
+    {0xB294}, // uxth r4, r2
+    {0xB225}, // sxth r5, r4
+    {0xAA04}, // add r2, sp, #16
+    {0x42B1}, // cmp r1, r6 (its flags read by the cases' tails)
+  };
+  const std::vector<std::vector<uint16_t>> wide = {
+    shifted(opAND, 0, 2, 2, 3, LSL, 0),    // and.w r2, r2, r3
+    shifted(opADD, 0, 3, 1, 3, LSL, 0),    // add.w r3, r1, r3
+    shifted(opSUB, 0, 4, 1, 4, LSL, 0),    // sub.w r4, r1, r4
+    shifted(opEOR, 0, 5, 6, 7, LSL, 0),    // eor.w r5, r6, r7
+    shifted(opORR, 0, 1, 1, 1, LSR, 3),    // orr.w r1, r1, r1, lsr #3
+    shifted(opADD, 0, 2, 6, 2, ASR, 9),    // add.w r2, r6, r2, asr #9
+    shifted(opSUB, 0, 3, 3, 5, ROR, 12),   // sub.w r3, r3, r5, ror #12
+    shifted(opBIC, 0, 4, 4, 2, LSL, 0),    // bic.w r4, r4, r2
+    shifted(opBIC, 0, 5, 3, 5, LSL, 0),    // bic.w r5, r3, r5
+    shifted(opBIC, 0, 1, 6, 7, ROR, 7),    // bic.w r1, r6, r7, ror #7
+    shifted(opBIC, 0, 2, 2, 2, LSR, 1),    // bic.w r2, r2, r2, lsr #1
+    shifted(opBIC, 0, 3, 8, 3, LSL, 5),    // bic.w r3, r8, r3, lsl #5
+    shifted(opORR, 0, 3, 15, 5, LSL, 0),   // mov.w r3, r5
+    shifted(opORR, 0, 4, 15, 6, LSL, 4),   // mov.w r4, r6, lsl #4
+    shifted(opORN, 0, 5, 15, 1, LSL, 0),   // mvn.w r5, r1
+    shifted(opORN, 0, 1, 15, 2, ASR, 3),   // mvn.w r1, r2, asr #3
+    shifted(opORN, 0, 2, 15, 2, ROR, 19),  // mvn.w r2, r2, ror #19
+    shifted(opADD, 1, 3, 3, 4, LSL, 2),    // adds.w r3, r3, r4, lsl #2
+    shifted(opSUB, 1, 4, 5, 1, LSL, 0),    // subs.w r4, r5, r1
+    shifted(opEOR, 1, 5, 5, 3, LSL, 0),    // eors.w r5, r5, r3
+    shifted(opSUB, 0, 1, 1, 1, LSL, 0),    // sub.w r1, r1, r1
+    {0xFAB1, 0xF481},                      // clz r4, r1 (of 0)
+    shifted(opADD, 0, 1, 2, 2, LSR, 31),   // add.w r1, r2, r2, lsr #31
+    immediate(opAND, 0, 1, 1, 0x0FF),      // and.w r1, r1, #0xFF
+    immediate(opBIC, 0, 2, 3, 0x47F),      // bic.w r2, r3, #0xFF000000
+    immediate(opORR, 1, 3, 4, 0x47F),      // orrs.w r3, r4, #0xFF000000 (C := 1)
+    immediate(opEOR, 1, 4, 4, 0x0AB),      // eors.w r4, r4, #0xAB (C kept)
+    immediate(opADD, 1, 5, 6, 0x47F),      // adds.w r5, r6, #0xFF000000
+    immediate(opSUB, 1, 1, 1, 0x001),      // subs.w r1, r1, #1
+    immediate(opORR, 0, 2, 15, 0x155),     // mov.w r2, #0x00550055
+    immediate(opORN, 1, 3, 15, 0x47F),     // mvns.w r3, #0xFF000000 (C := 1)
+    immediate(opORN, 1, 4, 15, 0x0FF),     // mvns.w r4, #0xFF (C kept)
+    extract(true, 4, 1, 0, 1),             // sbfx r4, r1, #0, #1
+    extract(true, 5, 2, 3, 29),            // sbfx r5, r2, #3, #29
+    extract(true, 1, 3, 31, 1),            // sbfx r1, r3, #31, #1
+    extract(false, 2, 4, 4, 8),            // ubfx r2, r4, #4, #8
+    extract(false, 3, 5, 0, 32),           // ubfx r3, r5, #0, #32
+    extract(false, 4, 4, 20, 12),          // ubfx r4, r4, #20, #12
+    extract(true, 8, 1, 5, 7),             // sbfx r8, r1, #5, #7
+    extract(true, 5, 5, 0, 32),            // sbfx r5, r5, #0, #32
+    extract(false, 1, 2, 31, 1),           // ubfx r1, r2, #31, #1
+    extract(false, 5, 3, 1, 30),           // ubfx r5, r3, #1, #30
+    extract(true, 2, 4, 30, 1),            // sbfx r2, r4, #30, #1
+    shifted(opEOR, 0, 2, 2, 1, LSL, 0),    // eor.w r2, r2, r1
+    shifted(opEOR, 0, 2, 3, 2, LSR, 1),    // eor.w r2, r3, r2, lsr #1
+    shifted(opEOR, 1, 4, 1, 4, ROR, 9),    // eors.w r4, r1, r4, ror #9
+    shifted(opORR, 0, 5, 1, 5, LSL, 7),    // orr.w r5, r1, r5, lsl #7
+    {0xFA5F, 0xF192},                      // uxtb.w r1, r2, ror #8
+    {0xFA53, 0xF282},                      // uxtab r2, r3, r2
+    {0xFA13, 0xF3A4},                      // uxtah r3, r3, r4, ror #16
+    {0xFA4F, 0xF485},                      // sxtb.w r4, r5
+    {0xFA0F, 0xF5B1},                      // sxth.w r5, r1, ror #24
+    {0xFA4F, 0xF383},                      // sxtb.w r3, r3
+    {0xFA5F, 0xF282},                      // uxtb.w r2, r2
+    {0xF241, 0x2134},                      // movw r1, #0x1234
+    {0xF6CB, 0x61EF},                      // movt r1, #0xBEEF
+    {0xF2C1, 0x2230},                      // movt r2, #0x1230
+    {0xF203, 0x1323},                      // addw r3, r3, #0x123
+    {0xF201, 0x04FF},                      // addw r4, r1, #0xFF
+    {0xFB02, 0xF103},                      // mul r1, r2, r3
+    {0xFB01, 0xF202},                      // mul r2, r1, r2
+    {0xFB03, 0xF306},                      // mul r3, r3, r6
+    {0xFB06, 0x5407},                      // mla r4, r6, r7, r5
+    {0xFB04, 0x4505},                      // mla r5, r4, r5, r4
+    {0xFB05, 0x5506},                      // mla r5, r5, r6, r5
+    {0xFAB2, 0xF182},                      // clz r1, r2
+    {0xFAB6, 0xF286},                      // clz r2, r6
+    {0xFAB3, 0xF383},                      // clz r3, r3
+    {0xFAB1, 0xF881},                      // clz r8, r1
+  };
+  const std::vector<LoopCase> cases = {
+    {"no flags", {}},
+    {"ADC reads the carry", {{0xF142, 0x0200}}},                           // adc.w r2, r2, #0
+    {"BCS and BVS read C and V", {{0xD200}, {0x3201}, {0xD600}, {0x3301}}}, // bcs; adds; bvs; adds
+    {"an IT block reads Z", {{0xBF0C}, {0x3201}, {0x3301}}},                // ite eq; addeq; addne
+    {"operations of an IT block, ADC after",
+     {{0xBF1A}, {0x4011}, {0x405B}, {0x1964}, {0xF142, 0x0200}}}, // itte ne; andne; eorne; addeq; adc.w
+    {"a fault after them (UNALIGN_TRP set)", {{0xF8DF, 0x1102}}, true}, // ldr.w r1, [pc, #258]
+    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+    {"SysTick counting", {}, false, sysTickCounting},
+  };
+  runLoopCases(kind, sixteen, cases, kSeed + 43);
+  runLoopCases(kind, wide, cases, kSeed + 44);
 }
