@@ -1271,7 +1271,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return (plan.liveAfter[current] & flags) != 0;
   };
 
+  // (SP's bits 1:0 are always zero: src loses them.)
   const auto setRegister = [&](uint32_t n, int src) {
+    if (n == 13)
+      out.arithmeticImmediate(AND, src, ~3u);
     out.store(kRegisters, reg(n), src);
     if (n == 13) {
       // The stack pointer of CONTROL.SPSEL keeps in step.
@@ -2015,9 +2018,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         putC(op == 13 || op == 14 ? AE : B);
         putV();
       }
+      // (N and Z from the whole result, before SP loses bits 1:0.)
+      if (d.y && d.rd == 13)
+        putNZ(result);
       if (d.rd != 15)
         setRegister(d.rd, result);
-      if (d.y)
+      if (d.y && d.rd != 13)
         putNZ(result);
       break;
     }
