@@ -1054,6 +1054,89 @@ static void test_stack_pointer_bits(void)
   }
 }
 
+#if CORTEXM_HAS_FAULTS
+/* Loads and stores based on SP: offsets that keep an access aligned and
+   offsets that do not, with and without CCR.UNALIGN_TRP (which makes the
+   latter UsageFaults that the handler steps over), pre- and post-indexed
+   with write-back.  Run often enough for the blocks to be compiled. */
+static void test_stack_offsets(void)
+{
+  static volatile uint32_t got[12];
+  SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
+  for (unsigned trap = 0; trap < 2; ++trap) {
+    const uint32_t faults = fault_count;
+    if (trap)
+      SCS(0xE000ED14) |= 1u << 3; /* UNALIGN_TRP */
+    for (unsigned round = 0; round < 100; ++round) {
+      register volatile uint32_t *out __asm__("r0") = got;
+      register uint32_t pattern __asm__("r5") = 0xC3A50000u + round;
+      __asm__ volatile(
+        " mov r4, sp\n"
+        " sub r2, r4, #64\n"
+        " movw r3, #0x0201\n"
+        " movt r3, #0x0403\n"
+        " str r3, [r2]\n"
+        " movw r3, #0x0605\n"
+        " movt r3, #0x0807\n"
+        " str r3, [r2, #4]\n"
+        " movw r3, #0x0A09\n"
+        " movt r3, #0x0C0B\n"
+        " str r3, [r2, #8]\n"
+        " str r3, [r2, #12]\n"
+        " mov sp, r2\n"
+        " movs r3, #0\n"
+        " ldr r3, [sp, #1]\n"
+        " str r3, [r0, #0]\n"
+        " movs r3, #0\n"
+        " ldrh r3, [sp, #3]\n"
+        " str r3, [r0, #4]\n"
+        " ldrh r3, [sp, #2]\n"
+        " str r3, [r0, #8]\n"
+        " ldr r3, [sp, #4]\n"
+        " str r3, [r0, #12]\n"
+        " ldrsh r3, [sp, #6]\n"
+        " str r3, [r0, #16]\n"
+        " str r5, [sp, #9]\n"
+        " strh r5, [sp, #14]\n"
+        " ldr r3, [r2, #8]\n"
+        " str r3, [r0, #20]\n"
+        " ldr r3, [r2, #12]\n"
+        " str r3, [r0, #24]\n"
+        " ldrd r3, r6, [sp, #4]\n"
+        " eors r3, r6\n"
+        " str r3, [r0, #28]\n"
+        /* Post-indexed from SP, then pre-indexed by an odd offset with
+           write-back: SP loses bits 1:0 */
+        " movs r3, #0\n"
+        " ldr r3, [sp], #4\n"
+        " str r3, [r0, #32]\n"
+        " movs r3, #0\n"
+        " ldr r3, [sp, #3]!\n"
+        " str r3, [r0, #36]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #40]\n"
+        " mov sp, r4\n"
+        :
+        : "r"(out), "r"(pattern)
+        : "r2", "r3", "r4", "r6", "cc", "memory");
+    }
+    SCS(0xE000ED14) &= ~(1u << 3);
+    static const char *const names[2][11] = {
+      {"spofs.word1", "spofs.half3", "spofs.half2", "spofs.word4", "spofs.signed6", "spofs.store9", "spofs.store14",
+       "spofs.ldrd", "spofs.post", "spofs.pre", "spofs.pre.sp"},
+      {"spofs.trap.word1", "spofs.trap.half3", "spofs.trap.half2", "spofs.trap.word4", "spofs.trap.signed6",
+       "spofs.trap.store9", "spofs.trap.store14", "spofs.trap.ldrd", "spofs.trap.post", "spofs.trap.pre",
+       "spofs.trap.pre.sp"}};
+    for (unsigned i = 0; i < 11; ++i)
+      put_hex(names[trap][i], got[i]);
+    put_hex(trap ? "spofs.trap.faults" : "spofs.faults", fault_count - faults);
+  }
+  put_hex("spofs.cfsr", SCS(0xE000ED28));
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+}
+#endif
+
 int main(void)
 {
 #if CORTEXM_HAS_FAULTS
@@ -1081,6 +1164,7 @@ int main(void)
   test_cached_registers();
   test_stack_pointer_bits();
 #if CORTEXM_HAS_FAULTS
+  test_stack_offsets();
   test_it_faults();
   test_stack_alignment(ccr_at_reset);
 #endif
