@@ -1271,9 +1271,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return (plan.liveAfter[current] & flags) != 0;
   };
 
-  // (SP's bits 1:0 are always zero: src loses them.)
-  const auto setRegister = [&](uint32_t n, int src) {
-    if (n == 13)
+  // (SP's bits 1:0 are always zero: src loses them, unless it is known to
+  // have them clear, as SP plus a multiple of 4 has.)
+  const auto setRegister = [&](uint32_t n, int src, bool aligned = false) {
+    if (n == 13 && !aligned)
       out.arithmeticImmediate(AND, src, ~3u);
     out.store(kRegisters, reg(n), src);
     if (n == 13) {
@@ -1908,7 +1909,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::adjustStack:
       out.load(RAX, kRegisters, reg(13));
       out.arithmeticImmediate(ADD, RAX, d.imm);
-      setRegister(13, RAX);
+      setRegister(13, RAX, !(d.imm & 3));
       break;
     case D::moveWide:
       if (d.x) {
@@ -2288,7 +2289,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       if (d.x & 2)
-        setRegister(d.rn, RDI);
+        setRegister(d.rn, RDI, true);
       break;
     }
     case D::transferIndexed: {
@@ -2306,7 +2307,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned);
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
-        setRegister(d.rn, RCX);
+        setRegister(d.rn, RCX, !(d.imm & 3));
         break;
       }
       out.load(RDI, kRegisters, reg(d.rn));
@@ -2315,7 +2316,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned);
       out.arithmeticImmediate(ADD, RDI, d.imm);
-      setRegister(d.rn, RDI);
+      setRegister(d.rn, RDI, !(d.imm & 3));
       break;
     }
     case D::loadMultiple: {
@@ -2331,7 +2332,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {
         out.leaAdd(RSI, RAX, int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;
       for (uint32_t n = 0; n < 16; ++n) {
@@ -2359,7 +2360,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // eax: the lowest address; the new base is it or the word past the last.
       if (writeBack && !baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;
       for (uint32_t n = 0; n < 15; ++n) {
@@ -2370,7 +2371,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       if (writeBack && baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       break;
     }
@@ -2544,7 +2545,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       window(!isLoad, alignmentAt(d.rn, (d.x & 2) ? d.imm : 0u, 4), 8, i, valueOf(d.rn) + ((d.x & 2) ? d.imm : 0u));
       if (d.x & 4) {
         out.arithmeticImmediate(ADD, RDI, d.imm);
-        setRegister(d.rn, RDI);
+        setRegister(d.rn, RDI, !(d.imm & 3));
       }
       if (isLoad) {
         loadValue(4, false, RAX, 0);

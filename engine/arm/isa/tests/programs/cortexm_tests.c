@@ -1061,7 +1061,7 @@ static void test_stack_pointer_bits(void)
    with write-back.  Run often enough for the blocks to be compiled. */
 static void test_stack_offsets(void)
 {
-  static volatile uint32_t got[12];
+  static volatile uint32_t got[15];
   SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
   for (unsigned trap = 0; trap < 2; ++trap) {
     const uint32_t faults = fault_count;
@@ -1116,19 +1116,34 @@ static void test_stack_offsets(void)
         " mov r3, sp\n"
         " subs r3, r3, r2\n"
         " str r3, [r0, #40]\n"
+        /* Aligned accesses whose write-back adds an odd offset to SP */
+        " mov sp, r2\n"
+        " ldrb r3, [sp, #1]!\n"
+        " str r3, [r0, #44]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #48]\n"
+        " adds r2, #4\n"
+        " mov sp, r2\n"
+        " ldr r3, [sp], #7\n"
+        " str r3, [r0, #52]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #56]\n"
         " mov sp, r4\n"
         :
         : "r"(out), "r"(pattern)
         : "r2", "r3", "r4", "r6", "cc", "memory");
     }
     SCS(0xE000ED14) &= ~(1u << 3);
-    static const char *const names[2][11] = {
+    static const char *const names[2][15] = {
       {"spofs.word1", "spofs.half3", "spofs.half2", "spofs.word4", "spofs.signed6", "spofs.store9", "spofs.store14",
-       "spofs.ldrd", "spofs.post", "spofs.pre", "spofs.pre.sp"},
+       "spofs.ldrd", "spofs.post", "spofs.pre", "spofs.pre.sp", "spofs.preb", "spofs.preb.sp", "spofs.post7",
+       "spofs.post7.sp"},
       {"spofs.trap.word1", "spofs.trap.half3", "spofs.trap.half2", "spofs.trap.word4", "spofs.trap.signed6",
        "spofs.trap.store9", "spofs.trap.store14", "spofs.trap.ldrd", "spofs.trap.post", "spofs.trap.pre",
-       "spofs.trap.pre.sp"}};
-    for (unsigned i = 0; i < 11; ++i)
+       "spofs.trap.pre.sp", "spofs.trap.preb", "spofs.trap.preb.sp", "spofs.trap.post7", "spofs.trap.post7.sp"}};
+    for (unsigned i = 0; i < 15; ++i)
       put_hex(names[trap][i], got[i]);
     put_hex(trap ? "spofs.trap.faults" : "spofs.faults", fault_count - faults);
   }
