@@ -190,6 +190,9 @@ void ARMRegisters::setRegisterValue(int r, uint32_t value)
   const int n = bankedNumber(r);
   if (n < 0)
     return;
+  // An M-profile stack pointer's bits 1:0 are always zero.
+  if (!armState && r == 13)
+    value &= ~3u;
   values[n] = value;
   if (!armState && r == 13)
     values[(values[cfbpNumber] & (1u << 25)) ? spProcessNumber : spMainNumber] = value;

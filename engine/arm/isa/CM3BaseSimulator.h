@@ -564,12 +564,14 @@ private:
   // machine's plainRegisters), with the stack pointer of the M-profile
   // numbering written in place: r13 and the stack it stands for
   // (CONTROL.SPSEL), with the Security Extension that of the current state.
-  // r0-r12 and LR have no other copies in the M profile.
+  // The stack pointers' bits 1:0 are always zero: a write of them is
+  // ignored.  r0-r12 and LR have no other copies in the M profile.
   __attribute__((always_inline)) void setRegister(uint32_t *r, uint32_t index, uint32_t value)
   {
     if (__builtin_expect(index != 13 && index != 15, 1)) {
       r[index] = value;
     } else if (index == 13) {
+      value &= ~3u;
       const bool psp = (r[19] & 0x02000000u) != 0;
       r[13] = value;
       r[psp ? 18 : 17] = value;

@@ -1380,7 +1380,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return (plan.liveAfter[current] & flags) != 0;
   };
 
-  const auto setRegister = [&](uint32_t n, int src) {
+  // (SP's bits 1:0 are always zero: src loses them, unless it is known to
+  // have them clear, as SP plus a multiple of 4 has.)
+  const auto setRegister = [&](uint32_t n, int src, bool aligned = false) {
+    if (n == 13 && !aligned)
+      out.arithmeticImmediate(AND, src, ~3u);
     out.store(kRegisters, reg(n), src);
     if (n == 13) {
       // The stack pointer of CONTROL.SPSEL keeps in step.
@@ -2238,7 +2242,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::adjustStack:
       out.load(RAX, kRegisters, reg(13));
       out.arithmeticImmediate(ADD, RAX, d.imm);
-      setRegister(13, RAX);
+      setRegister(13, RAX, !(d.imm & 3));
       break;
     case D::moveWide: {
       // (In rd's copy where it has one.)
@@ -2362,9 +2366,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         putC(op == 13 || op == 14 ? AE : B);
         putV();
       }
+      // (N and Z from the whole result, before SP loses bits 1:0.)
+      if (d.y && d.rd == 13)
+        putNZ(result);
       if (d.rd != 15)
         setRegister(d.rd, result);
-      if (d.y)
+      if (d.y && d.rd != 13)
         putNZ(result);
       break;
     }
@@ -2623,7 +2630,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       if (d.x & 2)
-        setRegister(d.rn, RDI);
+        setRegister(d.rn, RDI, true);
       break;
     }
     case D::transferIndexed: {
@@ -2640,7 +2647,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
-        setRegister(d.rn, RCX);
+        setRegister(d.rn, RCX, !(d.imm & 3));
         break;
       }
       out.load(RDI, kRegisters, reg(d.rn));
@@ -2649,7 +2656,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
       out.arithmeticImmediate(ADD, RDI, d.imm);
-      setRegister(d.rn, RDI);
+      setRegister(d.rn, RDI, !(d.imm & 3));
       break;
     }
     case D::loadMultiple: {
@@ -2665,7 +2672,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {
         out.leaAdd(RSI, RAX, int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;
       for (uint32_t n = 0; n < 16; ++n) {
@@ -2693,7 +2700,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // eax: the lowest address; the new base is it or the word past the last.
       if (writeBack && !baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;
       for (uint32_t n = 0; n < 15; ++n) {
@@ -2704,7 +2711,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       if (writeBack && baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
-        setRegister(d.rn, RSI);
+        setRegister(d.rn, RSI, true);
       }
       break;
     }
@@ -2943,7 +2950,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       window(!isLoad, 4, 8, i, valueOf(d.rn) + ((d.x & 2) ? d.imm : 0u));
       if (d.x & 4) {
         out.arithmeticImmediate(ADD, RDI, d.imm);
-        setRegister(d.rn, RDI);
+        setRegister(d.rn, RDI, !(d.imm & 3));
       }
       if (isLoad) {
         loadValue(4, false, RAX, 0);

@@ -408,6 +408,10 @@ void CM3Simulator::writeRegister(uint32_t index, uint32_t value, uint32_t banked
     r[15] = value;
     return;
   }
+  // The stack pointers' bits 1:0 are always zero (a write of them is
+  // ignored), whoever writes SP: an instruction or the debugger.
+  if (index == 13)
+    value &= ~3u;
   ARMInstructionSetSimulatorWithRegisters::writeRegister(index, value, banked);
   if (index == 13 && banked && hasSecurityExtension) {
     const bool psp = (r[19] & 0x02000000u) != 0;
@@ -540,17 +544,19 @@ CM3Simulator::U CM3Simulator::thumb2MoveToStatus(U, U rn, U mask, U sysm)
   switch (sysm) {
   case 8:
   case 9: {
+    // MSP and PSP: bits 1:0 always zero.
     if (!priv)
       return 1;
+    const uint32_t sp = value & ~3u;
     const int index = sysm == 8 ? 17 : 18;
-    r[index] = value;
+    r[index] = sp;
     if (nonSecure)
-      r[sysm == 8 ? 20 : 21] = value;
+      r[sysm == 8 ? 20 : 21] = sp;
     else
-      r[sysm == 8 ? 22 : 23] = value;
+      r[sysm == 8 ? 22 : 23] = sp;
     const bool pspInUse = (control & 2) && !handlerMode;
     if ((sysm == 8 && !pspInUse) || (sysm == 9 && pspInUse))
-      r[13] = value;
+      r[13] = sp;
     return 1;
   }
   case 16:
@@ -579,13 +585,15 @@ CM3Simulator::U CM3Simulator::thumb2MoveToStatus(U, U rn, U mask, U sysm)
     return 1;
   case 0x88:
   case 0x89:
+    // MSP_NS and PSP_NS (bits 1:0 zero), MSPLIM_NS and PSPLIM_NS (limits
+    // of eight-byte granules: bits 2:0 zero).
     if (hasSecurityExtension && !nonSecure && priv)
-      r[sysm == 0x88 ? 20 : 21] = value;
+      r[sysm == 0x88 ? 20 : 21] = value & ~3u;
     return 1;
   case 0x8A:
   case 0x8B:
     if (hasSecurityExtension && !nonSecure && priv)
-      r[sysm == 0x8A ? 26 : 27] = value;
+      r[sysm == 0x8A ? 26 : 27] = value & ~7u;
     return 1;
   default: return 1;
   }

@@ -33,9 +33,11 @@ const QString kGroup = QStringLiteral("Simulator Options");
 
 // The register set the debugger reads and writes, kept in step with the
 // machine's own: a read copies the machine's registers into the set, a
-// write goes to the machine (r13 of an M-profile core also to the stack
-// pointer CONTROL.SPSEL selects, the PC with the machine's prefetch
-// emptied).  Memory accesses are the machine's debugger accesses.
+// write goes to the machine (r13 of an M-profile core through the machine,
+// which keeps the stack pointer CONTROL.SPSEL selects in step; sp_main and
+// sp_process also to r13 while selected; the PC with the machine's
+// prefetch emptied).  An M-profile stack pointer's bits 1:0 are always
+// zero.  Memory accesses are the machine's debugger accesses.
 class MachineRegisterBridge : public ARMDebugInterface
 {
 public:
@@ -48,10 +50,17 @@ public:
   void writeRegister(int number, uint32_t value) override
   {
     ARMRegisters &r = *simulator->registers;
-    if (!r.hasARMState() && number == 13)
-      r.setRegisterValue(13, value);
-    else
+    if (!r.hasARMState() && number == 13) {
+      simulator->writeRegister(13, value, 1);
+    } else if (!r.hasARMState() && (number == ARMRegisters::spMainNumber || number == ARMRegisters::spProcessNumber)) {
+      value &= ~3u;
       r.ARMRegisters::writeRegister(number, value);
+      const bool process = (r.values[ARMRegisters::cfbpNumber] & (1u << 25)) != 0;
+      if (process == (number == ARMRegisters::spProcessNumber))
+        r.ARMRegisters::writeRegister(13, value);
+    } else {
+      r.ARMRegisters::writeRegister(number, value);
+    }
     if (number == 15 || number == 16) {
       simulator->clearPendingHalf();
       simulator->pcWritten();

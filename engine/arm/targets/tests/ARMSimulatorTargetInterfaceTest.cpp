@@ -923,4 +923,52 @@ TEST(ARMSimulatorTarget, CoprocessorsVectorCatchInterruptsAndLoaderSteps)
   EXPECT_EQ(cortex.target->currentSimulator()->executeBreakpointCount, 0u);
 }
 
+
+// The debugger's writes of the stack pointers on an M-profile core: bits
+// 1:0 of every stack pointer are always zero, so a written value loses
+// them; r13 is the stack CONTROL.SPSEL selects, and writing that stack's
+// own register moves r13 with it.
+TEST(ARMSimulatorTarget, DebuggerWritesOfTheStackPointersKeepBitsOneAndZeroClear)
+{
+  struct Case
+  {
+    bool process;     // CONTROL.SPSEL
+    int number;       // 13, sp_main (17) or sp_process (18)
+    uint32_t value;   // written
+    uint32_t r13, main, processStack; // then read back
+  };
+  const Case cases[] = {
+    {false, 13, 0x20000F03u, 0x20000F00u, 0x20000F00u, 0x20002000u},
+    {false, 13, 0x20000F06u, 0x20000F04u, 0x20000F04u, 0x20002000u},
+    {false, 17, 0x20000E01u, 0x20000E00u, 0x20000E00u, 0x20002000u},
+    {false, 18, 0x20002A02u, 0x20001000u, 0x20001000u, 0x20002A00u},
+    {true, 13, 0x20003007u, 0x20003004u, 0x20001000u, 0x20003004u},
+    {true, 18, 0x20003103u, 0x20003100u, 0x20001000u, 0x20003100u},
+    {true, 17, 0x20000D05u, 0x20002000u, 0x20000D04u, 0x20002000u},
+  };
+  for (const Core &core : {kCortexM3, kCortexM0}) {
+    Simulator sim(core);
+    ASSERT_NO_FATAL_FAILURE(sim.load());
+    ARMTargetInterfaceRegisters *r = sim.target->registers();
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(core.program) + " r" + std::to_string(c.number) + " := " + std::to_string(c.value));
+      const uint32_t cfbp = r->readRegister(19) & ~(1u << 25);
+      r->writeRegister(19, cfbp);
+      r->writeRegister(17, 0x20001000u);
+      r->writeRegister(18, 0x20002000u);
+      r->writeRegister(19, c.process ? cfbp | (1u << 25) : cfbp);
+      r->writeRegister(13, c.process ? 0x20002000u : 0x20001000u);
+      r->writeRegister(c.number, c.value);
+      EXPECT_EQ(sim.reg(13), c.r13);
+      EXPECT_EQ(sim.reg(17), c.main);
+      EXPECT_EQ(sim.reg(18), c.processStack);
+      // The machine holds what the debugger reads.
+      const uint32_t *values = sim.target->currentSimulator()->registers->values;
+      EXPECT_EQ(values[13], c.r13);
+      EXPECT_EQ(values[17], c.main);
+      EXPECT_EQ(values[18], c.processStack);
+    }
+  }
+}
+
 } // namespace

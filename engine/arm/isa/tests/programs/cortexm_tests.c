@@ -904,6 +904,254 @@ static void test_cached_registers(void)
   put_hex("cached.svcr0", svc_stacked_r0);
 }
 
+/* Writes of SP with bits 1:0 set, by every instruction that may write it:
+   the stack pointers keep those bits zero.  Each SP (or MSP, PSP) read
+   back is printed as its distance from an aligned base below the stack;
+   a word stored through SP, and one pushed and popped, show where they
+   went; the flags of SUBS SP come from the whole result.  Each offset runs
+   often enough for the blocks to be compiled. */
+enum { SP_SLOTS = 16 };
+static void sp_name(char *name, const char *form, uint32_t k)
+{
+  int n = 0;
+  for (const char *p = "spbits."; *p; ++p)
+    name[n++] = *p;
+  for (; *form; ++form)
+    name[n++] = *form;
+  name[n++] = '.';
+  name[n++] = (char)('0' + k);
+  name[n] = 0;
+}
+
+static void test_stack_pointer_bits(void)
+{
+  static const uint32_t offsets[] = {1, 2, 3, 5, 6, 7};
+  static const char *const forms[SP_SLOTS] = {"mov",      "add",    "msp",     "msp.sp", "psp",   "str.below",
+                                              "str.at",   "str.above", "pop", "movw",   "addw",  "subw",
+                                              "addimm",   "subimm", "ldr",     "subs.apsr"};
+  static volatile uint32_t got[SP_SLOTS + 1];
+  for (unsigned t = 0; t < sizeof offsets / sizeof offsets[0]; ++t) {
+    const uint32_t k = offsets[t];
+    for (unsigned round = 0; round < 100; ++round) {
+      register volatile uint32_t *out __asm__("r0") = got;
+      register uint32_t rk __asm__("r1") = k;
+      register uint32_t pattern __asm__("r5") = 0x5A5A0000u + round;
+      __asm__ volatile(
+        " mov r4, sp\n"
+        " mov r2, r4\n"
+        " subs r2, #64\n"
+        " movs r3, #0\n"
+        " subs r2, #4\n"
+        " str r3, [r2]\n"
+        " adds r2, #4\n"
+        " str r3, [r2]\n"
+        " str r3, [r2, #4]\n"
+        /* MOV SP, Rm */
+        " adds r3, r2, r1\n"
+        " mov sp, r3\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #0]\n"
+        /* ADD SP, Rm */
+        " mov sp, r2\n"
+        " add sp, r1\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #4]\n"
+        /* MSR MSP (the current stack), MSR PSP */
+        " adds r3, r2, r1\n"
+        " msr msp, r3\n"
+        " mrs r3, msp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #8]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #12]\n"
+        " mov sp, r4\n"
+        " mrs r6, psp\n"
+        " adds r3, r2, r1\n"
+        " msr psp, r3\n"
+        " mrs r3, psp\n"
+        " msr psp, r6\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #16]\n"
+        /* A store through SP and a push and pop after an odd write */
+        " adds r3, r2, r1\n"
+        " mov sp, r3\n"
+        " str r5, [sp]\n"
+        " push {r5}\n"
+        " movs r3, #0\n"
+        " pop {r3}\n"
+        " mov sp, r4\n"
+        " subs r2, #4\n"
+        " ldr r6, [r2]\n"
+        " str r6, [r0, #20]\n"
+        " adds r2, #4\n"
+        " ldr r6, [r2]\n"
+        " str r6, [r0, #24]\n"
+        " ldr r6, [r2, #4]\n"
+        " str r6, [r0, #28]\n"
+        " str r3, [r0, #32]\n"
+#if CORTEXM_THUMB2
+        /* MOV.W SP, Rm; ADD.W and SUB.W SP, SP, Rm; the immediate forms */
+        " adds r3, r2, r1\n"
+        " mov.w sp, r3\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #36]\n"
+        " mov sp, r2\n"
+        " add.w sp, sp, r1\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #40]\n"
+        " mov sp, r2\n"
+        " sub.w sp, sp, r1\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #44]\n"
+        " mov sp, r2\n"
+        " add.w sp, sp, #3\n"
+        " addw sp, sp, #1\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #48]\n"
+        " mov sp, r2\n"
+        " sub.w sp, sp, #1\n"
+        " subw sp, sp, #6\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #52]\n"
+        /* LDR SP from memory */
+        " adds r3, r2, r1\n"
+        " str r3, [r0, #64]\n"
+        " ldr.w sp, [r0, #64]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #56]\n"
+        /* SUBS SP, SP, Rm to a result of k: N and Z of k itself */
+        " mov sp, r2\n"
+        " subs r3, r2, r1\n"
+        " subs.w sp, sp, r3\n"
+        " mrs r3, apsr\n"
+        " mov r6, sp\n"
+        " mov sp, r4\n"
+        " lsrs r3, r3, #28\n"
+        " lsls r3, r3, #4\n"
+        " orrs r3, r6\n"
+        " str r3, [r0, #60]\n"
+#endif
+        " mov sp, r4\n"
+        :
+        : "r"(out), "r"(rk), "r"(pattern)
+        : "r2", "r3", "r4", "r6", "cc", "memory");
+    }
+    const unsigned slots = CORTEXM_THUMB2 ? SP_SLOTS : 9;
+    for (unsigned i = 0; i < slots; ++i) {
+      char name[40];
+      sp_name(name, forms[i], k);
+      put_hex(name, got[i]);
+    }
+  }
+}
+
+#if CORTEXM_HAS_FAULTS
+/* Loads and stores based on SP: offsets that keep an access aligned and
+   offsets that do not, with and without CCR.UNALIGN_TRP (which makes the
+   latter UsageFaults that the handler steps over), pre- and post-indexed
+   with write-back.  Run often enough for the blocks to be compiled. */
+static void test_stack_offsets(void)
+{
+  static volatile uint32_t got[15];
+  SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
+  for (unsigned trap = 0; trap < 2; ++trap) {
+    const uint32_t faults = fault_count;
+    if (trap)
+      SCS(0xE000ED14) |= 1u << 3; /* UNALIGN_TRP */
+    for (unsigned round = 0; round < 100; ++round) {
+      register volatile uint32_t *out __asm__("r0") = got;
+      register uint32_t pattern __asm__("r5") = 0xC3A50000u + round;
+      __asm__ volatile(
+        " mov r4, sp\n"
+        " sub r2, r4, #64\n"
+        " movw r3, #0x0201\n"
+        " movt r3, #0x0403\n"
+        " str r3, [r2]\n"
+        " movw r3, #0x0605\n"
+        " movt r3, #0x0807\n"
+        " str r3, [r2, #4]\n"
+        " movw r3, #0x0A09\n"
+        " movt r3, #0x0C0B\n"
+        " str r3, [r2, #8]\n"
+        " str r3, [r2, #12]\n"
+        " mov sp, r2\n"
+        " movs r3, #0\n"
+        " ldr r3, [sp, #1]\n"
+        " str r3, [r0, #0]\n"
+        " movs r3, #0\n"
+        " ldrh r3, [sp, #3]\n"
+        " str r3, [r0, #4]\n"
+        " ldrh r3, [sp, #2]\n"
+        " str r3, [r0, #8]\n"
+        " ldr r3, [sp, #4]\n"
+        " str r3, [r0, #12]\n"
+        " ldrsh r3, [sp, #6]\n"
+        " str r3, [r0, #16]\n"
+        " str r5, [sp, #9]\n"
+        " strh r5, [sp, #14]\n"
+        " ldr r3, [r2, #8]\n"
+        " str r3, [r0, #20]\n"
+        " ldr r3, [r2, #12]\n"
+        " str r3, [r0, #24]\n"
+        " ldrd r3, r6, [sp, #4]\n"
+        " eors r3, r6\n"
+        " str r3, [r0, #28]\n"
+        /* Post-indexed from SP, then pre-indexed by an odd offset with
+           write-back: SP loses bits 1:0 */
+        " movs r3, #0\n"
+        " ldr r3, [sp], #4\n"
+        " str r3, [r0, #32]\n"
+        " movs r3, #0\n"
+        " ldr r3, [sp, #3]!\n"
+        " str r3, [r0, #36]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #40]\n"
+        /* Aligned accesses whose write-back adds an odd offset to SP */
+        " mov sp, r2\n"
+        " ldrb r3, [sp, #1]!\n"
+        " str r3, [r0, #44]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #48]\n"
+        " adds r2, #4\n"
+        " mov sp, r2\n"
+        " ldr r3, [sp], #7\n"
+        " str r3, [r0, #52]\n"
+        " mov r3, sp\n"
+        " subs r3, r3, r2\n"
+        " str r3, [r0, #56]\n"
+        " mov sp, r4\n"
+        :
+        : "r"(out), "r"(pattern)
+        : "r2", "r3", "r4", "r6", "cc", "memory");
+    }
+    SCS(0xE000ED14) &= ~(1u << 3);
+    static const char *const names[2][15] = {
+      {"spofs.word1", "spofs.half3", "spofs.half2", "spofs.word4", "spofs.signed6", "spofs.store9", "spofs.store14",
+       "spofs.ldrd", "spofs.post", "spofs.pre", "spofs.pre.sp", "spofs.preb", "spofs.preb.sp", "spofs.post7",
+       "spofs.post7.sp"},
+      {"spofs.trap.word1", "spofs.trap.half3", "spofs.trap.half2", "spofs.trap.word4", "spofs.trap.signed6",
+       "spofs.trap.store9", "spofs.trap.store14", "spofs.trap.ldrd", "spofs.trap.post", "spofs.trap.pre",
+       "spofs.trap.pre.sp", "spofs.trap.preb", "spofs.trap.preb.sp", "spofs.trap.post7", "spofs.trap.post7.sp"}};
+    for (unsigned i = 0; i < 15; ++i)
+      put_hex(names[trap][i], got[i]);
+    put_hex(trap ? "spofs.trap.faults" : "spofs.faults", fault_count - faults);
+  }
+  put_hex("spofs.cfsr", SCS(0xE000ED28));
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+}
+#endif
+
 int main(void)
 {
 #if CORTEXM_HAS_FAULTS
@@ -929,7 +1177,9 @@ int main(void)
   test_multiple();
   test_exceptions();
   test_cached_registers();
+  test_stack_pointer_bits();
 #if CORTEXM_HAS_FAULTS
+  test_stack_offsets();
   test_it_faults();
   test_stack_alignment(ccr_at_reset);
 #endif
