@@ -25,6 +25,7 @@ void CM3Simulator::reset()
 {
   std::memset(scs, 0, sizeof scs);
   handlerMode = 0;
+  handlerSPSEL = 0;
   requestedInterrupt = 0;
   nonSecure = 0;
   pendingReturn = 0;
@@ -289,6 +290,7 @@ void CM3Simulator::takeException(uint32_t number)
   r[15] = vector & ~1u;
   r[16] = (number & 0x1FF) | 0x01000000u;
   handlerMode = 1;
+  handlerSPSEL = 0;
   setSCS(ICSR, (scsWord(ICSR) & ~0x1FFu) | (number & 0x1FF));
   static const uint32_t kCatch[7] = {0, 0, 0, 0x400u, 0x10u, 0x100u, 0x40u};
   if (number >= 3 && number <= 6 && (vectorCatch & kCatch[number])) {
@@ -314,6 +316,7 @@ void CM3Simulator::exceptionReturn(uint32_t excReturn)
   }
   setSCS(SHCSR, shcsr);
   handlerMode = (excReturn & 8) ? 0 : 1;
+  handlerSPSEL = 0;
   if (excReturn & 4)
     r[19] |= 0x02000000u;
   int frameRegister = (excReturn & 4) ? 18 : 17;
@@ -577,12 +580,22 @@ CM3Simulator::U CM3Simulator::thumb2MoveToStatus(U, U rn, U mask, U sysm)
     if (priv)
       setSpecialByte(2, value & 1);
     return 1;
-  case 20:
+  case 20: {
     if (!priv)
       return 1;
-    setSpecialByte(3, value & 0xFF);
-    r[13] = ((value & 2) && !handlerMode) ? r[18] : r[17];
+    // Bits 7:4 are reserved.  SPSEL is written in Thread mode only: in
+    // Handler mode ARMv6-M and ARMv7-M ignore it, ARMv8-M keeps it without
+    // leaving the main stack.
+    uint32_t written = value & 0x0Fu;
+    if (handlerMode) {
+      if (architecture == v8M_Mainline || architecture == v8M_Baseline)
+        handlerSPSEL = written & 2u;
+      written = (written & ~2u) | (control & 2u);
+    }
+    setSpecialByte(3, written);
+    r[13] = ((written & 2) && !handlerMode) ? r[18] : r[17];
     return 1;
+  }
   case 0x88:
   case 0x89:
     // MSP_NS and PSP_NS (bits 1:0 zero), MSPLIM_NS and PSPLIM_NS (limits
@@ -614,7 +627,7 @@ CM3Simulator::U CM3Simulator::thumb2MoveFromStatus(U, U rd, U sysm)
     case 17:
     case 18: value = priv ? ((r[19] >> 8) & 0xFF) : 0; break;
     case 19: value = priv ? ((r[19] >> 16) & 0xFF) : 0; break;
-    case 20: value = r[19] >> 24; break;
+    case 20: value = (r[19] >> 24) | (handlerMode ? handlerSPSEL : 0u); break;
     default: value = 0; break;
     }
   }

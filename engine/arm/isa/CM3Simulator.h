@@ -190,6 +190,10 @@ public:
 
   uint32_t requestedInterrupt;
   uint32_t handlerMode;
+  // CONTROL.SPSEL as last written in Handler mode on ARMv8-M, where the
+  // write is kept but selects no stack (SP is the main one there): MRS
+  // CONTROL reads it until the exception is left.
+  uint32_t handlerSPSEL = 0;
   uint32_t nonSecure;
   uint8_t hasFPU;
   uint8_t hasSecurityExtension;

@@ -44,6 +44,7 @@ void exit_program(int code)
 
 volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, nmi_count, hardfault_count;
 volatile uint32_t svc_stacked_r0, svc_frame, svc_stacked_xpsr, svc_control, fault_stacked_xpsr;
+volatile uint32_t handler_control_written, handler_control_restored, handler_stacks_moved;
 
 __attribute__((used)) static void svc_body(uint32_t *frame)
 {
@@ -54,6 +55,23 @@ __attribute__((used)) static void svc_body(uint32_t *frame)
   uint32_t control;
   __asm__ volatile("mrs %0, control" : "=r"(control));
   svc_control = control;
+  if (frame[0] == 0xC0417201u) {
+    /* CONTROL written in Handler mode: SPSEL and the reserved bits set, a
+       push and pop on the stack in use, then CONTROL put back. */
+    uint32_t before, after, written = control | 0xF2u, msp0, msp1, psp0, psp1;
+    __asm__ volatile("mrs %2, msp\n mrs %4, psp\n"
+                     "msr control, %6\n isb\n mrs %1, control\n"
+                     "push {%6}\n pop {%6}\n"
+                     "mrs %3, msp\n mrs %5, psp\n"
+                     "msr control, %7\n isb\n mrs %0, control\n"
+                     : "=&r"(before), "=&r"(after), "=&r"(msp0), "=&r"(msp1), "=&r"(psp0), "=&r"(psp1),
+                       "+r"(written)
+                     : "r"(control)
+                     : "memory");
+    handler_control_written = after;
+    handler_control_restored = before;
+    handler_stacks_moved = (msp0 != msp1) | ((psp0 != psp1) << 1);
+  }
   frame[0] = frame[0] * 3 + 1;
 }
 

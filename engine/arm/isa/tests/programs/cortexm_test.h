@@ -42,5 +42,6 @@ extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, sv
 /* What the last SVC and UsageFault found stacked (the frame's address, the
    xPSR) and CONTROL in the SVC handler. */
 extern volatile uint32_t svc_frame, svc_stacked_xpsr, svc_control, fault_stacked_xpsr;
+extern volatile uint32_t handler_control_written, handler_control_restored, handler_stacks_moved;
 
 #endif

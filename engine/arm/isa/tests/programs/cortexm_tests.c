@@ -322,6 +322,14 @@ static void test_exceptions(void)
   r = do_svc(100);
   __asm__ volatile("movs r3, #0\n msr control, r3\n isb\n" : : : "r3", "memory");
   put_hex("svc.psp", r);
+  /* CONTROL written in Handler mode: SPSEL is not written there, nor are
+     the reserved bits; SP stays the main stack. */
+  do_svc(0xC0417201u);
+  put_hex("control.handler.written", handler_control_written);
+  put_hex("control.handler.restored", handler_control_restored);
+  put_hex("control.handler.stacks", handler_stacks_moved);
+  __asm__ volatile("mrs %0, control" : "=r"(control));
+  put_hex("control.handler.thread", control);
 #if CORTEXM_HAS_FAULTS
   SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
   __asm__ volatile("udf #3");
