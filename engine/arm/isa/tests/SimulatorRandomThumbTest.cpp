@@ -373,7 +373,7 @@ private:
       switch (pick(4)) {
       case 0: return "mul" + cc + " " + d + ", " + n + ", " + m;
       case 1: return std::string(chance(50) ? "mla" : "mls") + cc + " " + d + ", " + n + ", " + m + ", " + reg();
-      case 2: return std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + n + ", " + m;
+      case 2: return divide(cc, inIT, d, n, m);
       default: {
         int lo = anyReg(), hi = anyReg();
         while (hi == lo)
@@ -605,7 +605,7 @@ private:
         return "vmrs" + cc + " " + d + ", fpscr";
       }
     // Inside IT blocks only: traps, faults and calls.
-    case 38: return std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + n + ", " + m;
+    case 38: return divide(cc, inIT, d, n, m);
     case 39: return "svc" + cc + " #" + std::to_string(pick(256));
     default: {
       int t = anyReg(), t2 = anyReg();
@@ -614,6 +614,21 @@ private:
       return std::string(chance(50) ? "ldrd" : "strd") + cc + " " + regName(t) + ", " + regName(t2) + ", [r10, #" + std::to_string(4 * pick(50)) + "]";
     }
     }
+  }
+
+  // A divide (by zero it traps).  qemu 7.2 takes the trap with the
+  // registers as they were at the start of its translation block, so a
+  // divide starts one there: outside IT blocks after a branch to it, in an
+  // IT block only as its first instruction (the block after a branch).
+  std::string divide(const std::string &cc, bool inIT, const std::string &d, const std::string &n, const std::string &m)
+  {
+    if (!dividesAllowed)
+      return "mul" + cc + " " + d + ", " + n + ", " + m;
+    const std::string op = std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + n + ", " + m;
+    if (inIT)
+      return op;
+    const std::string l = label("d");
+    return "b " + l + "\n" + l + ":\n  " + op;
   }
 
   std::string form()
@@ -638,10 +653,13 @@ private:
         text += "add r11, r10, #" + std::to_string(1 + 4 * pick(30) + pick(3)) + "\n  ";
         text += "it" + mask + " " + c + "\n  ldrd" + c + " r0, r1, [r11]";
       } else {
-        text += "it" + mask + " " + c + "\n  " + conditional(c, true);
+        const std::string l = label("i");
+        text += "b " + l + "\n" + l + ":\n  it" + mask + " " + c + "\n  " + conditional(c, true);
       }
+      dividesAllowed = false;
       for (char e : mask)
         text += "\n  " + conditional(e == 't' ? c : inverse, true);
+      dividesAllowed = true;
       return text;
     }
     case 8: {
@@ -783,6 +801,7 @@ private:
   std::mt19937 rng;
   int caseIndex = 0;
   int labels = 0;
+  bool dividesAllowed = true;
 };
 
 std::string caseAssembly(const Machine &m, const Case &c, int index)
@@ -792,11 +811,13 @@ std::string caseAssembly(const Machine &m, const Case &c, int index)
   s << "  .balign 4\n  .thumb_func\ncase_" << n << ":\n  push {r4-r11, lr}\n";
   if (m.hasFPU)
     s << "  vpush {s16-s31}\n";
-  s << "  ldr lr, =" << c.iterations << "\n  str lr, [sp, #-8]!\n  ldr r0, =init_" << n << "\n";
+  // (The state is loaded through LR: qemu 7.2 leaves a base register
+  // loaded by its own LDM as it was before when the next instruction traps.)
+  s << "  ldr lr, =" << c.iterations << "\n  str lr, [sp, #-8]!\n  ldr lr, =init_" << n << "\n";
   if (m.hasFPU)
-    s << "  add r1, r0, #56\n  vldmia r1, {s0-s31}\n  ldr r1, [r0, #52]\n  vmsr fpscr, r1\n";
-  s << "  ldr r1, [r0, #48]\n  msr " << (m.dsp ? "APSR_nzcvqg" : "APSR_nzcvq") << ", r1\n";
-  s << "  ldr r10, =scratch+2048\n  ldm r0, {r0-r9, r11, r12}\n";
+    s << "  add r1, lr, #56\n  vldmia r1, {s0-s31}\n  ldr r1, [lr, #52]\n  vmsr fpscr, r1\n";
+  s << "  ldr r1, [lr, #48]\n  msr " << (m.dsp ? "APSR_nzcvqg" : "APSR_nzcvq") << ", r1\n";
+  s << "  ldr r10, =scratch+2048\n  ldm lr, {r0-r9, r11, r12}\n";
   s << ".Lloop_" << n << ":\n";
   for (const std::string &f : c.forms)
     s << "  " << f << "\n";
@@ -843,7 +864,7 @@ struct WorkDirectory
   }
   ~WorkDirectory()
   {
-    if (!path.empty())
+    if (!path.empty() && !std::getenv("MORVALEN_RANDOM_THUMB_KEEP"))
       std::filesystem::remove_all(path);
   }
   std::string path;
