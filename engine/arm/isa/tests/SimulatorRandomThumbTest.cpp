@@ -1171,4 +1171,125 @@ TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath)
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
                          [](const ::testing::TestParamInfo<Machine> &info) { return std::string(info.param.name); });
 
+// Small cases of the FP unit's rules the random programs found wrong, one
+// case each, beside qemu: fixed to floating point rounds to nearest in every
+// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
+// infinities or NaNs (a NaN converts to zero, an infinity or a value too
+// large to the largest number, each an invalid operation; its top exponent
+// converts back as a number).
+TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  struct Row
+  {
+    uint32_t fpscr;
+    std::vector<uint32_t> s; // s0, s1, ...
+    std::vector<std::string> forms;
+  };
+  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  const Row rows[] = {
+    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
+    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
+    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
+    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
+    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4"}},
+    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
+      "vcvtt.f32.f16 s12, s2"}},
+    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
+  };
+  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
+    std::vector<Case> cases;
+    std::vector<int> indices;
+    for (const Row &row : rows) {
+      Case c;
+      c.init.assign(14 + 32, 0);
+      c.init[13] = row.fpscr;
+      for (size_t i = 0; i < row.s.size(); ++i)
+        c.init[14 + i] = row.s[i];
+      c.forms = row.forms;
+      c.iterations = 1;
+      indices.push_back(int(cases.size()));
+      cases.push_back(c);
+    }
+    const Outcome o = runProgram(*m, cases, indices, "rules");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p)
+      EXPECT_LT(o.differences[p].first, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second;
+  }
+}
+
+#ifndef ARMISA_PROGRAM_SOURCES
+#define ARMISA_PROGRAM_SOURCES ""
+#endif
+
+// The library's soft float, conversions, libm, printf and strtod on random
+// and edge operands, built at three optimisation levels for each machine.
+struct LibraryBuild
+{
+  const Machine *machine;
+  const char *level;
+};
+
+class SimulatorRandomOperands : public ::testing::TestWithParam<LibraryBuild>
+{
+};
+
+TEST_P(SimulatorRandomOperands, LibraryResultsMatchQemuOnEveryPath)
+{
+  const Machine &m = *GetParam().machine;
+  const std::string level = GetParam().level;
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  const uint32_t count = environmentNumber("MORVALEN_RANDOM_OPERANDS_COUNT", 30);
+  const std::string dir = workDirectory(), nl = std::string(ARMISA_PROGRAM_SOURCES) + "/newlib";
+  const std::string stem = dir + "/operands_" + m.name + "_" + level;
+  char defs[160];
+  std::snprintf(defs, sizeof defs, " -DCOUNT=%u -Wl,--defsym=CODE_BASE=0x%x -Wl,--defsym=RAM_BASE=0x%x", count,
+                m.codeBase, m.ramBase);
+  int status = 0;
+  const std::string built = runCommand(std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -" + level +
+                                         " --specs=rdimon.specs -nostartfiles -ffunction-sections -Wl,--gc-sections -I" +
+                                         nl + defs + " -T " + nl + "/newlib.ld -o " + stem + ".elf -x c " + nl +
+                                         "/newlib_startup.c " + nl + "/random_operands.c -lm 2>&1 && " +
+                                         ARMISA_OBJCOPY + " -O binary " + stem + ".elf " + stem + ".bin 2>&1",
+                                       status);
+  ASSERT_EQ(status, 0) << built;
+  const std::string qemu = runQemuSystem(m.qemuMachine, stem + ".elf", status);
+  ASSERT_EQ(status, 0) << "qemu failed:\n" << qemu;
+  ASSERT_NE(qemu.find("done\n"), std::string::npos) << "qemu did not finish:\n" << qemu;
+  const std::string image = readFile(stem + ".bin");
+  for (Path p : kPaths) {
+    const SimulatedRun ours = runOurs(m, image, p, 400000000);
+    EXPECT_TRUE(ours.exited) << pathName(p) << ": " << ours.failure;
+    const auto e = splitLines(qemu), a = splitLines(ours.output);
+    for (size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
+      const std::string el = i < e.size() ? e[i] : "(nothing)", al = i < a.size() ? a[i] : "(nothing)";
+      if (el != al) {
+        ADD_FAILURE() << pathName(p) << ", line " << i << ":\n  qemu " << el << "\n  ours " << al;
+        break;
+      }
+    }
+  }
+}
+
+const LibraryBuild kLibraryBuilds[] = {
+  {&kMachines[0], "O0"}, {&kMachines[0], "O2"}, {&kMachines[0], "Os"}, {&kMachines[1], "O0"}, {&kMachines[1], "O2"},
+  {&kMachines[1], "Os"}, {&kMachines[2], "O0"}, {&kMachines[2], "O2"}, {&kMachines[2], "Os"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, SimulatorRandomOperands, ::testing::ValuesIn(kLibraryBuilds),
+                         [](const ::testing::TestParamInfo<LibraryBuild> &info) {
+                           return std::string(info.param.machine->name) + "_" + info.param.level;
+                         });
+
 } // namespace
