@@ -119,7 +119,13 @@ public:
   void alignPC() override {}
 
   // ---- Exceptions --------------------------------------------------------------
-  void breakpoint() override { running = 0; }
+  // A BKPT halts at the instruction: an exception that became pending in its
+  // step is taken after the debugger resumes, not in place of the halt.
+  void breakpoint() override
+  {
+    running = 0;
+    haltedAtBreakpoint = 1;
+  }
   void undefinedInstruction() override { raiseUsageFault(0); }
   void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
   void secureMonitorCall() override {}
@@ -274,6 +280,10 @@ protected:
   // its test for nothing pending done here).
   void completeStep()
   {
+    if (haltedAtBreakpoint) {
+      haltedAtBreakpoint = 0;
+      return;
+    }
     if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
       takePendingException();
   }
@@ -301,6 +311,7 @@ protected:
   uint32_t pendingReturn;
   bool bigEndianMemory;
   uint32_t debuggerInterrupts = 1;
+  uint32_t haltedAtBreakpoint = 0;
 };
 
 #endif

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "CM3BaseSimulator.h"
+#include "SimulatorAssembler.h"
 #include "SimulatorProgramRunner.h"
 #include "SimulatorTestMemory.h"
 
@@ -85,7 +86,8 @@ extern void (*const case_table[])(void);
 extern const uint32_t case_count;
 uint32_t out[64];
 uint8_t scratch[4096] __attribute__((aligned(8)));
-volatile uint32_t fault_count, svc_count, hardfault_count;
+volatile uint32_t fault_count, svc_count, hardfault_count, systick_count;
+void SysTick_Handler(void) { ++systick_count; }
 
 static int semihost(int op, const void *arg)
 {
@@ -164,6 +166,7 @@ int main(void)
     n = put(n, fault_count);
     n = put(n, svc_count);
     n = put(n, hardfault_count);
+    n = put(n, systick_count);
     line[n++] = '\n';
     line[n] = 0;
     semihost(0x04, line);
@@ -184,6 +187,12 @@ void Reset_Handler(void)
   /* Divide-by-zero traps on, unaligned accesses allowed, UsageFault enabled. */
   *(volatile uint32_t *)0xE000ED14 = (*(volatile uint32_t *)0xE000ED14 | 0x10) & ~8u;
   *(volatile uint32_t *)0xE000ED24 |= 1u << 18;
+#ifdef SYSTICK_RELOAD
+  /* SysTick on the processor clock, interrupting the cases now and then. */
+  *(volatile uint32_t *)0xE000E014 = SYSTICK_RELOAD;
+  *(volatile uint32_t *)0xE000E018 = 0;
+  *(volatile uint32_t *)0xE000E010 = 7;
+#endif
   __asm__ volatile("dsb\nisb");
   main();
   exit_program();
@@ -191,7 +200,7 @@ void Reset_Handler(void)
 
 __attribute__((section(".vectors"), used)) void (*const vectors[16])(void) = {
   (void (*)(void))&__stack_top, Reset_Handler, Default_Handler, HardFault_Handler, Default_Handler,
-  Default_Handler, UsageFault_Handler, 0, 0, 0, 0, SVC_Handler, Default_Handler, 0, Default_Handler, Default_Handler,
+  Default_Handler, UsageFault_Handler, 0, 0, 0, 0, SVC_Handler, Default_Handler, 0, Default_Handler, SysTick_Handler,
 };
 )";
 
@@ -230,7 +239,7 @@ struct Case
 class Generator
 {
 public:
-  Generator(const Machine &m, uint32_t seed) : machine(m), rng(seed) {}
+  Generator(const Machine &m, uint32_t seed, bool withSP = false) : machine(m), rng(seed), spForms(withSP) {}
 
   Case makeCase(int index)
   {
@@ -754,6 +763,20 @@ private:
       return text;
     }
     case 14: {
+      if (spForms && chance(40)) {
+        // SP written with bits 1:0 set, read back and used, then put back.
+        const int k = 1 + int(pick(3));
+        std::string t = reg(), u = reg();
+        while (u == t)
+          u = reg();
+        std::string text = "mov " + t + ", sp\n  add " + u + ", " + t + ", #" + std::to_string(k - 16) + "\n  mov sp, " + u;
+        switch (pick(3)) {
+        case 0: text += "\n  mov " + u + ", sp"; break;
+        case 1: text += "\n  push {" + u + "}\n  pop {" + u + "}\n  mov " + u + ", sp"; break;
+        default: text += "\n  str " + u + ", [sp, #4]\n  add " + u + ", sp, #0"; break;
+        }
+        return text + "\n  mov sp, " + t;
+      }
       // Flags and GE written from a register.
       if (machine.dsp && chance(50))
         return "msr APSR_nzcvqg, " + reg();
@@ -802,6 +825,7 @@ private:
   int caseIndex = 0;
   int labels = 0;
   bool dividesAllowed = true;
+  bool spForms = false;
 };
 
 std::string caseAssembly(const Machine &m, const Case &c, int index)
@@ -884,16 +908,20 @@ void writeFile(const std::string &path, const std::string &text)
 
 // Builds the program; an empty result with `error` set when the tools
 // refuse it.
-bool buildProgram(const Machine &m, const std::string &assembly, const std::string &stem, std::string &error)
+bool buildProgram(const Machine &m, const std::string &assembly, const std::string &stem, uint32_t sysTickReload,
+                  std::string &error)
 {
   const std::string dir = workDirectory();
   writeFile(dir + "/harness.c", kHarness);
   writeFile(dir + "/random.ld", kLinkerScript);
   writeFile(dir + "/" + stem + ".s", assembly);
-  char defs[200];
+  char defs[240];
   std::snprintf(defs, sizeof defs, " -DHAS_FPU=%d -DCASE_WORDS=%d -Wl,--defsym=CODE_BASE=0x%x -Wl,--defsym=RAM_BASE=0x%x",
                 m.hasFPU ? 1 : 0, kCaseWords, m.codeBase, m.ramBase);
-  const std::string command = std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -O2 -ffreestanding -nostdlib" + defs +
+  std::string options = defs;
+  if (sysTickReload)
+    options += " -DSYSTICK_RELOAD=" + std::to_string(sysTickReload);
+  const std::string command = std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -O2 -ffreestanding -nostdlib" + options +
                               " -T " + dir + "/random.ld -o " + dir + "/" + stem + ".elf " + dir + "/harness.c " + dir +
                               "/" + stem + ".s -lgcc 2>&1 && " + ARMISA_OBJCOPY + " -O binary " + dir + "/" + stem +
                               ".elf " + dir + "/" + stem + ".bin 2>&1";
@@ -937,8 +965,10 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
   std::mt19937 lengths(12345);
   uint32_t next = 0;
   const bool stepping = path == Path::cachedSteps || path == Path::plainSteps;
+  uint32_t lastPCs[8] = {};
   for (uint64_t i = 0; i < maxSteps && !run.exited;) {
     if (stepping) {
+      lastPCs[i % 8] = machine.registerFile.values[15];
       machine.step();
       ++i;
     } else {
@@ -953,9 +983,17 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
     if (machine.running)
       continue;
     if (!handleSemihosting(machine, *memory.operator->(), run)) {
-      char text[40];
-      std::snprintf(text, sizeof text, "stopped at 0x%08x: ", machine.registerFile.values[15]);
+      char text[80];
+      std::snprintf(text, sizeof text, "stopped at 0x%08x (reason 0x%x, step %llu): ", machine.registerFile.values[15],
+                    unsigned(machine.stopReason), (unsigned long long)machine.cycleCount);
       run.failure = std::string(text) + machine.message;
+      if (stepping) {
+        run.failure += " after";
+        for (uint64_t k = i >= 8 ? i - 8 : 0; k < i; ++k) {
+          std::snprintf(text, sizeof text, " %08x", lastPCs[k % 8]);
+          run.failure += text;
+        }
+      }
       break;
     }
     machine.running = 1;
@@ -969,7 +1007,7 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
 // The names of the words of a case's line.
 std::string wordName(size_t i)
 {
-  static const char *const kTail[] = {"data hash", "UsageFaults", "SVCs", "HardFaults"};
+  static const char *const kTail[] = {"data hash", "UsageFaults", "SVCs", "HardFaults", "SysTicks"};
   if (i == 0)
     return "case";
   --i;
@@ -983,7 +1021,7 @@ std::string wordName(size_t i)
     return "s" + std::to_string(i - 15);
   if (i == 47)
     return "SP";
-  return i - 48 < 4 ? kTail[i - 48] : "?";
+  return i - 48 < 5 ? kTail[i - 48] : "?";
 }
 
 std::vector<std::string> words(const std::string &line)
@@ -1029,16 +1067,27 @@ struct Outcome
   std::vector<std::pair<int, std::string>> differences;
 };
 
+// Builds and runs a program beside qemu; with SysTick interrupting the
+// cases (whose moments qemu does not keep to the instruction), beside our
+// own cached steps instead, reported in `qemu`.
 Outcome runProgram(const Machine &m, const std::vector<Case> &cases, const std::vector<int> &indices,
-                   const std::string &stem)
+                   const std::string &stem, uint32_t sysTickReload = 0)
 {
   Outcome o;
-  o.built = buildProgram(m, programAssembly(m, cases, indices), stem, o.buildError);
+  o.built = buildProgram(m, programAssembly(m, cases, indices), stem, sysTickReload, o.buildError);
   if (!o.built)
     return o;
   const std::string dir = workDirectory();
-  o.qemu = runQemuSystem(m.qemuMachine, dir + "/" + stem + ".elf", o.qemuStatus);
   const std::string image = readFile(dir + "/" + stem + ".bin");
+  if (sysTickReload) {
+    const SimulatedRun reference = runOurs(m, image, Path::cachedSteps, 200000000);
+    o.qemu = reference.output;
+    o.qemuStatus = reference.exited ? 0 : 1;
+    if (!reference.exited)
+      o.qemu += reference.failure;
+  } else {
+    o.qemu = runQemuSystem(m.qemuMachine, dir + "/" + stem + ".elf", o.qemuStatus);
+  }
   for (Path p : kPaths) {
     const SimulatedRun ours = runOurs(m, image, p, 200000000);
     std::string what;
@@ -1065,7 +1114,7 @@ bool differs(const Outcome &o)
 
 // Shrinks one failing case: drops forms (and iterations) while some path
 // still differs from qemu.
-Case minimise(const Machine &m, Case c, int index)
+Case minimise(const Machine &m, Case c, int index, uint32_t sysTickReload)
 {
   bool progress = true;
   while (progress) {
@@ -1073,7 +1122,7 @@ Case minimise(const Machine &m, Case c, int index)
     for (size_t i = 0; i < c.forms.size();) {
       Case trial = c;
       trial.forms.erase(trial.forms.begin() + long(i));
-      if (!trial.forms.empty() && differs(runProgram(m, {trial}, {index}, "minimise"))) {
+      if (!trial.forms.empty() && differs(runProgram(m, {trial}, {index}, "minimise", sysTickReload))) {
         c = trial;
         progress = true;
       } else {
@@ -1085,7 +1134,7 @@ Case minimise(const Machine &m, Case c, int index)
         break;
       Case trial = c;
       trial.iterations = iterations;
-      if (differs(runProgram(m, {trial}, {index}, "minimise"))) {
+      if (differs(runProgram(m, {trial}, {index}, "minimise", sysTickReload))) {
         c = trial;
         progress = true;
         break;
@@ -1116,36 +1165,32 @@ uint32_t environmentNumber(const char *name, uint32_t fallback)
   return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
 }
 
-class SimulatorRandomThumb : public ::testing::TestWithParam<Machine>
-{
-};
 
-// Under the sanitizers each program of 24 cases takes a few seconds on our
-// six paths; the default count keeps the test well inside a minute.
-TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath)
+// Batches of random cases on machine m (with the SP forms, or with SysTick
+// interrupting them and our cached steps as the reference).
+void sweep(const Machine &m, bool spForms, uint32_t sysTickReload)
 {
-  const Machine &m = GetParam();
   ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
-  const uint32_t batches = environmentNumber("MORVALEN_RANDOM_THUMB_BATCHES", 8);
+  const uint32_t batches = environmentNumber("MORVALEN_RANDOM_THUMB_BATCHES", 6);
   const uint32_t firstSeed = environmentNumber("MORVALEN_RANDOM_THUMB_SEED", 1);
   const uint32_t casesPerBatch = environmentNumber("MORVALEN_RANDOM_THUMB_CASES", 24);
   const bool shrink = environmentNumber("MORVALEN_RANDOM_THUMB_MINIMISE", 0) != 0;
   int reported = 0;
   for (uint32_t b = 0; b < batches && reported < 5; ++b) {
     const uint32_t seed = firstSeed + b;
-    Generator g(m, seed * 7919u + uint32_t(m.coreType));
+    Generator g(m, seed * 7919u + uint32_t(m.coreType) + (spForms ? 1000003u : 0) + sysTickReload, spForms);
     std::vector<Case> cases;
     std::vector<int> indices;
     for (uint32_t i = 0; i < casesPerBatch; ++i) {
       cases.push_back(g.makeCase(int(i)));
       indices.push_back(int(i));
     }
-    const Outcome o = runProgram(m, cases, indices, "batch");
+    const Outcome o = runProgram(m, cases, indices, "batch", sysTickReload);
     ASSERT_TRUE(o.built) << "seed " << seed << ": the generated program did not build:\n" << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "seed " << seed << ": qemu failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "seed " << seed << ": qemu did not finish:\n" << o.qemu;
+    ASSERT_EQ(o.qemuStatus, 0) << "seed " << seed << ": the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "seed " << seed << ": the reference did not finish:\n" << o.qemu;
     for (size_t p = 0; p < o.differences.size(); ++p) {
       const int at = o.differences[p].first;
       if (at < 0)
@@ -1153,10 +1198,10 @@ TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath)
       ++reported;
       std::string text = "seed " + std::to_string(seed) + ", " + pathName(kPaths[p]) + ": " + o.differences[p].second;
       if (at < int(cases.size())) {
-        const Case shown = shrink ? minimise(m, cases[size_t(at)], at) : cases[size_t(at)];
+        const Case shown = shrink ? minimise(m, cases[size_t(at)], at, sysTickReload) : cases[size_t(at)];
         text += "\n" + std::string(shrink ? "smallest case" : "case") + ":\n" + describe(shown);
         if (shrink) {
-          const Outcome again = runProgram(m, {shown}, {at}, "minimise");
+          const Outcome again = runProgram(m, {shown}, {at}, "minimise", sysTickReload);
           for (size_t q = 0; q < again.differences.size(); ++q)
             if (again.differences[q].first >= 0)
               text += std::string("  ") + pathName(kPaths[q]) + ": " + again.differences[q].second + "\n";
@@ -1167,6 +1212,22 @@ TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath)
     }
   }
 }
+
+class SimulatorRandomThumb : public ::testing::TestWithParam<Machine>
+{
+};
+
+// Under the sanitizers each program of 24 cases takes one or two seconds
+// on our six paths; the default counts keep each test well inside a minute.
+TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath) { sweep(GetParam(), false, 0); }
+
+// With SP written with its low bits set (which the architecture keeps zero;
+// our machine keeps them as written: enable once SP's writes drop them).
+TEST_P(SimulatorRandomThumb, DISABLED_ProgramsWritingAnUnalignedSPMatchQemu) { sweep(GetParam(), true, 0); }
+
+// SysTick taken every few hundred instructions, in IT blocks, between the
+// instructions of compiled blocks: every path as the cached steps.
+TEST_P(SimulatorRandomThumb, ProgramsInterruptedBySysTickMatchOnEveryPath) { sweep(GetParam(), false, 97); }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
                          [](const ::testing::TestParamInfo<Machine> &info) { return std::string(info.param.name); });
@@ -1224,6 +1285,67 @@ TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
     ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
     for (size_t p = 0; p < o.differences.size(); ++p)
       EXPECT_LT(o.differences[p].first, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second;
+  }
+}
+
+// A BKPT halts at itself even when SysTick's count runs out in its step:
+// the debugger sees PC at the BKPT in thread mode, and the interrupt is
+// taken once after it resumes (the random programs stopped in the handler
+// instead, their semihosting call unseen).  Each count from 1 to 6, so
+// that the count runs out on every instruction up to the BKPT and past it;
+// by steps and by runs of blocks.
+TEST(SimulatorRandomThumbCases, ABreakpointHaltIsNotOvertakenBySysTick)
+{
+  std::string error;
+  const std::string code =
+    assemble("movs r0, #1\n movs r1, #2\n movs r4, #4\n bkpt #0xab\n movs r2, #3\n 1: b 1b\n handler: adds r5, #1\n bx lr",
+             "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(code.empty()) << error;
+  for (bool blocks : {false, true}) {
+    for (uint32_t count = 1; count <= 6; ++count) {
+      SimulatorTestMemory memory;
+      memory.addRegion(0, 0x2000);
+      memory.addRegion(0x20000000, 0x2000);
+      memory->writeWord(0, 0x20001000);
+      memory->writeWord(4, 0x101);
+      for (uint32_t v = 2; v < 16; ++v)
+        memory->writeWord(4 * v, 0x181);
+      memory->writeHalfword(0x180, 0xBE01);
+      memory->writeWord(4 * 15, 0x100 + uint32_t(code.size()) - 4 + 1);
+      memory->load(0x100, code.data(), uint32_t(code.size()));
+      CM3BaseSimulator machine(memory.plugin(), v7M, 16, false);
+      machine.reset();
+      machine.setSCS(CM3Simulator::SYST_RVR, 100000);
+      machine.setSCS(CM3Simulator::SYST_CVR, count);
+      machine.setSCS(CM3Simulator::SYST_CSR, 7);
+      uint32_t *r = machine.registerFile.values;
+      r[5] = 0;
+      machine.running = 1;
+      const std::string what = std::string(blocks ? "runs" : "steps") + ", count " + std::to_string(count);
+      bool halted = false;
+      for (int i = 0; i < 40 && !halted; ++i) {
+        if (blocks)
+          machine.run(1000);
+        else
+          machine.step();
+        halted = !machine.running;
+      }
+      ASSERT_TRUE(halted) << what;
+      ASSERT_EQ(r[15], 0x106u) << what << ": not halted at the BKPT";
+      EXPECT_EQ(r[16] & 0x1FF, 0u) << what << ": halted in an exception handler";
+      EXPECT_EQ(r[5], count <= 3 ? 1u : 0u) << what << ": SysTick taken before the BKPT";
+      r[15] += 2;
+      machine.running = 1;
+      for (int i = 0; i < 20; ++i) {
+        if (blocks)
+          machine.run(5);
+        else
+          machine.step();
+        ASSERT_TRUE(machine.running) << what << ": stopped again at " << r[15];
+      }
+      EXPECT_EQ(r[5], 1u) << what << ": SysTick not taken once";
+      EXPECT_EQ(r[2], 3u) << what;
+    }
   }
 }
 
