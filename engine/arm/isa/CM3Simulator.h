@@ -124,7 +124,7 @@ public:
   void breakpoint() override
   {
     running = 0;
-    haltedAtBreakpoint = 1;
+    haltedAtBreakpoint = registers->values[15] | 1u;
   }
   void undefinedInstruction() override { raiseUsageFault(0); }
   void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
@@ -280,12 +280,13 @@ protected:
   // its test for nothing pending done here).
   void completeStep()
   {
-    if (haltedAtBreakpoint) {
+    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u))) {
+      // (Still halted at the BKPT: PC has not moved on from it.)
+      const bool halted = haltedAtBreakpoint == (registers->values[15] | 1u) && !running;
       haltedAtBreakpoint = 0;
-      return;
+      if (!halted)
+        takePendingException();
     }
-    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
-      takePendingException();
   }
   // SysTick's part of addCycles, with SysTick enabled.
   void countSysTick(uint32_t count);

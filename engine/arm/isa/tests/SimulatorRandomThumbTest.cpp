@@ -221,6 +221,9 @@ SECTIONS
 }
 )";
 
+// The size of the RAM region our runs give the machine (qemu's is larger).
+constexpr uint32_t kOurRAMSize = 0x200000;
+
 // Words a case leaves in out[]: r0-r12, APSR, FPSCR, s0-s31, SP.
 constexpr int kCaseWords = 13 + 1 + 1 + 32 + 1;
 
@@ -239,7 +242,10 @@ struct Case
 class Generator
 {
 public:
-  Generator(const Machine &m, uint32_t seed, bool withSP = false) : machine(m), rng(seed), spForms(withSP) {}
+  Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
+    : machine(m), rng(seed), spForms(withSP), edgeForms(withEdges)
+  {
+  }
 
   Case makeCase(int index)
   {
@@ -356,9 +362,7 @@ private:
     switch (k) {
     case 0:
     case 1: {
-      const std::string op = kDataOps[pick(10)];
-      const std::string ss = op == "orn" || op == "rsb" ? s : s;
-      return op + ss + cc + " " + d + ", " + n + ", " + m + shift();
+      return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + m + shift();
     }
     case 2: return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + modifiedImmediate();
     case 3: return std::string(kShiftOps[pick(4)]) + s + cc + ".w " + d + ", " + n + ", " + m;
@@ -489,7 +493,7 @@ private:
     }
     case 21: {
       static const char *const kDual[] = {"smuad", "smuadx", "smusd", "smusdx", "smmul", "smmulr"};
-      static const char *const kDualAcc[] = {"smlad", "smladx", "smlsd", "smlsdx", "smmla", "smmlar", "smmls", "smmlsr", "smlaw" "b", "smlawt"};
+      static const char *const kDualAcc[] = {"smlad", "smladx", "smlsd", "smlsdx", "smmla", "smmlar", "smmls", "smmlsr", "smlawb", "smlawt"};
       if (chance(40))
         return std::string(kDual[pick(6)]) + cc + " " + d + ", " + n + ", " + m;
       return std::string(kDualAcc[pick(10)]) + cc + " " + d + ", " + n + ", " + m + ", " + reg();
@@ -763,6 +767,21 @@ private:
       return text;
     }
     case 14: {
+      if (edgeForms && chance(50)) {
+        // A load or store in the last bytes of the RAM region, unaligned
+        // ones too (an access past the end stops our machine with a memory
+        // error, by design).
+        static const char *const kOps[] = {"ldr", "ldrh", "ldrb", "str", "strh", "strb", "ldrd", "strd", "ldm", "stm"};
+        const std::string op = kOps[pick(10)];
+        const int b = 11, t = int(pick(10));
+        const uint32_t end = machine.ramBase + kOurRAMSize;
+        std::string text = "ldr r" + std::to_string(b) + ", =" + std::to_string(end - 8 - pick(9)) + "\n  ";
+        if (op == "ldrd" || op == "strd")
+          return text + op + " r" + std::to_string(t) + ", r" + std::to_string(t == 9 ? 0 : t + 1) + ", [r11]";
+        if (op == "ldm" || op == "stm")
+          return text + "bic r11, r11, #3\n  " + op + " r11, {r" + std::to_string(t == 9 ? 0 : t) + ", r12}";
+        return text + op + " r" + std::to_string(t) + ", [r11]";
+      }
       if (spForms && chance(40)) {
         // SP written with bits 1:0 set, read back and used, then put back.
         const int k = 1 + int(pick(3));
@@ -826,6 +845,7 @@ private:
   int labels = 0;
   bool dividesAllowed = true;
   bool spForms = false;
+  bool edgeForms = false;
 };
 
 std::string caseAssembly(const Machine &m, const Case &c, int index)
@@ -953,7 +973,7 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
   memory.addRegion(m.codeBase, 0x400000);
   if (m.codeBase != 0)
     memory.addRegion(0, 0x400);
-  memory.addRegion(m.ramBase, 0x200000);
+  memory.addRegion(m.ramBase, kOurRAMSize);
   if (m.codeBase != 0)
     memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
   memory->load(m.codeBase, image.data(), (uint32_t)image.size());
@@ -1180,7 +1200,8 @@ void sweep(const Machine &m, bool spForms, uint32_t sysTickReload)
   int reported = 0;
   for (uint32_t b = 0; b < batches && reported < 5; ++b) {
     const uint32_t seed = firstSeed + b;
-    Generator g(m, seed * 7919u + uint32_t(m.coreType) + (spForms ? 1000003u : 0) + sysTickReload, spForms);
+    Generator g(m, seed * 7919u + uint32_t(m.coreType) + (spForms ? 1000003u : 0) + sysTickReload, spForms,
+                sysTickReload != 0);
     std::vector<Case> cases;
     std::vector<int> indices;
     for (uint32_t i = 0; i < casesPerBatch; ++i) {
@@ -1225,8 +1246,9 @@ TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath) { sweep(GetParam(), f
 // our machine keeps them as written: enable once SP's writes drop them).
 TEST_P(SimulatorRandomThumb, DISABLED_ProgramsWritingAnUnalignedSPMatchQemu) { sweep(GetParam(), true, 0); }
 
-// SysTick taken every few hundred instructions, in IT blocks, between the
-// instructions of compiled blocks: every path as the cached steps.
+// SysTick taken every hundred instructions, in IT blocks, between the
+// instructions of compiled blocks, and loads and stores across the end of
+// RAM (the faults skipped): every path as the cached steps.
 TEST_P(SimulatorRandomThumb, ProgramsInterruptedBySysTickMatchOnEveryPath) { sweep(GetParam(), false, 97); }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
