@@ -124,7 +124,7 @@ public:
   void breakpoint() override
   {
     running = 0;
-    haltedAtBreakpoint = registers->values[15] | 1u;
+    haltedAtBreakpoint = true;
   }
   void undefinedInstruction() override { raiseUsageFault(0); }
   void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
@@ -281,9 +281,9 @@ protected:
   void completeStep()
   {
     if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u))) {
-      // (Still halted at the BKPT: PC has not moved on from it.)
-      const bool halted = haltedAtBreakpoint == (registers->values[15] | 1u) && !running;
-      haltedAtBreakpoint = 0;
+      // (Still halted at the BKPT: not resumed since.)
+      const bool halted = haltedAtBreakpoint && !running;
+      haltedAtBreakpoint = false;
       if (!halted)
         takePendingException();
     }
@@ -311,8 +311,9 @@ protected:
   // the instruction is complete (0 = none).
   uint32_t pendingReturn;
   bool bigEndianMemory;
+  // Set by a BKPT's halt (in the padding after bigEndianMemory).
+  bool haltedAtBreakpoint = false;
   uint32_t debuggerInterrupts = 1;
-  uint32_t haltedAtBreakpoint = 0;
 };
 
 #endif
