@@ -119,7 +119,13 @@ public:
   void alignPC() override {}
 
   // ---- Exceptions --------------------------------------------------------------
-  void breakpoint() override { running = 0; }
+  // A BKPT halts at the instruction: an exception that became pending in its
+  // step is taken after the debugger resumes, not in place of the halt.
+  void breakpoint() override
+  {
+    running = 0;
+    haltedAtBreakpoint = true;
+  }
   void undefinedInstruction() override { raiseUsageFault(0); }
   void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
   void secureMonitorCall() override {}
@@ -278,8 +284,13 @@ protected:
   // its test for nothing pending done here).
   void completeStep()
   {
-    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
-      takePendingException();
+    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u))) {
+      // (Still halted at the BKPT: not resumed since.)
+      const bool halted = haltedAtBreakpoint && !running;
+      haltedAtBreakpoint = false;
+      if (!halted)
+        takePendingException();
+    }
   }
   // SysTick's part of addCycles, with SysTick enabled.
   void countSysTick(uint32_t count);
@@ -304,6 +315,8 @@ protected:
   // the instruction is complete (0 = none).
   uint32_t pendingReturn;
   bool bigEndianMemory;
+  // Set by a BKPT's halt (in the padding after bigEndianMemory).
+  bool haltedAtBreakpoint = false;
   uint32_t debuggerInterrupts = 1;
 };
 

@@ -857,12 +857,14 @@ void VFPSimulator::compare(bool dp, uint32_t fd, uint32_t fm, bool withZero, boo
 namespace {
 
 // Half precision to single precision: exact, a signalling NaN is quieted.
-uint32_t halfToSingle(uint32_t h, bool &invalid)
+// The alternative format (FPSCR.AHP) has no infinities or NaNs: its top
+// exponent holds normal numbers up to 131008.
+uint32_t halfToSingle(uint32_t h, bool alternative, bool &invalid)
 {
   const uint32_t sign = (h & 0x8000u) << 16;
   const uint32_t exponent = (h >> 10) & 0x1F;
   uint32_t mantissa = h & 0x3FF;
-  if (exponent == 0x1F) {
+  if (exponent == 0x1F && !alternative) {
     if (mantissa == 0)
       return sign | 0x7F800000u;
     if (!(mantissa & 0x200))
@@ -883,12 +885,18 @@ uint32_t halfToSingle(uint32_t h, bool &invalid)
 }
 
 // Single precision to half precision in the given rounding mode; the FPSCR
-// cumulative bits raised are added to flags.
-uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, uint32_t &flags)
+// cumulative bits raised are added to flags.  In the alternative format a
+// NaN becomes a zero of its sign, and an infinity or a value too large the
+// largest number of its sign, each an invalid operation (not an overflow).
+uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, bool alternative, uint32_t &flags)
 {
   const uint32_t sign = (f >> 16) & 0x8000u;
   const int exponent = int((f >> 23) & 0xFF);
   const uint32_t fraction = f & 0x7FFFFF;
+  if (exponent == 0xFF && alternative) {
+    flags |= VFPSimulator::fpscrIOC;
+    return fraction ? sign : (sign | 0x7FFFu);
+  }
   if (exponent == 0xFF) {
     if (fraction == 0)
       return sign | 0x7C00;
@@ -921,7 +929,11 @@ uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, uint32_t &flag
     q >>= 1;
     ++finalExponent;
   }
-  if (finalExponent > 15 || (finalExponent == 15 && q >= 0x800)) {
+  if (alternative && finalExponent > 16) {
+    flags |= VFPSimulator::fpscrIOC;
+    return sign | 0x7FFFu;
+  }
+  if (!alternative && finalExponent > 15) {
     flags |= VFPSimulator::fpscrOFC | VFPSimulator::fpscrIXC;
     const bool toInfinity = mode == 0 || (mode == 1 && !sign) || (mode == 2 && sign);
     return sign | (toInfinity ? 0x7C00u : 0x7BFFu);
@@ -980,7 +992,7 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     if (dp)
       return 0;
     bool invalid = false;
-    uint32_t r = halfToSingle(op == 4 ? (s[fm] & 0xFFFF) : (s[fm] >> 16), invalid);
+    uint32_t r = halfToSingle(op == 4 ? (s[fm] & 0xFFFF) : (s[fm] >> 16), (fpscr & fpscrAHP) != 0, invalid);
     if ((fpscr & (1u << 25)) && isNaN32(r))
       r = defaultNaN32;
     s[fd] = r;
@@ -998,7 +1010,8 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
       b &= 0x80000000u;
       flags |= fpscrIDC;
     }
-    const uint32_t h = singleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, (fpscr & (1u << 25)) != 0, flags);
+    const uint32_t h =
+      singleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, (fpscr & (1u << 25)) != 0, (fpscr & fpscrAHP) != 0, flags);
     s[fd] = op == 6 ? ((s[fd] & 0xFFFF0000u) | h) : ((s[fd] & 0x0000FFFFu) | (h << 16));
     fpscr |= flags;
     return 1;
@@ -1133,7 +1146,8 @@ int VFPSimulator::convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     } else {
       float r;
       {
-        HostOperation host(fpscr);
+        // Fixed to floating point rounds to nearest whatever FPSCR.RMode says.
+        HostOperation host(fpscr & ~(3u << fpscrRoundingShift));
         r = narrow(exact);
         flags |= HostOperation::raised();
       }

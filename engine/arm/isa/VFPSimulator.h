@@ -34,6 +34,7 @@ public:
     fpscrZ = 1u << 30,
     fpscrC = 1u << 29,
     fpscrV = 1u << 28,
+    fpscrAHP = 1u << 26,
     fpscrFZ = 1u << 24,
     fpscrRoundingShift = 22,
     fpscrIDC = 1u << 7,

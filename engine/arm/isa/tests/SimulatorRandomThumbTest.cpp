@@ -1,0 +1,1439 @@
+// Random Thumb-2 programs run on the simulated Cortex-M machine on every
+// path (compiled blocks, blocks by their handlers, cached and plain steps,
+// runs cut at every length and at random lengths) and under qemu-system-arm;
+// every register, the flags, FPSCR, the FP registers, a hash of the data
+// touched and the exception counts must agree.
+//
+// Each program is a batch of cases.  A case loads a random state (core
+// registers, APSR with Q and GE, FPSCR with DN/FZ/rounding, FP registers
+// near the formats' edges) and runs a random body in a loop, long enough
+// for its blocks to be compiled.  The forms: data processing with every
+// shift, long multiplies, divides (divide-by-zero traps), the DSP
+// multiplies, SIMD adds and saturations, CLZ/RBIT/REV*, bit fields, IT
+// blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
+// loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
+// and STRD, stores into the running code, and the FP unit's arithmetic,
+// conversions, compares, loads, stores and moves.
+//
+// MORVALEN_RANDOM_THUMB_BATCHES sets the number of programs per machine
+// (default a few), MORVALEN_RANDOM_THUMB_SEED the first seed and
+// MORVALEN_RANDOM_THUMB_MINIMISE=1 shrinks a failing case to the fewest
+// forms that still show the difference.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CM3BaseSimulator.h"
+#include "SimulatorAssembler.h"
+#include "SimulatorProgramRunner.h"
+#include "SimulatorTestMemory.h"
+
+using namespace simtest;
+
+namespace {
+
+#ifndef ARMISA_GCC
+#define ARMISA_GCC ""
+#endif
+#ifndef ARMISA_OBJCOPY
+#define ARMISA_OBJCOPY ""
+#endif
+
+struct Machine
+{
+  const char *name;
+  int architecture;
+  int coreType;
+  bool hasFPU;
+  bool dsp;  // v7E-M DSP instructions
+  bool fpv5; // FPv5 additions (VSEL, VMAXNM, VRINT, VCVTA...)
+  bool v8m;  // v8-M Mainline additions (load-acquire, store-release)
+  uint32_t codeBase;
+  uint32_t ramBase;
+  const char *qemuMachine;
+  const char *flags;
+};
+
+const Machine kMachines[] = {
+  {"m3", v7M, 16, false, false, false, false, 0x00000000, 0x20000000, "mps2-an385", "-mcpu=cortex-m3"},
+  {"m4f", v7EM, 17, true, true, false, false, 0x00000000, 0x20000000, "mps2-an386",
+   "-mcpu=cortex-m4 -mfloat-abi=hard -mfpu=fpv4-sp-d16"},
+  {"m33f", v8M_Mainline, 27, true, true, true, true, 0x10000000, 0x38000000, "mps2-an505",
+   "-mcpu=cortex-m33 -mfloat-abi=hard -mfpu=fpv5-sp-d16"},
+};
+
+void PrintTo(const Machine &m, std::ostream *out) { *out << m.name; }
+
+// The C side of every program: start-up, the exception handlers, and the
+// driver that runs each case and prints what it left.
+const char *const kHarness = R"(
+#include <stdint.h>
+extern uint32_t __stack_top, __data_load, __data_start, __data_end, __bss_start, __bss_end;
+extern void (*const case_table[])(void);
+extern const uint32_t case_count;
+uint32_t out[64];
+uint8_t scratch[4096] __attribute__((aligned(8)));
+volatile uint32_t fault_count, svc_count, hardfault_count, systick_count;
+void SysTick_Handler(void) { ++systick_count; }
+
+static int semihost(int op, const void *arg)
+{
+  register int r0 __asm__("r0") = op;
+  register const void *r1 __asm__("r1") = arg;
+  __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
+  return r0;
+}
+
+__attribute__((used)) static void fault_body(uint32_t *frame)
+{
+  ++fault_count;
+  const uint16_t first = *(const volatile uint16_t *)frame[6];
+  frame[6] += first >= 0xE800 ? 4 : 2;
+  uint32_t it = ((frame[7] >> 8) & 0xFC) | ((frame[7] >> 25) & 3);
+  if (it) {
+    it = (it & 7) == 0 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+    frame[7] = (frame[7] & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25);
+  }
+}
+__attribute__((naked)) void UsageFault_Handler(void) { __asm__ volatile("tst lr, #4\n ite eq\n mrseq r0, msp\n mrsne r0, psp\n b fault_body\n"); }
+__attribute__((used)) static void svc_body(uint32_t *frame)
+{
+  ++svc_count;
+  frame[0] = frame[0] * 3 + 1;
+}
+__attribute__((naked)) void SVC_Handler(void) { __asm__ volatile("tst lr, #4\n ite eq\n mrseq r0, msp\n mrsne r0, psp\n b svc_body\n"); }
+__attribute__((used)) static void hardfault_body(uint32_t *frame)
+{
+  ++hardfault_count;
+  const uint16_t first = *(const volatile uint16_t *)frame[6];
+  frame[6] += first >= 0xE800 ? 4 : 2;
+}
+__attribute__((naked)) void HardFault_Handler(void) { __asm__ volatile("tst lr, #4\n ite eq\n mrseq r0, msp\n mrsne r0, psp\n b hardfault_body\n"); }
+
+static void exit_program(void)
+{
+  semihost(0x18, (const void *)0x20026);
+  for (;;) {
+  }
+}
+void Default_Handler(void)
+{
+  semihost(0x04, "unexpected exception\n");
+  exit_program();
+}
+
+static char line[64 * 12 + 64];
+static int put(int n, uint32_t v)
+{
+  for (int i = 7; i >= 0; --i)
+    line[n++] = "0123456789abcdef"[(v >> (4 * i)) & 15];
+  line[n++] = ' ';
+  return n;
+}
+
+int main(void)
+{
+  for (uint32_t c = 0; c < case_count; ++c) {
+    uint32_t seed = 0x9E3779B9u * (c + 1);
+    for (int i = 0; i < 4096; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      scratch[i] = (uint8_t)(seed >> 24);
+    }
+    fault_count = svc_count = hardfault_count = 0;
+    case_table[c]();
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < 4096; ++i)
+      hash = (hash ^ scratch[i]) * 16777619u;
+    int n = 0;
+    line[n++] = 'c';
+    n = put(n, c);
+    for (int i = 0; i < (CASE_WORDS); ++i)
+      n = put(n, out[i]);
+    n = put(n, hash);
+    n = put(n, fault_count);
+    n = put(n, svc_count);
+    n = put(n, hardfault_count);
+    n = put(n, systick_count);
+    line[n++] = '\n';
+    line[n] = 0;
+    semihost(0x04, line);
+  }
+  return 0;
+}
+
+void Reset_Handler(void)
+{
+  uint32_t *src = &__data_load, *dst = &__data_start;
+  while (dst < &__data_end)
+    *dst++ = *src++;
+  for (dst = &__bss_start; dst < &__bss_end;)
+    *dst++ = 0;
+#if HAS_FPU
+  *(volatile uint32_t *)0xE000ED88 |= 0xF << 20;
+#endif
+  /* Divide-by-zero traps on, unaligned accesses allowed, UsageFault enabled. */
+  *(volatile uint32_t *)0xE000ED14 = (*(volatile uint32_t *)0xE000ED14 | 0x10) & ~8u;
+  *(volatile uint32_t *)0xE000ED24 |= 1u << 18;
+#ifdef SYSTICK_RELOAD
+  /* SysTick on the processor clock, interrupting the cases now and then. */
+  *(volatile uint32_t *)0xE000E014 = SYSTICK_RELOAD;
+  *(volatile uint32_t *)0xE000E018 = 0;
+  *(volatile uint32_t *)0xE000E010 = 7;
+#endif
+  __asm__ volatile("dsb\nisb");
+  main();
+  exit_program();
+}
+
+__attribute__((section(".vectors"), used)) void (*const vectors[16])(void) = {
+  (void (*)(void))&__stack_top, Reset_Handler, Default_Handler, HardFault_Handler, Default_Handler,
+  Default_Handler, UsageFault_Handler, 0, 0, 0, 0, SVC_Handler, Default_Handler, 0, Default_Handler, SysTick_Handler,
+};
+)";
+
+const char *const kLinkerScript = R"(
+MEMORY
+{
+  CODE (rwx) : ORIGIN = CODE_BASE, LENGTH = 1M
+  RAM (rwx) : ORIGIN = RAM_BASE, LENGTH = 64K
+}
+SECTIONS
+{
+  .text : { KEEP(*(.vectors)) *(.text*) *(.rodata*) . = ALIGN(4); } > CODE
+  __data_load = LOADADDR(.data);
+  .data : { __data_start = .; *(.data*) . = ALIGN(4); __data_end = .; } > RAM AT > CODE
+  .bss (NOLOAD) : { __bss_start = .; *(.bss*) *(COMMON) . = ALIGN(4); __bss_end = .; } > RAM
+  __stack_top = ORIGIN(RAM) + LENGTH(RAM);
+  /DISCARD/ : { *(.ARM.exidx*) *(.ARM.attributes) *(.comment) }
+}
+)";
+
+// The size of the RAM region our runs give the machine (qemu's is larger).
+constexpr uint32_t kOurRAMSize = 0x200000;
+
+// Words a case leaves in out[]: r0-r12, APSR, FPSCR, s0-s31, SP.
+constexpr int kCaseWords = 13 + 1 + 1 + 32 + 1;
+
+const char *const kConditions[] = {"eq", "ne", "cs", "cc", "mi", "pl", "vs", "vc",
+                                   "hi", "ls", "ge", "lt", "gt", "le"};
+
+// One random case: its initial state and its body, a list of forms (each
+// some lines of assembler that stand alone).
+struct Case
+{
+  std::vector<uint32_t> init; // r0-r9, r11, r12, APSR, FPSCR, s0-s31
+  std::vector<std::string> forms;
+  int iterations = 80;
+};
+
+class Generator
+{
+public:
+  Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
+    : machine(m), rng(seed), spForms(withSP), edgeForms(withEdges)
+  {
+  }
+
+  Case makeCase(int index)
+  {
+    caseIndex = index;
+    Case c;
+    for (int i = 0; i < 12; ++i)
+      c.init.push_back(word());
+    uint32_t apsr = rng() & 0xF8000000u;
+    if (machine.dsp)
+      apsr |= rng() & 0x000F0000u;
+    c.init.push_back(apsr);
+    // FPSCR: AHP, DN, FZ and the rounding mode at random, the flags too.
+    c.init.push_back(machine.hasFPU ? (rng() & 0xF7C0009Fu) : 0);
+    for (int i = 0; i < 32; ++i)
+      c.init.push_back(floatWord());
+    const int forms = 8 + pick(40);
+    for (int i = 0; i < forms; ++i)
+      c.forms.push_back(form());
+    c.iterations = 70 + pick(40);
+    return c;
+  }
+
+private:
+  uint32_t pick(uint32_t n) { return n ? uint32_t(rng() % n) : 0; }
+  bool chance(int percent) { return int(pick(100)) < percent; }
+
+  uint32_t word()
+  {
+    static const uint32_t kEdges[] = {0,          1,          2,          0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                                      0xFFFFFFFE, 0x8000,     0x7FFF,     0xFFFF8000, 0xFFFF,     0x80,
+                                      0x7F,       0xFF,       0x10000,    0x80008000, 0x7FFF7FFF, 0x80808080,
+                                      0x7F7F7F7F, 0xFFFF0000, 0x0000FFFF, 31,         32,         33};
+    switch (pick(4)) {
+    case 0: return kEdges[pick(sizeof kEdges / sizeof *kEdges)];
+    case 1: return uint32_t(rng()) & (0xFFFFFFFFu >> pick(32));
+    default: return uint32_t(rng());
+    }
+  }
+
+  uint32_t floatWord()
+  {
+    static const uint32_t kEdges[] = {
+      0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x007FFFFF, 0x00800000, 0x80800000, 0x3F800000,
+      0xBF800000, 0x7F7FFFFF, 0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001, 0x7FA00000,
+      0xFF812345, 0x7F800001, 0x7FFFFFFF, 0x4B000000, 0x4F000000, 0xCF000000, 0x3F000000, 0x3FC00000,
+      0x40200000, 0xC0200000, 0x4F800000, 0x5F000000, 0x34000000, 0x00400000, 0x33800000, 0x477FE000,
+      0x47800000, 0x387FC000, 0x38800000, 0x3EAAAAAB, 0x4EFFFFFF, 0xCF000001, 0x3F7FFFFF, 0x3F800001};
+    switch (pick(3)) {
+    case 0: return kEdges[pick(sizeof kEdges / sizeof *kEdges)];
+    case 1: return (uint32_t(rng()) & 0x807FFFFFu) | ((0x60u + pick(0x40)) << 23); // near 1.0
+    default: return uint32_t(rng());
+    }
+  }
+
+  // Registers a form may write: all but r10 (the data pointer), SP, LR and PC.
+  std::string reg() { return regName(anyReg()); }
+  int anyReg()
+  {
+    static const int kRegs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    return kRegs[pick(12)];
+  }
+  int lowReg() { return int(pick(8)); }
+  static std::string regName(int r) { return "r" + std::to_string(r); }
+  std::string sreg() { return "s" + std::to_string(pick(32)); }
+  std::string label(const char *what) { return ".L" + std::string(what) + std::to_string(caseIndex) + "_" + std::to_string(++labels); }
+  std::string cond() { return kConditions[pick(14)]; }
+
+  std::string shift()
+  {
+    switch (pick(6)) {
+    case 0: return "";
+    case 1: return ", lsl #" + std::to_string(pick(32));
+    case 2: return ", lsr #" + std::to_string(1 + pick(32));
+    case 3: return ", asr #" + std::to_string(1 + pick(32));
+    case 4: return ", ror #" + std::to_string(1 + pick(31));
+    default: return ", rrx";
+    }
+  }
+
+  // A Thumb-2 modified immediate.
+  std::string modifiedImmediate()
+  {
+    const uint32_t b = pick(256);
+    uint32_t v;
+    switch (pick(5)) {
+    case 0: v = b; break;
+    case 1: v = b | (b << 16); break;
+    case 2: v = (b << 8) | (b << 24); break;
+    case 3: v = b * 0x01010101u; break;
+    default: {
+      const uint32_t rot = 8 + pick(24);
+      const uint32_t x = 0x80 | b;
+      v = (x >> rot) | (x << (32 - rot));
+    }
+    }
+    return "#" + std::to_string(v);
+  }
+
+  // An instruction that may stand in an IT block (cc is its condition, or
+  // empty outside one): data processing, multiplies, loads and stores.
+  std::string conditional(const std::string &cc, bool inIT)
+  {
+    const std::string d = reg(), n = reg(), m = reg();
+    static const char *const kDataOps[] = {"add", "adc", "sub", "sbc", "rsb", "and", "orr", "eor", "bic", "orn"};
+    static const char *const kShiftOps[] = {"lsl", "lsr", "asr", "ror"};
+    static const char *const kLoads[] = {"ldr", "ldrh", "ldrsh", "ldrb", "ldrsb", "str", "strh", "strb"};
+    const int kinds = 20 + (machine.dsp ? 8 : 0) + (machine.hasFPU ? 10 : 0) + (inIT ? 3 : 0);
+    int k = int(pick(kinds));
+    if (!machine.dsp && k >= 20)
+      k += 8;
+    if (!machine.hasFPU && k >= 28)
+      k += 10;
+    const std::string s = chance(50) ? "s" : "";
+    switch (k) {
+    case 0:
+    case 1: {
+      return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + m + shift();
+    }
+    case 2: return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + modifiedImmediate();
+    case 3: return std::string(kShiftOps[pick(4)]) + s + cc + ".w " + d + ", " + n + ", " + m;
+    case 4: {
+      // The 16-bit forms outside IT blocks set flags; inside they do not.
+      const std::string ld = regName(lowReg()), lm = regName(lowReg());
+      static const char *const k16[] = {"lsl", "lsr", "asr", "ror", "adc", "sbc", "and", "orr", "eor", "bic", "mul"};
+      return std::string(k16[pick(11)]) + (inIT ? "" : "s") + cc + " " + ld + ", " + ld + ", " + lm;
+    }
+    case 5: {
+      static const char *const kMoves[] = {"mov", "mvn"};
+      if (chance(50))
+        return std::string(kMoves[pick(2)]) + s + cc + " " + d + ", " + m + shift();
+      return std::string(kMoves[pick(2)]) + s + cc + " " + d + ", " + modifiedImmediate();
+    }
+    case 6: {
+      static const char *const kCompares[] = {"cmp", "cmn", "tst", "teq"};
+      return std::string(kCompares[pick(4)]) + cc + " " + n + ", " + (chance(50) ? m + shift() : modifiedImmediate());
+    }
+    case 7:
+      switch (pick(4)) {
+      case 0: return "mul" + cc + " " + d + ", " + n + ", " + m;
+      case 1: return std::string(chance(50) ? "mla" : "mls") + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+      case 2: return divide(cc, inIT, d, n, m);
+      default: {
+        int lo = anyReg(), hi = anyReg();
+        while (hi == lo)
+          hi = anyReg();
+        static const char *const kLong[] = {"umull", "smull", "umlal", "smlal"};
+        return std::string(kLong[pick(4)]) + cc + " " + regName(lo) + ", " + regName(hi) + ", " + n + ", " + m;
+      }
+      }
+    case 8:
+      switch (pick(6)) {
+      case 0: return "clz" + cc + " " + d + ", " + m;
+      case 1: return "rbit" + cc + " " + d + ", " + m;
+      case 2: return "rev" + cc + " " + d + ", " + m;
+      case 3: return "rev16" + cc + " " + d + ", " + m;
+      case 4: return "revsh" + cc + " " + d + ", " + m;
+      default: {
+        static const char *const kExtends[] = {"sxtb", "sxth", "uxtb", "uxth"};
+        return std::string(kExtends[pick(4)]) + cc + " " + d + ", " + m + (chance(50) ? "" : ", ror #" + std::to_string(8 * (1 + pick(3))));
+      }
+      }
+    case 9: {
+      const uint32_t lsb = pick(32), width = 1 + pick(32 - lsb);
+      switch (pick(4)) {
+      case 0: return "bfi" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      case 1: return "bfc" + cc + " " + d + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      case 2: return "ubfx" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      default: return "sbfx" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      }
+    }
+    case 10:
+      if (chance(50))
+        return "movw" + cc + " " + d + ", #" + std::to_string(pick(65536));
+      return "movt" + cc + " " + d + ", #" + std::to_string(pick(65536));
+    case 11:
+      if (chance(50))
+        return std::string("ssat") + cc + " " + d + ", #" + std::to_string(1 + pick(32)) + ", " + m + (chance(50) ? ", lsl #" + std::to_string(pick(32)) : ", asr #" + std::to_string(1 + pick(31)));
+      return std::string("usat") + cc + " " + d + ", #" + std::to_string(pick(32)) + ", " + m + (chance(50) ? ", lsl #" + std::to_string(pick(32)) : ", asr #" + std::to_string(1 + pick(31)));
+    case 12:
+    case 13:
+    case 14: {
+      // Loads and stores through r10 (the middle of the scratch data):
+      // immediate offsets (odd ones too), register offsets, writeback.
+      const std::string op = kLoads[pick(8)];
+      const bool halfOrByte = op != "ldr" && op != "str";
+      switch (pick(4)) {
+      case 0: return op + cc + " " + d + ", [r10, #-" + std::to_string(1 + pick(255)) + "]";
+      case 1: return op + cc + " " + d + ", [r10, #" + std::to_string(pick(1000)) + "]";
+      case 2: {
+        // An index made safe first (the IT block takes two instructions).
+        if (inIT)
+          return op + cc + " " + d + ", [r10, #" + std::to_string(4 * pick(200)) + "]";
+        std::string t = reg();
+        return "ubfx " + t + ", " + m + ", #" + std::to_string(pick(20)) + ", #9\n  " + op + " " + d + ", [r10, " + t + (halfOrByte && chance(50) ? "" : ", lsl #" + std::to_string(pick(2))) + "]";
+      }
+      default: {
+        // Writeback through a copy of r10, never the register loaded.
+        if (inIT)
+          return op + cc + " " + d + ", [r10, #-" + std::to_string(pick(255)) + "]";
+        int b = anyReg();
+        while (regName(b) == d)
+          b = anyReg();
+        const std::string base = regName(b);
+        const int off = int(pick(510)) - 255;
+        return "add " + base + ", r10, #" + std::to_string(pick(800)) + "\n  " + op + " " + d + ", [" + base + (chance(50) ? ", #" + std::to_string(off) + "]!" : "], #" + std::to_string(off));
+      }
+      }
+    }
+    case 15: {
+      // LDRD/STRD at word-aligned offsets; unaligned ones fault (skipped).
+      int t = anyReg(), t2 = anyReg();
+      while (t2 == t)
+        t2 = anyReg();
+      const std::string op = chance(50) ? "ldrd" : "strd";
+      return op + cc + " " + regName(t) + ", " + regName(t2) + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+    }
+    case 16: {
+      static const char *const kLongOps[] = {"umaal", "umull", "smlal"};
+      int lo = anyReg(), hi = anyReg();
+      while (hi == lo)
+        hi = anyReg();
+      return std::string(kLongOps[pick(machine.dsp ? 3 : 2) + (machine.dsp ? 0 : 1)]) + cc + " " + regName(lo) + ", " + regName(hi) + ", " + n + ", " + m;
+    }
+    case 17: return "add" + s + cc + ".w " + d + ", " + n + ", " + modifiedImmediate();
+    case 18: return std::string(chance(50) ? "addw" : "subw") + cc + " " + d + ", " + n + ", #" + std::to_string(pick(4096));
+    case 19: return std::string(chance(50) ? "adc" : "sbc") + s + cc + " " + d + ", " + n + ", " + m + shift();
+    // DSP
+    case 20: {
+      static const char *const kHalves[] = {"bb", "bt", "tb", "tt"};
+      const std::string hh = kHalves[pick(4)];
+      switch (pick(4)) {
+      case 0: return "smul" + hh + cc + " " + d + ", " + n + ", " + m;
+      case 1: return "smla" + hh + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+      case 2:
+        if (chance(50))
+          return "smulw" + hh.substr(1) + cc + " " + d + ", " + n + ", " + m;
+        return "smlaw" + hh.substr(1) + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+      default: {
+        int lo = anyReg(), hi = anyReg();
+        while (hi == lo)
+          hi = anyReg();
+        return "smlal" + hh + cc + " " + regName(lo) + ", " + regName(hi) + ", " + n + ", " + m;
+      }
+      }
+    }
+    case 21: {
+      static const char *const kDual[] = {"smuad", "smuadx", "smusd", "smusdx", "smmul", "smmulr"};
+      static const char *const kDualAcc[] = {"smlad", "smladx", "smlsd", "smlsdx", "smmla", "smmlar", "smmls", "smmlsr", "smlawb", "smlawt"};
+      if (chance(40))
+        return std::string(kDual[pick(6)]) + cc + " " + d + ", " + n + ", " + m;
+      return std::string(kDualAcc[pick(10)]) + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+    }
+    case 22: {
+      static const char *const kLongDual[] = {"smlald", "smlaldx", "smlsld", "smlsldx"};
+      int lo = anyReg(), hi = anyReg();
+      while (hi == lo)
+        hi = anyReg();
+      return std::string(kLongDual[pick(4)]) + cc + " " + regName(lo) + ", " + regName(hi) + ", " + n + ", " + m;
+    }
+    case 23:
+    case 24: {
+      static const char *const kPrefix[] = {"s", "q", "sh", "u", "uq", "uh"};
+      static const char *const kOps[] = {"add16", "sub16", "add8", "sub8", "asx", "sax"};
+      return std::string(kPrefix[pick(6)]) + kOps[pick(6)] + cc + " " + d + ", " + n + ", " + m;
+    }
+    case 25: {
+      static const char *const kSat[] = {"qadd", "qsub", "qdadd", "qdsub"};
+      if (chance(60))
+        return std::string(kSat[pick(4)]) + cc + " " + d + ", " + n + ", " + m;
+      if (chance(50))
+        return "ssat16" + cc + " " + d + ", #" + std::to_string(1 + pick(16)) + ", " + m;
+      return "usat16" + cc + " " + d + ", #" + std::to_string(pick(16)) + ", " + m;
+    }
+    case 26:
+      switch (pick(5)) {
+      case 0: return "sel" + cc + " " + d + ", " + n + ", " + m;
+      case 1:
+        if (chance(50))
+          return "usad8" + cc + " " + d + ", " + n + ", " + m;
+        return "usada8" + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+      case 2: return "pkhbt" + cc + " " + d + ", " + n + ", " + m + (chance(50) ? "" : ", lsl #" + std::to_string(pick(32)));
+      case 3: return "pkhtb" + cc + " " + d + ", " + n + ", " + m + ", asr #" + std::to_string(1 + pick(32));
+      default: {
+        static const char *const kExt[] = {"sxtab", "sxtah", "sxtab16", "uxtab", "uxtah", "uxtab16", "sxtb16", "uxtb16"};
+        const std::string op = kExt[pick(8)];
+        const std::string rot = chance(50) ? "" : ", ror #" + std::to_string(8 * (1 + pick(3)));
+        if (op == "sxtb16" || op == "uxtb16")
+          return op + cc + " " + d + ", " + m + rot;
+        return op + cc + " " + d + ", " + n + ", " + m + rot;
+      }
+      }
+    case 27:
+      return "mrs" + cc + " " + d + ", apsr";
+    // FP unit
+    case 28:
+    case 29:
+    case 30: {
+      static const char *const kArith[] = {"vadd", "vsub", "vmul", "vdiv", "vnmul", "vmla", "vmls", "vnmla", "vnmls", "vfma", "vfms", "vfnma", "vfnms"};
+      return std::string(kArith[pick(13)]) + cc + ".f32 " + sreg() + ", " + sreg() + ", " + sreg();
+    }
+    case 31: {
+      static const char *const kUnary[] = {"vabs", "vneg", "vsqrt", "vmov"};
+      return std::string(kUnary[pick(4)]) + cc + ".f32 " + sreg() + ", " + sreg();
+    }
+    case 32: {
+      static const char *const kCvt[] = {"vcvt.s32.f32", "vcvt.u32.f32", "vcvtr.s32.f32", "vcvtr.u32.f32", "vcvt.f32.s32", "vcvt.f32.u32",
+                                         "vcvtb.f16.f32", "vcvtt.f16.f32", "vcvtb.f32.f16", "vcvtt.f32.f16"};
+      const std::string op = kCvt[pick(10)];
+      return op.substr(0, op.find('.')) + cc + op.substr(op.find('.')) + " " + sreg() + ", " + sreg();
+    }
+    case 33: {
+      // Fixed point: the register is both source and destination.
+      static const char *const kFixed[] = {"s16", "u16", "s32", "u32"};
+      const std::string t = kFixed[pick(4)];
+      const uint32_t size = t[1] == '1' ? 16 : 32;
+      const std::string r = sreg();
+      const std::string bits = std::to_string(1 + pick(size));
+      if (chance(50))
+        return "vcvt" + cc + ".f32." + t + " " + r + ", " + r + ", #" + bits;
+      return "vcvt" + cc + "." + t + ".f32 " + r + ", " + r + ", #" + bits;
+    }
+    case 34: {
+      const std::string op = chance(50) ? "vcmp" : "vcmpe";
+      const std::string rhs = chance(25) ? "#0" : sreg();
+      if (inIT)
+        return op + cc + ".f32 " + sreg() + ", " + rhs;
+      return op + ".f32 " + sreg() + ", " + rhs + "\n  vmrs APSR_nzcv, fpscr";
+    }
+    case 35:
+      switch (pick(5)) {
+      case 0: return "vmov" + cc + " " + sreg() + ", " + m;
+      case 1: return "vmov" + cc + " " + d + ", " + sreg();
+      case 2: {
+        int t = anyReg(), t2 = anyReg();
+        while (t2 == t)
+          t2 = anyReg();
+        const uint32_t s0 = pick(31);
+        return "vmov" + cc + " " + regName(t) + ", " + regName(t2) + ", s" + std::to_string(s0) + ", s" + std::to_string(s0 + 1);
+      }
+      case 3: {
+        const uint32_t s0 = pick(31);
+        return "vmov" + cc + " s" + std::to_string(s0) + ", s" + std::to_string(s0 + 1) + ", " + n + ", " + m;
+      }
+      default: {
+        int t = anyReg(), t2 = anyReg();
+        while (t2 == t)
+          t2 = anyReg();
+        if (chance(50))
+          return "vmov" + cc + " " + regName(t) + ", " + regName(t2) + ", d" + std::to_string(pick(16));
+        return "vmov" + cc + " d" + std::to_string(pick(16)) + ", " + n + ", " + m;
+      }
+      }
+    case 36: {
+      // An encodable immediate: +-(16..31)/16 * 2^(-3..4).
+      const uint32_t mant = 16 + pick(16);
+      const int e = int(pick(8)) - 3;
+      double v = mant / 16.0 * (e >= 0 ? double(1 << e) : 1.0 / double(1 << -e));
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%.7g", chance(50) ? "-" : "", v);
+      return "vmov" + cc + ".f32 " + sreg() + ", #" + text;
+    }
+    case 37:
+      switch (pick(4)) {
+      case 0: return "vldr" + cc + " " + sreg() + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+      case 1: return "vstr" + cc + " " + sreg() + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+      case 2: return "vldr" + cc + " d" + std::to_string(pick(16)) + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+      default:
+        if (chance(50))
+          return "vstr" + cc + " d" + std::to_string(pick(16)) + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+        return "vmrs" + cc + " " + d + ", fpscr";
+      }
+    // Inside IT blocks only: traps, faults and calls.
+    case 38: return divide(cc, inIT, d, n, m);
+    case 39: return "svc" + cc + " #" + std::to_string(pick(256));
+    default: {
+      int t = anyReg(), t2 = anyReg();
+      while (t2 == t)
+        t2 = anyReg();
+      return std::string(chance(50) ? "ldrd" : "strd") + cc + " " + regName(t) + ", " + regName(t2) + ", [r10, #" + std::to_string(4 * pick(50)) + "]";
+    }
+    }
+  }
+
+  // A divide (by zero it traps).  qemu 7.2 takes the trap with the
+  // registers as they were at the start of its translation block, so a
+  // divide starts one there: outside IT blocks after a branch to it, in an
+  // IT block only as its first instruction (the block after a branch).
+  std::string divide(const std::string &cc, bool inIT, const std::string &d, const std::string &n, const std::string &m)
+  {
+    if (!dividesAllowed)
+      return "mul" + cc + " " + d + ", " + n + ", " + m;
+    const std::string op = std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + n + ", " + m;
+    if (inIT)
+      return op;
+    const std::string l = label("d");
+    return "b " + l + "\n" + l + ":\n  " + op;
+  }
+
+  std::string form()
+  {
+    const int kinds = 16 + (machine.fpv5 ? 2 : 0) + (machine.v8m ? 1 : 0);
+    const int k = int(pick(kinds));
+    if (k < 6)
+      return conditional("", false);
+    switch (k) {
+    case 6:
+    case 7: {
+      // An IT block of one to four instructions; an odd base register for
+      // an unaligned LDRD now and then.
+      static const char *const kMasks[] = {"", "t", "e", "tt", "te", "et", "ee", "ttt", "tte", "tet", "tee", "ett", "ete", "eet", "eee"};
+      const std::string mask = kMasks[pick(15)];
+      const int cnd = int(pick(14));
+      const std::string c = kConditions[cnd];
+      const std::string inverse = kConditions[cnd ^ 1];
+      std::string text;
+      if (chance(20)) {
+        // The first instruction an unaligned LDRD (a fault).
+        text += "add r11, r10, #" + std::to_string(1 + 4 * pick(30) + pick(3)) + "\n  ";
+        text += "it" + mask + " " + c + "\n  ldrd" + c + " r0, r1, [r11]";
+      } else {
+        const std::string l = label("i");
+        text += "b " + l + "\n" + l + ":\n  it" + mask + " " + c + "\n  " + conditional(c, true);
+      }
+      dividesAllowed = false;
+      for (char e : mask)
+        text += "\n  " + conditional(e == 't' ? c : inverse, true);
+      dividesAllowed = true;
+      return text;
+    }
+    case 8: {
+      // A forward conditional branch over a few instructions.
+      const std::string l = label("b");
+      std::string text = "b" + cond() + " " + l;
+      for (uint32_t i = 0, n = 1 + pick(3); i < n; ++i)
+        text += "\n  " + conditional("", false);
+      return text + "\n" + l + ":";
+    }
+    case 9: {
+      const std::string l = label("z");
+      std::string text = std::string(chance(50) ? "cbz " : "cbnz ") + regName(lowReg()) + ", " + l;
+      for (uint32_t i = 0, n = 1 + pick(3); i < n; ++i)
+        text += "\n  " + conditional("", false);
+      return text + "\n" + l + ":";
+    }
+    case 10: {
+      // A table branch on two bits of a register.
+      const bool half = chance(50);
+      const std::string t = reg(), table = label("t"), end = label("e");
+      std::string text = "and " + t + ", " + reg() + ", #3\n  " + (half ? "tbh [pc, " + t + ", lsl #1]" : "tbb [pc, " + t + "]") + "\n" + table + ":";
+      std::vector<std::string> targets;
+      for (int i = 0; i < 4; ++i)
+        targets.push_back(label("a"));
+      for (const std::string &target : targets)
+        text += std::string("\n  ") + (half ? ".hword (" : ".byte (") + target + "-" + table + ")/2";
+      text += "\n  .balign 2";
+      for (const std::string &target : targets)
+        text += "\n" + target + ":\n  " + conditional("", false) + "\n  b " + end;
+      return text + "\n" + end + ":";
+    }
+    case 11: {
+      // LDM/STM through a copy of r10, with or without writeback.
+      int b = anyReg();
+      std::vector<int> list;
+      for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
+        if (r != b && chance(35))
+          list.push_back(r);
+      if (list.size() < 2) {
+        list = {b == 0 ? 1 : 0, b == 2 ? 3 : 2};
+      }
+      std::string regs;
+      for (int r : list)
+        regs += (regs.empty() ? "" : ", ") + regName(r);
+      static const char *const kOps[] = {"ldmia", "ldmdb", "stmia", "stmdb"};
+      return "add " + regName(b) + ", r10, #" + std::to_string(4 * (int(pick(150)) - 50)) + "\n  " + kOps[pick(4)] + " " + regName(b) + (chance(50) ? "!" : "") + ", {" + regs + "}";
+    }
+    case 12: {
+      // PUSH and a POP of as many registers.
+      std::vector<int> a, b;
+      for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) {
+        if (chance(30))
+          a.push_back(r);
+        if (chance(30))
+          b.push_back(r);
+      }
+      if (a.empty())
+        a.push_back(anyReg());
+      while (b.size() > a.size())
+        b.erase(b.begin() + pick(uint32_t(b.size())));
+      for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
+        if (b.size() < a.size() && std::find(b.begin(), b.end(), r) == b.end())
+          b.push_back(r);
+      std::sort(b.begin(), b.end());
+      std::string pa, pb;
+      for (int r : a)
+        pa += (pa.empty() ? "" : ", ") + regName(r);
+      for (int r : b)
+        pb += (pb.empty() ? "" : ", ") + regName(r);
+      return "push {" + pa + "}\n  " + conditional("", false) + "\n  pop {" + pb + "}";
+    }
+    case 13: {
+      // A store into the running code: the next instruction is rewritten
+      // to a 16-bit ADDS/MOVS/EORS made from a register's low bits.
+      const std::string l = label("m");
+      const int target = lowReg();
+      const int t = 11, a = 12;
+      static const uint32_t kBases[] = {0x3000, 0x2000, 0x4040};
+      const uint32_t base = kBases[pick(3)];
+      std::string text;
+      text += "adr r" + std::to_string(a) + ", " + l + "\n  ";
+      if (base == 0x4040)
+        text += "and r" + std::to_string(t) + ", r" + std::to_string(pick(10)) + ", #7\n  lsl r" + std::to_string(t) + ", r" + std::to_string(t) + ", #3\n  ";
+      else
+        text += "and r" + std::to_string(t) + ", r" + std::to_string(pick(10)) + ", #255\n  ";
+      if (base == 0x4040)
+        text += "orr r" + std::to_string(t) + ", r" + std::to_string(t) + ", #" + std::to_string(0x40 | target) + "\n  orr r" + std::to_string(t) + ", r" + std::to_string(t) + ", #0x4000\n  ";
+      else
+        text += "orr r" + std::to_string(t) + ", r" + std::to_string(t) + ", #" + std::to_string(base | uint32_t(target) << 8) + "\n  ";
+      text += "strh r" + std::to_string(t) + ", [r" + std::to_string(a) + "]\n  dsb\n  isb\n  .balign 4\n" + l + ":\n  nop\n  nop";
+      return text;
+    }
+    case 14: {
+      if (edgeForms && chance(50)) {
+        // A load or store in the last bytes of the RAM region, unaligned
+        // ones too (an access past the end stops our machine with a memory
+        // error, by design).
+        static const char *const kOps[] = {"ldr", "ldrh", "ldrb", "str", "strh", "strb", "ldrd", "strd", "ldm", "stm"};
+        const std::string op = kOps[pick(10)];
+        const int b = 11, t = int(pick(10));
+        const uint32_t end = machine.ramBase + kOurRAMSize;
+        std::string text = "ldr r" + std::to_string(b) + ", =" + std::to_string(end - 8 - pick(9)) + "\n  ";
+        if (op == "ldrd" || op == "strd")
+          return text + op + " r" + std::to_string(t) + ", r" + std::to_string(t == 9 ? 0 : t + 1) + ", [r11]";
+        if (op == "ldm" || op == "stm")
+          return text + "bic r11, r11, #3\n  " + op + " r11, {r" + std::to_string(t == 9 ? 0 : t) + ", r12}";
+        return text + op + " r" + std::to_string(t) + ", [r11]";
+      }
+      if (spForms && chance(40)) {
+        // SP written with bits 1:0 set, read back and used, then put back.
+        const int k = 1 + int(pick(3));
+        std::string t = reg(), u = reg();
+        while (u == t)
+          u = reg();
+        std::string text = "mov " + t + ", sp\n  add " + u + ", " + t + ", #" + std::to_string(k - 16) + "\n  mov sp, " + u;
+        switch (pick(3)) {
+        case 0: text += "\n  mov " + u + ", sp"; break;
+        case 1: text += "\n  push {" + u + "}\n  pop {" + u + "}\n  mov " + u + ", sp"; break;
+        default: text += "\n  str " + u + ", [sp, #4]\n  add " + u + ", sp, #0"; break;
+        }
+        return text + "\n  mov sp, " + t;
+      }
+      // Flags and GE written from a register.
+      if (machine.dsp && chance(50))
+        return "msr APSR_nzcvqg, " + reg();
+      return "msr APSR_nzcvq, " + reg();
+    }
+    case 15: {
+      // Shifts by a register, every amount (the low byte counts).
+      static const char *const kShiftOps[] = {"lsl", "lsr", "asr", "ror"};
+      const std::string m = reg();
+      return "and " + m + ", " + m + ", #" + std::to_string(chance(50) ? 63 : 255) + "\n  " + kShiftOps[pick(4)] + (chance(50) ? "s" : "") + ".w " + reg() + ", " + reg() + ", " + m;
+    }
+    case 16:
+    case 17:
+      if (machine.fpv5) {
+        switch (pick(4)) {
+        case 0: {
+          static const char *const kSel[] = {"eq", "ge", "gt", "vs"};
+          return std::string("vsel") + kSel[pick(4)] + ".f32 " + sreg() + ", " + sreg() + ", " + sreg();
+        }
+        case 1: return std::string(chance(50) ? "vmaxnm" : "vminnm") + ".f32 " + sreg() + ", " + sreg() + ", " + sreg();
+        case 2: {
+          static const char *const kRint[] = {"vrinta", "vrintn", "vrintp", "vrintm", "vrintr", "vrintz", "vrintx"};
+          return std::string(kRint[pick(7)]) + ".f32 " + sreg() + ", " + sreg();
+        }
+        default: {
+          static const char *const kCvt[] = {"vcvta", "vcvtn", "vcvtp", "vcvtm"};
+          return std::string(kCvt[pick(4)]) + (chance(50) ? ".s32" : ".u32") + ".f32 " + sreg() + ", " + sreg();
+        }
+        }
+      }
+      [[fallthrough]];
+    default: {
+      // Load-acquire and store-release at aligned addresses.
+      static const char *const kOps[] = {"lda", "ldah", "ldab", "stl", "stlh", "stlb"};
+      int b = anyReg();
+      std::string d = reg();
+      while (d == regName(b))
+        d = reg();
+      return "add " + regName(b) + ", r10, #" + std::to_string(4 * pick(200)) + "\n  " + kOps[pick(6)] + " " + d + ", [" + regName(b) + "]";
+    }
+    }
+  }
+
+  const Machine &machine;
+  std::mt19937 rng;
+  int caseIndex = 0;
+  int labels = 0;
+  bool dividesAllowed = true;
+  bool spForms = false;
+  bool edgeForms = false;
+};
+
+std::string caseAssembly(const Machine &m, const Case &c, int index)
+{
+  std::ostringstream s;
+  const std::string n = std::to_string(index);
+  s << "  .balign 4\n  .thumb_func\ncase_" << n << ":\n  push {r4-r11, lr}\n";
+  if (m.hasFPU)
+    s << "  vpush {s16-s31}\n";
+  // (The state is loaded through LR: qemu 7.2 leaves a base register
+  // loaded by its own LDM as it was before when the next instruction traps.)
+  s << "  ldr lr, =" << c.iterations << "\n  str lr, [sp, #-8]!\n  ldr lr, =init_" << n << "\n";
+  if (m.hasFPU)
+    s << "  add r1, lr, #56\n  vldmia r1, {s0-s31}\n  ldr r1, [lr, #52]\n  vmsr fpscr, r1\n";
+  s << "  ldr r1, [lr, #48]\n  msr " << (m.dsp ? "APSR_nzcvqg" : "APSR_nzcvq") << ", r1\n";
+  s << "  ldr r10, =scratch+2048\n  ldm lr, {r0-r9, r11, r12}\n";
+  s << ".Lloop_" << n << ":\n";
+  for (const std::string &f : c.forms)
+    s << "  " << f << "\n";
+  // The loop counter without disturbing the flags the body left.
+  const std::string apsr = m.dsp ? "APSR_nzcvqg" : "APSR_nzcvq";
+  s << "  mrs lr, apsr\n  str lr, [sp, #4]\n  ldr lr, [sp]\n  subs lr, lr, #1\n  str lr, [sp]\n  beq .Ldone_" << n
+    << "\n  ldr lr, [sp, #4]\n  msr " << apsr << ", lr\n  b .Lloop_" << n << "\n.Ldone_" << n
+    << ":\n  ldr lr, [sp, #4]\n  msr " << apsr << ", lr\n";
+  s << "  ldr lr, =out\n  stmia lr!, {r0-r12}\n  mrs r0, apsr\n  str r0, [lr], #4\n";
+  if (m.hasFPU)
+    s << "  vmrs r0, fpscr\n  str r0, [lr], #4\n  vstmia lr!, {s0-s31}\n";
+  else
+    s << "  add lr, lr, #132\n";
+  s << "  mov r0, sp\n  str r0, [lr]\n  add sp, sp, #8\n";
+  if (m.hasFPU)
+    s << "  vpop {s16-s31}\n";
+  s << "  pop {r4-r11, pc}\n  .ltorg\n  .balign 4\ninit_" << n << ":\n";
+  for (uint32_t w : c.init)
+    s << "  .word " << w << "\n";
+  return s.str();
+}
+
+std::string programAssembly(const Machine &m, const std::vector<Case> &cases, const std::vector<int> &indices)
+{
+  std::ostringstream s;
+  s << "  .syntax unified\n  .thumb\n  .text\n";
+  for (size_t i = 0; i < cases.size(); ++i)
+    s << caseAssembly(m, cases[i], indices[i]);
+  s << "  .section .rodata\n  .balign 4\n  .global case_table\ncase_table:\n";
+  for (size_t i = 0; i < cases.size(); ++i)
+    s << "  .word case_" << indices[i] << "+1\n";
+  s << "  .global case_count\ncase_count:\n  .word " << cases.size() << "\n";
+  return s.str();
+}
+
+// A directory of this process's programs, removed at exit.
+struct WorkDirectory
+{
+  WorkDirectory()
+  {
+    char pattern[] = "/tmp/morvalen-random-thumb-XXXXXX";
+    if (const char *made = mkdtemp(pattern))
+      path = made;
+  }
+  ~WorkDirectory()
+  {
+    if (!path.empty() && !std::getenv("MORVALEN_RANDOM_THUMB_KEEP"))
+      std::filesystem::remove_all(path);
+  }
+  std::string path;
+};
+
+std::string workDirectory()
+{
+  static WorkDirectory dir;
+  return dir.path;
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Builds the program; an empty result with `error` set when the tools
+// refuse it.
+bool buildProgram(const Machine &m, const std::string &assembly, const std::string &stem, uint32_t sysTickReload,
+                  std::string &error)
+{
+  const std::string dir = workDirectory();
+  writeFile(dir + "/harness.c", kHarness);
+  writeFile(dir + "/random.ld", kLinkerScript);
+  writeFile(dir + "/" + stem + ".s", assembly);
+  char defs[240];
+  std::snprintf(defs, sizeof defs, " -DHAS_FPU=%d -DCASE_WORDS=%d -Wl,--defsym=CODE_BASE=0x%x -Wl,--defsym=RAM_BASE=0x%x",
+                m.hasFPU ? 1 : 0, kCaseWords, m.codeBase, m.ramBase);
+  std::string options = defs;
+  if (sysTickReload)
+    options += " -DSYSTICK_RELOAD=" + std::to_string(sysTickReload);
+  const std::string command = std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -O2 -ffreestanding -nostdlib" + options +
+                              " -T " + dir + "/random.ld -o " + dir + "/" + stem + ".elf " + dir + "/harness.c " + dir +
+                              "/" + stem + ".s -lgcc 2>&1 && " + ARMISA_OBJCOPY + " -O binary " + dir + "/" + stem +
+                              ".elf " + dir + "/" + stem + ".bin 2>&1";
+  int status = 0;
+  error = runCommand(command, status);
+  return status == 0;
+}
+
+// How our machine runs a program: the paths compared with qemu.
+enum class Path { cachedSteps, plainSteps, blocks, blocksEveryLength, blocksRandomLength, interpretedEveryLength };
+const char *pathName(Path p)
+{
+  switch (p) {
+  case Path::cachedSteps: return "cached steps";
+  case Path::plainSteps: return "the processor's own steps";
+  case Path::blocks: return "compiled blocks in runs of 1000";
+  case Path::blocksEveryLength: return "compiled blocks in runs of every length 1-300";
+  case Path::blocksRandomLength: return "compiled blocks in runs of random length";
+  default: return "blocks by their handlers in runs of every length";
+  }
+}
+const Path kPaths[] = {Path::cachedSteps,       Path::plainSteps,         Path::blocks,
+                       Path::blocksEveryLength, Path::blocksRandomLength, Path::interpretedEveryLength};
+
+SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint64_t maxSteps)
+{
+  SimulatedRun run;
+  SimulatorTestMemory memory;
+  memory.addRegion(m.codeBase, 0x400000);
+  if (m.codeBase != 0)
+    memory.addRegion(0, 0x400);
+  memory.addRegion(m.ramBase, kOurRAMSize);
+  if (m.codeBase != 0)
+    memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
+  memory->load(m.codeBase, image.data(), (uint32_t)image.size());
+  CM3BaseSimulator machine(memory.plugin(), m.architecture, m.coreType, m.hasFPU);
+  machine.setDecodedInstructionCache(path != Path::plainSteps);
+  machine.setBlockCompiler(path != Path::interpretedEveryLength);
+  machine.reset();
+  machine.running = 1;
+  std::mt19937 lengths(12345);
+  uint32_t next = 0;
+  const bool stepping = path == Path::cachedSteps || path == Path::plainSteps;
+  uint32_t lastPCs[8] = {};
+  for (uint64_t i = 0; i < maxSteps && !run.exited;) {
+    if (stepping) {
+      lastPCs[i % 8] = machine.registerFile.values[15];
+      machine.step();
+      ++i;
+    } else {
+      uint32_t length = 1000;
+      if (path == Path::blocksEveryLength || path == Path::interpretedEveryLength)
+        length = 1 + (next++ % 300);
+      else if (path == Path::blocksRandomLength)
+        length = 1 + lengths() % (lengths() % 2 ? 7 : 700);
+      const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(length, maxSteps - i)));
+      i += n ? n : 1;
+    }
+    if (machine.running)
+      continue;
+    if (!handleSemihosting(machine, *memory.operator->(), run)) {
+      char text[80];
+      std::snprintf(text, sizeof text, "stopped at 0x%08x (reason 0x%x, step %llu): ", machine.registerFile.values[15],
+                    unsigned(machine.stopReason), (unsigned long long)machine.cycleCount);
+      run.failure = std::string(text) + machine.message;
+      if (stepping) {
+        run.failure += " after";
+        for (uint64_t k = i >= 8 ? i - 8 : 0; k < i; ++k) {
+          std::snprintf(text, sizeof text, " %08x", lastPCs[k % 8]);
+          run.failure += text;
+        }
+      }
+      break;
+    }
+    machine.running = 1;
+  }
+  run.instructions = machine.cycleCount;
+  if (!run.exited && run.failure.empty())
+    run.failure = "did not finish within the step limit";
+  return run;
+}
+
+// The names of the words of a case's line.
+std::string wordName(size_t i)
+{
+  static const char *const kTail[] = {"data hash", "UsageFaults", "SVCs", "HardFaults", "SysTicks"};
+  if (i == 0)
+    return "case";
+  --i;
+  if (i < 13)
+    return "r" + std::to_string(i);
+  if (i == 13)
+    return "APSR";
+  if (i == 14)
+    return "FPSCR";
+  if (i < 47)
+    return "s" + std::to_string(i - 15);
+  if (i == 47)
+    return "SP";
+  return i - 48 < 5 ? kTail[i - 48] : "?";
+}
+
+std::vector<std::string> words(const std::string &line)
+{
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  std::string x;
+  while (in >> x)
+    w.push_back(x);
+  return w;
+}
+
+// The first difference between two outputs: the case index (or -1 when
+// equal) and a description.
+int firstDifference(const std::string &expected, const std::string &actual, std::string &what)
+{
+  const auto e = splitLines(expected), a = splitLines(actual);
+  for (size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
+    const std::string el = i < e.size() ? e[i] : "(nothing)", al = i < a.size() ? a[i] : "(nothing)";
+    if (el == al)
+      continue;
+    const auto ew = words(el), aw = words(al);
+    std::ostringstream s;
+    s << "line " << i << ":";
+    for (size_t k = 0; k < std::max(ew.size(), aw.size()); ++k) {
+      const std::string x = k < ew.size() ? ew[k] : "-", y = k < aw.size() ? aw[k] : "-";
+      if (x != y)
+        s << " " << wordName(k) << " qemu " << x << " ours " << y << ";";
+    }
+    what = s.str();
+    return int(i);
+  }
+  return -1;
+}
+
+struct Outcome
+{
+  bool built = false;
+  std::string buildError;
+  std::string qemu;
+  int qemuStatus = 0;
+  // Per path: the first differing case (-1: none) and what differs.
+  std::vector<std::pair<int, std::string>> differences;
+};
+
+// Builds and runs a program beside qemu; with SysTick interrupting the
+// cases (whose moments qemu does not keep to the instruction), beside our
+// own cached steps instead, reported in `qemu`.
+Outcome runProgram(const Machine &m, const std::vector<Case> &cases, const std::vector<int> &indices,
+                   const std::string &stem, uint32_t sysTickReload = 0)
+{
+  Outcome o;
+  o.built = buildProgram(m, programAssembly(m, cases, indices), stem, sysTickReload, o.buildError);
+  if (!o.built)
+    return o;
+  const std::string dir = workDirectory();
+  const std::string image = readFile(dir + "/" + stem + ".bin");
+  if (sysTickReload) {
+    const SimulatedRun reference = runOurs(m, image, Path::cachedSteps, 200000000);
+    o.qemu = reference.output;
+    o.qemuStatus = reference.exited ? 0 : 1;
+    if (!reference.exited)
+      o.qemu += reference.failure;
+  } else {
+    o.qemu = runQemuSystem(m.qemuMachine, dir + "/" + stem + ".elf", o.qemuStatus);
+  }
+  for (Path p : kPaths) {
+    const SimulatedRun ours = runOurs(m, image, p, 200000000);
+    std::string what;
+    int at = firstDifference(o.qemu, ours.output, what);
+    if (!ours.failure.empty()) {
+      what += " (" + ours.failure + ")";
+      if (at < 0)
+        at = int(cases.size());
+    }
+    o.differences.push_back({at, what});
+  }
+  return o;
+}
+
+bool differs(const Outcome &o)
+{
+  if (!o.built)
+    return false;
+  for (const auto &d : o.differences)
+    if (d.first >= 0)
+      return true;
+  return false;
+}
+
+// Shrinks one failing case: drops forms (and iterations) while some path
+// still differs from qemu.
+Case minimise(const Machine &m, Case c, int index, uint32_t sysTickReload)
+{
+  bool progress = true;
+  while (progress) {
+    progress = false;
+    for (size_t i = 0; i < c.forms.size();) {
+      Case trial = c;
+      trial.forms.erase(trial.forms.begin() + long(i));
+      if (!trial.forms.empty() && differs(runProgram(m, {trial}, {index}, "minimise", sysTickReload))) {
+        c = trial;
+        progress = true;
+      } else {
+        ++i;
+      }
+    }
+    for (int iterations : {1, 2, 8, 66}) {
+      if (iterations >= c.iterations)
+        break;
+      Case trial = c;
+      trial.iterations = iterations;
+      if (differs(runProgram(m, {trial}, {index}, "minimise", sysTickReload))) {
+        c = trial;
+        progress = true;
+        break;
+      }
+    }
+  }
+  return c;
+}
+
+std::string describe(const Case &c)
+{
+  std::ostringstream s;
+  s << "  initial r0-r9,r11,r12:";
+  for (int i = 0; i < 12; ++i)
+    s << " " << std::hex << c.init[size_t(i)];
+  s << "\n  APSR " << c.init[12] << " FPSCR " << c.init[13] << "\n  s0-s31:";
+  for (int i = 0; i < 32; ++i)
+    s << " " << c.init[size_t(14 + i)];
+  s << std::dec << "\n  loop of " << c.iterations << ":\n";
+  for (const std::string &f : c.forms)
+    s << "  " << f << "\n";
+  return s.str();
+}
+
+uint32_t environmentNumber(const char *name, uint32_t fallback)
+{
+  const char *v = std::getenv(name);
+  return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
+}
+
+
+// Batches of random cases on machine m (with the SP forms, or with SysTick
+// interrupting them and our cached steps as the reference).
+void sweep(const Machine &m, bool spForms, uint32_t sysTickReload)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  const uint32_t batches = environmentNumber("MORVALEN_RANDOM_THUMB_BATCHES", 6);
+  const uint32_t firstSeed = environmentNumber("MORVALEN_RANDOM_THUMB_SEED", 1);
+  const uint32_t casesPerBatch = environmentNumber("MORVALEN_RANDOM_THUMB_CASES", 24);
+  const bool shrink = environmentNumber("MORVALEN_RANDOM_THUMB_MINIMISE", 0) != 0;
+  int reported = 0;
+  for (uint32_t b = 0; b < batches && reported < 5; ++b) {
+    const uint32_t seed = firstSeed + b;
+    Generator g(m, seed * 7919u + uint32_t(m.coreType) + (spForms ? 1000003u : 0) + sysTickReload, spForms,
+                sysTickReload != 0);
+    std::vector<Case> cases;
+    std::vector<int> indices;
+    for (uint32_t i = 0; i < casesPerBatch; ++i) {
+      cases.push_back(g.makeCase(int(i)));
+      indices.push_back(int(i));
+    }
+    const Outcome o = runProgram(m, cases, indices, "batch", sysTickReload);
+    ASSERT_TRUE(o.built) << "seed " << seed << ": the generated program did not build:\n" << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "seed " << seed << ": the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "seed " << seed << ": the reference did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      if (at < 0)
+        continue;
+      ++reported;
+      std::string text = "seed " + std::to_string(seed) + ", " + pathName(kPaths[p]) + ": " + o.differences[p].second;
+      if (at < int(cases.size())) {
+        const Case shown = shrink ? minimise(m, cases[size_t(at)], at, sysTickReload) : cases[size_t(at)];
+        text += "\n" + std::string(shrink ? "smallest case" : "case") + ":\n" + describe(shown);
+        if (shrink) {
+          const Outcome again = runProgram(m, {shown}, {at}, "minimise", sysTickReload);
+          for (size_t q = 0; q < again.differences.size(); ++q)
+            if (again.differences[q].first >= 0)
+              text += std::string("  ") + pathName(kPaths[q]) + ": " + again.differences[q].second + "\n";
+        }
+      }
+      ADD_FAILURE() << text;
+      break;
+    }
+  }
+}
+
+class SimulatorRandomThumb : public ::testing::TestWithParam<Machine>
+{
+};
+
+// Under the sanitizers each program of 24 cases takes one or two seconds
+// on our six paths; the default counts keep each test well inside a minute.
+TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath) { sweep(GetParam(), false, 0); }
+
+// With SP written with its low bits set (which the architecture keeps zero;
+// our machine keeps them as written: enable once SP's writes drop them).
+TEST_P(SimulatorRandomThumb, DISABLED_ProgramsWritingAnUnalignedSPMatchQemu) { sweep(GetParam(), true, 0); }
+
+// SysTick taken every hundred instructions, in IT blocks, between the
+// instructions of compiled blocks, and loads and stores across the end of
+// RAM (the faults skipped): every path as the cached steps.
+TEST_P(SimulatorRandomThumb, ProgramsInterruptedBySysTickMatchOnEveryPath) { sweep(GetParam(), false, 97); }
+
+INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
+                         [](const ::testing::TestParamInfo<Machine> &info) { return std::string(info.param.name); });
+
+// Small cases of the FP unit's rules the random programs found wrong, one
+// case each, beside qemu: fixed to floating point rounds to nearest in every
+// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
+// infinities or NaNs (a NaN converts to zero, an infinity or a value too
+// large to the largest number, each an invalid operation; its top exponent
+// converts back as a number).
+TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  struct Row
+  {
+    uint32_t fpscr;
+    std::vector<uint32_t> s; // s0, s1, ...
+    std::vector<std::string> forms;
+  };
+  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  const Row rows[] = {
+    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
+    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
+    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
+    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
+    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4"}},
+    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
+      "vcvtt.f32.f16 s12, s2"}},
+    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
+  };
+  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
+    std::vector<Case> cases;
+    std::vector<int> indices;
+    for (const Row &row : rows) {
+      Case c;
+      c.init.assign(14 + 32, 0);
+      c.init[13] = row.fpscr;
+      for (size_t i = 0; i < row.s.size(); ++i)
+        c.init[14 + i] = row.s[i];
+      c.forms = row.forms;
+      c.iterations = 1;
+      indices.push_back(int(cases.size()));
+      cases.push_back(c);
+    }
+    const Outcome o = runProgram(*m, cases, indices, "rules");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p)
+      EXPECT_LT(o.differences[p].first, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second;
+  }
+}
+
+// A BKPT halts at itself even when SysTick's count runs out in its step:
+// the debugger sees PC at the BKPT in thread mode, and the interrupt is
+// taken once after it resumes (the random programs stopped in the handler
+// instead, their semihosting call unseen).  Each count from 1 to 6, so
+// that the count runs out on every instruction up to the BKPT and past it;
+// by steps and by runs of blocks.
+TEST(SimulatorRandomThumbCases, ABreakpointHaltIsNotOvertakenBySysTick)
+{
+  std::string error;
+  const std::string code =
+    assemble("movs r0, #1\n movs r1, #2\n movs r4, #4\n bkpt #0xab\n movs r2, #3\n 1: b 1b\n handler: adds r5, #1\n bx lr",
+             "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(code.empty()) << error;
+  for (bool blocks : {false, true}) {
+    for (uint32_t count = 1; count <= 6; ++count) {
+      SimulatorTestMemory memory;
+      memory.addRegion(0, 0x2000);
+      memory.addRegion(0x20000000, 0x2000);
+      memory->writeWord(0, 0x20001000);
+      memory->writeWord(4, 0x101);
+      for (uint32_t v = 2; v < 16; ++v)
+        memory->writeWord(4 * v, 0x181);
+      memory->writeHalfword(0x180, 0xBE01);
+      memory->writeWord(4 * 15, 0x100 + uint32_t(code.size()) - 4 + 1);
+      memory->load(0x100, code.data(), uint32_t(code.size()));
+      CM3BaseSimulator machine(memory.plugin(), v7M, 16, false);
+      machine.reset();
+      machine.setSCS(CM3Simulator::SYST_RVR, 100000);
+      machine.setSCS(CM3Simulator::SYST_CVR, count);
+      machine.setSCS(CM3Simulator::SYST_CSR, 7);
+      uint32_t *r = machine.registerFile.values;
+      r[5] = 0;
+      machine.running = 1;
+      const std::string what = std::string(blocks ? "runs" : "steps") + ", count " + std::to_string(count);
+      bool halted = false;
+      for (int i = 0; i < 40 && !halted; ++i) {
+        if (blocks)
+          machine.run(1000);
+        else
+          machine.step();
+        halted = !machine.running;
+      }
+      ASSERT_TRUE(halted) << what;
+      ASSERT_EQ(r[15], 0x106u) << what << ": not halted at the BKPT";
+      EXPECT_EQ(r[16] & 0x1FF, 0u) << what << ": halted in an exception handler";
+      EXPECT_EQ(r[5], count <= 3 ? 1u : 0u) << what << ": SysTick taken before the BKPT";
+      r[15] += 2;
+      machine.running = 1;
+      for (int i = 0; i < 20; ++i) {
+        if (blocks)
+          machine.run(5);
+        else
+          machine.step();
+        ASSERT_TRUE(machine.running) << what << ": stopped again at " << r[15];
+      }
+      EXPECT_EQ(r[5], 1u) << what << ": SysTick not taken once";
+      EXPECT_EQ(r[2], 3u) << what;
+    }
+  }
+}
+
+#ifndef ARMISA_PROGRAM_SOURCES
+#define ARMISA_PROGRAM_SOURCES ""
+#endif
+
+// The library's soft float, conversions, libm, printf and strtod on random
+// and edge operands, built at three optimisation levels for each machine.
+struct LibraryBuild
+{
+  const Machine *machine;
+  const char *level;
+};
+
+class SimulatorRandomOperands : public ::testing::TestWithParam<LibraryBuild>
+{
+};
+
+TEST_P(SimulatorRandomOperands, LibraryResultsMatchQemuOnEveryPath)
+{
+  const Machine &m = *GetParam().machine;
+  const std::string level = GetParam().level;
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  const uint32_t count = environmentNumber("MORVALEN_RANDOM_OPERANDS_COUNT", 30);
+  const std::string dir = workDirectory(), nl = std::string(ARMISA_PROGRAM_SOURCES) + "/newlib";
+  const std::string stem = dir + "/operands_" + m.name + "_" + level;
+  char defs[160];
+  std::snprintf(defs, sizeof defs, " -DCOUNT=%u -Wl,--defsym=CODE_BASE=0x%x -Wl,--defsym=RAM_BASE=0x%x", count,
+                m.codeBase, m.ramBase);
+  int status = 0;
+  const std::string built = runCommand(std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -" + level +
+                                         " --specs=rdimon.specs -nostartfiles -ffunction-sections -Wl,--gc-sections -I" +
+                                         nl + defs + " -T " + nl + "/newlib.ld -o " + stem + ".elf -x c " + nl +
+                                         "/newlib_startup.c " + nl + "/random_operands.c -lm 2>&1 && " +
+                                         ARMISA_OBJCOPY + " -O binary " + stem + ".elf " + stem + ".bin 2>&1",
+                                       status);
+  ASSERT_EQ(status, 0) << built;
+  const std::string qemu = runQemuSystem(m.qemuMachine, stem + ".elf", status);
+  ASSERT_EQ(status, 0) << "qemu failed:\n" << qemu;
+  ASSERT_NE(qemu.find("done\n"), std::string::npos) << "qemu did not finish:\n" << qemu;
+  const std::string image = readFile(stem + ".bin");
+  for (Path p : kPaths) {
+    const SimulatedRun ours = runOurs(m, image, p, 400000000);
+    EXPECT_TRUE(ours.exited) << pathName(p) << ": " << ours.failure;
+    const auto e = splitLines(qemu), a = splitLines(ours.output);
+    for (size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
+      const std::string el = i < e.size() ? e[i] : "(nothing)", al = i < a.size() ? a[i] : "(nothing)";
+      if (el != al) {
+        ADD_FAILURE() << pathName(p) << ", line " << i << ":\n  qemu " << el << "\n  ours " << al;
+        break;
+      }
+    }
+  }
+}
+
+const LibraryBuild kLibraryBuilds[] = {
+  {&kMachines[0], "O0"}, {&kMachines[0], "O2"}, {&kMachines[0], "Os"}, {&kMachines[1], "O0"}, {&kMachines[1], "O2"},
+  {&kMachines[1], "Os"}, {&kMachines[2], "O0"}, {&kMachines[2], "O2"}, {&kMachines[2], "Os"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, SimulatorRandomOperands, ::testing::ValuesIn(kLibraryBuilds),
+                         [](const ::testing::TestParamInfo<LibraryBuild> &info) {
+                           return std::string(info.param.machine->name) + "_" + info.param.level;
+                         });
+
+} // namespace
