@@ -1242,9 +1242,8 @@ class SimulatorRandomThumb : public ::testing::TestWithParam<Machine>
 // on our six paths; the default counts keep each test well inside a minute.
 TEST_P(SimulatorRandomThumb, ProgramsMatchQemuOnEveryPath) { sweep(GetParam(), false, 0); }
 
-// With SP written with its low bits set (which the architecture keeps zero;
-// our machine keeps them as written: enable once SP's writes drop them).
-TEST_P(SimulatorRandomThumb, DISABLED_ProgramsWritingAnUnalignedSPMatchQemu) { sweep(GetParam(), true, 0); }
+// With SP written with its low bits set (which the architecture keeps zero).
+TEST_P(SimulatorRandomThumb, ProgramsWritingAnUnalignedSPMatchQemu) { sweep(GetParam(), true, 0); }
 
 // SysTick taken every hundred instructions, in IT blocks, between the
 // instructions of compiled blocks, and loads and stores across the end of
