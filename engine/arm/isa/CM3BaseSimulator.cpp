@@ -990,6 +990,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
+    setStoreParts(storeWindow);
   }
   // A compare and the conditional branch after it: the compare's handler
   // goes on with the branch's code in line while the branch's entry holds
@@ -1515,12 +1516,15 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeData = &storeWindow.data;
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
-    f.storeReadOnly = &storeWindow.readOnly;
     f.loadSpan = &loadWindow.loadSpan;
     f.otherLoadSpan = &otherLoadWindow.loadSpan;
     f.storeSpan = &storeWindow.storeSpan;
-    f.codeLow = &blockCodeLow;
-    f.codeSpan = &blockCodeSpan;
+    f.storeLowerSize = &storeWindow.lowerSize;
+    f.storeLowerSpan = &storeWindow.lowerSpan;
+    f.storeUpperData = &storeWindow.upperData;
+    f.storeUpperBase = &storeWindow.upperBase;
+    f.storeUpperSize = &storeWindow.upperSize;
+    f.storeUpperSpan = &storeWindow.upperSpan;
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
     f.inITBlock = &inITBlock;
@@ -1698,7 +1702,32 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
   }
   window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
   window.storeSpan = window.readOnly ? 0 : window.loadSpan;
+  setStoreParts(window);
   return inWindow(window, address, length);
+}
+
+void CM3BaseSimulator::setStoreParts(DirectWindow &window) const
+{
+  window.lowerSize = window.lowerSpan = window.upperBase = window.upperSize = window.upperSpan = 0;
+  window.upperData = nullptr;
+  if (!window.data || window.readOnly)
+    return;
+  const uint64_t base = window.base, end = base + window.size;
+  const uint64_t codeLow = blockCodeLow, codeEnd = codeLow + blockCodeSpan;
+  uint64_t lower = window.size, upper = end;
+  if (blockCodeSpan && codeLow < end && base < codeEnd) {
+    lower = codeLow > base ? codeLow - base : 0;
+    upper = std::min(codeEnd, end);
+  }
+  const auto span = [](uint64_t size) { return uint32_t(size >= 4 ? size - 3 : 0); };
+  window.lowerSize = uint32_t(lower);
+  window.lowerSpan = span(lower);
+  if (upper < end) {
+    window.upperBase = uint32_t(upper);
+    window.upperSize = uint32_t(end - upper);
+    window.upperSpan = span(end - upper);
+    window.upperData = window.data + (upper - base);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -138,7 +138,18 @@ private:
     // Offsets from base below these hold any access of up to 4 bytes, for
     // loads and for stores (0: none).
     uint32_t loadSpan = 0, storeSpan = 0;
+    // The parts of a writable window that hold no code blocks were made
+    // from (see setStoreParts()): the lower from base (lowerSize bytes),
+    // the upper from upperBase (upperSize bytes at upperData), each with
+    // its span as storeSpan; all 0 for a read-only window or an empty part.
+    uint32_t lowerSize = 0, lowerSpan = 0;
+    uint32_t upperBase = 0, upperSize = 0, upperSpan = 0;
+    uint8_t *upperData = nullptr;
   };
+  // Sets the window's parts below and above the code blocks were made from
+  // (kept for the store window, whose parts the compiled stores use, as
+  // the window opens and the code grows).
+  void setStoreParts(DirectWindow &window) const;
   // True when [address, address + length) lies in the window and the
   // window still shows the plug-in's current memory.
   bool inWindow(const DirectWindow &window, uint32_t address, uint32_t length) const

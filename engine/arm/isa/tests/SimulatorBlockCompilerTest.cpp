@@ -2372,3 +2372,83 @@ TEST_P(SimulatorBlockCompiler, LogicalOperandsShiftsAndLiteralsMatch)
   };
   runLoopCases(kind, body, cases, kSeed + 42);
 }
+
+// A loop in the data RAM whose stores (a word at r4, a byte at r5, a push
+// of two words) go below and above its own code in the same region, change
+// sides, move to the other region and back, land on the last bytes beside
+// the code and on the code itself (rewriting an instruction next to each
+// of its ends), while a function made into a block below the loop grows
+// the code range under the compiled stores (and is then rewritten by them).
+// Runs of every length up to past the loop's end cut it at every entry;
+// the compiled machine must agree with the handlers after every run and
+// run each rewritten instruction as written.
+TEST_P(SimulatorBlockCompiler, StoresOnBothSidesOfCodeInOneRegionMatch)
+{
+  const MachineKind &kind = GetParam();
+  const bool thumb2 = kind.architecture != v6M;
+  const uint32_t loop = kDataBase + 0x800, function = kDataBase + 0x400;
+  // adds r0, #1; str r1, [r4]; strb r1, [r5]; push {r0, r1}; pop {r2, r3};
+  // adds r2, r2, r3; bx r6 (to the loop); then b .-18 (not run until the
+  // bx's high byte is rewritten to make it "mov r0, r6").
+  const std::vector<uint16_t> body = {0x3001, 0x6021, 0x7029, 0xB403, 0xBC0C, 0x18D2, 0x4730, 0xE7F7};
+  const uint32_t codeEnd = loop + 14;
+  struct Phase
+  {
+    const char *name;
+    uint32_t r4, r5, sp, r1;
+    bool call = false; // the function at function runs first, back to the loop
+  };
+  const uint32_t lower = kDataBase + 0x100, upper = kDataBase + 0x1100, top = kStackTop;
+  const uint32_t word = 0x11223344u;
+  std::vector<Phase> phases = {
+    {"below and above", lower, upper, top, word},
+    {"sides changed", upper + 0x100, lower + 0x100, loop, word},
+    // (The bytes stored at the b after the code are its own, 0xE7F7.)
+    {"beside both ends", loop - 4, codeEnd, loop + 24, 0x112233F7u},
+    {"other region and back", 0x900, lower + 0x200, top, word},
+    {"data region again", lower, 0x904, upper + 0x40, word},
+    {"the last byte below, the first above", lower + 8, loop - 1, top, word},
+    {"the function made below the loop", lower, upper, top, word, true},
+    // (adds r0, #2; bx lr)
+    {"stores into the function", function, upper, top, 0x47703002u},
+    {"the function run again", lower, upper + 4, top, word, true},
+    {"beside the loop again", loop - 4, codeEnd + 1, loop, 0x112233E7u},
+    // (A word over the last bytes below the code and the first
+    // instruction: adds r0, #2.)
+    {"onto the loop's first instruction", thumb2 ? loop - 2 : loop, lower, top, thumb2 ? 0x30025566u : 0x60213002u},
+    // (The bx's high byte: "mov r0, r6", the loop going on through b.)
+    {"onto the loop's last byte", lower + 12, codeEnd - 1, top, 0x46u},
+    {"after the rewrites", upper, lower, top + 8, word},
+  };
+  Machines pair(kind);
+  pair.code(loop, body);
+  pair.code(function, {0x3001, 0x4770}); // adds r0, #1; bx lr
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = loop;
+    r[6] = loop | 1;
+    r[0] = 0;
+  });
+  uint32_t run = 0;
+  for (const Phase &phase : phases) {
+    SCOPED_TRACE(phase.name);
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[1] = phase.r1;
+      r[4] = phase.r4;
+      r[5] = phase.r5;
+      m.writeRegister(13, phase.sp, 1);
+      if (phase.call) {
+        r[14] = r[15] | 1;
+        r[15] = function;
+      }
+    });
+    for (uint32_t i = 0; i < 60; ++i, ++run)
+      ASSERT_EQ(pair.run(i < 20 ? 1 + i % 10 : i % 4 ? 25 : 3 + i % 7), "") << "run " << run;
+    if (run == 60)
+      ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+  // (Both rewrites ran: r0 holds the loop's address plus the adds.)
+  EXPECT_EQ(pair.machine[1]->registerFile.values[0] & ~0xFFu, loop & ~0xFFu);
+}
