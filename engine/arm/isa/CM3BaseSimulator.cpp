@@ -990,7 +990,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
-    setStoreParts(storeWindow);
+    setStoreParts();
   }
   // A compare and the conditional branch after it: the compare's handler
   // goes on with the branch's code in line while the branch's entry holds
@@ -1519,12 +1519,12 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.loadSpan = &loadWindow.loadSpan;
     f.otherLoadSpan = &otherLoadWindow.loadSpan;
     f.storeSpan = &storeWindow.storeSpan;
-    f.storeLowerSize = &storeWindow.lowerSize;
-    f.storeLowerSpan = &storeWindow.lowerSpan;
-    f.storeUpperData = &storeWindow.upperData;
-    f.storeUpperBase = &storeWindow.upperBase;
-    f.storeUpperSize = &storeWindow.upperSize;
-    f.storeUpperSpan = &storeWindow.upperSpan;
+    f.storeLowerSize = &storeParts.lowerSize;
+    f.storeLowerSpan = &storeParts.lowerSpan;
+    f.storeUpperData = &storeParts.upperData;
+    f.storeUpperBase = &storeParts.upperBase;
+    f.storeUpperSize = &storeParts.upperSize;
+    f.storeUpperSpan = &storeParts.upperSpan;
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
     f.inITBlock = &inITBlock;
@@ -1678,11 +1678,14 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
     fetchWindow = loadWindow = storeWindow = otherLoadWindow = DirectWindow();
+    storeParts = StoreParts();
     // Blocks made from other memory never match a stamp again.
     ++blockMemoryEpoch;
     codeWrites = &noCodeWrites;
   }
   window = DirectWindow();
+  if (&window == &storeWindow)
+    storeParts = StoreParts();
   SimulatorFlatMemory *flat = directRegions ? directRegions->flatMemory() : nullptr;
   if (!flat)
     return false;
@@ -1702,14 +1705,16 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
   }
   window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
   window.storeSpan = window.readOnly ? 0 : window.loadSpan;
-  setStoreParts(window);
+  if (&window == &storeWindow)
+    setStoreParts();
   return inWindow(window, address, length);
 }
 
-void CM3BaseSimulator::setStoreParts(DirectWindow &window) const
+void CM3BaseSimulator::setStoreParts()
 {
-  window.lowerSize = window.lowerSpan = window.upperBase = window.upperSize = window.upperSpan = 0;
-  window.upperData = nullptr;
+  const DirectWindow &window = storeWindow;
+  StoreParts &parts = storeParts;
+  parts = StoreParts();
   if (!window.data || window.readOnly)
     return;
   const uint64_t base = window.base, end = base + window.size;
@@ -1720,13 +1725,13 @@ void CM3BaseSimulator::setStoreParts(DirectWindow &window) const
     upper = std::min(codeEnd, end);
   }
   const auto span = [](uint64_t size) { return uint32_t(size >= 4 ? size - 3 : 0); };
-  window.lowerSize = uint32_t(lower);
-  window.lowerSpan = span(lower);
+  parts.lowerSize = uint32_t(lower);
+  parts.lowerSpan = span(lower);
   if (upper < end) {
-    window.upperBase = uint32_t(upper);
-    window.upperSize = uint32_t(end - upper);
-    window.upperSpan = span(end - upper);
-    window.upperData = window.data + (upper - base);
+    parts.upperBase = uint32_t(upper);
+    parts.upperSize = uint32_t(end - upper);
+    parts.upperSpan = span(end - upper);
+    parts.upperData = window.data + (upper - base);
   }
 }
 

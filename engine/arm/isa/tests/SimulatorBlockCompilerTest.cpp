@@ -2408,14 +2408,18 @@ TEST_P(SimulatorBlockCompiler, StoresOnBothSidesOfCodeInOneRegionMatch)
     {"other region and back", 0x900, lower + 0x200, top, word},
     {"data region again", lower, 0x904, upper + 0x40, word},
     {"the last byte below, the first above", lower + 8, loop - 1, top, word},
+    // (A word over the last bytes below the code and the first
+    // instruction: adds r0, #2.)
+    {"onto the loop's first instruction", thumb2 ? loop - 2 : loop, lower, top, thumb2 ? 0x30025566u : 0x60213002u},
     {"the function made below the loop", lower, upper, top, word, true},
     // (adds r0, #2; bx lr)
     {"stores into the function", function, upper, top, 0x47703002u},
     {"the function run again", lower, upper + 4, top, word, true},
     {"beside the loop again", loop - 4, codeEnd + 1, loop, 0x112233E7u},
-    // (A word over the last bytes below the code and the first
-    // instruction: adds r0, #2.)
-    {"onto the loop's first instruction", thumb2 ? loop - 2 : loop, lower, top, thumb2 ? 0x30025566u : 0x60213002u},
+    // (Now the code's first instruction is the function's: adds r0, #3.)
+    {"onto the function's first instruction", thumb2 ? function - 2 : function, lower, top,
+     thumb2 ? 0x30037788u : 0x47703003u},
+    {"the function run after it", lower, upper, top, word, true},
     // (The bx's high byte: "mov r0, r6", the loop going on through b.)
     {"onto the loop's last byte", lower + 12, codeEnd - 1, top, 0x46u},
     {"after the rewrites", upper, lower, top + 8, word},
