@@ -1394,6 +1394,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return known[n];
   };
+  // The hint of a base plus an index register shifted left: the base
+  // alone where the index was written earlier in the block (an index moves
+  // the address within its region, a table's or an array's), lost only
+  // with the base.
+  const auto indexed = [&](uint32_t base, uint32_t m, uint32_t shift) {
+    const bool baseLost = hintLost;
+    const uint32_t index = valueOf(m);
+    hintLost = baseLost;
+    return base + (index << shift);
+  };
   // The window test of an access of length bytes at eax (aligned to
   // alignment, or with anyAlignment unaligned where the machine allows it):
   // leaves the offset in rcx and the window's data in rdx, or
@@ -2072,8 +2082,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.x)
         out.arithmetic(ADD, RCX, RCX);
       out.arithmetic(ADD, RAX, RCX);
-      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i,
-             (d.rn == 15 ? pc : valueOf(d.rn)) + (d.x ? 2 * valueOf(d.rm) : valueOf(d.rm)));
+      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i, indexed(d.rn == 15 ? pc : valueOf(d.rn), d.rm, d.x ? 1 : 0));
       loadValue(d.x ? 2 : 1, false, RAX, 0);
       out.arithmetic(ADD, RAX, RAX);
       out.arithmeticImmediate(ADD, RAX, pc);
@@ -2131,7 +2140,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
-               valueOf(d.rn) + (registerOffset ? valueOf(d.rm) << d.imm : d.imm));
+               registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm);
       break;
     }
     case D::floatTransfer: {
