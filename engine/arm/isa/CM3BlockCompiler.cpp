@@ -35,6 +35,8 @@ constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
 // translations, which load them again after them).
 constexpr int kCacheHosts[5] = {R13, R14, R15, RSI, RDI};
 constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
+// Blocks' code is placed in lines of this many bytes.
+constexpr size_t kCodeAlignment = 32;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -674,7 +676,12 @@ void *CM3BlockCompiler::compile(const Block &block)
       resumeHeld[1][i] = cutEntries.held[i];
     }
   }
-  const size_t size = (out.code.size() + 15) & ~size_t(15);
+  // (Each block's place starts a line; its code starts lead bytes into it,
+  // so that what follows the prologue, where the block's loop goes round
+  // and the blocks going on into it enter, starts a line too, wherever the
+  // code of the blocks compiled before it happened to end.)
+  const size_t lead = (kCodeAlignment - prologueBytes % kCodeAlignment) % kCodeAlignment;
+  const size_t size = (lead + out.code.size() + kCodeAlignment - 1) & ~size_t(kCodeAlignment - 1);
   if (size > bufferSize)
     return nullptr;
   if (used + size > bufferSize) {
@@ -691,7 +698,8 @@ void *CM3BlockCompiler::compile(const Block &block)
     usable = false;
     return nullptr;
   }
-  uint8_t *const code = buffer + used;
+  uint8_t *const code = buffer + used + lead;
+  std::memset(buffer + used, 0xCC, lead);
   std::memcpy(code, out.code.data(), out.code.size());
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
