@@ -2456,3 +2456,41 @@ TEST_P(SimulatorBlockCompiler, StoresOnBothSidesOfCodeInOneRegionMatch)
   // (Both rewrites ran: r0 holds the loop's address plus the adds.)
   EXPECT_EQ(pair.machine[1]->registerFile.values[0] & ~0xFFu, loop & ~0xFFu);
 }
+
+// A loop whose stores (below and above its code in the code's region) are
+// compiled, then the memory set up again with the same layout and the same
+// program (as a program is loaded anew): the machines must store into the
+// new memory only, agreeing after every run.
+TEST_P(SimulatorBlockCompiler, StoresAfterTheMemoryIsSetUpAgainMatch)
+{
+  const MachineKind &kind = GetParam();
+  // adds r0, #1; str r0, [r4]; strb r0, [r5]; b .-6
+  const std::vector<uint16_t> loop = {0x3001, 0x6020, 0x7028, 0xE7FB};
+  const std::vector<const char *> layout = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+  Machines pair(kind, false, layout);
+  pair.code(kStart, loop);
+  pair.reset();
+  const auto start = [&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[4] = 0x900;
+    r[5] = 0x100;
+  };
+  pair.each(start);
+  for (uint32_t i = 0; i < 100; ++i)
+    ASSERT_EQ(pair.run(1 + i % 6), "") << "run " << i;
+  ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < pair.count; ++i)
+      ASSERT_TRUE(pair.memory[i].initialise(1, int(layout.size()), layout.data()));
+    pair.writeWord(0, kStackTop);
+    for (uint32_t i = 1; i < 64; ++i)
+      pair.writeWord(4 * i, kHandler | 1);
+    pair.code(kHandler, {0x4770});
+    pair.code(kStart, loop);
+    pair.each(start);
+    for (uint32_t i = 0; i < 100; ++i)
+      ASSERT_EQ(pair.run(1 + i % 6), "") << "round " << round << " run " << i;
+    EXPECT_NE(pair.machine[0]->registerFile.values[0], 0u);
+  }
+}
