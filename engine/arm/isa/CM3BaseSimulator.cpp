@@ -990,6 +990,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
+    setStoreParts();
   }
   // A compare and the conditional branch after it: the compare's handler
   // goes on with the branch's code in line while the branch's entry holds
@@ -1514,12 +1515,15 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeData = &storeWindow.data;
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
-    f.storeReadOnly = &storeWindow.readOnly;
     f.loadSpan = &loadWindow.loadSpan;
     f.otherLoadSpan = &otherLoadWindow.loadSpan;
     f.storeSpan = &storeWindow.storeSpan;
-    f.codeLow = &blockCodeLow;
-    f.codeSpan = &blockCodeSpan;
+    f.storeLowerSize = &storeParts.lowerSize;
+    f.storeLowerSpan = &storeParts.lowerSpan;
+    f.storeUpperData = &storeParts.upperData;
+    f.storeUpperBase = &storeParts.upperBase;
+    f.storeUpperSize = &storeParts.upperSize;
+    f.storeUpperSpan = &storeParts.upperSpan;
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
     f.inITBlock = &inITBlock;
@@ -1673,11 +1677,14 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
     fetchWindow = loadWindow = storeWindow = otherLoadWindow = DirectWindow();
+    storeParts = StoreParts();
     // Blocks made from other memory never match a stamp again.
     ++blockMemoryEpoch;
     codeWrites = &noCodeWrites;
   }
   window = DirectWindow();
+  if (&window == &storeWindow)
+    storeParts = StoreParts();
   SimulatorFlatMemory *flat = directRegions ? directRegions->flatMemory() : nullptr;
   if (!flat)
     return false;
@@ -1697,7 +1704,34 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
   }
   window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
   window.storeSpan = window.readOnly ? 0 : window.loadSpan;
+  if (&window == &storeWindow)
+    setStoreParts();
   return inWindow(window, address, length);
+}
+
+void CM3BaseSimulator::setStoreParts()
+{
+  const DirectWindow &window = storeWindow;
+  StoreParts &parts = storeParts;
+  parts = StoreParts();
+  if (!window.data || window.readOnly)
+    return;
+  const uint64_t base = window.base, end = base + window.size;
+  const uint64_t codeLow = blockCodeLow, codeEnd = codeLow + blockCodeSpan;
+  uint64_t lower = window.size, upper = end;
+  if (blockCodeSpan && codeLow < end && base < codeEnd) {
+    lower = codeLow > base ? codeLow - base : 0;
+    upper = std::min(codeEnd, end);
+  }
+  const auto span = [](uint64_t size) { return uint32_t(size >= 4 ? size - 3 : 0); };
+  parts.lowerSize = uint32_t(lower);
+  parts.lowerSpan = span(lower);
+  if (upper < end) {
+    parts.upperBase = uint32_t(upper);
+    parts.upperSize = uint32_t(end - upper);
+    parts.upperSpan = span(end - upper);
+    parts.upperData = window.data + (upper - base);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -139,6 +139,19 @@ private:
     // loads and for stores (0: none).
     uint32_t loadSpan = 0, storeSpan = 0;
   };
+  // The parts of the store window that hold no code blocks were made from,
+  // where the compiled stores go: the lower from the window's base
+  // (lowerSize bytes), the upper from upperBase (upperSize bytes at
+  // upperData), each with its span as the window's storeSpan; all 0 for a
+  // read-only window or an empty part.  Set as the store window opens and
+  // the code grows, emptied with the window.
+  struct StoreParts
+  {
+    uint32_t lowerSize = 0, lowerSpan = 0;
+    uint32_t upperBase = 0, upperSize = 0, upperSpan = 0;
+    uint8_t *upperData = nullptr;
+  };
+  void setStoreParts();
   // True when [address, address + length) lies in the window and the
   // window still shows the plug-in's current memory.
   bool inWindow(const DirectWindow &window, uint32_t address, uint32_t length) const
@@ -528,8 +541,10 @@ private:
   // plug-in's memory (the slow paths open them again).
   void dropStaleWindows()
   {
-    if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
+    if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration) {
       loadWindow = storeWindow = otherLoadWindow = DirectWindow();
+      storeParts = StoreParts();
+    }
   }
   __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size, bool anyAlignment = false)
   {
@@ -715,6 +730,7 @@ private:
   // loads alternating between two regions, say a table in code and the
   // stack, find a window for each.)
   DirectWindow fetchWindow, loadWindow, storeWindow, otherLoadWindow;
+  StoreParts storeParts;
   // The plug-in the windows were opened on, as the default plug-in.
   ARMSimulatorMemoryInterface *directMemory = nullptr;
   ARMSimulatorMemoryRegions *directRegions = nullptr;

@@ -35,6 +35,8 @@ constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
 // translations, which load them again after them).
 constexpr int kCacheHosts[5] = {R13, R14, R15, RSI, RDI};
 constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
+// Blocks' code is placed in lines of this many bytes.
+constexpr size_t kCodeAlignment = 32;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -594,11 +596,13 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   // Every field within reach of a 32-bit displacement.
   const void *const all[] = {fields.deferredN,     fields.deferredZ,  fields.deferredC,   fields.deferredV,
                              fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
-                             fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
-                             fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
+                             fields.storeBase,     fields.storeSize,  fields.inITBlock,   fields.condition,
+                             fields.conditionPassed,
                              fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan,
                              fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize,
-                             fields.loadSpan,      fields.otherLoadSpan, fields.storeSpan};
+                             fields.loadSpan,      fields.otherLoadSpan, fields.storeSpan,
+                             fields.storeLowerSize, fields.storeLowerSpan, fields.storeUpperData,
+                             fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
@@ -770,7 +774,12 @@ void *CM3BlockCompiler::compile(const Block &block)
       resumeHeld[1][i] = cutEntries.held[i];
     }
   }
-  const size_t size = (out.code.size() + 15) & ~size_t(15);
+  // (Each block's place starts a line; its code starts lead bytes into it,
+  // so that what follows the prologue, where the block's loop goes round
+  // and the blocks going on into it enter, starts a line too, wherever the
+  // code of the blocks compiled before it happened to end.)
+  const size_t lead = (kCodeAlignment - prologueBytes % kCodeAlignment) % kCodeAlignment;
+  const size_t size = (lead + out.code.size() + kCodeAlignment - 1) & ~size_t(kCodeAlignment - 1);
   if (size > bufferSize)
     return nullptr;
   if (used + size > bufferSize) {
@@ -787,7 +796,8 @@ void *CM3BlockCompiler::compile(const Block &block)
     usable = false;
     return nullptr;
   }
-  uint8_t *const code = buffer + used;
+  uint8_t *const code = buffer + used + lead;
+  std::memset(buffer + used, 0xCC, lead);
   std::memcpy(code, out.code.data(), out.code.size());
 
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
@@ -1477,15 +1487,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                          : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
     }
   };
-  const LoadWindow loadWindows[3] = {
+  // (Then the parts of the store window below and above the code, where
+  // the stores go.)
+  const LoadWindow loadWindows[5] = {
     {fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
     {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
-    {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData}};
+    {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData},
+    {fields.storeBase, fields.storeLowerSize, fields.storeLowerSpan, fields.storeData},
+    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData}};
   struct ColdLoad
   {
     size_t miss, back;
     uint32_t index, entry, length;
-    uint32_t windows[2];
+    uint32_t windows[2], count;
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
@@ -1501,11 +1515,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return known[n];
   };
+  // The hint of a base plus an index register shifted left: the base
+  // alone where the index was written earlier in the block (an index moves
+  // the address within its region, a table's or an array's), lost only
+  // with the base.
+  const auto indexed = [&](uint32_t base, uint32_t m, uint32_t shift) {
+    const bool baseLost = hintLost;
+    const uint32_t index = valueOf(m);
+    hintLost = baseLost;
+    return base + (index << shift);
+  };
   // The window test of an access of length bytes at eax (aligned to
   // alignment, or with anyAlignment unaligned where the machine allows it):
   // leaves the offset in rcx and the window's data in rdx, or
-  // leaves the block at entry index.  A store also needs a writable window
-  // and no code blocks were made from in its bytes.  A load may lie in
+  // leaves the block at entry index.  A store lies in a part of the store
+  // window that holds no code blocks were made from (a read-only window has
+  // none): it tests in line the part that held the hint, the other out of
+  // line.  A load may lie in
   // either load window or in the store window (which shows the same
   // memory): it tests in line the one that held the address hint (what
   // the address was when the block was compiled) then, and the others out
@@ -1568,38 +1594,34 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       cold.length = length;
       cold.windows[0] = order[1];
       cold.windows[1] = order[2];
+      cold.count = 2;
       coldLoads.push_back(cold);
       return;
     }
-    compareWith(loadWindows[2]);
-    side(index, misses);
-    if (!short_) {
-      // (A read-only window's store span is 0: the short test covers it.)
-      out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
-      side(index, NE);
-    }
-    // (The last byte's offset from the code's start below the span plus
-    // length - 1: below the span, or less than length - 1 above it.)
-    out.leaAdd(RDX, RAX, int32_t(length - 1), false);
-    out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
-    out.arithmeticMemory(CMP, RDX, kMachine, at(fields.codeSpan));
-    side(index, B);
-    if (length > 1) {
-      out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeSpan));
-      out.arithmeticImmediate(CMP, RDX, length - 1);
-      side(index, B);
-    }
-    out.load64(RDX, kMachine, at(fields.storeData));
+    // (The part above the code first only when it alone held the hint.)
+    const uint32_t first = !lost && !loadWindows[3].holds(hint, length) && loadWindows[4].holds(hint, length) ? 4 : 3;
+    compareWith(loadWindows[first]);
+    ColdLoad cold;
+    cold.miss = out.jump(misses);
+    out.load64(RDX, kMachine, at(loadWindows[first].data));
+    cold.back = out.here();
+    cold.index = index;
+    cold.entry = current;
+    cold.length = length;
+    cold.windows[0] = first == 3 ? 4 : 3;
+    cold.windows[1] = 0;
+    cold.count = 1;
+    coldLoads.push_back(cold);
   };
-  // The other windows' tests of the loads (after the code of the last
-  // entry): each goes back to its access with rcx and rdx set.
+  // The other windows' tests of the loads and stores (after the code of
+  // the last entry): each goes back to its access with rcx and rdx set.
   const auto emitColdLoads = [&]() {
     const uint32_t was = current;
     for (const ColdLoad &cold : coldLoads) {
       current = cold.entry;
       out.bind(cold.miss);
       const bool short_ = cold.length <= 4;
-      for (uint32_t k = 0; k < 2; ++k) {
+      for (uint32_t k = 0; k < cold.count; ++k) {
         const LoadWindow &w = loadWindows[cold.windows[k]];
         out.move(RCX, RAX);
         out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
@@ -2422,8 +2444,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.x)
         out.arithmetic(ADD, RCX, RCX);
       out.arithmetic(ADD, RAX, RCX);
-      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i,
-             (d.rn == 15 ? pc : valueOf(d.rn)) + (d.x ? 2 * valueOf(d.rm) : valueOf(d.rm)));
+      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i, indexed(d.rn == 15 ? pc : valueOf(d.rn), d.rm, d.x ? 1 : 0));
       loadValue(d.x ? 2 : 1, false, RAX, 0);
       out.arithmetic(ADD, RAX, RAX);
       out.arithmeticImmediate(ADD, RAX, pc);
@@ -2481,7 +2502,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
-               valueOf(d.rn) + (registerOffset ? valueOf(d.rm) << d.imm : d.imm));
+               registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm);
       break;
     }
     case D::floatTransfer: {

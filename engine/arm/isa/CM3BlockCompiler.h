@@ -56,11 +56,17 @@ public:
     const void *deferredN = nullptr, *deferredZ = nullptr, *deferredC = nullptr, *deferredV = nullptr;
     const void *loadData = nullptr, *loadBase = nullptr, *loadSize = nullptr;
     const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
-    const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr, *storeReadOnly = nullptr;
+    const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr;
     // The windows' spans: offsets below them hold any access of up to 4
     // bytes (0: none).
     const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
-    const void *codeLow = nullptr, *codeSpan = nullptr;
+    // The parts of the store window that hold no code blocks were made
+    // from, where the code's stores go: the lower one from the window's
+    // base and data (its size and span), the upper one with its own (every
+    // size and span 0 when the window is read-only or the part empty).
+    const void *storeLowerSize = nullptr, *storeLowerSpan = nullptr;
+    const void *storeUpperData = nullptr, *storeUpperBase = nullptr, *storeUpperSize = nullptr,
+               *storeUpperSpan = nullptr;
     // CCR, whose UNALIGN_TRP clear lets a load or store of one register
     // (LDR, STR, LDRH, STRH, LDRSH) be unaligned in a window; nullptr: the
     // machine leaves every unaligned access to the handlers.

@@ -2776,3 +2776,125 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
   runLoopCases(kind, sixteen, cases, kSeed + 43);
   runLoopCases(kind, wide, cases, kSeed + 44);
 }
+
+// A loop in the data RAM whose stores (a word at r4, a byte at r5, a push
+// of two words) go below and above its own code in the same region, change
+// sides, move to the other region and back, land on the last bytes beside
+// the code and on the code itself (rewriting an instruction next to each
+// of its ends), while a function made into a block below the loop grows
+// the code range under the compiled stores (and is then rewritten by them).
+// Runs of every length up to past the loop's end cut it at every entry;
+// the compiled machine must agree with the handlers after every run and
+// run each rewritten instruction as written.
+TEST_P(SimulatorBlockCompiler, StoresOnBothSidesOfCodeInOneRegionMatch)
+{
+  const MachineKind &kind = GetParam();
+  const bool thumb2 = kind.architecture != v6M;
+  const uint32_t loop = kDataBase + 0x800, function = kDataBase + 0x400;
+  // adds r0, #1; str r1, [r4]; strb r1, [r5]; push {r0, r1}; pop {r2, r3};
+  // adds r2, r2, r3; bx r6 (to the loop); then b .-18 (not run until the
+  // bx's high byte is rewritten to make it "mov r0, r6").
+  const std::vector<uint16_t> body = {0x3001, 0x6021, 0x7029, 0xB403, 0xBC0C, 0x18D2, 0x4730, 0xE7F7};
+  const uint32_t codeEnd = loop + 14;
+  struct Phase
+  {
+    const char *name;
+    uint32_t r4, r5, sp, r1;
+    bool call = false; // the function at function runs first, back to the loop
+  };
+  const uint32_t lower = kDataBase + 0x100, upper = kDataBase + 0x1100, top = kStackTop;
+  const uint32_t word = 0x11223344u;
+  std::vector<Phase> phases = {
+    {"below and above", lower, upper, top, word},
+    {"sides changed", upper + 0x100, lower + 0x100, loop, word},
+    // (The bytes stored at the b after the code are its own, 0xE7F7.)
+    {"beside both ends", loop - 4, codeEnd, loop + 24, 0x112233F7u},
+    {"other region and back", 0x900, lower + 0x200, top, word},
+    {"data region again", lower, 0x904, upper + 0x40, word},
+    {"the last byte below, the first above", lower + 8, loop - 1, top, word},
+    // (A word over the last bytes below the code and the first
+    // instruction: adds r0, #2.)
+    {"onto the loop's first instruction", thumb2 ? loop - 2 : loop, lower, top, thumb2 ? 0x30025566u : 0x60213002u},
+    {"the function made below the loop", lower, upper, top, word, true},
+    // (adds r0, #2; bx lr)
+    {"stores into the function", function, upper, top, 0x47703002u},
+    {"the function run again", lower, upper + 4, top, word, true},
+    {"beside the loop again", loop - 4, codeEnd + 1, loop, 0x112233E7u},
+    // (Now the code's first instruction is the function's: adds r0, #3.)
+    {"onto the function's first instruction", thumb2 ? function - 2 : function, lower, top,
+     thumb2 ? 0x30037788u : 0x47703003u},
+    {"the function run after it", lower, upper, top, word, true},
+    // (The bx's high byte: "mov r0, r6", the loop going on through b.)
+    {"onto the loop's last byte", lower + 12, codeEnd - 1, top, 0x46u},
+    {"after the rewrites", upper, lower, top + 8, word},
+  };
+  Machines pair(kind);
+  pair.code(loop, body);
+  pair.code(function, {0x3001, 0x4770}); // adds r0, #1; bx lr
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = loop;
+    r[6] = loop | 1;
+    r[0] = 0;
+  });
+  uint32_t run = 0;
+  for (const Phase &phase : phases) {
+    SCOPED_TRACE(phase.name);
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[1] = phase.r1;
+      r[4] = phase.r4;
+      r[5] = phase.r5;
+      m.writeRegister(13, phase.sp, 1);
+      if (phase.call) {
+        r[14] = r[15] | 1;
+        r[15] = function;
+      }
+    });
+    for (uint32_t i = 0; i < 60; ++i, ++run)
+      ASSERT_EQ(pair.run(i < 20 ? 1 + i % 10 : i % 4 ? 25 : 3 + i % 7), "") << "run " << run;
+    if (run == 60)
+      ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+  // (Both rewrites ran: r0 holds the loop's address plus the adds.)
+  EXPECT_EQ(pair.machine[1]->registerFile.values[0] & ~0xFFu, loop & ~0xFFu);
+}
+
+// A loop whose stores (below and above its code in the code's region) are
+// compiled, then the memory set up again with the same layout and the same
+// program (as a program is loaded anew): the machines must store into the
+// new memory only, agreeing after every run.
+TEST_P(SimulatorBlockCompiler, StoresAfterTheMemoryIsSetUpAgainMatch)
+{
+  const MachineKind &kind = GetParam();
+  // adds r0, #1; str r0, [r4]; strb r0, [r5]; b .-6
+  const std::vector<uint16_t> loop = {0x3001, 0x6020, 0x7028, 0xE7FB};
+  const std::vector<const char *> layout = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+  Machines pair(kind, false, layout);
+  pair.code(kStart, loop);
+  pair.reset();
+  const auto start = [&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[4] = 0x900;
+    r[5] = 0x100;
+  };
+  pair.each(start);
+  for (uint32_t i = 0; i < 100; ++i)
+    ASSERT_EQ(pair.run(1 + i % 6), "") << "run " << i;
+  ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < pair.count; ++i)
+      ASSERT_TRUE(pair.memory[i].initialise(1, int(layout.size()), layout.data()));
+    pair.writeWord(0, kStackTop);
+    for (uint32_t i = 1; i < 64; ++i)
+      pair.writeWord(4 * i, kHandler | 1);
+    pair.code(kHandler, {0x4770});
+    pair.code(kStart, loop);
+    pair.each(start);
+    for (uint32_t i = 0; i < 100; ++i)
+      ASSERT_EQ(pair.run(1 + i % 6), "") << "round " << round << " run " << i;
+    EXPECT_NE(pair.machine[0]->registerFile.values[0], 0u);
+  }
+}
