@@ -2949,10 +2949,14 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
     {"loads leaving the code after an IT block and at its last instruction",
      {0x3001, 0x0781, 0xBF1C, 0x683A, 0x3201, 0x6833, 0x603A, 0x0741, 0xBF08, 0x6835, 0xE7F4},
      false},
-    // loop: adds r0, #1; lsls r1, r0, #31; itt ne; qaddne r1, r1, r0;
-    //   sadd16ne r2, r2, r0; ite eq; qsubeq r3, r3, r0; addne r3, #1; b loop
+    // loop: adds r0, #1; lsls r1, r0, #31; ittt ne; qaddne r1, r1, r0;
+    //   sadd16ne r2, r2, r0; ldrne r5, [r6]; lsls r1, r0, #30; ite eq;
+    //   qsubeq r3, r3, r0; bne mid; adds r4, #1; mid: b loop
+    // (The load leaves the code, and the branch out of the IT block leaves
+    // the block, after a call out inside the IT block.)
     {"DSP operations called inside IT blocks",
-     {0x3001, 0x07C1, 0xBF1C, 0xFA80, 0xF181, 0xFA92, 0xF200, 0xBF0C, 0xFA80, 0xF3A3, 0x3301, 0xE7F3},
+     {0x3001, 0x07C1, 0xBF1E, 0xFA80, 0xF181, 0xFA92, 0xF200, 0x6835, 0x0781, 0xBF0C, 0xFA80, 0xF3A3, 0xE000,
+      0x3401, 0xE7F0},
      true},
     {"an IT block ending at a block's last entry", longBlock, false, 151},
   };
