@@ -733,11 +733,8 @@ void *CM3BlockCompiler::compile(const Block &block)
       out.bindTo(jump, cutOffset + prologueBytes);
   }
   // The entry from another entry on (registers, machine, budget, target,
-  // held): the prologue of the block's start, ITSTATE's bits in the status
-  // word cleared (inside an IT block the code keeps the state to itself and
-  // puts it back wherever it can be seen; outside one they are clear), eax
-  // := the held word, r12d (for the cut code) the whole budget, then on at
-  // the target.
+  // held): the prologue of the block's start, eax := the held word, r12d
+  // (for the cut code) the whole budget, then on at the target.
   const size_t resumeOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(resumeOffset, 0xCC);
   {
@@ -753,7 +750,6 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.pushZero(); // (the looped steps)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
     entry.load(kN, kMachine, at(fields.deferredN));
     entry.load(kZ, kMachine, at(fields.deferredZ));
@@ -1253,7 +1249,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // Whether ITSTATE's bits in the status word are clear where the code
   // being made runs: they are where the code starts (the runner and the
   // blocks going on into it start it outside an IT block), at an entry
-  // from another entry on (which clears them) and outside IT blocks;
+  // from another entry on (resume() clears them) and outside IT blocks;
   // putting the record on the way to a call out leaves the state the call
   // sees.  Where they are, clearing them changes nothing.
   bool itWordClear = true;
