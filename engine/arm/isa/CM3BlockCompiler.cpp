@@ -1246,12 +1246,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   uint8_t recordKind[CM3BaseSimulator::blockLength + 1] = {};
   uint32_t recordNext[CM3BaseSimulator::blockLength + 1] = {};
   uint32_t recordCondition[CM3BaseSimulator::blockLength + 1] = {};
-  // The record after entry (none when it is -1).
-  const auto putRecordAfter = [&](int entry) {
+  // Whether ITSTATE's bits in the status word are clear where the code
+  // being made runs: they are where the code starts (the runner and the
+  // blocks going on into it start it outside an IT block), at an entry
+  // from another entry on (resume() clears them) and outside IT blocks;
+  // putting the record on the way to a call out leaves the state the call
+  // sees.  Where they are, clearing them changes nothing.
+  bool itWordClear = true;
+  // By entry: whether a way out to the handlers there, or where a cut
+  // budget ends there, may be taken with the bits set.
+  bool sideITWord[CM3BaseSimulator::blockLength + 1] = {};
+  bool cutITWord[CM3BaseSimulator::blockLength + 1] = {};
+  // The record after entry (none when it is -1), where ITSTATE's bits are
+  // clear when clear is set.
+  const auto putRecordAfter = [&](int entry, bool clear) {
     if (entry < 0 || recordKind[entry] == recordNone)
       return;
     const uint32_t next = recordNext[entry];
-    out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
+    if (!clear)
+      out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
     if (next)
       out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), ((next & 0xFC) << 8) | ((next & 3) << 25));
     out.storeByteImmediate(kMachine, at(fields.inITBlock), recordKind[entry] == recordIT ? 1 : 0);
@@ -1266,7 +1279,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // followed a branch out last.)
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
-    putRecordAfter(int(index) - 1);
+    putRecordAfter(int(index) - 1, itWordClear);
     // An IT block going on past the exit: the runner takes the rest.
     const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
@@ -1379,6 +1392,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto computedExit = [&](uint32_t index) { chainedExitTo(index, 0, 1, true); };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
+    sideITWord[index] |= !itWordClear;
     sideExits[index].push_back(out.jump(cc));
   };
   // Whether the entry's write of flags is seen (the analysis records it).
@@ -1547,6 +1561,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (anyAlignment && fields.ccr) {
         plan.sideExit[current] = true;
         const size_t jump = out.jump(NE);
+        sideITWord[index] |= !itWordClear;
         unaligned.push_back({jump, out.here(), index});
       } else {
         side(index, NE);
@@ -1595,6 +1610,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       cold.windows[0] = order[1];
       cold.windows[1] = order[2];
       cold.count = 2;
+      sideITWord[index] |= !itWordClear;
       coldLoads.push_back(cold);
       return;
     }
@@ -1611,12 +1627,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     cold.windows[0] = first == 3 ? 4 : 3;
     cold.windows[1] = 0;
     cold.count = 1;
+    sideITWord[index] |= !itWordClear;
     coldLoads.push_back(cold);
   };
   // The other windows' tests of the loads and stores (after the code of
   // the last entry): each goes back to its access with rcx and rdx set.
   const auto emitColdLoads = [&]() {
     const uint32_t was = current;
+    // (Each way out's bits were noted where its load is.)
+    const bool wordWas = itWordClear;
+    itWordClear = true;
     for (const ColdLoad &cold : coldLoads) {
       current = cold.entry;
       out.bind(cold.miss);
@@ -1640,6 +1660,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       side(cold.index, -1);
     }
     current = was;
+    itWordClear = wordWas;
   };
   // eax := the value of size bytes at [rdx + rcx + disp], extended.
   const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp) {
@@ -1727,7 +1748,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     commitIT();
     if (target == block.start) {
       // (The code before the IT block, run again, leaves the record alone.)
-      putRecordAfter(int(index));
+      putRecordAfter(int(index), itWordClear);
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
@@ -2005,9 +2026,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // The budget ends before the entry: the block ends as the runner
       // ends a block cut short there.
       out.arithmeticImmediate(CMP, kLeft, i);
+      cutITWord[i] |= !itWordClear;
       cutExits[i].push_back(out.jump(BE));
     }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
+    const bool wordBefore = itWordClear;
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
       itCondition = it >> 4;
@@ -2589,7 +2612,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
       // having changed nothing, goes to the handlers.
       out.barrier(); // (the call reads the file)
-      putRecordAfter(int(i) - 1);
+      putRecordAfter(int(i) - 1, itWordClear);
+      if (i && recordKind[i - 1] != recordNone)
+        itWordClear = !recordNext[i - 1];
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -2612,7 +2637,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (As floatOperation; the call reads and writes r0-r12 and the status
       // word's Q and GE bits, whose NZCV the deferred flags replace later.)
       out.barrier(); // (the call reads and writes the file)
-      putRecordAfter(int(i) - 1);
+      putRecordAfter(int(i) - 1, itWordClear);
+      if (i && recordKind[i - 1] != recordNone)
+        itWordClear = !recordNext[i - 1];
       for (int r : {kN, kZ, kC, kV})
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
@@ -3003,9 +3030,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       commitIT();
       keepFlags = false;
       out.bind(skip);
+      // (Either path may have come here.)
+      itWordClear = itWordClear && wordBefore;
       // The IT block's end: its record from here on.
-      if (!it)
-        putRecordAfter(int(i));
+      if (!it) {
+        putRecordAfter(int(i), itWordClear);
+        itWordClear = true;
+      }
     }
   }
   // Past the last entry: on at the address after it.
@@ -3025,7 +3056,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       continue;
     for (size_t jump : cutExits[i])
       out.bind(jump);
-    putRecordAfter(int(i) - 1);
+    putRecordAfter(int(i) - 1, !cutITWord[i]);
     out.storeImmediate(kRegisters, reg(15), block.entries[i - 1].next);
     out.moveImmediate(RAX, i);
     epilogueJumps.push_back(out.jump());
@@ -3035,7 +3066,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       continue;
     for (size_t jump : sideExits[i])
       out.bind(jump);
-    putRecordAfter(int(i) - 1);
+    putRecordAfter(int(i) - 1, !sideITWord[i]);
     out.moveImmediate(RAX, i | interpretFrom);
     epilogueJumps.push_back(out.jump());
   }

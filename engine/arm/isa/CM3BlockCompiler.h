@@ -148,6 +148,11 @@ public:
     const uint32_t offset = block.resumeAt[which][from];
     if (!offset)
       return notRun;
+    // (Inside an IT block the code keeps the IT state to itself and puts
+    // it wherever it can be seen: ITSTATE's bits in the status word are
+    // clear wherever the code runs.)
+    if (block.entries[from].flags & CM3BaseSimulator::inIT)
+      registers[16] &= ~0x0600FC00u;
     return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
                                                           static_cast<uint8_t *>(block.compiled) + offset,
                                                           block.resumeHeld[which][from]);

@@ -2898,3 +2898,183 @@ TEST_P(SimulatorBlockCompiler, StoresAfterTheMemoryIsSetUpAgainMatch)
     EXPECT_NE(pair.machine[0]->registerFile.values[0], 0u);
   }
 }
+
+// The compiled code leaves ITSTATE's bits in the status word alone where
+// it knows them clear: wherever an IT block begun in the block ends (just
+// before a branch, a call or a return, at a branch or return out of its
+// last instruction, at the block's last entry, just before a load that
+// leaves the code), unless a run resumed inside it or a call out (the DSP
+// operations) put its state there on the way.  Runs cut before every
+// instruction, with an interrupt, SysTick or the debugger between runs (the
+// debugger reading xPSR, clearing ITSTATE or setting it where PC is at an
+// instruction outside an IT block): the compiled machine, the handlers and
+// the processor's own steps agree on xPSR, the record and everything else.
+TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  struct Program
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    bool dsp; // only on a machine with the DSP extension
+    uint32_t longest = 37; // the runs' longest budget
+    // The fault handler (halfword index; 0: none), with divisions by zero
+    // trapping.
+    uint32_t handler = 0;
+  };
+  // A block as long as blocks get whose IT block ends at its last entry:
+  // loop: adds r0, #1; lsls r5, r0, #31; 59 times add r1, r0; itt ne;
+  //   addne r2, r2, r0; lslne r3, r2, #1 (the block's end); subs r2, #3;
+  //   b loop
+  std::vector<uint16_t> longBlock = {0x3001, 0x07C5};
+  longBlock.insert(longBlock.end(), 59, 0x4401);
+  for (uint16_t h : {0xBF1C, 0x1812, 0x0053, 0x3A03, 0xE7BD})
+    longBlock.push_back(h);
+  const Program programs[] = {
+    // loop: adds r0, #1; lsls r1, r0, #31; ite ne; addne r2, r2, r0;
+    //   subeq r3, #1; bl fn1; bl fn2; cmp r0, r3; it hi; addhi r4, #1; b loop
+    // fn1: tst.w r0, #2; it ne; bxne lr; adds r3, #2; bx lr
+    // fn2: push {r4, lr}; lsls r4, r0, #30; itt mi; addmi r2, #5;
+    //   popmi {r4, pc}; adds r2, #1; ite eq; moveq r4, #1; movne r4, #2;
+    //   pop {r4, pc}
+    {"IT blocks ending before a call, a branch and a return, and at a return",
+     {0x3001, 0x07C1, 0xBF14, 0x1812, 0x3B01, 0xF000, 0xF806, 0xF000, 0xF80A, 0x4298, 0xBF88, 0x3401, 0xE7F2,
+      0xF010, 0x0F02, 0xBF18, 0x4770, 0x3302, 0x4770, 0xB510, 0x0784, 0xBF44, 0x3205, 0xBD10, 0x3201, 0xBF0C,
+      0x2401, 0x2402, 0xBD10},
+     false},
+    // loop: adds r0, #1; lsls r1, r0, #30; itt ne; ldrne r2, [r7];
+    //   addne r2, #1; ldr r3, [r6]; str r2, [r7]; lsls r1, r0, #29; it eq;
+    //   ldreq r5, [r6]; b loop
+    // (r6 is CPUID, which no window shows: the loads leave the code just
+    // after one IT block and at the last instruction of another.)
+    {"loads leaving the code after an IT block and at its last instruction",
+     {0x3001, 0x0781, 0xBF1C, 0x683A, 0x3201, 0x6833, 0x603A, 0x0741, 0xBF08, 0x6835, 0xE7F4},
+     false},
+    // loop: adds r0, #1; and.w r4, r0, #14; lsls r1, r0, #31; ittt ne;
+    //   qaddne r1, r1, r0; sadd16ne r2, r2, r0; udivne r5, r0, r4;
+    //   lsls r6, r0, #30; itt ne; qsubne r3, r3, r0; bne mid; adds r3, #1;
+    //   mid: b loop
+    // handler: adds r4, #1; bx lr
+    // (The division by zero, which traps, leaves the code and faults, and
+    // the branch out of the IT block leaves the block, after calls out
+    // inside the IT block.)
+    {"DSP operations called inside IT blocks",
+     {0x3001, 0xF000, 0x040E, 0x07C1, 0xBF1E, 0xFA80, 0xF181, 0xFA92, 0xF200, 0xFBB0, 0xF5F4, 0x0786, 0xBF1C,
+      0xFA80, 0xF3A3, 0xE000, 0x3301, 0xE7ED, 0x3401, 0x4770},
+     true, 37, 18},
+    {"an IT block ending at a block's last entry", longBlock, false, 151},
+  };
+  enum Between { nothing, pendSV, sysTick, debuggerReadsPSR, debuggerClearsIT, debuggerSetsIT };
+  const struct
+  {
+    const char *name;
+    Between between;
+  } betweens[] = {
+    {"nothing between runs", nothing},
+    {"PendSV made pending between runs", pendSV},
+    {"SysTick counting", sysTick},
+    {"the debugger reading and writing back xPSR between runs", debuggerReadsPSR},
+    {"the debugger clearing ITSTATE between runs", debuggerClearsIT},
+    // (The instruction at PC then runs as the only one of an IT block.)
+    {"the debugger setting ITSTATE between runs", debuggerSetsIT},
+  };
+  for (const Program &p : programs) {
+    if (p.dsp && kind.architecture != v7EM)
+      continue;
+    for (const auto &b : betweens) {
+      // (Left out: ITSTATE cleared before the faulting division, which then
+      // runs outside the IT block. Exception entry still takes the frame's
+      // IT state from the record of that instruction's last run inside the
+      // IT block, which the compiled code leaves older than the handlers
+      // do.)
+      if (p.handler && b.between == debuggerClearsIT)
+        continue;
+      SCOPED_TRACE(std::string(p.name) + ", " + b.name);
+      Machines pair(kind, true);
+      pair.code(kStart, p.code);
+      if (p.handler) {
+        pair.writeWord(4 * 3, (kStart + 2 * p.handler) | 1); // HardFault
+        pair.writeWord(4 * 6, (kStart + 2 * p.handler) | 1); // UsageFault
+      }
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[0] = r[1] = r[2] = r[3] = r[4] = 0;
+        r[6] = 0xE000ED00u; // CPUID
+        r[7] = kBase;
+        m.stopOnMemoryError = 0;
+        if (p.handler) {
+          m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);       // DIV_0_TRP
+          m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
+        }
+        if (b.between == sysTick)
+          startSysTick(m, 23);
+      });
+      uint32_t insideIT = 0, set = 0;
+      for (uint32_t n = 0; n < 1500; ++n) {
+        // (37 lengths: with the loops' 11 to 25 steps, every cut position.)
+        ASSERT_EQ(pair.run(1 + n % p.longest), "") << "run " << n;
+        std::string record;
+        for (int k = 1; k < pair.count; ++k) {
+          const CM3BaseSimulator &a = *pair.machine[0], &m = *pair.machine[k];
+          if (a.registerFile.values[16] != m.registerFile.values[16])
+            record += "xPSR " + hex(a.registerFile.values[16]) + " / " + hex(m.registerFile.values[16]) + "\n";
+          if (k == 1 && (a.inITBlock != m.inITBlock || a.getCondition() != m.getCondition()))
+            record += "inITBlock " + std::to_string(a.inITBlock) + " / " + std::to_string(m.inITBlock) +
+                      ", condition " + std::to_string(a.getCondition()) + " / " + std::to_string(m.getCondition()) +
+                      "\n";
+        }
+        ASSERT_EQ(record, "") << "run " << n;
+        const uint32_t psrNow = pair.machine[0]->registerFile.values[16];
+        if (psrNow & 0x0600FC00u)
+          ++insideIT;
+        switch (b.between) {
+        case pendSV:
+          pendSVEvery(pair, n, 5);
+          break;
+        case debuggerReadsPSR:
+        case debuggerClearsIT:
+        case debuggerSetsIT: {
+          uint32_t psr[3];
+          for (int k = 0; k < pair.count; ++k)
+            psr[k] = pair.machine[k]->readRegister(16, 0);
+          ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
+          ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
+          if (b.between == debuggerClearsIT && n % 3 == 2)
+            psr[0] = psr[1] = psr[2] = psr[0] & ~0x0600FC00u;
+          if (b.between == debuggerSetsIT && n % 3 == 2 && !(psr[0] & 0x0600FC00u)) {
+            // An IT EQ or IT NE state where PC is at an instruction of
+            // the loop that is no IT instruction itself, nor one the loop
+            // must not pass (b, bx lr, a pop of PC).
+            const uint32_t offset = pair.machine[0]->registerFile.values[15] - kStart;
+            const uint16_t at = offset / 2 < p.code.size() ? p.code[offset / 2] : 0xBF00u;
+            if ((at & 0xFF00u) != 0xBF00u && (at & 0xF800u) != 0xE000u && at != 0x4770u &&
+                (at & 0xFF00u) != 0xBD00u) {
+              const uint32_t state = (n & 4) ? 0x08u : 0x18u;
+              psr[0] = psr[1] = psr[2] = psr[0] | ((state & 0xFCu) << 8) | ((state & 3u) << 25);
+              ++set;
+            }
+          }
+          for (int k = 0; k < pair.count; ++k)
+            pair.machine[k]->writeRegister(16, psr[k], 0);
+          break;
+        }
+        default:
+          break;
+        }
+      }
+      // Runs stopped inside IT blocks, the debugger set ITSTATE, and the
+      // loop went round.
+      EXPECT_GT(insideIT, 20u);
+      if (b.between == debuggerSetsIT)
+        EXPECT_GT(set, 50u);
+      EXPECT_GT(pair.machine[0]->registerFile.values[0], 200u);
+#if defined(__x86_64__) && defined(__linux__)
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+    }
+  }
+}
