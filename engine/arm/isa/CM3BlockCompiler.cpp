@@ -1675,6 +1675,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.byte(0x66);
     out.indexedForm(size == 1 ? 0x88 : 0x89, src, RDX, RCX, disp);
   };
+  // The alignment an access of size bytes at SP + offset needs tested:
+  // none where the offset keeps it (SP's bits 1:0 are always zero).
+  const auto alignmentAt = [](uint32_t rn, uint32_t offset, uint32_t size) {
+    return rn == 13 && size <= 4 && !(offset & (size - 1)) ? 1u : size;
+  };
   // A load of rd from the address in eax, or a store of rd to it.
   // (hint: see window.)
   // (The value straight from or into rd's copy where it has one: a byte
@@ -2525,7 +2530,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
-               registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm);
+               registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm,
+               !registerOffset && alignmentAt(d.rn, d.imm, kSize[form]) == 1);
       break;
     }
     case D::floatTransfer: {
@@ -2687,12 +2693,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool isStore = x < 4;
       const bool isSigned = x >= 8;
       const uint32_t width = isStore || !isSigned ? size : (x == 12 ? 1 : 2);
+      const bool aligned = alignmentAt(d.rn, d.y ? d.imm : 0u, width) == 1;
       if (d.rd != d.rn) {
         // The base read again after the transfer, which leaves it as it was.
         out.load(RAX, kRegisters, reg(d.rn));
         if (d.y && d.imm)
           out.arithmeticImmediate(ADD, RAX, d.imm);
-        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
+        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned);
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
         setRegister(d.rn, RCX, !(d.imm & 3));
@@ -2702,7 +2709,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.move(RAX, RDI);
       if (d.y && d.imm)
         out.arithmeticImmediate(ADD, RAX, d.imm);
-      transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u));
+      transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned);
       out.arithmeticImmediate(ADD, RDI, d.imm);
       setRegister(d.rn, RDI, !(d.imm & 3));
       break;
@@ -2710,7 +2717,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::loadMultiple: {
       const uint32_t list = d.imm, count = d.y;
       out.load(RAX, kRegisters, reg(d.rn));
-      window(false, 4, 4 * count, i, valueOf(d.rn));
+      window(false, alignmentAt(d.rn, 0, 4), 4 * count, i, valueOf(d.rn));
       if (list & 0x8000u) {
         // A return to an exception-return address leaves it to the handlers.
         out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
@@ -2744,7 +2751,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.load(RAX, kRegisters, reg(d.rn));
       if (decrement)
         out.arithmeticImmediate(SUB, RAX, 4 * count);
-      window(true, 4, 4 * count, i, 0);
+      window(true, alignmentAt(d.rn, 0, 4), 4 * count, i, 0);
       // eax: the lowest address; the new base is it or the word past the last.
       if (writeBack && !baseInList) {
         out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
@@ -2995,7 +3002,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if ((d.x & 2) && d.imm)
         out.arithmeticImmediate(ADD, RAX, d.imm);
       const bool isLoad = d.x & 1;
-      window(!isLoad, 4, 8, i, valueOf(d.rn) + ((d.x & 2) ? d.imm : 0u));
+      window(!isLoad, alignmentAt(d.rn, (d.x & 2) ? d.imm : 0u, 4), 8, i, valueOf(d.rn) + ((d.x & 2) ? d.imm : 0u));
       if (d.x & 4) {
         out.arithmeticImmediate(ADD, RDI, d.imm);
         setRegister(d.rn, RDI, !(d.imm & 3));
