@@ -777,6 +777,41 @@ void movePCEveryFifth(Machines &pair, uint32_t n, uint32_t entries)
   if (n % 5 == 4)
     pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart + 2 * ((n * 3) % entries); });
 }
+// What the handlers record of an IT block's instruction (inITBlock and the
+// condition) where the first two machines differ ("": nowhere; the
+// processor's own steps record every instruction, the handlers only those
+// of IT blocks).
+std::string itRecordDifference(const Machines &pair)
+{
+  const CM3BaseSimulator &a = *pair.machine[0], &b = *pair.machine[1];
+  if (a.inITBlock == b.inITBlock && a.getCondition() == b.getCondition())
+    return "";
+  return "inITBlock " + std::to_string(a.inITBlock) + " / " + std::to_string(b.inITBlock) + ", condition " +
+         std::to_string(a.getCondition()) + " / " + std::to_string(b.getCondition()) + "\n";
+}
+// After the runs of an IT block test: enough of them stopped inside IT
+// blocks, the loop went round (r0 counts its rounds) and, on hosts with the
+// compiler, blocks were compiled.
+void expectITLoopRan(const Machines &pair, uint32_t insideIT, uint32_t minimumInside, uint32_t minimumRounds)
+{
+  EXPECT_GT(insideIT, minimumInside);
+  EXPECT_GT(pair.machine[0]->registerFile.values[0], minimumRounds);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+}
+// The debugger reading xPSR from every machine (all must agree after run
+// n) and writing back what change makes of it.
+void debuggerRewritesXPSR(Machines &pair, uint32_t n, const std::function<uint32_t(uint32_t)> &change)
+{
+  uint32_t psr[3] = {};
+  for (int k = 0; k < pair.count; ++k)
+    psr[k] = pair.machine[k]->readRegister(16, 0);
+  for (int k = 1; k < pair.count; ++k)
+    EXPECT_EQ(hex(psr[0]), hex(psr[k])) << "run " << n;
+  for (int k = 0; k < pair.count; ++k)
+    pair.machine[k]->writeRegister(16, change(psr[k]), 0);
+}
 
 } // namespace
 
@@ -1426,41 +1461,21 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
       ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
       // (What the handlers record: the processor's own steps record every
       // instruction, the handlers only those of IT blocks.)
-      std::string record;
-      for (int k = 1; k < 2; ++k) {
-        const CM3BaseSimulator &a = *pair.machine[k - 1], &b = *pair.machine[k];
-        if (a.inITBlock != b.inITBlock || a.getCondition() != b.getCondition())
-          record += "machines " + std::to_string(k - 1) + " / " + std::to_string(k) + ": inITBlock " +
-                    std::to_string(a.inITBlock) + " / " + std::to_string(b.inITBlock) + ", condition " +
-                    std::to_string(a.getCondition()) + " / " + std::to_string(b.getCondition()) + "\n";
-      }
-      ASSERT_EQ(record, "") << "run " << n;
+      ASSERT_EQ(itRecordDifference(pair), "") << "run " << n;
       if (pair.machine[0]->registerFile.values[16] & 0x0600FC00u)
         ++insideIT;
       switch (c.between) {
       case pendSV:
         pendSVEvery(pair, n, 5);
         break;
-      case debuggerReadsPSR: {
-        uint32_t psr[3];
-        for (int k = 0; k < pair.count; ++k)
-          psr[k] = pair.machine[k]->readRegister(16, 0);
-        ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
-        ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
-        for (int k = 0; k < pair.count; ++k)
-          pair.machine[k]->writeRegister(16, psr[k], 0);
+      case debuggerReadsPSR:
+        debuggerRewritesXPSR(pair, n, [](uint32_t psr) { return psr; });
         break;
-      }
       default:
         break;
       }
     }
-    // Runs stopped inside IT blocks, and the loop went round.
-    EXPECT_GT(insideIT, 100u);
-    EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
-#if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-#endif
+    expectITLoopRan(pair, insideIT, 100, 300);
   }
 }
 
@@ -2481,12 +2496,7 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
       for (uint32_t n = 0; n < 1500; ++n) {
         // (37 lengths: with the loops' 13 to 17 steps, every cut position.)
         ASSERT_EQ(pair.run(1 + n % p.longest), "") << "run " << n;
-        std::string record;
-        const CM3BaseSimulator &m0 = *pair.machine[0], &m1 = *pair.machine[1];
-        if (m0.inITBlock != m1.inITBlock || m0.getCondition() != m1.getCondition())
-          record = "inITBlock " + std::to_string(m0.inITBlock) + " / " + std::to_string(m1.inITBlock) +
-                   ", condition " + std::to_string(m0.getCondition()) + " / " + std::to_string(m1.getCondition());
-        ASSERT_EQ(record, "") << "run " << n;
+        ASSERT_EQ(itRecordDifference(pair), "") << "run " << n;
         if (pair.machine[0]->registerFile.values[16] & 0x0600FC00u)
           ++insideIT;
         switch (b.between) {
@@ -2495,27 +2505,15 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideITBlocksMatch)
           break;
         case debuggerReadsPSR:
         case debuggerClearsIT: {
-          uint32_t psr[3];
-          for (int k = 0; k < pair.count; ++k)
-            psr[k] = pair.machine[k]->readRegister(16, 0);
-          ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
-          ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
-          if (b.between == debuggerClearsIT && n % 3 == 2)
-            psr[0] = psr[1] = psr[2] = psr[0] & ~0x0600FC00u;
-          for (int k = 0; k < pair.count; ++k)
-            pair.machine[k]->writeRegister(16, psr[k], 0);
+          const bool clear = b.between == debuggerClearsIT && n % 3 == 2;
+          debuggerRewritesXPSR(pair, n, [clear](uint32_t psr) { return clear ? psr & ~0x0600FC00u : psr; });
           break;
         }
         default:
           break;
         }
       }
-      // Runs stopped inside IT blocks, and the loop went round.
-      EXPECT_GT(insideIT, 50u);
-      EXPECT_GT(pair.machine[0]->registerFile.values[0], 300u);
-#if defined(__x86_64__) && defined(__linux__)
-      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-#endif
+      expectITLoopRan(pair, insideIT, 50, 300);
     }
   }
 }
@@ -3022,11 +3020,8 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
           const CM3BaseSimulator &a = *pair.machine[0], &m = *pair.machine[k];
           if (a.registerFile.values[16] != m.registerFile.values[16])
             record += "xPSR " + hex(a.registerFile.values[16]) + " / " + hex(m.registerFile.values[16]) + "\n";
-          if (k == 1 && (a.inITBlock != m.inITBlock || a.getCondition() != m.getCondition()))
-            record += "inITBlock " + std::to_string(a.inITBlock) + " / " + std::to_string(m.inITBlock) +
-                      ", condition " + std::to_string(a.getCondition()) + " / " + std::to_string(m.getCondition()) +
-                      "\n";
         }
+        record += itRecordDifference(pair);
         ASSERT_EQ(record, "") << "run " << n;
         const uint32_t psrNow = pair.machine[0]->registerFile.values[16];
         if (psrNow & 0x0600FC00u)
@@ -3038,43 +3033,35 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
         case debuggerReadsPSR:
         case debuggerClearsIT:
         case debuggerSetsIT: {
-          uint32_t psr[3];
-          for (int k = 0; k < pair.count; ++k)
-            psr[k] = pair.machine[k]->readRegister(16, 0);
-          ASSERT_EQ(hex(psr[0]), hex(psr[1])) << "run " << n;
-          ASSERT_EQ(hex(psr[1]), hex(psr[2])) << "run " << n;
-          if (b.between == debuggerClearsIT && n % 3 == 2)
-            psr[0] = psr[1] = psr[2] = psr[0] & ~0x0600FC00u;
-          if (b.between == debuggerSetsIT && n % 3 == 2 && !(psr[0] & 0x0600FC00u)) {
-            // An IT EQ or IT NE state where PC is at an instruction of
-            // the loop that is no IT instruction itself, nor one the loop
-            // must not pass (b, bx lr, a pop of PC).
-            const uint32_t offset = pair.machine[0]->registerFile.values[15] - kStart;
-            const uint16_t at = offset / 2 < p.code.size() ? p.code[offset / 2] : 0xBF00u;
-            if ((at & 0xFF00u) != 0xBF00u && (at & 0xF800u) != 0xE000u && at != 0x4770u &&
-                (at & 0xFF00u) != 0xBD00u) {
-              const uint32_t state = (n & 4) ? 0x08u : 0x18u;
-              psr[0] = psr[1] = psr[2] = psr[0] | ((state & 0xFCu) << 8) | ((state & 3u) << 25);
-              ++set;
+          // (Set: an IT EQ or IT NE state where PC is at an instruction of
+          // the loop that is no IT instruction itself, nor one the loop
+          // must not pass: b, bx lr, a pop of PC.)
+          const uint32_t offset = pair.machine[0]->registerFile.values[15] - kStart;
+          const uint16_t at = offset / 2 < p.code.size() ? p.code[offset / 2] : 0xBF00u;
+          const bool settable = (at & 0xFF00u) != 0xBF00u && (at & 0xF800u) != 0xE000u && at != 0x4770u &&
+                                (at & 0xFF00u) != 0xBD00u;
+          const uint32_t state = (n & 4) ? 0x08u : 0x18u;
+          bool setNow = false;
+          debuggerRewritesXPSR(pair, n, [&](uint32_t psr) {
+            if (b.between == debuggerClearsIT && n % 3 == 2)
+              return psr & ~0x0600FC00u;
+            if (b.between == debuggerSetsIT && n % 3 == 2 && !(psr & 0x0600FC00u) && settable) {
+              setNow = true;
+              return psr | ((state & 0xFCu) << 8) | ((state & 3u) << 25);
             }
-          }
-          for (int k = 0; k < pair.count; ++k)
-            pair.machine[k]->writeRegister(16, psr[k], 0);
+            return psr;
+          });
+          set += setNow;
           break;
         }
         default:
           break;
         }
       }
-      // Runs stopped inside IT blocks, the debugger set ITSTATE, and the
-      // loop went round.
-      EXPECT_GT(insideIT, 20u);
+      // (The debugger set ITSTATE often enough.)
       if (b.between == debuggerSetsIT)
         EXPECT_GT(set, 50u);
-      EXPECT_GT(pair.machine[0]->registerFile.values[0], 200u);
-#if defined(__x86_64__) && defined(__linux__)
-      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-#endif
+      expectITLoopRan(pair, insideIT, 20, 200);
     }
   }
 }
