@@ -415,6 +415,9 @@ void CM3Simulator::writeRegister(uint32_t index, uint32_t value, uint32_t banked
   // ignored), whoever writes SP: an instruction or the debugger.
   if (index == 13)
     value &= ~3u;
+  // (xPSR is written here by the debugger only.)
+  if (index == 16)
+    pcWritten();
   ARMInstructionSetSimulatorWithRegisters::writeRegister(index, value, banked);
   if (index == 13 && banked && hasSecurityExtension) {
     const bool psp = (r[19] & 0x02000000u) != 0;

@@ -113,6 +113,10 @@ public:
 
   // ---- Register interface differences ------------------------------------
   void writeRegister(uint32_t index, uint32_t value, uint32_t banked) override;
+  // The debugger wrote PC or xPSR: the instruction at PC runs afresh in the
+  // IT state written, so the record of an earlier run of it no longer
+  // tells the state a fault on it stacks.
+  void pcWritten() override { itInstructionAddress = 0xFFFFFFFFu; }
   uint32_t isThumb() override { return 1; }
   void setThumb(uint32_t) override {}
   void restoreCPSR() override {}

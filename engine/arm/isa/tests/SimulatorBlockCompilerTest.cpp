@@ -2982,13 +2982,6 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
     if (p.dsp && kind.architecture != v7EM)
       continue;
     for (const auto &b : betweens) {
-      // (Left out: ITSTATE cleared before the faulting division, which then
-      // runs outside the IT block. Exception entry still takes the frame's
-      // IT state from the record of that instruction's last run inside the
-      // IT block, which the compiled code leaves older than the handlers
-      // do.)
-      if (p.handler && b.between == debuggerClearsIT)
-        continue;
       SCOPED_TRACE(std::string(p.name) + ", " + b.name);
       Machines pair(kind, true);
       pair.code(kStart, p.code);
@@ -3062,6 +3055,88 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
       if (b.between == debuggerSetsIT)
         EXPECT_GT(set, 50u);
       expectITLoopRan(pair, insideIT, 20, 200);
+    }
+  }
+}
+
+// A fault on the last instruction of an IT block stacks that instruction's
+// own IT state; once the debugger has cleared ITSTATE before it, the same
+// instruction runs outside any IT block and its fault stacks none (the
+// record of its earlier runs inside the block is no longer its state).
+// The debugger writes xPSR through the machine's register write and, as the
+// target interface does, into the register file followed by pcWritten().
+TEST_P(SimulatorBlockCompiler, AFaultAfterTheDebuggerClearedITStateStacksNoITState)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  // loop: adds r0, #1; movs r4, #1; ands r4, r0; cmp r0, r0; it eq;
+  //   udiveq r5, r0, r4 (every other round r4 = 0: it traps); b loop
+  // handler: ldr r1, [sp, #24]; adds r1, #4; str r1, [sp, #24] (past the
+  //   division); ldr r2, [sp, #28]; str.w r2, [r7, r6, lsl #2] (the
+  //   stacked xPSR); adds r6, #1; bx lr
+  // (A round whose division does not trap leaves its record of the IT block
+  // for the next round's, whose fault is taken without an exception return
+  // between.)
+  const std::vector<uint16_t> code = {0x3001, 0x2401, 0x4004, 0x4280, 0xBF08, 0xFBB0, 0xF5F4, 0xE7F7,
+                                      0x9906, 0x3104, 0x9106, 0x9A07, 0xF847, 0x2026, 0x3601, 0x4770};
+  const uint32_t division = kStart + 10, handler = kStart + 16;
+  Machines pair(kind, true);
+  pair.code(kStart, code);
+  pair.writeWord(4 * 3, handler | 1); // HardFault
+  pair.writeWord(4 * 6, handler | 1); // UsageFault
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[0] = r[4] = r[6] = 0;
+    r[7] = kBase;
+    m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);       // DIV_0_TRP
+    m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
+  });
+  // The IT state each fault must stack: IT EQ with one instruction is
+  // ITSTATE 0x08 (bits 15:10 of xPSR 000010), none where it was cleared.
+  std::vector<uint32_t> expected;
+  uint32_t cleared = 0;
+  for (uint32_t n = 0; n < 1500; ++n) {
+    ASSERT_EQ(pair.run(1 + n % 11), "") << "run " << n;
+    CM3BaseSimulator &first = *pair.machine[0];
+    const uint32_t faults = first.registerFile.values[6];
+    // (The stacked words stay below the stack.)
+    ASSERT_LT(faults, 700u);
+    if (expected.size() < faults)
+      expected.resize(faults, 0x0800u);
+    const uint32_t psr = first.registerFile.values[16];
+    // (Cleared only before a division that traps.)
+    if (first.registerFile.values[15] == division && (psr & 0x0600FC00u) && !first.registerFile.values[4] &&
+        n % 3 == 1) {
+      pair.each([&](CM3BaseSimulator &m) {
+        if (n % 2) {
+          m.writeRegister(16, psr & ~0x0600FC00u, 0);
+        } else {
+          m.registerFile.values[16] = psr & ~0x0600FC00u;
+          m.pcWritten();
+        }
+      });
+      expected.push_back(0);
+      ++cleared;
+    }
+  }
+  EXPECT_GT(cleared, 30u);
+  EXPECT_GT(expected.size(), 100u);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  for (int k = 0; k < pair.count; ++k) {
+    SCOPED_TRACE("machine " + std::to_string(k));
+    const uint32_t faults = pair.machine[k]->registerFile.values[6];
+    // (The last run may have stopped between a clear and its fault.)
+    ASSERT_GE(expected.size(), faults);
+    ASSERT_LE(expected.size(), faults + 1u);
+    for (uint32_t i = 0; i < faults; ++i) {
+      uint32_t stacked = 0;
+      ASSERT_TRUE(pair.memory[k].flatMemory()->readWord(kBase + 4 * i, stacked));
+      EXPECT_EQ(hex(stacked & 0x0600FC00u), hex(expected[i])) << "fault " << i;
     }
   }
 }
