@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,9 +57,14 @@ struct Run
   std::string error;
 };
 
+// Steps of each run() of the machine: as the slices of a run zephload polls
+// drive it (16,384), unless --run-steps sets another length (300 for the
+// IDE's go, which processes events between runs of 300).
+uint32_t runSteps = 16384;
+
 // One run of the workload on a fresh machine, driven the way the simulator
-// target interface drives it: run() in blocks of steps, semihosting calls
-// (BKPT 0xAB) served between them.
+// target interface drives it: run() in blocks of runSteps steps,
+// semihosting calls (BKPT 0xAB) served between them.
 // The processor a program runs on: ours and qemu's board.
 struct Processor
 {
@@ -90,7 +96,7 @@ Run runOnce(const std::string &image, bool decodedCache, bool compiled = true, c
   const double cpuStart = threadCPUTime();
   while (!exited) {
     while (machine.running)
-      machine.run(300);
+      machine.run(runSteps);
     uint32_t *r = machine.registerFile.values, instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
       char text[1200];
@@ -340,8 +346,8 @@ int table(int runs)
     {"state_machine", "tokenizer state machine (M3)", cortexM3Table, "startup_m3"},
   };
   std::printf("table of programs (arm-none-eabi-gcc -O2), best / median wall time of %d runs; qemu's include its "
-              "start-up\n",
-              runs);
+              "start-up; ours in runs of %u steps\n",
+              runs, runSteps);
   std::printf("  %-38s %9s %16s %16s %16s %14s %14s  %s\n", "program", "M instr", "ours s (M/s)", "qemu s",
               "icount s", "ours/qemu", "ours/icount", "result");
   double logQemu = 0, logIcount = 0, logQemuNet = 0, logIcountNet = 0;
@@ -425,6 +431,18 @@ int table(int runs)
 
 int main(int argc, char **argv)
 {
+  // --run-steps N first: the machine runs in runs of N steps (1 to 2^24).
+  if (argc > 2 && std::string(argv[1]) == "--run-steps") {
+    char *end = nullptr;
+    const unsigned long steps = std::strtoul(argv[2], &end, 10);
+    if (*argv[2] == '-' || *end || steps < 1 || steps > (1u << 24)) {
+      std::fprintf(stderr, "error: --run-steps takes a number of steps from 1 to 16777216, not %s\n", argv[2]);
+      return 2;
+    }
+    runSteps = uint32_t(steps);
+    argc -= 2;
+    argv += 2;
+  }
   const std::string option = argc > 1 ? argv[1] : "";
   // --once [short | IMAGE.bin]: one run of the long program (or the short
   // one, or a binary image of another build of a workload) in the machine's

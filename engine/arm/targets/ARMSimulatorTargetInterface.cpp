@@ -605,14 +605,15 @@ bool ARMSimulatorTargetInterface::runSlice(int milliseconds)
 {
   ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
   // The breakpoint tables were built when the run started and are rebuilt
-  // with every breakpoint set since: a slice only steps.  The clock is read
-  // every few thousand instructions.
+  // with every breakpoint set since: a slice only steps.  The machine's run
+  // stops by itself where a breakpoint may stop the run; the clock is read
+  // after each run.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (unsigned chunk = 1;; ++chunk) {
-    s.run(uint32_t(eventInterval));
+  for (;;) {
+    s.run(uint32_t(sliceRunSteps));
     if (chunkEndsRun(s, true))
       return true;
-    if (chunk % 16 == 0 && std::chrono::steady_clock::now() >= end)
+    if (std::chrono::steady_clock::now() >= end)
       return false;
   }
 }

@@ -35,6 +35,11 @@ class ARMSimulatorTargetInterface : public ARMTargetInterface
 public:
   // Run-loop iterations between two calls of the host's event processing.
   enum { eventInterval = 300 };
+  // Steps of one machine run within a slice of a run that is polled: no
+  // events are processed there, so the runs are long (every run of the
+  // machine starts and stops its compiled code) and the clock is read after
+  // each.
+  enum { sliceRunSteps = 16384 };
 
   ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *helper, ARMTargetInterfaceHelperFunctions *armHelper);
   ~ARMSimulatorTargetInterface() override;
@@ -94,7 +99,7 @@ public:
   void isStopped(int *stopped, int *dataReady) override;
   void setRunsWhilePolled(bool on) override { runsWhilePolled = on; }
   enum { defaultSliceMilliseconds = 10 };
-  // 0: a slice is the shortest there is (a few thousand instructions).
+  // 0: a slice is the shortest there is (one run of sliceRunSteps).
   void setSliceMilliseconds(int milliseconds) { sliceMilliseconds = milliseconds; }
   void reset(bool stayHalted, bool forLoader) override;
   void go() override;
