@@ -53,7 +53,11 @@ case "$mode" in
     ;;
   test)
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALEN_SANITIZE=ON -DMORVALEN_BENCH=OFF
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    # (intercept_tls_get_addr=0: GCC 12's sanitizer runtime can take a
+    # loaded library's thread-local block for an old C library's, by the
+    # block's address alone, and then crash the leak check at exit; the
+    # editor tests that load libclang met it.)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export QT_QPA_PLATFORM=offscreen
     # A test that fails is run once more; both runs are reported, so a flaky
