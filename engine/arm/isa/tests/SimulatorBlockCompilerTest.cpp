@@ -800,6 +800,18 @@ void expectITLoopRan(const Machines &pair, uint32_t insideIT, uint32_t minimumIn
   EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
 }
+// HardFault and UsageFault taken by the handler at address.
+void routeFaultsTo(Machines &pair, uint32_t address)
+{
+  pair.writeWord(4 * 3, address | 1);
+  pair.writeWord(4 * 6, address | 1);
+}
+// Divisions by zero trap (CCR.DIV_0_TRP), and UsageFault is enabled.
+void trapDivisionsByZero(CM3BaseSimulator &m)
+{
+  m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);
+  m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u);
+}
 // The debugger reading xPSR from every machine (all must agree after run
 // n) and writing back what change makes of it.
 void debuggerRewritesXPSR(Machines &pair, uint32_t n, const std::function<uint32_t(uint32_t)> &change)
@@ -1438,8 +1450,7 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
     const uint32_t handler = kStart + 2 * uint32_t(programs[c.program].size() - 4);
     if (!c.unaligned)
       pair.code(kStart + 4, {0xF107, 0x0900}); // add.w r9, r7, #0
-    pair.writeWord(4 * 3, handler | 1); // HardFault
-    pair.writeWord(4 * 6, handler | 1); // UsageFault
+    routeFaultsTo(pair, handler);
     pair.reset();
     pair.each([&](CM3BaseSimulator &m) {
       uint32_t *r = m.registerFile.values;
@@ -1447,8 +1458,9 @@ TEST_P(SimulatorBlockCompiler, ITBlocksCutFaultedAndInterruptedMatch)
       r[0] = r[1] = r[2] = r[3] = 0;
       r[7] = kBase;
       if (c.trapDivide)
-        m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);
-      m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
+        trapDivisionsByZero(m);
+      else
+        m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
       if (c.between == sysTick) {
         startSysTick(m, 29);
       }
@@ -2985,10 +2997,8 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
       SCOPED_TRACE(std::string(p.name) + ", " + b.name);
       Machines pair(kind, true);
       pair.code(kStart, p.code);
-      if (p.handler) {
-        pair.writeWord(4 * 3, (kStart + 2 * p.handler) | 1); // HardFault
-        pair.writeWord(4 * 6, (kStart + 2 * p.handler) | 1); // UsageFault
-      }
+      if (p.handler)
+        routeFaultsTo(pair, kStart + 2 * p.handler);
       pair.reset();
       pair.each([&](CM3BaseSimulator &m) {
         uint32_t *r = m.registerFile.values;
@@ -2997,10 +3007,8 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
         r[6] = 0xE000ED00u; // CPUID
         r[7] = kBase;
         m.stopOnMemoryError = 0;
-        if (p.handler) {
-          m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);       // DIV_0_TRP
-          m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
-        }
+        if (p.handler)
+          trapDivisionsByZero(m);
         if (b.between == sysTick)
           startSysTick(m, 23);
       });
@@ -3083,16 +3091,14 @@ TEST_P(SimulatorBlockCompiler, AFaultAfterTheDebuggerClearedITStateStacksNoITSta
   const uint32_t division = kStart + 10, handler = kStart + 16;
   Machines pair(kind, true);
   pair.code(kStart, code);
-  pair.writeWord(4 * 3, handler | 1); // HardFault
-  pair.writeWord(4 * 6, handler | 1); // UsageFault
+  routeFaultsTo(pair, handler);
   pair.reset();
   pair.each([&](CM3BaseSimulator &m) {
     uint32_t *r = m.registerFile.values;
     r[15] = kStart;
     r[0] = r[4] = r[6] = 0;
     r[7] = kBase;
-    m.setSCS(CM3Simulator::CCR, m.scsWord(CM3Simulator::CCR) | 0x10u);       // DIV_0_TRP
-    m.setSCS(CM3Simulator::SHCSR, m.scsWord(CM3Simulator::SHCSR) | 0x40000u); // UsageFault enabled
+    trapDivisionsByZero(m);
   });
   // The IT state each fault must stack: IT EQ with one instruction is
   // ITSTATE 0x08 (bits 15:10 of xPSR 000010), none where it was cleared.
