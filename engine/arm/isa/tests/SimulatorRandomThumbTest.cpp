@@ -1425,44 +1425,24 @@ TEST_P(SimulatorRandomThumb, ProgramsInterruptedBySysTickMatchOnEveryPath) { swe
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
                          [](const ::testing::TestParamInfo<Machine> &info) { return std::string(info.param.name); });
 
-// Small cases of the FP unit's rules the random programs found wrong, one
-// case each, beside qemu: fixed to floating point rounds to nearest in every
-// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
-// infinities or NaNs (a NaN converts to zero, an infinity or a value too
-// large to the largest number, each an invalid operation; its top exponent
-// converts back as a number).
-TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+// Each row a case of one iteration from FPSCR and s0, s1, ... (the rest
+// zero), run beside qemu on each machine.
+struct RuleRow
+{
+  uint32_t fpscr;
+  std::vector<uint32_t> s; // s0, s1, ...
+  std::vector<std::string> forms;
+};
+
+void expectRulesMatchQemu(const std::vector<const Machine *> &machines, const std::vector<RuleRow> &rows)
 {
   ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
-  struct Row
-  {
-    uint32_t fpscr;
-    std::vector<uint32_t> s; // s0, s1, ...
-    std::vector<std::string> forms;
-  };
-  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
-  const Row rows[] = {
-    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
-    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
-    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
-    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
-     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
-      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
-    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
-     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
-      "vcvtb.f16.f32 s4, s4"}},
-    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
-     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
-      "vcvtt.f32.f16 s12, s2"}},
-    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
-     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
-  };
-  for (const Machine *m : {&kMachines[1], &kMachines[2], &kMachines[3]}) {
+  for (const Machine *m : machines) {
     std::vector<Case> cases;
     std::vector<int> indices;
-    for (const Row &row : rows) {
+    for (const RuleRow &row : rows) {
       Case c;
       c.init.assign(14 + 32, 0);
       c.init[13] = row.fpscr;
@@ -1479,6 +1459,62 @@ TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
     for (size_t p = 0; p < o.differences.size(); ++p)
       EXPECT_LT(o.differences[p].first, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second;
   }
+}
+
+// Small cases of the FP unit's rules the random programs found wrong, one
+// case each, beside qemu: fixed to floating point rounds to nearest in every
+// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
+// infinities or NaNs (a NaN converts to zero, an infinity or a value too
+// large to the largest number, each an invalid operation; its top exponent
+// converts back as a number).
+TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+{
+  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  const std::vector<RuleRow> rows = {
+    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
+    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
+    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
+    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
+    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4"}},
+    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
+      "vcvtt.f32.f16 s12, s2"}},
+    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
+  };
+  expectRulesMatchQemu({&kMachines[1], &kMachines[2], &kMachines[3]}, rows);
+}
+
+// The Cortex-M7's double-precision rules the random programs found wrong,
+// beside qemu: VCVTB/VCVTT between half and double precision (infinities,
+// a tie to infinity, signalling and quiet NaNs, a denormal half result; in
+// the alternative format an infinity, a value rounded down to the largest
+// number and a NaN; FZ flushing a denormal double), and FPv5's VRINT,
+// VCVTA/M, VMAXNM/VMINNM and VSEL on doubles, which the M7 has.
+TEST(SimulatorRandomThumbCases, DoublePrecisionRulesMatchQemu)
+{
+  const uint32_t rz = 3u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  // Doubles as their low and high words.
+  const std::vector<RuleRow> rows = {
+    {0,
+     {0, 0x7FF00000u, 0, 0x40EFFE00u, 0, 0x7FF40000u, 1, 0x3E600000u, 0, 0, 0x7E01FC01u},
+     {"vcvtb.f16.f64 s8, d0", "vcvtt.f16.f64 s8, d1", "vcvtb.f16.f64 s9, d2", "vcvtt.f16.f64 s9, d3",
+      "vcvtb.f64.f16 d6, s10", "vcvtt.f64.f16 d7, s10"}},
+    {dn, {0, 0xFFF40000u, 0x00000000u, 0x40EFFC00u, 0x7C01FC00u}, {"vcvtb.f16.f64 s8, d0", "vcvtt.f16.f64 s8, d1", "vcvtt.f64.f16 d5, s4", "vcvtb.f64.f16 d6, s4"}},
+    {ahp | rz | dn | fz,
+     {0, 0x7FF00000u, 0, 0x40FFFE00u, 0, 0x7FF80000u, 1, 0, 0x7C00FFFFu},
+     {"vcvtb.f16.f64 s10, d0", "vcvtt.f16.f64 s10, d1", "vcvtb.f16.f64 s11, d2", "vcvtt.f16.f64 s11, d3",
+      "vcvtb.f64.f16 d6, s8", "vcvtt.f64.f16 d7, s8"}},
+    {0,
+     {0, 0x40040000u, 0, 0xC0040000u, 0xFFE00000u, 0x41DFFFFFu, 0, 0x7FF40000u, 1, 0},
+     {"vrinta.f64 d8, d0", "vrintn.f64 d9, d1", "vrintx.f64 d10, d2", "vcvta.s32.f64 s22, d2", "vcvtm.u32.f64 s23, d1",
+      "vmaxnm.f64 d12, d3, d0", "vminnm.f64 d13, d4, d0", "vselgt.f64 d14, d0, d1", "vrintz.f64 d15, d1"}},
+  };
+  expectRulesMatchQemu({&kMachines[3]}, rows);
 }
 
 // A BKPT halts at itself even when SysTick's count runs out in its step:
