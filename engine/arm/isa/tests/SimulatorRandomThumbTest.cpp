@@ -1636,6 +1636,7 @@ TEST_P(SimulatorRandomOperands, LibraryResultsMatchQemuOnEveryPath)
 const LibraryBuild kLibraryBuilds[] = {
   {&kMachines[0], "O0"}, {&kMachines[0], "O2"}, {&kMachines[0], "Os"}, {&kMachines[1], "O0"}, {&kMachines[1], "O2"},
   {&kMachines[1], "Os"}, {&kMachines[2], "O0"}, {&kMachines[2], "O2"}, {&kMachines[2], "Os"},
+  {&kMachines[3], "O0"}, {&kMachines[3], "O2"}, {&kMachines[3], "Os"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, SimulatorRandomOperands, ::testing::ValuesIn(kLibraryBuilds),
