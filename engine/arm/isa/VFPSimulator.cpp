@@ -750,6 +750,8 @@ int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, 
   if (coproc != 10 && coproc != 11)
     return 0;
   const bool dp = coproc == 11;
+  if (dp && !doublePrecision)
+    return 0;
   fd &= 31;
   fn &= 31;
   fm &= 31;
@@ -1083,6 +1085,8 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     compare(dp, fd, fm, true, op == 11);
     return 1;
   case 15: { // VCVT between single and double precision
+    if (!doublePrecision)
+      return 0;
     uint32_t flags = 0;
     if (dp) {
       FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
@@ -1359,6 +1363,8 @@ int VFPSimulator::unconditionalProcessing(uint32_t opcode, uint32_t coproc, uint
   if (!roundingExtensions || (coproc != 10 && coproc != 11))
     return 0;
   const bool dp = coproc == 11;
+  if (dp && !doublePrecision)
+    return 0;
   fd &= 31;
   fn &= 31;
   fm &= 31;

@@ -13,7 +13,12 @@
 // blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
-// conversions, compares, loads, stores and moves.
+// conversions, compares, loads, stores and moves.  The Cortex-M7 (qemu's
+// mps2-an500) has a double-precision unit: its cases start with d0-d15
+// (s0-s31, which every case prints) near the double format's edges and
+// add the F64 forms (arithmetic, conversions to and from single and half
+// precision, integers and fixed point, compares, VMOV, VLDR/VSTR, VLDM/VSTM,
+// VPUSH/VPOP of D registers, and FPv5's VSEL, VMAXNM, VRINT and VCVTA).
 //
 // MORVALEN_RANDOM_THUMB_BATCHES sets the number of programs per machine
 // (default a few), MORVALEN_RANDOM_THUMB_SEED the first seed and
@@ -1515,6 +1520,27 @@ TEST(SimulatorRandomThumbCases, DoublePrecisionRulesMatchQemu)
       "vmaxnm.f64 d12, d3, d0", "vminnm.f64 d13, d4, d0", "vselgt.f64 d14, d0, d1", "vrintz.f64 d15, d1"}},
   };
   expectRulesMatchQemu({&kMachines[3]}, rows);
+}
+
+// The Cortex-M4's and M33's units are single precision: every
+// double-precision data-processing encoding (and VCVT from single to
+// double) is an undefined instruction, a UsageFault the handler skips,
+// while the moves of D registers work.  (As words: the assembler refuses
+// them for these units.)
+TEST(SimulatorRandomThumbCases, SinglePrecisionUnitsRefuseDoubleOperationsAsQemuDoes)
+{
+  const std::vector<RuleRow> rows = {
+    {0,
+     {0x3F800000u, 0x40000000u, 1, 0x3FF80000u, 5, 0x40100000u, 7, 0x40200000u, 9, 0xC0000000u, 0x3C00u,
+      0x12345678u, 13, 0x7FF00000u, 15, 0x3FF00000u},
+     {".inst.w 0xee321b03 @ vadd.f64 d1, d2, d3", ".inst.w 0xeeb14bc5 @ vsqrt.f64 d4, d5",
+      ".inst.w 0xeeb06b47 @ vmov.f64 d6, d7", ".inst.w 0xeebc1b00 @ vmov.f64 d1, #-0.125",
+      ".inst.w 0xeeb72ac0 @ vcvt.f64.f32 d2, s0", ".inst.w 0xeeb71bc3 @ vcvt.f32.f64 s2, d3",
+      ".inst.w 0xeeb54b40 @ vcmp.f64 d4, #0", ".inst.w 0xeebd2bc5 @ vcvt.s32.f64 s4, d5",
+      ".inst.w 0xeeb26b60 @ vcvtb.f64.f16 d6, s1", ".inst.w 0xfe321b03 @ vselgt.f64 d1, d2, d3",
+      ".inst.w 0xfeb81b42 @ vrinta.f64 d1, d2", "vmov r0, r1, d3", "vmov d5, r0, r1", "vldr d7, [r10, #8]"}},
+  };
+  expectRulesMatchQemu({&kMachines[1], &kMachines[2]}, rows);
 }
 
 // A BKPT halts at itself even when SysTick's count runs out in its step:
