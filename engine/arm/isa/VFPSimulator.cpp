@@ -1031,6 +1031,10 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 4:
   case 5: { // VCVTB, VCVTT half to single or double (from an S register)
     bool invalid = false;
+    // (The double forms came with FPv5's additions; before them the
+    // encodings are unallocated.)
+    if (dp && !roundingExtensions)
+      return 0;
     if (dp) {
       const uint32_t h = s[doubleToSingleIndex(fm)];
       uint64_t r = halfToDouble(op == 4 ? (h & 0xFFFF) : (h >> 16), (fpscr & fpscrAHP) != 0, invalid);
@@ -1052,6 +1056,8 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 6:
   case 7: { // VCVTB, VCVTT single or double to half (into an S register)
     uint32_t flags = 0;
+    if (dp && !roundingExtensions)
+      return 0;
     if (dp) {
       uint64_t b = doubleBits(fm);
       if (fz && isDenormal64(b)) {
