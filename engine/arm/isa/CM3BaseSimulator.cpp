@@ -1543,6 +1543,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.hostPlain = &hostPlain;
       f.hostStatus = &hostStatus;
       f.floatOperation = &compiledFloatOperation;
+      f.doublePrecision = hasDoublePrecision();
     }
     f.mediaOperation = &compiledMediaOperation;
     blockCompiler.reset(new CM3BlockCompiler(f));

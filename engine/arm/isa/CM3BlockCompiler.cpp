@@ -2599,6 +2599,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::floatOperation: {
+      // (A block with a double-precision operation the unit lacks, which
+      // faults, is left to the handlers.)
+      if (!fields.doublePrecision && (d.y == 11 || ((d.x & 15) == 15 && (d.rn & 31) == 15)))
+        return false;
       if (!floatReady(i))
         return false;
       // The host's own code where it gives the unit's result, else (and

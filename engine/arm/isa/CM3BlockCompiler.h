@@ -94,6 +94,10 @@ public:
     // in bits 15:8, 23:16 and 31:24); 0 when the unit refuses the encoding
     // (it then changed nothing).
     uint32_t (*floatOperation)(void *machine, uint32_t packed) = nullptr;
+    // The unit has double precision (false: its double-precision operations
+    // and VCVT from single to double are left to the handlers, which refuse
+    // them).
+    bool doublePrecision = true;
     // The processor's DSP multiplies, SIMD adds and saturations (operation
     // and fields as the decoded instruction holds them), on r0-r12 and the
     // status word's Q and GE bits only.

@@ -54,7 +54,11 @@ void CM3Simulator::reset()
   r[19] = 0;
   VFPSimulator::reset();
   VFPSimulator::bigEndian = bigEndianMemory;
-  roundingExtensions = hasFPU && architecture == v8M_Mainline;
+  // FPv5 (the v8-M Mainline units and the Cortex-M7's) has them; FPv4 not.
+  roundingExtensions = hasFPU && (architecture == v8M_Mainline || coreType == 18);
+  // Of the units simulated, the Cortex-M7's has double precision; the
+  // Cortex-M4's and the v8-M Mainline parts' are single precision.
+  doublePrecision = hasDoublePrecision();
   if (hasFPU) {
     setSCS(FPCCR, 0xC0000000u);
     for (uint32_t i = 0; i < 32; ++i)

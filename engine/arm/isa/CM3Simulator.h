@@ -206,6 +206,7 @@ public:
   uint32_t handlerSPSEL = 0;
   uint32_t nonSecure;
   uint8_t hasFPU;
+  bool hasDoublePrecision() const { return hasFPU && coreType == 18; }
   uint8_t hasSecurityExtension;
   uint8_t scs[scsEnd - scsBase];
 

@@ -750,6 +750,8 @@ int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, 
   if (coproc != 10 && coproc != 11)
     return 0;
   const bool dp = coproc == 11;
+  if (dp && !doublePrecision)
+    return 0;
   fd &= 31;
   fn &= 31;
   fm &= 31;
@@ -884,36 +886,63 @@ uint32_t halfToSingle(uint32_t h, bool alternative, bool &invalid)
   return sign | ((exponent - 15 + 127) << 23) | (mantissa << 13);
 }
 
-// Single precision to half precision in the given rounding mode; the FPSCR
-// cumulative bits raised are added to flags.  In the alternative format a
-// NaN becomes a zero of its sign, and an infinity or a value too large the
-// largest number of its sign, each an invalid operation (not an overflow).
-uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, bool alternative, uint32_t &flags)
+// Half precision to double precision, as halfToSingle.
+uint64_t halfToDouble(uint32_t h, bool alternative, bool &invalid)
 {
-  const uint32_t sign = (f >> 16) & 0x8000u;
-  const int exponent = int((f >> 23) & 0xFF);
-  const uint32_t fraction = f & 0x7FFFFF;
-  if (exponent == 0xFF && alternative) {
+  const uint64_t sign = uint64_t(h & 0x8000u) << 48;
+  const uint32_t exponent = (h >> 10) & 0x1F;
+  uint64_t mantissa = h & 0x3FF;
+  if (exponent == 0x1F && !alternative) {
+    if (mantissa == 0)
+      return sign | 0x7FF0000000000000ull;
+    if (!(mantissa & 0x200))
+      invalid = true;
+    return sign | 0x7FF8000000000000ull | (mantissa << 42);
+  }
+  if (exponent == 0) {
+    if (mantissa == 0)
+      return sign;
+    int e = -14;
+    while (!(mantissa & 0x400)) {
+      mantissa <<= 1;
+      --e;
+    }
+    return sign | (uint64_t(e + 1023) << 52) | ((mantissa & 0x3FF) << 42);
+  }
+  return sign | (uint64_t(exponent - 15 + 1023) << 52) | (mantissa << 42);
+}
+
+// A single or double precision value (its sign, biased exponent and
+// fraction of fractionBits bits) to half precision in the given rounding
+// mode; the FPSCR cumulative bits raised are added to flags.  In the
+// alternative format a NaN becomes a zero of its sign, and an infinity or a
+// value too large the largest number of its sign, each an invalid operation
+// (not an overflow).
+uint32_t toHalf(uint32_t sign, int exponent, uint64_t fraction, int fractionBits, int maxExponent, uint32_t mode,
+                bool defaultNaN, bool alternative, uint32_t &flags)
+{
+  const int bias = maxExponent / 2;
+  if (exponent == maxExponent && alternative) {
     flags |= VFPSimulator::fpscrIOC;
     return fraction ? sign : (sign | 0x7FFFu);
   }
-  if (exponent == 0xFF) {
+  if (exponent == maxExponent) {
     if (fraction == 0)
       return sign | 0x7C00;
-    if (!(fraction & 0x400000))
+    if (!(fraction >> (fractionBits - 1)))
       flags |= VFPSimulator::fpscrIOC;
-    return defaultNaN ? 0x7E00u : (sign | 0x7E00u | (fraction >> 13));
+    return defaultNaN ? 0x7E00u : (sign | 0x7E00u | uint32_t(fraction >> (fractionBits - 10)));
   }
   if (exponent == 0 && fraction == 0)
     return sign;
-  // value = m * 2^(e - 23) with m holding the hidden bit.
-  uint64_t m = exponent ? (fraction | 0x800000u) : fraction;
-  int e = exponent ? exponent - 127 : -126;
+  // value = m * 2^(e - fractionBits) with m holding the hidden bit.
+  uint64_t m = exponent ? (fraction | (uint64_t(1) << fractionBits)) : fraction;
+  int e = exponent ? exponent - bias : 1 - bias;
   const int target = e < -14 ? -14 : e;
-  const int shift = target - e + 13;
+  const int shift = target - e + fractionBits - 10;
   uint64_t q;
   bool guard, sticky;
-  if (shift >= 40) {
+  if (shift >= 64) {
     q = 0;
     guard = false;
     sticky = m != 0;
@@ -947,6 +976,18 @@ uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, bool alternati
   if (q < 0x400)
     return sign | uint32_t(q);
   return sign | (uint32_t(finalExponent + 15) << 10) | uint32_t(q & 0x3FF);
+}
+
+uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, bool alternative, uint32_t &flags)
+{
+  return toHalf((f >> 16) & 0x8000u, int((f >> 23) & 0xFF), f & 0x7FFFFF, 23, 0xFF, mode, defaultNaN, alternative,
+                flags);
+}
+
+uint32_t doubleToHalf(uint64_t f, uint32_t mode, bool defaultNaN, bool alternative, uint32_t &flags)
+{
+  return toHalf(uint32_t(f >> 48) & 0x8000u, int((f >> 52) & 0x7FF), f & 0x000FFFFFFFFFFFFFull, 52, 0x7FF, mode,
+                defaultNaN, alternative, flags);
 }
 
 } // namespace
@@ -988,10 +1029,22 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     return 1;
   }
   case 4:
-  case 5: { // VCVTB, VCVTT half to single
-    if (dp)
-      return 0;
+  case 5: { // VCVTB, VCVTT half to single or double (from an S register)
     bool invalid = false;
+    // (The double forms came with FPv5's additions; before them the
+    // encodings are unallocated.)
+    if (dp && !roundingExtensions)
+      return 0;
+    if (dp) {
+      const uint32_t h = s[doubleToSingleIndex(fm)];
+      uint64_t r = halfToDouble(op == 4 ? (h & 0xFFFF) : (h >> 16), (fpscr & fpscrAHP) != 0, invalid);
+      if ((fpscr & (1u << 25)) && isNaN64(r))
+        r = defaultNaN64;
+      setDoubleBits(fd, r);
+      if (invalid)
+        fpscr |= fpscrIOC;
+      return 1;
+    }
     uint32_t r = halfToSingle(op == 4 ? (s[fm] & 0xFFFF) : (s[fm] >> 16), (fpscr & fpscrAHP) != 0, invalid);
     if ((fpscr & (1u << 25)) && isNaN32(r))
       r = defaultNaN32;
@@ -1001,10 +1054,23 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     return 1;
   }
   case 6:
-  case 7: { // VCVTB, VCVTT single to half
-    if (dp)
-      return 0;
+  case 7: { // VCVTB, VCVTT single or double to half (into an S register)
     uint32_t flags = 0;
+    if (dp && !roundingExtensions)
+      return 0;
+    if (dp) {
+      uint64_t b = doubleBits(fm);
+      if (fz && isDenormal64(b)) {
+        b &= 0x8000000000000000ull;
+        flags |= fpscrIDC;
+      }
+      const uint32_t h = doubleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, (fpscr & (1u << 25)) != 0,
+                                      (fpscr & fpscrAHP) != 0, flags);
+      uint32_t &to = s[doubleToSingleIndex(fd)];
+      to = op == 6 ? ((to & 0xFFFF0000u) | h) : ((to & 0x0000FFFFu) | (h << 16));
+      fpscr |= flags;
+      return 1;
+    }
     uint32_t b = s[fm];
     if (fz && isDenormal32(b)) {
       b &= 0x80000000u;
@@ -1025,6 +1091,8 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     compare(dp, fd, fm, true, op == 11);
     return 1;
   case 15: { // VCVT between single and double precision
+    if (!doublePrecision)
+      return 0;
     uint32_t flags = 0;
     if (dp) {
       FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
@@ -1301,6 +1369,8 @@ int VFPSimulator::unconditionalProcessing(uint32_t opcode, uint32_t coproc, uint
   if (!roundingExtensions || (coproc != 10 && coproc != 11))
     return 0;
   const bool dp = coproc == 11;
+  if (dp && !doublePrecision)
+    return 0;
   fd &= 31;
   fn &= 31;
   fm &= 31;

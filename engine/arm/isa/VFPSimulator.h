@@ -140,9 +140,15 @@ public:
   uint8_t transferHalf;
   uint8_t transferLoad;
   uint8_t bigEndian;
-  // The unit has the rounding extensions (VRINT, VSEL, VMAXNM, VMINNM and
-  // VCVT with a directed rounding), as FPv5 has.
+  // The unit has FPv5's additions: the rounding extensions (VRINT, VSEL,
+  // VMAXNM, VMINNM and VCVT with a directed rounding) and VCVTB/VCVTT
+  // between half and double precision.
   uint8_t roundingExtensions = 0;
+  // The unit has double precision (VFPv3, FPv5-D16); without it (FPv4-SP,
+  // FPv5-SP) every double-precision data-processing operation and VCVT
+  // from single to double precision are refused.  The moves of D
+  // registers (VMOV, VLDR, VSTR, VLDM, VSTM) are there either way.
+  uint8_t doublePrecision = 1;
   // A HostFlagsScope is open; within it, the host's rounding mode and
   // denormal controls as the unit last read them (bit 31 set; 0: not read
   // yet), which nothing in the scope changes.

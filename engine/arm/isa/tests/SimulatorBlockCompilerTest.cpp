@@ -1716,7 +1716,8 @@ uint32_t hostFlags()
 // in range) the compiled code does not call the unit at all.
 TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
 {
-  const MachineKind &kind = kMachines[2];
+  // (A Cortex-M7: the double-precision operations are the M7 unit's.)
+  const MachineKind kind = {"v7EM_M7F", v7EM, 18, true};
   static const uint32_t kSingles[] = {
     0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00400000u, 0x00800000u, 0x80800001u, 0x00FFFFFFu,
     0x01000000u, 0x3F800000u, 0xBF800000u, 0x3F000000u, 0x3FC00000u, 0x40200000u, 0xBF000000u, 0xC0200000u,

@@ -13,7 +13,12 @@
 // blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
-// conversions, compares, loads, stores and moves.
+// conversions, compares, loads, stores and moves.  The Cortex-M7 (qemu's
+// mps2-an500) has a double-precision unit: its cases start with d0-d15
+// (s0-s31, which every case prints) near the double format's edges and
+// add the F64 forms (arithmetic, conversions to and from single and half
+// precision, integers and fixed point, compares, VMOV, VLDR/VSTR, VLDM/VSTM,
+// VPUSH/VPOP of D registers, and FPv5's VSEL, VMAXNM, VRINT and VCVTA).
 //
 // MORVALEN_RANDOM_THUMB_BATCHES sets the number of programs per machine
 // (default a few), MORVALEN_RANDOM_THUMB_SEED the first seed and
@@ -61,6 +66,7 @@ struct Machine
   bool dsp;  // v7E-M DSP instructions
   bool fpv5; // FPv5 additions (VSEL, VMAXNM, VRINT, VCVTA...)
   bool v8m;  // v8-M Mainline additions (load-acquire, store-release)
+  bool dp;   // a double-precision unit (F64 data processing)
   uint32_t codeBase;
   uint32_t ramBase;
   const char *qemuMachine;
@@ -68,11 +74,15 @@ struct Machine
 };
 
 const Machine kMachines[] = {
-  {"m3", v7M, 16, false, false, false, false, 0x00000000, 0x20000000, "mps2-an385", "-mcpu=cortex-m3"},
-  {"m4f", v7EM, 17, true, true, false, false, 0x00000000, 0x20000000, "mps2-an386",
+  {"m3", v7M, 16, false, false, false, false, false, 0x00000000, 0x20000000, "mps2-an385", "-mcpu=cortex-m3"},
+  {"m4f", v7EM, 17, true, true, false, false, false, 0x00000000, 0x20000000, "mps2-an386",
    "-mcpu=cortex-m4 -mfloat-abi=hard -mfpu=fpv4-sp-d16"},
-  {"m33f", v8M_Mainline, 27, true, true, true, true, 0x10000000, 0x38000000, "mps2-an505",
+  {"m33f", v8M_Mainline, 27, true, true, true, true, false, 0x10000000, 0x38000000, "mps2-an505",
    "-mcpu=cortex-m33 -mfloat-abi=hard -mfpu=fpv5-sp-d16"},
+  // qemu's Cortex-M7 has the double-precision FPv5 unit (MVFR0 0x10110221,
+  // MVFR2 0x40); the board's memory at 0 and 0x20000000 as the AN385's.
+  {"m7", v7EM, 18, true, true, true, false, true, 0x00000000, 0x20000000, "mps2-an500",
+   "-mcpu=cortex-m7 -mfloat-abi=hard -mfpu=fpv5-d16"},
 };
 
 void PrintTo(const Machine &m, std::ostream *out) { *out << m.name; }
@@ -259,8 +269,22 @@ public:
     c.init.push_back(apsr);
     // FPSCR: AHP, DN, FZ and the rounding mode at random, the flags too.
     c.init.push_back(machine.hasFPU ? (rng() & 0xF7C0009Fu) : 0);
-    for (int i = 0; i < 32; ++i)
-      c.init.push_back(floatWord());
+    if (machine.dp) {
+      // d0-d15 mostly near the double format's edges, some pairs of singles.
+      for (int i = 0; i < 16; ++i) {
+        if (chance(30)) {
+          c.init.push_back(floatWord());
+          c.init.push_back(floatWord());
+        } else {
+          const uint64_t v = doubleWord();
+          c.init.push_back(uint32_t(v));
+          c.init.push_back(uint32_t(v >> 32));
+        }
+      }
+    } else {
+      for (int i = 0; i < 32; ++i)
+        c.init.push_back(floatWord());
+    }
     const int forms = 8 + pick(40);
     for (int i = 0; i < forms; ++i)
       c.forms.push_back(form());
@@ -300,6 +324,41 @@ private:
     }
   }
 
+  uint64_t doubleWord()
+  {
+    static const uint64_t kEdges[] = {
+      0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x800FFFFFFFFFFFFF, 0x000FFFFFFFFFFFFF,
+      0x0008000000000000, 0x0010000000000000, 0x8010000000000000, 0x3FF0000000000000, 0xBFF0000000000000,
+      0x7FEFFFFFFFFFFFFF, 0xFFEFFFFFFFFFFFFF, 0x7FF0000000000000, 0xFFF0000000000000, 0x7FF8000000000000,
+      0xFFF8000000000001, 0x7FF4000000000000, 0x7FF0000000000001, 0xFFF0000012345678, 0x7FFFFFFFFFFFFFFF,
+      0x7FF7FFFFFFFFFFFF, 0xFFFC00000000ABCD,
+      // Near the 32-bit integers' limits, halves, and exact integers.
+      0x41E0000000000000, 0xC1E0000000000000, 0x41DFFFFFFFC00000, 0x41DFFFFFFFE00000, 0x41DFFFFFFFF00000,
+      0xC1E0000000100000, 0xC1E0000000200000, 0x41F0000000000000, 0x41EFFFFFFFE00000, 0x41EFFFFFFFF00000,
+      0xBFE0000000000000, 0xBFEFFFFFFFFFFFFF, 0x3FE0000000000000, 0x3FF8000000000000, 0x4004000000000000,
+      0xC004000000000000, 0x4330000000000000, 0x4340000000000000, 0x432FFFFFFFFFFFFF, 0x3FEFFFFFFFFFFFFF,
+      0x3FF0000000000001, 0x40DFFFC000000000, 0x40E0000000000000, 0xC0E0000000000000, 0x40EFFFE000000000,
+      // Near the single and half formats' limits (conversions).
+      0x47EFFFFFE0000000, 0x47EFFFFFF0000000, 0x47EFFFFFF0000001, 0x47F0000000000000, 0x3810000000000000,
+      0x380FFFFFF0000000, 0x36A0000000000000, 0x3690000000000000, 0x3690000000000001, 0xC7EFFFFFFFFFFFFF,
+      0x40EFFC0000000000, 0x40EFFE0000000000, 0x40EFFDFFFFFFFFFF, 0x40F0000000000000, 0x40FFFC0000000000,
+      0x40FFFE0000000000, 0x3E70000000000000, 0x3E60000000000000, 0x3E60000000000001, 0x3F10000000000000,
+      0x3F0FF80000000000, 0x7FF0000000001000, 0x7FF8000000002000};
+    switch (pick(4)) {
+    case 0:
+    case 1: return kEdges[pick(sizeof kEdges / sizeof *kEdges)];
+    case 2: {
+      // Near 1.0, near the integer and fixed-point ranges, or denormal.
+      const uint64_t bits = (uint64_t(rng()) << 32 | rng()) & 0x800FFFFFFFFFFFFFull;
+      static const uint32_t kExponents[] = {0x3F0, 0x41C, 0x400, 0x3C0, 0x000, 0x7FF, 0x380, 0x360};
+      const uint32_t base = kExponents[pick(8)];
+      const uint32_t e = base == 0 || base == 0x7FF ? base : base + pick(0x40);
+      return bits | uint64_t(e) << 52;
+    }
+    default: return uint64_t(rng()) << 32 | rng();
+    }
+  }
+
   // Registers a form may write: all but r10 (the data pointer), SP, LR and PC.
   std::string reg() { return regName(anyReg()); }
   int anyReg()
@@ -310,6 +369,7 @@ private:
   int lowReg() { return int(pick(8)); }
   static std::string regName(int r) { return "r" + std::to_string(r); }
   std::string sreg() { return "s" + std::to_string(pick(32)); }
+  std::string dreg() { return "d" + std::to_string(pick(16)); }
   std::string label(const char *what) { return ".L" + std::string(what) + std::to_string(caseIndex) + "_" + std::to_string(++labels); }
   std::string cond() { return kConditions[pick(14)]; }
 
@@ -352,8 +412,11 @@ private:
     static const char *const kDataOps[] = {"add", "adc", "sub", "sbc", "rsb", "and", "orr", "eor", "bic", "orn"};
     static const char *const kShiftOps[] = {"lsl", "lsr", "asr", "ror"};
     static const char *const kLoads[] = {"ldr", "ldrh", "ldrsh", "ldrb", "ldrsb", "str", "strh", "strb"};
-    const int kinds = 20 + (machine.dsp ? 8 : 0) + (machine.hasFPU ? 10 : 0) + (inIT ? 3 : 0);
+    const int doubleKinds = machine.dp ? 14 : 0;
+    const int kinds = 20 + (machine.dsp ? 8 : 0) + (machine.hasFPU ? 10 : 0) + (inIT ? 3 : 0) + doubleKinds;
     int k = int(pick(kinds));
+    if (k >= kinds - doubleKinds)
+      return doubleForm(cc, inIT, k - (kinds - doubleKinds));
     if (!machine.dsp && k >= 20)
       k += 8;
     if (!machine.hasFPU && k >= 28)
@@ -629,6 +692,118 @@ private:
     }
   }
 
+  // A form of the double-precision unit (kind 0-13), conditional in an IT
+  // block.
+  std::string doubleForm(const std::string &cc, bool inIT, int kind)
+  {
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      static const char *const kArith[] = {"vadd", "vsub", "vmul", "vdiv", "vnmul", "vmla", "vmls", "vnmla", "vnmls", "vfma", "vfms", "vfnma", "vfnms"};
+      return std::string(kArith[pick(13)]) + cc + ".f64 " + dreg() + ", " + dreg() + ", " + dreg();
+    }
+    case 4: {
+      static const char *const kUnary[] = {"vabs", "vneg", "vsqrt", "vsqrt", "vmov"};
+      return std::string(kUnary[pick(5)]) + cc + ".f64 " + dreg() + ", " + dreg();
+    }
+    case 5: {
+      const std::string op = chance(50) ? "vcmp" : "vcmpe";
+      const std::string rhs = chance(25) ? "#0" : dreg();
+      if (inIT)
+        return op + cc + ".f64 " + dreg() + ", " + rhs;
+      return op + ".f64 " + dreg() + ", " + rhs + "\n  vmrs APSR_nzcv, fpscr";
+    }
+    case 6:
+    case 7: {
+      switch (pick(8)) {
+      case 0: return "vcvt" + cc + ".f64.f32 " + dreg() + ", " + sreg();
+      case 1: return "vcvt" + cc + ".f32.f64 " + sreg() + ", " + dreg();
+      case 2: return std::string(chance(50) ? "vcvt" : "vcvtr") + cc + ".s32.f64 " + sreg() + ", " + dreg();
+      case 3: return std::string(chance(50) ? "vcvt" : "vcvtr") + cc + ".u32.f64 " + sreg() + ", " + dreg();
+      case 4: return "vcvt" + cc + (chance(50) ? ".f64.s32 " : ".f64.u32 ") + dreg() + ", " + sreg();
+      case 5: return std::string(chance(50) ? "vcvtb" : "vcvtt") + cc + ".f16.f64 " + sreg() + ", " + dreg();
+      case 6: return std::string(chance(50) ? "vcvtb" : "vcvtt") + cc + ".f64.f16 " + dreg() + ", " + sreg();
+      default: {
+        // Fixed point: the register is both source and destination.
+        static const char *const kFixed[] = {"s16", "u16", "s32", "u32"};
+        const std::string t = kFixed[pick(4)];
+        const uint32_t size = t[1] == '1' ? 16 : 32;
+        const std::string r = dreg();
+        const std::string bits = std::to_string(1 + pick(size));
+        if (chance(50))
+          return "vcvt" + cc + ".f64." + t + " " + r + ", " + r + ", #" + bits;
+        return "vcvt" + cc + "." + t + ".f64 " + r + ", " + r + ", #" + bits;
+      }
+      }
+    }
+    case 8: {
+      // An encodable immediate: +-(16..31)/16 * 2^(-3..4).
+      const uint32_t mant = 16 + pick(16);
+      const int e = int(pick(8)) - 3;
+      double v = mant / 16.0 * (e >= 0 ? double(1 << e) : 1.0 / double(1 << -e));
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%.7g", chance(50) ? "-" : "", v);
+      return "vmov" + cc + ".f64 " + dreg() + ", #" + text;
+    }
+    case 9: {
+      int t = anyReg(), t2 = anyReg();
+      while (t2 == t)
+        t2 = anyReg();
+      if (chance(50))
+        return "vmov" + cc + " " + regName(t) + ", " + regName(t2) + ", " + dreg();
+      return "vmov" + cc + " " + dreg() + ", " + regName(t) + ", " + regName(t2);
+    }
+    case 10:
+      return std::string(chance(50) ? "vldr" : "vstr") + cc + " " + dreg() + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
+    case 11:
+    case 12: {
+      // VLDM/VSTM of D registers through a copy of r10 (writeback, DB too).
+      const uint32_t first = pick(16), count = 1 + pick(16 - first);
+      const std::string list = "{d" + std::to_string(first) + (count > 1 ? "-d" + std::to_string(first + count - 1) : "") + "}";
+      if (inIT)
+        return std::string(chance(50) ? "vldmia" : "vstmia") + cc + " r10, " + list;
+      int b = anyReg();
+      static const char *const kOps[] = {"vldmia", "vldmdb", "vstmia", "vstmdb"};
+      const std::string op = kOps[pick(4)];
+      const bool back = op.find("db") != std::string::npos;
+      return "add " + regName(b) + ", r10, #" + std::to_string(4 * (int(pick(150)) - 50)) + "\n  " + op + " " + regName(b) + (back || chance(50) ? "!" : "") + ", " + list;
+    }
+    default: {
+      // VPUSH and a VPOP of as many D registers, a form between.
+      if (inIT)
+        return "vldr" + cc + " " + dreg() + ", [sp]";
+      const uint32_t count = 1 + pick(8);
+      const uint32_t a = pick(17 - count), b = pick(17 - count);
+      auto list = [count](uint32_t first) {
+        return "{d" + std::to_string(first) + (count > 1 ? "-d" + std::to_string(first + count - 1) : "") + "}";
+      };
+      return "vpush " + list(a) + "\n  " + doubleForm("", false, int(pick(11))) + "\n  vpop " + list(b);
+    }
+    }
+  }
+
+  // The FPv5 forms on doubles (outside IT blocks).
+  std::string doubleFPv5Form()
+  {
+    switch (pick(4)) {
+    case 0: {
+      static const char *const kSel[] = {"eq", "ge", "gt", "vs"};
+      return std::string("vsel") + kSel[pick(4)] + ".f64 " + dreg() + ", " + dreg() + ", " + dreg();
+    }
+    case 1: return std::string(chance(50) ? "vmaxnm" : "vminnm") + ".f64 " + dreg() + ", " + dreg() + ", " + dreg();
+    case 2: {
+      static const char *const kRint[] = {"vrinta", "vrintn", "vrintp", "vrintm", "vrintr", "vrintz", "vrintx"};
+      return std::string(kRint[pick(7)]) + ".f64 " + dreg() + ", " + dreg();
+    }
+    default: {
+      static const char *const kCvt[] = {"vcvta", "vcvtn", "vcvtp", "vcvtm"};
+      return std::string(kCvt[pick(4)]) + (chance(50) ? ".s32" : ".u32") + ".f64 " + sreg() + ", " + dreg();
+    }
+    }
+  }
+
   // A divide (by zero it traps).  qemu 7.2 takes the trap with the
   // registers as they were at the start of its translation block, so a
   // divide starts one there: outside IT blocks after a branch to it, in an
@@ -809,6 +984,8 @@ private:
     }
     case 16:
     case 17:
+      if (machine.dp && chance(50))
+        return doubleFPv5Form();
       if (machine.fpv5) {
         switch (pick(4)) {
         case 0: {
@@ -1038,7 +1215,7 @@ std::string wordName(size_t i)
   if (i == 14)
     return "FPSCR";
   if (i < 47)
-    return "s" + std::to_string(i - 15);
+    return "s" + std::to_string(i - 15) + " (d" + std::to_string((i - 15) / 2) + ((i - 15) % 2 ? " high)" : " low)");
   if (i == 47)
     return "SP";
   return i - 48 < 5 ? kTail[i - 48] : "?";
@@ -1253,44 +1430,24 @@ TEST_P(SimulatorRandomThumb, ProgramsInterruptedBySysTickMatchOnEveryPath) { swe
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorRandomThumb, ::testing::ValuesIn(kMachines),
                          [](const ::testing::TestParamInfo<Machine> &info) { return std::string(info.param.name); });
 
-// Small cases of the FP unit's rules the random programs found wrong, one
-// case each, beside qemu: fixed to floating point rounds to nearest in every
-// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
-// infinities or NaNs (a NaN converts to zero, an infinity or a value too
-// large to the largest number, each an invalid operation; its top exponent
-// converts back as a number).
-TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+// Each row a case of one iteration from FPSCR and s0, s1, ... (the rest
+// zero), run beside qemu on each machine.
+struct RuleRow
+{
+  uint32_t fpscr;
+  std::vector<uint32_t> s; // s0, s1, ...
+  std::vector<std::string> forms;
+};
+
+void expectRulesMatchQemu(const std::vector<const Machine *> &machines, const std::vector<RuleRow> &rows)
 {
   ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
-  struct Row
-  {
-    uint32_t fpscr;
-    std::vector<uint32_t> s; // s0, s1, ...
-    std::vector<std::string> forms;
-  };
-  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
-  const Row rows[] = {
-    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
-    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
-    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
-    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
-     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
-      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
-    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
-     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
-      "vcvtb.f16.f32 s4, s4"}},
-    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
-     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
-      "vcvtt.f32.f16 s12, s2"}},
-    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
-     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
-  };
-  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
+  for (const Machine *m : machines) {
     std::vector<Case> cases;
     std::vector<int> indices;
-    for (const Row &row : rows) {
+    for (const RuleRow &row : rows) {
       Case c;
       c.init.assign(14 + 32, 0);
       c.init[13] = row.fpscr;
@@ -1307,6 +1464,83 @@ TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
     for (size_t p = 0; p < o.differences.size(); ++p)
       EXPECT_LT(o.differences[p].first, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second;
   }
+}
+
+// Small cases of the FP unit's rules the random programs found wrong, one
+// case each, beside qemu: fixed to floating point rounds to nearest in every
+// rounding mode; the alternative half-precision format (FPSCR.AHP) has no
+// infinities or NaNs (a NaN converts to zero, an infinity or a value too
+// large to the largest number, each an invalid operation; its top exponent
+// converts back as a number).
+TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
+{
+  const uint32_t rz = 3u << 22, rp = 1u << 22, rm = 2u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  const std::vector<RuleRow> rows = {
+    {rz, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x0000FFFFu}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #7", "vcvt.f32.s16 s2, s2, #3"}},
+    {rp, {0xBF01FC0Bu, 0x7FFFFFC1u, 0x00008001u}, {"vcvt.f32.s32 s0, s0, #1", "vcvt.f32.u32 s1, s1, #32", "vcvt.f32.u16 s2, s2, #16"}},
+    {rm | fz, {0x40FE03F5u, 0xFFFFFFC1u}, {"vcvt.f32.s32 s0, s0, #31", "vcvt.f32.u32 s1, s1, #2"}},
+    {ahp, {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFF812345u, 0x501502F9u, 0x47FFE000u, 0x48000000u, 0x47FFF000u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtt.f16.f32 s1, s1", "vcvtb.f16.f32 s2, s2", "vcvtt.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4", "vcvtb.f16.f32 s5, s5", "vcvtt.f16.f32 s6, s6", "vcvtb.f16.f32 s7, s7"}},
+    {ahp | rz | dn, {0x7F800000u, 0x48000000u, 0x47FFF000u, 0x7FA00000u, 0x00000001u},
+     {"vcvtb.f16.f32 s0, s0", "vcvtb.f16.f32 s1, s1", "vcvtt.f16.f32 s2, s2", "vcvtb.f16.f32 s3, s3",
+      "vcvtb.f16.f32 s4, s4"}},
+    {ahp, {0x7C00FC01u, 0x7FFF7E00u, 0x00010400u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f32.f16 s11, s1",
+      "vcvtt.f32.f16 s12, s2"}},
+    {0, {0x7C00FC01u, 0x7FFF7E00u, 0x48000000u},
+     {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
+  };
+  expectRulesMatchQemu({&kMachines[1], &kMachines[2], &kMachines[3]}, rows);
+}
+
+// The Cortex-M7's double-precision rules the random programs found wrong,
+// beside qemu: VCVTB/VCVTT between half and double precision (infinities,
+// a tie to infinity, signalling and quiet NaNs, a denormal half result; in
+// the alternative format an infinity, a value rounded down to the largest
+// number and a NaN; FZ flushing a denormal double), and FPv5's VRINT,
+// VCVTA/M, VMAXNM/VMINNM and VSEL on doubles, which the M7 has.
+TEST(SimulatorRandomThumbCases, DoublePrecisionRulesMatchQemu)
+{
+  const uint32_t rz = 3u << 22, ahp = 1u << 26, dn = 1u << 25, fz = 1u << 24;
+  // Doubles as their low and high words.
+  const std::vector<RuleRow> rows = {
+    {0,
+     {0, 0x7FF00000u, 0, 0x40EFFE00u, 0, 0x7FF40000u, 1, 0x3E600000u, 0, 0, 0x7E01FC01u},
+     {"vcvtb.f16.f64 s8, d0", "vcvtt.f16.f64 s8, d1", "vcvtb.f16.f64 s9, d2", "vcvtt.f16.f64 s9, d3",
+      "vcvtb.f64.f16 d6, s10", "vcvtt.f64.f16 d7, s10"}},
+    {dn, {0, 0xFFF40000u, 0x00000000u, 0x40EFFC00u, 0x7C01FC00u}, {"vcvtb.f16.f64 s8, d0", "vcvtt.f16.f64 s8, d1", "vcvtt.f64.f16 d5, s4", "vcvtb.f64.f16 d6, s4"}},
+    {ahp | rz | dn | fz,
+     {0, 0x7FF00000u, 0, 0x40FFFE00u, 0, 0x7FF80000u, 1, 0, 0x7C00FFFFu},
+     {"vcvtb.f16.f64 s10, d0", "vcvtt.f16.f64 s10, d1", "vcvtb.f16.f64 s11, d2", "vcvtt.f16.f64 s11, d3",
+      "vcvtb.f64.f16 d6, s8", "vcvtt.f64.f16 d7, s8"}},
+    {0,
+     {0, 0x40040000u, 0, 0xC0040000u, 0xFFE00000u, 0x41DFFFFFu, 0, 0x7FF40000u, 1, 0},
+     {"vrinta.f64 d8, d0", "vrintn.f64 d9, d1", "vrintx.f64 d10, d2", "vcvta.s32.f64 s22, d2", "vcvtm.u32.f64 s23, d1",
+      "vmaxnm.f64 d12, d3, d0", "vminnm.f64 d13, d4, d0", "vselgt.f64 d14, d0, d1", "vrintz.f64 d15, d1"}},
+  };
+  expectRulesMatchQemu({&kMachines[3]}, rows);
+}
+
+// The Cortex-M4's and M33's units are single precision: every
+// double-precision data-processing encoding (and VCVT from single to
+// double) is an undefined instruction, a UsageFault the handler skips,
+// while the moves of D registers work.  (As words: the assembler refuses
+// them for these units.)
+TEST(SimulatorRandomThumbCases, SinglePrecisionUnitsRefuseDoubleOperationsAsQemuDoes)
+{
+  const std::vector<RuleRow> rows = {
+    {0,
+     {0x3F800000u, 0x40000000u, 1, 0x3FF80000u, 5, 0x40100000u, 7, 0x40200000u, 9, 0xC0000000u, 0x3C00u,
+      0x12345678u, 13, 0x7FF00000u, 15, 0x3FF00000u},
+     {".inst.w 0xee321b03 @ vadd.f64 d1, d2, d3", ".inst.w 0xeeb14bc5 @ vsqrt.f64 d4, d5",
+      ".inst.w 0xeeb06b47 @ vmov.f64 d6, d7", ".inst.w 0xeebc1b00 @ vmov.f64 d1, #-0.125",
+      ".inst.w 0xeeb72ac0 @ vcvt.f64.f32 d2, s0", ".inst.w 0xeeb71bc3 @ vcvt.f32.f64 s2, d3",
+      ".inst.w 0xeeb54b40 @ vcmp.f64 d4, #0", ".inst.w 0xeebd2bc5 @ vcvt.s32.f64 s4, d5",
+      ".inst.w 0xeeb26b60 @ vcvtb.f64.f16 d6, s1", ".inst.w 0xfe321b03 @ vselgt.f64 d1, d2, d3",
+      ".inst.w 0xfeb81b42 @ vrinta.f64 d1, d2", "vmov r0, r1, d3", "vmov d5, r0, r1", "vldr d7, [r10, #8]"}},
+  };
+  expectRulesMatchQemu({&kMachines[1], &kMachines[2]}, rows);
 }
 
 // A BKPT halts at itself even when SysTick's count runs out in its step:
@@ -1428,6 +1662,7 @@ TEST_P(SimulatorRandomOperands, LibraryResultsMatchQemuOnEveryPath)
 const LibraryBuild kLibraryBuilds[] = {
   {&kMachines[0], "O0"}, {&kMachines[0], "O2"}, {&kMachines[0], "Os"}, {&kMachines[1], "O0"}, {&kMachines[1], "O2"},
   {&kMachines[1], "Os"}, {&kMachines[2], "O0"}, {&kMachines[2], "O2"}, {&kMachines[2], "Os"},
+  {&kMachines[3], "O0"}, {&kMachines[3], "O2"}, {&kMachines[3], "Os"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, SimulatorRandomOperands, ::testing::ValuesIn(kLibraryBuilds),
