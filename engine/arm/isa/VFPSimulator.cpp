@@ -858,46 +858,23 @@ void VFPSimulator::compare(bool dp, uint32_t fd, uint32_t fm, bool withZero, boo
 
 namespace {
 
-// Half precision to single precision: exact, a signalling NaN is quieted.
-// The alternative format (FPSCR.AHP) has no infinities or NaNs: its top
+// Half precision to a wider format (single: 23 fraction and 8 exponent
+// bits, double: 52 and 11): exact, a signalling NaN is quieted.  The
+// alternative format (FPSCR.AHP) has no infinities or NaNs: its top
 // exponent holds normal numbers up to 131008.
-uint32_t halfToSingle(uint32_t h, bool alternative, bool &invalid)
+uint64_t halfToWider(uint32_t h, bool alternative, bool &invalid, int fractionBits, int exponentBits)
 {
-  const uint32_t sign = (h & 0x8000u) << 16;
-  const uint32_t exponent = (h >> 10) & 0x1F;
-  uint32_t mantissa = h & 0x3FF;
-  if (exponent == 0x1F && !alternative) {
-    if (mantissa == 0)
-      return sign | 0x7F800000u;
-    if (!(mantissa & 0x200))
-      invalid = true;
-    return sign | 0x7FC00000u | (mantissa << 13);
-  }
-  if (exponent == 0) {
-    if (mantissa == 0)
-      return sign;
-    int e = -14;
-    while (!(mantissa & 0x400)) {
-      mantissa <<= 1;
-      --e;
-    }
-    return sign | (uint32_t(e + 127) << 23) | ((mantissa & 0x3FF) << 13);
-  }
-  return sign | ((exponent - 15 + 127) << 23) | (mantissa << 13);
-}
-
-// Half precision to double precision, as halfToSingle.
-uint64_t halfToDouble(uint32_t h, bool alternative, bool &invalid)
-{
-  const uint64_t sign = uint64_t(h & 0x8000u) << 48;
-  const uint32_t exponent = (h >> 10) & 0x1F;
+  const uint64_t sign = uint64_t(h >> 15) << (fractionBits + exponentBits);
+  const int maxExponent = (1 << exponentBits) - 1, bias = maxExponent / 2, shift = fractionBits - 10;
+  const int exponent = int((h >> 10) & 0x1F);
   uint64_t mantissa = h & 0x3FF;
   if (exponent == 0x1F && !alternative) {
+    const uint64_t top = uint64_t(maxExponent) << fractionBits;
     if (mantissa == 0)
-      return sign | 0x7FF0000000000000ull;
+      return sign | top;
     if (!(mantissa & 0x200))
       invalid = true;
-    return sign | 0x7FF8000000000000ull | (mantissa << 42);
+    return sign | top | (uint64_t(1) << (fractionBits - 1)) | (mantissa << shift);
   }
   if (exponent == 0) {
     if (mantissa == 0)
@@ -907,9 +884,19 @@ uint64_t halfToDouble(uint32_t h, bool alternative, bool &invalid)
       mantissa <<= 1;
       --e;
     }
-    return sign | (uint64_t(e + 1023) << 52) | ((mantissa & 0x3FF) << 42);
+    return sign | (uint64_t(e + bias) << fractionBits) | ((mantissa & 0x3FF) << shift);
   }
-  return sign | (uint64_t(exponent - 15 + 1023) << 52) | (mantissa << 42);
+  return sign | (uint64_t(exponent - 15 + bias) << fractionBits) | (mantissa << shift);
+}
+
+uint32_t halfToSingle(uint32_t h, bool alternative, bool &invalid)
+{
+  return uint32_t(halfToWider(h, alternative, invalid, 23, 8));
+}
+
+uint64_t halfToDouble(uint32_t h, bool alternative, bool &invalid)
+{
+  return halfToWider(h, alternative, invalid, 52, 11);
 }
 
 // A single or double precision value (its sign, biased exponent and

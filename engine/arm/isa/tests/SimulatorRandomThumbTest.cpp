@@ -784,22 +784,24 @@ private:
     }
   }
 
-  // The FPv5 forms on doubles (outside IT blocks).
-  std::string doubleFPv5Form()
+  // The FPv5 forms on singles or doubles (outside IT blocks).
+  std::string fpv5Form(bool doubles)
   {
+    const auto reg = [&] { return doubles ? dreg() : sreg(); };
+    const std::string type = doubles ? ".f64 " : ".f32 ";
     switch (pick(4)) {
     case 0: {
       static const char *const kSel[] = {"eq", "ge", "gt", "vs"};
-      return std::string("vsel") + kSel[pick(4)] + ".f64 " + dreg() + ", " + dreg() + ", " + dreg();
+      return std::string("vsel") + kSel[pick(4)] + type + reg() + ", " + reg() + ", " + reg();
     }
-    case 1: return std::string(chance(50) ? "vmaxnm" : "vminnm") + ".f64 " + dreg() + ", " + dreg() + ", " + dreg();
+    case 1: return std::string(chance(50) ? "vmaxnm" : "vminnm") + type + reg() + ", " + reg() + ", " + reg();
     case 2: {
       static const char *const kRint[] = {"vrinta", "vrintn", "vrintp", "vrintm", "vrintr", "vrintz", "vrintx"};
-      return std::string(kRint[pick(7)]) + ".f64 " + dreg() + ", " + dreg();
+      return std::string(kRint[pick(7)]) + type + reg() + ", " + reg();
     }
     default: {
       static const char *const kCvt[] = {"vcvta", "vcvtn", "vcvtp", "vcvtm"};
-      return std::string(kCvt[pick(4)]) + (chance(50) ? ".s32" : ".u32") + ".f64 " + sreg() + ", " + dreg();
+      return std::string(kCvt[pick(4)]) + (chance(50) ? ".s32" : ".u32") + type + sreg() + ", " + reg();
     }
     }
   }
@@ -985,24 +987,9 @@ private:
     case 16:
     case 17:
       if (machine.dp && chance(50))
-        return doubleFPv5Form();
-      if (machine.fpv5) {
-        switch (pick(4)) {
-        case 0: {
-          static const char *const kSel[] = {"eq", "ge", "gt", "vs"};
-          return std::string("vsel") + kSel[pick(4)] + ".f32 " + sreg() + ", " + sreg() + ", " + sreg();
-        }
-        case 1: return std::string(chance(50) ? "vmaxnm" : "vminnm") + ".f32 " + sreg() + ", " + sreg() + ", " + sreg();
-        case 2: {
-          static const char *const kRint[] = {"vrinta", "vrintn", "vrintp", "vrintm", "vrintr", "vrintz", "vrintx"};
-          return std::string(kRint[pick(7)]) + ".f32 " + sreg() + ", " + sreg();
-        }
-        default: {
-          static const char *const kCvt[] = {"vcvta", "vcvtn", "vcvtp", "vcvtm"};
-          return std::string(kCvt[pick(4)]) + (chance(50) ? ".s32" : ".u32") + ".f32 " + sreg() + ", " + sreg();
-        }
-        }
-      }
+        return fpv5Form(true);
+      if (machine.fpv5)
+        return fpv5Form(false);
       [[fallthrough]];
     default: {
       // Load-acquire and store-release at aligned addresses.
