@@ -118,7 +118,7 @@ struct TargetDialogsTest : ::testing::Test
   {
     targetTestApplication();
     // The device table of the installation in the build tree.
-    initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/guitarget_tests", 1);
+    initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/guitargets_tests", 1);
     ASSERT_TRUE(pty.ok());
     ASSERT_TRUE(tmp.isValid());
     loader.reset(new LoaderEmulator(pty.master, flashBase, 0x40000, 0x400));

@@ -15,7 +15,7 @@
 inline QApplication *targetTestApplication()
 {
   static int argc = 1;
-  static char name[] = "guitarget_tests";
+  static char name[] = "guitargets_tests";
   static char *argv[] = {name, nullptr};
   static QApplication *app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

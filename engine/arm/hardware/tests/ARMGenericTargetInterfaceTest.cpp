@@ -134,7 +134,7 @@ struct GenericTarget : ::testing::Test
   void SetUp() override
   {
     // The installation in the build tree: its device list names the cores.
-    initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/armtarget_tests", 1);
+    initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/armhardware_tests", 1);
     EnvironmentSettings::setRootUserDirectory(user.path());
     ARMGenericTargetInterface::setLibraryApprover(nullptr);
   }
