@@ -229,6 +229,13 @@ const CrashDumpMapping *CrashDump::mappingAt(uint64_t address) const
   return nullptr;
 }
 
+bool CrashDump::hasFaultAddress(int signal, int code)
+{
+  const bool addressed = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+                         signal == SIGTRAP;
+  return addressed && code > 0;
+}
+
 QString CrashDump::signalName(int signal)
 {
   switch (signal) {

@@ -94,6 +94,10 @@ public:
   const CrashDumpMapping *mappingAt(uint64_t address) const;
 
   static QString signalName(int signal);
+  // Whether the signal's fault address field names the faulting address:
+  // SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP raised by the kernel
+  // (code above 0); a signal sent by a process carries its sender there.
+  static bool hasFaultAddress(int signal, int code);
   // The dump as if the thread of index i of threads had crashed: its
   // registers and stack in place of the crashing thread's.
   CrashDump forThread(int i) const;

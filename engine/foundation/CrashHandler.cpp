@@ -133,10 +133,10 @@ uint64_t parseHex(const char *&p, const char *end)
 }
 
 // The part of the object map's mapping around sp worth saving: from just
-// below sp (the red zone) to the end of the stack's mapping, at most 1 MiB.
-// An overflowed stack has sp below its mapping; the mapping just above
-// then holds the frames.
-void stackRange(const char *map, size_t size, uint64_t sp, uint64_t &from, uint64_t &to)
+// below sp (the red zone) to the end of the stack's mapping, at most limit
+// bytes.  An overflowed stack has sp below its mapping; the mapping just
+// above then holds the frames.
+void stackRange(const char *map, size_t size, uint64_t sp, uint64_t &from, uint64_t &to, uint64_t limit)
 {
   from = to = 0;
   const char *p = map;
@@ -166,7 +166,7 @@ void stackRange(const char *map, size_t size, uint64_t sp, uint64_t &from, uint6
   from = sp >= bestStart + 256 ? sp - 256 : bestStart;
   if (from < bestStart)
     from = bestStart;
-  to = std::min<uint64_t>(bestEnd, from + (1u << 20));
+  to = std::min<uint64_t>(bestEnd, from + limit);
 }
 
 void registersOf(const ucontext_t *context, uint64_t *out, size_t &count)
@@ -400,7 +400,7 @@ bool writeOtherThreads(int fd, const char *map, size_t mapSize)
         continue;
       ++written;
       uint64_t stackFrom = 0, stackTo = 0;
-      stackRange(map, mapSize, snapshotRegisters[1], stackFrom, stackTo);
+      stackRange(map, mapSize, snapshotRegisters[1], stackFrom, stackTo, 1u << 20);
       ok = writeRecord(fd, CrashDumpFormat::ThreadRegisters, snapshotRegisters, snapshotCount * sizeof(uint64_t),
                        uint64_t(tid)) &&
            writeRecord(fd, CrashDumpFormat::ThreadStack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
@@ -457,7 +457,9 @@ bool writeDump(int signal, siginfo_t *info, void *contextPointer)
     ::close(mapFd);
   }
   uint64_t stackFrom = 0, stackTo = 0;
-  stackRange(objectMapBuffer, mapSize, registers[1], stackFrom, stackTo);
+  // The crashed thread's stack whole, up to what a reader takes: a runaway
+  // recursion's depth is then known (only the used part is ever saved).
+  stackRange(objectMapBuffer, mapSize, registers[1], stackFrom, stackTo, CrashDumpFormat::maxStackBytes);
 
   bool ok = writeAll(fd, &header, sizeof header) &&
             writeRecord(fd, CrashDumpFormat::Registers, registers, registerCount * sizeof(uint64_t), 0);

@@ -146,13 +146,14 @@ bool CrashAnalysis::isReturnAddress(uint64_t address)
   return false;
 }
 
-bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress)
+UnwindTable::StepResult CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers,
+                                                  uint64_t &returnAddress)
 {
   if (dump_->machine != EM_X86_64)
-    return false;
+    return UnwindTable::NoRules;
   const CrashDumpMapping *mapping = dump_->mappingAt(pc);
   if (!mapping)
-    return false;
+    return UnwindTable::NoRules;
   Module *module = moduleFor(mapping->path);
   if (!module->unwindLoaded && module->fileMatches) {
     module->unwindLoaded = true;
@@ -167,18 +168,26 @@ bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t>
     }
   }
   if (!module->unwind || module->unwind->empty() || !module->symbols)
-    return false;
+    return UnwindTable::NoRules;
   uint64_t address = 0;
   const uint64_t at = caller ? pc - 1 : pc;
   if (!module->symbols->addressOfFileOffset(at - mapping->start + mapping->offset, address))
-    return false;
+    return UnwindTable::NoRules;
   return module->unwind->step(address, registers, returnAddress,
                               [this](uint64_t a, uint64_t &v) { return dump_->readStackWord(a, v); });
+}
+
+bool CrashAnalysis::isCode(uint64_t address) const
+{
+  const CrashDumpMapping *mapping = dump_->mappingAt(address);
+  return mapping && mapping->permissions.contains(QLatin1Char('x'));
 }
 
 QList<CrashFrame> CrashAnalysis::frames()
 {
   QList<CrashFrame> result;
+  stop_.clear();
+  framesCut_ = 0;
   CrashFrame frame;
   frame.pc = dump_->pc;
   frame.sp = dump_->sp;
@@ -193,24 +202,56 @@ QList<CrashFrame> CrashAnalysis::frames()
   }
   registers[6] = dump_->fp;
   registers[7] = dump_->sp;
-  for (int n = 0; n < maxFrames; ++n) {
+  // Past maxFrames the walk goes on only to count what is cut (a runaway
+  // recursion), up to walkLimit.
+  for (int n = 0;; ++n) {
+    if (n >= walkLimit) {
+      stop_ = QStringLiteral("the walk gave up after %1 frames").arg(walkLimit);
+      break;
+    }
     const bool caller = n > 0;
     symbolise(frame, caller);
-    result.append(frame);
+    if (result.size() < maxFrames)
+      result.append(frame);
+    else
+      ++framesCut_;
+    // As a debugger's backtrace: the program's frames end at main; what
+    // lies below it is the C library's start-up.
+    if (frame.function == QLatin1String("main")) {
+      stop_ = QStringLiteral("main, the program's outermost frame");
+      break;
+    }
     CrashFrame next;
     bool found = false;
     {
       std::map<int, uint64_t> callerRegisters = registers;
       uint64_t returnAddress = 0;
-      if (unwindStep(frame.pc, caller, callerRegisters, returnAddress) && isReturnAddress(returnAddress) &&
-          callerRegisters[7] > frame.sp) {
-        next.pc = returnAddress;
-        next.sp = callerRegisters[7];
-        next.trust = QStringLiteral("call frame information");
-        registers = callerRegisters;
-        found = true;
+      switch (unwindStep(frame.pc, caller, callerRegisters, returnAddress)) {
+      case UnwindTable::Outermost:
+        stop_ = QStringLiteral("the call frame information marks the thread's outermost frame");
+        break;
+      case UnwindTable::Stepped:
+        // The call frame information is the authority on where the caller
+        // is: a return address outside every object's code ends the walk,
+        // never a guess from the stack.
+        if (!isCode(returnAddress))
+          stop_ = QStringLiteral("the return address 0x%1 lies outside every object's code").arg(returnAddress, 0, 16);
+        else if (callerRegisters[7] <= frame.sp)
+          stop_ = QStringLiteral("the caller's stack pointer does not lie above this frame's");
+        else {
+          next.pc = returnAddress;
+          next.sp = callerRegisters[7];
+          next.trust = QStringLiteral("call frame information");
+          registers = callerRegisters;
+          found = true;
+        }
+        break;
+      case UnwindTable::NoRules:
+        break;
       }
     }
+    if (!stop_.isEmpty())
+      break;
     uint64_t fp = registers.count(6) ? registers[6] : 0;
     if (!found && hasLines(frame.pc, caller)) {
       // Code with line tables and no call frame information is taken to
@@ -254,11 +295,27 @@ QList<CrashFrame> CrashAnalysis::frames()
         }
       }
     }
-    if (!found || next.sp <= frame.sp)
+    if (!found) {
+      stop_ = QStringLiteral("no caller found on the stack");
       break;
+    }
+    if (next.sp <= frame.sp) {
+      stop_ = QStringLiteral("the caller's stack pointer does not lie above this frame's");
+      break;
+    }
     frame = next;
   }
   return result;
+}
+
+QString CrashAnalysis::describeStop() const
+{
+  QString text;
+  if (framesCut_ > 0)
+    text += QStringLiteral("    ... %1 more frames cut (the first %2 are shown)\n").arg(framesCut_).arg(maxFrames);
+  if (!stop_.isEmpty())
+    text += QStringLiteral("    (the walk ends at %1)\n").arg(stop_);
+  return text;
 }
 
 QString CrashAnalysis::describeFrame(int i, const CrashFrame &f)
@@ -293,17 +350,23 @@ QString CrashAnalysis::describe()
 {
   QString out;
   out += QStringLiteral("Signal: %1 (code %2)\n").arg(CrashDump::signalName(dump_->signal)).arg(dump_->code);
-  out += QStringLiteral("Fault address: 0x%1\n").arg(dump_->faultAddress, 16, 16, QLatin1Char('0'));
+  // Only a fault the kernel raised for an instruction has an address; the
+  // field of a signal sent by a process (abort's SIGABRT, kill) holds the
+  // sender's process id.
+  if (CrashDump::hasFaultAddress(dump_->signal, dump_->code))
+    out += QStringLiteral("Fault address: 0x%1\n").arg(dump_->faultAddress, 16, 16, QLatin1Char('0'));
   out += QStringLiteral("Process: %1, crashed thread: %2\n").arg(dump_->processId).arg(dump_->threadId);
   out += QStringLiteral("\nCrashed thread\n");
   QList<CrashFrame> list = frames();
   for (int i = 0; i < list.size(); ++i)
     out += describeFrame(i, list[i]);
+  out += describeStop();
   for (size_t t = 0; t < dump_->threads.size(); ++t) {
     out += QStringLiteral("\nThread %1\n").arg(dump_->threads[t].threadId);
     list = threadFrames(int(t));
     for (int i = 0; i < list.size(); ++i)
       out += describeFrame(i, list[i]);
+    out += describeStop();
   }
   out += QStringLiteral("\nLoaded objects\n");
   QString last;

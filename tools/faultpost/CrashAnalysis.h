@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleSymbols.h"
+#include "UnwindTable.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,12 @@ public:
   QString describe();
 
   static constexpr int maxFrames = 1024;
+  // How far a walk goes to count the frames past maxFrames.
+  static constexpr int walkLimit = 1 << 20;
+
+  // Why the last walk of frames() ended, and how many frames it cut.
+  const QString &stopReason() const { return stop_; }
+  int framesCut() const { return framesCut_; }
 
 private:
   struct Module;
@@ -50,7 +57,10 @@ private:
   bool symbolise(CrashFrame &frame, bool caller);
   bool hasLines(uint64_t pc, bool caller);
   bool isReturnAddress(uint64_t address);
-  bool unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress);
+  UnwindTable::StepResult unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers,
+                                     uint64_t &returnAddress);
+  bool isCode(uint64_t address) const;
+  QString describeStop() const;
 
   // The crashed thread's dump, or while threadFrames() walks another
   // thread, that thread's.
@@ -59,6 +69,8 @@ private:
   QString &log_;
   QString &errors_;
   QList<Module *> modules_;
+  QString stop_;
+  int framesCut_ = 0;
 };
 
 // Reads the dump, prints its description into crash info and what was met

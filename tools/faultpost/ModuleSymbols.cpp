@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <elf.h>
 #include <map>
+#include <lzma.h>
+#include <zlib.h>
 
 namespace {
 
@@ -119,6 +121,7 @@ struct Section
   uint64_t size = 0;
   uint32_t link = 0;
   uint64_t entsize = 0;
+  uint64_t flags = 0;
 };
 
 QByteArray stringAt(const QByteArray &bytes, const Section *table, uint64_t offset)
@@ -183,7 +186,7 @@ ElfImage readElf(const QByteArray &bytes, const QString &name, ModuleSymbols &sy
     Section section;
     const uint32_t nameOffset = s.u32();
     section.type = s.u32();
-    s.u64();
+    section.flags = s.u64();
     s.u64();
     section.offset = s.u64();
     section.size = s.u64();
@@ -205,6 +208,74 @@ ElfImage readElf(const QByteArray &bytes, const QString &name, ModuleSymbols &sy
       s.name = stringAt(bytes, &names, s.name.toULongLong());
   }
   return image;
+}
+
+// The most a compressed section may grow to: far above any real line
+// table, low enough that a forged size cannot exhaust memory.
+constexpr uint64_t maxInflatedSection = uint64_t(1) << 30;
+
+// Replaces a section compressed in the file (SHF_COMPRESSED, as
+// `objcopy --compress-debug-sections` and distributions' debug files have
+// them) by its inflated bytes, appended to bytes.  A section compressed in
+// a way this reader does not know is dropped (size 0).
+void inflateSection(QByteArray &bytes, Section &section, const QString &name)
+{
+  if (!(section.flags & SHF_COMPRESSED) || section.size == 0)
+    return;
+  Cursor c(bytes, section.offset, section.offset + section.size, name);
+  const uint32_t type = c.u32();
+  c.u32();
+  const uint64_t size = c.u64();
+  c.u64();
+  if (type != ELFCOMPRESS_ZLIB) {
+    section.size = 0;
+    return;
+  }
+  if (size > maxInflatedSection)
+    c.fail(QStringLiteral("compressed section %1 claims %2 bytes").arg(QString::fromLatin1(section.name)).arg(size));
+  QByteArray out(qsizetype(size), Qt::Uninitialized);
+  z_stream z = {};
+  if (inflateInit(&z) != Z_OK)
+    c.fail(QStringLiteral("cannot inflate"));
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()) + c.at());
+  z.avail_in = uInt(c.end() - c.at());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = uInt(size);
+  const int result = inflate(&z, Z_FINISH);
+  const uint64_t produced = z.total_out;
+  inflateEnd(&z);
+  if (result != Z_STREAM_END || produced != size)
+    c.fail(QStringLiteral("damaged compressed section %1").arg(QString::fromLatin1(section.name)));
+  section.offset = uint64_t(bytes.size());
+  section.size = size;
+  section.flags &= ~uint64_t(SHF_COMPRESSED);
+  bytes += out;
+}
+
+// The xz stream of .gnu_debugdata (an ELF file of its own holding the
+// symbols a stripped library keeps for backtraces), decoded.
+QByteArray unxz(const char *data, size_t size, const QString &name)
+{
+  lzma_stream z = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&z, 256u << 20, 0) != LZMA_OK)
+    throw HException(QStringLiteral("%1: cannot decode .gnu_debugdata").arg(name));
+  QByteArray out;
+  char chunk[65536];
+  z.next_in = reinterpret_cast<const uint8_t *>(data);
+  z.avail_in = size;
+  lzma_ret result = LZMA_OK;
+  while (result == LZMA_OK) {
+    z.next_out = reinterpret_cast<uint8_t *>(chunk);
+    z.avail_out = sizeof chunk;
+    result = lzma_code(&z, LZMA_FINISH);
+    out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+    if (uint64_t(out.size()) > maxInflatedSection)
+      result = LZMA_MEMLIMIT_ERROR;
+  }
+  lzma_end(&z);
+  if (result != LZMA_STREAM_END)
+    throw HException(QStringLiteral("%1: damaged .gnu_debugdata").arg(name));
+  return out;
 }
 
 void readSymbols(const QByteArray &bytes, const ElfImage &image, const Section *table, ModuleSymbols &symbols)
@@ -475,6 +546,110 @@ QString displayFunctionName(const QByteArray &symbol)
   return name;
 }
 
+namespace {
+
+QStringList &debugFileDirectoryList()
+{
+  static QStringList dirs{QStringLiteral("/usr/lib/debug")};
+  return dirs;
+}
+
+// What one ELF file holds and where its symbols may be found apart.
+struct ElfReading
+{
+  bool hadSymbolTable = false;
+  bool hadLines = false;
+  QByteArray debugLink;
+  uint32_t debugLinkCrc = 0;
+};
+
+void readElfInto(const QByteArray &fileBytes, const QString &name, ModuleSymbols &symbols, ElfReading &reading,
+                 int depth)
+{
+  QByteArray bytes = fileBytes;
+  ElfImage image = readElf(bytes, name, symbols);
+  symbols.buildId = buildIdFrom(bytes, image);
+  for (Section &section : image.sections)
+    if (section.name == ".debug_line" || section.name == ".debug_line_str" || section.name == ".debug_str")
+      inflateSection(bytes, section, name);
+  const Section *symtab = image.find(".symtab");
+  reading.hadSymbolTable = symtab && symtab->size > 0;
+  readSymbols(bytes, image, symtab, symbols);
+  readSymbols(bytes, image, image.find(".dynsym"), symbols);
+  if (const Section *mini = image.find(".gnu_debugdata"); mini && mini->size > 0 && depth == 0) {
+    // The symbols of the mini debug information are those of this file.
+    const QByteArray inner = unxz(bytes.constData() + mini->offset, size_t(mini->size), name);
+    ModuleSymbols extra;
+    ElfReading ignored;
+    readElfInto(inner, name + QStringLiteral(" (.gnu_debugdata)"), extra, ignored, depth + 1);
+    symbols.functions.insert(symbols.functions.end(), extra.functions.begin(), extra.functions.end());
+  }
+  if (const Section *lines = image.find(".debug_line"); lines && lines->size > 0) {
+    reading.hadLines = true;
+    Cursor c(bytes, lines->offset, lines->offset + lines->size, name);
+    const Section *lineStrings = image.find(".debug_line_str");
+    const Section *strings = image.find(".debug_str");
+    while (c.at() < c.end())
+      readLineUnit(bytes, c, lineStrings, strings, symbols);
+  }
+  if (const Section *link = image.find(".gnu_debuglink"); link && link->size > 4) {
+    Cursor c(bytes, link->offset, link->offset + link->size, name);
+    reading.debugLink = c.cstring();
+    c.seek(std::min<uint64_t>(link->offset + ((uint64_t(reading.debugLink.size()) + 4) & ~uint64_t(3)), c.end()));
+    reading.debugLinkCrc = c.u32();
+  }
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31))
+    return QByteArray();
+  return file.readAll();
+}
+
+// The separate debug file of an object, found as gdb finds it: by build id
+// below each debug directory, then by the debug link's name beside the
+// object, in its .debug folder and below each debug directory; a file
+// found by its link counts only when its CRC is the one the link records.
+QString separateDebugFile(const QString &path, const QString &buildId, const ElfReading &reading)
+{
+  for (const QString &dir : debugFileDirectoryList())
+    if (buildId.size() > 2) {
+      const QString candidate =
+          QStringLiteral("%1/.build-id/%2/%3.debug").arg(dir, buildId.left(2), buildId.mid(2));
+      if (QFileInfo(candidate).isFile() && ModuleSymbols::buildIdOf(candidate) == buildId)
+        return candidate;
+    }
+  if (reading.debugLink.isEmpty())
+    return QString();
+  const QString link = QString::fromUtf8(reading.debugLink);
+  if (link.contains(QLatin1Char('/')))
+    return QString();
+  const QString objectDir = QFileInfo(path).absolutePath();
+  QStringList candidates{objectDir + QLatin1Char('/') + link, objectDir + QStringLiteral("/.debug/") + link};
+  for (const QString &dir : debugFileDirectoryList())
+    candidates.append(dir + objectDir + QLatin1Char('/') + link);
+  for (const QString &candidate : candidates) {
+    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+      continue;
+    const QByteArray bytes = readWholeFile(candidate);
+    if (bytes.isEmpty())
+      continue;
+    const uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    if (crc == reading.debugLinkCrc)
+      return candidate;
+  }
+  return QString();
+}
+
+} // namespace
+
+void ModuleSymbols::setDebugFileDirectories(const QStringList &directories)
+{
+  debugFileDirectoryList() = directories;
+}
+
 ModuleSymbols ModuleSymbols::fromElfFile(const QString &path)
 {
   QFile file(path);
@@ -482,24 +657,39 @@ ModuleSymbols ModuleSymbols::fromElfFile(const QString &path)
     throw HException(QStringLiteral("cannot open %1").arg(path));
   if (file.size() > (qint64(1) << 31))
     throw HException(QStringLiteral("%1: file too large").arg(path));
-  return fromElf(file.readAll(), path);
+  ModuleSymbols symbols;
+  symbols.moduleName = QFileInfo(path).fileName();
+  ElfReading reading;
+  readElfInto(file.readAll(), path, symbols, reading, 0);
+  if (!reading.hadSymbolTable || !reading.hadLines) {
+    const QString debugPath = separateDebugFile(path, symbols.buildId, reading);
+    if (!debugPath.isEmpty()) {
+      // The debug file's symbols and lines at the object's own addresses;
+      // its segments are those of the object.
+      ModuleSymbols debug;
+      ElfReading ignored;
+      readElfInto(readWholeFile(debugPath), debugPath, debug, ignored, 0);
+      symbols.functions.insert(symbols.functions.end(), debug.functions.begin(), debug.functions.end());
+      if (!reading.hadLines) {
+        const uint32_t base = uint32_t(symbols.files.size());
+        symbols.files += debug.files;
+        for (Line l : debug.lines) {
+          l.file += base;
+          symbols.lines.push_back(l);
+        }
+      }
+    }
+  }
+  symbols.finish();
+  return symbols;
 }
 
 ModuleSymbols ModuleSymbols::fromElf(const QByteArray &bytes, const QString &name)
 {
   ModuleSymbols symbols;
   symbols.moduleName = QFileInfo(name).fileName();
-  const ElfImage image = readElf(bytes, name, symbols);
-  symbols.buildId = buildIdFrom(bytes, image);
-  readSymbols(bytes, image, image.find(".symtab"), symbols);
-  readSymbols(bytes, image, image.find(".dynsym"), symbols);
-  if (const Section *lines = image.find(".debug_line")) {
-    Cursor c(bytes, lines->offset, lines->offset + lines->size, name);
-    const Section *lineStrings = image.find(".debug_line_str");
-    const Section *strings = image.find(".debug_str");
-    while (c.at() < c.end())
-      readLineUnit(bytes, c, lineStrings, strings, symbols);
-  }
+  ElfReading reading;
+  readElfInto(bytes, name, symbols, reading, 0);
   symbols.finish();
   return symbols;
 }

@@ -9,7 +9,8 @@
 
 // The symbols of one program or shared library of the host: its functions
 // and its line table, addressed as the file's own virtual addresses.  Read
-// from the ELF file (its symbol tables and DWARF line programs) or from the
+// from the ELF file (its symbol tables, mini debug information and DWARF
+// line programs, and a separate debug file's where it has none) or from the
 // text symbol file that the build stores in the symbol archive:
 //
 //   MODULE <build id in hex> <file name>
@@ -47,6 +48,10 @@ public:
   static ModuleSymbols fromElf(const QByteArray &bytes, const QString &name);
   static ModuleSymbols fromText(const QByteArray &text, const QString &name);
   QByteArray toText() const;
+
+  // Where separate debug files are looked for (by build id and by debug
+  // link); /usr/lib/debug unless set.
+  static void setDebugFileDirectories(const QStringList &directories);
 
   // The build id of an ELF file in hex, empty when it has none or is no ELF.
   static QString buildIdOf(const QString &path);

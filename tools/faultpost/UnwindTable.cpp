@@ -285,14 +285,9 @@ bool UnwindTable::execute(uint64_t from, uint64_t to, const Cie &cie, uint64_t s
         case 0x0b:
           if (saved.empty())
             return false;
-          {
-            // The CFA stays as it is; the register rules come back.
-            const int cfaRegister = rules.cfaRegister;
-            const int64_t cfaOffset = rules.cfaOffset;
-            rules = saved.back();
-            rules.cfaRegister = cfaRegister;
-            rules.cfaOffset = cfaOffset;
-          }
+          // The whole row comes back, the CFA rule with the registers' (as
+          // compilers emit it around an early return's epilogue).
+          rules = saved.back();
           saved.pop_back();
           break;
         case 0x0c:
@@ -306,7 +301,7 @@ bool UnwindTable::execute(uint64_t from, uint64_t to, const Cie &cie, uint64_t s
           const int reg = int(r.uleb());
           const uint64_t size = r.uleb();
           r.seek(r.at() + size);
-          rules.registers[reg] = {Rule::Undefined, 0, 0};
+          rules.registers[reg] = {Rule::Expression, 0, 0};
           break;
         }
         case 0x11: {
@@ -333,7 +328,7 @@ bool UnwindTable::execute(uint64_t from, uint64_t to, const Cie &cie, uint64_t s
           const int reg = int(r.uleb());
           const uint64_t size = r.uleb();
           r.seek(r.at() + size);
-          rules.registers[reg] = {Rule::Undefined, 0, 0};
+          rules.registers[reg] = {Rule::Expression, 0, 0};
           break;
         }
         case 0x2e: r.uleb(); break;
@@ -372,12 +367,19 @@ bool UnwindTable::rulesAt(uint64_t address, Rules &rules) const
   return rules.cfaRegister >= 0;
 }
 
-bool UnwindTable::step(uint64_t address, std::map<int, uint64_t> &registers, uint64_t &returnAddress,
-                       const std::function<bool(uint64_t, uint64_t &)> &read) const
+UnwindTable::StepResult UnwindTable::step(uint64_t address, std::map<int, uint64_t> &registers,
+                                          uint64_t &returnAddress,
+                                          const std::function<bool(uint64_t, uint64_t &)> &read) const
 {
   Rules rules;
-  if (!rulesAt(address, rules) || !registers.count(rules.cfaRegister))
-    return false;
+  if (!rulesAt(address, rules))
+    return NoRules;
+  // The outermost frame says so whatever its CFA.
+  const auto ra = rules.registers.find(rules.returnAddressRegister);
+  if (ra != rules.registers.end() && ra->second.kind == Rule::Undefined)
+    return Outermost;
+  if (!registers.count(rules.cfaRegister))
+    return NoRules;
   const uint64_t cfa = registers[rules.cfaRegister] + uint64_t(rules.cfaOffset);
   std::map<int, uint64_t> caller;
   for (const auto &kv : registers)
@@ -389,11 +391,18 @@ bool UnwindTable::step(uint64_t address, std::map<int, uint64_t> &registers, uin
     case Rule::Undefined:
       caller.erase(kv.first);
       break;
+    case Rule::Expression:
+      // Not evaluated here: the register is unknown in the caller, and a
+      // return address so found leaves the step to other means.
+      if (kv.first == rules.returnAddressRegister)
+        return NoRules;
+      caller.erase(kv.first);
+      break;
     case Rule::SameValue:
       break;
     case Rule::Offset:
       if (!read(cfa + uint64_t(rule.offset), value))
-        return false;
+        return NoRules;
       caller[kv.first] = value;
       break;
     case Rule::ValOffset:
@@ -401,15 +410,15 @@ bool UnwindTable::step(uint64_t address, std::map<int, uint64_t> &registers, uin
       break;
     case Rule::Register:
       if (!registers.count(rule.reg))
-        return false;
+        return NoRules;
       caller[kv.first] = registers[rule.reg];
       break;
     }
   }
   if (!caller.count(rules.returnAddressRegister))
-    return false;
+    return NoRules;
   returnAddress = caller[rules.returnAddressRegister];
   caller[7] = cfa; // the caller's stack pointer is the CFA
   registers = caller;
-  return true;
+  return Stepped;
 }

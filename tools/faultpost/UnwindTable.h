@@ -17,7 +17,7 @@ class UnwindTable
 public:
   struct Rule
   {
-    enum Kind { Undefined, SameValue, Offset, ValOffset, Register } kind = SameValue;
+    enum Kind { Undefined, SameValue, Offset, ValOffset, Register, Expression } kind = SameValue;
     int64_t offset = 0;
     int reg = 0;
   };
@@ -39,9 +39,13 @@ public:
   bool empty() const { return entries_.empty(); }
 
   // One unwinding step: from the registers of a frame to its caller's.
-  // read fetches a stack word.  False when the rules do not lead on.
-  bool step(uint64_t address, std::map<int, uint64_t> &registers, uint64_t &returnAddress,
-            const std::function<bool(uint64_t, uint64_t &)> &read) const;
+  // read fetches a stack word.  Outermost when the rules leave the return
+  // address undefined (the first frame of a thread, as _start and clone
+  // mark theirs); NoRules when no entry covers the address, it uses what
+  // this reader does not evaluate, or a register it needs is unknown.
+  enum StepResult { Stepped, Outermost, NoRules };
+  StepResult step(uint64_t address, std::map<int, uint64_t> &registers, uint64_t &returnAddress,
+                  const std::function<bool(uint64_t, uint64_t &)> &read) const;
 
 private:
   struct Entry

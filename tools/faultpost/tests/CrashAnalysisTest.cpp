@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -26,18 +27,47 @@ QString sourceRelative(const QString &path)
   return at < 0 ? clean : clean.mid(at);
 }
 
-// The crasher's frames as gdb shows them for the same crash, run with the
+// gdb's backtrace of the crasher crashing the given way, run with the
 // handler off so that gdb sees the signal.
-QList<Frame> gdbFrames(const QString &crasher, const QString &how)
+QString gdbBacktrace(const QString &crasher, const QString &how, const QProcessEnvironment &env,
+                     const QString &backtrace = QStringLiteral("bt 40"), const QStringList &setup = {})
 {
   QProcess gdb;
-  gdb.setProcessEnvironment(crasherEnvironment());
-  gdb.start(QStringLiteral(FAULTPOST_GDB),
-            {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
-             QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("--args"), crasher,
-             QStringLiteral("-disable-crash-handler"), how});
-  EXPECT_TRUE(gdb.waitForFinished(60000));
-  const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput());
+  gdb.setProcessEnvironment(env);
+  QStringList arguments{QStringLiteral("-nx"), QStringLiteral("-batch")};
+  for (const QString &command : setup)
+    arguments << QStringLiteral("-iex") << command;
+  arguments << QStringLiteral("-ex") << QStringLiteral("run") << QStringLiteral("-ex") << backtrace
+            << QStringLiteral("--args") << crasher << QStringLiteral("-disable-crash-handler") << how;
+  gdb.start(QStringLiteral(FAULTPOST_GDB), arguments);
+  EXPECT_TRUE(gdb.waitForFinished(120000));
+  return QString::fromLocal8Bit(gdb.readAllStandardOutput());
+}
+
+// The function of every frame of a gdb backtrace, "??" where it has none.
+QStringList gdbFunctions(const QString &out)
+{
+  QStringList names;
+  // A function named from a symbol table alone comes with its parameter
+  // types ("crashNow(char const*) ()"): the name is what stands before them.
+  const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(.+?) \\("));
+  for (const QString &line : out.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line.trimmed());
+    if (!m.hasMatch())
+      continue;
+    QString name = m.captured(1);
+    if (name.endsWith(QLatin1Char(')')) && name.indexOf(QLatin1Char('(')) > 0)
+      name.truncate(name.indexOf(QLatin1Char('(')));
+    names.append(name);
+  }
+  return names;
+}
+
+// The crasher's frames as gdb shows them for the same crash.
+QList<Frame> gdbFrames(const QString &crasher, const QString &how,
+                       const QProcessEnvironment &env = crasherEnvironment(), const QStringList &setup = {})
+{
+  const QString out = gdbBacktrace(crasher, how, env, QStringLiteral("bt 40"), setup);
   QList<Frame> frames;
   const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (\\S+):(\\d+)$"));
   for (const QString &line : out.split(QLatin1Char('\n'))) {
@@ -46,6 +76,48 @@ QList<Frame> gdbFrames(const QString &crasher, const QString &how)
       frames.append({m.captured(1), sourceRelative(m.captured(2)), m.captured(3).toUInt()});
   }
   return frames;
+}
+
+// Crashes the crasher as crashInto does, with the given environment.
+QString crashWith(const QString &how, const QString &dir, const QString &crasher, const QProcessEnvironment &env)
+{
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(crasher, {how, dir, QStringLiteral("-")});
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 1);
+  const QStringList dumps = QDir(dir).entryList(QStringList() << QStringLiteral("*.dmp"), QDir::Files);
+  EXPECT_EQ(dumps.size(), 1);
+  return dumps.isEmpty() ? QString() : dir + QLatin1Char('/') + dumps.first();
+}
+
+// The crasher's environment grown by about 120 KiB of variables: where the
+// C library's start-up leaves the stack changes with it.
+QProcessEnvironment largeEnvironment()
+{
+  QProcessEnvironment env = crasherEnvironment();
+  for (int i = 0; i < 480; ++i)
+    env.insert(QStringLiteral("CRASH_ANALYSIS_FILLER_%1").arg(i), QString(250, QLatin1Char('a' + i % 26)));
+  return env;
+}
+
+// A directory below temp with a long name (about 220 characters).
+QString longDirectory(const QTemporaryDir &temp)
+{
+  QString path = temp.path();
+  for (int i = 0; i < 4; ++i)
+    path += QStringLiteral("/a-directory-with-a-rather-long-name-%1-to-move-the-strings").arg(i);
+  QDir().mkpath(path);
+  return path;
+}
+
+// The function of every frame of our walk, "??" where it has none.
+QStringList ourFunctions(const QList<CrashFrame> &frames)
+{
+  QStringList names;
+  for (const CrashFrame &f : frames)
+    names.append(f.function.isEmpty() ? QStringLiteral("??") : f.function);
+  return names;
 }
 
 QList<Frame> ourFrames(const QString &dumpPath, SymbolArchive *archive, QString &log, QString &errors)
@@ -216,64 +288,232 @@ QString readelfBuildId(const QString &path)
 // The dump keeps each object's build id from the crash.  When the program
 // file is replaced by another build afterwards, the analysis takes its
 // symbols from the archive entry of the build that crashed, and never the
-// new file's symbols.
+// new file's symbols.  The walk ends at main as gdb's does, whatever the
+// start-up left below it: the same from a long directory name and with a
+// large environment.
 TEST(CrashAnalysis, AProgramReplacedAfterTheCrashIsNotAnalysedWithItsSymbols)
 {
   if (QByteArray(FAULTPOST_GDB).isEmpty())
     GTEST_SKIP() << "gdb is not installed";
-  QTemporaryDir temp;
-  const QString program = temp.path() + QStringLiteral("/crasher");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER), program));
-  QFile::setPermissions(program, QFile::permissions(QStringLiteral(FAULTPOST_CRASHER)));
-  const QString crashedId = readelfBuildId(program);
-  const QString otherId = readelfBuildId(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED));
-  ASSERT_FALSE(crashedId.isEmpty());
-  ASSERT_NE(crashedId, otherId);
-  const QString archivePath = temp.path() + QStringLiteral("/symbols.sym");
-  ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, program}), 0);
-  const QList<Frame> expected = gdbFrames(program, QStringLiteral("segv"));
-  ASSERT_GE(expected.size(), 2);
-  const QString dir = temp.path() + QStringLiteral("/dumps");
-  QDir().mkpath(dir);
-  const QString dumpPath = crashInto(QStringLiteral("segv"), dir, program);
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "a long directory name and a large environment" : "as the tests run");
+    QTemporaryDir temp;
+    const QString top = moved ? longDirectory(temp) : temp.path();
+    const QProcessEnvironment env = moved ? largeEnvironment() : crasherEnvironment();
+    const QString program = top + QStringLiteral("/crasher");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER), program));
+    QFile::setPermissions(program, QFile::permissions(QStringLiteral(FAULTPOST_CRASHER)));
+    const QString crashedId = readelfBuildId(program);
+    const QString otherId = readelfBuildId(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED));
+    ASSERT_FALSE(crashedId.isEmpty());
+    ASSERT_NE(crashedId, otherId);
+    const QString archivePath = top + QStringLiteral("/symbols.sym");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, program}), 0);
+    const QList<Frame> expected = gdbFrames(program, QStringLiteral("segv"), env);
+    ASSERT_GE(expected.size(), 2);
+    ASSERT_EQ(expected.last().function, QStringLiteral("main"));
+    const QString dir = top + QStringLiteral("/dumps");
+    QDir().mkpath(dir);
+    const QString dumpPath = crashWith(QStringLiteral("segv"), dir, program, env);
 
-  const CrashDump dump = CrashDump::read(dumpPath);
-  bool sawProgram = false;
-  for (const CrashDumpMapping &m : dump.mappings)
-    if (m.path == program) {
-      sawProgram = true;
-      EXPECT_EQ(m.buildId, crashedId);
+    const CrashDump dump = CrashDump::read(dumpPath);
+    bool sawProgram = false;
+    for (const CrashDumpMapping &m : dump.mappings)
+      if (m.path == program) {
+        sawProgram = true;
+        EXPECT_EQ(m.buildId, crashedId);
+      }
+    EXPECT_TRUE(sawProgram);
+    // Every object that readelf gives a build id has it in the dump.
+    QStringList checked;
+    for (const CrashDumpMapping &m : dump.mappings)
+      if (m.offset == 0 && m.path.startsWith(QLatin1Char('/')) && !checked.contains(m.path)) {
+        checked.append(m.path);
+        EXPECT_EQ(m.buildId, readelfBuildId(m.path)) << m.path.toStdString();
+      }
+    EXPECT_GE(checked.size(), 3);
+
+    // The program reinstalled: another build at the same path.
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED), program));
+    ASSERT_EQ(readelfBuildId(program), otherId);
+
+    SymbolArchive archive;
+    archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
+    {
+      QString log, errors;
+      CrashAnalysis analysis(dump, &archive, log, errors);
+      const QList<CrashFrame> all = analysis.frames();
+      QList<Frame> got;
+      for (const CrashFrame &f : all)
+        if (f.file.endsWith(QStringLiteral("crasher.cpp")))
+          got.append({f.function, sourceRelative(f.file), f.line});
+      EXPECT_TRUE(log.contains(QStringLiteral("crasher from the archive"))) << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral("is not the object that crashed"))) << log.toStdString();
+      EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
+      // Nothing past main: no frame of the start-up, nor of another
+      // thread's code left on the stack.
+      ASSERT_FALSE(all.isEmpty());
+      EXPECT_EQ(all.last().function, QStringLiteral("main"));
+      EXPECT_TRUE(analysis.describe().contains(QStringLiteral("(the walk ends at main, the program's outermost frame)")))
+          << analysis.describe().toStdString();
     }
-  EXPECT_TRUE(sawProgram);
-  // Every object that readelf gives a build id has it in the dump.
-  QStringList checked;
-  for (const CrashDumpMapping &m : dump.mappings)
-    if (m.offset == 0 && m.path.startsWith(QLatin1Char('/')) && !checked.contains(m.path)) {
-      checked.append(m.path);
-      EXPECT_EQ(m.buildId, readelfBuildId(m.path)) << m.path.toStdString();
+    {
+      // Without the archive nothing names the crasher's functions.
+      QString log, errors;
+      const QList<Frame> got = ourFrames(dumpPath, nullptr, log, errors);
+      EXPECT_TRUE(log.contains(QStringLiteral("no symbols for crasher"))) << log.toStdString();
+      EXPECT_TRUE(got.isEmpty()) << describe(got).toStdString();
     }
-  EXPECT_GE(checked.size(), 3);
-
-  // The program reinstalled: another build at the same path.
-  ASSERT_TRUE(QFile::remove(program));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED), program));
-  ASSERT_EQ(readelfBuildId(program), otherId);
-
-  SymbolArchive archive;
-  archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
-  {
-    QString log, errors;
-    const QList<Frame> got = ourFrames(dumpPath, &archive, log, errors);
-    EXPECT_TRUE(log.contains(QStringLiteral("crasher from the archive"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("is not the object that crashed"))) << log.toStdString();
-    EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
   }
+}
+
+// Every frame gdb shows, the C library's included, named as gdb names it,
+// and the walk ending where gdb's ends: at main on the main thread, at the
+// thread's outermost frame (clone) on another.  The signal gdb stops at
+// has no fault address when a process sent it.
+TEST(CrashAnalysis, TheWalkNamesAndEndsWhereGdbsDoes)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  const QString program = QStringLiteral(FAULTPOST_CRASHER);
+  struct Case
   {
-    // Without the archive nothing names the crasher's functions.
+    const char *how;
+    const char *stop;
+  };
+  for (const Case &c : {Case{"segv", "main, the program's outermost frame"},
+                        Case{"thread-segv", "the call frame information marks the thread's outermost frame"}}) {
+    SCOPED_TRACE(c.how);
+    QTemporaryDir temp;
+    const QStringList expected =
+        gdbFunctions(gdbBacktrace(program, QString::fromLatin1(c.how), crasherEnvironment(), QStringLiteral("bt")));
+    ASSERT_GE(expected.size(), 3);
+    const CrashDump dump = CrashDump::read(crashInto(QString::fromLatin1(c.how), temp.path(), program));
     QString log, errors;
-    const QList<Frame> got = ourFrames(dumpPath, nullptr, log, errors);
-    EXPECT_TRUE(log.contains(QStringLiteral("no symbols for crasher"))) << log.toStdString();
-    EXPECT_TRUE(got.isEmpty()) << describe(got).toStdString();
+    CrashAnalysis analysis(dump, nullptr, log, errors);
+    EXPECT_EQ(ourFunctions(analysis.frames()).join(QLatin1Char(' ')).toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(analysis.stopReason().toStdString(), c.stop);
+    const QString text = analysis.describe();
+    EXPECT_TRUE(text.contains(QStringLiteral("Fault address: 0x"))) << text.toStdString();
+  }
+  QTemporaryDir temp;
+  const CrashDump dump = CrashDump::read(crashInto(QStringLiteral("abrt"), temp.path(), program));
+  QString log, errors;
+  CrashAnalysis analysis(dump, nullptr, log, errors);
+  const QString text = analysis.describe();
+  EXPECT_TRUE(text.contains(QStringLiteral("Signal: SIGABRT"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Fault address"))) << text.toStdString();
+}
+
+// A runaway recursion shows its first frames and says how many more there
+// are: together as many as gdb counts for the same recursion (its run
+// starts the stack a little elsewhere, so within one per cent).
+TEST(CrashAnalysis, ACutWalkSaysHowManyFramesItCut)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  const QString program = QStringLiteral(FAULTPOST_CRASHER);
+  const QString out = gdbBacktrace(program, QStringLiteral("overflow"), crasherEnvironment(), QStringLiteral("bt -1"));
+  const QRegularExpressionMatch last = QRegularExpression(QStringLiteral("#(\\d+)\\s+(?:0x[0-9a-f]+ in )?main \\(")).match(out);
+  ASSERT_TRUE(last.hasMatch()) << out.right(2000).toStdString();
+  const int gdbCount = last.captured(1).toInt() + 1;
+  ASSERT_GT(gdbCount, CrashAnalysis::maxFrames);
+  QTemporaryDir temp;
+  const CrashDump dump = CrashDump::read(crashInto(QStringLiteral("overflow"), temp.path(), program));
+  QString log, errors;
+  CrashAnalysis analysis(dump, nullptr, log, errors);
+  const QList<CrashFrame> frames = analysis.frames();
+  EXPECT_EQ(frames.size(), CrashAnalysis::maxFrames);
+  const int total = frames.size() + analysis.framesCut();
+  EXPECT_NEAR(double(total), double(gdbCount), gdbCount / 100.0);
+  EXPECT_EQ(analysis.stopReason().toStdString(), "main, the program's outermost frame");
+  EXPECT_TRUE(analysis.describe().contains(
+      QStringLiteral("... %1 more frames cut (the first %2 are shown)").arg(analysis.framesCut()).arg(CrashAnalysis::maxFrames)))
+      << analysis.describe().right(500).toStdString();
+}
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                             << p.readAllStandardError().toStdString();
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// A stripped program's names and lines come from where gdb finds them: a
+// separate debug file by its debug link beside the program or by build id
+// below the debug directory (its sections compressed or not), or the mini
+// debug information in .gnu_debugdata (names only).
+TEST(CrashAnalysis, AStrippedProgramIsNamedFromTheSymbolSourcesGdbReads)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xz")).isEmpty())
+    GTEST_SKIP() << "gdb, objcopy or xz is not installed";
+  const QString crasher = QStringLiteral(FAULTPOST_CRASHER);
+  const QString objcopy = QStringLiteral("objcopy");
+  const QString id = readelfBuildId(crasher);
+  ASSERT_FALSE(id.isEmpty());
+  struct Case
+  {
+    const char *name;
+    bool lines;
+  };
+  for (const Case &c : {Case{"debug link", true}, Case{"build id", true}, Case{"build id, compressed", true},
+                        Case{"mini debug information", false}}) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir temp;
+    const QString dir = temp.path();
+    const QString program = dir + QStringLiteral("/crasher");
+    const QString debugDir = dir + QStringLiteral("/debug");
+    QStringList setup{QStringLiteral("set debug-file-directory ") + debugDir};
+    const QString name = QString::fromLatin1(c.name);
+    if (name == QStringLiteral("debug link")) {
+      run(objcopy, {QStringLiteral("--only-keep-debug"), crasher, dir + QStringLiteral("/crasher.debug")});
+      run(objcopy, {QStringLiteral("--strip-all"), QStringLiteral("--add-gnu-debuglink=") + dir + QStringLiteral("/crasher.debug"),
+                    crasher, program});
+    } else if (name.startsWith(QStringLiteral("build id"))) {
+      const QString at = debugDir + QStringLiteral("/.build-id/") + id.left(2);
+      QDir().mkpath(at);
+      QStringList keep{QStringLiteral("--only-keep-debug")};
+      if (name.endsWith(QStringLiteral("compressed")))
+        keep << QStringLiteral("--compress-debug-sections=zlib");
+      run(objcopy, keep << crasher << at + QLatin1Char('/') + id.mid(2) + QStringLiteral(".debug"));
+      run(objcopy, {QStringLiteral("--strip-all"), crasher, program});
+    } else {
+      const QString mini = dir + QStringLiteral("/mini");
+      run(objcopy, {QStringLiteral("--only-keep-debug"), QStringLiteral("--strip-debug"), crasher, mini});
+      run(QStringLiteral("xz"), {QStringLiteral("-k"), mini});
+      run(objcopy, {QStringLiteral("--strip-all"), QStringLiteral("--add-section"),
+                    QStringLiteral(".gnu_debugdata=") + mini + QStringLiteral(".xz"), crasher, program});
+    }
+    QFile::setPermissions(program, QFile::permissions(crasher));
+    ModuleSymbols::setDebugFileDirectories({debugDir});
+    const QString out = gdbBacktrace(program, QStringLiteral("segv"), crasherEnvironment(), QStringLiteral("bt"), setup);
+    const QStringList expected = gdbFunctions(out);
+    ASSERT_TRUE(expected.contains(QStringLiteral("crashNow"))) << out.toStdString();
+    const QString dumps = dir + QStringLiteral("/dumps");
+    QDir().mkpath(dumps);
+    const QString dumpPath = crashInto(QStringLiteral("segv"), dumps, program);
+    QString log, errors;
+    const CrashDump dump = CrashDump::read(dumpPath);
+    CrashAnalysis analysis(dump, nullptr, log, errors);
+    EXPECT_EQ(ourFunctions(analysis.frames()).join(QLatin1Char(' ')).toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    if (c.lines) {
+      QString log2, errors2;
+      EXPECT_EQ(describe(ourFrames(dumpPath, nullptr, log2, errors2)).toStdString(),
+                describe(gdbFrames(program, QStringLiteral("segv"), crasherEnvironment(), setup)).toStdString());
+    }
+    ModuleSymbols::setDebugFileDirectories({QStringLiteral("/usr/lib/debug")});
   }
 }
 
