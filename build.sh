@@ -10,13 +10,13 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-5compat-dev
   libgtest-dev googletest
-  zlib1g-dev libbz2-dev libiberty-dev
+  zlib1g-dev libbz2-dev liblzma-dev libiberty-dev
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
   qemu-system-arm qemu-user gdb-multiarch openocd
   srecord libxml2-utils tidy llvm-14 clang-14 clang-format-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool x11-utils imagemagick
-  poppler-utils gdb python3-aiosmtpd python3-crcmod python3-feedparser
+  poppler-utils gdb libc6-dbg xz-utils python3-aiosmtpd python3-crcmod python3-feedparser
   desktop-file-utils shared-mime-info curl
   libusb-dev socat libhunspell-dev hunspell-en-us hunspell git subversion
 )
@@ -60,9 +60,29 @@ case "$mode" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export QT_QPA_PLATFORM=offscreen
-    # A test that fails is run once more; both runs are reported, so a flaky
-    # test shows in the log without failing the run.
-    ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+    # A test that fails is run once more, alone; the run ends by listing
+    # every test that needed the second run, so a test that is not
+    # deterministic is seen and mended rather than hidden.
+    status=0
+    ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?
+    total=$(ctest --test-dir build/test -N | sed -n 's/^Total Tests: //p')
+    if [ "$status" -ne 0 ]; then
+      failed_log=build/test/Testing/Temporary/LastTestsFailed.log
+      first=$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null || true)
+      echo "Running the tests that failed once more:"
+      status=0
+      ctest --test-dir build/test --output-on-failure --timeout 600 --rerun-failed || status=$?
+      still=""
+      [ "$status" -ne 0 ] && still=$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null || true)
+      echo "Tests that failed once and passed when run again (not deterministic):"
+      for t in $first; do
+        grep -qxF "$t" <<<"$still" || echo "  $t"
+      done
+      nfailed=$(grep -c . <<<"$still" || true)
+      echo "Tests: $((total - nfailed)) passed, $nfailed failed"
+      exit "$status"
+    fi
+    echo "Tests: $total passed, 0 failed"
     ;;
   *)
     echo "usage: ./build.sh [test]" >&2
