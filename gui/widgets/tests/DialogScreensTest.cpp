@@ -306,7 +306,7 @@ TEST(Screens, Choosers) {
   QTemporaryDir tree;
   QDir().mkpath(tree.path() + "/blinky/src");
   QDir().mkpath(tree.path() + "/blinky/include");
-  for (const char *f : {"blinky/Makefile", "blinky/blinky.hzp", "blinky/blinky.ld", "blinky/board.jlink"}) {
+  for (const char *f : {"blinky/Makefile", "blinky/blinky.kqp", "blinky/blinky.ld", "blinky/board.cfg"}) {
     QFile file(tree.path() + "/" + f);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -320,6 +320,13 @@ TEST(Screens, Choosers) {
   host.show();
   QTest::keyClicks(selector->lineEdit(), tree.path() + "/blinky/b");
   QApplication::processEvents();
+  // The list offers the files that begin with what was typed.
+  QStringList offered;
+  for (int i = 0; i < selector->popupList()->count(); ++i)
+    offered.append(selector->popupList()->item(i)->text());
+  for (const char *name : {"blinky.kqp", "blinky.ld", "board.cfg"})
+    EXPECT_TRUE(offered.join(QLatin1Char('|')).contains(QLatin1String(name))) << offered.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(offered.join(QLatin1Char('|')).contains(QStringLiteral("Makefile")));
   const QImage field = host.grab().toImage();
   const QImage list = selector->popupList()->grab().toImage();
   QImage combined(field.size(), QImage::Format_RGB32);
