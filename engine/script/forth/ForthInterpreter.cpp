@@ -158,6 +158,8 @@ QString ForthInterpreter::interpret()
   try {
     if (source && source->overlong)
       throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(source->lineLimit));
+    if (skipFlags && interpretDepth == 1 && dynamic_cast<StringSource *>(source))
+      skipConditional(skipFlags, skipNesting);
     for (;;) {
       QString word = parseWord(' ', true, false);
       if (word.isEmpty()) {
@@ -186,6 +188,7 @@ QString ForthInterpreter::interpret()
     if (messages)
       messages->printError(locationText() + result);
     state = 0;
+    skipFlags = 0;
     currentDefinition = nullptr;
     localsWordList = nullptr;
     controlStack.depth = 0;
@@ -250,15 +253,22 @@ QString ForthInterpreter::parseTo(char delimiter)
   return text;
 }
 
-void ForthInterpreter::skipConditional(int flags)
+void ForthInterpreter::skipConditional(int flags, int nesting)
 {
-  int nesting = 0;
+  skipFlags = 0;
   for (;;) {
     QString word = parseWord(' ', false, false);
     if (word.isEmpty()) {
-      if (!refillSource())
-        throw ForthException(-1, QStringLiteral("[IF] has no matching [THEN]"));
-      continue;
+      if (refillSource())
+        continue;
+      // Console input comes one line at a time: the skipping goes on with
+      // the next line the user enters.
+      if (dynamic_cast<StringSource *>(source) && !source->overlong) {
+        skipFlags = flags;
+        skipNesting = nesting;
+        return;
+      }
+      throw ForthException(-1, QStringLiteral("[IF] has no matching [THEN]"));
     }
     if (word == QLatin1String("\\")) {
       toIn = source->buffer.size();

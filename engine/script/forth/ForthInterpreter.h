@@ -57,7 +57,8 @@ public:
   QString interpret();
   QString parseWord(char delimiter, bool recordPosition, bool keepCase);
   QString parseTo(char delimiter);
-  void skipConditional(int flags);
+  // Skips input up to the matching [ELSE] (flags bit 2) or [THEN] (bit 1).
+  void skipConditional(int flags, int nesting = 0);
   bool refillSource();
   ForthCell convertNumber(const QString &word);
 
@@ -147,5 +148,9 @@ public:
   qint64 steps = 0;
   int callDepth = 0;
   int interpretDepth = 0;
+  // A conditional skip that console input left open at the end of a line
+  // (its flags, 0 for none, and the [IF] nesting reached).
+  int skipFlags = 0;
+  int skipNesting = 0;
   WordList *localsTableEntry = nullptr;
 };
