@@ -77,7 +77,7 @@ void PPostponeRun::execute(ForthInterpreter &f, pcode *)
   if (dynamic_cast<PDoesChild *>(target) && f.currentDefinition) {
     PCall *last = dynamic_cast<PCall *>(f.currentDefinition->bodyLast);
     if (last && dynamic_cast<PDoesChild *>(last->target)) {
-      last->target = target;
+      last->retarget(target);
       return;
     }
   }
@@ -107,12 +107,14 @@ void PQuestionDoRun::execute(ForthInterpreter &f, pcode *next)
 
 void PLoopRun::execute(ForthInterpreter &f, pcode *)
 {
-  LoopFrame frame = popFrame(f);
+  if (f.loopStack.empty())
+    throw ForthException(-1, QStringLiteral("loop stack underflow"));
+  LoopFrame &frame = f.loopStack.back();
   frame.index = qint64(quint64(frame.index) + 1);
-  if (frame.index < frame.limit) {
-    f.loopStack.push_back(frame);
+  if (frame.index < frame.limit)
     f.ip = frame.start;
-  }
+  else
+    f.loopStack.pop_back();
 }
 
 void PPlusLoopRun::execute(ForthInterpreter &f, pcode *)

@@ -171,8 +171,28 @@ FORTH_WORD(PRoll)
     f.push(expression);                                                                                                \
   }
 
-BINARY_WORD(PPlus, ForthCell::add(a, b))
-BINARY_WORD(PMinus, ForthCell::subtract(a, b))
+// The same for two integers on the stack, worked in place; any other pair
+// goes the general way.
+#define INTEGER_BINARY_WORD(Class, integerExpression, expression)                                                      \
+  FORTH_WORD(Class)                                                                                                    \
+  {                                                                                                                    \
+    if (f.dataStack.depth() >= 2) {                                                                                    \
+      ForthCell &y = f.dataStack.top(0);                                                                               \
+      ForthCell &x = f.dataStack.top(1);                                                                               \
+      if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {                                              \
+        const qint64 a = x.integer, b = y.integer;                                                                     \
+        x.integer = (integerExpression);                                                                               \
+        f.dataStack.drop();                                                                                            \
+        return;                                                                                                        \
+      }                                                                                                                \
+    }                                                                                                                  \
+    ForthCell b = f.dataStack.pop();                                                                                   \
+    ForthCell a = f.dataStack.pop();                                                                                   \
+    f.push(expression);                                                                                                \
+  }
+
+INTEGER_BINARY_WORD(PPlus, qint64(quint64(a) + quint64(b)), ForthCell::add(a, b))
+INTEGER_BINARY_WORD(PMinus, qint64(quint64(a) - quint64(b)), ForthCell::subtract(a, b))
 BINARY_WORD(PStar, ForthCell::multiply(a, b))
 BINARY_WORD(PSlash, ForthCell::divide(a, b))
 BINARY_WORD(PMod, ForthCell::remainder(a, b))
@@ -181,10 +201,10 @@ BINARY_WORD(POr, ForthCell::bitOr(a, b))
 BINARY_WORD(PXor, ForthCell::bitXor(a, b))
 BINARY_WORD(PMin, ForthCell::greaterThan(a, b) ? b : a)
 BINARY_WORD(PMax, ForthCell::lessThan(a, b) ? b : a)
-BINARY_WORD(PEquals, flag(ForthCell::equals(a, b)))
+INTEGER_BINARY_WORD(PEquals, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
 BINARY_WORD(PNotEquals, flag(ForthCell::notEquals(a, b)))
-BINARY_WORD(PLessThan, flag(ForthCell::lessThan(a, b)))
-BINARY_WORD(PGreaterThan, flag(ForthCell::greaterThan(a, b)))
+INTEGER_BINARY_WORD(PLessThan, (a < b) ? 1 : 0, flag(ForthCell::lessThan(a, b)))
+INTEGER_BINARY_WORD(PGreaterThan, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
 BINARY_WORD(PGreaterEqual, flag(ForthCell::greaterOrEqual(a, b)))
 BINARY_WORD(PUGreaterThan, flag(quint64(a.asInteger()) > quint64(b.asInteger())))
 

@@ -64,7 +64,18 @@ public:
 
   // Inner interpreter and compilation.
   void runCode(pcode *start);
+  // Counts one code element run against the step limit and polls
+  // keepRunning every 1024 elements.
+  void countStep()
+  {
+    ++steps;
+    if (stepLimit || ((steps & 1023) == 0 && keepRunning))
+      stepLimitReached();
+  }
+  void stepLimitReached();
   void compile(pcode *element);
+  // What a definition compiles for a word that is not immediate.
+  pcode *callElement(pcode *header);
   void requireCompiling();
   void requireOpenDefinition();
   void endDefinition();
@@ -100,10 +111,10 @@ public:
   void allot(qint64 n);
 
   // Helpers of the words.
-  qint64 popInteger() { return dataStack.pop().asInteger(); }
+  qint64 popInteger() { return dataStack.popInteger(); }
   QString popString() { return dataStack.pop().asString(); }
   void push(const ForthCell &c) { dataStack.push(c); }
-  void pushInteger(qint64 v) { dataStack.push(ForthCell::fromInteger(v)); }
+  void pushInteger(qint64 v) { dataStack.pushInteger(v); }
   void output(const QString &text);
   void checkString(const QString &text) const;
   QString locationText() const;
