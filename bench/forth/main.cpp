@@ -1,4 +1,4 @@
-// forth_bench: times the Pellisk interpreter against gforth on the same
+// bench_forth: times the Pellisk interpreter against gforth on the same
 // Forth files (recursive calls, a sieve, nested DO loops) and checks that
 // both print the same result.
 #include "ForthInterpreter.h"

@@ -1,6 +1,8 @@
 // Stack, arithmetic, comparison and memory words.
 #include "ForthWordSupport.h"
 
+#include <utility>
+
 namespace {
 ForthCell flag(bool value)
 {
@@ -26,6 +28,11 @@ ForthException unimplemented()
 
 FORTH_WORD(PDup)
 {
+  // The stack never moves: the top can be pushed as it stands.
+  if (f.dataStack.depth() >= 1) {
+    f.dataStack.push(f.dataStack.top(0));
+    return;
+  }
   ForthCell x = f.dataStack.pop();
   f.push(x);
   f.push(x);
@@ -36,6 +43,10 @@ FORTH_WORD(PDrop)
 }
 FORTH_WORD(PSwap)
 {
+  if (f.dataStack.depth() >= 2) {
+    std::swap(f.dataStack.top(0), f.dataStack.top(1));
+    return;
+  }
   ForthCell b = f.dataStack.pop();
   ForthCell a = f.dataStack.pop();
   f.push(b);
@@ -43,8 +54,7 @@ FORTH_WORD(PSwap)
 }
 FORTH_WORD(POver)
 {
-  ForthCell x = f.dataStack.pick(1);
-  f.push(x);
+  f.push(f.dataStack.pick(1));
 }
 FORTH_WORD(PRot)
 {
@@ -237,10 +247,18 @@ FORTH_WORD(PStarSlashMod)
 }
 FORTH_WORD(POnePlus)
 {
+  if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
+    f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) + 1);
+    return;
+  }
   f.push(ForthCell::add(f.dataStack.pop(), one()));
 }
 FORTH_WORD(POneMinus)
 {
+  if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
+    f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) - 1);
+    return;
+  }
   f.push(ForthCell::subtract(f.dataStack.pop(), one()));
 }
 FORTH_WORD(PTwoStar)
