@@ -329,10 +329,33 @@ FORTH_WORD(PULessThan)
 }
 FORTH_WORD(PFetch)
 {
+  if (f.dataStack.depth() >= 1) {
+    const ForthCell &address = f.dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      // Taken off first, as pop would, so that a failed fetch consumes it.
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      f.dataStack.drop();
+      f.dataStack.push(space->fetchCell(index));
+      return;
+    }
+  }
   f.push(ForthCell::fetch(f.dataStack.pop()));
 }
 FORTH_WORD(PStore)
 {
+  if (f.dataStack.depth() >= 2) {
+    const ForthCell &address = f.dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      // Both are taken off first (the cells stay where they are until the
+      // next push), so that a failed store consumes them as pop would.
+      const ForthCell &value = f.dataStack.top(1);
+      f.dataStack.drop();
+      f.dataStack.drop();
+      address.space->storeCell(address.index(), value);
+      return;
+    }
+  }
   ForthCell a = f.dataStack.pop();
   ForthCell x = f.dataStack.pop();
   ForthCell::store(a, x);

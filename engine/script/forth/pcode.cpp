@@ -164,15 +164,16 @@ bool PCall::isColon(pcode *target)
   return type == typeid(PColonChild) || type == typeid(PColonNonameChild) || type == typeid(PDoesChild);
 }
 
+// A branch goes on after its label: a label does nothing when it runs.
 void PBranch::execute(ForthInterpreter &f, pcode *)
 {
-  f.ip = target;
+  f.ip = target->next;
 }
 
 void PZBranch::execute(ForthInterpreter &f, pcode *)
 {
   if (f.popInteger() == 0)
-    f.ip = target;
+    f.ip = target->next;
 }
 
 void PLiteralChild::execute(ForthInterpreter &f, pcode *)
