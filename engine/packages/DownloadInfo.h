@@ -15,6 +15,9 @@ struct DownloadInfo
   bool finished = false;
   QString error;            // the failure's text; empty on success
   QString spare;
+  // While a broken transfer waits for its next attempt: what broke it and
+  // which retry follows ("retry 1 of 3 in 1 s: ..."); empty otherwise.
+  QString retry;
 };
 
 Q_DECLARE_METATYPE(DownloadInfo)

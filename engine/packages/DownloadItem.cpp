@@ -59,9 +59,18 @@ void DownloadItem::cancel()
   if (!active_)
     return;
   cancelled_ = true;
+  status_ = QStringLiteral("Cancelled - ") + info_.url.host();
+  if (waitingForRetry_)
+  {
+    // No transfer runs to report the end: the download ends here.
+    waitingForRetry_ = false;
+    info_.retry.clear();
+    QFile::remove(partFile());
+    finish(QStringLiteral("cancelled"));
+    return;
+  }
   if (downloader_)
     downloader_->abort();
-  status_ = QStringLiteral("Cancelled - ") + info_.url.host();
   emit changed();
 }
 
@@ -122,11 +131,26 @@ void DownloadItem::downloadComplete(bool error)
   if (error && written_ && receivedThisAttempt_ && !cancelled_ && retries_ < manager_->maxRetries())
   {
     // A broken transfer that wrote what it got is resumed from the ".part"
-    // file's size, after a pause that grows with every retry.
-    QTimer::singleShot(manager_->retryDelay(retries_), this, &DownloadItem::retryDownload);
+    // file's size, after a pause that grows with every retry.  The row and
+    // the progress receivers see each retry as it comes.
+    const int delay = manager_->retryDelay(retries_);
+    QString reason = downloader_ ? downloader_->errorString() : QString();
+    if (reason.isEmpty())
+      reason = QStringLiteral("the transfer failed");
     ++retries_;
+    info_.retry = QStringLiteral("retry %1 of %2 in %3 s: %4")
+                    .arg(retries_)
+                    .arg(manager_->maxRetries())
+                    .arg(QString::number(delay / 1000.0, 'g', 3), reason);
+    status_ = QStringLiteral("Retrying - ") + info_.retry;
+    log(QStringLiteral("readFinished: ") + info_.retry);
+    waitingForRetry_ = true;
+    QTimer::singleShot(delay, this, &DownloadItem::retryDownload);
+    emit progress(info_);
+    emit changed();
     return;
   }
+  info_.retry.clear();
   if (error)
   {
     QString message = downloader_ ? downloader_->errorString() : QString();
@@ -191,6 +215,10 @@ void DownloadItem::setHistoryEntry()
 
 void DownloadItem::retryDownload()
 {
+  if (!active_ || !waitingForRetry_)
+    return; // ended while it waited
+  waitingForRetry_ = false;
+  info_.retry.clear();
   offset_ = QFileInfo(partFile()).size();
   written_ = false;
   receivedThisAttempt_ = false;

@@ -71,6 +71,7 @@ private:
   bool written_ = false;
   bool cancelled_ = false;
   bool receivedThisAttempt_ = false;
+  bool waitingForRetry_ = false;
   int retries_ = 0;
   QString status_;
   Downloader *downloader_ = nullptr;

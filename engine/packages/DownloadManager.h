@@ -84,7 +84,9 @@ private:
   QList<DownloadItem *> items_;
   int running_ = 0;
   DownloaderFactory factory_;
-  int maxRetries_ = 5;
+  // With the downloader's 10 s stall bound: four silent attempts and
+  // pauses of 1, 2 and 4 s end within a minute.
+  int maxRetries_ = 3;
   int firstRetryDelay_ = 1000;
   QStringList memoryHistory_;
 };

@@ -1,5 +1,7 @@
 #include "PackageActionRun.h"
 
+#include <QFile>
+
 #include "DownloadItem.h"
 #include "DownloadManager.h"
 #include "HException.h"
@@ -9,6 +11,7 @@
 #include "TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace
 {
@@ -117,9 +120,18 @@ bool PackageActionRun::run()
     for (PackageActionRow *row : all)
       if ((row->flags & PackageActionRow::DownloadStep) && row->error.isEmpty())
       {
-        const QString bad = system_->verifyDownload(row->package, row->download.file);
+        // A file that is the listed one but cannot be read is refused
+        // here too, before a removal of the version it would replace.
+        QString bad = system_->verifyDownload(row->package, row->download.file);
+        if (bad.isEmpty())
+          bad = system_->archiveDamage(row->download.file);
         if (!bad.isEmpty())
+        {
           row->error = QStringLiteral("Package check failed (") + bad + QLatin1Char(')');
+          // A refused file is not left in the downloads directory, where
+          // a later run would take it for the package.
+          QFile::remove(row->download.file);
+        }
       }
   }
   if (removals_ > 0)
@@ -165,7 +177,9 @@ bool PackageActionRun::run()
                                ? system_->downloadDirectory() + QLatin1Char('/') + row->package->fileName
                                : row->download.file;
       if (!system_->installPackage(file, name, true))
-        row->error = QStringLiteral("Installation failed");
+        row->error = system_->lastFailure().isEmpty() ? QStringLiteral("Installation failed")
+                                                       : QStringLiteral("Installation failed (") +
+                                                             system_->lastFailure() + QLatin1Char(')');
       progressBase_ += 100;
       progress(int(progressBase_), installs_ * 100);
       if (!pump())
@@ -196,6 +210,15 @@ void PackageActionRun::setDownloadProgress(const DownloadInfo &info)
     }
     else
       row->progress = info.total <= 0 || info.done < 0 ? 0 : int(double(info.done) / info.total * 100);
+    // A broken transfer's retry is shown while it waits, and cleared when
+    // the transfer goes on.
+    if (!info.finished && info.retry != retryShown_)
+    {
+      retryShown_ = info.retry;
+      step(info.retry.isEmpty() ? QStringLiteral("Downloading Packages")
+                                : QStringLiteral("Downloading Packages (") + unescapeHtml(row->package->title) +
+                                      QStringLiteral(": ") + info.retry + QLatin1Char(')'));
+    }
   }
   int sum = 0;
   qint64 bytes = 0;

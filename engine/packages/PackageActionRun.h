@@ -56,4 +56,5 @@ private:
   unsigned progressBase_ = 0;
   QElapsedTimer downloadClock_;
   qint64 lastRateUpdate_ = 0;
+  QString retryShown_;
 };

@@ -142,6 +142,7 @@ bool PackageSystem::booleanSetting(const QString &key, bool defaultValue)
 
 void PackageSystem::fail(const QString &heading, const QString &text)
 {
+  lastFailure_ = text;
   ui_->message(3, QString::fromUtf8(tolmName()), heading, text, PackageSystemUserInterface::Ok);
 }
 
@@ -704,6 +705,33 @@ QString PackageSystem::verifyDownload(const PackageSystemPackageInfo *info, cons
   return QString();
 }
 
+QString PackageSystem::archiveDamage(const QString &path) const
+{
+  PackageArchive check;
+  QString member;
+  bool inContents = false;
+  try
+  {
+    check.forEachMember(path, 0, true, [&](const PackageArchiveFile &m) {
+      member = m.name();
+      inContents = true;
+      check.readContents(&m, [](const char *, long) {});
+      inContents = false;
+    });
+  }
+  catch (const HException &e)
+  {
+    const QString archiveName = QFileInfo(path).fileName();
+    const QString reason = QString::fromUtf8(e.text());
+    if (inContents)
+      return QStringLiteral("the archive %1 is damaged: its member %2 cannot be read (%3)").arg(archiveName, member, reason);
+    if (!member.isEmpty())
+      return QStringLiteral("the archive %1 is damaged after its member %2 (%3)").arg(archiveName, member, reason);
+    return QStringLiteral("the archive %1 is damaged (%2)").arg(archiveName, reason);
+  }
+  return QString();
+}
+
 namespace
 {
 // Makes the missing directories of path below base, refusing to pass
@@ -927,16 +955,14 @@ bool PackageSystem::installMembers(InstallState &state)
 bool PackageSystem::installPackage(const QString &path, QString &name, bool showNote)
 {
   InstallState state;
+  lastFailure_.clear();
   try
   {
     // The whole archive is read once before anything is written, so that
     // a truncated or corrupt file installs nothing.
-    {
-      PackageArchive check;
-      check.forEachMember(path, 0, true, [&check](const PackageArchiveFile &member) {
-        check.readContents(&member, [](const char *, long) {});
-      });
-    }
+    const QString damage = archiveDamage(path);
+    if (!damage.isEmpty())
+      throw HException(damage);
     PackageArchive archive(path);
     state.archive = &archive;
     const QString extension = QFileInfo(path).suffix();

@@ -86,6 +86,11 @@ public:
   // list of available packages gives; the failure's text, empty when it
   // matches.
   QString verifyDownload(const PackageSystemPackageInfo *info, const QString &path) const;
+  // Empty when every member of the archive reads; else says that the
+  // archive is damaged and at which member.
+  QString archiveDamage(const QString &path) const;
+  // The text of the last failure reported (by installPackage among others).
+  const QString &lastFailure() const { return lastFailure_; }
   // Removes the files the installation recorded.  False (and the records
   // of what is left kept) when a file could not be removed.
   bool removePackage(PackageSystemPackageInfo *info);
@@ -129,6 +134,7 @@ private:
                    uint mode, qint64 time);
   void undoInstallation(InstallState &state);
   void fail(const QString &heading, const QString &text);
+  QString lastFailure_;
   bool insideDirectory(const QString &directory, const QString &path) const;
 
   void pageDocs(PackageSystemPackageInfo *p, QString &body, QString &title);

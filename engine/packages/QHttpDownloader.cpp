@@ -90,6 +90,7 @@ int QHttpDownloader::start(const QUrl &url, qint64 offset)
   received_ = 0;
   headerSeen_ = false;
   accepted_ = false;
+  aborted_ = false;
   error_.clear();
 
   // The proxy is the setting's alone: with none the connection is direct,
@@ -121,6 +122,7 @@ int QHttpDownloader::start(const QUrl &url, qint64 offset)
 
 void QHttpDownloader::abort()
 {
+  aborted_ = true;
   if (reply_)
     reply_->abort();
 }
@@ -210,6 +212,11 @@ void QHttpDownloader::readFinished()
     error = true;
     error_ = QStringLiteral("the transfer ended after %1 of %2 bytes").arg(received_).arg(length.toLongLong());
   }
+  // Cancelled without anyone asking: the transfer timeout found the
+  // connection silent.
+  if (reply->error() == QNetworkReply::OperationCanceledError && error_.isEmpty() && !aborted_)
+    error_ = QStringLiteral("the server stopped sending (nothing received for %1 s)")
+               .arg(QString::number(options_.stallTimeoutMilliseconds / 1000.0, 'g', 3));
   if (reply->error() == QNetworkReply::OperationCanceledError && error_.isEmpty())
     error_ = reply->errorString();
   emit downloadComplete(error);

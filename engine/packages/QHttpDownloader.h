@@ -21,8 +21,10 @@ public:
     QString proxyHost;   // "Environment/Internet/HTTP Proxy Server"; empty: direct
     int proxyPort = 0;   // "Environment/Internet/HTTP Proxy Port"
     bool logging = false; // "Environment/Internet/Enable Debugging"
-    // A transfer that receives nothing for this long fails.
-    int stallTimeoutMilliseconds = 60000;
+    // A transfer that receives nothing for this long fails ("the server
+    // stopped sending"); with the download manager's retries the defaults
+    // give up on a silent server within a minute.
+    int stallTimeoutMilliseconds = 10000;
   };
 
   explicit QHttpDownloader(QObject *owner);
@@ -60,5 +62,6 @@ private:
   qint64 received_ = 0;
   bool headerSeen_ = false;
   bool accepted_ = false;
+  bool aborted_ = false;
   QString error_;
 };

@@ -6,7 +6,10 @@
 #include "PropertyClass.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -353,46 +356,186 @@ QString decodeReferences(QString text)
   return text;
 }
 
+// A zone's offset from UTC in seconds: "+hhmm", "-hh:mm", "Z" or one of the
+// names RFC 822 gives; a zone of another name counts as UTC.
+int zoneOffset(const QString &zone)
+{
+  static const QRegularExpression numeric(QStringLiteral("^([+-])(\\d{2}):?(\\d{2})?$"));
+  const QRegularExpressionMatch m = numeric.match(zone);
+  if (m.hasMatch()) {
+    const int seconds = m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60;
+    return m.captured(1) == QLatin1String("-") ? -seconds : seconds;
+  }
+  static const struct { const char *name; int hours; } names[] = {
+    {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
+  for (const auto &n : names)
+    if (zone.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+      return n.hours * 3600;
+  return 0;
+}
+
+// The instant of a date and time written in a zone, in local time.
+QDateTime instant(const QDate &date, const QTime &time, int offset)
+{
+  if (!date.isValid() || !time.isValid())
+    return QDateTime();
+  return QDateTime(date, time, Qt::UTC).addSecs(-offset).toLocalTime();
+}
+
+// ISO 8601 as feeds write it: a date, optionally a time (seconds and their
+// fraction optional) and a zone; a time without a zone is UTC.
+QDateTime isoDate(const QString &text)
+{
+  static const QRegularExpression form(QStringLiteral(
+    "^(\\d{4})-(\\d{2})-(\\d{2})(?:[Tt ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+  const QRegularExpressionMatch m = form.match(text.trimmed());
+  if (!m.hasMatch())
+    return QDateTime();
+  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  const QString zone = m.captured(7);
+  return instant(date, time, zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0 ? 0 : zoneOffset(zone));
+}
+
+// An RSS date: RFC 822 ("Tue, 10 Jun 2003 04:00:00 GMT"; the day name, the
+// seconds and the time are optional, hours may have one digit, the year
+// two), or ISO 8601, which feeds also write there.
 QDateTime rssDate(const QString &text)
 {
-  const QStringList p = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-  if (p.size() < 5)
-    return QDateTime();
+  static const QRegularExpression form(QStringLiteral(
+    "^(?:[A-Za-z]+\\s*,?\\s*)?(\\d{1,2})\\s+([A-Za-z]{3,})\\.?,?\\s+(\\d{2}|\\d{4})"
+    "(?:,?\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([A-Za-z]+|[+-]\\d{2}:?\\d{2}))?)?\\s*$"));
+  const QString trimmed = text.trimmed();
+  const QRegularExpressionMatch m = form.match(trimmed);
+  if (!m.hasMatch())
+    return isoDate(trimmed);
   static const char *const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                        "jul", "aug", "sep", "oct", "nov", "dec"};
   int month = 0;
-  const QString name = p[2].left(3).toLower();
+  const QString name = m.captured(2).left(3).toLower();
   for (int i = 0; i < 12; ++i)
     if (name == QLatin1String(months[i]))
       month = i + 1;
-  bool dayOk = false, yearOk = false;
-  const int day = p[1].toInt(&dayOk);
-  int year = p[3].toInt(&yearOk);
-  if (!month || !dayOk || !yearOk)
+  if (!month)
     return QDateTime();
-  if (p[3].size() == 2)
+  int year = m.captured(3).toInt();
+  if (m.captured(3).size() == 2)
     year += year < 50 ? 2000 : 1900;
-  QTime time = QTime::fromString(p[4], QStringLiteral("HH:mm:ss"));
-  if (!time.isValid())
-    time = QTime::fromString(p[4], QStringLiteral("HH:mm"));
-  const QDate date(year, month, day);
-  if (!date.isValid() || !time.isValid())
+  const bool timed = !m.captured(4).isEmpty();
+  // A time without a zone says nothing of the instant.
+  if (timed && m.captured(7).isEmpty())
     return QDateTime();
-  return QDateTime(date, time);
+  const QTime time = timed ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+  return instant(QDate(year, month, m.captured(1).toInt()), time, zoneOffset(m.captured(7)));
 }
 
-QDateTime atomDate(const QString &text)
+// The text of a title written as HTML: tags stay, every entity reference
+// (named, decimal or hexadecimal) becomes its character.
+QString decodeHtmlEntities(const QString &text)
 {
-  const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-  if (!date.isValid())
-    return QDateTime();
-  QString rest = text.mid(11);
-  // The zone suffix is not read: the time is the one written.
-  rest = rest.left(8);
-  QTime time = QTime::fromString(rest, QStringLiteral("HH:mm:ss"));
-  if (!time.isValid())
-    time = QTime(0, 0);
-  return QDateTime(date, time);
+  static const QHash<QString, QString> named = [] {
+    QHash<QString, QString> h;
+    static const struct { const char *name; char32_t ch; } table[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xa0},
+      {"copy", 0xa9}, {"reg", 0xae}, {"trade", 0x2122}, {"middot", 0xb7}, {"hellip", 0x2026},
+      {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201c},
+      {"rdquo", 0x201d}, {"laquo", 0xab}, {"raquo", 0xbb}, {"bull", 0x2022}, {"deg", 0xb0},
+      {"euro", 0x20ac}, {"pound", 0xa3}, {"yen", 0xa5}, {"cent", 0xa2}, {"sect", 0xa7}, {"para", 0xb6},
+      {"times", 0xd7}, {"divide", 0xf7}, {"plusmn", 0xb1}, {"micro", 0xb5}, {"shy", 0xad},
+      {"iexcl", 0xa1}, {"iquest", 0xbf}, {"szlig", 0xdf}, {"Agrave", 0xc0}, {"Aacute", 0xc1},
+      {"Acirc", 0xc2}, {"Atilde", 0xc3}, {"Auml", 0xc4}, {"Aring", 0xc5}, {"AElig", 0xc6},
+      {"Ccedil", 0xc7}, {"Egrave", 0xc8}, {"Eacute", 0xc9}, {"Ecirc", 0xca}, {"Euml", 0xcb},
+      {"Igrave", 0xcc}, {"Iacute", 0xcd}, {"Icirc", 0xce}, {"Iuml", 0xcf}, {"Ntilde", 0xd1},
+      {"Ograve", 0xd2}, {"Oacute", 0xd3}, {"Ocirc", 0xd4}, {"Otilde", 0xd5}, {"Ouml", 0xd6},
+      {"Oslash", 0xd8}, {"Ugrave", 0xd9}, {"Uacute", 0xda}, {"Ucirc", 0xdb}, {"Uuml", 0xdc},
+      {"Yacute", 0xdd}, {"agrave", 0xe0}, {"aacute", 0xe1}, {"acirc", 0xe2}, {"atilde", 0xe3},
+      {"auml", 0xe4}, {"aring", 0xe5}, {"aelig", 0xe6}, {"ccedil", 0xe7}, {"egrave", 0xe8},
+      {"eacute", 0xe9}, {"ecirc", 0xea}, {"euml", 0xeb}, {"igrave", 0xec}, {"iacute", 0xed},
+      {"icirc", 0xee}, {"iuml", 0xef}, {"ntilde", 0xf1}, {"ograve", 0xf2}, {"oacute", 0xf3},
+      {"ocirc", 0xf4}, {"otilde", 0xf5}, {"ouml", 0xf6}, {"oslash", 0xf8}, {"ugrave", 0xf9},
+      {"uacute", 0xfa}, {"ucirc", 0xfb}, {"uuml", 0xfc}, {"yacute", 0xfd}, {"yuml", 0xff}};
+    for (const auto &e : table)
+      h.insert(QLatin1String(e.name), QString::fromUcs4(&e.ch, 1));
+    return h;
+  }();
+  static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
+  QString result;
+  qsizetype at = 0;
+  QRegularExpressionMatchIterator it = reference.globalMatch(text);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    result += text.mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
+    const QString body = m.captured(1);
+    QString replacement = m.captured(0);
+    if (body.startsWith(QLatin1Char('#'))) {
+      bool ok = false;
+      const bool hex = body.size() > 1 && (body[1] == QLatin1Char('x') || body[1] == QLatin1Char('X'));
+      const uint code = hex ? body.mid(2).toUInt(&ok, 16) : body.mid(1).toUInt(&ok, 10);
+      if (ok && code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff)) {
+        const char32_t c = code;
+        replacement = QString::fromUcs4(&c, 1);
+      }
+    } else if (named.contains(body)) {
+      replacement = named.value(body);
+    }
+    result += replacement;
+  }
+  result += text.mid(at);
+  return result;
+}
+
+// The base URI an element's relative references resolve against: the
+// xml:base attributes of the element and its ancestors, outermost first.
+QUrl baseOf(const QDomElement &element)
+{
+  QStringList bases;
+  for (QDomNode n = element; !n.isNull() && n.isElement(); n = n.parentNode())
+    if (n.toElement().hasAttribute(QStringLiteral("xml:base")))
+      bases.prepend(n.toElement().attribute(QStringLiteral("xml:base")).trimmed());
+  QUrl base;
+  for (const QString &b : std::as_const(bases))
+    base = base.resolved(QUrl(b));
+  return base;
+}
+
+// An Atom entry's link: its alternate representation, the first link with
+// rel "alternate" or no rel, a web page before other types (RFC 4287).
+QString atomLink(const QDomElement &entry)
+{
+  QDomElement chosen;
+  for (QDomElement link = entry.firstChildElement(QStringLiteral("link")); !link.isNull();
+       link = link.nextSiblingElement(QStringLiteral("link"))) {
+    const QString rel = link.attribute(QStringLiteral("rel")).trimmed();
+    if (!rel.isEmpty() && rel != QLatin1String("alternate") &&
+        rel != QLatin1String("http://www.iana.org/assignments/relation/alternate"))
+      continue;
+    const QString type = link.attribute(QStringLiteral("type")).trimmed().toLower();
+    const bool page = type.isEmpty() || type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml");
+    if (page) {
+      chosen = link;
+      break;
+    }
+    if (chosen.isNull())
+      chosen = link;
+  }
+  if (chosen.isNull())
+    return QString();
+  const QString href = chosen.attribute(QStringLiteral("href")).trimmed();
+  const QUrl base = baseOf(chosen);
+  return base.isEmpty() ? href : base.resolved(QUrl(href)).toString();
+}
+
+// An RSS item's link: its "link", else its guid unless isPermaLink is "false".
+QString rssLink(const QDomElement &item)
+{
+  const QString link = textBelow(item, QStringLiteral("link")).trimmed();
+  if (!link.isEmpty())
+    return link;
+  const QDomElement guid = firstBelow(item, QStringLiteral("guid"));
+  if (guid.isNull() || guid.attribute(QStringLiteral("isPermaLink")).trimmed().toLower() == QLatin1String("false"))
+    return QString();
+  return guid.text().trimmed();
 }
 
 } // namespace
@@ -413,10 +556,14 @@ void HistoryManager::parseFeed(const QDomDocument &document)
     const QDomElement item = items.item(i).toElement();
     Bookmark b;
     if (atom) {
-      b.setTitle(decodeReferences(textBelow(item, QStringLiteral("title")).simplified()).simplified());
+      const QDomElement title = firstBelow(item, QStringLiteral("title"));
+      const QString titleText = title.text().simplified();
+      b.setTitle((title.attribute(QStringLiteral("type")).trimmed() == QLatin1String("html")
+                    ? decodeHtmlEntities(titleText)
+                    : decodeReferences(titleText)).simplified());
       if (b.title().isEmpty())
         continue;
-      b.setLocation(firstBelow(item, QStringLiteral("link")).attribute(QStringLiteral("href")));
+      b.setLocation(atomLink(item));
       b.setCategory(channel);
       const QDomElement content = firstBelow(item, QStringLiteral("content"));
       const QDomNode first = content.firstChild();
@@ -425,12 +572,16 @@ void HistoryManager::parseFeed(const QDomDocument &document)
       if (b.contentType() == QLatin1String("html"))
         description.remove(emptyParagraph);
       b.setDescription(description);
-      b.setPublished(atomDate(textBelow(item, QStringLiteral("published")).trimmed()));
+      // "updated" is the date every entry has; "published" the first one.
+      QString date = textBelow(item, QStringLiteral("published")).trimmed();
+      if (date.isEmpty())
+        date = textBelow(item, QStringLiteral("updated")).trimmed();
+      b.setPublished(isoDate(date));
     } else {
       b.setTitle(textBelow(item, QStringLiteral("title")).simplified());
       if (b.title().isEmpty())
         continue;
-      b.setLocation(textBelow(item, QStringLiteral("link")).trimmed());
+      b.setLocation(rssLink(item));
       const QString category = textBelow(item, QStringLiteral("category"));
       b.setCategory(category.isEmpty() ? channel : category);
       QString description = QStringLiteral("<p>") + textBelow(item, QStringLiteral("description")) +

@@ -6,6 +6,7 @@
 // interface.  The host side offers providers a way to run command-line
 // programs.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,9 @@ public:
   // The lines the last command wrote, in order; empty before any command.
   virtual QStringList standardOutput() const = 0;
   virtual QStringList standardError() const = 0;
+  // The bytes the last command wrote to standard output, exactly as it
+  // wrote them (NUL-separated lists and file contents keep every byte).
+  virtual QByteArray standardOutputBytes() const = 0;
 };
 
 class SourceCodeControlSystemProviderInterface

@@ -15,14 +15,34 @@ namespace
 SourceCodeControlSystem *theSystem = nullptr;
 SourceCodeControlSystemProviderInterface *theInterface = nullptr;
 
-// Collects the lines of one command's two output streams.
+// Collects one command's two output streams as bytes; lines() splits them
+// as Process splits lines (at "\n", "\r\n" or a lone "\r").
 class CollectingProcess : public Process
 {
 public:
-  QStringList output, errors;
-  void outputLine(int kind, const char *text) override
+  CollectingProcess() { rawOutput = true; }
+  QByteArray output, errors;
+  void outputLine(int kind, const char *text) override { (kind == 1 ? output : errors) += QByteArray(text) + '\n'; }
+  void outputBytes(int kind, const char *data, size_t size) override
   {
-    (kind == 1 ? output : errors) << QString::fromLocal8Bit(text);
+    (kind == 1 ? output : errors).append(data, qsizetype(size));
+  }
+  static QStringList lines(const QByteArray &bytes)
+  {
+    QStringList result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c != '\n' && c != '\r')
+        continue;
+      result << QString::fromLocal8Bit(bytes.mid(start, i - start));
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+        ++i;
+      start = i + 1;
+    }
+    if (start < bytes.size())
+      result << QString::fromLocal8Bit(bytes.mid(start));
+    return result;
   }
 };
 } // namespace
@@ -171,6 +191,7 @@ int SourceCodeControlSystem::runCommand(const QStringList &arguments, const QStr
 {
   output_.clear();
   errors_.clear();
+  outputBytes_.clear();
   if (transcribing_) {
     if (!workingDirectory.isEmpty())
       transcript_ << QStringLiteral("cd ") + workingDirectory;
@@ -182,8 +203,9 @@ int SourceCodeControlSystem::runCommand(const QStringList &arguments, const QStr
     words << a.toLocal8Bit();
   const QByteArray directory = QFile::encodeName(workingDirectory);
   const int status = process.run(words, true, workingDirectory.isEmpty() ? nullptr : directory.constData(), true, true);
-  output_ = process.output;
-  errors_ = process.errors;
+  outputBytes_ = process.output;
+  output_ = CollectingProcess::lines(process.output);
+  errors_ = CollectingProcess::lines(process.errors);
   return status;
 }
 

@@ -67,6 +67,7 @@ public:
   int runCommand(const QStringList &arguments, const QString &workingDirectory) override;
   QStringList standardOutput() const override { return output_; }
   QStringList standardError() const override { return errors_; }
+  QByteArray standardOutputBytes() const override { return outputBytes_; }
   // The command lines run, "cd <dir>" before each one given a directory,
   // while transcribing is on.
   const QStringList &transcript() const { return transcript_; }
@@ -79,6 +80,7 @@ private:
   QList<PropertyClass *> classes_;
   Provider *current_ = nullptr;
   QStringList output_, errors_, transcript_;
+  QByteArray outputBytes_;
   bool transcribing_ = true;
   QString error_;
 };

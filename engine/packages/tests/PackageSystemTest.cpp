@@ -476,6 +476,43 @@ TEST_F(PackageSystemTest, CorruptArchiveFailsAndLeavesTheInstalledSetAsItWas)
   }
 }
 
+// An archive that cannot be read says so and names the member where the
+// reading broke off: an uncompressed archive cut inside its large member.
+TEST_F(PackageSystemTest, DamagedArchiveNamesTheMemberThatCannotBeRead)
+{
+  QByteArray big(100000, 0);
+  for (int i = 0; i < big.size(); ++i)
+    big[i] = char((i * 2654435761u) >> 13);
+  QJsonArray members;
+  auto add = [&members](const QString &name, const QByteArray &data) {
+    members.append(QJsonObject{{"name", name}, {"data", QString::fromLatin1(data.toHex())}, {"mode", 0100644},
+                               {"time", 1700000000}});
+  };
+  add("dmg_package.xml", description("dmg", "1.0"));
+  add("a.txt", "small");
+  add("big.bin", big);
+  add("z.txt", "last");
+  const QString whole = dir.path() + "/dmg.kqq";
+  forgeArchive("plain", whole, QJsonObject{{"prefix", ""}, {"members", members}});
+  const QByteArray bytes = readAll(whole);
+  ASSERT_GT(bytes.size(), big.size());
+  // The archive reads whole: it is the member layout the cut relies on.
+  const QJsonArray listed = listArchive(whole)["members"].toArray();
+  ASSERT_EQ(listed.size(), 4);
+  EXPECT_EQ(listed[2].toObject()["name"].toString(), "big.bin");
+  const QString cut = dir.path() + "/cut.kqq";
+  writeAll(cut, bytes.left(bytes.size() * 6 / 10));
+  QString name;
+  user.headings.clear();
+  EXPECT_FALSE(system->installPackage(cut, name, false));
+  EXPECT_EQ(user.headings, QStringList{"Installation failed"});
+  EXPECT_NE(user.lastText.indexOf("the archive cut.kqq is damaged: its member big.bin cannot be read"), -1)
+      << user.lastText.toStdString();
+  EXPECT_EQ(system->lastFailure(), user.lastText);
+  EXPECT_FALSE(QFileInfo::exists(packages + "/a.txt"));
+  EXPECT_FALSE(system->find("dmg"));
+}
+
 TEST_F(PackageSystemTest, ShippedRecordsAndForgedRecordsNeverBecomeDeleteTargets)
 {
   const QString victim = dir.path() + "/victim.txt";
@@ -592,6 +629,23 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   EXPECT_NE(finished[0].error.indexOf("gave up after 3 retries"), -1) << finished[0].error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target + "/file.bin.part"));
 
+  // Cancelled while it waits for a retry: it ends at once, as cancelled.
+  finished.clear();
+  manager.setRetryPolicy(3, 60000);
+  bool waiting = false;
+  QMetaObject::Connection watch = QObject::connect(&manager, &DownloadManager::progress, [&waiting](const DownloadInfo &i) {
+    waiting = waiting || !i.retry.isEmpty();
+  });
+  DownloadItem *pausing = manager.addDownload(url("close/file.bin"), target + "/c", nullptr, DownloadItem::Replace);
+  ASSERT_TRUE(waitFor([&] { return waiting; })) << "no retry was announced";
+  EXPECT_TRUE(pausing->status().startsWith("Retrying - retry 1 of 3 in 60 s: ")) << pausing->status().toStdString();
+  pausing->cancel();
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 1; })) << "the cancelled download never ended";
+  EXPECT_EQ(finished[0].error, "cancelled");
+  EXPECT_FALSE(QFileInfo::exists(target + "/c/file.bin.part"));
+  QObject::disconnect(watch);
+  manager.setRetryPolicy(3, 10);
+
   // A server that stalls half way: the stall ends the attempt, the resume
   // stalls again, and the download fails with a message.
   finished.clear();
@@ -603,10 +657,18 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
     d->setOptions(o);
     return d;
   });
+  QStringList retriesSeen;
+  QObject::connect(&manager, &DownloadManager::progress, [&retriesSeen](const DownloadInfo &i) {
+    if (!i.retry.isEmpty())
+      retriesSeen.append(i.retry);
+  });
   DownloadItem *stalled = manager.addDownload(url("stall/file.bin"), target + "/s", nullptr, 0);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_EQ(stalled->retries(), 1);
-  EXPECT_FALSE(finished[0].error.isEmpty());
+  // The message says what happened, and the retry was shown while it waited.
+  EXPECT_EQ(finished[0].error, "the server stopped sending (nothing received for 1.5 s) (gave up after 1 retries)");
+  EXPECT_EQ(retriesSeen, QStringList{"retry 1 of 1 in 0.01 s: the server stopped sending (nothing received for 1.5 s)"});
+  EXPECT_TRUE(finished[0].retry.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin"));
   EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin.part"));
   manager.setDownloaderFactory(nullptr);
@@ -630,6 +692,21 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   EXPECT_TRUE(manager.items().isEmpty());
   EXPECT_TRUE(manager.historyEntries().isEmpty());
   EXPECT_EQ(DownloadManager::fileNameFor(QUrl("http://h/feed?x=1"), true).contains(QRegularExpression("[/:?]")), false);
+}
+
+// With the defaults a server that stops sending on every attempt is given
+// up within a minute: every attempt waits out the stall bound, and the
+// pauses between them double.
+TEST(DownloadDefaults, ASilentServerIsGivenUpWithinAMinute)
+{
+  DownloadManager manager;
+  const int stall = QHttpDownloader::Options().stallTimeoutMilliseconds;
+  qint64 worst = qint64(manager.maxRetries() + 1) * stall;
+  for (int retry = 0; retry < manager.maxRetries(); ++retry)
+    worst += manager.retryDelay(retry);
+  EXPECT_LT(worst, 60000);
+  EXPECT_GE(manager.maxRetries(), 1);
+  EXPECT_GE(stall, 5000) << "a slow server still gets time to answer";
 }
 
 TEST_F(PackageSystemTest, PlainSourceOnTheStandardPortIsTriedOverHttpsFirst)
@@ -973,6 +1050,23 @@ TEST_F(PackageSystemTest, HeadlessRunInstallsUpdatesAndRemovesThroughTheActions)
       << result.toStdString();
   EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
   EXPECT_TRUE(system->find("app")->isInstalled());
+  // The refused file is not kept where the next run would find it.
+  EXPECT_FALSE(QFileInfo::exists(system->downloadDirectory() + "/app.kqq"));
+
+  // A served file with its own digest that cannot be read: the row says
+  // the archive is damaged and where.
+  writeAll(dir.path() + "/app-cut.kqq", readAll(app2).left(int(readAll(app2).size() / 2)));
+  serve(dir.path() + "/app-cut.kqq", "2.0", sha(dir.path() + "/app-cut.kqq"));
+  ASSERT_TRUE(refresh());
+  result = runActions([&] { actions.update(actions.rows()); });
+  EXPECT_NE(result.indexOf("app package : <font color=\"#ff0000\"><b>ERROR</b> - Package check failed (the archive "
+                           "app.kqq is damaged"),
+            -1)
+      << result.toStdString();
+  // The installed version stays, and the refused file is gone.
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
+  EXPECT_TRUE(system->find("app")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(system->downloadDirectory() + "/app.kqq"));
 
   serve(app2, "2.0", sha(app2));
   ASSERT_TRUE(refresh());

@@ -255,6 +255,7 @@ TEST_F(DownloaderTest, EarlyCloseStallWrongRangeAndMissingFileAreErrors)
   EXPECT_TRUE(stalled.completed);
   EXPECT_TRUE(stalled.error);
   EXPECT_LT(stalled.milliseconds, 15000);
+  EXPECT_EQ(stalled.errorText, "the server stopped sending (nothing received for 2 s)");
 
   Transfer wrong = fetch(downloader, url("wrong/payload.bin"), 1000, payload.left(1000));
   EXPECT_TRUE(wrong.error);
@@ -268,6 +269,7 @@ TEST_F(DownloaderTest, EarlyCloseStallWrongRangeAndMissingFileAreErrors)
   Transfer refused = fetch(downloader, QUrl("http://127.0.0.1:1/x"), 0);
   EXPECT_TRUE(refused.completed);
   EXPECT_TRUE(refused.error);
+  EXPECT_EQ(refused.errorText.indexOf("stopped sending"), -1) << refused.errorText.toStdString();
 }
 
 TEST_F(DownloaderTest, ProxySeesTheAbsoluteUrlAndTheTargetHost)

@@ -207,5 +207,8 @@ bool ForthCell::equals(const ForthCell &a, const ForthCell &b)
     return a.integer == b.integer;
   if (a.kind == DataAddress && b.kind == DataAddress)
     return a.space == b.space && a.index() == b.index();
+  // Execution tokens are equal when they name the same word.
+  if (a.kind == CodeAddress && b.kind == CodeAddress)
+    return a.code == b.code;
   return false;
 }

@@ -72,6 +72,15 @@ void pushFrame(ForthInterpreter &f, const LoopFrame &frame)
 
 void PPostponeRun::execute(ForthInterpreter &f, pcode *)
 {
+  // A later DOES> of the same defining word replaces the does-part the
+  // created word already calls instead of calling both in turn.
+  if (dynamic_cast<PDoesChild *>(target) && f.currentDefinition) {
+    PCall *last = dynamic_cast<PCall *>(f.currentDefinition->bodyLast);
+    if (last && dynamic_cast<PDoesChild *>(last->target)) {
+      last->retarget(target);
+      return;
+    }
+  }
   if (target->isImmediate())
     f.runCode(target);
   else
@@ -98,12 +107,14 @@ void PQuestionDoRun::execute(ForthInterpreter &f, pcode *next)
 
 void PLoopRun::execute(ForthInterpreter &f, pcode *)
 {
-  LoopFrame frame = popFrame(f);
+  if (f.loopStack.empty())
+    throw ForthException(-1, QStringLiteral("loop stack underflow"));
+  LoopFrame &frame = f.loopStack.back();
   frame.index = qint64(quint64(frame.index) + 1);
-  if (frame.index < frame.limit) {
-    f.loopStack.push_back(frame);
+  if (frame.index < frame.limit)
     f.ip = frame.start;
-  }
+  else
+    f.loopStack.pop_back();
 }
 
 void PPlusLoopRun::execute(ForthInterpreter &f, pcode *)
@@ -130,9 +141,12 @@ void PIRun::execute(ForthInterpreter &f, pcode *)
   f.pushInteger(f.loopStack.back().index);
 }
 
-void PJRun::execute(ForthInterpreter &, pcode *)
+// The index of the loop around the innermost one.
+void PJRun::execute(ForthInterpreter &f, pcode *)
 {
-  throw ForthException(-267);
+  if (f.loopStack.size() < 2)
+    throw ForthException(-1, QStringLiteral("loop stack underflow"));
+  f.pushInteger(f.loopStack[f.loopStack.size() - 2].index);
 }
 
 FORTH_WORD(PColon)

@@ -1,6 +1,8 @@
 // Stack, arithmetic, comparison and memory words.
 #include "ForthWordSupport.h"
 
+#include <utility>
+
 namespace {
 ForthCell flag(bool value)
 {
@@ -26,6 +28,11 @@ ForthException unimplemented()
 
 FORTH_WORD(PDup)
 {
+  // The stack never moves: the top can be pushed as it stands.
+  if (f.dataStack.depth() >= 1) {
+    f.dataStack.push(f.dataStack.top(0));
+    return;
+  }
   ForthCell x = f.dataStack.pop();
   f.push(x);
   f.push(x);
@@ -36,6 +43,10 @@ FORTH_WORD(PDrop)
 }
 FORTH_WORD(PSwap)
 {
+  if (f.dataStack.depth() >= 2) {
+    std::swap(f.dataStack.top(0), f.dataStack.top(1));
+    return;
+  }
   ForthCell b = f.dataStack.pop();
   ForthCell a = f.dataStack.pop();
   f.push(b);
@@ -43,8 +54,7 @@ FORTH_WORD(PSwap)
 }
 FORTH_WORD(POver)
 {
-  ForthCell x = f.dataStack.pick(1);
-  f.push(x);
+  f.push(f.dataStack.pick(1));
 }
 FORTH_WORD(PRot)
 {
@@ -171,8 +181,28 @@ FORTH_WORD(PRoll)
     f.push(expression);                                                                                                \
   }
 
-BINARY_WORD(PPlus, ForthCell::add(a, b))
-BINARY_WORD(PMinus, ForthCell::subtract(a, b))
+// The same for two integers on the stack, worked in place; any other pair
+// goes the general way.
+#define INTEGER_BINARY_WORD(Class, integerExpression, expression)                                                      \
+  FORTH_WORD(Class)                                                                                                    \
+  {                                                                                                                    \
+    if (f.dataStack.depth() >= 2) {                                                                                    \
+      ForthCell &y = f.dataStack.top(0);                                                                               \
+      ForthCell &x = f.dataStack.top(1);                                                                               \
+      if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {                                              \
+        const qint64 a = x.integer, b = y.integer;                                                                     \
+        x.integer = (integerExpression);                                                                               \
+        f.dataStack.drop();                                                                                            \
+        return;                                                                                                        \
+      }                                                                                                                \
+    }                                                                                                                  \
+    ForthCell b = f.dataStack.pop();                                                                                   \
+    ForthCell a = f.dataStack.pop();                                                                                   \
+    f.push(expression);                                                                                                \
+  }
+
+INTEGER_BINARY_WORD(PPlus, qint64(quint64(a) + quint64(b)), ForthCell::add(a, b))
+INTEGER_BINARY_WORD(PMinus, qint64(quint64(a) - quint64(b)), ForthCell::subtract(a, b))
 BINARY_WORD(PStar, ForthCell::multiply(a, b))
 BINARY_WORD(PSlash, ForthCell::divide(a, b))
 BINARY_WORD(PMod, ForthCell::remainder(a, b))
@@ -181,10 +211,10 @@ BINARY_WORD(POr, ForthCell::bitOr(a, b))
 BINARY_WORD(PXor, ForthCell::bitXor(a, b))
 BINARY_WORD(PMin, ForthCell::greaterThan(a, b) ? b : a)
 BINARY_WORD(PMax, ForthCell::lessThan(a, b) ? b : a)
-BINARY_WORD(PEquals, flag(ForthCell::equals(a, b)))
+INTEGER_BINARY_WORD(PEquals, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
 BINARY_WORD(PNotEquals, flag(ForthCell::notEquals(a, b)))
-BINARY_WORD(PLessThan, flag(ForthCell::lessThan(a, b)))
-BINARY_WORD(PGreaterThan, flag(ForthCell::greaterThan(a, b)))
+INTEGER_BINARY_WORD(PLessThan, (a < b) ? 1 : 0, flag(ForthCell::lessThan(a, b)))
+INTEGER_BINARY_WORD(PGreaterThan, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
 BINARY_WORD(PGreaterEqual, flag(ForthCell::greaterOrEqual(a, b)))
 BINARY_WORD(PUGreaterThan, flag(quint64(a.asInteger()) > quint64(b.asInteger())))
 
@@ -217,10 +247,18 @@ FORTH_WORD(PStarSlashMod)
 }
 FORTH_WORD(POnePlus)
 {
+  if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
+    f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) + 1);
+    return;
+  }
   f.push(ForthCell::add(f.dataStack.pop(), one()));
 }
 FORTH_WORD(POneMinus)
 {
+  if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
+    f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) - 1);
+    return;
+  }
   f.push(ForthCell::subtract(f.dataStack.pop(), one()));
 }
 FORTH_WORD(PTwoStar)
@@ -291,10 +329,33 @@ FORTH_WORD(PULessThan)
 }
 FORTH_WORD(PFetch)
 {
+  if (f.dataStack.depth() >= 1) {
+    const ForthCell &address = f.dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      // Taken off first, as pop would, so that a failed fetch consumes it.
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      f.dataStack.drop();
+      f.dataStack.push(space->fetchCell(index));
+      return;
+    }
+  }
   f.push(ForthCell::fetch(f.dataStack.pop()));
 }
 FORTH_WORD(PStore)
 {
+  if (f.dataStack.depth() >= 2) {
+    const ForthCell &address = f.dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      // Both are taken off first (the cells stay where they are until the
+      // next push), so that a failed store consumes them as pop would.
+      const ForthCell &value = f.dataStack.top(1);
+      f.dataStack.drop();
+      f.dataStack.drop();
+      address.space->storeCell(address.index(), value);
+      return;
+    }
+  }
   ForthCell a = f.dataStack.pop();
   ForthCell x = f.dataStack.pop();
   ForthCell::store(a, x);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +68,14 @@ QString ForthInterpreter::locationText() const
 
 // ---- Inner interpreter and compilation ----
 
+void ForthInterpreter::stepLimitReached()
+{
+  if (stepLimit && steps > stepLimit)
+    throw ForthException(-28, QStringLiteral("run stopped after %1 steps").arg(stepLimit));
+  if (keepRunning && (steps & 1023) == 0 && !keepRunning())
+    throw ForthException(-28);
+}
+
 void ForthInterpreter::runCode(pcode *start)
 {
   ForthArena::Scope scope(&arena);
@@ -74,17 +83,32 @@ void ForthInterpreter::runCode(pcode *start)
   pcode *saved = ip;
   pcode *element = start;
   while (element) {
-    ++steps;
-    if (stepLimit && steps > stepLimit)
-      throw ForthException(-28, QStringLiteral("run stopped after %1 steps").arg(stepLimit));
-    if (keepRunning && (steps & 1023) == 0 && !keepRunning())
-      throw ForthException(-28);
+    countStep();
     pcode *following = element->next;
     ip = following;
     element->execute(*this, following);
     element = ip;
   }
   ip = saved;
+}
+
+pcode *ForthInterpreter::callElement(pcode *header)
+{
+  // A built-in word's primitive runs alike in any code list: it is
+  // compiled in place of a call of its header.
+  PCFA *h = dynamic_cast<PCFA *>(header);
+  if (h && h->makeElement && typeid(*h) == typeid(PColonChild)) {
+    pcode *element = h->makeElement();
+    element->name = h->name;
+    return element;
+  }
+  // A constant never changes: its value is compiled as a literal.
+  if (h && typeid(*h) == typeid(PConstantChild)) {
+    pcode *element = new PLiteralChild(static_cast<PConstantChild *>(h)->value);
+    element->name = h->name;
+    return element;
+  }
+  return new PCall(header);
 }
 
 void ForthInterpreter::compile(pcode *element)
@@ -158,6 +182,8 @@ QString ForthInterpreter::interpret()
   try {
     if (source && source->overlong)
       throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(source->lineLimit));
+    if (skipFlags && interpretDepth == 1 && dynamic_cast<StringSource *>(source))
+      skipConditional(skipFlags, skipNesting);
     for (;;) {
       QString word = parseWord(' ', true, false);
       if (word.isEmpty()) {
@@ -168,7 +194,7 @@ QString ForthInterpreter::interpret()
       pcode *header = lookUp(word);
       if (header) {
         if (state != 0 && !header->isImmediate())
-          compile(new PCall(header));
+          compile(callElement(header));
         else
           runCode(header);
         continue;
@@ -186,6 +212,7 @@ QString ForthInterpreter::interpret()
     if (messages)
       messages->printError(locationText() + result);
     state = 0;
+    skipFlags = 0;
     currentDefinition = nullptr;
     localsWordList = nullptr;
     controlStack.depth = 0;
@@ -250,15 +277,22 @@ QString ForthInterpreter::parseTo(char delimiter)
   return text;
 }
 
-void ForthInterpreter::skipConditional(int flags)
+void ForthInterpreter::skipConditional(int flags, int nesting)
 {
-  int nesting = 0;
+  skipFlags = 0;
   for (;;) {
     QString word = parseWord(' ', false, false);
     if (word.isEmpty()) {
-      if (!refillSource())
-        throw ForthException(-1, QStringLiteral("[IF] has no matching [THEN]"));
-      continue;
+      if (refillSource())
+        continue;
+      // Console input comes one line at a time: the skipping goes on with
+      // the next line the user enters.
+      if (dynamic_cast<StringSource *>(source) && !source->overlong) {
+        skipFlags = flags;
+        skipNesting = nesting;
+        return;
+      }
+      throw ForthException(-1, QStringLiteral("[IF] has no matching [THEN]"));
     }
     if (word == QLatin1String("\\")) {
       toIn = source->buffer.size();

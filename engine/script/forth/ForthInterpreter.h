@@ -57,13 +57,25 @@ public:
   QString interpret();
   QString parseWord(char delimiter, bool recordPosition, bool keepCase);
   QString parseTo(char delimiter);
-  void skipConditional(int flags);
+  // Skips input up to the matching [ELSE] (flags bit 2) or [THEN] (bit 1).
+  void skipConditional(int flags, int nesting = 0);
   bool refillSource();
   ForthCell convertNumber(const QString &word);
 
   // Inner interpreter and compilation.
   void runCode(pcode *start);
+  // Counts one code element run against the step limit and polls
+  // keepRunning every 1024 elements.
+  void countStep()
+  {
+    ++steps;
+    if (stepLimit || ((steps & 1023) == 0 && keepRunning))
+      stepLimitReached();
+  }
+  void stepLimitReached();
   void compile(pcode *element);
+  // What a definition compiles for a word that is not immediate.
+  pcode *callElement(pcode *header);
   void requireCompiling();
   void requireOpenDefinition();
   void endDefinition();
@@ -99,10 +111,10 @@ public:
   void allot(qint64 n);
 
   // Helpers of the words.
-  qint64 popInteger() { return dataStack.pop().asInteger(); }
+  qint64 popInteger() { return dataStack.popInteger(); }
   QString popString() { return dataStack.pop().asString(); }
   void push(const ForthCell &c) { dataStack.push(c); }
-  void pushInteger(qint64 v) { dataStack.push(ForthCell::fromInteger(v)); }
+  void pushInteger(qint64 v) { dataStack.pushInteger(v); }
   void output(const QString &text);
   void checkString(const QString &text) const;
   QString locationText() const;
@@ -147,5 +159,9 @@ public:
   qint64 steps = 0;
   int callDepth = 0;
   int interpretDepth = 0;
+  // A conditional skip that console input left open at the end of a line
+  // (its flags, 0 for none, and the [IF] nesting reached).
+  int skipFlags = 0;
+  int skipNesting = 0;
   WordList *localsTableEntry = nullptr;
 };

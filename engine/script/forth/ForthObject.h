@@ -17,21 +17,23 @@ public:
   ForthArena(const ForthArena &) = delete;
   ForthArena &operator=(const ForthArena &) = delete;
 
-  static ForthArena *active();
+  static ForthArena *active() { return current; }
   void adopt(ForthObject *object) { objects.push_back(object); }
 
   // Makes an arena the active one for the lifetime of the scope.
   class Scope
   {
   public:
-    explicit Scope(ForthArena *arena);
-    ~Scope();
+    explicit Scope(ForthArena *arena) : previous(current) { current = arena; }
+    ~Scope() { current = previous; }
 
   private:
     ForthArena *previous;
   };
 
 private:
+  // The active arena of the thread.
+  static inline thread_local ForthArena *current = nullptr;
   std::vector<ForthObject *> objects;
 };
 

@@ -200,12 +200,12 @@ const ForthWordInfo builtinWords[] = {
   {"STRING-ARG", false, false},
 };
 
-pcode *makeBuiltin(const char *name)
+pcode *(*builtinFactory(const char *name))()
 {
   for (const ForthWordFactory *table : {forthCoreFactories, forthControlFactories, forthDictionaryFactories, forthTextFactories})
     for (const ForthWordFactory *w = table; w->name; w++)
       if (std::strcmp(w->name, name) == 0)
-        return w->make();
+        return w->make;
   return nullptr;
 }
 } // namespace
@@ -230,10 +230,11 @@ void ForthInterpreter::registerWords()
       definePrivateConstant(name, ForthCell::fromInteger(name == QLatin1String("TRUE") ? -1 : 0));
       continue;
     }
-    pcode *primitive = makeBuiltin(w.name);
-    if (!primitive)
+    pcode *(*make)() = builtinFactory(w.name);
+    if (!make)
       throw ForthException(-267, name);
-    PCFA *header = defineBuiltin(primitive, name, w.immediate);
+    PCFA *header = defineBuiltin(make(), name, w.immediate);
+    header->makeElement = make;
     if (i == 0) {
       forthWordList->vocabularyWord = header;
       header->vocabulary = header;

@@ -20,15 +20,49 @@ public:
   {
     if (count == Size)
       throw ForthException(-4);
-    cells[count++] = cell;
+    ForthCell &slot = cells[count++];
+    if (cell.string.isNull() && slot.string.isNull()) {
+      // No string on either side: the plain fields are the whole cell.
+      slot.space = cell.space;
+      slot.integer = cell.integer;
+      slot.real = cell.real;
+      slot.code = cell.code;
+      slot.kind = cell.kind;
+    } else {
+      slot = cell;
+    }
   }
   ForthCell pop()
   {
     if (count == 0)
       throw ForthException(-3);
-    ForthCell cell = std::move(cells[--count]);
-    cells[count] = ForthCell();
-    return cell;
+    // The cell left behind is moved from: it holds no string any more,
+    // and nothing reads a cell above the top.
+    return std::move(cells[--count]);
+  }
+  // The cell n below the top (0: the top itself), for words that work in
+  // place; the caller checks the depth.
+  ForthCell &top(int n) { return cells[count - 1 - n]; }
+  void drop() { --count; }
+  // push and pop for integers, without building a cell.
+  void pushInteger(qint64 value)
+  {
+    if (count == Size)
+      throw ForthException(-4);
+    ForthCell &cell = cells[count++];
+    if (!cell.string.isNull())
+      cell.string = QString();
+    cell.kind = ForthCell::Integer;
+    cell.integer = value;
+  }
+  qint64 popInteger()
+  {
+    if (count == 0)
+      throw ForthException(-3);
+    ForthCell &cell = cells[--count];
+    if (cell.kind == ForthCell::Integer)
+      return cell.integer;
+    return ForthCell(std::move(cell)).asInteger();
   }
   const ForthCell &pick(qint64 n) const
   {
@@ -44,8 +78,8 @@ public:
       d = 0;
     while (count > d)
       cells[--count] = ForthCell();
-    if (d > count)
-      count = d;
+    while (count < d && count < Size)
+      cells[count++] = ForthCell();
   }
 
 private:

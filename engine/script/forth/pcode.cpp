@@ -3,6 +3,8 @@
 #include "ForthInterpreter.h"
 #include "MethodWrapper.h"
 
+#include <typeinfo>
+
 void pcode::execute(ForthInterpreter &, pcode *)
 {
   throw ForthException(-265, name);
@@ -116,18 +118,62 @@ void Unwrapper::execute(ForthInterpreter &, pcode *)
 
 void PCall::execute(ForthInterpreter &f, pcode *)
 {
+  // A colon definition without locals runs its body at once: the step its
+  // header would take in a code list of its own is counted all the same.
+  if (colon && static_cast<PCFA *>(target)->localCount == 0) {
+    f.countStep();
+    pcode *first = static_cast<PCFA *>(target)->bodyFirst;
+    if (!first)
+      return; // an empty definition
+    if (!first->next) {
+      // A body of one element (every built-in word's) runs in place, as
+      // a code list of its own would run it.
+      f.countStep();
+      // Counted against the nesting bound like every code list run.
+      struct Nesting
+      {
+        ForthInterpreter &f;
+        explicit Nesting(ForthInterpreter &f) : f(f)
+        {
+          if (f.callDepth >= ForthInterpreter::CallDepthLimit)
+            throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(ForthInterpreter::CallDepthLimit)));
+          f.callDepth++;
+        }
+        ~Nesting() { f.callDepth--; }
+      } nesting(f);
+      pcode *saved = f.ip;
+      f.ip = nullptr;
+      first->execute(f, nullptr);
+      pcode *jump = f.ip;
+      f.ip = saved;
+      if (jump)
+        f.runCode(jump);
+      return;
+    }
+    f.runCode(first);
+    return;
+  }
   f.runCode(target);
 }
 
+bool PCall::isColon(pcode *target)
+{
+  if (!target)
+    return false;
+  const std::type_info &type = typeid(*target);
+  return type == typeid(PColonChild) || type == typeid(PColonNonameChild) || type == typeid(PDoesChild);
+}
+
+// A branch goes on after its label: a label does nothing when it runs.
 void PBranch::execute(ForthInterpreter &f, pcode *)
 {
-  f.ip = target;
+  f.ip = target->next;
 }
 
 void PZBranch::execute(ForthInterpreter &f, pcode *)
 {
   if (f.popInteger() == 0)
-    f.ip = target;
+    f.ip = target->next;
 }
 
 void PLiteralChild::execute(ForthInterpreter &f, pcode *)

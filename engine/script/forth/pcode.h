@@ -60,6 +60,9 @@ public:
   PCFA *storeMethodHeader = nullptr;
   pcode *vocabulary = nullptr;
   bool sealed = false;
+  // Of a built-in word: makes its primitive afresh, so that a definition
+  // can run the word in its own code list instead of calling the header.
+  pcode *(*makeElement)() = nullptr;
 };
 
 class PColonChild : public PCFA
@@ -113,9 +116,21 @@ public:
 class PCall : public pcode
 {
 public:
-  explicit PCall(pcode *target) : target(target) {}
+  explicit PCall(pcode *target) : target(target), colon(isColon(target)) {}
   void execute(ForthInterpreter &f, pcode *next) override;
+  // Sets another target of the same kind (a later DOES> part).
+  void retarget(pcode *newTarget)
+  {
+    target = newTarget;
+    colon = isColon(newTarget);
+  }
   pcode *target;
+
+private:
+  // A colon definition (or a :NONAME or DOES> part) whose header adds
+  // nothing to running its body.
+  static bool isColon(pcode *target);
+  bool colon;
 };
 
 class PBranch : public pcode

@@ -6,6 +6,7 @@
 #include "SourceCodeControlInterface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -78,6 +79,7 @@ protected:
     const QStringList command = QStringList{program_} + arguments;
     lastCommand_ = command.join(QLatin1Char(' '));
     output_.clear();
+    outputBytes_.clear();
     if (!host_) {
       lastOutput_ = QStringLiteral("no host to run commands");
       operationFailed_ = true;
@@ -85,6 +87,7 @@ protected:
     }
     const int status = host_->runCommand(command, directory.isEmpty() ? root_ : directory);
     output_ = host_->standardOutput();
+    outputBytes_ = host_->standardOutputBytes();
     lastOutput_ = (output_ + host_->standardError()).join(QLatin1Char('\n'));
     if (status != 0)
       operationFailed_ = true;
@@ -95,15 +98,28 @@ protected:
   {
     return repositoryPath.isEmpty() ? QStringLiteral(".") : repositoryPath;
   }
-  // Writes the command's output lines to a file, each ended by a line feed.
+  // Writes the command's output to a file, byte for byte.
   bool writeOutput(const QString &localFile)
   {
     QFile file(localFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return false;
-    for (const QString &line : std::as_const(output_))
-      file.write(line.toLocal8Bit() + '\n');
-    return file.flush();
+    return file.write(outputBytes_) == outputBytes_.size() && file.flush();
+  }
+  // The fields of NUL-separated output (as `-z` options write it), each a
+  // file name as the file system spells it; no empty field after the last NUL.
+  QStringList nulFields() const
+  {
+    QStringList fields;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < outputBytes_.size(); ++i)
+      if (outputBytes_[i] == '\0') {
+        fields << QFile::decodeName(outputBytes_.mid(start, i - start));
+        start = i + 1;
+      }
+    if (start < outputBytes_.size())
+      fields << QFile::decodeName(outputBytes_.mid(start));
+    return fields;
   }
 
   SourceCodeControlSystemProviderInterfaceHelpers *host_ = nullptr;
@@ -111,6 +127,7 @@ protected:
   QString root_;
   QString subDirectory_;
   QStringList output_;
+  QByteArray outputBytes_;
   QStringList names_;
   QString lastCommand_, lastOutput_;
   bool operationFailed_ = false;

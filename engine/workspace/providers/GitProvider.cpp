@@ -42,26 +42,29 @@ public:
       records << r;
       return records.last();
     };
-    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("ls-files"),
-              QStringLiteral("--"), path}))
+    // Names are read NUL-separated (-z): unquoted, whatever they hold.
+    if (!run({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--"), path}))
       return 1;
-    for (const QString &file : std::as_const(output_))
+    for (const QString &file : nulFields())
       if (!file.isEmpty())
         record(file).flags |= SourceControlFlags::Reported;
-    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("status"),
-              QStringLiteral("--porcelain=v1"), QStringLiteral("--untracked-files=all"), QStringLiteral("--"), path}))
+    if (!run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+              QStringLiteral("--untracked-files=all"), QStringLiteral("--"), path}))
       return 1;
-    for (const QString &line : std::as_const(output_)) {
+    // "XY <name>", and for a rename or copy the original name as the next field.
+    const QStringList fields = nulFields();
+    for (int i = 0; i < fields.size(); ++i) {
+      const QString &line = fields.at(i);
       if (line.size() < 4)
         continue;
       const QChar x = line.at(0), y = line.at(1);
-      QString file = line.mid(3);
+      const QString file = line.mid(3);
       QString from;
-      const int arrow = file.indexOf(QLatin1String(" -> "));
-      if (arrow >= 0) {
-        from = file.left(arrow);
-        file = file.mid(arrow + 4);
-      }
+      if ((x == QLatin1Char('R') || x == QLatin1Char('C') || y == QLatin1Char('R') || y == QLatin1Char('C')) &&
+          i + 1 < fields.size())
+        from = fields.at(++i);
+      if (x == QLatin1Char('C') || y == QLatin1Char('C'))
+        from.clear(); // a copy leaves its original in place
       const QString code = QString(x) + y;
       SourceCodeControlStatus &r = record(file);
       r.providerStatus = code;
@@ -126,56 +129,19 @@ protected:
   bool listRepository(const QString &relative, bool directoriesOnly, QStringList &names) override
   {
     const QString tree = relative.isEmpty() ? QStringLiteral("HEAD^{tree}") : QStringLiteral("HEAD:") + relative;
-    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("ls-tree"), tree}))
+    if (!run({QStringLiteral("ls-tree"), QStringLiteral("-z"), tree}))
       return false;
-    // "<mode> <type> <object>\t<name>", the name C-quoted when it holds
-    // a quote, a backslash or a control character.
-    for (const QString &entry : std::as_const(output_)) {
+    // "<mode> <type> <object>\t<name>", one entry per NUL-ended field.
+    for (const QString &entry : nulFields()) {
       const int tab = entry.indexOf(QLatin1Char('\t'));
       if (tab < 0)
         continue;
       const QString type = entry.section(QLatin1Char(' '), 1, 1);
       const bool directory = type == QLatin1String("tree");
       if (directory == directoriesOnly && (directory || type == QLatin1String("blob")))
-        names << unquoted(entry.mid(tab + 1));
+        names << entry.mid(tab + 1);
     }
     return true;
-  }
-
-  // A name as git quotes it: "..." with C escapes, octal bytes of UTF-8.
-  static QString unquoted(const QString &name)
-  {
-    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
-      return name;
-    const QByteArray text = name.mid(1, name.size() - 2).toUtf8();
-    QByteArray bytes;
-    for (int i = 0; i < text.size(); ++i) {
-      char c = text[i];
-      if (c != '\\' || i + 1 >= text.size()) {
-        bytes += c;
-        continue;
-      }
-      c = text[++i];
-      if (c >= '0' && c <= '7') {
-        int value = 0;
-        for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n, ++i)
-          value = value * 8 + (text[i] - '0');
-        --i;
-        bytes += char(value);
-        continue;
-      }
-      switch (c) {
-      case 'a': bytes += '\a'; break;
-      case 'b': bytes += '\b'; break;
-      case 'f': bytes += '\f'; break;
-      case 'n': bytes += '\n'; break;
-      case 'r': bytes += '\r'; break;
-      case 't': bytes += '\t'; break;
-      case 'v': bytes += '\v'; break;
-      default: bytes += c; break;
-      }
-    }
-    return QString::fromUtf8(bytes);
   }
 
   bool createDirectory(const QString &, const QString &) override

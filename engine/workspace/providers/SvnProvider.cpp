@@ -30,10 +30,10 @@ public:
   int queryStatus(const QString &repositoryPath, QList<SourceCodeControlStatus> &records) override
   {
     if (!run({QStringLiteral("status"), QStringLiteral("-v"), QStringLiteral("--xml"), QStringLiteral("--"),
-              pathArgument(repositoryPath)}))
+              workingCopyPath(repositoryPath)}))
       return 1;
     QDomDocument document;
-    if (!document.setContent(output_.join(QLatin1Char('\n'))))
+    if (!document.setContent(outputBytes_))
       return 2;
     const QDomNodeList entries = document.elementsByTagName(QStringLiteral("entry"));
     for (int i = 0; i < entries.size(); ++i) {
@@ -74,32 +74,32 @@ public:
     return 0;
   }
 
-  bool add(const QString &p) override { return run({QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
-  bool update(const QString &p) override { return run({QStringLiteral("update"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool add(const QString &p) override { return run({QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--"), workingCopyPath(p)}); }
+  bool update(const QString &p) override { return run({QStringLiteral("update"), QStringLiteral("-q"), QStringLiteral("--"), workingCopyPath(p)}); }
   bool getFile(const QString &p, const QString &localFile, const QString &revision) override
   {
     QStringList arguments{QStringLiteral("cat")};
     if (!revision.isEmpty())
       arguments << QStringLiteral("-r") << revision;
-    arguments << QStringLiteral("--") << pathArgument(p);
+    arguments << QStringLiteral("--") << workingCopyPath(p);
     return run(arguments) && writeOutput(localFile);
   }
-  bool revert(const QString &p) override { return run({QStringLiteral("revert"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool revert(const QString &p) override { return run({QStringLiteral("revert"), QStringLiteral("-q"), QStringLiteral("--"), workingCopyPath(p)}); }
   bool lock(const QString &p, const QString &comment) override
   {
-    return run({QStringLiteral("lock"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), pathArgument(p)});
+    return run({QStringLiteral("lock"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), workingCopyPath(p)});
   }
-  bool unlock(const QString &p) override { return run({QStringLiteral("unlock"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool unlock(const QString &p) override { return run({QStringLiteral("unlock"), QStringLiteral("-q"), QStringLiteral("--"), workingCopyPath(p)}); }
   bool resolved(const QString &p) override
   {
     return run({QStringLiteral("resolve"), QStringLiteral("-q"), QStringLiteral("--accept"), QStringLiteral("working"),
-                QStringLiteral("--"), pathArgument(p)});
+                QStringLiteral("--"), workingCopyPath(p)});
   }
   bool commit(const QString &p, const QString &comment) override
   {
-    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), pathArgument(p)});
+    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), workingCopyPath(p)});
   }
-  bool remove(const QString &p) override { return run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool remove(const QString &p) override { return run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), workingCopyPath(p)}); }
 
   bool createDirectory(const QString &repositoryPath, const QString &name) override
   {
@@ -125,7 +125,7 @@ protected:
     if (url.isEmpty() || !run({QStringLiteral("list"), QStringLiteral("--xml"), QStringLiteral("--"), url}))
       return false;
     QDomDocument document;
-    if (!document.setContent(outputText())) {
+    if (!document.setContent(outputBytes_)) {
       lastOutput_ = QStringLiteral("unreadable listing of ") + url;
       return false;
     }
@@ -140,6 +140,14 @@ protected:
   }
 
 private:
+  // A working-copy path as svn takes it: svn reads the text after the last
+  // "@" as a peg revision, so a name holding "@" gets an empty one ("@" at
+  // the end) and means the name itself.
+  static QString workingCopyPath(const QString &repositoryPath)
+  {
+    const QString path = pathArgument(repositoryPath);
+    return path.contains(QLatin1Char('@')) ? path + QLatin1Char('@') : path;
+  }
   // A path of the explorer relative to the working copy's root.
   QString relativeOf(const QString &repositoryPath) const
   {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimeZone>
 
 namespace {
 
@@ -38,28 +40,53 @@ QDomDocument document(const QByteArray &xml)
   return doc;
 }
 
+// A python3 with feedparser: Debian's, else the first on the path.
+QString referencePython()
+{
+  for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+    QProcess p;
+    p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import feedparser")});
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      return candidate;
+  }
+  return QString();
+}
+
+// The reference's lines for a feed file: title, link, UTC time.
+QStringList referenceEntries(const QString &python, const QString &path)
+{
+  QProcess p;
+  p.start(python, {QStringLiteral(WORKSPACE_TEST_DATA "/../feed_reference.py"), path});
+  EXPECT_TRUE(p.waitForFinished(60000)) << path.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  if (!lines.isEmpty())
+    lines.removeFirst(); // "reader ..."
+  return lines;
+}
+
+QString utcText(const QDateTime &t)
+{
+  return t.isValid() ? t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
+
 } // namespace
 
-// The titles, links and times of real-world shaped feeds are those a
-// reference reader (feedparser when installed, else xml.etree, with the
-// standard library's date readers) gives.
+// The titles, links and times of real-world shaped feeds are those
+// python3-feedparser gives: RSS and Atom, zones of every sign, links
+// relative to xml:base, alternate links among others, guids as links,
+// entries with only an "updated" date, titles written as HTML.
 TEST(FeedParser, AgreesWithTheReferenceReader)
 {
-  for (const char *name : {"embedded-news-rss2.xml", "toolchain-atom.xml"}) {
-    const QString path = QStringLiteral(WORKSPACE_TEST_DATA "/") + QLatin1String(name);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral(WORKSPACE_TEST_DATA "/../feed_reference.py"), path});
-    ASSERT_TRUE(python.waitForFinished(60000)) << name;
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                                Qt::SkipEmptyParts);
-    ASSERT_FALSE(lines.isEmpty());
-    std::cout << name << ": reference " << lines.takeFirst().toStdString() << std::endl;
-
+  const QString python = referencePython();
+  if (python.isEmpty())
+    GTEST_SKIP() << "needs python3-feedparser";
+  for (const char *name : {"embedded-news-rss2.xml", "toolchain-atom.xml", "relative-links-atom.xml",
+                           "permalinks-rss2.xml"}) {
+    const QStringList lines = referenceEntries(python, QStringLiteral(WORKSPACE_TEST_DATA "/") + QLatin1String(name));
+    ASSERT_FALSE(lines.isEmpty()) << name;
     HistoryManager m(QString(), 1);
-    QDomDocument doc = document(readData(QLatin1String(name)));
-    m.parseFeed(doc);
+    m.parseFeed(document(readData(QLatin1String(name))));
     // The store has no order of its own: match entries by title.
     ASSERT_EQ(m.count(), lines.size()) << name;
     for (const QString &line : lines) {
@@ -71,11 +98,82 @@ TEST(FeedParser, AgreesWithTheReferenceReader)
           continue;
         found = true;
         EXPECT_EQ(b.location(), f[1]) << name;
-        EXPECT_EQ(b.published().toString(Qt::ISODate), f[2]) << b.title().toStdString();
+        EXPECT_EQ(utcText(b.published()), f[2]) << b.title().toStdString();
+        // Shown in local time: the same instant.
+        EXPECT_EQ(b.published().timeSpec(), Qt::LocalTime) << b.title().toStdString();
       }
       EXPECT_TRUE(found) << name << ": " << f[0].toStdString();
     }
   }
+}
+
+// RSS and Atom date forms, each read as feedparser reads it: RFC 822 with
+// and without the day name, one-digit hours, no seconds, two-digit years,
+// named and numeric zones, ISO 8601 in pubDate, fractions of a second, and
+// texts that give no date.
+TEST(FeedParser, DateFormsAgreeWithTheReferenceReader)
+{
+  const QString python = referencePython();
+  if (python.isEmpty())
+    GTEST_SKIP() << "needs python3-feedparser";
+  const char *const rss[] = {
+    "Tue, 10 Jun 2003 04:00:00 GMT", "10 Jun 2003 04:00:00 GMT", "Tue, 10 Jun 2003 9:05:00 GMT",
+    "10 Jun 2003 9:05 +0200", "Tue, 10 Jun 2003 04:00:00 +0200", "Tue, 10 Jun 2003 04:00:00 -0730",
+    "10 Jun 03 04:00:00 EST", "Tue, 10 Jun 2003 04:00:00 PDT", "Tue, 10 June 2003 04:00:00 UT",
+    "Tue, 10 Jun 2003 04:00 GMT", "Wed, 31 Dec 2003 23:30:00 -0100", "Thu, 01 Jan 2004 00:30:00 +0100",
+    "2003-06-10T04:00:00+02:00", "2003-06-10T04:00:00Z", "2003-06-10T04:00:00", "2003-06-10",
+    "2003-06-10 04:00:00+0200", "2003-06-10T04:00:00.123+05:30", "10 Jun 2003",
+    "Tue, 99 Foo 2003 04:00:00 GMT", "Tue, 10 Jun 2003 04:00:00", "garbage", "Tue, 10 Jun 2003 24:00:00 GMT",
+    "Tue, 31 Feb 2003 04:00:00 GMT", "Tue, 10 Jun 2003 04:00:00 XYZ", "",
+  };
+  const char *const atom[] = {
+    "2026-12-20T09:12:33Z", "2026-12-18T21:05:00+01:00", "2026-12-18T21:05:00-03:30", "2026-12-18T21:05:00.5Z",
+    "2026-12-31T23:59:59-12:00", "2026-12-18t21:05:00z", "yesterday",
+  };
+  QTemporaryDir dir;
+  for (bool isAtom : {false, true}) {
+    QByteArray xml = isAtom ? "<feed xmlns='http://www.w3.org/2005/Atom'><title>d</title>" : "<rss version='2.0'><channel><title>d</title>";
+    QStringList forms;
+    for (const char *form : isAtom ? QList<const char *>(std::begin(atom), std::end(atom))
+                                   : QList<const char *>(std::begin(rss), std::end(rss))) {
+      const QByteArray title = "form " + QByteArray::number(forms.size());
+      forms << QString::fromLatin1(form);
+      xml += isAtom ? "<entry><title>" + title + "</title><link href='http://x/" + title.mid(5) + "'/><updated>" + form + "</updated></entry>"
+                    : "<item><title>" + title + "</title><link>http://x/" + title.mid(5) + "</link><pubDate>" + form + "</pubDate></item>";
+    }
+    xml += isAtom ? "</feed>" : "</channel></rss>";
+    const QString path = dir.filePath(isAtom ? "dates.atom" : "dates.rss");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    const QStringList lines = referenceEntries(python, path);
+    ASSERT_EQ(lines.size(), forms.size());
+    HistoryManager m(QString(), 1);
+    m.parseFeed(document(xml));
+    QMap<QString, QDateTime> ours;
+    for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(0), 9999))
+      ours.insert(b.title(), b.published());
+    int dated = 0;
+    for (const QString &line : lines) {
+      const QStringList f = line.split(QLatin1Char('\t'));
+      ASSERT_EQ(f.size(), 3);
+      const int n = f[0].mid(5).toInt();
+      EXPECT_EQ(utcText(ours.value(f[0])), f[2]) << "\"" << forms.value(n).toStdString() << "\"";
+      dated += f[2].isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(dated, isAtom ? 6 : 18);
+  }
+  // Feeds in different zones sort by the instant.
+  HistoryManager m(QString(), 1);
+  m.parseFeed(document("<rss><channel><item><title>later</title><link>a</link><pubDate>Tue, 10 Jun 2003 04:00:00 +0200</pubDate></item>"
+                       "<item><title>earlier</title><link>b</link><pubDate>Tue, 10 Jun 2003 03:00:00 +0300</pubDate></item>"
+                       "</channel></rss>"));
+  QMap<QString, QDateTime> byTitle;
+  for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(12, 1), 9999))
+    byTitle.insert(b.title(), b.published());
+  ASSERT_EQ(byTitle.size(), 2);
+  EXPECT_EQ(byTitle.value("earlier").secsTo(byTitle.value("later")), 7200); // 00:00 and 02:00 UTC
 }
 
 TEST(FeedParser, RssFields)
@@ -94,18 +192,18 @@ TEST(FeedParser, RssFields)
   EXPECT_EQ(gcc.category(), gcc.channel()); // no category: the channel
   EXPECT_EQ(gcc.title(), QStringLiteral("GCC 14 for arm-none-eabi: smaller <newlib> footprint"));
 
-  // Feed dates: the zone is not read; short and odd texts give no time.
+  // Feed dates keep their instant; odd texts give no time.
   HistoryManager d(QString(), 1);
   d.parseFeed(document("<rss><channel><item><title>a</title><link>l1</link>"
                        "<pubDate>Tue, 10 Jun 2003 04:00:00 GMT</pubDate></item>"
-                       "<item><title>b</title><link>l2</link><pubDate>10 Jun 2003</pubDate></item>"
+                       "<item><title>b</title><link>l2</link><pubDate>10 Jun 2003 04:00:00</pubDate></item>"
                        "<item><title>c</title><link>l3</link><pubDate>Tue, 99 Foo 2003 04:00:00 GMT</pubDate></item>"
                        "<item><title></title><link>skipped</link></item></channel></rss>"));
   ASSERT_EQ(d.count(), 3);
   for (const Bookmark &b : d.sortedBookmarks(HistoryGrouping(1), 9999)) {
     EXPECT_EQ(b.channel(), QStringLiteral("(No channel)"));
     if (b.title() == QLatin1String("a"))
-      EXPECT_EQ(b.published(), QDateTime(QDate(2003, 6, 10), QTime(4, 0)));
+      EXPECT_EQ(b.published(), QDateTime(QDate(2003, 6, 10), QTime(4, 0), Qt::UTC));
     else
       EXPECT_FALSE(b.published().isValid()) << b.title().toStdString();
   }
@@ -129,7 +227,7 @@ TEST(FeedParser, AtomFields)
       EXPECT_EQ(b.title(), QStringLiteral("A & B \u00b7 C &copy;"));
       EXPECT_EQ(b.description(), QStringLiteral("<p>&nbsp;</p>x")); // text keeps it
       EXPECT_EQ(b.contentType(), QStringLiteral("text"));
-      EXPECT_EQ(b.published(), QDateTime(QDate(2026, 12, 20), QTime(9, 12, 33)));
+      EXPECT_EQ(b.published(), QDateTime(QDate(2026, 12, 20), QTime(4, 12, 33), Qt::UTC));
     } else if (b.location() == QLatin1String("h2")) {
       EXPECT_EQ(b.description(), QStringLiteral("y"));
     } else {

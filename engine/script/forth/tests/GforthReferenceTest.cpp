@@ -137,6 +137,14 @@ const char *const agreedPrograms[] = {
   "5 3 XOR . 5 3 AND . 5 3 OR . 5 INVERT .",
   ": T 2 0 DO 3 0 DO I . LOOP LOOP ; T",
   ": T 1 2 3 >R >R >R R> R> R> . . . ; T",
+  // execution tokens compare as the words they name
+  ": GT1 123 ; : SAME = IF 1 ELSE 0 THEN . ; ' GT1 DUP SAME ' GT1 ' GT1 SAME ' GT1 ' DUP SAME",
+  // a second DOES> replaces the first for the word being defined
+  ": WEIRD: CREATE DOES> 1 + DOES> 2 + ; WEIRD: W1 ' W1 >BODY W1 SWAP - . W1 ' W1 >BODY - . W1 ' W1 >BODY - .",
+  ": TWO: CREATE , DOES> @ DOES> @ 10 * ; 7 TWO: T7 T7 . T7 . T7 .",
+  // J is the index of the loop around the innermost one
+  ": T 3 1 DO 2 0 DO J . I . LOOP LOOP ; T",
+  ": T 2 0 DO 3 0 DO 2 0 DO J . LOOP LOOP LOOP ; T",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
@@ -161,6 +169,49 @@ TEST(GforthReference, ProgramsAgree)
     count++;
   }
   EXPECT_GT(count, 100);
+}
+
+// Console input arrives line by line; a conditional spanning lines reads
+// as the reference reads the same lines from a file.
+TEST(GforthReference, ConditionalsSpanConsoleLines)
+{
+  if (!haveGforth())
+    GTEST_SKIP() << "gforth is not installed";
+  const char *const programs[] = {
+    "0 [IF]\n1 .\n[ELSE]\n2 .\n[THEN]\n3 .",
+    "1 [IF] 4 .\n5 . [ELSE] 6 .\n7 .\n[THEN] 8 .",
+    "0 [IF] 0 [IF]\n9 . [THEN]\n10 .\n[ELSE] 11 . [THEN]\n12 .",
+    "0 [IF] ( several\nlines ) 13 .\n[THEN]",
+  };
+  for (const char *program : programs) {
+    const QString text = QString::fromLatin1(program);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("lines.fs")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toLatin1() + "\n");
+    file.close();
+    QProcess p;
+    p.start(QStringLiteral(MORVALEN_GFORTH), {file.fileName(), QStringLiteral("-e"), QStringLiteral("bye")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString reference = QString::fromLatin1(p.readAllStandardOutput());
+    ForthRun ours;
+    EXPECT_EQ(ours.run(text), reference) << program;
+    EXPECT_TRUE(ours.messages.errors.isEmpty()) << program << ": " << ours.messages.errors.join(QLatin1Char('|')).toStdString();
+    // The interpreter is back to normal afterwards.
+    EXPECT_EQ(ours.run(QStringLiteral("77 .")), QStringLiteral("77 ")) << program;
+  }
+  // A file that ends inside the conditional still reports it.
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("open.fs")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("0 [IF]\n1 .\n");
+  file.close();
+  ForthRun ours;
+  ours.run(QStringLiteral("INCLUDE %1").arg(file.fileName()));
+  ASSERT_EQ(ours.messages.errors.size(), 1);
+  EXPECT_TRUE(ours.messages.errors.first().endsWith(QLatin1String("[IF] has no matching [THEN]")))
+    << ours.messages.errors.first().toStdString();
+  EXPECT_EQ(ours.run(QStringLiteral("78 .")), QStringLiteral("78 "));
 }
 
 // The intended differences: each line of the list is
