@@ -400,7 +400,7 @@ TEST_F(DocGenFiles, HeaderCommentsAreEscapedAndWarningsNameTheirLines)
 {
   write("escape.h",
         "/*! \\ingroup Calls\n"                          // 1
-        " * \\brief Compares a < b && c > d.\n"          // 2
+        " * Compares a < b && c > d.\n"                  // 2
         " * \\nosuch here\n"                              // 3
         " * Calls <sip:user@host> with <script>alert(1)</script> & more.\n" // 4
         "   a line without its star\n"                    // 5
