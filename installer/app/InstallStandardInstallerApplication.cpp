@@ -327,7 +327,13 @@ void InstallStandardInstallerApplication::next(InstallWizardDialog *page)
     if (run && mode() != Remove) {
       // Damaged media are found before the first file is written, and the
       // installed version stays as it was.
-      if (InstallMedia *media = installMedia()) {
+      // Without media the run fails where the files are wanted, as before.
+      InstallMedia *media = nullptr;
+      try {
+        media = installMedia();
+      } catch (const InstallException &) {
+      }
+      if (media) {
         try {
           media->verify();
         } catch (const InstallException &) {
