@@ -955,6 +955,26 @@ TEST_F(InstallerTest, DataFileLinkListMakesLinksAndDamagedListsAreRefused)
   }
 }
 
+// The data file packs every folder of the installation tree; each folder
+// that holds anything is a component of the product's tree, so none is
+// packed and then left uninstalled.
+TEST_F(InstallerTest, EveryFolderOfTheInstallationTreeIsAComponent)
+{
+  ConfigurationList product;
+  QList<InstallConfigurationItem *> items;
+  product.findItems("InstallArchiveConfigurationItem", items);
+  QStringList components;
+  for (InstallConfigurationItem *item : items)
+    components.append(static_cast<InstallArchiveConfigurationItem *>(item)->archiveName());
+  const QDir tree(QStringLiteral(MORVALEN_INSTALL_TREE));
+  ASSERT_TRUE(tree.exists());
+  for (const QFileInfo &folder : tree.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (QDir(folder.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      continue;
+    EXPECT_TRUE(components.contains(folder.fileName())) << folder.fileName().toStdString() << " is packed but never installed";
+  }
+}
+
 // A data file cut short still opens (its table is whole) but the check
 // before the first file finds it.
 TEST_F(InstallerTest, TruncatedDataFileIsFoundBeforeAnyFileIsWritten)
