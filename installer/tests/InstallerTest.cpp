@@ -975,9 +975,10 @@ TEST_F(InstallerTest, EveryFolderOfTheInstallationTreeIsAComponent)
   }
 }
 
-// A data file cut short still opens (its table is whole) but the check
-// before the first file finds it.
-TEST_F(InstallerTest, TruncatedDataFileIsFoundBeforeAnyFileIsWritten)
+// Damaged data files are found before the first file is written: a file
+// cut short or with bytes changed in its contents fails when the media
+// opens or, where its table is whole, in the check that reads every member.
+TEST_F(InstallerTest, DamagedDataFileIsFoundBeforeAnyFileIsWritten)
 {
   const QString dataFile = top + QStringLiteral("/installer.bin");
   const uint32_t offset = makeDataFile(dataFile);
@@ -985,15 +986,33 @@ TEST_F(InstallerTest, TruncatedDataFileIsFoundBeforeAnyFileIsWritten)
     PackageArchiveInstallMedia whole(dataFile, offset);
     EXPECT_NO_THROW(whole.verify());
   }
-  QFile::resize(dataFile, QFileInfo(dataFile).size() - 200);
-  std::unique_ptr<PackageArchiveInstallMedia> media;
-  ASSERT_NO_THROW(media = std::make_unique<PackageArchiveInstallMedia>(dataFile, offset));
-  try {
-    media->verify();
-    ADD_FAILURE() << "the truncated data file passed the check";
-  } catch (const InstallException &error) {
-    EXPECT_TRUE(error.message.startsWith(QStringLiteral("The installation media is damaged"))) << error.message.toStdString();
+  const QByteArray good = readFile(dataFile);
+  const qint64 length = good.size() - offset;
+  auto damagedIsFound = [&](const QByteArray &bytes) {
+    const QString path = top + QStringLiteral("/damaged.bin");
+    writeFile(path, bytes);
+    try {
+      PackageArchiveInstallMedia media(path, offset);
+      media.verify();
+    } catch (const InstallException &error) {
+      return error.message.startsWith(QStringLiteral("The installation media is damaged")) ? 2 : 1;
+    }
+    return 0;
+  };
+  EXPECT_NE(damagedIsFound(good.left(good.size() - 200)), 0) << "a truncated data file passed";
+  int foundByTheCheck = 0;
+  for (const int percent : {5, 20, 35, 50, 65, 80, 95}) {
+    SCOPED_TRACE(percent);
+    QByteArray bytes = good;
+    const qint64 at = offset + length * percent / 100;
+    for (qint64 i = at; i < at + 8 && i < bytes.size(); ++i)
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    const int found = damagedIsFound(bytes);
+    EXPECT_NE(found, 0) << "bytes changed at " << at << " passed";
+    foundByTheCheck += found == 2;
   }
+  // Some of the damage leaves the table whole: only the check finds it.
+  EXPECT_GT(foundByTheCheck, 0);
   EXPECT_FALSE(QFileInfo::exists(destination));
 }
 

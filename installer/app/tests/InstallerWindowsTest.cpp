@@ -5,6 +5,7 @@
 #include "InstallCheckMessageBox.h"
 #include "InstallContext.h"
 #include "InstallDesktopItems.h"
+#include "InstallMedia.h"
 #include "InstallPages.h"
 #include "InstallProgressPages.h"
 #include "InstallSettingItems.h"
@@ -467,14 +468,33 @@ TEST_F(InstallerWindowsTest, TheNextRunFinishesWhatAnInterruptedOneLeft)
     EXPECT_FALSE(path.contains(QStringLiteral(".pkg")) || path.contains(QStringLiteral(".tmp"))) << path.toStdString();
 }
 
-// A data file cut short is found before the first file is written: the run
+// A damaged data file is found before the first file is written: the run
 // fails at once, asks nothing, and leaves nothing.
 TEST_F(InstallerWindowsTest, DamagedDataFileFailsBeforeTheFirstFile)
 {
   const QString payload = makePayload(1);
-  writeFile(payload + QStringLiteral("/lib/big.a"), QByteArray(200000, 'b'));
+  QByteArray big;
+  for (int i = 0; i < 50000; ++i)
+    big += QByteArray::number(i * 7919 % 100003) + ' ';
+  writeFile(payload + QStringLiteral("/lib/big.a"), big);
   QStringList arguments = dataFile(payload);
-  QFile::resize(arguments[2], QFileInfo(arguments[2]).size() - 300);
+  // Bytes changed inside the contents, where the table stays whole and the
+  // data file still opens.
+  const QByteArray good = readFile(arguments[2]);
+  bool opens = false;
+  for (int percent = 20; percent <= 80 && !opens; percent += 10) {
+    QByteArray bytes = good;
+    const int at = 0x300 + int(qint64(good.size() - 0x300) * percent / 100);
+    for (int i = at; i < at + 8; ++i)
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    writeFile(arguments[2], bytes);
+    try {
+      PackageArchiveInstallMedia media(arguments[2], 0x300);
+      opens = true;
+    } catch (const InstallException &) {
+    }
+  }
+  ASSERT_TRUE(opens);
   Session session(arguments);
   const int status = session.run([&](Session &s) {
     s.next();
