@@ -8,8 +8,11 @@
 #include "Path.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -260,6 +263,48 @@ void PackageArchiveInstallMedia::extractFiles(const QStringList &names, const QS
 
 FileStoreInstallMedia::FileStoreInstallMedia(const QString &root) : root_(expandInstallMacros(root)) {}
 
+void FileStoreInstallMedia::findSharedOutsideTargets()
+{
+  if (sharedScanned_)
+    return;
+  sharedScanned_ = true;
+  const QString root = QFileInfo(root_).absoluteFilePath();
+  QStringList found;
+  QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (it.fileInfo().isSymLink())
+      found.append(path.mid(root.size() + 1));
+  }
+  std::sort(found.begin(), found.end());
+  QHash<QString, QString> first;
+  for (const QString &link : found) {
+    const QString path = root + QLatin1Char('/') + link;
+    if (!linkInsideTree(root, link, readLinkText(path)).isEmpty())
+      continue;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+      continue;
+    const auto earlier = first.constFind(target);
+    if (earlier == first.constEnd())
+      first.insert(target, link);
+    else
+      sharedLinks_.insert(link, earlier.value());
+  }
+}
+
+QString FileStoreInstallMedia::sharedLinkTarget(const QString &folder, const QString &name)
+{
+  findSharedOutsideTargets();
+  const QString link = folder + QLatin1Char('/') + name;
+  const auto owner = sharedLinks_.constFind(link);
+  if (owner == sharedLinks_.constEnd())
+    return QString();
+  const QString root = QFileInfo(root_).absoluteFilePath();
+  const QString here = QFileInfo(root + QLatin1Char('/') + link).absolutePath();
+  return QDir(here).relativeFilePath(root + QLatin1Char('/') + owner.value());
+}
+
 QStringList FileStoreInstallMedia::listFilesRecursively(const QString &path)
 {
   const QFileInfo info(path);
@@ -287,7 +332,8 @@ QStringList FileStoreInstallMedia::listFiles(const QString &folder, uint64_t &to
     if (isBenchmarkProgram(folder, name))
       continue;
     if (info.isSymLink()) {
-      if (!linkInsideTree(root, folder + QLatin1Char('/') + name, readLinkText(path)).isEmpty()) {
+      if (!linkInsideTree(root, folder + QLatin1Char('/') + name, readLinkText(path)).isEmpty() ||
+          !sharedLinkTarget(folder, name).isEmpty()) {
         names.append(name);
         continue;
       }
@@ -333,8 +379,10 @@ void FileStoreInstallMedia::extractFiles(const QStringList &names, const QString
     const QString path = destination + QLatin1Char('/') + name;
     const QFileInfo info(source);
     if (info.isSymLink()) {
-      const QString target =
+      QString target =
           linkInsideTree(QFileInfo(root_).absoluteFilePath(), folder + QLatin1Char('/') + name, readLinkText(source));
+      if (target.isEmpty())
+        target = sharedLinkTarget(folder, name);
       if (!target.isEmpty()) {
         emit extractingFile(normalisePath(name));
         createParentDirectory(path);

@@ -90,5 +90,13 @@ public:
   static QStringList listFilesRecursively(const QString &path);
 
 private:
+  // Links that lead outside the tree to what an earlier link (in name
+  // order) leads to: link -> that earlier link, both below the root.  What
+  // they lead to is copied once, for the first.
+  void findSharedOutsideTargets();
+  QString sharedLinkTarget(const QString &folder, const QString &name);
+
   QString root_;
+  bool sharedScanned_ = false;
+  QHash<QString, QString> sharedLinks_;
 };

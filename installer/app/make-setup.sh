@@ -9,6 +9,7 @@ set -eu
 boxtool=$1 installer=$2 tree=$3 out=$4
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+case $boxtool in /*) ;; */*) boxtool=$(pwd)/$boxtool ;; esac
 tree=$(cd "$tree" && pwd)
 physical=$(cd "$tree" && pwd -P)
 # Every folder the tree holds is packed: the installer's components name the
@@ -27,31 +28,48 @@ trap 'rm -f "$box" "$out/.stub.$$" "$links"; rm -rf "$out/.setup-list.$$"' EXIT
 mkdir -p "$out/.setup-list.$$"
 # Symbolic links that stay inside the tree are stored as links (the
 # installer makes them again with relative targets) and left out of the
-# archive; one that leads outside the tree is followed and stored once, as
-# the file or folder it leads to.  The benchmark programs of bin are not
+# archive.  What a link leading outside the tree leads to is stored once:
+# the first link (in name order) to it is followed and stored as the file
+# or folder it leads to, the others become links to that one.  Broken links
+# are left out (boxtool names them).  The benchmark programs of bin are not
 # part of the product.
 : > "$links"
 excluded="$out/.setup-list.$$/excluded"
 : > "$excluded"
+outside="$out/.setup-list.$$/outside"
+: > "$outside"
 for f in $folders; do
-  (cd "$tree" && find "$f" -type l) | while IFS= read -r link; do
+  (cd "$tree" && find "$f" -type l | LC_ALL=C sort) | while IFS= read -r link; do
     case $link in *"	"* | *" "*) echo "make-setup.sh: a link name with a blank in $tree: $link" >&2; exit 1 ;; esac
+    here=$(dirname "$tree/$link")
     text=$(readlink "$tree/$link")
     case $text in
       /*) resolved=$(realpath -m -s "$text") ;;
-      *) resolved=$(realpath -m -s "$(dirname "$tree/$link")/$text") ;;
+      *) resolved=$(realpath -m -s "$here/$text") ;;
     esac
     case $resolved in
       "$tree"/*) inside=${resolved#"$tree"/} ;;
       "$physical"/*) inside=${resolved#"$physical"/} ;;
-      *) continue ;;
+      *)
+        target=$(realpath -e "$tree/$link" 2>/dev/null) || continue
+        case $target in *"	"*) echo "make-setup.sh: a link target with a tab in $tree: $link" >&2; exit 1 ;; esac
+        printf '%s\t%s\n' "$target" "$link" >> "$outside"
+        continue
+        ;;
     esac
-    relative=$(realpath -m -s --relative-to="$(dirname "$tree/$link")" "$tree/$inside")
+    relative=$(realpath -m -s --relative-to="$here" "$tree/$inside")
     case $relative in *"	"*) echo "make-setup.sh: a link target with a tab in $tree: $link" >&2; exit 1 ;; esac
     printf '%s\t%s\n' "$link" "$relative" >> "$links"
     printf '%s\n' "$link" >> "$excluded"
   done || exit 1
 done
+# The links to one outside target after its first: links to the first.
+awk -F '\t' '{ if ($1 in first) print $2 "\t" first[$1]; else first[$1] = $2 }' "$outside" |
+  while IFS='	' read -r link owner; do
+    relative=$(realpath -m -s --relative-to="$(dirname "$tree/$link")" "$tree/$owner")
+    printf '%s\t%s\n' "$link" "$relative" >> "$links"
+    printf '%s\n' "$link" >> "$excluded"
+  done
 [ -d "$tree/bin" ] && (cd "$tree" && find bin -maxdepth 1 \( -name 'bench_*' -o -name '*_bench' \) ! -type d) >> "$excluded"
 exclusions=
 while IFS= read -r path; do

@@ -875,6 +875,8 @@ TEST_F(InstallerTest, FileStoreInstallsLinksAsLinksAndLeavesBenchmarksOut)
   ASSERT_TRUE(QFile::link(store + QStringLiteral("/bin/real/libc.a"), store + QStringLiteral("/bin/abs.a")));
   ASSERT_EQ(::symlink("real", QFile::encodeName(store + QStringLiteral("/bin/alias")).constData()), 0);
   ASSERT_TRUE(QFile::link(outside + QStringLiteral("/big.a"), store + QStringLiteral("/bin/outside.a")));
+  // A second link to the same outside file: that file is copied once.
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/big.a"), store + QStringLiteral("/bin/thumb/zagain.a")));
   ASSERT_TRUE(QFile::link(outside + QStringLiteral("/dir"), store + QStringLiteral("/bin/outdir")));
   InstallApplication application;
   application.setInstallMedia(std::make_unique<FileStoreInstallMedia>(store));
@@ -883,7 +885,7 @@ TEST_F(InstallerTest, FileStoreInstallsLinksAsLinksAndLeavesBenchmarksOut)
   names.sort();
   EXPECT_EQ(names, (QStringList{QStringLiteral("abs.a"), QStringLiteral("alias"), QStringLiteral("outdir/inner.h"),
                                 QStringLiteral("outside.a"), QStringLiteral("real/libc.a"), QStringLiteral("thumb/libc.a"),
-                                QStringLiteral("tool")}));
+                                QStringLiteral("thumb/zagain.a"), QStringLiteral("tool")}));
   // Each byte of the tree once: the links inside it count nothing.
   EXPECT_EQ(total, 5000u + 3000u + 5u + 4u);
   Tree tree;
@@ -895,6 +897,7 @@ TEST_F(InstallerTest, FileStoreInstallsLinksAsLinksAndLeavesBenchmarksOut)
   EXPECT_EQ(linkText(bin + QStringLiteral("/alias")), QStringLiteral("real"));
   EXPECT_FALSE(QFileInfo(bin + QStringLiteral("/outside.a")).isSymLink());
   EXPECT_EQ(readFile(bin + QStringLiteral("/outside.a")), QByteArray(3000, 'o'));
+  EXPECT_EQ(linkText(bin + QStringLiteral("/thumb/zagain.a")), QStringLiteral("../outside.a"));
   EXPECT_FALSE(QFileInfo(bin + QStringLiteral("/outdir")).isSymLink());
   EXPECT_EQ(readFile(bin + QStringLiteral("/outdir/inner.h")), QByteArray("inner"));
   EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/bench_editor")));

@@ -355,6 +355,9 @@ TEST_F(InstallerWindowsTest, TheBuildsSetupInstallsLinksAsLinksAndRemovesEveryth
   ASSERT_TRUE(QFile::link(payload + QStringLiteral("/lib/objects/libc.a"), payload + QStringLiteral("/lib/libc_abs.a")));
   ASSERT_EQ(::symlink("objects", QFile::encodeName(payload + QStringLiteral("/lib/alias")).constData()), 0);
   ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/libgcc.a")));
+  // More links to that outside file: it is copied once, for the first.
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/libgcc_v7.a")));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/thumb/libgcc.a")));
   ASSERT_TRUE(QFile::link(QStringLiteral("sarnel"), payload + QStringLiteral("/bin/sarnel-link")));
   writeFile(payload + QStringLiteral("/bin/bench_editor"), QByteArray("bench"));
   writeFile(payload + QStringLiteral("/bin/adapters_bench"), QByteArray("bench"));
@@ -383,6 +386,8 @@ TEST_F(InstallerWindowsTest, TheBuildsSetupInstallsLinksAsLinksAndRemovesEveryth
   EXPECT_EQ(linkText(prefix + QStringLiteral("/bin/sarnel-link")), QStringLiteral("sarnel"));
   EXPECT_FALSE(QFileInfo(prefix + QStringLiteral("/lib/libgcc.a")).isSymLink());
   EXPECT_EQ(readFile(prefix + QStringLiteral("/lib/libgcc.a")), QByteArray(2000, 'g'));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/libgcc_v7.a")), QStringLiteral("libgcc.a"));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/thumb/libgcc.a")), QStringLiteral("../libgcc.a"));
   EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/bench_editor")));
   EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/adapters_bench")));
   for (const char *folder : {"lib", "samples", "targets"}) {
