@@ -322,7 +322,10 @@ QStringList FileStoreInstallMedia::listFilesRecursively(const QString &path)
 QStringList FileStoreInstallMedia::listFiles(const QString &folder, uint64_t &totalSize)
 {
   const QString base = root_ + QLatin1Char('/') + folder;
-  const QString baseAbsolute = QFileInfo(base).absoluteFilePath();
+  // A folder of the tree may itself be a link to where its files are.
+  const QFileInfo baseInfo(base);
+  const QString baseAbsolute =
+      baseInfo.isSymLink() && baseInfo.isDir() ? baseInfo.canonicalFilePath() : baseInfo.absoluteFilePath();
   QStringList names;
   totalSize = 0;
   const QString root = QFileInfo(root_).absoluteFilePath();

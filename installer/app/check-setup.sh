@@ -54,9 +54,9 @@ drive "$data" install "exists:$installed/bin/IConf.xml" "Return alt+a Return Ret
 # The installed folders equal the tree's (the installation adds its record
 # and the uninstaller; the benchmark programs are not installed).
 for folder in "$tree"/*; do
-  [ -d "$folder" ] && [ ! -L "$folder" ] || continue
+  [ -d "$folder" ] || continue
   folder=${folder##*/}
-  [ -n "$(find "$tree/$folder" -mindepth 1 -print -quit)" ] || continue
+  [ -n "$(find -H "$tree/$folder" -mindepth 1 -print -quit)" ] || continue
   if diff -r -x uninstall -x IConf.xml -x 'bench_*' -x '*_bench' "$tree/$folder" "$installed/$folder" > "$work/diff.txt" 2>&1; then
     pass "$folder equals the tree's"
   else

@@ -16,7 +16,7 @@ physical=$(cd "$tree" && pwd -P)
 # folders it installs.
 folders=
 for f in "$tree"/*; do
-  [ -d "$f" ] && [ ! -L "$f" ] || continue
+  [ -d "$f" ] || continue
   f=${f##*/}
   case $f in *[!A-Za-z0-9._-]*) echo "make-setup.sh: folder name '$f' in $tree" >&2; exit 1 ;; esac
   folders="$folders $f"
@@ -39,7 +39,7 @@ excluded="$out/.setup-list.$$/excluded"
 outside="$out/.setup-list.$$/outside"
 : > "$outside"
 for f in $folders; do
-  (cd "$tree" && find "$f" -type l | LC_ALL=C sort) | while IFS= read -r link; do
+  (cd "$tree" && find -H "$f" -type l | LC_ALL=C sort) | while IFS= read -r link; do
     case $link in *"	"* | *" "*) echo "make-setup.sh: a link name with a blank in $tree: $link" >&2; exit 1 ;; esac
     here=$(dirname "$tree/$link")
     text=$(readlink "$tree/$link")
@@ -80,7 +80,7 @@ level=${SETUP_COMPRESSION:+-compress $SETUP_COMPRESSION}
 # boxtool leaves hidden names out of the folders it walks; those of the
 # installation tree are the product's own (the merged headers' include/.next
 # that the C library's wrappers include), so they are named as well.
-hidden=$(cd "$tree" && for f in $folders; do find "$f" -mindepth 1 -name '.*' -prune -print; done | sort)
+hidden=$(cd "$tree" && for f in $folders; do find -H "$f" -mindepth 1 -name '.*' -prune -print; done | sort)
 case $hidden in *" "* | *"	"*) echo "make-setup.sh: a hidden name with a blank in $tree" >&2; exit 1 ;; esac
 # A hidden link inside the tree is in the link list, not the archive.
 hidden=$(printf '%s\n' "$hidden" | grep -vxF -f "$excluded" || true)
