@@ -43,6 +43,8 @@ public:
   void setFiles(const QStringList &files) { files_ = files; }
   // The folder the files go to, macros expanded.
   QString destinationPath() const;
+  // The folder of the media the files come from ("bin").
+  const QString &archiveName() const { return archiveName_; }
 
 public slots:
   void extractedFile(uint64_t bytes);

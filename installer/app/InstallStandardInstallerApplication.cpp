@@ -1,5 +1,7 @@
 #include "InstallStandardInstallerApplication.h"
 
+#include "InstallCommandLine.h"
+#include "InstallDesktopItems.h"
 #include "InstallFileItems.h"
 #include "InstallMedia.h"
 #include "InstallPages.h"
@@ -15,6 +17,8 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
 
 namespace {
 
@@ -64,7 +68,116 @@ void moveLeftoversBack(const QString &from, const QString &to)
   QDir().rmdir(from);
 }
 
+// The names the package archive and Qt give the temporaries a file is
+// written through: found after a run only when that run was killed.
+bool isInterruptedTemporary(const QString &fileName)
+{
+  static const QRegularExpression pattern(
+      QStringLiteral("^(\\.pkg[A-Za-z0-9]{8}|.+\\.tmp[A-Za-z0-9]{8}|qt_temp\\.[A-Za-z0-9]{6})$"));
+  return pattern.match(fileName).hasMatch();
+}
+
+void removeInterruptedTemporaries(const QString &folder)
+{
+  if (!QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink())
+    return;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  QStringList found;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!it.fileInfo().isSymLink() && isInterruptedTemporary(it.fileName()))
+      found.append(path);
+  }
+  for (const QString &path : found)
+    QFile::remove(path);
+}
+
+// The folders runs set the installation aside in: "<folder>.previous" and
+// "<folder>.previous-<n>".
+QStringList asideFolders(const QString &destination)
+{
+  const QFileInfo base(destination);
+  const QString prefix = base.fileName() + QStringLiteral(".previous");
+  static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
+  QStringList found;
+  for (const QFileInfo &entry : base.absoluteDir().entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    if (entry.isSymLink() || !entry.fileName().startsWith(prefix))
+      continue;
+    const QString rest = entry.fileName().mid(prefix.size());
+    if (rest.isEmpty() || number.match(rest).hasMatch())
+      found.append(entry.absoluteFilePath());
+  }
+  return found;
+}
+
+// What interrupted runs left beside and inside the installation: a folder
+// set aside loses the product's files (the names given, relative to the
+// installation), its other files (the user's) come back where the
+// installation has nothing, and the temporaries of unfinished copies go.
+void finishInterruptedRuns(const QString &destination, const QStringList &productNames)
+{
+  for (const QString &aside : asideFolders(destination)) {
+    for (const QString &name : productNames)
+      if (!name.isEmpty() && name != QLatin1String("..") && !name.startsWith(QLatin1String("../")))
+        QFile::remove(aside + QLatin1Char('/') + name);
+    removeInterruptedTemporaries(aside);
+    moveLeftoversBack(aside, destination);
+  }
+  removeInterruptedTemporaries(destination);
+}
+
+// A settings file that a removal emptied goes, with its folder when that is
+// left empty.
+void removeEmptySettingsFile()
+{
+  QString file;
+  {
+    QSettings settings;
+    settings.sync();
+    if (!settings.allKeys().isEmpty())
+      return;
+    file = settings.fileName();
+  }
+  const QFileInfo info(file);
+  if (info.isFile() && !info.isSymLink() && info.size() == 0) {
+    QFile::remove(file);
+    QDir().rmdir(info.absolutePath());
+  }
+}
+
+// The desktop folders made for a per-user installation go when its removal
+// leaves them empty, up to the data folder itself.
+void removeEmptyDesktopFolders()
+{
+  const QString data = QDir::cleanPath(freeDesktopDataDirectory());
+  if (data != QDir::cleanPath(userModeApplicationDirectory()))
+    return;
+  for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"}) {
+    QString path = data + QString::fromLatin1(folder);
+    while (path.size() > data.size() && path.startsWith(data + QLatin1Char('/')) && QDir().rmdir(path))
+      path = QFileInfo(path).absolutePath();
+  }
+}
+
 } // namespace
+
+QStringList InstallStandardInstallerApplication::productFileNames(const QString &destination) const
+{
+  QStringList names;
+  QList<InstallConfigurationItem *> archives;
+  list_->findItems("InstallArchiveConfigurationItem", archives);
+  for (InstallConfigurationItem *item : archives) {
+    auto *archive = static_cast<InstallArchiveConfigurationItem *>(item);
+    const QString folder = QDir::cleanPath(QFileInfo(archive->destinationPath()).absoluteFilePath());
+    for (const QString &name : archive->files())
+      if (InstallMedia::isContainedName(name))
+        names.append(relativeTo(destination, folder + QLatin1Char('/') + name));
+  }
+  names.append(relativeTo(destination, expandInstallMacros(configurationFilePath)));
+  names.append(relativeTo(destination, expandInstallMacros(QStringLiteral("$(InstallerDir)/uninstall"))));
+  return names;
+}
 
 InstallStandardInstallerApplication::InstallStandardInstallerApplication(
     const QStringList &arguments, QWidget *frame, InstallWizard *wizard,
@@ -211,6 +324,24 @@ void InstallStandardInstallerApplication::next(InstallWizardDialog *page)
   if (run)
     recordPending_ = true;
   try {
+    if (run && mode() != Remove) {
+      // Damaged media are found before the first file is written, and the
+      // installed version stays as it was.
+      // Without media the run fails where the files are wanted, as before.
+      InstallMedia *media = nullptr;
+      try {
+        media = installMedia();
+      } catch (const InstallException &) {
+      }
+      if (media) {
+        try {
+          media->verify();
+        } catch (const InstallException &) {
+          recordPending_ = false;
+          throw;
+        }
+      }
+    }
     if (id == CompleteDialog || id == FailedDialog) {
       if (id == CompleteDialog) {
         if (mode() != Remove && mode() != Modify && mode() != Repair)
@@ -482,6 +613,9 @@ bool InstallStandardInstallerApplication::installProduct()
     throw;
   }
   if (ok) {
+    const QString destination =
+        QDir::cleanPath(QFileInfo(installMacroText(QStringLiteral("DestDir"))).absoluteFilePath());
+    finishInterruptedRuns(destination, productFileNames(destination));
     showComplete(QStringLiteral("$(Product) $(Version) has now been installed."));
     return true;
   }
@@ -495,7 +629,16 @@ bool InstallStandardInstallerApplication::removeProduct()
   showProgress(InstallProgressDialog::Removing);
   if (auto *progress = qobject_cast<InstallProgressDialog *>(wizard()->dialog(ProgressDialog)))
     progress->setConfigurationPrefix(QStringLiteral("Removing "));
+  const QString destination =
+      QDir::cleanPath(QFileInfo(installMacroText(QStringLiteral("DestDir"))).absoluteFilePath());
+  const QStringList names = productFileNames(destination);
   if (runTree(false)) {
+    finishInterruptedRuns(destination, names);
+    // What came back from a folder set aside is the user's; folders the
+    // removal emptied go.
+    QDir().rmdir(destination);
+    removeEmptySettingsFile();
+    removeEmptyDesktopFolders();
     showComplete(QStringLiteral("$(Product) $(Version) had now been uninstalled."));
     return true;
   }
@@ -579,14 +722,10 @@ bool InstallStandardInstallerApplication::replaceProduct(InstallProgressDialog::
     message = error.message;
   }
   if (ok) {
-    // The new installation is complete: the old product files go, files the
+    // The new installation is complete: the old product files go (those of
+    // this set-aside folder and of any an interrupted run left), files the
     // user made there come back.
-    for (const QString &name : recorded)
-      if (!name.startsWith(QLatin1String("../")))
-        QFile::remove(aside + QLatin1Char('/') + name);
-    QFile::remove(aside + QLatin1Char('/') + relativeTo(destination, expandInstallMacros(configurationFilePath)));
-    QFile::remove(aside + QLatin1Char('/') + relativeTo(destination, expandInstallMacros(QStringLiteral("$(InstallerDir)/uninstall"))));
-    moveLeftoversBack(aside, destination);
+    finishInterruptedRuns(destination, recorded + productFileNames(destination));
     showComplete(done);
     return true;
   }

@@ -49,6 +49,9 @@ public:
   void showFailed(const QString &message);
   bool installProduct();
   bool removeProduct();
+  // The files the tree's archive items record, with the record and the
+  // uninstaller, relative to the installation folder.
+  QStringList productFileNames(const QString &destination) const;
   bool upgradeProduct();
   bool repairProduct();
   bool modifyProduct();

@@ -52,10 +52,12 @@ drive "$data" install "exists:$installed/bin/IConf.xml" "Return alt+a Return Ret
 [ -d "$installed" ] || { echo "FAILED: nothing was installed in $installed" >&2; exit 1; }
 
 # The installed folders equal the tree's (the installation adds its record
-# and the uninstaller).
-for folder in bin gcc html include lib libexec llvm samples source targets tutorial; do
-  [ -d "$tree/$folder" ] || continue
-  if diff -r -x uninstall -x IConf.xml "$tree/$folder" "$installed/$folder" > "$work/diff.txt" 2>&1; then
+# and the uninstaller; the benchmark programs are not installed).
+for folder in "$tree"/*; do
+  [ -d "$folder" ] || continue
+  folder=${folder##*/}
+  [ -n "$(find -H "$tree/$folder" -mindepth 1 -print -quit)" ] || continue
+  if diff -r -x uninstall -x IConf.xml -x 'bench_*' -x '*_bench' "$tree/$folder" "$installed/$folder" > "$work/diff.txt" 2>&1; then
     pass "$folder equals the tree's"
   else
     fail "$folder differs from the tree's: $(head -5 "$work/diff.txt")"

@@ -20,6 +20,10 @@
 #include <QPixmap>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -40,10 +44,60 @@ QString instanceName()
   return key + QStringLiteral("-%1").arg(geteuid());
 }
 
+void printUsage()
+{
+  std::fputs("Usage: installer [options]\n"
+             "Installs, upgrades, modifies, repairs or removes Morvalen for ARM through its\n"
+             "wizard; it needs a display.\n"
+             "\n"
+             "Options:\n"
+             "  -modify                 change the installed features\n"
+             "  -remove                 remove the installation (as bin/uninstall does)\n"
+             "  -repair                 install the installed features again\n"
+             "  -no-upgrade             install afresh where an installation is found\n"
+             "  --data-file <file>      install from the package archive <file>\n"
+             "  --data-offset <hex>     where the archive starts inside the data file\n"
+             "  --user-mode-install     install for this user, without root\n",
+             stderr);
+}
+
+// Without a display the windowing system cannot start (Qt would abort):
+// the installer says so instead.
+bool isSet(const char *name)
+{
+  const char *value = std::getenv(name);
+  return value && *value;
+}
+
+bool hasDisplay()
+{
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) {
+    if (std::strncmp(platform, "xcb", 3) == 0)
+      return isSet("DISPLAY");
+    if (std::strncmp(platform, "wayland", 7) == 0)
+      return isSet("WAYLAND_DISPLAY");
+    // offscreen, vnc and the like need no session.
+    return true;
+  }
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-help") == 0 || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      printUsage();
+      return 1;
+    }
+  }
+  if (!hasDisplay()) {
+    std::fputs("error: no display to show the installer on (DISPLAY is not set)\n\n", stderr);
+    printUsage();
+    return 1;
+  }
   QApplication application(argc, argv);
   const QString name = instanceName();
   {

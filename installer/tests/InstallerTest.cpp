@@ -846,6 +846,179 @@ TEST_F(InstallerTest, FileStoreMediaInstallsADirectoryTree)
   EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/share/doc"))) << "optional folder not chosen";
 }
 
+namespace {
+
+QString linkText(const QString &path)
+{
+  QByteArray buffer(4096, '\0');
+  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), size_t(buffer.size()));
+  return n > 0 ? QFile::decodeName(buffer.left(int(n))) : QString();
+}
+
+} // namespace
+
+// A tree's links are installed as links: relative ones as they are, absolute
+// ones into the tree made relative, one that leads outside the tree as one
+// copy of what it leads to.  The benchmark programs of bin stay out.
+TEST_F(InstallerTest, FileStoreInstallsLinksAsLinksAndLeavesBenchmarksOut)
+{
+  const QString store = top + QStringLiteral("/store");
+  const QString outside = top + QStringLiteral("/outside");
+  writeFile(store + QStringLiteral("/bin/tool"), QByteArray("tool"));
+  writeFile(store + QStringLiteral("/bin/bench_editor"), QByteArray("bench"));
+  writeFile(store + QStringLiteral("/bin/debugstep_bench"), QByteArray("bench"));
+  writeFile(store + QStringLiteral("/bin/real/libc.a"), QByteArray(5000, 'c'));
+  writeFile(outside + QStringLiteral("/big.a"), QByteArray(3000, 'o'));
+  writeFile(outside + QStringLiteral("/dir/inner.h"), QByteArray("inner"));
+  ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/bin/thumb")));
+  ASSERT_EQ(::symlink("../real/libc.a", QFile::encodeName(store + QStringLiteral("/bin/thumb/libc.a")).constData()), 0);
+  ASSERT_TRUE(QFile::link(store + QStringLiteral("/bin/real/libc.a"), store + QStringLiteral("/bin/abs.a")));
+  ASSERT_EQ(::symlink("real", QFile::encodeName(store + QStringLiteral("/bin/alias")).constData()), 0);
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/big.a"), store + QStringLiteral("/bin/outside.a")));
+  // A second link to the same outside file: that file is copied once.
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/big.a"), store + QStringLiteral("/bin/thumb/zagain.a")));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/dir"), store + QStringLiteral("/bin/outdir")));
+  InstallApplication application;
+  application.setInstallMedia(std::make_unique<FileStoreInstallMedia>(store));
+  uint64_t total = 0;
+  QStringList names = application.installMedia()->listFiles(QStringLiteral("bin"), total);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("abs.a"), QStringLiteral("alias"), QStringLiteral("outdir/inner.h"),
+                                QStringLiteral("outside.a"), QStringLiteral("real/libc.a"), QStringLiteral("thumb/libc.a"),
+                                QStringLiteral("thumb/zagain.a"), QStringLiteral("tool")}));
+  // Each byte of the tree once: the links inside it count nothing.
+  EXPECT_EQ(total, 5000u + 3000u + 5u + 4u);
+  Tree tree;
+  AnswerTable none({});
+  ASSERT_TRUE(tree.root.install());
+  const QString bin = destination + QStringLiteral("/bin");
+  EXPECT_EQ(linkText(bin + QStringLiteral("/thumb/libc.a")), QStringLiteral("../real/libc.a"));
+  EXPECT_EQ(linkText(bin + QStringLiteral("/abs.a")), QStringLiteral("real/libc.a"));
+  EXPECT_EQ(linkText(bin + QStringLiteral("/alias")), QStringLiteral("real"));
+  EXPECT_FALSE(QFileInfo(bin + QStringLiteral("/outside.a")).isSymLink());
+  EXPECT_EQ(readFile(bin + QStringLiteral("/outside.a")), QByteArray(3000, 'o'));
+  EXPECT_EQ(linkText(bin + QStringLiteral("/thumb/zagain.a")), QStringLiteral("../outside.a"));
+  EXPECT_FALSE(QFileInfo(bin + QStringLiteral("/outdir")).isSymLink());
+  EXPECT_EQ(readFile(bin + QStringLiteral("/outdir/inner.h")), QByteArray("inner"));
+  EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/bench_editor")));
+  EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/debugstep_bench")));
+  // diff reads through the links: the contents equal the tree's.
+  const RunResult diff = run(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-x"), QStringLiteral("*bench*"),
+                                                     store + QStringLiteral("/bin"), bin});
+  EXPECT_EQ(diff.status, 0) << diff.output.toStdString();
+  // Removal takes the links, also those whose target went first.
+  application.setMode(InstallApplication::Remove);
+  ASSERT_TRUE(tree.root.uninstall());
+  EXPECT_FALSE(QFileInfo::exists(bin) || QFileInfo(bin).isSymLink()) << "removal left the links behind";
+}
+
+// The package archive carries the tree's links in its link list; a list
+// that would lead out of the installation is refused when the media opens.
+TEST_F(InstallerTest, DataFileLinkListMakesLinksAndDamagedListsAreRefused)
+{
+  const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+  auto make = [&](const QString &name, const QByteArray &list) {
+    PackageArchive archive;
+    archive.addData(QByteArray(4000, 'c'), time, 0100644, QStringLiteral("bin/real/libc.a"));
+    archive.addData(QByteArray("bench"), time, 0100755, QStringLiteral("bin/bench_xml"));
+    archive.addData(list, time, 0100644, PackageArchiveInstallMedia::linkListName());
+    const QString box = top + QLatin1Char('/') + name;
+    archive.save(box);
+    return box;
+  };
+  const QString good = make(QStringLiteral("good.box"), "bin/thumb/libc.a\t../real/libc.a\nbin/alias\treal\n");
+  InstallApplication application;
+  application.setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(good, 0));
+  uint64_t total = 0;
+  EXPECT_EQ(application.installMedia()->listFiles(QStringLiteral("bin"), total),
+            (QStringList{QStringLiteral("real/libc.a"), QStringLiteral("alias"), QStringLiteral("thumb/libc.a")}));
+  EXPECT_EQ(total, 4000u);
+  application.installMedia()->verify();
+  Tree tree;
+  AnswerTable none({});
+  ASSERT_TRUE(tree.root.install());
+  const QString bin = destination + QStringLiteral("/bin");
+  EXPECT_EQ(linkText(bin + QStringLiteral("/thumb/libc.a")), QStringLiteral("../real/libc.a"));
+  EXPECT_EQ(readFile(bin + QStringLiteral("/thumb/libc.a")), QByteArray(4000, 'c'));
+  EXPECT_EQ(linkText(bin + QStringLiteral("/alias")), QStringLiteral("real"));
+  EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/bench_xml")));
+  application.setMode(InstallApplication::Remove);
+  ASSERT_TRUE(tree.root.uninstall());
+  EXPECT_FALSE(QFileInfo::exists(bin) || QFileInfo(bin).isSymLink());
+
+  for (const char *list : {"bin/up\t../../../etc\n", "bin/abs\t/etc/passwd\n", "bin/../x\treal\n", "bin/no-target\n"}) {
+    SCOPED_TRACE(list);
+    const QString bad = make(QStringLiteral("bad.box"), list);
+    try {
+      PackageArchiveInstallMedia media(bad, 0);
+      ADD_FAILURE() << "the link list was taken";
+    } catch (const InstallException &error) {
+      EXPECT_TRUE(error.message.contains(QStringLiteral("link list"))) << error.message.toStdString();
+    }
+  }
+}
+
+// The data file packs every folder of the installation tree; each folder
+// that holds anything is a component of the product's tree, so none is
+// packed and then left uninstalled.
+TEST_F(InstallerTest, EveryFolderOfTheInstallationTreeIsAComponent)
+{
+  ConfigurationList product;
+  QList<InstallConfigurationItem *> items;
+  product.findItems("InstallArchiveConfigurationItem", items);
+  QStringList components;
+  for (InstallConfigurationItem *item : items)
+    components.append(static_cast<InstallArchiveConfigurationItem *>(item)->archiveName());
+  const QDir tree(QStringLiteral(MORVALEN_INSTALL_TREE));
+  ASSERT_TRUE(tree.exists());
+  for (const QFileInfo &folder : tree.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (QDir(folder.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      continue;
+    EXPECT_TRUE(components.contains(folder.fileName())) << folder.fileName().toStdString() << " is packed but never installed";
+  }
+}
+
+// Damaged data files are found before the first file is written: a file
+// cut short or with bytes changed in its contents fails when the media
+// opens or, where its table is whole, in the check that reads every member.
+TEST_F(InstallerTest, DamagedDataFileIsFoundBeforeAnyFileIsWritten)
+{
+  const QString dataFile = top + QStringLiteral("/installer.bin");
+  const uint32_t offset = makeDataFile(dataFile);
+  {
+    PackageArchiveInstallMedia whole(dataFile, offset);
+    EXPECT_NO_THROW(whole.verify());
+  }
+  const QByteArray good = readFile(dataFile);
+  const qint64 length = good.size() - offset;
+  auto damagedIsFound = [&](const QByteArray &bytes) {
+    const QString path = top + QStringLiteral("/damaged.bin");
+    writeFile(path, bytes);
+    try {
+      PackageArchiveInstallMedia media(path, offset);
+      media.verify();
+    } catch (const InstallException &error) {
+      return error.message.startsWith(QStringLiteral("The installation media is damaged")) ? 2 : 1;
+    }
+    return 0;
+  };
+  EXPECT_NE(damagedIsFound(good.left(good.size() - 200)), 0) << "a truncated data file passed";
+  int foundByTheCheck = 0;
+  for (const int percent : {5, 20, 35, 50, 65, 80, 95}) {
+    SCOPED_TRACE(percent);
+    QByteArray bytes = good;
+    const qint64 at = offset + length * percent / 100;
+    for (qint64 i = at; i < at + 8 && i < bytes.size(); ++i)
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    const int found = damagedIsFound(bytes);
+    EXPECT_NE(found, 0) << "bytes changed at " << at << " passed";
+    foundByTheCheck += found == 2;
+  }
+  // Some of the damage leaves the table whole: only the check finds it.
+  EXPECT_GT(foundByTheCheck, 0);
+  EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
 TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
 {
   const QString payload = top + QStringLiteral("/product");

@@ -11,7 +11,9 @@
 #include "TolmLinearGradient.h"
 #include "TolmMessageBox.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,11 +102,47 @@ void FaultPost::sendReportClicked()
                                          TolmDialog::No);
   if (answer != TolmDialog::Yes)
     return;
-  try {
-    sent_ = sendCrashReportMail(report_, port_, host_);
-    if (sent_ && dumpMarked)
+  QString error;
+  sent_ = sendCrashReportMail(report_, port_, host_, error);
+  if (!sent_) {
+    // The user's words and the analysis are not lost: the report stays on
+    // disk beside the dump, and the dialog stays open for another try.
+    keptReport_ = keepReport();
+    QString text = QStringLiteral("<p>The error report could not be sent to the mail server <b>%1</b>: %2.</p>")
+                       .arg(host_.toHtmlEscaped(), error.toHtmlEscaped());
+    if (!keptReport_.isEmpty())
+      text += QStringLiteral("<p>The report has been kept in <b>%1</b>.</p>").arg(keptReport_.toHtmlEscaped());
+    text += QStringLiteral("<p>Click <b>Send Error Report</b> to try again.</p>");
+    lastError_ = error;
+    TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("FaultPost"),
+                        QStringLiteral("Sending Failed"), text, TolmDialog::Ok);
+    return;
+  }
+  lastError_.clear();
+  if (dumpMarked) {
+    try {
       removeFile(dumpPath_);
-  } catch (const HException &) {
+      // A report kept by an earlier failed try has now gone out.
+      if (QFileInfo::exists(keptReportFile()))
+        removeFile(keptReportFile());
+    } catch (const HException &) {
+    }
   }
   done(0);
+}
+
+QString FaultPost::keptReportFile() const
+{
+  const QFileInfo dump(dumpPath_);
+  return dump.absolutePath() + QLatin1Char('/') + dump.fileName() + QStringLiteral(".report.txt");
+}
+
+QString FaultPost::keepReport() const
+{
+  const QString path = keptReportFile();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return QString();
+  file.write(report_.toUtf8());
+  return file.commit() ? path : QString();
 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QLocale>
 #include <QSettings>
 #include <QSslConfiguration>
@@ -160,6 +161,28 @@ private:
   QByteArray buffer_;
 };
 
+// A message identifier unique to this mail: the time, a random number and
+// the greeting domain (a dot-atom, so the identifier stays well formed even
+// when the setting holds something else).
+QByteArray messageId(const QString &domain)
+{
+  QByteArray right;
+  for (const char c : domain.toUtf8())
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')
+      right += c;
+  while (right.startsWith('.'))
+    right.remove(0, 1);
+  while (right.endsWith('.'))
+    right.chop(1);
+  while (right.contains(".."))
+    right.replace("..", ".");
+  if (right.isEmpty())
+    right = "localhost";
+  const quint64 random = QRandomGenerator::system()->generate64();
+  return "<" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." + QByteArray::number(random, 16) +
+         ".faultpost@" + right + ">";
+}
+
 bool offers(const QList<QByteArray> &reply, const QByteArray &keyword)
 {
   for (int i = 1; i < reply.size(); ++i)
@@ -203,6 +226,7 @@ bool sendSmtpMail(const QString &host, const QString &greetingDomain, const QStr
                                .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
                                .toLatin1() +
                 " +0000");
+  smtp.sendLine("Message-ID: " + messageId(greetingDomain));
   for (const QString &recipient : recipients)
     smtp.sendLine("To: " + recipient.toUtf8());
   smtp.sendLine("User-Agent: Morvalen Relaymate");
@@ -243,13 +267,26 @@ QString crashReportSubject()
 
 bool sendCrashReportMail(const QString &report, int port, const QString &host, const SmtpOptions &options)
 {
+  QString error;
+  return sendCrashReportMail(report, port, host, error, options);
+}
+
+bool sendCrashReportMail(const QString &report, int port, const QString &host, QString &error,
+                         const SmtpOptions &options)
+{
+  error.clear();
   try {
     const ReportSettings settings = ReportSettings::load();
     return sendSmtpMail(host, settings.domain, settings.sender, QStringList() << settings.recipient,
                         crashReportSubject(), report, port, options);
-  } catch (const HException &) {
-    return false;
+  } catch (const HException &failure) {
+    error = QString::fromUtf8(failure.text());
+  } catch (const std::exception &failure) {
+    error = QString::fromLocal8Bit(failure.what());
   } catch (...) {
-    return false;
+    error = QStringLiteral("unknown error");
   }
+  if (error.isEmpty())
+    error = QStringLiteral("unknown error");
+  return false;
 }

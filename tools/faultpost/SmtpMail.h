@@ -41,3 +41,7 @@ QString crashReportSubject();
 // Sends the report to the report address; never raises.
 bool sendCrashReportMail(const QString &report, int port, const QString &host,
                          const SmtpOptions &options = SmtpOptions());
+// The same; when it fails, error says why (the server's reply or the
+// connection's error).
+bool sendCrashReportMail(const QString &report, int port, const QString &host, QString &error,
+                         const SmtpOptions &options = SmtpOptions());

@@ -246,9 +246,17 @@ QString DocGen::licenseNotice()
   return QStringLiteral("Copyright (c) Morvalen. This file is provided as an example; you may use, copy and modify it freely.");
 }
 
+// Text is text: only the commands make mark-up, so the characters that HTML
+// reads as mark-up are written escaped.
 QString DocGen::charToHtml(QChar c)
 {
-  return c.unicode() == 0x00B7 ? QStringLiteral("&#160;") : QString(c);
+  switch (c.unicode()) {
+  case 0x00B7: return QStringLiteral("&#160;");
+  case '<': return QStringLiteral("&lt;");
+  case '>': return QStringLiteral("&gt;");
+  case '&': return QStringLiteral("&amp;");
+  default: return QString(c);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -328,12 +336,12 @@ void DocGen::setBlock(int kind, const QString &columnsText, const QString &width
   case BlockCode: body += QLatin1String("\n<pre class=\"dgx-code\">"); break;
   case BlockTable:
     body += QStringLiteral("<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"2\" border=\"0\" "
-                           "cols=\"%1\" fm_widths=\"%2\">\n")
+                           "data-cols=\"%1\" data-fm-widths=\"%2\">\n")
               .arg(columnsText, widthsText);
     break;
   case BlockMatrix:
     body += QStringLiteral("<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"0\" cellspacing=\"4\" border=\"0\" "
-                           "cols=\"%1\" fm_widths=\"%2\">\n")
+                           "data-cols=\"%1\" data-fm-widths=\"%2\">\n")
               .arg(columnsText, widthsText);
     for (int i = 0; i < matrixColumns; ++i)
       body += QStringLiteral("<col width=\"%1%\"/>").arg(matrixColumnPercent);
@@ -462,7 +470,8 @@ QString DocGen::render(const QString &text, const SourceBrowserObject *entity)
       continue;
     }
     if (block == BlockCode) {
-      // Characters in code stay whole: only ">" and spaces are changed.
+      // Characters in code stay whole: spaces are plain spaces and the
+      // mark-up characters are escaped.
       if (c == QLatin1Char('\n'))
         body += c;
       else if (c == QLatin1Char(' ') || c.unicode() == 0xA0)
@@ -521,7 +530,8 @@ void DocGen::tableBar()
     if (tableRows_ != 0)
       body += QLatin1String("</td></tr>\n");
     const QString heading = escapeHtml(readLineArgument()).simplified();
-    body += QStringLiteral("<tr><td colspan=\"100%\"><b>%1</b>\n").arg(heading);
+    // A heading row spans every column of the table.
+    body += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b>\n").arg(QString::number(tableColumns_), heading);
     tableRows_ += 2;
     return;
   }
@@ -586,6 +596,7 @@ void DocGen::openTable(const QString &argument)
   else
     setBlock(BlockTable, widthsText, QString());
   tableRows_ = matrixCells_ = matrixRows_ = 0;
+  tableColumns_ = std::max(1, int(items.size()));
 }
 
 void DocGen::openMatrix(const QString &argument)
@@ -1082,8 +1093,8 @@ void DocGen::systemCommand(int id, const QString &name)
   case CmdEnvPage: {
     const QString page = readWordArgument();
     body += QLatin1String("<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"0\" border=\"0\" "
-                          "cols=\"200pt 200pt\">\n"
-                          "<tr><td valign=\"center\" bgcolor=\"#cccccc\"><b>Property</b></td> <td valign=\"center\" "
+                          "data-cols=\"200pt 200pt\">\n"
+                          "<tr><td valign=\"middle\" bgcolor=\"#cccccc\"><b>Property</b></td> <td valign=\"middle\" "
                           "bgcolor=\"#cccccc\"><b>Description</b></td></tr>\n");
     for (const DocGenSystem::Setting &s : system->settingsOnPage(page))
       body += QStringLiteral("<tr><td>%1<small><tt>%2</tt>&nbsp;&ndash;&nbsp;%3</small></td><td>%4</td></tr>\n")

@@ -170,6 +170,8 @@ private:
   void warn(const QString &message, int position = -1);
   void report(const Origin &where, const QString &kind, const QString &message);
   Origin originOf(int position) const;
+  // The line (from 1) on which the comment of a declaration begins.
+  int commentFirstLine(const SourceBrowserObject *entity);
 
   // Rendering state of one render call.
   QString text_;
@@ -178,6 +180,7 @@ private:
   QString group_;
   QString brief_;
   int tableRows_ = 0;
+  int tableColumns_ = 1;
   int matrixCells_ = 0;
   int matrixRows_ = 0;
   int codeOpened_ = 0;
@@ -186,5 +189,8 @@ private:
   // file and first line.
   std::vector<Origin> origins_;
   Origin base_;
+  // The last source read to place comments: its path and text.
+  QString sourcePath_;
+  QString sourceText_;
   std::vector<int> lineStarts_;
 };

@@ -12,6 +12,7 @@
 #include "SystemMacros.h"
 #include "TextHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -53,7 +54,7 @@ QString DocGen::headingHtml(int level, const QString &text)
 
 QString DocGen::pageHtml(const QString &style, const QString &title, const QString &body)
 {
-  return QLatin1String("<html>\n<!--\n") + QLatin1String(banner) +
+  return QLatin1String("<!DOCTYPE html>\n<html>\n<!--\n") + QLatin1String(banner) +
          QLatin1String("-->\n<head>\n<link rel=\"stylesheet\" href=\"default.css\" />\n") +
          QStringLiteral("<title style=\"%1\">").arg(escapeHtml(style)) + escapeHtml(title) +
          QLatin1String("</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\" />\n"
@@ -63,7 +64,7 @@ QString DocGen::pageHtml(const QString &style, const QString &title, const QStri
 
 QString DocGen::previewPageHtml(const QString &title, const QString &body)
 {
-  QString page = QLatin1String("<html>\n<!--\n") + QLatin1String(banner) +
+  QString page = QLatin1String("<!DOCTYPE html>\n<html>\n<!--\n") + QLatin1String(banner) +
                  QLatin1String("-->\n<head>\n<link rel=\"stylesheet\" href=\"default.css\" />\n") +
                  QLatin1String("<title style=\"H2U\">") + escapeHtml(title) +
                  QLatin1String("</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\" />\n");
@@ -397,9 +398,20 @@ void DocGen::generateDocument(const QString &inputPath)
 QString DocGen::stripCommentLeaders(const QString &comment)
 {
   QStringList lines = comment.split(QLatin1Char('\n'));
-  for (int i = 1; i + 1 < int(lines.size()); ++i)
-    if (!lines.at(i).simplified().startsWith(QLatin1Char('*')))
-      return comment;
+  // Boxed when most of the inner lines begin with a star: a line that lost
+  // its star (a line of code pasted in, an edit) keeps the comment boxed,
+  // and only the lines with a star lose it.
+  int inner = 0;
+  int starred = 0;
+  for (int i = 1; i + 1 < int(lines.size()); ++i) {
+    if (lines.at(i).trimmed().isEmpty())
+      continue;
+    ++inner;
+    if (lines.at(i).simplified().startsWith(QLatin1Char('*')))
+      ++starred;
+  }
+  if (inner > 0 && starred * 2 <= inner)
+    return comment;
   for (QString &l : lines) {
     if (!l.simplified().startsWith(QLatin1Char('*')))
       continue;
@@ -465,8 +477,41 @@ QString DocGen::renderEntity(const SourceBrowserObject *entity)
     ++i;
   }
   out.replace(QLatin1String("\\this"), entity->name);
-  base_ = Origin{entity->declarationFile, std::max(entity->declarationLine, 0) + 1};
+  base_ = Origin{entity->declarationFile, commentFirstLine(entity)};
   return render(out, entity);
+}
+
+int DocGen::commentFirstLine(const SourceBrowserObject *entity)
+{
+  const int declaration = std::max(entity->declarationLine, 0) + 1;
+  const int commentLines = int(entity->comment.count(QLatin1Char('\n')));
+  // Without the source, the comment is taken to end on the line above the
+  // declaration.
+  const int guess = std::max(1, declaration - 1 - commentLines);
+  if (entity->declarationFile.isEmpty())
+    return guess;
+  if (sourcePath_ != entity->declarationFile) {
+    sourcePath_ = entity->declarationFile;
+    sourceText_.clear();
+    QFile file(sourcePath_);
+    if (file.open(QIODevice::ReadOnly) && file.size() < (64 << 20))
+      sourceText_ = QString::fromLatin1(file.readAll());
+    sourceText_.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  }
+  if (sourceText_.isEmpty())
+    return guess;
+  // The comment as written, last found before the end of the declaration's
+  // line.
+  qsizetype end = 0;
+  for (int line = 1; line <= declaration && end >= 0; ++line)
+    end = sourceText_.indexOf(QLatin1Char('\n'), end) + 1;
+  if (end <= 0)
+    end = sourceText_.size();
+  const QString written = QLatin1String("/*") + entity->comment + QLatin1String("*/");
+  const qsizetype at = sourceText_.lastIndexOf(written, end - 1);
+  if (at < 0)
+    return guess;
+  return int(QStringView(sourceText_).left(at).count(QLatin1Char('\n'))) + 1;
 }
 
 QString DocGen::apiSummaryTable() const
@@ -475,14 +520,14 @@ QString DocGen::apiSummaryTable() const
     if (!docGroupOrder().contains(g))
       docGroupOrder().append(g);
   QString table = QStringLiteral("<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"0\" border=\"0\" "
-                                 "fm_widths=\"1.1in,*\" style=\"MultiHeadingTable\">\n");
+                                 "data-fm-widths=\"1.1in,*\" class=\"MultiHeadingTable\">\n");
   for (const QString &group : docGroupOrder()) {
-    table += QStringLiteral("<tr bgcolor=\"#cccccc\"><td valign=\"center\" colspan=\"2\" style=\"CellTitle\"><b>%1</b></td></tr>\n")
+    table += QStringLiteral("<tr bgcolor=\"#cccccc\"><td valign=\"middle\" colspan=\"2\" class=\"CellTitle\"><b>%1</b></td></tr>\n")
                .arg(escapeHtml(group));
     for (const IndexEntry &e : docIndex()) {
       if (e.group != group)
         continue;
-      table += QStringLiteral("<tr><td valign=\"center\"><a href=\"%1.htm\" style=\"Heading\">%2</a></td>")
+      table += QStringLiteral("<tr><td valign=\"middle\"><a href=\"%1.htm\" class=\"Heading\">%2</a></td>")
                  .arg(escapeHtml(e.name), escapeHtml(e.name)) +
                QString(28, QLatin1Char(' ')) +
                QStringLiteral("<td width=\"100%\">%1</td></tr>\n").arg(escapeHtml(e.brief));

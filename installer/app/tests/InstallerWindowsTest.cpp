@@ -5,6 +5,7 @@
 #include "InstallCheckMessageBox.h"
 #include "InstallContext.h"
 #include "InstallDesktopItems.h"
+#include "InstallMedia.h"
 #include "InstallPages.h"
 #include "InstallProgressPages.h"
 #include "InstallSettingItems.h"
@@ -326,6 +327,232 @@ TEST_F(InstallerWindowsTest, TheBuildsSetupInstallsTheTreesHiddenFolders)
               QString());
   }
   EXPECT_EQ(readFile(prefix + QStringLiteral("/include/.next/5/stdlib.h")), QByteArray("int abs(int);\n"));
+}
+
+namespace {
+
+QString linkText(const QString &path)
+{
+  QByteArray buffer(4096, '\0');
+  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), size_t(buffer.size()));
+  return n > 0 ? QFile::decodeName(buffer.left(int(n))) : QString();
+}
+
+} // namespace
+
+// The build's installer keeps the tree's links as links (an absolute one
+// into the tree made relative, one leading outside copied once), leaves the
+// benchmark programs out, and its removal leaves no empty settings file or
+// desktop folder.
+TEST_F(InstallerWindowsTest, TheBuildsSetupInstallsLinksAsLinksAndRemovesEverything)
+{
+  const QString payload = makePayload(1);
+  const QString outside = top + QStringLiteral("/outside");
+  writeFile(outside + QStringLiteral("/libgcc.a"), QByteArray(2000, 'g'));
+  writeFile(payload + QStringLiteral("/lib/objects/libc.a"), QByteArray(3000, 'c'));
+  QDir().mkpath(payload + QStringLiteral("/lib/thumb"));
+  ASSERT_EQ(::symlink("../objects/libc.a", QFile::encodeName(payload + QStringLiteral("/lib/thumb/libc.a")).constData()), 0);
+  ASSERT_TRUE(QFile::link(payload + QStringLiteral("/lib/objects/libc.a"), payload + QStringLiteral("/lib/libc_abs.a")));
+  ASSERT_EQ(::symlink("objects", QFile::encodeName(payload + QStringLiteral("/lib/alias")).constData()), 0);
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/libgcc.a")));
+  // More links to that outside file: it is copied once, for the first.
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/libgcc_v7.a")));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/libgcc.a"), payload + QStringLiteral("/lib/thumb/libgcc.a")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sarnel"), payload + QStringLiteral("/bin/sarnel-link")));
+  writeFile(payload + QStringLiteral("/bin/bench_editor"), QByteArray("bench"));
+  writeFile(payload + QStringLiteral("/bin/adapters_bench"), QByteArray("bench"));
+  const QString setup = top + QStringLiteral("/setup");
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), payload, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  ASSERT_EQ(made.status, 0) << made.output.toStdString();
+  // Nothing was written into the tree.
+  EXPECT_FALSE(QFileInfo::exists(payload + QStringLiteral("/.setup-links")));
+  // Each file of the tree once in the data: the links add no copies.
+  const qint64 size = QFileInfo(setup + QStringLiteral("/morvalen-setup.bin")).size();
+  EXPECT_LT(size, 3000 + 2000 + 8000) << "links were followed into copies";
+  const QByteArray stub = readFile(setup + QStringLiteral("/morvalen-setup.bin")).left(512);
+  const QRegularExpressionMatch offset = QRegularExpression(QStringLiteral("--data-offset ([0-9a-f]+)"))
+                                             .match(QString::fromLatin1(stub));
+  ASSERT_TRUE(offset.hasMatch());
+  ASSERT_EQ(install({top + QStringLiteral("/media/Setup"), QStringLiteral("--data-file"),
+                     setup + QStringLiteral("/morvalen-setup.bin"), QStringLiteral("--data-offset"), offset.captured(1)}),
+            0);
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n'));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/thumb/libc.a")), QStringLiteral("../objects/libc.a"));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/libc_abs.a")), QStringLiteral("objects/libc.a"));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/alias")), QStringLiteral("objects"));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/bin/sarnel-link")), QStringLiteral("sarnel"));
+  EXPECT_FALSE(QFileInfo(prefix + QStringLiteral("/lib/libgcc.a")).isSymLink());
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/lib/libgcc.a")), QByteArray(2000, 'g'));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/libgcc_v7.a")), QStringLiteral("libgcc.a"));
+  EXPECT_EQ(linkText(prefix + QStringLiteral("/lib/thumb/libgcc.a")), QStringLiteral("../libgcc.a"));
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/bench_editor")));
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/adapters_bench")));
+  for (const char *folder : {"lib", "samples", "targets"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(diff(payload + QLatin1Char('/') + QString::fromLatin1(folder), prefix + QLatin1Char('/') + QString::fromLatin1(folder)),
+              QString());
+  }
+
+  // Removal as the kept uninstaller of a per-user installation starts it.
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", share.toLocal8Bit());
+  clearInstallMacros();
+  defineInstallMacros(prefix + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({prefix + QStringLiteral("/bin/uninstall")});
+    ASSERT_EQ(session.installer.mode(), InstallApplication::Remove);
+    EXPECT_EQ(session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      s.next();
+    }),
+              0);
+  }
+  qputenv("XDG_DATA_HOME", dataHome);
+  EXPECT_FALSE(QFileInfo::exists(prefix) || QFileInfo(prefix).isSymLink()) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(QSettings().fileName())) << QSettings().fileName().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/256x256/mimetypes")));
+  EXPECT_FALSE(QFileInfo::exists(share + QStringLiteral("/mime/packages")));
+}
+
+// What a killed run leaves (a folder set aside holding product files and
+// the user's, the temporaries of unfinished copies) is finished by the next
+// run: the product files go, the user's come back.
+TEST_F(InstallerWindowsTest, TheNextRunFinishesWhatAnInterruptedOneLeft)
+{
+  const QString payload1 = makePayload(1);
+  ASSERT_EQ(install(dataFile(payload1)), 0);
+  const QString aside = prefix + QStringLiteral(".previous");
+  // The interrupted run's partial copy, set aside, with a file of the user's
+  // and a temporary, and a temporary inside the installation.
+  writeFile(aside + QStringLiteral("/bin/sarnel"), QByteArray("partial"));
+  writeFile(aside + QStringLiteral("/targets/board.xml"), QByteArray("<board"));
+  writeFile(aside + QStringLiteral("/samples/blink/mine.txt"), QByteArray("mine"));
+  writeFile(aside + QStringLiteral("/lib/.pkgAbCdEfGh"), QByteArray());
+  writeFile(prefix + QStringLiteral("/bin/.pkgQwErTy12"), QByteArray());
+  writeFile(prefix + QStringLiteral("/targets/board.xml.tmpZx81Ab7c"), QByteArray("half"));
+
+  const QString payload2 = makePayload(2);
+  clearInstallMacros();
+  defineInstallMacros(top + QStringLiteral("/media/Setup"));
+  setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+  {
+    Session session(dataFile(payload2));
+    ASSERT_EQ(session.installer.mode(), InstallApplication::Upgrade);
+    EXPECT_EQ(session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 2);
+      s.next();
+      s.acceptAgreement();
+      s.next();
+      ASSERT_EQ(s.pageId(), 15);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      s.next();
+    }),
+              0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(aside));
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral(".previous-2")));
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/samples/blink/mine.txt")), QByteArray("mine"));
+  ASSERT_TRUE(QFile::remove(prefix + QStringLiteral("/samples/blink/mine.txt")));
+  // Exactly the new version: no temporaries, no partial files.
+  EXPECT_EQ(diff(payload2, prefix), QString());
+  const QStringList everything = [&] {
+    QStringList found;
+    QDirIterator it(top + QStringLiteral("/apps"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      found.append(it.next());
+    return found;
+  }();
+  for (const QString &path : everything)
+    EXPECT_FALSE(path.contains(QStringLiteral(".pkg")) || path.contains(QStringLiteral(".tmp"))) << path.toStdString();
+}
+
+// A damaged data file is found before the first file is written: the run
+// fails at once, asks nothing, and leaves nothing.
+TEST_F(InstallerWindowsTest, DamagedDataFileFailsBeforeTheFirstFile)
+{
+  const QString payload = makePayload(1);
+  QByteArray big;
+  for (int i = 0; i < 50000; ++i)
+    big += QByteArray::number(i * 7919 % 100003) + ' ';
+  writeFile(payload + QStringLiteral("/lib/big.a"), big);
+  QStringList arguments = dataFile(payload);
+  // Bytes changed inside the contents, where the table stays whole and the
+  // data file still opens.
+  const QByteArray good = readFile(arguments[2]);
+  bool opens = false;
+  for (int percent = 20; percent <= 80 && !opens; percent += 10) {
+    QByteArray bytes = good;
+    const int at = 0x300 + int(qint64(good.size() - 0x300) * percent / 100);
+    for (int i = at; i < at + 8; ++i)
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    writeFile(arguments[2], bytes);
+    try {
+      PackageArchiveInstallMedia media(arguments[2], 0x300);
+      opens = true;
+    } catch (const InstallException &) {
+    }
+  }
+  ASSERT_TRUE(opens);
+  Session session(arguments);
+  const int status = session.run([&](Session &s) {
+    s.next();
+    s.acceptAgreement();
+    s.next();
+    s.next();
+    ASSERT_EQ(s.pageId(), 11);
+    s.next();
+    ASSERT_EQ(s.pageId(), 18) << s.pageText();
+    EXPECT_TRUE(s.pageText().startsWith(QStringLiteral("The installation media is damaged"))) << s.pageText();
+    s.next();
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n'));
+  EXPECT_FALSE(QFileInfo::exists(prefix));
+  EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+// Without a display the program says how it is used on standard error and
+// ends with status 1; -help does the same.
+TEST_F(InstallerWindowsTest, WithoutADisplayTheProgramPrintsItsUsage)
+{
+  struct Case
+  {
+    QStringList arguments;
+    const char *platform;
+    const char *firstLine;
+  };
+  const Case cases[] = {
+      {{}, nullptr, "error: no display"},
+      {{QStringLiteral("-remove")}, "xcb", "error: no display"},
+      {{QStringLiteral("-help")}, "offscreen", "Usage: installer"},
+      {{QStringLiteral("--help")}, nullptr, "Usage: installer"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
+    if (c.platform)
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), top);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(INSTALLER), c.arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith(QString::fromLatin1(c.firstLine))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("--data-file <file>"))) << errors.toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+  }
 }
 
 TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)

@@ -47,6 +47,7 @@ struct Confirmation
     previous = TolmMessageBox::setAnswerer([this, answer](TolmMessageBox &box) {
       asked = true;
       text = box.text();
+      texts.append(text);
       return answer;
     });
   }
@@ -54,9 +55,10 @@ struct Confirmation
   TolmMessageBox::Answerer previous;
   bool asked = false;
   QString text;
+  QStringList texts;
 };
 
-QString runProgram(const QStringList &arguments, int *exitCode)
+QString runProgram(const QStringList &arguments, int *exitCode, QString *errors = nullptr)
 {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -65,6 +67,8 @@ QString runProgram(const QStringList &arguments, int *exitCode)
   process.start(QStringLiteral(MORVALEN_INSTALL_TREE) + QStringLiteral("/bin/faultpost"), arguments);
   EXPECT_TRUE(process.waitForFinished(60000));
   *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  if (errors)
+    *errors = QString::fromLocal8Bit(process.readAllStandardError());
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -156,15 +160,32 @@ TEST(FaultPost, DialogAsksBeforeSendingDeletesTheDumpOnlyAfterTheMailWentOut)
     EXPECT_TRUE(QFile::exists(dump));
   }
   {
-    SCOPED_TRACE("a failed send keeps the dump");
+    SCOPED_TRACE("a failed send says why, keeps the dump and the report, and the dialog stays for another try");
     FaultPost dialog(dump);
     dialog.setMailServer(QStringLiteral("127.0.0.1"), 1);
     dialog.show();
+    QTest::keyClicks(dialog.descriptionBox(), QStringLiteral("opened the board <view>"));
     Confirmation confirm(TolmDialog::Yes);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("send")), Qt::LeftButton);
     EXPECT_FALSE(dialog.lastSendSucceeded());
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(QFile::exists(dump));
+    // The confirmation, then the failure with the connection's reason.
+    ASSERT_EQ(confirm.texts.size(), 2);
+    EXPECT_TRUE(confirm.texts[1].contains(QStringLiteral("could not be sent"))) << confirm.texts[1].toStdString();
+    EXPECT_TRUE(confirm.texts[1].contains(QStringLiteral("unable to connect to 127.0.0.1")))
+        << confirm.texts[1].toStdString();
+    EXPECT_EQ(dialog.lastSendError(), QStringLiteral("unable to connect to 127.0.0.1"));
+    const QString kept = dump + QStringLiteral(".report.txt");
+    EXPECT_EQ(dialog.keptReportPath(), kept);
+    EXPECT_TRUE(confirm.texts[1].contains(kept.toHtmlEscaped()));
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(keptFile.readAll()), dialog.lastReport());
+    EXPECT_TRUE(dialog.lastReport().contains(QStringLiteral("opened the board <view>")));
+    // Nothing reached the server.
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(mails + QStringLiteral("/1.eml")));
   }
   {
     SCOPED_TRACE("sent");
@@ -181,6 +202,8 @@ TEST(FaultPost, DialogAsksBeforeSendingDeletesTheDumpOnlyAfterTheMailWentOut)
     EXPECT_TRUE(dialog.lastSendSucceeded());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(QFile::exists(dump));
+    // The report the failed try kept has gone out with this one.
+    EXPECT_FALSE(QFile::exists(dump + QStringLiteral(".report.txt")));
     ASSERT_TRUE(waitForFile(mails + QStringLiteral("/1.eml")));
     const QString parsed = parseMail(mails + QStringLiteral("/1.eml"), {QStringLiteral("Subject")});
     EXPECT_EQ(parsed, QStringLiteral("Subject: ") + QString::fromUtf8(productName()) + QLatin1Char(' ') +
@@ -208,13 +231,18 @@ TEST(FaultPost, DialogPicture)
 TEST(FaultPostProgram, CommandLineForms)
 {
   int code = -1;
-  // No argument: nothing shown, status 0.
-  EXPECT_EQ(runProgram({}, &code), QString());
-  EXPECT_EQ(code, 0);
-  // A port that is no number is port 0, which fails.
-  EXPECT_EQ(runProgram({QStringLiteral("--test"), QStringLiteral("none"), QStringLiteral("127.0.0.1")}, &code),
+  QString errors;
+  // No argument: the usage on standard error, status 1.
+  EXPECT_EQ(runProgram({}, &code, &errors), QString());
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(errors.startsWith(QStringLiteral("Usage:\n"))) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("faultpost --test [port [host]]"))) << errors.toStdString();
+  // A port that is no number is port 0, which fails: FAILED, the reason and
+  // status 1.
+  EXPECT_EQ(runProgram({QStringLiteral("--test"), QStringLiteral("none"), QStringLiteral("127.0.0.1")}, &code, &errors),
             QStringLiteral("FAILED\n"));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(errors, QStringLiteral("error: unable to connect to 127.0.0.1\n"));
   if (QByteArray(FAULTPOST_PYTHON).isEmpty())
     return;
   // Against aiosmtpd as a user starts it.

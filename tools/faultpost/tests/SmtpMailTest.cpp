@@ -47,6 +47,34 @@ TEST(SmtpMail, ReportArrivesWholeThroughARealServerWithDotsStuffed)
                   .hasMatch());
 }
 
+// Each mail carries its own Message-ID, well formed as Python's email
+// module reads RFC 5322 (no defects), with the greeting domain on the right.
+TEST(SmtpMail, EveryMailHasItsOwnWellFormedMessageId)
+{
+  if (QByteArray(FAULTPOST_PYTHON).isEmpty())
+    GTEST_SKIP() << "python3 is not installed";
+  QTemporaryDir temp;
+  PythonPeer sink({testScript("smtp_sink.py"), temp.path()});
+  ASSERT_GT(sink.port, 0) << sink.process.readAllStandardError().toStdString();
+  ASSERT_EQ(sendError(sink.port, QStringLiteral("first\n")), QString());
+  ASSERT_EQ(sendError(sink.port, QStringLiteral("second\n")), QString());
+  QStringList ids;
+  for (const char *name : {"/1.eml", "/2.eml"}) {
+    const QString file = temp.path() + QString::fromLatin1(name);
+    ASSERT_TRUE(waitForFile(file));
+    QProcess process;
+    process.start(QStringLiteral(FAULTPOST_PYTHON), {testScript("message_id.py"), file});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("defects: ")) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<[^<>@\\s]+@tester\\.example\\.test>$")).match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    ids.append(lines[0]);
+  }
+  EXPECT_NE(ids[0], ids[1]);
+}
+
 TEST(SmtpMail, ScriptedPeersRefusalsMultiLineRepliesSilenceAndLongLines)
 {
   if (QByteArray(FAULTPOST_PYTHON).isEmpty())

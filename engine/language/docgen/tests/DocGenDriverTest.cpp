@@ -44,7 +44,8 @@ QString readFile(const QString &path)
 
 const QString book = QStringLiteral(MORVALEN_TEST_DATA "/book");
 
-// Every page passes tidy without errors (exit status 2), and every link to
+// Every page passes tidy without errors (exit status 2) or warnings about
+// its document type and attributes, and every link to
 // a page of the documentation names a page that was written.
 void checkPages(const QString &directory, const QStringList &written)
 {
@@ -56,6 +57,9 @@ void checkPages(const QString &directory, const QStringList &written)
       const Outcome tidy = run(DOCGEN_TIDY, {"-q", "-e", path});
       EXPECT_LT(tidy.status, 2) << path.toStdString() << "\n" << tidy.err.toStdString();
       EXPECT_FALSE(tidy.err.contains("Error:")) << path.toStdString() << "\n" << tidy.err.toStdString();
+      // A document type, and only attributes and values HTML defines.
+      for (const char *warning : {"missing <!DOCTYPE>", "proprietary attribute", "has invalid value"})
+        EXPECT_FALSE(tidy.err.contains(QLatin1String(warning))) << path.toStdString() << "\n" << tidy.err.toStdString();
     }
     if (*DOCGEN_XMLLINT) {
       const Outcome lint = run(DOCGEN_XMLLINT, {"--html", "--noout", path});
@@ -95,14 +99,14 @@ TEST(DocGenDriver, SampleBook)
             "</contents>");
 
   const QString intro = readFile(out.path() + "/bsp_intro.htm");
-  EXPECT_TRUE(intro.contains("cols=\"3\" fm_widths=\"1in,0.787402in,3.2126in\""));
+  EXPECT_TRUE(intro.contains("data-cols=\"3\" data-fm-widths=\"1in,0.787402in,3.2126in\""));
   EXPECT_TRUE(intro.contains("<col width=\"30%\"/><col width=\"30%\"/><col width=\"30%\"/>"));
   // @def with a continuation line, and the html part only.
   EXPECT_TRUE(intro.contains("for the LPC2148 evaluation board gives you"));
   EXPECT_TRUE(intro.contains("This is the on-line edition"));
   EXPECT_FALSE(intro.contains("printed edition"));
   EXPECT_TRUE(intro.contains("<a href=\"bsp_startup.htm\">Start-up code</a>"));
-  EXPECT_TRUE(intro.contains("<tr><td colspan=\"100%\"><b>Drivers</b>"));
+  EXPECT_TRUE(intro.contains("<tr><td colspan=\"3\"><b>Drivers</b>"));
   const QString startup = readFile(out.path() + "/bsp_startup.htm");
   EXPECT_TRUE(startup.contains("<span class=\"dgx-code-register\">r0</span>")) << startup.toStdString();
   const QString uart = readFile(out.path() + "/bsp_uart.htm");
@@ -171,6 +175,21 @@ TEST(DocGenDriver, MenusAndKeysFromTheGuiDefinitions)
   EXPECT_TRUE(page.contains("<b>" + path + "</b>, <b>" + key + "</b>."));
   EXPECT_TRUE(r.err.contains("ui.dg:3: warning: Can't find NoSuchAction in message scheme")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("ui.dg:3: warning: \\menu Can't find NoSuchAction")) << r.err.toStdString();
+}
+
+// docgen is one of the installed programs; without a file it says what it
+// takes.
+TEST(DocGenDriver, InstalledWithTheOtherProgramsAndSaysWhatItTakes)
+{
+  const QString installed = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/docgen");
+  EXPECT_EQ(QFileInfo(QStringLiteral(DOCGEN_DRIVER)).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
+  ASSERT_TRUE(QFileInfo(installed).isExecutable());
+  const Outcome r = run(installed, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.contains("usage: docgen [-o dir] [-format html|print] [-preview] [-x name]... [-gui tolm.xml] "
+                             "file.dg|file.h"))
+      << r.err.toStdString();
 }
 
 TEST(DocGenDriver, BadInputAndPageNamesOutsideTheOutputDirectory)

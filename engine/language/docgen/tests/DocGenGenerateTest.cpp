@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -292,8 +293,8 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
   const OutputFile &summary = out[4];
   EXPECT_EQ(summary.title, "debugio.h");
   EXPECT_TRUE(summary.content.contains("<title style=\"\">&lt;debugio.h&gt;</title>"));
-  EXPECT_TRUE(summary.content.contains("<b>Requests</b></td></tr>\n<tr><td valign=\"center\"><a href=\"debugio_word.htm\" "
-                                       "style=\"Heading\">debugio_word</a></td>" +
+  EXPECT_TRUE(summary.content.contains("<b>Requests</b></td></tr>\n<tr><td valign=\"middle\"><a href=\"debugio_word.htm\" "
+                                       "class=\"Heading\">debugio_word</a></td>" +
                                        QString(28, ' ') + "<td width=\"100%\">One word request.</td></tr>"))
     << summary.content.toStdString();
   EXPECT_EQ(out[5].content, "<contents>\n<content url=\"debugio_h.htm\">\n"
@@ -365,6 +366,104 @@ TEST_F(DocGenFiles, PresentedAndCopiedFiles)
   EXPECT_TRUE(diagnostics().contains("doc.dg:2: warning: \\copyin: /dev/zero is not a regular file")) << diagnostics().toStdString();
 }
 
+namespace {
+
+struct ToolRun
+{
+  int status = -1;
+  QString out, err;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  ToolRun r;
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+} // namespace
+
+// Comment text is text: what looks like mark-up in it reaches the reader as
+// written (xmllint reads it back), and the pages are clean for tidy.  The
+// warnings name the comment's own lines, and a comment line that lost its
+// star leaves the others stripped.
+TEST_F(DocGenFiles, HeaderCommentsAreEscapedAndWarningsNameTheirLines)
+{
+  write("escape.h",
+        "/*! \\ingroup Calls\n"                          // 1
+        " * Compares a < b && c > d.\n"                  // 2
+        " * \\nosuch here\n"                              // 3
+        " * Calls <sip:user@host> with <script>alert(1)</script> & more.\n" // 4
+        "   a line without its star\n"                    // 5
+        " * \\code\n"                                     // 6
+        " *     if (a < b && b > c) return;\n"           // 7
+        " * \\endcode\n"                                  // 8
+        " */\n"                                           // 9
+        "int compare(int a, int b);\n"                    // 10
+        "\n"
+        "/*! \\ingroup Calls\n"                           // 12
+        " * \\brief Second.\n"                            // 13
+        " *\n"                                            // 14
+        " * \\alsonosuch\n"                               // 15
+        " */\n"
+        "int second(void);\n");
+  DocGen g;
+  QList<OutputFile> out;
+  g.generate(1, "escape.h", dir.filePath("out"), &out, "html");
+  const QString d = g.diagnostics.join('\n');
+  EXPECT_TRUE(d.contains("escape.h:3: warning: unknown command \\nosuch")) << d.toStdString();
+  EXPECT_TRUE(d.contains("escape.h:15: warning: unknown command \\alsonosuch")) << d.toStdString();
+  QString page;
+  QDir().mkpath(dir.filePath("out"));
+  for (const OutputFile &o : out) {
+    if (!o.path.endsWith(".htm"))
+      continue;
+    if (o.path.endsWith("/compare.htm"))
+      page = o.content;
+    QFile f(o.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << o.path.toStdString();
+    f.write(o.content.toLatin1());
+  }
+  ASSERT_FALSE(page.isEmpty());
+  EXPECT_TRUE(page.startsWith("<!DOCTYPE html>\n")) << page.left(40).toStdString();
+  EXPECT_FALSE(page.contains("<script>"));
+  EXPECT_FALSE(page.contains("<sip:"));
+  EXPECT_TRUE(page.contains("Compares a &lt; b &amp;&amp; c &gt; d.")) << page.toStdString();
+  // The line without its star stays as it is; every other star is gone.
+  EXPECT_TRUE(page.contains("a line without its star"));
+  EXPECT_FALSE(page.contains(" * ")) << page.toStdString();
+  for (const OutputFile &o : out) {
+    if (!o.path.endsWith(".htm"))
+      continue;
+    SCOPED_TRACE(o.path.toStdString());
+    if (*DOCGEN_TIDY) {
+      const ToolRun tidy = runTool(DOCGEN_TIDY, {"-q", "-e", o.path});
+      EXPECT_EQ(tidy.status, 0) << tidy.err.toStdString();
+    }
+  }
+  if (!*DOCGEN_XMLLINT)
+    return;
+  const QString path = dir.filePath("out/compare.htm");
+  const ToolRun lint = runTool(DOCGEN_XMLLINT, {"--html", "--noout", path});
+  EXPECT_EQ(lint.status, 0) << lint.err.toStdString();
+  EXPECT_EQ(lint.err, "");
+  const ToolRun text = runTool(DOCGEN_XMLLINT, {"--html", "--xpath", "string(/html/body)", path});
+  EXPECT_TRUE(text.out.contains("Calls <sip:user@host> with <script>alert(1)</script> & more."))
+      << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains("if (a < b && b > c) return;")) << text.out.toStdString();
+  const ToolRun scripts = runTool(DOCGEN_XMLLINT, {"--html", "--xpath", "count(//script)", path});
+  EXPECT_EQ(scripts.out.trimmed(), "0");
+}
+
 TEST(DocGenHeader, CommentLeaders)
 {
   EXPECT_EQ(DocGen::stripCommentLeaders("! Adds two numbers.\n * \\param a one\n * \\param b two\n "),
@@ -372,6 +471,10 @@ TEST(DocGenHeader, CommentLeaders)
   EXPECT_EQ(DocGen::stripCommentLeaders("!\n* text\n*"), "!\n text\n");
   EXPECT_EQ(DocGen::stripCommentLeaders("!\n *     code\n */"), "!\n     code\n /");
   EXPECT_EQ(DocGen::stripCommentLeaders("! a\nplain\n * b\n"), "! a\nplain\n * b\n");
+  // One line without its star among starred ones: the others lose theirs.
+  EXPECT_EQ(DocGen::stripCommentLeaders("! a\n * b\nplain\n * c\n */"), "! a\n b\nplain\n c\n /");
+  // Blank inner lines do not count against the stars.
+  EXPECT_EQ(DocGen::stripCommentLeaders("! a\n * b\n\n * c\n"), "! a\n b\n\n c\n");
 }
 
 TEST_F(DocGenFiles, MutatedBooksNeverHang)

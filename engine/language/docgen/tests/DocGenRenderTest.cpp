@@ -33,7 +33,7 @@ TEST(DocGenRender, CharactersParagraphsAndBlocks)
 {
   const RenderCase cases[] = {
     {"a<>b", "<p>a&nbsp;b</p>"},
-    {"\\code\na<>b\\endcode", "\n<pre class=\"dgx-code\">a<&gt;b</pre>"},
+    {"\\code\na<>b\\endcode", "\n<pre class=\"dgx-code\">a&lt;&gt;b</pre>"},
     {"  \n \n\n  ", ""},
     {"x", "<p>x</p>"},
     {"\\pi~r", "<p>&#x3c0;r</p>"},
@@ -64,25 +64,25 @@ TEST(DocGenRender, CharactersParagraphsAndBlocks)
 
 TEST(DocGenRender, TablesAndMatrices)
 {
-  EXPECT_TRUE(rendered("\\table{1in,2cm,*}").contains("cols=\"3\" fm_widths=\"1in,0.787402in,3.2126in\""));
-  EXPECT_TRUE(rendered("\\table{*}").contains("fm_widths=\"5in\""));
+  EXPECT_TRUE(rendered("\\table{1in,2cm,*}").contains("data-cols=\"3\" data-fm-widths=\"1in,0.787402in,3.2126in\""));
+  EXPECT_TRUE(rendered("\\table{*}").contains("data-fm-widths=\"5in\""));
   // In preview the widths go to cols.
-  EXPECT_TRUE(rendered("\\table{1in,*}", 0).contains("cols=\"1in,4in\" fm_widths=\"\""));
+  EXPECT_TRUE(rendered("\\table{1in,*}", 0).contains("data-cols=\"1in,4in\" data-fm-widths=\"\""));
 
   const QString matrix = rendered("\\matrix{a,b,c}");
-  EXPECT_TRUE(matrix.contains("cols=\"3\" fm_widths=\"2in,2in,2in\">\n"
+  EXPECT_TRUE(matrix.contains("data-cols=\"3\" data-fm-widths=\"2in,2in,2in\">\n"
                               "<col width=\"30%\"/><col width=\"30%\"/><col width=\"30%\"/>"));
-  EXPECT_TRUE(rendered("\\matrix{}").contains("cols=\"1\" fm_widths=\"2in,2in,2in\">\n<col width=\"97%\"/>"));
+  EXPECT_TRUE(rendered("\\matrix{}").contains("data-cols=\"1\" data-fm-widths=\"2in,2in,2in\">\n<col width=\"97%\"/>"));
   EXPECT_EQ(rendered("\\matrix{a,b}\n|x|y|z\\endmatrix"),
-            "<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"0\" cellspacing=\"4\" border=\"0\" cols=\"2\" "
-            "fm_widths=\"2in,2in,2in\">\n<col width=\"47%\"/><col width=\"47%\"/>\n"
+            "<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"0\" cellspacing=\"4\" border=\"0\" data-cols=\"2\" "
+            "data-fm-widths=\"2in,2in,2in\">\n<col width=\"47%\"/><col width=\"47%\"/>\n"
             "<tr>\n<td valign=\"top\">\nx</td>\n<td valign=\"top\">\ny</td>\n</tr>\n<tr><td valign=\"top\">\nz"
             "</td>\n<td valign=\"top\">\n</td></tr></table>");
 
   EXPECT_EQ(rendered("\\table{1in,*}\n|| A | B\n||- Group\n|| a | b\n\n"),
-            "<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"2\" border=\"0\" cols=\"2\" "
-            "fm_widths=\"1in,4in\">\n\n<tr bgcolor=\"#cccccc\"><td>\n A </td><td> B\n</td></tr>\n"
-            "<tr><td colspan=\"100%\"><b>Group</b>\n</td></tr>\n<tr><td valign=\"top\"> a </td><td valign=\"top\"> b"
+            "<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"2\" border=\"0\" data-cols=\"2\" "
+            "data-fm-widths=\"1in,4in\">\n\n<tr bgcolor=\"#cccccc\"><td>\n A </td><td> B\n</td></tr>\n"
+            "<tr><td colspan=\"2\"><b>Group</b>\n</td></tr>\n<tr><td valign=\"top\"> a </td><td valign=\"top\"> b"
             "</td></tr></table>");
   EXPECT_TRUE(rendered("\\table{1in,*}\n|| A | B\n|| a | b", 0).contains("<tr bgcolor=\"#cccccc\"><th>\n A </th><th> B\n</th></tr>\n<tr><td>"));
 }
@@ -264,8 +264,8 @@ TEST(DocGenRender, CommandsThatConsultTheSystem)
     {"\\property{Text Editor/Tab Size}", "<b>Tab &quot;Size&quot;</b>"},
     {"\\property Nope", "<font color=\"red\">Unknown property Nope</font>"},
     {"\\envpage Empty", "<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"0\" border=\"0\" "
-                        "cols=\"200pt 200pt\">\n<tr><td valign=\"center\" bgcolor=\"#cccccc\"><b>Property</b></td> "
-                        "<td valign=\"center\" bgcolor=\"#cccccc\"><b>Description</b></td></tr>\n</table>"},
+                        "data-cols=\"200pt 200pt\">\n<tr><td valign=\"middle\" bgcolor=\"#cccccc\"><b>Property</b></td> "
+                        "<td valign=\"middle\" bgcolor=\"#cccccc\"><b>Description</b></td></tr>\n</table>"},
   };
   for (const RenderCase &c : cases)
     EXPECT_EQ(rendered(c.text), c.html) << c.text;
