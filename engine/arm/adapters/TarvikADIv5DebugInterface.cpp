@@ -102,7 +102,7 @@ void TarvikADIv5DebugInterface::discoverAPs()
     QString line = QString::asprintf("AP %d 0x%08x ", ap, idr);
     bool memAP = true, ahb = false;
     switch (idr & 0xFFFFFFF) {
-    case 0x4770011: line += QStringLiteral("AHB-AP for CM3 "); ahb = true; break;
+    case 0x4770011: line += QStringLiteral("AHB-AP "); ahb = true; break;
     case 0x4770021: line += QStringLiteral("AHB-AP for CM0 "); ahb = true; break;
     case 0x4770031: line += QStringLiteral("AHB-AP for CM0+ "); ahb = true; break;
     case 0x4770041: line += QStringLiteral("AHB-AP for CM7 "); ahb = true; break;

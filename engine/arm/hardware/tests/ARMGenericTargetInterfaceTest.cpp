@@ -820,11 +820,11 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     const char *counts, *architecture, *implemented, *variant;
     int breakpointPairs, watchpointPairs;
   } cases[] = {
-      {0x15110004u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6 Debug architecture",
+      {0x15110004u, "WRPs 2 BRPs 6 CTX_CMPs 2", "ARMv6, v6 Debug architecture",
        "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0", "Variant 0, Revision 4", 6, 2},
-      {0x1512B021u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6.1 Debug architecture",
+      {0x1512B021u, "WRPs 2 BRPs 6 CTX_CMPs 2", "ARMv6, v6.1 Debug architecture",
        "DEVID_imp 1 nSUSHD_imp 0, PCSR_imp 1, SE_imp 1", "Variant 2, Revision 1", 6, 2},
-      {0x03200000u, "WRPs 0 BRPs 3 CTX_CMPs 2", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
+      {0x03200000u, "WRPs 1 BRPs 4 CTX_CMPs 3", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
        "Variant 0, Revision 0", 4, 1},
   };
   helper.arch = 3; // v6
