@@ -158,7 +158,10 @@ TEST_F(GenericTarget, LoadsFromTheUserDirectoryOrAfterApprovalAndSaysWhichFile)
     EXPECT_TRUE(helper.calls.contains("message Not loading " + outside +
                                       ": it is outside the installation and user directories and was not approved"))
         << helper.calls.join('\n').toStdString();
-    EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open.");
+    // The connection says which library and why.
+    EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }),
+              "Generic .dll is not open. Not loading " + outside +
+                  ": it is outside the installation and user directories and was not approved");
   }
   QStringList asked;
   ARMGenericTargetInterface::setLibraryApprover([&](const QString &file, const QString &) {
@@ -183,6 +186,21 @@ TEST_F(GenericTarget, LoadsFromTheUserDirectoryOrAfterApprovalAndSaysWhichFile)
   t.setDLLFileName(user.path() + "/missing.so");
   EXPECT_FALSE(t.libraryIsLoaded());
   EXPECT_TRUE(helper.calls.contains("message Cannot access " + user.path() + "/missing.so"));
+  EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }),
+            "Generic .dll is not open. Cannot access " + user.path() + "/missing.so");
+  // A file that is no shared library: the connection names it and gives
+  // the dynamic loader's own reason.
+  const QString text = user.path() + "/notalibrary.so";
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is a text file, not a shared object\n");
+  }
+  ASSERT_EQ(dlopen(QFile::encodeName(text).constData(), RTLD_NOW), nullptr);
+  const QString reason = QString::fromLocal8Bit(dlerror());
+  t.setDLLFileName(text);
+  EXPECT_FALSE(t.libraryIsLoaded());
+  EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open. Cannot load " + text + ": " + reason);
 }
 
 TEST_F(GenericTarget, ANewLibraryReplacesTheOldOneAndItsProperties)
