@@ -410,13 +410,17 @@ void EmbeddedICEModel::updateDR()
 
 bool EmbeddedICEModel::unitMatches(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const
 {
-  // Unit 0's RANGE input is unit 1's match output; unit 1 has none.
-  const bool range = unit == 0 && unitMatches(1, address, data, write, opcode);
+  return (ice[unit == 0 ? 12 : 20] & W_ENABLE) && comparatorsMatch(unit, address, data, write, opcode);
+}
+
+bool EmbeddedICEModel::comparatorsMatch(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const
+{
+  // Unit 0's RANGE input is unit 1's comparator output, whether or not
+  // unit 1 is enabled; unit 1 has none.
+  const bool range = unit == 0 && comparatorsMatch(1, address, data, write, opcode);
   const int b = unit == 0 ? 8 : 16;
   const uint32_t av = ice[b], am = ice[b + 1], dv = ice[b + 2], dm = ice[b + 3], cv = ice[b + 4] & 0x1FF,
                  cm = ice[b + 5] & 0xFF;
-  if (!(cv & W_ENABLE))
-    return false;
   if (((address ^ av) & ~am) != 0)
     return false;
   if (((data ^ dv) & ~dm) != 0)
@@ -434,7 +438,9 @@ bool EmbeddedICEModel::unitMatches(int unit, uint32_t address, uint32_t data, bo
 
 int EmbeddedICEModel::fetchMatches(uint32_t address, uint32_t instruction) const
 {
-  return unitMatches(0, address, instruction, false, true) ? 0 : unitMatches(1, address, instruction, false, true) ? 1 : -1;
+  if (unitMatches(0, address, instruction, false, true))
+    return 0;
+  return unitMatches(1, address, instruction, false, true) ? 1 : -1;
 }
 
 void EmbeddedICEModel::dataAccess(uint32_t address, uint32_t value, uint32_t, bool isRead)

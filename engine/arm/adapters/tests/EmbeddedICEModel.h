@@ -35,8 +35,8 @@
 // coprocessor 15 registers.  Its BKPT instruction stops it as a breakpoint
 // does.
 //
-// Unit 0's RANGE input is unit 1's match, so that the pair stops on any
-// fetch but one (a step).  The ARM926EJ-S's debug status register holds
+// Unit 0's RANGE input is unit 1's comparator output (enabled or not), so
+// that the pair stops on any fetch but one (a step).  The ARM926EJ-S's debug status register holds
 // the method of entry of the stop in bits 9:6.
 //
 // Time passes while the core runs from the release of nSRST and when the
@@ -141,6 +141,8 @@ private:
   void busWords(uint32_t word, bool thumb, int &loads, int &stores, bool &writesPC, bool &storesPC) const;
   // The unit (0 or 1) matching an instruction fetch, -1 for none.
   int fetchMatches(uint32_t address, uint32_t instruction) const;
+  // The unit's comparators (address, data, control) without its ENABLE.
+  bool comparatorsMatch(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const;
   bool unitMatches(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const;
   bool thumb() const;
 
