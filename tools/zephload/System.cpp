@@ -704,17 +704,24 @@ void System::haltAtImageStart(LoadFileInterface *file)
                         uint32_t(vectors[3]) << 24;
     const uint32_t reset = uint32_t(vectors[4]) | uint32_t(vectors[5]) << 8 | uint32_t(vectors[6]) << 16 |
                            uint32_t(vectors[7]) << 24;
-    if (!(reset & 1u))
-      throw HException(QString::asprintf("the image at 0x%x has no vector table: its reset vector 0x%x is not a "
-                                         "Thumb address; the core is left halted",
-                                         base, reset));
+    if (!(reset & 1u)) {
+      // No vector table: nothing says where the program starts.
+      if (!quiet)
+        std::printf("Core left halted: the image at 0x%x has no vector table (its reset vector 0x%x is not a "
+                    "Thumb address)\n",
+                    base, reset);
+      std::fflush(stdout);
+      return;
+    }
     r->writeRegister(13, sp);
     r->writeRegister(15, reset & ~1u);
     r->writeRegister(ARMRegisters::cpsrNumber, r->readRegister(ARMRegisters::cpsrNumber) | 0x01000000u);
-    std::printf("Core halted at 0x%x (reset vector of the image at 0x%x)\n", reset & ~1u, base);
+    if (!quiet)
+      std::printf("Core halted at 0x%x (reset vector of the image at 0x%x)\n", reset & ~1u, base);
   } else {
     r->writeRegister(15, base);
-    std::printf("Core halted at 0x%x (start of the image)\n", base);
+    if (!quiet)
+      std::printf("Core halted at 0x%x (start of the image)\n", base);
   }
   std::fflush(stdout);
 }

@@ -40,10 +40,11 @@ struct Chip
   std::function<bool()> halted;
   ARMDPinPort *pins = nullptr;
   std::shared_ptr<void> owner, wire;
-  // Still open: OpenOCD's restart of the EmbeddedICE models after a step
+  // Not checked: OpenOCD's restart of the EmbeddedICE models after a step
   // lands one instruction short (their pipeline counts the fetches after
-  // a PC load differently from OpenOCD's restart sequence), and OpenOCD's
-  // Cortex-A reset halt over JTAG with srst_only finds the core running.
+  // a PC load differently from OpenOCD's restart sequence, still open);
+  // OpenOCD's Cortex-A target pulses SRST without a reset vector catch, so
+  // the core runs from reset until OpenOCD's halt request, as silicon does.
   bool checkStep = true, checkResetHalt = true;
 };
 

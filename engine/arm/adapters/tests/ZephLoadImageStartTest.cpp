@@ -70,7 +70,7 @@ TEST(ZephLoadImageStart, ABinaryWithoutAnEntryPointStartsFromItsVectorTable)
 }
 
 // A reset vector that is no Thumb address is no vector table: the core is
-// left halted and the user told why, not started.
+// not started, and the user is told why.
 TEST(ZephLoadImageStart, AnImageWithoutAVectorTableIsNotStarted)
 {
   QTemporaryDir dir;
@@ -94,9 +94,13 @@ TEST(ZephLoadImageStart, AnImageWithoutAVectorTableIsNotStarted)
                                   code);
   server.finish();
   SCOPED_TRACE(out.toStdString());
-  EXPECT_EQ(code, 1);
-  EXPECT_TRUE(out.contains("error: the image at 0x20000000 has no vector table: its reset vector 0x20000010 is not a "
-                           "Thumb address; the core is left halted"));
-  EXPECT_TRUE(server.model.halted());
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(out.contains("Core left halted: the image at 0x20000000 has no vector table (its reset vector "
+                           "0x20000010 is not a Thumb address)"));
+  // Released by the disconnect, the core runs on from where the reset
+  // put it (the board's own vectors at 0), not from the image.
+  server.model.advance(100);
+  EXPECT_NE(server.model.machine().registerFile.registerValue(0), 42u);
+  EXPECT_LT(server.model.machine().registerFile.values[15], 0x20000000u);
 }
 #endif
