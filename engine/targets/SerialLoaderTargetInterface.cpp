@@ -1,5 +1,6 @@
 #include "SerialLoaderTargetInterface.h"
 
+#include "HException.h"
 #include "HSerialLink.h"
 #include "PropertyClass.h"
 #include "PropertyValueList.h"
@@ -49,7 +50,12 @@ SerialLoaderTargetInterface::~SerialLoaderTargetInterface()
 HDataLink *SerialLoaderTargetInterface::createLink()
 {
   const QByteArray device = port->valueText().toLocal8Bit();
-  return new HSerialLink(device.constData(), baudRate->intValue(), byteSize->intValue(), 0, false, 0);
+  try {
+    return new HSerialLink(device.constData(), baudRate->intValue(), byteSize->intValue(), 0, false, 0);
+  } catch (const HException &e) {
+    // Say which port could not be opened or set up.
+    throw HException("serial port " + device.toStdString() + ": " + e.message);
+  }
 }
 
 int SerialLoaderTargetInterface::linkTimeout()

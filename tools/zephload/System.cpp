@@ -5,6 +5,8 @@
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "ARMTargetInterface.h"
+#include "ARMArchitecture.h"
+#include "ARMTargetInterfaceRegisters.h"
 #include "ARMAdapterTargetInterfaceFactory.h"
 #include "DebuggerBreakpointFailure.h"
 #include "ESContext.h"
@@ -22,6 +24,7 @@
 #include "HException.h"
 #include "HostPlatform.h"
 #include "LoadFileInterface.h"
+#include "LoadFileSections.h"
 #include "ProductIdentity.h"
 #include "ProjectElement.h"
 #include "PropertyClass.h"
@@ -316,7 +319,12 @@ bool System::loadAddress(uint32_t &address)
 
 bool System::startAddress(uint32_t &address)
 {
-  return loadAddress(address);
+  // An image loaded to -loadaddress starts there, except on an M-profile
+  // core, where the load address holds the vector table, not code: there
+  // the image has no entry point and the vector table gives the start.
+  if (!loadAddress(address))
+    return false;
+  return !(helper && isMProfileArchitecture(helper->architecture()));
 }
 
 QString System::fileType()
@@ -658,13 +666,64 @@ void System::loadAndProgram()
                                                 : QString();
     if (serving || debugging)
       serve(start);
+    else if (last->hasEntryPoint())
+      t->startProgram(true, last->entryPoint());
     else
-      t->startProgram(last->hasEntryPoint(), last->entryPoint());
+      haltAtImageStart(last);
   } else {
     t->reset(false, false);
   }
   if (disconnect && t->isConnected())
     loader.disconnect();
+}
+
+void System::haltAtImageStart(LoadFileInterface *file)
+{
+  // An image without an entry point (a raw binary, Intel hex): the core
+  // stays halted where the image says it starts, never running from what
+  // the reset and the download left behind.  An M-profile core takes its
+  // stack pointer and Thumb reset handler from the image's vector table;
+  // another core starts at the image's first address (-loadaddress).
+  TargetInterface *t = loader.target();
+  auto *arm = dynamic_cast<ARMTargetInterface *>(t);
+  uint32_t base = 0;
+  if (!loadAddress(base))
+    base = file->sections().firstAddress();
+  if (!arm) {
+    t->reset(false, false);
+    return;
+  }
+  if (!arm->isStopped())
+    arm->stop();
+  ARMTargetInterfaceRegisters *r = arm->registers();
+  if (isMProfileArchitecture(helper->architecture())) {
+    uint8_t vectors[8] = {};
+    if (!arm->readBytes(base, 8, vectors))
+      throw HException(QString::asprintf("cannot read the vector table at 0x%x", base));
+    const uint32_t sp = uint32_t(vectors[0]) | uint32_t(vectors[1]) << 8 | uint32_t(vectors[2]) << 16 |
+                        uint32_t(vectors[3]) << 24;
+    const uint32_t reset = uint32_t(vectors[4]) | uint32_t(vectors[5]) << 8 | uint32_t(vectors[6]) << 16 |
+                           uint32_t(vectors[7]) << 24;
+    if (!(reset & 1u)) {
+      // No vector table: nothing says where the program starts.
+      if (!quiet)
+        std::printf("Core left halted: the image at 0x%x has no vector table (its reset vector 0x%x is not a "
+                    "Thumb address)\n",
+                    base, reset);
+      std::fflush(stdout);
+      return;
+    }
+    r->writeRegister(13, sp);
+    r->writeRegister(15, reset & ~1u);
+    r->writeRegister(ARMRegisters::cpsrNumber, r->readRegister(ARMRegisters::cpsrNumber) | 0x01000000u);
+    if (!quiet)
+      std::printf("Core halted at 0x%x (reset vector of the image at 0x%x)\n", reset & ~1u, base);
+  } else {
+    r->writeRegister(15, base);
+    if (!quiet)
+      std::printf("Core halted at 0x%x (start of the image)\n", base);
+  }
+  std::fflush(stdout);
 }
 
 void System::checkArchitectures(const LoadFileList &list)

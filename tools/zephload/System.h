@@ -97,6 +97,9 @@ private:
   void loadAndProgram();
   // Every ELF file must hold code the target's core runs; the first one
   // gives the core when no project does.
+  // Leaves the core halted at the start of a downloaded image that has no
+  // entry point.
+  void haltAtImageStart(LoadFileInterface *file);
   void checkArchitectures(const LoadFileList &list);
   // What the fault status registers say of a fault the program stopped on
   // (" (BusFault: precise data access error at 0x..., ...)"), or nothing.

@@ -1,5 +1,7 @@
 #include "CMSIS_DAP_ARMTargetInterface.h"
 
+#include <QStringList>
+
 #include "ADIv5FastDelayProperty.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
@@ -129,8 +131,22 @@ void CMSIS_DAP_ARMTargetInterface::openAdapter(bool, bool)
     if (devices.isEmpty())
       throw HException(QStringLiteral("Cannot find CMSIS-DAP device matching serial number ") + serial);
   }
-  if (devices.isEmpty())
-    throw HException("No CMSIS-DAP devices are attached");
+  if (devices.isEmpty()) {
+    // Say which filter found nothing: the USB ids (one id alone still
+    // needs the product text), the serial number.
+    QStringList filter;
+    if (!usbVid().trimmed().isEmpty())
+      filter << QStringLiteral("VID ") + usbVid().trimmed();
+    if (!usbPid().trimmed().isEmpty())
+      filter << QStringLiteral("PID ") + usbPid().trimmed();
+    if (filter.size() == 1)
+      filter << QStringLiteral("product text containing CMSIS-DAP");
+    if (!serial.isEmpty())
+      filter << QStringLiteral("serial number ") + serial;
+    throw HException(filter.isEmpty() ? QStringLiteral("No CMSIS-DAP devices are attached")
+                                      : QStringLiteral("No CMSIS-DAP devices are attached matching ") +
+                                            filter.join(QStringLiteral(", ")));
+  }
   const UsbDeviceInfo device = devices.first();
   ARMD_initCMSISDAPOperations(&engine, device);
   if (!engine.operations.ARMD_open(&engine, nullptr, &config, nullptr)) {

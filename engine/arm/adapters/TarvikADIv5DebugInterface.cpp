@@ -85,10 +85,14 @@ void TarvikADIv5DebugInterface::powerUpDebugPort()
 void TarvikADIv5DebugInterface::logIdcode(uint32_t id)
 {
   QString line = QString::asprintf("IDCODE 0x%08x ", id);
+  // ARM's debug ports carry ARM's JEP106 code (0x23B) in bits 11:1; an
+  // IDCODE without it is some other TAP (an ARM7 or ARM9 core, a CPLD).
   if (((id >> 12) & 0xFFFF) == 0xBA00)
     line += QStringLiteral("JTAG-DP ");
-  else
+  else if ((id & 0xFFFu) == 0x477u)
     line += QString::asprintf("SW-DP VERSION %d", int((id >> 12) & 0xF));
+  else
+    line += QStringLiteral("is not an ARM debug port");
   if (host.logText)
     host.logText(line);
 }
@@ -102,7 +106,7 @@ void TarvikADIv5DebugInterface::discoverAPs()
     QString line = QString::asprintf("AP %d 0x%08x ", ap, idr);
     bool memAP = true, ahb = false;
     switch (idr & 0xFFFFFFF) {
-    case 0x4770011: line += QStringLiteral("AHB-AP for CM3 "); ahb = true; break;
+    case 0x4770011: line += QStringLiteral("AHB-AP "); ahb = true; break;
     case 0x4770021: line += QStringLiteral("AHB-AP for CM0 "); ahb = true; break;
     case 0x4770031: line += QStringLiteral("AHB-AP for CM0+ "); ahb = true; break;
     case 0x4770041: line += QStringLiteral("AHB-AP for CM7 "); ahb = true; break;

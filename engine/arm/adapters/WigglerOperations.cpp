@@ -63,16 +63,19 @@ int wOpen(ARMDState *s, const char *path, const ARMDConfig *config, char *info)
     s->errorMessage = d.error.c_str();
     return 0;
   }
-  if (!(flags & WigglerSharing) && parallelPort().ioctl(fd, PPEXCL, nullptr) < 0) {
+  // A device that takes no parallel-port requests (a plain file, a
+  // terminal) is no parallel port; a port another program holds is busy.
+  auto refused = [&](int why) {
     parallelPort().close(fd);
-    s->errorMessage = "parallel port already in use";
+    d.error = why == ENOTTY || why == EINVAL || why == ENOSYS ? std::string(name) + " is not a parallel port"
+                                                              : std::string("parallel port ") + name + " already in use";
+    s->errorMessage = d.error.c_str();
     return 0;
-  }
-  if (parallelPort().ioctl(fd, PPCLAIM, nullptr) < 0) {
-    parallelPort().close(fd);
-    s->errorMessage = "parallel port already in use";
-    return 0;
-  }
+  };
+  if (!(flags & WigglerSharing) && parallelPort().ioctl(fd, PPEXCL, nullptr) < 0)
+    return refused(errno);
+  if (parallelPort().ioctl(fd, PPCLAIM, nullptr) < 0)
+    return refused(errno);
   d.descriptor = fd;
   uint8_t data = 0;
   parallelPort().ioctl(fd, PPRDATA, &data);

@@ -169,11 +169,15 @@ void ARMGenericTargetInterface::loadLibraryFile()
 {
   // A new name replaces the library held, its object and its properties.
   releaseLibrary();
+  libraryProblem.clear();
   const QString named = dllFileValue->propertyValue();
   if (named.isEmpty())
     return;
   const QString path = helper ? helper->expandSystemMacros(named) : named;
+  // Each reason the library was not loaded is kept for the connection's
+  // error too, which is where a command-line user meets it.
   auto report = [this](const QString &line) {
+    libraryProblem = line;
     if (helper)
       helper->message(line);
   };
@@ -190,12 +194,13 @@ void ARMGenericTargetInterface::loadLibraryFile()
            QStringLiteral(": it is outside the installation and user directories and was not approved"));
     return;
   }
-  report(QStringLiteral("Loading generic debug library ") + canonical);
+  if (helper)
+    helper->message(QStringLiteral("Loading generic debug library ") + canonical);
   const QByteArray local = QFile::encodeName(canonical);
   void *handle = loadLibrary(local.constData());
   if (!handle) {
     const char *reason = libraryError();
-    report(reason ? QStringLiteral("Cannot load ") + path + ":" + QString::fromLocal8Bit(reason)
+    report(reason ? QStringLiteral("Cannot load ") + path + ": " + QString::fromLocal8Bit(reason)
                   : QStringLiteral("Cannot load ") + path);
     return;
   }
@@ -288,7 +293,8 @@ int ARMGenericTargetInterface::prefersSWD(bool &out)
 void ARMGenericTargetInterface::openAdapter(bool, bool)
 {
   if (!libraryLoaded)
-    throw HException("Generic .dll is not open.");
+    throw HException(QStringLiteral("Generic .dll is not open. ") +
+                     (libraryProblem.isEmpty() ? QStringLiteral("No library is named (Generic DLL File).") : libraryProblem));
   const bool swd = wireType == QLatin1String("SWD");
   if (helper)
     helper->status(swd ? QStringLiteral("Connecting to target using SWD")

@@ -150,6 +150,9 @@ private:
   std::unique_ptr<DLLValue> dllFileValue;
   std::unique_ptr<TargetInterfacePropertyValue> hostValue;
   bool libraryLoaded = false;
+  // Why the library named was not loaded (empty when it was, or none is
+  // named).
+  QString libraryProblem;
   void *libraryHandle = nullptr;
   ARMGenericDebugInterface *library = nullptr;
   std::unique_ptr<LibraryPort> port;

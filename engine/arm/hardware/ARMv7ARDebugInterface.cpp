@@ -60,8 +60,8 @@ void ARMv7ARDebugInterface::identify(bool enable)
   const uint32_t didr = readCoreDebugRegister(DBGDIDR);
   name = QString::asprintf("Cortex-%s r%dp%d", names[coreKind], int((didr >> 4) & 0xF), int(didr & 0xF));
   output(name);
-  output(QString::asprintf("WRPs %d BRPs %d CTX_CMPs %d", int(didr >> 28), int((didr >> 24) & 0xF),
-                           int((didr >> 20) & 0xF)));
+  output(QString::asprintf("WRPs %d BRPs %d CTX_CMPs %d", int(didr >> 28) + 1, int((didr >> 24) & 0xF) + 1,
+                           int((didr >> 20) & 0xF) + 1));
   numBreakpointPairs = int((didr >> 24) & 0xF) + 1;
   numWatchpointPairs = int(didr >> 28) + 1;
   switch ((didr >> 16) & 0xF) {

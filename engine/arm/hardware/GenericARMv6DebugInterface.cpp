@@ -35,8 +35,8 @@ void GenericARMv6DebugInterface::identify(bool open)
       status(QStringLiteral("Identifying"));
     uint32_t didr = 0;
     readDebugRegisterScan(0, didr);
-    output(QString::asprintf("WRPs %d BRPs %d CTX_CMPs %d", int(didr >> 28), int((didr >> 24) & 0xF),
-                             int((didr >> 20) & 0xF)));
+    output(QString::asprintf("WRPs %d BRPs %d CTX_CMPs %d", int(didr >> 28) + 1, int((didr >> 24) & 0xF) + 1,
+                             int((didr >> 20) & 0xF) + 1));
     numBreakpointPairs = int((didr >> 24) & 0xF) + 1;
     numWatchpointPairs = int(didr >> 28) + 1;
     pcSampleRegister = (didr >> 13) & 1;

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace ttest;
 using lftest::errorOf;
 
@@ -213,8 +216,11 @@ TEST_F(SerialLoader, RefusedConnectLeavesTheInterfaceDisconnected)
   loader->scriptReply(LoaderConnect, std::string("\x12\x01", 2));
   EXPECT_EQ(errorOf([&] { target->connect(QString()); }), "connect failed, unexpected tag returned");
   EXPECT_FALSE(target->isConnected());
+  // A missing port: the message names it and gives the system's reason.
   target->portValue()->setValue(QStringLiteral("/nonexistent/tty"));
-  EXPECT_NE(errorOf([&] { target->connect(QString()); }), "");
+  EXPECT_EQ(errorOf([&] { target->connect(QString()); }),
+            "serial port /nonexistent/tty: open error " + std::string(std::strerror(ENOENT)) + "(" +
+                std::to_string(ENOENT) + ")");
   EXPECT_FALSE(target->isConnected());
 }
 

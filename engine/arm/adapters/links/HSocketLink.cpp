@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,13 +37,13 @@ int HSocketLink::read(void *buffer, int n)
   while (got < n) {
     const ssize_t r = ::recv(socketDescriptor, b + got, size_t(n - got), 0);
     if (r == 0)
-      throw HException("HSocketLink read connection closed");
+      throw HException("network link read connection closed");
     if (r < 0) {
       if (errno == EINTR)
         continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK)
-        throw HException("HSocketLink read timed out");
-      throw HException("HSocketLink read error");
+        throw HException("network link read timed out");
+      throw HException("network link read error");
     }
     got += int(r);
   }
@@ -56,15 +57,15 @@ int HSocketLink::write(const void *buffer, int n)
   while (sent < n) {
     const ssize_t r = ::send(socketDescriptor, b + sent, size_t(n - sent), MSG_NOSIGNAL);
     if (r == 0)
-      throw HException("HSocketLink write connection closed");
+      throw HException("network link write connection closed");
     if (r < 0) {
       if (errno == EINTR)
         continue;
       if (errno == EPIPE || errno == ECONNRESET)
-        throw HException("HSocketLink write connection closed");
+        throw HException("network link write connection closed");
       if (errno == EAGAIN || errno == EWOULDBLOCK)
-        throw HException("HSocketLink write timed out");
-      throw HException("HSocketLink write error");
+        throw HException("network link write timed out");
+      throw HException("network link write error");
     }
     sent += int(r);
   }
@@ -129,8 +130,12 @@ HClientSocketLink::HClientSocketLink(int port, const QString &host) : HSocketLin
     r = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
   while (r < 0 && errno == EINTR);
   if (r < 0) {
+    const int error = errno;
     ::close(fd);
-    throw HException(QStringLiteral("unable to connect to ") + host);
+    throw HException(QStringLiteral("unable to connect to %1 port %2 (%3)")
+                         .arg(host)
+                         .arg(port)
+                         .arg(QString::fromLocal8Bit(std::strerror(error))));
   }
   socketDescriptor = fd;
 }

@@ -18,8 +18,12 @@ TEST(ADIv5Layer, IdcodeLineByPartNumber)
   adi.logIdcode(0x4BA00477u);
   adi.logIdcode(0x2BA01477u);
   adi.logIdcode(0x0BC11477u);
+  // The ARM7TDMI's and the ARM926EJ-S's TAPs carry no ARM debug port.
+  adi.logIdcode(0x3F0F0F0Fu);
+  adi.logIdcode(0x0792603Fu);
   EXPECT_EQ(lines, QStringList({"IDCODE 0x4ba00477 JTAG-DP ", "IDCODE 0x2ba01477 SW-DP VERSION 1",
-                                "IDCODE 0x0bc11477 SW-DP VERSION 1"}));
+                                "IDCODE 0x0bc11477 SW-DP VERSION 1", "IDCODE 0x3f0f0f0f is not an ARM debug port",
+                                "IDCODE 0x0792603f is not an ARM debug port"}));
 }
 
 TEST(ADIv5Layer, DiscoveryLimits)

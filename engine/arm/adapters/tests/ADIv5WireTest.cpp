@@ -50,7 +50,7 @@ TEST_P(ADIv5Wire, ConnectsIdentifiesAndPowersUp)
     EXPECT_EQ(r.adi->lastIdcode, 0x4BA00477u);
     EXPECT_EQ(r.log.value(0), "IDCODE 0x4ba00477 JTAG-DP ");
   }
-  EXPECT_EQ(r.log.value(1), "AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian");
+  EXPECT_EQ(r.log.value(1), "AP 0 0x24770011 AHB-AP Rev 2 Little Endian");
   EXPECT_EQ(r.log.size(), 2);
   EXPECT_EQ(r.adi->ahbAPNumber, 0);
   // Debug and system power requested and acknowledged.

@@ -20,7 +20,34 @@ public:
     ARMBaseSimulator::pcWritten();
     pcWasWritten = true;
   }
+  // LDC p14, c5 loads a word of memory into wDTR, STC p14, c5 stores
+  // rDTR to memory: the debugger's block transfers.
+  int beginTransfer(uint32_t p, uint32_t u, uint32_t n, uint32_t w, uint32_t l, uint32_t crd, uint32_t coproc,
+                    uint32_t imm8) override
+  {
+    p14 = coproc == 14 && crd == 5;
+    if (p14) {
+      loading = l != 0;
+      return 1;
+    }
+    return ARMBaseSimulator::beginTransfer(p, u, n, w, l, crd, coproc, imm8);
+  }
+  int transferWord(uint32_t &word) override
+  {
+    if (!p14)
+      return ARMBaseSimulator::transferWord(word);
+    if (loading) {
+      dccToHost = word;
+      dccToHostFull = 1;
+    } else {
+      word = dccFromHost;
+      dccFromHostFull = 0;
+    }
+    p14 = false;
+    return 0;
+  }
   bool pcWasWritten = false;
+  bool p14 = false, loading = false;
   ARM11ScanChainModel &model;
 };
 

@@ -13,7 +13,8 @@
 // HALT through Run-Test/Idle requests a halt, RESTART restarts the core,
 // and an instruction in the ITR executes when Run-Test/Idle passes (with
 // ITRSEL or INTEST on chain 4) while the core is halted and DSCR bit 13 is
-// set; a DTR access (chain 5) that passes Run-Test/Idle issues it again.  DSCR: 0 halted, 1 restarted, 5:2 method of entry, 13 execute ARM
+// set; a DTR access (chain 5) that passes Run-Test/Idle issues it again;
+// LDC and STC p14, c5 move memory through the DTR.  DSCR: 0 halted, 1 restarted, 5:2 method of entry, 13 execute ARM
 // instruction enable, 14 halting mode, 29 wDTRfull, 30 rDTRfull.
 //
 // Time passes while the core runs only when the debugger reads DSCR.

@@ -126,8 +126,12 @@ TEST(CMSISDAP, FindsTheProbeByProductTextIdsAndSerialNumber)
     Rig r("X1", "Debug Probe");
     EXPECT_EQ(message([&] { r.target.connect(QString(), true); }), "No CMSIS-DAP devices are attached");
     r.target.setUsbVid("C251");
-    EXPECT_EQ(message([&] { r.target.connect(QString(), true); }), "No CMSIS-DAP devices are attached")
+    EXPECT_EQ(message([&] { r.target.connect(QString(), true); }),
+              "No CMSIS-DAP devices are attached matching VID C251, product text containing CMSIS-DAP")
         << "one id alone still needs the product text";
+    r.target.setUsbPid("0xF00F");
+    EXPECT_EQ(message([&] { r.target.connect(QString(), true); }),
+              "No CMSIS-DAP devices are attached matching VID C251, PID 0xF00F");
     r.target.setUsbPid("0xF002");
     r.target.connect(QString(), true);
     EXPECT_TRUE(r.target.isConnected()) << "both ids find a probe whose product text lacks CMSIS-DAP";

@@ -88,7 +88,7 @@ TEST_P(CortexAAHB, FindsBothAccessPortsAndIdentifiesTheCoreThroughTheAPBAP)
   SCOPED_TRACE(log.toStdString());
   EXPECT_EQ(rig.leaf->ahbAPNumber, 0);
   EXPECT_EQ(rig.leaf->apbAPNumber, 1);
-  EXPECT_TRUE(rig.lines.contains("AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian"));
+  EXPECT_TRUE(rig.lines.contains("AP 0 0x24770011 AHB-AP Rev 2 Little Endian"));
   EXPECT_TRUE(rig.lines.contains("AP 1 0x24770002 APB-AP Rev 2 Little Endian"));
   // The ROM table comes from the APB-AP's BASE, the debug block behind it.
   EXPECT_TRUE(rig.lines.contains("ROM Table 0x80000000"));

@@ -455,7 +455,7 @@ TEST(HSocketLink, ReadsWholeCountsLinesAndDrains)
     a.read(rest, 1);
     FAIL();
   } catch (const HException &e) {
-    EXPECT_EQ(e.message, "HSocketLink read connection closed");
+    EXPECT_EQ(e.message, "network link read connection closed");
   }
   EXPECT_TRUE(a.setReceiveTimeout(1));
   ::close(fds[0]);

@@ -25,7 +25,10 @@ int popcount16(uint32_t v)
 
 constexpr uint32_t CTRL_DBGRQ = 2, CTRL_INTDIS = 4;
 constexpr uint32_t STAT_DBGACK = 1, STAT_DBGRQ = 2, STAT_IFEN = 4, STAT_NMREQ = 8, STAT_TBIT = 16;
-constexpr uint32_t W_nRW = 1, W_nOPC = 8, W_CHAIN = 0x40, W_ENABLE = 0x100;
+constexpr uint32_t W_nRW = 1, W_nOPC = 8, W_CHAIN = 0x40, W_RANGE = 0x80, W_ENABLE = 0x100;
+// The ARM9E debug status register's method of entry (bits 9:6).
+constexpr uint32_t MOE_UNIT0_BREAK = 1, MOE_UNIT1_BREAK = 2, MOE_BKPT = 3, MOE_VECTOR = 4, MOE_UNIT0_WATCH = 6,
+                   MOE_UNIT1_WATCH = 7, MOE_DEBUG_REQUEST = 9, MOE_SYSTEM_SPEED = 11;
 
 } // namespace
 
@@ -181,7 +184,8 @@ uint32_t EmbeddedICEModel::iceRegister(int n) const
     return ice[0] & 0x3F;
   case 1:
     return (debugState ? STAT_DBGACK | STAT_NMREQ : 0) | (dbgrqLine ? STAT_DBGRQ : 0) |
-           ((ice[0] & CTRL_INTDIS) ? 0 : STAT_IFEN) | (thumb() ? STAT_TBIT : 0);
+           ((ice[0] & CTRL_INTDIS) ? 0 : STAT_IFEN) | (thumb() ? STAT_TBIT : 0) |
+           (opts.arm926 && debugState ? methodOfEntry << 6 : 0);
   case 2:
     return ice[2] & 0xFF;
   case 4:
@@ -223,6 +227,11 @@ void EmbeddedICEModel::setNSRST(bool levelHigh)
     sim->reset();
     sim->running = 1;
     resumeAddress = 0;
+    // The core runs from the release of reset, whether or not the
+    // debugger looks: a unit or vector catch armed on the reset vector
+    // stops it there.
+    if (!opts.neverHalts)
+      advance(opts.quantum);
   }
 }
 
@@ -401,18 +410,25 @@ void EmbeddedICEModel::updateDR()
 
 bool EmbeddedICEModel::unitMatches(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const
 {
+  return (ice[unit == 0 ? 12 : 20] & W_ENABLE) && comparatorsMatch(unit, address, data, write, opcode);
+}
+
+bool EmbeddedICEModel::comparatorsMatch(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const
+{
+  // Unit 0's RANGE input is unit 1's comparator output, whether or not
+  // unit 1 is enabled; unit 1 has none.
+  const bool range = unit == 0 && comparatorsMatch(1, address, data, write, opcode);
   const int b = unit == 0 ? 8 : 16;
   const uint32_t av = ice[b], am = ice[b + 1], dv = ice[b + 2], dm = ice[b + 3], cv = ice[b + 4] & 0x1FF,
                  cm = ice[b + 5] & 0xFF;
-  if (!(cv & W_ENABLE))
-    return false;
   if (((address ^ av) & ~am) != 0)
     return false;
   if (((data ^ dv) & ~dm) != 0)
     return false;
-  // Control: nRW (1 write), nOPC (1 data access); the others match any.
-  const uint32_t actual = (write ? W_nRW : 0) | (opcode ? 0 : W_nOPC);
-  const uint32_t compared = (W_nRW | W_nOPC) & ~cm;
+  // Control: nRW (1 write), nOPC (1 data access), RANGE; the others
+  // match any.
+  const uint32_t actual = (write ? W_nRW : 0) | (opcode ? 0 : W_nOPC) | (range ? W_RANGE : 0);
+  const uint32_t compared = (W_nRW | W_nOPC | W_RANGE) & ~cm;
   if (((actual ^ cv) & compared) != 0)
     return false;
   if ((cv & W_CHAIN) && !(cm & W_CHAIN) && unit == 0)
@@ -420,15 +436,24 @@ bool EmbeddedICEModel::unitMatches(int unit, uint32_t address, uint32_t data, bo
   return true;
 }
 
-bool EmbeddedICEModel::fetchMatches(uint32_t address, uint32_t instruction) const
+int EmbeddedICEModel::fetchMatches(uint32_t address, uint32_t instruction) const
 {
-  return unitMatches(0, address, instruction, false, true) || unitMatches(1, address, instruction, false, true);
+  if (unitMatches(0, address, instruction, false, true))
+    return 0;
+  return unitMatches(1, address, instruction, false, true) ? 1 : -1;
 }
 
 void EmbeddedICEModel::dataAccess(uint32_t address, uint32_t value, uint32_t, bool isRead)
 {
-  if (unitMatches(0, address, value, !isRead, false) || unitMatches(1, address, value, !isRead, false))
+  if (dataHit)
+    return;
+  if (unitMatches(0, address, value, !isRead, false)) {
     dataHit = true;
+    dataHitUnit = 0;
+  } else if (unitMatches(1, address, value, !isRead, false)) {
+    dataHit = true;
+    dataHitUnit = 1;
+  }
 }
 
 void EmbeddedICEModel::advance(uint32_t steps)
@@ -436,6 +461,7 @@ void EmbeddedICEModel::advance(uint32_t steps)
   uint32_t *r = sim->registerFile.values;
   for (uint32_t i = 0; i < steps && !debugState && !resetHeld && !opts.neverHalts; ++i) {
     if (dbgrqLine) {
+      methodOfEntry = MOE_DEBUG_REQUEST;
       enterDebug(DebugRequest, r[15] & ~1u);
       return;
     }
@@ -448,16 +474,20 @@ void EmbeddedICEModel::advance(uint32_t steps)
     } else {
       memory->readWord(pc, &instruction);
     }
-    if (fetchMatches(pc, instruction)) {
+    const int unit = fetchMatches(pc, instruction);
+    if (unit >= 0) {
+      methodOfEntry = unit == 0 ? MOE_UNIT0_BREAK : MOE_UNIT1_BREAK;
       enterDebug(Breakpoint, pc);
       return;
     }
     // The ARM9E's BKPT instruction enters debug state in halt mode.
     if (opts.arm926 && (thumb() ? (instruction & 0xFF00u) == 0xBE00u : (instruction & 0xFFF000F0u) == 0xE1200070u)) {
+      methodOfEntry = MOE_BKPT;
       enterDebug(Breakpoint, pc);
       return;
     }
     if (pc < 0x20 && ((ice[2] >> (pc / 4)) & 1)) {
+      methodOfEntry = MOE_VECTOR;
       enterDebug(VectorCatch, pc);
       return;
     }
@@ -466,6 +496,7 @@ void EmbeddedICEModel::advance(uint32_t steps)
     sim->step();
     if (dataHit) {
       dataHit = false;
+      methodOfEntry = dataHitUnit == 0 ? MOE_UNIT0_WATCH : MOE_UNIT1_WATCH;
       enterDebug(Watchpoint, r[15] & ~1u);
       return;
     }
@@ -711,6 +742,7 @@ void EmbeddedICEModel::restart()
   }
   // A memory access: debug state again.
   const uint32_t after = fetchAddress;
+  methodOfEntry = MOE_SYSTEM_SPEED;
   enterDebug(SystemSpeed, resumeAddress);
   fetchAddress = after;
 }

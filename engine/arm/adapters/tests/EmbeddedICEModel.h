@@ -35,7 +35,12 @@
 // coprocessor 15 registers.  Its BKPT instruction stops it as a breakpoint
 // does.
 //
-// Time passes while the core runs only when the debugger looks: each
+// Unit 0's RANGE input is unit 1's comparator output (enabled or not), so
+// that the pair stops on any fetch but one (a step).  The ARM926EJ-S's debug status register holds
+// the method of entry of the stop in bits 9:6.
+//
+// Time passes while the core runs from the release of nSRST and when the
+// debugger looks: each
 // read of an EmbeddedICE register lets the machine execute `quantum`
 // instructions (or up to the next debug event).
 // (The time passes at the Update-DR of the read request, so the value
@@ -134,7 +139,10 @@ private:
   void execute(uint32_t word, uint32_t address, bool onSystemBus, const std::vector<uint32_t> &data);
   // How many words the instruction loads and stores on the bus.
   void busWords(uint32_t word, bool thumb, int &loads, int &stores, bool &writesPC, bool &storesPC) const;
-  bool fetchMatches(uint32_t address, uint32_t instruction) const;
+  // The unit (0 or 1) matching an instruction fetch, -1 for none.
+  int fetchMatches(uint32_t address, uint32_t instruction) const;
+  // The unit's comparators (address, data, control) without its ENABLE.
+  bool comparatorsMatch(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const;
   bool unitMatches(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const;
   bool thumb() const;
 
@@ -184,6 +192,9 @@ private:
   std::deque<uint32_t> busIn;
   std::vector<uint32_t> busOut;
   bool dataHit = false;
+  int dataHitUnit = 0;
+  // The ARM9E debug status register's method of entry of the last stop.
+  uint32_t methodOfEntry = 0;
   std::map<uint32_t, uint32_t> cp15;
   uint32_t cp15Latch = 0;
 };

@@ -118,7 +118,7 @@ TEST(OpenOCDCortexA, AHBAccessPortBesideTheAPBAccessPort)
   TarvikARMv7ARDebugInterface leaf(&state, adi, host);
   leaf.connect(true, false);
   SCOPED_TRACE(lines.join("\n").toStdString());
-  EXPECT_TRUE(lines.contains(QString::asprintf("AP 0 0x%08x AHB-AP for CM3 Rev 2 Little Endian", ids[0])));
+  EXPECT_TRUE(lines.contains(QString::asprintf("AP 0 0x%08x AHB-AP Rev 2 Little Endian", ids[0])));
   EXPECT_TRUE(lines.contains(QString::asprintf("AP 1 0x%08x APB-AP Rev 2 Little Endian", ids[1])));
   // The ROM table the leaf walks is the one OpenOCD finds behind the APB-AP.
   EXPECT_TRUE(lines.contains(QString::asprintf("ROM Table 0x%08x", base.captured(1).toUInt(nullptr, 16) & ~3u)));

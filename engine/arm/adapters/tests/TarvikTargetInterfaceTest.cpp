@@ -127,7 +127,7 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
   const QStringList lines = t.messages();
   EXPECT_TRUE(lines.contains(GetParam() ? "IDCODE 0x2ba01477 SW-DP VERSION 1" : "IDCODE 0x4ba00477 JTAG-DP "))
       << lines.join("\n").toStdString();
-  EXPECT_TRUE(lines.contains("AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian"));
+  EXPECT_TRUE(lines.contains("AP 0 0x24770011 AHB-AP Rev 2 Little Endian"));
   EXPECT_TRUE(lines.contains("Cortex-M3 r2p1"));
   EXPECT_EQ(t.target->deviceType(), "Cortex-M3 r2p1");
   EXPECT_EQ(t.target->interfaceVersion(), "0.0");

@@ -3,6 +3,8 @@
 // the message of a missing port with the system's own device calls.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <QFile>
 
 #include "ARMTargetInterfaceHelperFunctions.h"
@@ -80,6 +82,29 @@ TEST(Wiggler, ALongPortNameIsReportedWhole)
   EXPECT_EQ(openError(t), "Cannot open target interface: cannot open " + name + " (No such file or directory)");
 }
 
+// A plain file named as the port takes no parallel-port requests: it is
+// not a parallel port (not a port in use), and nothing is written to it.
+TEST(Wiggler, APlainFileIsNotAParallelPort)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("not a port"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  MapHelper helper;
+  CoreHelpers arm;
+  ARM20PinWigglerTargetInterface t(&helper, &arm);
+  t.setPortName(file);
+  EXPECT_EQ(openError(t), "Cannot open target interface: " + file + " is not a parallel port");
+  EXPECT_FALSE(t.isConnected());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("keep"));
+}
+
 TEST(Wiggler, SharingSkipsTheExclusiveClaimAndABusyPortIsInUse)
 {
   WigglerCableModel cable(1);
@@ -88,10 +113,10 @@ TEST(Wiggler, SharingSkipsTheExclusiveClaimAndABusyPortIsInUse)
   CoreHelpers arm;
   ARM14PinWigglerTargetInterface t(&helper, &arm);
   t.setPortName("/dev/parport-model");
-  EXPECT_EQ(openError(t), "Cannot open target interface: parallel port already in use");
+  EXPECT_EQ(openError(t), "Cannot open target interface: parallel port /dev/parport-model already in use");
   EXPECT_EQ(cable.exclusiveRequests, 1);
   t.setPortSharing(true);
-  EXPECT_EQ(openError(t), "Cannot open target interface: parallel port already in use");
+  EXPECT_EQ(openError(t), "Cannot open target interface: parallel port /dev/parport-model already in use");
   EXPECT_EQ(cable.exclusiveRequests, 1) << "no PPEXCL with sharing";
   EXPECT_EQ(cable.closes, 2);
 }

@@ -271,7 +271,9 @@ TEST(ZephConnectNetworkTargetInterface, ConnectsThroughTheLoopbackServer)
     t.connect(QString(), true);
     FAIL();
   } catch (const HException &e) {
-    EXPECT_EQ(e.message, "Cannot open target interface: unable to connect to 127.0.0.1");
+    // The host, the port and the system's reason.
+    EXPECT_EQ(e.message, "Cannot open target interface: unable to connect to 127.0.0.1 port 1 (" +
+                             std::string(std::strerror(ECONNREFUSED)) + ")");
   }
 }
 

@@ -346,12 +346,15 @@ bool CortexAV7DebugModel::breakpointAt(uint32_t pc, bool thumb) const
 {
   for (int n = 0; n < numBreakpoints; ++n) {
     const uint32_t c = bcr[n];
-    if (!(c & 1) || ((c >> 20) & 7) != 0) // enabled, address match
-      continue;
-    if ((pc & ~3u) != (bvr[n] & ~3u))
+    // Enabled, unlinked instruction address match (0b000) or mismatch
+    // (0b100, a step: any instruction but the one at the address).
+    const uint32_t type = (c >> 20) & 7;
+    if (!(c & 1) || (type != 0 && type != 4))
       continue;
     const uint32_t bas = (c >> 5) & 0xF;
-    if (!thumb ? bas == 0xF : (bas >> (pc & 2)) & 1)
+    const bool matches =
+        (pc & ~3u) == (bvr[n] & ~3u) && (!thumb ? bas == 0xF : ((bas >> (pc & 2)) & 1) != 0);
+    if (matches != (type == 4))
       return true;
   }
   return false;
@@ -512,8 +515,9 @@ void CortexAV7DebugModel::writeDebug(uint32_t index, uint32_t value)
     locked = value != 0xC5ACCE55u;
     return;
   }
-  if (locked && index != 34 && index != 36 && index != 33 && index != 32 && index != 35)
-    return; // the software lock keeps the other registers
+  // The software lock guards the registers against memory-mapped accesses
+  // by programs on the core; this model is reached only through the
+  // APB-AP, the debugger's port, which the lock does not govern.
   switch (index) {
   case 7:
     vcr = value;

@@ -158,7 +158,10 @@ TEST_F(GenericTarget, LoadsFromTheUserDirectoryOrAfterApprovalAndSaysWhichFile)
     EXPECT_TRUE(helper.calls.contains("message Not loading " + outside +
                                       ": it is outside the installation and user directories and was not approved"))
         << helper.calls.join('\n').toStdString();
-    EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open.");
+    // The connection says which library and why.
+    EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }),
+              "Generic .dll is not open. Not loading " + outside +
+                  ": it is outside the installation and user directories and was not approved");
   }
   QStringList asked;
   ARMGenericTargetInterface::setLibraryApprover([&](const QString &file, const QString &) {
@@ -183,6 +186,21 @@ TEST_F(GenericTarget, LoadsFromTheUserDirectoryOrAfterApprovalAndSaysWhichFile)
   t.setDLLFileName(user.path() + "/missing.so");
   EXPECT_FALSE(t.libraryIsLoaded());
   EXPECT_TRUE(helper.calls.contains("message Cannot access " + user.path() + "/missing.so"));
+  EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }),
+            "Generic .dll is not open. Cannot access " + user.path() + "/missing.so");
+  // A file that is no shared library: the connection names it and gives
+  // the dynamic loader's own reason.
+  const QString text = user.path() + "/notalibrary.so";
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is a text file, not a shared object\n");
+  }
+  ASSERT_EQ(dlopen(QFile::encodeName(text).constData(), RTLD_NOW), nullptr);
+  const QString reason = QString::fromLocal8Bit(dlerror());
+  t.setDLLFileName(text);
+  EXPECT_FALSE(t.libraryIsLoaded());
+  EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open. Cannot load " + text + ": " + reason);
 }
 
 TEST_F(GenericTarget, ANewLibraryReplacesTheOldOneAndItsProperties)
@@ -820,11 +838,11 @@ TEST_F(GenericTarget, AnARM11IsDebuggedThroughTheLibrarysDebugRegisters)
     const char *counts, *architecture, *implemented, *variant;
     int breakpointPairs, watchpointPairs;
   } cases[] = {
-      {0x15110004u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6 Debug architecture",
+      {0x15110004u, "WRPs 2 BRPs 6 CTX_CMPs 2", "ARMv6, v6 Debug architecture",
        "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0", "Variant 0, Revision 4", 6, 2},
-      {0x1512B021u, "WRPs 1 BRPs 5 CTX_CMPs 1", "ARMv6, v6.1 Debug architecture",
+      {0x1512B021u, "WRPs 2 BRPs 6 CTX_CMPs 2", "ARMv6, v6.1 Debug architecture",
        "DEVID_imp 1 nSUSHD_imp 0, PCSR_imp 1, SE_imp 1", "Variant 2, Revision 1", 6, 2},
-      {0x03200000u, "WRPs 0 BRPs 3 CTX_CMPs 2", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
+      {0x03200000u, "WRPs 1 BRPs 4 CTX_CMPs 3", "", "DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0",
        "Variant 0, Revision 0", 4, 1},
   };
   helper.arch = 3; // v6

@@ -84,7 +84,7 @@ TEST(ARMv7ARDebugInterface, IdentifiesTheCortexA9)
   A9Rig rig;
   rig.debug->identify(true);
   EXPECT_TRUE(rig.lines.contains("Cortex-A9 r2p0")) << rig.lines.join("\n").toStdString();
-  EXPECT_TRUE(rig.lines.contains("WRPs 3 BRPs 5 CTX_CMPs 1"));
+  EXPECT_TRUE(rig.lines.contains("WRPs 4 BRPs 6 CTX_CMPs 2"));
   EXPECT_TRUE(rig.lines.contains("ARMv7 Debug architecture - Extended CP14 interface"));
   EXPECT_TRUE(rig.lines.contains("DEVID_imp 0 nSUSHD_imp 1, PCSR_imp 1, SE_imp 1"));
   EXPECT_EQ(rig.debug->numBreakpointPairs, 6);
