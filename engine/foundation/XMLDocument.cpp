@@ -973,6 +973,7 @@ void Parser::startTag()
   if (!element)
     element = new XMLElement(xmlStringCopy(name, length));
   element->line = lineAt(tagStart);
+  element->column = int(tagStart - lineStart);
   stack.push_back(Open{element, nullptr});
   for (;;) {
     skipSpace();
