@@ -396,6 +396,16 @@ TEST_F(ZephBuildTest, CompileErrorIsCountedAndLeavesNoObject)
   EXPECT_FALSE(QFile::exists(dir + "/hello Debug/stats.asm"));
   EXPECT_FALSE(QFile::exists(elf));
 
+  // Two errors in one file are two build errors, as gcc's own lines count
+  // them.
+  writeFile(dir + "/stats.c", "#include \"stats.h\"\nint count_primes(int limit)\n{\n  undeclared_name = 1;\n"
+                              "  return limit +;\n}\n");
+  r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.count(": error: "), 2) << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 2 build errors\n")) << text(r);
+  writeFile(dir + "/stats.c", "#include \"stats.h\"\nint count_primes(int limit)\n{\n  return limit +;\n}\n");
+
   // With -nostderr the tool's messages come on standard output.
   r = zb({"-config", "Debug", "-threadnum", "1", "-nostderr", "hello.kqp"});
   EXPECT_EQ(r.status, 1);
