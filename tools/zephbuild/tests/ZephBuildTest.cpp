@@ -688,3 +688,29 @@ TEST_F(ZephBuildTest, DirectoryAsOptionFileIsAnError)
   EXPECT_EQ(gcc.status, 1);
   EXPECT_TRUE(gcc.err.contains("@-file refers to a directory")) << gcc.err.toStdString();
 }
+
+// A misspelt property name and a value outside a property's enumeration
+// are warnings naming the file, the attribute's line and the nearest name
+// or the valid values; the correct sample gives none.
+TEST_F(ZephBuildTest, MisspeltPropertiesAndValuesAreWarnings)
+{
+  ToolRun r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_FALSE(r.out.contains("warning:")) << text(r);
+  QByteArray kqp = readFile(dir + "/hello.kqp");
+  ASSERT_TRUE(kqp.contains("gcc_optimization_level=\"None\"") && kqp.contains("project_type=\"Executable\""));
+  kqp.replace("gcc_optimization_level=\"None\"", "gcc_optimisation_level=\"None\"");
+  const int executable = kqp.indexOf("project_type=\"Executable\"");
+  kqp.replace(executable, int(strlen("project_type=\"Executable\"")), "project_type=\"Executible\"");
+  writeFile(dir + "/hello.kqp", kqp);
+  auto lineOf = [&](const char *text) { return kqp.left(kqp.indexOf(text)).count('\n') + 1; };
+  r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  const QString typeLine = "hello.kqp:" + QString::number(lineOf("project_type=\"Executible\"")) +
+                           ": warning: property project_type has no value \"Executible\" (valid values: Executable, "
+                           "Library, Object file, Staging, Combining, Externally Built Executable)\n";
+  const QString levelLine = "hello.kqp:" + QString::number(lineOf("gcc_optimisation_level")) +
+                            ": warning: unknown property gcc_optimisation_level (did you mean gcc_optimization_level?)\n";
+  EXPECT_TRUE(QString::fromUtf8(r.out).contains(typeLine)) << text(r);
+  EXPECT_TRUE(QString::fromUtf8(r.out).contains(levelLine)) << text(r);
+}
