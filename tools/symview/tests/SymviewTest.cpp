@@ -605,6 +605,84 @@ TEST(SymviewDisassembly, ObjectsKeepTheirBranchRelocations)
   }
 }
 
+// The relocations of the executable sections of an object as readelf
+// lists them (section, offset, type, symbol), and the bindings of its
+// functions and undefined symbols.
+QStringList codeRelocations(const QString &object)
+{
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-rW", object});
+  const QRegularExpression header(R"(^Relocation section '\.rel(\S+)')");
+  const QRegularExpression row(R"(^([0-9a-f]{8})\s+[0-9a-f]{8}\s+(R_ARM_\w+)\s+[0-9a-f]{8}\s+(\S+))");
+  QStringList code;
+  for (const auto &section : codeSections(object))
+    code << section.first;
+  QStringList out;
+  QString section;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const auto h = header.match(line);
+    if (h.hasMatch())
+      section = h.captured(1);
+    const auto m = row.match(line);
+    if (m.hasMatch() && code.contains(section))
+      out << section + " " + m.captured(1) + " " + m.captured(2) + " " + m.captured(3);
+  }
+  return out;
+}
+
+QStringList functionBindings(const QString &object)
+{
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-sW", object});
+  QStringList out;
+  for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+    const QStringList f = line.simplified().split(' ');
+    // Num: Value Size Type Bind Vis Ndx Name
+    if (f.size() == 8 && (f[3] == "FUNC" || (f[6] == "UND" && !f[7].startsWith('.'))))
+      out << f[7] + " " + f[3] + " " + f[4] + " " + f[6];
+  }
+  out.sort();
+  return out;
+}
+
+// Every relocation of an object's code reassembles as readelf shows it:
+// the literal-pool words (R_ARM_ABS32) and MOVW/MOVT pairs as well as the
+// calls; weak definitions and references stay weak, and functions keep
+// their type.
+TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Row> rows = {
+    {"m4", {"-mcpu=cortex-m4", "-mthumb"}, {"-mcpu=cortex-m4"}},
+    {"m4-movw", {"-mcpu=cortex-m4", "-mthumb", "-mslow-flash-data"}, {"-mcpu=cortex-m4"}},
+    {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
+    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
+    {"a7-movw", {"-mcpu=cortex-a7", "-marm", "-mword-relocations"}, {"-mcpu=cortex-a7"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "-c" << fixtures + "/references.c" << "-o" << object), QString());
+    QByteArray source;
+    const QString again = reassemble(dir, row.name, object, row.assembler, &source);
+    ASSERT_FALSE(again.isEmpty());
+    for (const auto &section : codeSections(object))
+      expectSameSection(dir, section.first, object, again);
+    const QStringList expected = codeRelocations(object);
+    EXPECT_TRUE(expected.filter(" R_ARM_ABS32 ").size() + expected.filter("_MOVW_ABS_NC ").size() > 0) << expected.join('\n').toStdString();
+    EXPECT_EQ(codeRelocations(again), expected) << source.left(3000).constData();
+    const QStringList bindings = functionBindings(object);
+    EXPECT_TRUE(bindings.contains("weakfn FUNC WEAK 1") && bindings.contains("hook NOTYPE WEAK UND"))
+      << bindings.join('\n').toStdString();
+    EXPECT_EQ(functionBindings(again), bindings) << source.left(3000).constData();
+  }
+}
+
 // Encodings that the disassembler does not decode are written so that the
 // assembler gives them back: "udf" where objdump shows one, the instruction
 // word (".inst", ".inst.n", ".inst.w") where it shows none.
