@@ -1048,12 +1048,13 @@ void Symview::disassemble(ElfFile &elf)
   tableSymbols(elf, symbols);
   for (const TableSymbol &symbol : symbols) {
     const unsigned shndx = symbol.entry.st_shndx;
-    // A weak reference stays weak: a call to it is not resolved on
-    // reassembly, nor is it an error at the link when nothing defines it.
-    if (relocatable && shndx == 0 && symbol.binding() == 2 && options.ual) {
+    // Every undefined symbol is declared, so that the object keeps the ones
+    // no relocation names; a weak reference stays weak (a call to it is
+    // not resolved on reassembly, nor an error at a link that lacks it).
+    if (relocatable && shndx == 0 && (symbol.binding() == 1 || symbol.binding() == 2) && options.ual) {
       const char *raw = elf.symbolName(symbol.entry.st_name);
       if (raw[0]) {
-        w.put("\t.weak ");
+        w.put(symbol.binding() == 2 ? "\t.weak " : "\t.global ");
         w.put(raw);
         w.put('\n');
       }

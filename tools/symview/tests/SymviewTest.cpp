@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -681,6 +682,71 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
       << bindings.join('\n').toStdString();
     EXPECT_EQ(functionBindings(again), bindings) << source.left(3000).constData();
   }
+}
+
+// The same on objects nobody here wrote: members of Debian's newlib for
+// several multilibs, extracted with ar, reassembled with as, their code's
+// relocations (in any order) and bindings compared with readelf's.
+TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Multilib
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Multilib> multilibs = {
+    {"v7m", {"-mcpu=cortex-m3", "-mthumb"}, {"-mcpu=cortex-m3"}},
+    {"v6m", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
+    {"arm", {"-marm"}, {"-mcpu=arm7tdmi"}},
+  };
+  const QStringList members = {"lib_a-strtok.o", "lib_a-vfprintf.o", "lib_a-findfp.o", "lib_a-fclose.o",
+                               "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o"};
+  int compared = 0;
+  for (const Multilib &multilib : multilibs) {
+    SCOPED_TRACE(multilib.name);
+    const ToolRun where = run(SYMVIEW_ARM_GCC, QStringList(multilib.flags) << "-print-file-name=libc.a");
+    const QString library = QString::fromLocal8Bit(where.out).trimmed();
+    if (!QFileInfo(library).isAbsolute() || !QFileInfo::exists(library))
+      GTEST_SKIP() << "newlib is not installed (libnewlib-arm-none-eabi)";
+    const QString folder = dir.filePath(multilib.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList held = QString::fromLatin1(run(SYMVIEW_ARM_AR, {"t", library}).out).split('\n');
+    for (const QString &member : members) {
+      if (!held.contains(member))
+        continue;
+      SCOPED_TRACE(member.toStdString());
+      QProcess ar;
+      ar.setWorkingDirectory(folder);
+      ar.start(SYMVIEW_ARM_AR, {"x", library, member});
+      ASSERT_TRUE(ar.waitForFinished(60000) && ar.exitCode() == 0);
+      const QString object = folder + "/" + member;
+      const QString again = reassemble(dir, QString(multilib.name) + "-" + member, object, multilib.assembler);
+      ASSERT_FALSE(again.isEmpty());
+      for (const auto &section : codeSections(object))
+        expectSameSection(dir, section.first, object, again);
+      QStringList expected = codeRelocations(object), got = codeRelocations(again);
+      expected.sort();
+      got.sort();
+      EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+      // The data sections are not written: a symbol of one that the code
+      // refers to is undefined in the reassembled object.
+      QStringList data;
+      for (const QString &line : QString::fromLatin1(run(SYMVIEW_ARM_READELF, {"-sW", object}).out).split('\n')) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() == 8 && f[3] != "FUNC" && f[6] != "UND")
+          data << f[7] + " NOTYPE " + f[4] + " UND";
+      }
+      QStringList bindings = functionBindings(again);
+      for (const QString &name : data)
+        bindings.removeAll(name);
+      EXPECT_EQ(bindings.join('\n').toStdString(), functionBindings(object).join('\n').toStdString());
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 12);
 }
 
 // Encodings that the disassembler does not decode are written so that the
