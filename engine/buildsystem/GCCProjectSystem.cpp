@@ -457,6 +457,48 @@ void GCCProjectSystem::compile(ProjectElement *node, const QString &configuratio
   builder->endGroup(node, configuration);
 }
 
+namespace {
+
+// Why a linked ELF file can't be a program that is loaded: empty when it
+// has a segment to load (or is no ELF file, which is not ours to judge).
+QString unloadableProgram(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  const QByteArray header = file.read(64);
+  if (header.size() < 52 || !header.startsWith("\x7f" "ELF"))
+    return QString();
+  const bool wide = header[4] == 2, big = header[5] == 2;
+  auto number = [&](const QByteArray &bytes, int at, int size) -> uint64_t {
+    uint64_t v = 0;
+    for (int i = 0; i < size; ++i)
+      v |= uint64_t(uint8_t(bytes[at + (big ? size - 1 - i : i)])) << (8 * i);
+    return v;
+  };
+  if (wide && header.size() < 64)
+    return QString();
+  const uint64_t tableAt = wide ? number(header, 32, 8) : number(header, 28, 4);
+  const int entrySize = int(wide ? number(header, 54, 2) : number(header, 42, 2));
+  const int count = int(wide ? number(header, 56, 2) : number(header, 44, 2));
+  if (count == 0)
+    return QStringLiteral("has no program headers");
+  if (entrySize < (wide ? 56 : 32) || !file.seek(qint64(tableAt)))
+    return QStringLiteral("has a damaged program header table");
+  const QByteArray table = file.read(qint64(entrySize) * count);
+  if (table.size() < qint64(entrySize) * count)
+    return QStringLiteral("has a damaged program header table");
+  for (int i = 0; i < count; ++i) {
+    const int at = i * entrySize;
+    const uint64_t memorySize = wide ? number(table, at + 40, 8) : number(table, at + 20, 4);
+    if (number(table, at, 4) == 1 && memorySize > 0) // PT_LOAD
+      return QString();
+  }
+  return QStringLiteral("has no loadable segment");
+}
+
+} // namespace
+
 void GCCProjectSystem::link(ProjectElement *node, const QString &configuration,
                             const QStringList &inputs, const QString &outputFile,
                             const QString &absoluteOutput, Builder *builder)
@@ -468,6 +510,18 @@ void GCCProjectSystem::link(ProjectElement *node, const QString &configuration,
   builder->beginGroup(node, QStringLiteral("Linking ") + quoted(QFileInfo(absoluteOutput).fileName()),
                       configuration, 0);
   builder->runCommand(directory, arguments, absoluteOutput);
+  // A link that ends well but puts nothing in memory (no start files, no
+  // linker script) makes no program: an error, and no output is left.
+  if (!buildFailed && !terminateRequested && writesFiles(builder)) {
+    const QString problem = unloadableProgram(absoluteOutput);
+    if (!problem.isEmpty()) {
+      builder->error(absoluteOutput + QStringLiteral(": the linked program ") + problem +
+                     QStringLiteral("; give the linker a script that places the program in memory"));
+      QFile::remove(absoluteOutput);
+      builder->endGroup(node, configuration);
+      return;
+    }
+  }
   runPatchCommand(node, configuration, absoluteOutput, builder);
   // After a failed link there is nothing to strip or convert.
   if (!buildFailed && !terminateRequested) {

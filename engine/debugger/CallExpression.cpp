@@ -1,5 +1,6 @@
 #include "CallExpression.h"
 
+#include "ConstantExpression.h"
 #include "ExpressionParser.h"
 #include "ParserException.h"
 
@@ -43,6 +44,13 @@ QString CallExpression::text() const
 
 void CallExpression::checkNames()
 {
+  // A constant is never a function, whether or not the call is evaluated:
+  // 1 || 1.5(0) is as wrong as 1.5(0).
+  if (dynamic_cast<ConstantExpression *>(m_callee)) {
+    ParserException e("called object is not a function");
+    locate(e);
+    throw e;
+  }
   if (m_callee)
     m_callee->checkNames();
   for (Expression *argument : m_arguments)

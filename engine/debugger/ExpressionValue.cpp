@@ -169,9 +169,16 @@ public:
       m_value = &m_copy;
     }
     if (promote && m_value->kind() == ExpressionValue::Boolean) {
+      // Beside a variable or a variable's result the int is as wide as the
+      // other operand where that is wider; beside a constant or another
+      // comparison it is as wide as constants are (64 bits), so that it
+      // takes the usual conversions later on as a constant would:
+      // ((1<2) + (1<2)) + 4294967296 is 4294967298.
       int size = 4;
-      if (other && (other->kind() == ExpressionValue::Signed || other->kind() == ExpressionValue::Unsigned ||
-                    other->kind() == ExpressionValue::Marker) && other->size() > size)
+      if (!other || other->kind() == ExpressionValue::Boolean)
+        size = 8;
+      else if ((other->kind() == ExpressionValue::Signed || other->kind() == ExpressionValue::Unsigned ||
+                other->kind() == ExpressionValue::Marker) && other->size() > size)
         size = other->size();
       m_copy = ExpressionValue::fromSigned(m_value->boolValue() ? 1 : 0, size, 0);
       m_value = &m_copy;

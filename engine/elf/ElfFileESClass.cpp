@@ -57,14 +57,23 @@ void ElfFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObject
   case Load:
   case Save: {
     const QString path = toString(c, args[0]);
-    try {
-      if (function->methodIndex == Load)
-        elfFile.load(Path(path));
-      else if (!elfFile.isLoaded())
-        // Saving an empty model would replace the file by nothing.
+    if (function->methodIndex == Save) {
+      // Saving an empty model would replace the file by nothing.
+      if (!elfFile.isLoaded())
         c->throwPlainError(QStringLiteral("no ELF file loaded"));
-      else
+      // As the other writers of scripts: true when the file is written,
+      // false when it can't be opened or written (a full device).
+      bool saved = true;
+      try {
         elfFile.save(Path(path));
+      } catch (const HException &) {
+        saved = false;
+      }
+      args[0] = ESValue::fromBool(saved);
+      return;
+    }
+    try {
+      elfFile.load(Path(path));
     } catch (const HException &e) {
       c->throwPlainError(QString::fromStdString(e.message));
     }

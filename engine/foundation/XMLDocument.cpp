@@ -242,6 +242,8 @@ enum ParseError {
   ContentOutsideRoot = 14,
   BadEndTag = 15,
   DuplicateAttribute = 16,
+  UnterminatedComment = 17,
+  UnterminatedProcessingInstruction = 18,
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
@@ -660,7 +662,13 @@ void Parser::run()
         return;
       } else {
         // Other processing instructions mean nothing here: skipped whole.
+        const char *start = name - 2;
         skipProcessingInstruction();
+        const bool closed = p - start >= 4 && p[-2] == '?' && p[-1] == '>';
+        if (!closed && stack.empty() && result) {
+          fail(UnterminatedProcessingInstruction, start);
+          return;
+        }
       }
     } else if (strncmp(p, "<!--", 4) == 0) {
       p += 4;
@@ -672,6 +680,12 @@ void Parser::run()
       }
       if (close && close + 2 >= end)
         close = nullptr; // cut off before the '>'
+      // A document cut off inside its root has no root; one whose root is
+      // whole is not cut off but ends in an unterminated comment.
+      if (!close && stack.empty() && result) {
+        fail(UnterminatedComment, p - 4);
+        return;
+      }
       const char *stop = close ? close : end;
       if (keep && !stack.empty()) {
         XMLComment *comment = new XMLComment(lineEndCopy(p, size_t(stop - p)));
@@ -894,6 +908,10 @@ void Parser::skipDoctype()
     } else if (c == '<' && subset && strncmp(p, "!--", 3) == 0) {
       const char *close = strstr(p + 3, "-->");
       p = close ? close + 3 : end;
+    } else if (c == '<' && subset && *p == '?') {
+      // A processing instruction's data may hold quotes, brackets and '>'.
+      const char *close = strstr(p + 1, "?>");
+      p = close ? close + 2 : end;
     }
   }
 }
@@ -955,6 +973,7 @@ void Parser::startTag()
   if (!element)
     element = new XMLElement(xmlStringCopy(name, length));
   element->line = lineAt(tagStart);
+  element->column = int(tagStart - lineStart);
   stack.push_back(Open{element, nullptr});
   for (;;) {
     skipSpace();
@@ -1417,7 +1436,9 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "']]>' in text",
                                          "content outside the root element",
                                          "bad end tag",
-                                         "duplicate attribute"};
+                                         "duplicate attribute",
+                                         "comment not terminated",
+                                         "processing instruction not terminated"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

@@ -19,7 +19,7 @@ char *xmlStringCopy(const char *text)
 }
 
 XMLNode::XMLNode()
-  : parent(nullptr), nextSibling(nullptr), firstChild(nullptr), line(0)
+  : parent(nullptr), nextSibling(nullptr), firstChild(nullptr), line(0), column(0)
 {
 }
 

@@ -36,6 +36,8 @@ public:
   XMLNode *parent;
   XMLNode *nextSibling;
   XMLNode *firstChild;
-  // Line feeds before the node's start in the text it was parsed from.
+  // Line feeds before the node's start in the text it was parsed from, and
+  // the bytes between the start of that line and the node's start.
   int32_t line;
+  int32_t column;
 };

@@ -332,25 +332,42 @@ void PackageArchive::readTable(const QString &fileName, uint32_t offset, Package
   const uint64_t fileBytes =
     stat(encoded(fileName).constData(), &info) == 0 && uint64_t(info.st_size) > offset ? uint64_t(info.st_size) - offset : 0;
   const uint64_t capacity = fileBytes * expansionLimit(in);
-  // Each member's contents start where the one before ended: a member
-  // that points back, or into the table's fixed part, is refused, so that
-  // reading in table order moves forward through the stream only.
-  uint64_t contentsFrom = 0;
-  QString before;
+  // No member's contents lie in the table, and no two members' contents
+  // share a byte: members may be stored in any order (reading them out of
+  // order costs a restart of a compressed stream, nothing more), but the
+  // whole table is checked before anything of it is handed out.
+  uint64_t tableEnd = 0;
+  struct Extent
+  {
+    uint32_t start, size, name; // name: where the member's name starts in names
+  };
+  std::vector<Extent> extents;
+  QByteArray names;
   auto place = [&](const PackageArchiveFile &member) {
-    const uint64_t start = member.data().offset();
-    if (start < contentsFrom)
-      throw HException(QLatin1String("bad table of contents: ") + member.name() +
-                       (before.isNull() ? QLatin1String(" starts inside the table")
-                                        : QLatin1String(" overlaps ") + before));
-    contentsFrom = start + member.size();
-    before = member.name();
+    extents.push_back(Extent{uint32_t(member.data().offset()), uint32_t(member.size()), uint32_t(names.size())});
+    names += member.name().toLatin1();
+    names += '\0';
+  };
+  // Called with the table's whole length, once every entry is read.
+  auto checkExtents = [&]() {
+    auto nameOf = [&](const Extent &e) { return QLatin1String(names.constData() + e.name); };
+    for (const Extent &e : extents)
+      if (e.start < tableEnd)
+        throw HException(QLatin1String("bad table of contents: ") + nameOf(e) + QLatin1String(" starts inside the table"));
+    // Empty members take no byte and overlap nothing.
+    extents.erase(std::remove_if(extents.begin(), extents.end(), [](const Extent &e) { return e.size == 0; }),
+                  extents.end());
+    std::stable_sort(extents.begin(), extents.end(), [](const Extent &a, const Extent &b) { return a.start < b.start; });
+    for (size_t i = 1; i < extents.size(); ++i)
+      if (extents[i].start < uint64_t(extents[i - 1].start) + extents[i - 1].size)
+        throw HException(QLatin1String("bad table of contents: ") + nameOf(extents[i]) + QLatin1String(" overlaps ") +
+                         nameOf(extents[i - 1]));
   };
   if (version == 1)
   {
     if (uint64_t(count) * format1EntrySize > capacity)
       throw HException("bad table of contents");
-    contentsFrom = 8 + uint64_t(format1EntrySize) * count;
+    tableEnd = 8 + uint64_t(format1EntrySize) * count;
     std::vector<unsigned char> entry(format1EntrySize);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -367,6 +384,7 @@ void PackageArchive::readTable(const QString &fileName, uint32_t offset, Package
       place(*member);
       take(std::move(member));
     }
+    checkExtents();
     return;
   }
   unsigned char block[20];
@@ -375,7 +393,7 @@ void PackageArchive::readTable(const QString &fileName, uint32_t offset, Package
   const uint32_t members = get32(block);
   if (20 + uint64_t(members) * format2EntrySize > capacity)
     throw HException("bad table of contents");
-  contentsFrom = 20 + uint64_t(format2EntrySize) * members;
+  tableEnd = 20 + uint64_t(format2EntrySize) * members; // and the names, added as they are read
   unsigned char entry[format2EntrySize];
   QByteArray name;
   for (uint32_t i = 0; i < members; ++i)
@@ -386,6 +404,7 @@ void PackageArchive::readTable(const QString &fileName, uint32_t offset, Package
     name.resize(length);
     if (length > 0 && in.read(name.data(), length) != length)
       throw HException("bad table of contents");
+    tableEnd += length;
     auto member = std::make_unique<PackageArchiveFile>(QString::fromLatin1(name), get32(entry + 6), get32(entry + 10),
                                                        QDateTime::fromSecsSinceEpoch(get32(entry + 14)));
     member->data().setSource(PackageArchiveSourceArchive);
@@ -393,6 +412,7 @@ void PackageArchive::readTable(const QString &fileName, uint32_t offset, Package
     place(*member);
     take(std::move(member));
   }
+  checkExtents();
 }
 
 void PackageArchive::open(const QString &fileName, uint32_t offset, int flags)
@@ -460,9 +480,20 @@ void PackageArchive::forEachMember(const QString &fileName, uint32_t offset, boo
     if (!table)
       throw HException("unsupported package file format");
     d->version = version;
+    // The whole table is read once before the first member is handed out,
+    // so that a refused table gives nothing (no member listed or written).
+    {
+      int again = 0;
+      uint32_t ignored = 0;
+      std::unique_ptr<PackageArchiveIOFileInterface> check(openInputStream(fileName, offset, again, ignored));
+      if (!check)
+        throw HException("unsupported package file format");
+      readTable(fileName, offset, *check, version, count, [](std::unique_ptr<PackageArchiveFile>) {});
+    }
     // The contents are read through a second stream that follows the
-    // table's: both only move forward, so the file is decompressed twice at
-    // most, whatever the number of members.
+    // table's: both move forward while the members are stored in table
+    // order, so the file is then decompressed three times at most (the
+    // check above included), whatever the number of members.
     if (contents)
     {
       int again = 0;

@@ -310,6 +310,8 @@ public:
   void registerPropertyClass(PropertyClass *propertyClass);
   void unregisterPropertyClass(PropertyClass *propertyClass);
   PropertyClass *propertyClass(const QString &name) const;
+  // The names of every registered property, in order.
+  QStringList propertyClassNames() const { return registry_.keys(); }
   const QMap<QString, PropertyClass *> &registry() const { return registry_; }
   // The build-macro descriptions, in their order.
   const PropertyClassList &macroDescriptions() const { return macroDescriptions_; }

@@ -6,8 +6,12 @@
 #include "ESNativeString.h"
 #include "ESNativeDate.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 bool toBoolean(const ESValue &value)
 {
@@ -141,6 +145,108 @@ uint8_t toUint8(ESContext *context, const ESValue &value)
   return uint8_t(toInt32(context, value) & 0xff);
 }
 
+namespace {
+
+// The shortest decimal digits that read back as n (n > 0, finite), and the
+// decimal exponent: n is 0.d1d2...dk times 10 to the power of exponent.
+void shortestDigits(double n, std::string &digits, int &exponent)
+{
+  char buffer[64];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, n, std::chars_format::scientific);
+  const char *end = r.ptr;
+  const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
+  digits.clear();
+  for (const char *q = buffer; q < e; ++q)
+    if (*q != '.')
+      digits += *q;
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
+  exponent = std::atoi(std::string(e + 1, end).c_str()) + 1;
+}
+
+// ECMAScript's Number::toString for radix 10 (n > 0, finite).
+QString decimalText(double n)
+{
+  std::string digits;
+  int point = 0;
+  shortestDigits(n, digits, point);
+  const int k = int(digits.size());
+  std::string out;
+  if (k <= point && point <= 21) {
+    out = digits + std::string(size_t(point - k), '0');
+  } else if (0 < point && point <= 21) {
+    out = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+  } else if (-6 < point && point <= 0) {
+    out = "0." + std::string(size_t(-point), '0') + digits;
+  } else {
+    const int e = point - 1;
+    out = digits.substr(0, 1);
+    if (k > 1)
+      out += "." + digits.substr(1);
+    out += e < 0 ? "e-" : "e+";
+    out += std::to_string(e < 0 ? -e : e);
+  }
+  return QString::fromLatin1(out.c_str());
+}
+
+// The digits of n (n > 0, finite) in another radix: every integer digit
+// that the double holds, zeros for those below its precision, and the
+// fraction's digits as far as they tell n apart from its neighbours.
+QString radixText(double n, int radix)
+{
+  static const char chars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string fraction;
+  double integer = std::floor(n);
+  double rest = n - integer;
+  double delta = 0.5 * (std::nextafter(n, std::numeric_limits<double>::infinity()) - n);
+  delta = std::max(std::nextafter(0.0, 1.0), delta);
+  if (rest >= delta) {
+    fraction = ".";
+    do {
+      rest *= radix;
+      delta *= radix;
+      const int digit = int(rest);
+      fraction += chars[digit];
+      rest -= digit;
+      // Rounded to even: a carry runs back through the written digits.
+      if (rest > 0.5 || (rest == 0.5 && (digit & 1))) {
+        if (rest + delta > 1) {
+          for (;;) {
+            const char c = fraction.back();
+            if (c == '.') {
+              fraction.clear();
+              integer += 1;
+              break;
+            }
+            const int last = c > '9' ? c - 'a' + 10 : c - '0';
+            if (last + 1 < radix) {
+              fraction.back() = chars[last + 1];
+              break;
+            }
+            fraction.pop_back();
+          }
+          break;
+        }
+      }
+    } while (rest >= delta);
+  }
+  std::string whole;
+  // Digits below the double's precision are zeros.
+  while (std::ilogb(integer / radix) > 52) {
+    integer /= radix;
+    whole += '0';
+  }
+  do {
+    const double remainder = std::fmod(integer, double(radix));
+    whole += chars[int(remainder)];
+    integer = (integer - remainder) / radix;
+  } while (integer > 0);
+  std::reverse(whole.begin(), whole.end());
+  return QString::fromLatin1((whole + fraction).c_str());
+}
+
+} // namespace
+
 QString numberToString(double n, int radix)
 {
   if (std::isnan(n))
@@ -149,25 +255,11 @@ QString numberToString(double n, int radix)
     return QStringLiteral("0");
   if (std::isinf(n))
     return n > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  if (n != std::floor(n) || std::fabs(n) >= 9223372036854775808.0)
-    return QString::number(n, 'g', 6);
   if (radix < 2 || radix > 36)
     radix = 10;
-  int64_t v = int64_t(n);
-  if (radix == 10)
-    return QString::number(v);
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  uint64_t magnitude = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-  char buffer[80];
-  int pos = sizeof(buffer);
-  buffer[--pos] = 0;
-  do {
-    buffer[--pos] = digits[magnitude % uint64_t(radix)];
-    magnitude /= uint64_t(radix);
-  } while (magnitude);
-  if (v < 0)
-    buffer[--pos] = '-';
-  return QString::fromLatin1(buffer + pos);
+  const QString sign = n < 0 ? QStringLiteral("-") : QString();
+  const double magnitude = std::fabs(n);
+  return sign + (radix == 10 ? decimalText(magnitude) : radixText(magnitude, radix));
 }
 
 QString toString(ESContext *context, const ESValue &value, int radix)

@@ -223,9 +223,16 @@ bool MVSysESClass::writeText(ESContext *c, ESValue *args, bool append)
     return false;
   if (!append)
     return FileReplacement::replace(path, contents.toUtf8());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Append))
+  // Opened for appending by the system (O_APPEND), not by a seek to the
+  // end, which a device or pipe has not: appending to one is a plain write.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0)
     return false;
+  QFile file;
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
   QTextStream stream(&file);
   stream << contents;
   stream.flush();

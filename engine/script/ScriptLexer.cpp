@@ -355,11 +355,14 @@ int ScriptCompiler::scanNumber()
     int p = position + 1;
     if (classOf(at(p)) & C_SIGN)
       p++;
-    if (classOf(at(p)) & C_DIGIT) {
-      while (classOf(at(p)) & C_DIGIT)
-        p++;
-      end = p;
+    // An exponent has at least one digit: 1e and 1e+ are no numbers.
+    if (!(classOf(at(p)) & C_DIGIT)) {
+      position = p;
+      compileError(QStringLiteral("missing digits in the exponent of a number constant"));
     }
+    while (classOf(at(p)) & C_DIGIT)
+      p++;
+    end = p;
     position = p;
   }
   QByteArray text = source.mid(start, end - start).toLatin1();

@@ -5,6 +5,7 @@
 #include "XMLData.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <QSet>
 
@@ -137,6 +138,15 @@ QString numberText(const QString &given)
   if (!ok)
     return text;
   return QString::number(value);
+}
+
+// A text of SVD's scaledNonNegativeInteger: an optional '+', a decimal,
+// 0x hexadecimal or # binary number, an optional scale letter.
+bool isScaledNumber(const QString &text)
+{
+  static const QRegularExpression number(
+    QStringLiteral("^\\+?(0[xX][0-9a-fA-F]+|#[01]+|0[bB][01]+|[0-9]+)[kKmMgGtT]?$"));
+  return number.match(text).hasMatch();
 }
 
 QString hexText(uint64_t value)
@@ -401,7 +411,7 @@ bool SVDFile::convert(const XMLDocument &svd, int flags, const char *ignoreField
   } catch (const Refused &refused) {
     snprintf(errorText, sizeof errorText, "%s", refused.message.toUtf8().constData());
     errorLine = refused.at ? refused.at->line : -1;
-    errorColumn = -1;
+    errorColumn = refused.at ? refused.at->column : -1;
     return false;
   }
   return true;
@@ -660,8 +670,20 @@ void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
   const Chain chain = derivation(c, peripheral);
   const QString name = childName(peripheral);
   QString start = childText(peripheral, "baseAddress").trimmed();
-  if (start.isEmpty())
+  const XMLElement *startElement = childElement(peripheral, "baseAddress");
+  if (start.isEmpty()) {
     start = chainText(chain, "baseAddress").trimmed();
+    for (const XMLElement *e : chain)
+      if (!childText(e, "baseAddress").trimmed().isEmpty()) {
+        startElement = childElement(e, "baseAddress");
+        break;
+      }
+  }
+  // A base address is a number, perhaps scaled (k, M, G or T); anything
+  // else would put every register of the peripheral nowhere.
+  if (!start.isEmpty() && !isScaledNumber(start))
+    throw Refused{QStringLiteral("peripheral %1 has baseAddress %2, which is no number").arg(name, start),
+                  startElement ? static_cast<const XMLNode *>(startElement) : peripheral};
   start = numberText(start);
   QString description;
   if (c.descriptions())
@@ -944,6 +966,18 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
     // An array of fields: dimIncrement bits apart.
     const Array array = arrayOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
     c.count(array.count);
+    // Every field lies within its register (when the register's size is
+    // known): a field past it reads bits that are not there.
+    const uint64_t registerBits = 8 * reg->text("size").toULongLong();
+    const uint64_t lastEnd = position.start + uint64_t(array.count ? array.count - 1 : 0) * array.increment +
+                             position.size;
+    if (registerBits && array.count && lastEnd > registerBits)
+      throw Refused{QStringLiteral("field %1.%2 (bits %3 to %4) lies past the %5 bits of its register")
+                      .arg(reg->name(), name)
+                      .arg(lastEnd - position.size)
+                      .arg(lastEnd - 1)
+                      .arg(registerBits),
+                    field};
     QString description;
     if (c.descriptions())
       description = withBreaks(chainText(chain, "description"));
@@ -962,9 +996,23 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
 
 void SVDFile::convertValues(Conversion &c, const SVDFile::Chain &field, MemoryMapElement *f)
 {
-  const XMLElement *values = chainChild(field, "enumeratedValues");
-  if (!values)
+  // Every set of values of the field (or of the first base that has any):
+  // a field may have one set for reading and another for writing.
+  const XMLElement *owner = nullptr;
+  for (const XMLElement *e : field)
+    if (childElement(e, "enumeratedValues")) {
+      owner = e;
+      break;
+    }
+  if (!owner)
     return;
+  for (const XMLNode *n = owner->firstChild; n; n = n->nextSibling)
+    if (isTag(n, "enumeratedValues"))
+      convertValueSet(c, static_cast<const XMLElement *>(n), f);
+}
+
+void SVDFile::convertValueSet(Conversion &c, const XMLElement *values, MemoryMapElement *f)
+{
   // A derived set of values is a copy of its base: the first of the chain
   // that has values of its own.
   const Chain chain = derivation(c, values);
@@ -974,6 +1022,10 @@ void SVDFile::convertValues(Conversion &c, const SVDFile::Chain &field, MemoryMa
       values = e;
       break;
     }
+  // The set's usage (its own, or its base's): "read", "write" or
+  // "read-write", the last being what a set without one means.
+  const QString usage = chainText(chain, "usage").trimmed();
+  const bool keepUsage = !usage.isEmpty() && usage != QLatin1String("read-write");
   for (const XMLNode *v = values->firstChild; v; v = v->nextSibling) {
     if (!isTag(v, "enumeratedValue"))
       continue;
@@ -1001,6 +1053,8 @@ void SVDFile::convertValues(Conversion &c, const SVDFile::Chain &field, MemoryMa
       MemoryMapElement *e = newElement("Enum");
       e->setText("name", valueName);
       e->setText("start", start);
+      if (keepUsage)
+        e->setText("usage", usage);
       if (c.descriptions() && !valueDescription.isEmpty())
         e->setText("description", withBreaks(valueDescription));
       c.append(f, e);

@@ -89,6 +89,7 @@ private:
   void convertRegister(Conversion &c, const XMLElement *reg, MemoryMapElement *group, const Scope &scope);
   void convertFields(Conversion &c, const XMLElement *fields, MemoryMapElement *reg);
   void convertValues(Conversion &c, const Chain &field, MemoryMapElement *f);
+  void convertValueSet(Conversion &c, const XMLElement *values, MemoryMapElement *f);
   void report(Conversion &c, const QString &message);
   Chain derivation(Conversion &c, const XMLElement *e);
   Chain makeDerivation(Conversion &c, const XMLElement *e);

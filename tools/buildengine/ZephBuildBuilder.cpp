@@ -1,5 +1,6 @@
 #include "ZephBuildBuilder.h"
 
+#include "Bookmark.h"
 #include "DiagnosticParser.h"
 #include "FileUtilities.h"
 #include "HostPlatform.h"
@@ -201,7 +202,10 @@ void ZephBuildBuilder::commandFailed()
     removeFile(inDirectory(workingDirectory_, outputFile_));
   if (ProjectSystem *system = ProjectSystem::instance())
     system->buildFailed = true;
-  ++errorCount_;
+  // A failed command counts its error diagnostics (a compile with two
+  // errors is two), and one when it wrote none.
+  errorCount_ += commandErrors_ > 0 ? commandErrors_ : 1;
+  commandErrors_ = 0;
 }
 
 bool ZephBuildBuilder::reportAbnormalEnd(int status)
@@ -256,6 +260,7 @@ void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
                 QStringLiteral(") expands to nothing"));
     }
   ++activity_;
+  commandErrors_ = 0;
   outputFile_ = outputFile;
   workingDirectory_ = workingDirectory;
   program_ = arguments.isEmpty() ? QString() : arguments.first();
@@ -346,6 +351,12 @@ void ZephBuildBuilder::outputLine(int kind, const char *text)
   ++activity_;
   if (parser_ && parser_->isNoise(QString::fromUtf8(text)))
     return;
+  // Only a line that names an error can be an error diagnostic.
+  if (parser_ && (std::strstr(text, "rror") || std::strstr(text, "ERROR"))) {
+    Bookmark diagnostic;
+    if (parser_->parse(QString::fromUtf8(text), diagnostic, kind == 0) && diagnostic.kind() == Bookmark::Error)
+      ++commandErrors_;
+  }
   std::FILE *stream = kind == 1 ? stdout : errorStream_;
   if (jobNumber_ > 0)
     std::fprintf(stream, "%d>", jobNumber_);

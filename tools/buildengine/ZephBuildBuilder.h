@@ -101,6 +101,8 @@ private:
   int indentation_ = 0;
   std::FILE *errorStream_;
   int errorCount_ = 0;
+  // The error diagnostics the running command has written so far.
+  int commandErrors_ = 0;
   QString outputFile_;
   QString workingDirectory_;
   QString program_;

@@ -210,6 +210,7 @@ private:
 struct BranchRelocation
 {
   const char *name;
+  unsigned type = 0;
 };
 
 // The disassembler of symview.  A branch target is named by the first
@@ -936,7 +937,7 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
     for (uint32_t at = 0; at + 8 <= rel->contentSize(); at += 8) {
       const uint32_t offset = elf.read32(rel->contents() + at);
       const uint32_t info = elf.read32(rel->contents() + at + 4);
-      if (!isBranchRelocation(info & 0xFF) || (info >> 8) >= symbolCount || (info >> 8) == 0)
+      if ((info & 0xFF) == 0 || (info >> 8) >= symbolCount || (info >> 8) == 0)
         continue;
       const unsigned char *entry = symtab->contents() + (info >> 8) * 16;
       const char *name = nullptr;
@@ -958,9 +959,43 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
         }
       }
       if (name && *name)
-        out[h.sh_info][offset] = BranchRelocation{name};
+        out[h.sh_info][offset] = BranchRelocation{name, info & 0xFF};
     }
   }
+}
+
+// A MOVW or MOVT whose immediate the linker fills in (R_ARM_MOVW_ABS_NC,
+// R_ARM_MOVT_ABS and their Thumb forms): its text with the immediate as
+// the half of the symbol plus the addend (the sign-extended immediate, as
+// the relocations of REL sections keep it).
+bool movRelocationText(const BranchRelocation &relocation, bool thumb, uint32_t encoding, const char *text,
+                       size_t length, std::string &out)
+{
+  const unsigned type = relocation.type;
+  const bool lower = type == 43 || type == 47, upper = type == 44 || type == 48;
+  if (!(lower || upper) || (type >= 47) != thumb)
+    return false;
+  const std::string_view line(text, length);
+  if (line.substr(0, 4) != "movw" && line.substr(0, 4) != "movt")
+    return false;
+  const size_t hash = line.rfind('#');
+  if (hash == std::string_view::npos)
+    return false;
+  uint32_t imm16;
+  if (thumb)
+    imm16 = ((encoding >> 16) & 0xF) << 12 | ((encoding >> 26) & 1) << 11 | ((encoding >> 12) & 7) << 8 | (encoding & 0xFF);
+  else
+    imm16 = ((encoding >> 16) & 0xF) << 12 | (encoding & 0xFFF);
+  const int addend = int16_t(uint16_t(imm16));
+  out.assign(text, hash + 1);
+  out += lower ? ":lower16:" : ":upper16:";
+  out += relocation.name;
+  if (addend) {
+    char number[16];
+    snprintf(number, sizeof number, addend < 0 ? "-0x%X" : "+0x%X", unsigned(addend < 0 ? -addend : addend));
+    out += number;
+  }
+  return true;
 }
 
 void Symview::writeLabel(SourceWriter &w, const char *name)
@@ -1013,6 +1048,17 @@ void Symview::disassemble(ElfFile &elf)
   tableSymbols(elf, symbols);
   for (const TableSymbol &symbol : symbols) {
     const unsigned shndx = symbol.entry.st_shndx;
+    // Every undefined symbol is declared, so that the object keeps the ones
+    // no relocation names; a weak reference stays weak (a call to it is
+    // not resolved on reassembly, nor an error at a link that lacks it).
+    if (relocatable && shndx == 0 && (symbol.binding() == 1 || symbol.binding() == 2) && options.ual) {
+      const char *raw = elf.symbolName(symbol.entry.st_name);
+      if (raw[0]) {
+        w.put(symbol.binding() == 2 ? "\t.weak " : "\t.global ");
+        w.put(raw);
+        w.put('\n');
+      }
+    }
     if (!isCode(shndx))
       continue;
     const char *raw = elf.symbolName(symbol.entry.st_name);
@@ -1056,7 +1102,7 @@ void Symview::disassemble(ElfFile &elf)
     collectBranchRelocations(elf, branchRelocations, relocationNames);
 
   bool assemblerThumb = false;
-  std::string resolved, exact;
+  std::string resolved, exact, moved;
   for (int i = 0; i < sectionCount; ++i) {
     ElfSection *section = elf.section(i);
     const Elf32SectionHeader &h = section->header();
@@ -1133,11 +1179,16 @@ void Symview::disassemble(ElfFile &elf)
           const Label &label = sectionLabels[nextLabel];
           if (label.address < address)
             continue; // inside an instruction
-          if (walk && label.symbol->binding() == 1)
+          if (walk && (label.symbol->binding() == 1 || label.symbol->binding() == 2))
           {
-            w.put("\t.global ");
+            w.put(label.symbol->binding() == 2 ? "\t.weak " : "\t.global ");
             w.put(label.name);
             w.put('\n');
+          }
+          if (walk && relocatable && label.symbol->type() == 2 && label.symbol->kind != ARMElfSymbol::ThumbCode) {
+            w.put("\t.type ");
+            w.put(label.name);
+            w.put(", %function\n");
           }
           if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
             if (walk) {
@@ -1186,7 +1237,23 @@ void Symview::disassemble(ElfFile &elf)
           if (left >= 4 && (address & 3) == 0) {
             if (walk) {
               w.put("\t.word\t");
-              w.putHex(elf.read32(bytes + offset), 8);
+              // A word the linker fills in (R_ARM_ABS32): its symbol and
+              // the addend the word holds.
+              auto r = relocations.find(address);
+              if (r != relocations.end() && r->second.type == 2) {
+                w.put(r->second.name);
+                const uint32_t addend = elf.read32(bytes + offset);
+                if (addend) {
+                  const uint32_t magnitude = int32_t(addend) < 0 ? 0u - addend : addend;
+                  int digits = 1;
+                  while (digits < 8 && (magnitude >> (4 * digits)))
+                    ++digits;
+                  w.put(int32_t(addend) < 0 ? "-" : "+");
+                  w.putHex(magnitude, digits);
+                }
+              } else {
+                w.putHex(elf.read32(bytes + offset), 8);
+              }
               w.put('\n');
             }
             offset += 4;
@@ -1216,7 +1283,7 @@ void Symview::disassemble(ElfFile &elf)
           disassembler.relocation = nullptr;
           if (!relocations.empty()) {
             auto r = relocations.find(address);
-            if (r != relocations.end())
+            if (r != relocations.end() && isBranchRelocation(r->second.type))
               disassembler.relocation = &r->second;
           }
           if (!thumb) {
@@ -1272,6 +1339,13 @@ void Symview::disassemble(ElfFile &elf)
         if (exactForm(text, length, thumb, line.wide, line.encoding, rules, exact)) {
           text = exact.c_str();
           length = exact.size();
+        }
+        if (!relocations.empty()) {
+          auto r = relocations.find(address);
+          if (r != relocations.end() && movRelocationText(r->second, thumb, line.encoding, text, length, moved)) {
+            text = moved.c_str();
+            length = moved.size();
+          }
         }
         w.put('\t');
         w.put(text, length);

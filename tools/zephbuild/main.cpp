@@ -1,5 +1,6 @@
 // zephbuild: builds a solution, one of its projects, or a project made on
 // the spot from a project template or a project type, without the IDE.
+#include "PropertyCheck.h"
 #include "ARMProjectSystem.h"
 #include "BuildRecord.h"
 #include "BuildRecorder.h"
@@ -143,6 +144,14 @@ int ZephBuild::run()
     return status;
   if (const int status = applyProperties())
     return status;
+  if (!options.solutionFile.isEmpty()) {
+    const XMLNode *top = node;
+    while (top && top->parent && dynamic_cast<const ProjectElement *>(top->parent))
+      top = top->parent;
+    for (const QString &warning :
+         propertyWarnings(*system, static_cast<const ProjectElement *>(top), options.solutionFile))
+      std::printf("%s\n", warning.toUtf8().constData());
+  }
   // The values given on the command line are no changes since the outputs
   // were built: each step's record of what it ran tells whether they change
   // anything.

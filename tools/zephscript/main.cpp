@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -62,6 +63,42 @@ bool namesScriptFile(const QStringList &lines)
     return false;
   const QFileInfo info(lines.first());
   return info.isFile();
+}
+
+// The host objects a script finds, each method with its help text (its
+// markup dropped), or with its argument count where it has none; listed
+// from a context set up as the scripts' own is.
+void listHostObjects()
+{
+  WScriptESClass wscript;
+  ZephScriptMVSysESClass mvsys;
+  BinaryFileESClass binaryFile;
+  ElfFileESClass elfFile;
+  std::unique_ptr<ESContext> context(ESContext::createGlobals());
+  ESContext *c = context.get();
+  wscript.initialise(c);
+  mvsys.initialise(c);
+  binaryFile.initialise(c);
+  elfFile.initialise(c);
+  const ESEvalResult listing = c->evaluate(
+    QStringLiteral("(help)"),
+    QStringLiteral("var names = ['WScript', 'MVSys', 'BinaryFile', 'ElfFile'], s = '';"
+                   "for (var i = 0; i < names.length; i++) {"
+                   "  var o = this[names[i]]; s += names[i] + '\\n';"
+                   "  for (var k in o) {"
+                   "    var m = o[k]; if (typeof m != 'function') continue;"
+                   "    s += '  ' + (m.help ? m.help : names[i] + '.' + k + '() (' + m.length + ' arguments)') + '\\n';"
+                   "  }"
+                   "}"
+                   "s"));
+  if (listing.status != ESEvalNormal)
+    return;
+  QString text = toString(c, listing.value);
+  static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+  text.remove(markup);
+  std::fputs("Host objects and their methods:\n\n", stderr);
+  std::fputs(text.toUtf8().constData(), stderr);
+  std::fputs("\n", stderr);
 }
 
 int runScripts(const ZephScriptArgParse &options)
@@ -150,6 +187,7 @@ int main(int argc, char **argv)
     return 1;
   if (options.help) {
     usage();
+    listHostObjects();
     return 0;
   }
   int status = 1;

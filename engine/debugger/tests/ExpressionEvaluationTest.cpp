@@ -174,6 +174,9 @@ TEST_F(EvaluationTest, UnknownNamesInSkippedOperandsAreErrors)
     {"1 || arr[k] % 0", "", 0},
     {"0 && f(i)", "", 0},
     {"0 && (i = 7)", "", 0},
+    // A constant is no function, called or not.
+    {"1 || 1.5(0)", "called object is not a function", 8},
+    {"0 && 2(i)", "called object is not a function", 6},
     {"0 && @r1", "", 0},
     // A member is known only from its structure's type.
     {"0 && flags.nosuch", "", 0},
@@ -347,6 +350,11 @@ TEST(SimpleEvaluationTest, BooleansAreZeroOrOneAsInC)
     {"(1<2) | 0x100", 0x101},   {"(1<2) & (2<3)", 1},     {"(1<2) != 0x100", 1},   {"0x100 == (1<2)", 0},
     {"0 && (1/0)", 0},          {"1 || (1%0)", 1},        {"(2<1) && (1/0)", 0},   {"(1<2) || (1%0)", 1},
     {"0x100000000 && 1", 1},    {"1 && 0x100000000", 1},  {"0 || 0x100000000", 1}, {"(1 && 0) || (1/1)", 1},
+    // A comparison's int takes the usual conversions beside a 64-bit
+    // operand (values from gcc).
+    {"((1<2)+(1<2)) + 4294967296", 4294967298LL},       {"((1<2)-(2<3)) - 4294967296", -4294967296LL},
+    {"((1<2)|(1<2)) * 4294967296", 4294967296LL},       {"((1<2)+(1<2)) * 2147483648", 4294967296LL},
+    {"4294967296 - ((1<2)+(1<2))", 4294967294LL},       {"(((1<2)+(1<2)) << 31) > 0", 1},
   };
   for (const Case &c : cases) {
     long long value = 0;

@@ -154,16 +154,18 @@ TEST(ExpressionValueTest, ArithmeticKeepsTheLeftKindAndSize)
     {"-1 & 0xF0U", V::fromSigned(-1, 4).bitAnd(V::fromUnsigned(0xF0, 4)), V::Unsigned, 4, 0xF0},
     {"-2LL ^ 1ULL", V::fromSigned(-2, 8).bitXor(V::fromUnsigned(1, 8)), V::Unsigned, 8, ~0ULL},
     {"1 << 3ULL", V::fromSigned(1, 8).shiftLeft(V::fromUnsigned(3, 8)), V::Signed, 8, 8},
-    // A boolean is the int 0 or 1, as wide as an integer on the other side.
-    {"bool + bool", V::fromBool(true).add(V::fromBool(true)), V::Signed, 4, 2},
-    {"bool - bool", V::fromBool(true).subtract(V::fromBool(true)), V::Signed, 4, 0},
+    // A boolean is the int 0 or 1, as wide as an integer on the other side;
+    // beside another boolean (or alone) as wide as a constant, so that the
+    // int takes the usual conversions beside a 64-bit operand later on.
+    {"bool + bool", V::fromBool(true).add(V::fromBool(true)), V::Signed, 8, 2},
+    {"bool - bool", V::fromBool(true).subtract(V::fromBool(true)), V::Signed, 8, 0},
     {"bool * int", V::fromBool(true).multiply(V::fromSigned(2)), V::Signed, 8, 2},
     {"bool * 256", V::fromBool(true).multiply(V::fromSigned(256)), V::Signed, 8, 256},
     {"true / 256", V::fromBool(true).divide(V::fromSigned(256)), V::Signed, 8, 0},
     {"int - bool", V::fromSigned(5, 2).subtract(V::fromBool(true)), V::Signed, 2, 4},
     {"shift by bool", V::fromSigned(1).shiftLeft(V::fromBool(true)), V::Signed, 8, 2},
     {"shift a bool", V::fromBool(true).shiftLeft(V::fromSigned(3)), V::Signed, 8, 8},
-    {"~true", V::fromBool(true).bitNot(), V::Signed, 4, ~uint64_t(1)},
+    {"~true", V::fromBool(true).bitNot(), V::Signed, 8, ~uint64_t(1)},
     {"bool and bool", V::fromBool(true).bitAnd(V::fromBool(true)), V::Boolean, 0, 1},
     {"bool && 256", V::fromBool(true).logicalAnd(V::fromSigned(256)), V::Boolean, 0, 1},
     {"bool || 256", V::fromBool(false).logicalOr(V::fromSigned(256)), V::Boolean, 0, 1},

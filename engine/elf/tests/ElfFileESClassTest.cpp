@@ -117,7 +117,7 @@ TEST_P(ElfFileScript, PokeThenSaveChangesExactlyFourBytes)
             QStringLiteral("11223344"));
   const QTemporaryDir dir;
   const QString saved = dir.path() + QStringLiteral("/patched.elf");
-  EXPECT_EQ(run(QStringLiteral("ElfFile.save(%1)").arg(quoted(saved))), QStringLiteral("undefined"));
+  EXPECT_EQ(run(QStringLiteral("ElfFile.save(%1)").arg(quoted(saved))), QStringLiteral("true"));
 
   QProcess cmp;
   cmp.start(QStringLiteral("cmp"), {QStringLiteral("-l"), path, saved});
@@ -185,16 +185,17 @@ TEST_F(ElfFileScript, SavesNeverReplaceDevicesOrFifos)
   const QString fifo = dir.path() + QStringLiteral("/pipe");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   // No reader: refused at once.
-  EXPECT_EQ(run(QStringLiteral("ElfFile.save(%1)").arg(quoted(fifo))), QStringLiteral("error: Error: cannot open ") + fifo);
+  EXPECT_EQ(run(QStringLiteral("ElfFile.save(%1)").arg(quoted(fifo))), QStringLiteral("false"));
   struct stat status;
   ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
   if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
-    EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/full')")), QStringLiteral("error: Error: write read /dev/full"));
+    // A full device: false, as the other writers of scripts give.
+    EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/full')")), QStringLiteral("false"));
     ASSERT_EQ(stat("/dev/full", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
   }
-  EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/null')")), QStringLiteral("undefined"));
+  EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/null')")), QStringLiteral("true"));
   ASSERT_EQ(stat("/dev/null", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
 }

@@ -356,6 +356,26 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   EXPECT_TRUE(internalSubset.parse("<!DOCTYPE s [<!ELEMENT s ANY>]><s/>"));
   EXPECT_EQ(internalSubset.doctype, nullptr);
   EXPECT_EQ(shape(internalSubset.root), "s");
+  // A processing instruction in the subset may hold "]>" and quotes.
+  for (const char *text : {"<!DOCTYPE r [<?pi ]>?>]><r><s/></r>", "<!DOCTYPE r [<?pi don't?>]><r><s/></r>"}) {
+    XMLDocument d;
+    EXPECT_TRUE(d.parse(text)) << text << ": " << d.errorText;
+    EXPECT_EQ(d.root ? shape(d.root) : std::string(), "r(s)") << text;
+  }
+  // A comment or processing instruction left open after a whole root is an
+  // error with its place, as xmllint has it.
+  const struct {
+    const char *text;
+    const char *error;
+  } unterminated[] = {
+    {"<r/>\n<!-- tai", "comment not terminated at line 2, column 1"},
+    {"<r/><?pi tai", "processing instruction not terminated at line 1, column 5"},
+  };
+  for (const auto &u : unterminated) {
+    XMLDocument d;
+    EXPECT_FALSE(d.parse(u.text)) << u.text;
+    EXPECT_STREQ(d.errorText, u.error) << u.text;
+  }
 }
 
 TEST(XMLDocumentTest, WriterLayout)

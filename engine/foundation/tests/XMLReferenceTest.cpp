@@ -135,6 +135,13 @@ std::vector<Case> cases()
     {"invalid UTF-8 in a name", "<a\xff/>"},
     {"Latin-1 bytes declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xe9\"/>"},
     {"Latin-1 bytes undeclared", "<a b=\"\xe9\"/>"},
+    {"internal subset with a processing instruction holding ]>", "<!DOCTYPE r [<?pi ]>?>]><r/>"},
+    {"internal subset with a processing instruction holding a quote", "<!DOCTYPE r [<?pi don't?>]><r><s/></r>"},
+    {"internal subset with a comment holding a quote", "<!DOCTYPE r [<!-- don't -->]><r/>"},
+    {"unterminated comment after the root", "<r/><!-- tai"},
+    {"comment after the root cut off before its >", "<r/><!-- tai --"},
+    {"unterminated processing instruction after the root", "<r/><?pi tai"},
+    {"terminated comment and processing instruction after the root", "<r/><!-- c --><?pi d?>"},
   };
 }
 

@@ -134,7 +134,7 @@ TEST_F(Builtins, NumberBooleanMath)
   const ProgramCase cases[] = {
     {"isNaN(Number()) + ':' + Number('12') + ':' + (Number.NaN == Number.NaN)", "true:12:false"},
     {"(255).toString(16) + ':' + (255).toString(2) + ':' + (0.5).toString(2) + ':' + (1 / 3).toString()",
-     "ff:11111111:0.5:0.333333"},
+     "ff:11111111:0.1:0.3333333333333333"},
     {"var r; try { (5).toString(1); } catch (e) { r = e.name; } r", "RangeError"},
     {"(5).toString(0)", "5"},
     {"(1.005).toFixed(2) + ':' + (1e21).toFixed(2) + ':' + (2.5).toFixed(20.9).length + ':' + (2.5).toFixed()",
@@ -146,7 +146,7 @@ TEST_F(Builtins, NumberBooleanMath)
     {"var r; try { var o = {v: Number.prototype.toString}; o.v(); } catch (e) { r = e.message; } r",
      "Number.prototype.toString called on non-Number object"},
     {"Number.MAX_VALUE + ':' + Number.MIN_VALUE + ':' + Number.NEGATIVE_INFINITY + ':' + Number.POSITIVE_INFINITY",
-     "1.79769e+308:4.94066e-324:-Infinity:Infinity"},
+     "1.7976931348623157e+308:5e-324:-Infinity:Infinity"},
     {"Number.MAX_VALUE = 1; Number.MAX_VALUE > 1", "true"},
     {"Boolean() + ':' + Boolean('x') + ':' + new Boolean(0).valueOf() + ':' + true.length", "false:true:false:1"},
     {"var r; try { var o = {v: Boolean.prototype.valueOf}; o.v(); } catch (e) { r = e.message; } r",

@@ -85,7 +85,7 @@ TEST_F(DateBuiltin, FieldsAndSetters)
     {"var d = new Date(); d.setTime(211813488000000); d.toString()", "Sat Jan 1 00:00:00 2000"},
     {"var d = new Date(); d.setTime(211813488000000); d.toDateString()", "Sat Jan 1 2000"},
     {"var d = new Date(); d.setTime(210866803200000); d.getFullYear() + '-' + d.getMonth() + '-' + d.getDate()", "1970-0-1"},
-    {"var d = new Date(); d.setTime(211813488000000.5); d.valueOf() + ':' + d.getTime()", "2.11813e+14:211813488000000"},
+    {"var d = new Date(); d.setTime(211813488000000.5); d.valueOf() + ':' + d.getTime()", "211813488000000.5:211813488000000"},
     {"var d = new Date(); d.setTime(211813488000000.5); d.valueOf() - 211813488000000", "0.5"},
     {"var d = new Date(); d.setTime(9e15)", "NaN"},
     {"var d = new Date(); d.setTime(-1); d.valueOf()", "-1"},

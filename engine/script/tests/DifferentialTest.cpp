@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const char *const agreeing[] = {
@@ -241,4 +246,60 @@ TEST(Differential, DeliberateDeviationsGiveTheirExpectedTexts)
     // A deviation that node shares is no deviation: keep the list honest.
     EXPECT_NE(reference.value(i), d.expected) << "node agrees on: " << d.source;
   }
+}
+
+// Number to text in every radix, against node, on generated numbers: random
+// bit patterns, integers of every magnitude (1e19 and above among them),
+// short decimals and the edges of the exponent form.  Each number's literal
+// is written with 17 significant digits, which both readers take to the
+// same double.
+TEST(Differential, NumbersPrintAsNodePrintsThem)
+{
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state]() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> numbers = {123456789012345680000.0, 1e21, 1e21 - 65536, 999999999999999900000.0, 1e-6, 1e-7,
+                                 1.5e-7, 9007199254740992.0, 9007199254740993.0, 18446744073709551616.0, 1e19,
+                                 1.7976931348623157e308, 5e-324, 2.2250738585072014e-308, 0.1, 0.5, 1.0 / 3, 100, 255};
+  while (numbers.size() < 700) {
+    uint64_t bits = next();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d))
+      numbers.push_back(d);
+  }
+  for (int i = 0; i < 500; ++i) {
+    const int digits = 1 + int(next() % 25);
+    const double scale = std::pow(10.0, digits);
+    numbers.push_back(std::floor(double(next() >> 11) / 9007199254740992.0 * scale) * (next() & 1 ? 1 : -1));
+  }
+  for (int i = 0; i < 300; ++i)
+    numbers.push_back(double(next() % 100000) / std::pow(10.0, int(next() % 12)));
+  QString list;
+  for (double d : numbers) {
+    char literal[40];
+    std::snprintf(literal, sizeof literal, "%.17g", d);
+    list += (list.isEmpty() ? "" : ",") + QString::fromLatin1(literal);
+  }
+  // Radix 10 and one other radix for each number, the radixes in turn.
+  const QString program = "var a = [" + list +
+                          "]; var s = ''; for (var i = 0; i < a.length; i++) s += a[i] + ' ' + (-a[i]) + ' ' + "
+                          "a[i].toString(2 + i % 35) + '\\n'; s";
+  QString failure;
+  const QStringList reference = nodeTexts({program}, failure);
+  ASSERT_TRUE(failure.isEmpty()) << failure;
+  ASSERT_EQ(reference.size(), 1);
+  const QStringList expected = reference[0].split('\n');
+  const QStringList got = engineText(program).split('\n');
+  ASSERT_EQ(got.size(), expected.size()) << got.value(0).toStdString();
+  int differences = 0;
+  for (int i = 0; i < expected.size(); ++i)
+    if (got[i] != expected[i] && ++differences <= 20)
+      ADD_FAILURE() << "radix " << (2 + i % 35) << ": node " << expected[i].toStdString() << ", engine "
+                    << got[i].toStdString();
+  EXPECT_EQ(differences, 0);
 }

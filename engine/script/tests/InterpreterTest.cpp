@@ -15,7 +15,7 @@ TEST_F(Interpreter, Operators)
     {"true + 1", "2"},
     {"null + 1", "1"},
     {"undefined + 1", "NaN"},
-    {"0.1 + 0.2", "0.3"},
+    {"0.1 + 0.2", "0.30000000000000004"},
     {"null == undefined", "true"},
     {"null == 0", "false"},
     {"'' == 0", "false"},

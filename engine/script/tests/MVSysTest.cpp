@@ -152,6 +152,18 @@ TEST_F(MVSys, WritesThatFailGiveFalse)
   const QString full = quoted(QStringLiteral("/dev/full"));
   EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'text')").arg(full)), QStringLiteral("false"));
   EXPECT_EQ(run(QStringLiteral("MVSys.appendStringToFile(%1, 'text')").arg(full)), QStringLiteral("false"));
+  // Appending to a device is a plain write, without a word from Qt about
+  // seeking.
+  static QStringList messages;
+  messages.clear();
+  QtMessageHandler previous = qInstallMessageHandler(
+    [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+  const QString appended = run(QStringLiteral("MVSys.appendStringToFile('/dev/null', 'text')"));
+  const QString failed = run(QStringLiteral("MVSys.appendStringToFile(%1, 'text')").arg(full));
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(appended, QStringLiteral("true"));
+  EXPECT_EQ(failed, QStringLiteral("false"));
+  EXPECT_EQ(messages, QStringList());
   EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1, [1, 2, 3])").arg(full)), QStringLiteral("false"));
   EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'text')").arg(q("missing/dir/f"))), QStringLiteral("false"));
 }

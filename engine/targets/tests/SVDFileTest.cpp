@@ -527,7 +527,7 @@ TEST(SVDFileTest, DerivedFromChainsToAnyDepthOwnValuesFirst)
       <field><name>F0</name><description>Low</description><bitRange>[3:0]</bitRange></field>
       <field><name>F1</name><bitOffset>4</bitOffset><bitWidth>2</bitWidth></field>
       <field derivedFrom="F0"><name>F2</name><bitOffset>8</bitOffset></field>
-      <field derivedFrom="F2"><name>F3</name><description>Own</description><lsb>20</lsb><msb>23</msb></field>
+      <field derivedFrom="F2"><name>F3</name><description>Own</description><lsb>10</lsb><msb>13</msb></field>
       <field derivedFrom="F3"><name>F4</name></field>
     </fields>
   </register>
@@ -576,8 +576,8 @@ TEST(SVDFileTest, DerivedFromChainsToAnyDepthOwnValuesFirst)
     const char *description;
   } bits[] = {
     {"F2", 8, 4, "Low"},   // its own offset, the base's width
-    {"F3", 20, 4, "Own"},  // its own range and description
-    {"F4", 20, 4, "Own"},  // all from its base
+    {"F3", 10, 4, "Own"},  // its own range and description
+    {"F4", 10, 4, "Own"},  // all from its base
   };
   for (const Bits &b : bits) {
     MemoryMapElement *f = fieldNamed(svd, "D", "D_R3", b.field);
@@ -861,4 +861,95 @@ TEST(SVDFileTest, LongChainsAndDeepNestingStayBounded)
                                  "</dimIncrement><name>B%s</name><addressOffset>0</addressOffset></cluster>"
                                  "</cluster>"));
   EXPECT_STREQ(huge.errorText, "more than 2097152 registers, fields and values");
+}
+
+TEST(SVDFileTest, EveryEnumeratedValueSetIsKeptWithItsUsage)
+{
+  // An interrupt-enable field as vendors describe it: what a read shows,
+  // and what a write of 1 does, in two sets of the one field.
+  SVDFile svd;
+  ASSERT_TRUE(convertText(svd, R"(<register><name>INTENSET</name><addressOffset>0x304</addressOffset><size>32</size>
+<fields><field><name>STARTED</name><bitOffset>0</bitOffset><bitWidth>1</bitWidth>
+  <enumeratedValues><name>R</name><usage>read</usage>
+    <enumeratedValue><name>Disabled</name><value>0</value></enumeratedValue>
+    <enumeratedValue><name>Enabled</name><value>1</value></enumeratedValue>
+  </enumeratedValues>
+  <enumeratedValues><usage>write</usage>
+    <enumeratedValue><name>Set</name><value>1</value></enumeratedValue>
+  </enumeratedValues></field>
+<field><name>STOPPED</name><bitOffset>1</bitOffset><bitWidth>1</bitWidth>
+  <enumeratedValues derivedFrom="R"></enumeratedValues>
+  <enumeratedValues><usage>read-write</usage>
+    <enumeratedValue><name>Both</name><value>1</value></enumeratedValue>
+  </enumeratedValues></field></fields></register>)"))
+    << svd.errorText;
+  struct Value {
+    QString field, name, usage;
+    uint32_t start;
+    bool operator==(const Value &o) const
+    {
+      return field == o.field && name == o.name && usage == o.usage && start == o.start;
+    }
+  };
+  QList<Value> got;
+  for (const char *field : {"STARTED", "STOPPED"}) {
+    MemoryMapElement *f = fieldNamed(svd, "P", "INTENSET", field);
+    ASSERT_NE(f, nullptr) << field;
+    for (MemoryMapElement *e = f->firstElementChild(); e; e = e->nextElementSibling())
+      got << Value{QString::fromLatin1(field), e->name(), e->text("usage"), e->start()};
+  }
+  // A derived set takes its base's usage; read-write (the default) is not
+  // written.
+  const QList<Value> expected = {
+    {"STARTED", "Disabled", "read", 0}, {"STARTED", "Enabled", "read", 1}, {"STARTED", "Set", "write", 1},
+    {"STOPPED", "Disabled", "read", 0}, {"STOPPED", "Enabled", "read", 1}, {"STOPPED", "Both", "", 1},
+  };
+  ASSERT_EQ(got.size(), expected.size());
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(got[i] == expected[i]) << i << ": " << got[i].field.toStdString() << " " << got[i].name.toStdString()
+                                       << " " << got[i].usage.toStdString() << " " << got[i].start;
+}
+
+TEST(SVDFileTest, ABadBaseAddressOrAFieldPastItsRegisterIsRefusedWithItsPlace)
+{
+  struct Case {
+    const char *what;
+    QByteArray peripherals;
+    const char *error;
+    int line, column;  // counted from 0, of the element refused
+  } cases[] = {
+    {"letters for a base address",
+     "<peripheral><name>P</name>\n  <baseAddress>zz</baseAddress><registers/></peripheral>",
+     "peripheral P has baseAddress zz, which is no number", 4, 2},
+    {"a hexadecimal prefix without digits",
+     "<peripheral><name>Q</name><baseAddress>0x</baseAddress><registers/></peripheral>",
+     "peripheral Q has baseAddress 0x, which is no number", 3, 26},
+    {"a field past 32 bits",
+     "<peripheral><name>P</name><baseAddress>0x1000</baseAddress><registers><register><name>R</name>"
+     "<addressOffset>0</addressOffset><size>32</size><fields>\n   <field><name>F</name><bitOffset>30</bitOffset>"
+     "<bitWidth>3</bitWidth></field></fields></register></registers></peripheral>",
+     "field R.F (bits 30 to 32) lies past the 32 bits of its register", 4, 3},
+    {"a bit range past 16 bits",
+     "<peripheral><name>P</name><baseAddress>0x1000</baseAddress><registers><register><name>H</name>"
+     "<addressOffset>0</addressOffset><size>16</size><fields><field><name>G</name><bitRange>[16:0]</bitRange>"
+     "</field></fields></register></registers></peripheral>",
+     "field H.G (bits 0 to 16) lies past the 16 bits of its register", 3, 149},
+  };
+  for (const Case &c : cases) {
+    SVDFile svd;
+    EXPECT_FALSE(convertDevice(svd, c.peripherals)) << c.what;
+    EXPECT_STREQ(svd.errorText, c.error) << c.what;
+    EXPECT_EQ(svd.errorLine, c.line) << c.what;
+    EXPECT_EQ(svd.errorColumn, c.column) << c.what;
+  }
+  // Scaled and prefixed numbers are addresses; a field that ends at the
+  // register's last bit is within it.
+  SVDFile good;
+  ASSERT_TRUE(convertDevice(good, "<peripheral><name>P</name><baseAddress>0X40000000</baseAddress><registers>"
+                                  "<register><name>R</name><addressOffset>0</addressOffset><size>32</size><fields>"
+                                  "<field><name>F</name><bitOffset>29</bitOffset><bitWidth>3</bitWidth></field>"
+                                  "</fields></register></registers></peripheral>\n"
+                                  "<peripheral><name>K</name><baseAddress>+4k</baseAddress></peripheral>"))
+    << good.errorText;
+  EXPECT_EQ(registerNamed(good, "P", "R")->start(), 0x40000000u);
 }

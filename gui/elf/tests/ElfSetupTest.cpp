@@ -99,7 +99,7 @@ TEST_F(ElfScriptTest, Crc32PokeAndSaveAgainstObjcopy)
                                "ElfFile.pokeBytes(ElfFile.symbolValue('abc'), [0x78, 0x79]);"
                                "ElfFile.save('%1')")
                     .arg(saved)),
-            QStringLiteral("undefined"));
+            QStringLiteral("true"));
   // objcopy reads the saved file's sections.
   auto section = [&](const char *name) {
     const QString out = dir.filePath(QLatin1String(name).mid(1) + QStringLiteral(".bin"));

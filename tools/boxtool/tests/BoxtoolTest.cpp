@@ -583,7 +583,15 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
   };
   const QString first = "{\"name\": \"first\", \"data\": \"" + QString::fromLatin1(data.toHex()) + "\"}";
   const Case cases[] = {
-    {"%1, {\"name\": \"again\", \"data\": \"6262\", \"offset\": 60}", "error: bad table of contents: again overlaps first\n"},
+    {"{\"name\": \"first\", \"data\": \"6161\", \"size\": 2000, \"offset\": 3000}, "
+     "{\"name\": \"again\", \"data\": \"6262\", \"offset\": 3100}",
+     "error: bad table of contents: again overlaps first\n"},
+    // Out of order: the later member in the table overlaps the earlier one's
+    // start.
+    {"{\"name\": \"late\", \"data\": \"6262\", \"offset\": 3001}, "
+     "{\"name\": \"early\", \"data\": \"6161\", \"offset\": 3000}",
+     "error: bad table of contents: late overlaps early\n"},
+    {"%1, {\"name\": \"again\", \"data\": \"6262\", \"offset\": 60}", "error: bad table of contents: again starts inside the table\n"},
     {"{\"name\": \"early\", \"data\": \"6262\", \"offset\": 3}, %1", "error: bad table of contents: early starts inside the table\n"},
   };
   for (const Case &c : cases)
@@ -592,7 +600,10 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
     {
       QFile specFile(path("spec.json"));
       ASSERT_TRUE(specFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      specFile.write("{\"members\": [" + QString::fromLatin1(c.members).arg(first).toUtf8() + "]}");
+      QString members = QString::fromLatin1(c.members);
+      if (members.contains("%1"))
+        members = members.arg(first);
+      specFile.write("{\"members\": [" + members.toUtf8() + "]}");
       specFile.close();
       ASSERT_EQ(sh(QString("python3 %1 write %2 o.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
       for (const char *mode : {"-t", "-x", "-info"})
@@ -601,9 +612,43 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
         Result r = box(QString(mode) + " o.kqq" + (QString(mode) == "-x" ? " out" : ""));
         EXPECT_EQ(r.status, 1) << form << mode;
         EXPECT_EQ(r.err, c.error) << form << mode;
+        // The whole table is checked first: a refused archive lists and
+        // writes nothing.
+        if (QString(mode) != "-info")
+          EXPECT_EQ(r.out, "") << form << mode;
+        EXPECT_FALSE(QFileInfo::exists(path("out/first")) || QFileInfo::exists(path("out/late")) ||
+                     QFileInfo::exists(path("out/early")))
+          << form << mode;
       }
     }
   }
+  // Adjacent members stored out of order are no overlap: every form reads
+  // them back.  The table lists "second" first, its contents placed after
+  // those of "first" (the blobs are written in table order, so "second"
+  // carries both members' bytes and "first" none).
+  for (const char *form : {"1", "2", "2bz", "plain"})
+  {
+    const bool one = QString(form) == "1" || QString(form) == "plain";
+    const int tableEnd = one ? 8 + 1040 * 2 : 20 + 18 * 2 + int(strlen("second") + strlen("first"));
+    QFile specFile(path("spec.json"));
+    ASSERT_TRUE(specFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    specFile.write(QString("{\"members\": [{\"name\": \"second\", \"data\": \"6161616262\", \"size\": 2, \"offset\": %1},"
+                           " {\"name\": \"first\", \"size\": 3, \"offset\": %2}]}")
+                     .arg(tableEnd + 3)
+                     .arg(tableEnd)
+                     .toUtf8());
+    specFile.close();
+    ASSERT_EQ(sh(QString("python3 %1 write %2 order.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+    sh("rm -rf out");
+    Result r = box("-x order.kqq out");
+    ASSERT_EQ(r.status, 0) << form << r.err.constData();
+    QFile second(path("out/second")), firstFile(path("out/first"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly) && firstFile.open(QIODevice::ReadOnly)) << form;
+    EXPECT_EQ(second.readAll(), "bb") << form;
+    EXPECT_EQ(firstFile.readAll(), "aaa") << form;
+    EXPECT_EQ(box("-f order.kqq '*'").out, "bbaaa") << form;
+  }
+
   // In order, members of every size read back, the empty one too.
   PackageArchive archive;
   archive.setVersion(2);

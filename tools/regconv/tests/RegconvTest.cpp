@@ -251,6 +251,13 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   writeFile(forged, "<device><peripherals>\n<peripheral><name>P</name><registers>\n"
                     "<register><name>R%s</name><dim>100000</dim><dimIncrement>4</dimIncrement></register>"
                     "</registers></peripheral></peripherals></device>");
+  const QString badBase = dir.filePath("badbase.svd");
+  writeFile(badBase, "<device><peripherals>\n<peripheral><name>P</name>\n  <baseAddress>zz</baseAddress>"
+                     "</peripheral></peripherals></device>");
+  const QString wideField = dir.filePath("widefield.svd");
+  writeFile(wideField, "<device><peripherals>\n<peripheral><name>P</name><baseAddress>0</baseAddress><registers>\n"
+                       "<register><name>R</name><size>8</size><fields>\n <field><name>F</name><bitRange>[8:1]</bitRange>"
+                       "</field></fields></register></registers></peripheral></peripherals></device>");
   const struct
   {
     QStringList arguments;
@@ -265,6 +272,8 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
     {{bad, out}, bad, "tagName mismatch at line 2, column "},
     {{noDevice, out}, noDevice, "no device element"},
     {{forged, out}, forged, "register R%s has dim 100000, more than 65536 elements at line 3"},
+    {{badBase, out}, badBase, "peripheral P has baseAddress zz, which is no number at line 3, column 3\n"},
+    {{wideField, out}, wideField, "field R.F (bits 1 to 8) lies past the 8 bits of its register at line 4, column 2\n"},
   };
   for (const auto &c : reads) {
     ToolRun r = regconv(c.arguments);

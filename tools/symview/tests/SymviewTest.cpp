@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -603,6 +604,149 @@ TEST(SymviewDisassembly, ObjectsKeepTheirBranchRelocations)
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(branchRelocations(again), expected) << source.left(3000).constData();
   }
+}
+
+// The relocations of the executable sections of an object as readelf
+// lists them (section, offset, type, symbol), and the bindings of its
+// functions and undefined symbols.
+QStringList codeRelocations(const QString &object)
+{
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-rW", object});
+  const QRegularExpression header(R"(^Relocation section '\.rel(\S+)')");
+  const QRegularExpression row(R"(^([0-9a-f]{8})\s+[0-9a-f]{8}\s+(R_ARM_\w+)\s+[0-9a-f]{8}\s+(\S+))");
+  QStringList code;
+  for (const auto &section : codeSections(object))
+    code << section.first;
+  QStringList out;
+  QString section;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const auto h = header.match(line);
+    if (h.hasMatch())
+      section = h.captured(1);
+    const auto m = row.match(line);
+    if (m.hasMatch() && code.contains(section))
+      out << section + " " + m.captured(1) + " " + m.captured(2) + " " + m.captured(3);
+  }
+  return out;
+}
+
+QStringList functionBindings(const QString &object)
+{
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-sW", object});
+  QStringList out;
+  for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+    const QStringList f = line.simplified().split(' ');
+    // Num: Value Size Type Bind Vis Ndx Name
+    if (f.size() == 8 && (f[3] == "FUNC" || (f[6] == "UND" && !f[7].startsWith('.'))))
+      out << f[7] + " " + f[3] + " " + f[4] + " " + f[6];
+  }
+  out.sort();
+  return out;
+}
+
+// Every relocation of an object's code reassembles as readelf shows it:
+// the literal-pool words (R_ARM_ABS32) and MOVW/MOVT pairs as well as the
+// calls; weak definitions and references stay weak, and functions keep
+// their type.
+TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Row> rows = {
+    {"m4", {"-mcpu=cortex-m4", "-mthumb"}, {"-mcpu=cortex-m4"}},
+    {"m4-movw", {"-mcpu=cortex-m4", "-mthumb", "-mslow-flash-data"}, {"-mcpu=cortex-m4"}},
+    {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
+    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
+    {"a7-movw", {"-mcpu=cortex-a7", "-marm", "-mword-relocations"}, {"-mcpu=cortex-a7"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "-c" << fixtures + "/references.c" << "-o" << object), QString());
+    QByteArray source;
+    const QString again = reassemble(dir, row.name, object, row.assembler, &source);
+    ASSERT_FALSE(again.isEmpty());
+    for (const auto &section : codeSections(object))
+      expectSameSection(dir, section.first, object, again);
+    const QStringList expected = codeRelocations(object);
+    EXPECT_TRUE(expected.filter(" R_ARM_ABS32 ").size() + expected.filter("_MOVW_ABS_NC ").size() > 0) << expected.join('\n').toStdString();
+    EXPECT_EQ(codeRelocations(again), expected) << source.left(3000).constData();
+    const QStringList bindings = functionBindings(object);
+    EXPECT_TRUE(bindings.contains("weakfn FUNC WEAK 1") && bindings.contains("hook NOTYPE WEAK UND"))
+      << bindings.join('\n').toStdString();
+    EXPECT_EQ(functionBindings(again), bindings) << source.left(3000).constData();
+  }
+}
+
+// The same on objects nobody here wrote: members of Debian's newlib for
+// several multilibs, extracted with ar, reassembled with as, their code's
+// relocations (in any order) and bindings compared with readelf's.
+TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Multilib
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Multilib> multilibs = {
+    {"v7m", {"-mcpu=cortex-m3", "-mthumb"}, {"-mcpu=cortex-m3"}},
+    {"v6m", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
+    {"arm", {"-marm"}, {"-mcpu=arm7tdmi"}},
+  };
+  const QStringList members = {"lib_a-strtok.o", "lib_a-vfprintf.o", "lib_a-findfp.o", "lib_a-fclose.o",
+                               "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o"};
+  int compared = 0;
+  for (const Multilib &multilib : multilibs) {
+    SCOPED_TRACE(multilib.name);
+    const ToolRun where = run(SYMVIEW_ARM_GCC, QStringList(multilib.flags) << "-print-file-name=libc.a");
+    const QString library = QString::fromLocal8Bit(where.out).trimmed();
+    if (!QFileInfo(library).isAbsolute() || !QFileInfo::exists(library))
+      GTEST_SKIP() << "newlib is not installed (libnewlib-arm-none-eabi)";
+    const QString folder = dir.filePath(multilib.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList held = QString::fromLatin1(run(SYMVIEW_ARM_AR, {"t", library}).out).split('\n');
+    for (const QString &member : members) {
+      if (!held.contains(member))
+        continue;
+      SCOPED_TRACE(member.toStdString());
+      QProcess ar;
+      ar.setWorkingDirectory(folder);
+      ar.start(SYMVIEW_ARM_AR, {"x", library, member});
+      ASSERT_TRUE(ar.waitForFinished(60000) && ar.exitCode() == 0);
+      const QString object = folder + "/" + member;
+      const QString again = reassemble(dir, QString(multilib.name) + "-" + member, object, multilib.assembler);
+      ASSERT_FALSE(again.isEmpty());
+      for (const auto &section : codeSections(object))
+        expectSameSection(dir, section.first, object, again);
+      QStringList expected = codeRelocations(object), got = codeRelocations(again);
+      expected.sort();
+      got.sort();
+      EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+      // The data sections are not written: a symbol of one that the code
+      // refers to is undefined in the reassembled object.
+      QStringList data;
+      for (const QString &line : QString::fromLatin1(run(SYMVIEW_ARM_READELF, {"-sW", object}).out).split('\n')) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() == 8 && f[3] != "FUNC" && f[6] != "UND")
+          data << f[7] + " NOTYPE " + f[4] + " UND";
+      }
+      QStringList bindings = functionBindings(again);
+      for (const QString &name : data)
+        bindings.removeAll(name);
+      EXPECT_EQ(bindings.join('\n').toStdString(), functionBindings(object).join('\n').toStdString());
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 12);
 }
 
 // Encodings that the disassembler does not decode are written so that the

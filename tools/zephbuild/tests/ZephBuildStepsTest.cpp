@@ -426,6 +426,15 @@ TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
   r = zb({"-config", "Debug", "-gcc", "hello.kqp"});
   EXPECT_TRUE(QFile::exists(dir + "/hello Debug/main.o")) << text(r);
   EXPECT_TRUE(QFile::exists(dir + "/hello Debug/startup.o")) << text(r);
+  // Without start files and a linker script the driver's link ends well
+  // but places nothing in memory (readelf shows no program headers): that
+  // is an error, and no program is left.
+  r = zb({"-config", "Debug", "-gcc", "-threadnum", "1", "-property",
+          "linker_additional_options=-nostartfiles;--specs=nano.specs", "hello.kqp"});
+  EXPECT_EQ(r.status, 1) << text(r);
+  EXPECT_TRUE(r.out.contains(": the linked program has no program headers; give the linker a script")) << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+  EXPECT_EQ(QDir(dir + "/hello Debug").entryList({"hello.elf", "hello.axf"}, QDir::Files), QStringList()) << text(r);
 }
 
 // Each build directory's state (".steps.state") stands in for the records

@@ -396,6 +396,16 @@ TEST_F(ZephBuildTest, CompileErrorIsCountedAndLeavesNoObject)
   EXPECT_FALSE(QFile::exists(dir + "/hello Debug/stats.asm"));
   EXPECT_FALSE(QFile::exists(elf));
 
+  // Two errors in one file are two build errors, as gcc's own lines count
+  // them.
+  writeFile(dir + "/stats.c", "#include \"stats.h\"\nint count_primes(int limit)\n{\n  undeclared_name = 1;\n"
+                              "  return limit +;\n}\n");
+  r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.count(": error: "), 2) << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 2 build errors\n")) << text(r);
+  writeFile(dir + "/stats.c", "#include \"stats.h\"\nint count_primes(int limit)\n{\n  return limit +;\n}\n");
+
   // With -nostderr the tool's messages come on standard output.
   r = zb({"-config", "Debug", "-threadnum", "1", "-nostderr", "hello.kqp"});
   EXPECT_EQ(r.status, 1);
@@ -677,4 +687,30 @@ TEST_F(ZephBuildTest, DirectoryAsOptionFileIsAnError)
   const ToolRun gcc = run(QStringLiteral("arm-none-eabi-gcc"), {"@opts"}, dir);
   EXPECT_EQ(gcc.status, 1);
   EXPECT_TRUE(gcc.err.contains("@-file refers to a directory")) << gcc.err.toStdString();
+}
+
+// A misspelt property name and a value outside a property's enumeration
+// are warnings naming the file, the attribute's line and the nearest name
+// or the valid values; the correct sample gives none.
+TEST_F(ZephBuildTest, MisspeltPropertiesAndValuesAreWarnings)
+{
+  ToolRun r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_FALSE(r.out.contains("warning:")) << text(r);
+  QByteArray kqp = readFile(dir + "/hello.kqp");
+  ASSERT_TRUE(kqp.contains("gcc_optimization_level=\"None\"") && kqp.contains("project_type=\"Executable\""));
+  kqp.replace("gcc_optimization_level=\"None\"", "gcc_optimisation_level=\"None\"");
+  const int executable = kqp.indexOf("project_type=\"Executable\"");
+  kqp.replace(executable, int(strlen("project_type=\"Executable\"")), "project_type=\"Executible\"");
+  writeFile(dir + "/hello.kqp", kqp);
+  auto lineOf = [&](const char *text) { return kqp.left(kqp.indexOf(text)).count('\n') + 1; };
+  r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  const QString typeLine = "hello.kqp:" + QString::number(lineOf("project_type=\"Executible\"")) +
+                           ": warning: property project_type has no value \"Executible\" (valid values: Executable, "
+                           "Library, Object file, Staging, Combining, Externally Built Executable)\n";
+  const QString levelLine = "hello.kqp:" + QString::number(lineOf("gcc_optimisation_level")) +
+                            ": warning: unknown property gcc_optimisation_level (did you mean gcc_optimization_level?)\n";
+  EXPECT_TRUE(QString::fromUtf8(r.out).contains(typeLine)) << text(r);
+  EXPECT_TRUE(QString::fromUtf8(r.out).contains(levelLine)) << text(r);
 }

@@ -1,4 +1,5 @@
 // zephscript run from the installed tree, as a user runs it.
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,11 +69,27 @@ TEST_F(ZephScript, UsageWithoutArgumentsOrWithHelp)
     const int usage = int(lines.indexOf(QStringLiteral("Usage: zephscript [options] script")));
     ASSERT_GT(usage, 0) << r;
     EXPECT_EQ(lines[usage - 1], QString());
-    EXPECT_EQ(lines.mid(usage + 1), QStringList({QString(), QStringLiteral("  -define 'variable'='value'  Define a global variable"),
-                                                 QStringLiteral("  -help                       Print options help"),
-                                                 QStringLiteral("  -load 'file'                Load a script file"),
-                                                 QStringLiteral("  -verbose                    Produce verbose output"),
-                                                 QString(), QString()}));
+    const QStringList options = {QString(), QStringLiteral("  -define 'variable'='value'  Define a global variable"),
+                                 QStringLiteral("  -help                       Print options help"),
+                                 QStringLiteral("  -load 'file'                Load a script file"),
+                                 QStringLiteral("  -verbose                    Produce verbose output"),
+                                 QString()};
+    EXPECT_EQ(lines.mid(usage + 1, options.size()), options) << r;
+    if (&r != &runs[1]) {
+      EXPECT_EQ(lines.mid(usage + 1 + int(options.size())), QStringList({QString()})) << r;
+      continue;
+    }
+    // -help goes on with the host objects and every method of each, as
+    // the scripts' own context has them.
+    const QStringList rest = lines.mid(usage + 1 + int(options.size()));
+    ASSERT_FALSE(rest.isEmpty()) << r;
+    EXPECT_EQ(rest.first(), QStringLiteral("Host objects and their methods:")) << r;
+    for (const char *line : {"WScript", "  WScript.Echo() (1 arguments)", "MVSys", "  MVSys.appendStringToFile(",
+                             "  MVSys.exit(", "BinaryFile", "  BinaryFile.save(path) saves binary file to path.",
+                             "ElfFile", "  ElfFile.save(path) saves Elf file to path."})
+      EXPECT_TRUE(std::any_of(rest.begin(), rest.end(), [&](const QString &l) { return l.startsWith(QLatin1String(line)); }))
+        << line << "\n" << r;
+    EXPECT_FALSE(QString::fromUtf8(r.err).contains(QLatin1Char('<'))) << "markup left in the help texts\n" << r;
   }
 }
 

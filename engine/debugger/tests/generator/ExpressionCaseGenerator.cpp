@@ -169,18 +169,20 @@ private:
 
   bool binary(int depth, Node &out)
   {
-    const Operator &op = operators[random.below(int(sizeof operators / sizeof operators[0]))];
+    // Near the leaves a third of the operators are comparisons, so that
+    // their int results meet 64-bit operands above them.
+    const int operatorCount = int(sizeof operators / sizeof operators[0]);
+    const Operator &op = depth == 1 && random.chance(33) ? operators[7 + random.below(6)]
+                                                         : operators[random.below(operatorCount)];
     std::string name = op.text;
     bool shift = name == "<<" || name == ">>";
     bool logical = name == "&&" || name == "||";
     Node left, right;
     make(depth - 1, left);
     make(depth - 1, right);
-    // A boolean on the left of arithmetic stays a boolean in the engine; a
-    // few such cases are kept on purpose (they sit in the list of intended
-    // differences), most are drawn again.
-    if (left.engineBoolean && !logical && !random.chance(4))
-      return false;
+    // A comparison's result is an int in arithmetic, bitwise operations
+    // and comparisons, and takes the usual conversions beside 64-bit
+    // operands: ((1<2) + (1<2)) + 4294967296 is 4294967298.
     if ((left.unsignedTruth || right.unsignedTruth) && !logical)
       return false;
     const bool wide = left.ctype == LongLong || left.ctype == ULongLong;
@@ -266,7 +268,10 @@ private:
     }
     if (comparison || logical)
       type = Bool;
-    bool engineBoolean = comparison || (!shift && left.engineBoolean);
+    // Two booleans give a boolean in the bitwise operations; a boolean
+    // beside an integer becomes an int.
+    const bool bitwise = op.level >= 2 && op.level <= 4;
+    bool engineBoolean = comparison || (bitwise && left.engineBoolean && right.engineBoolean);
 
     bool extra = random.chance(10);
     std::string text = wrap(left, extra || left.precedence < op.level) + " " + name + " " +
