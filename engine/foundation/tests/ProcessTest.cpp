@@ -2,6 +2,8 @@
 #include "Process.h"
 #include "QTxProcess.h"
 
+#include "ExecSearch.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,9 +13,11 @@
 #include <QTemporaryDir>
 
 #include <string>
+
+#include <cerrno>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include <cerrno>
 #include <csignal>
 
 namespace
@@ -148,7 +152,9 @@ TEST(Process, ExecErrorAndEndingSignal)
     int signal;
   } cases[] = {
       {words({"/nonexistent/program"}), ENOENT, 0},
-      {words({"no-such-program-on-path"}), ENOENT, 0},
+      // What the C library's own search of PATH gives: ENOENT, or EACCES
+      // where PATH names a directory this user may not search.
+      {words({"no-such-program-on-path"}), testsupport::execvpError("no-such-program-on-path"), 0},
       {QList<QByteArray>{QFile::encodeName(plain)}, EACCES, 0},
       {shell("exit 255"), 0, 0},
       {shell("kill -TERM $$"), 0, SIGTERM},

@@ -7,9 +7,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "ExecSearch.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // The console builder run in the test process: its printed lines, the
@@ -165,7 +171,7 @@ TEST(ZephBuildBuilder, FailedCommandsAreCountedAndReported)
     const char *message;
   } cases[] = {
       {{QStringLiteral("no-such-tool-anywhere"), QStringLiteral("x")},
-       "can't execute command \"no-such-tool-anywhere\": No such file or directory\n"},
+       "can't execute command \"no-such-tool-anywhere\": SEARCHED\n"},
       {{dir.path() + "/plain.txt"}, "can't execute command \"PLAIN\": Permission denied\n"},
       {sh("echo partial > out/made.o; exit 255"), ""},
       {sh("echo partial > out/made.o; exit 1"), ""},
@@ -190,6 +196,12 @@ TEST(ZephBuildBuilder, FailedCommandsAreCountedAndReported)
         }
       });
       std::string expected = k.message;
+      // What the C library's own search of PATH gives ("No such file or
+      // directory", or "Permission denied" where PATH names a directory
+      // this user may not search).
+      const std::string searched = "SEARCHED";
+      if (expected.find(searched) != std::string::npos)
+        expected.replace(expected.find(searched), searched.size(), std::strerror(testsupport::execvpError("no-such-tool-anywhere")));
       const std::string placeholder = "PLAIN";
       if (expected.find(placeholder) != std::string::npos)
         expected.replace(expected.find(placeholder), placeholder.size(),
