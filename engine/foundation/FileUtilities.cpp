@@ -600,7 +600,9 @@ bool setFileWritable(const QString &path, bool writable)
 {
   const QByteArray name = encoded(path);
   struct stat st;
-  if (!statOfOpened(name, st))
+  // The mode of the file the name reaches, readable by this user or not
+  // (a file its owner may not read is made writable as chmod(1) does it).
+  if (stat(name.constData(), &st) != 0)
     return false;
   mode_t mode = st.st_mode & 07777;
   mode = writable ? (mode | S_IWUSR) : (mode & ~S_IWUSR);
