@@ -426,22 +426,33 @@ TEST(ElfFile, FailedSaveKeepsTheModel)
   EXPECT_EQ(readFile(copy), readFile(fixture("thumb-o0-dwarf5")));
 }
 
+// In a directory this user may not add to, a read-only file is refused and
+// kept; a writable one can only be written in place, and is.
 TEST(ElfFile, FailedReplaceKeepsTheOldFile)
 {
   auto file = loadFixture("thumb-o0-dwarf5");
   const QString dir = tempPath("readonly");
   QDir().mkpath(dir);
-  const QString target = dir + "/kept.elf";
-  ASSERT_TRUE(writeFile(target, "old contents"));
+  const QString kept = dir + "/kept.elf";
+  const QString written = dir + "/written.elf";
+  ASSERT_TRUE(writeFile(kept, "old contents"));
+  ASSERT_TRUE(writeFile(written, "old contents"));
+  QFile::setPermissions(kept, QFileDevice::ReadOwner);
   QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const bool ignored = access(dir.toLocal8Bit().constData(), W_OK) == 0;
+  std::string refused, inPlace;
   if (!ignored) {
-    EXPECT_NE(expectThrows([&] { file->save(target); }), "(nothing thrown)");
+    refused = expectThrows([&] { file->save(kept); });
+    inPlace = expectThrows([&] { file->save(written); });
   }
   QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   if (ignored)
     GTEST_SKIP() << "running with permissions that ignore a read-only directory";
-  EXPECT_EQ(readFile(target), QByteArray("old contents"));
+  EXPECT_EQ(refused, "cannot open " + kept.toStdString());
+  EXPECT_EQ(readFile(kept), QByteArray("old contents"));
+  EXPECT_EQ(inPlace, "(nothing thrown)");
+  EXPECT_EQ(readFile(written), readFile(fixture("thumb-o0-dwarf5")));
 }
 
 TEST(ElfFile, FailedWriteKeepsTheOldFile)
