@@ -254,8 +254,8 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
     QApplication::processEvents();
     const QPixmap shot = output->grab();
     shot.save(screensDirectory() + "/" + name);
-    QDir().mkpath("/tmp/shots/buildlog");
-    shot.save(QStringLiteral("/tmp/shots/buildlog/") + name);
+    QDir().mkpath(MORVALEN_BUILD_DIR "/screens/buildlog");
+    shot.save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/buildlog/") + name);
   };
   const GccCounts expected = gccCounts(dir_ + "/app/main.c");
   ASSERT_EQ(expected.errors, 1);
@@ -426,8 +426,8 @@ TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
   QApplication::processEvents();
   const QPixmap shot = w->grab();
   shot.save(screensDirectory() + "/main-window-build-log.png");
-  QDir().mkpath("/tmp/shots/ide-build-menus");
-  shot.save("/tmp/shots/ide-build-menus/main-window-build-log.png");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/ide-build-menus");
+  shot.save(MORVALEN_BUILD_DIR "/screens/ide-build-menus/main-window-build-log.png");
   // Without the warning the next build shows the success icon and
   // " Built OK " once the state leaves Building.
   writeFile(dir_ + "/app/main.c", kFixed);
@@ -886,6 +886,6 @@ TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
   QApplication::processEvents();
   const QPixmap shot = memory->grab();
   shot.save(screensDirectory() + "/memory-usage-window.png");
-  QDir().mkpath("/tmp/shots/buildlog");
-  shot.save("/tmp/shots/buildlog/memory-usage-window.png");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/buildlog");
+  shot.save(MORVALEN_BUILD_DIR "/screens/buildlog/memory-usage-window.png");
 }

@@ -182,12 +182,12 @@ TEST_F(DebugProjectExplorer, AnExecutableProjectOffersItsMemoryLayoutOthersDoNot
 
   explorer_->resize(360, 420);
   explorer_->grab().save(screensDirectory() + "/target-project-explorer.png");
-  QDir().mkpath("/tmp/shots/target-project");
-  explorer_->grab().save("/tmp/shots/target-project/project-explorer.png");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/target-project");
+  explorer_->grab().save(MORVALEN_BUILD_DIR "/screens/target-project/project-explorer.png");
   // The context menu as it pops up.
   menuOf(project_);
   menu_->adjustSize();
-  menu_->grab().save("/tmp/shots/target-project/project-explorer-menu.png");
+  menu_->grab().save(MORVALEN_BUILD_DIR "/screens/target-project/project-explorer-menu.png");
 }
 
 TEST_F(DebugProjectExplorer, ImportingTheMemoryMapAsksBeforeOverwritingAndMakesSystemFiles)

@@ -1725,8 +1725,8 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
       << "the switch is not in the Debug menu";
   {
     debugMenu->adjustSize();
-    QDir().mkpath("/tmp/shots/target-project");
-    debugMenu->grab().save("/tmp/shots/target-project/debug-menu-interrupts.png");
+    QDir().mkpath(MORVALEN_BUILD_DIR "/screens/target-project");
+    debugMenu->grab().save(MORVALEN_BUILD_DIR "/screens/target-project/debug-menu-interrupts.png");
   }
   TargetInterface *t = window_->targetInterface();
   int systick = -1;

@@ -113,7 +113,7 @@ uint32_t gdbBreakpointAddress(const QString &elf, const QString &location)
 
 QString shotsDirectory()
 {
-  const QString dir = QStringLiteral("/tmp/shots/ide-window-hookups");
+  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens/ide-window-hookups");
   QDir().mkpath(dir);
   return dir;
 }

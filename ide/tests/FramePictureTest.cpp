@@ -235,7 +235,7 @@ TEST(FramePicture, StandardAndDebugPerspectivesWithTheirMenus)
     ring->showWindow();
     qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_output_window"))->showWindow();
     QTest::qWait(50);
-    const QString shots = QStringLiteral("/tmp/shots/ide-main");
+    const QString shots = QStringLiteral(MORVALEN_BUILD_DIR "/screens/ide-main");
     QDir().mkpath(shots);
     QImage standard = withMenuOpen(window, "View");
     ASSERT_FALSE(standard.isNull());

@@ -79,9 +79,9 @@ TEST(SarnelPopupsUnderX, MethodAndIncludePopupsOfTheRunningIDE)
   EXPECT_GT(QFileInfo(picture).size(), 10000);
   QFile::remove(screensDirectory() + "/sarnel-method-popup.png");
   QFile::copy(picture, screensDirectory() + "/sarnel-method-popup.png");
-  QDir().mkpath("/tmp/shots/editor");
-  QFile::remove("/tmp/shots/editor/sarnel-method-popup.png");
-  QFile::copy(picture, "/tmp/shots/editor/sarnel-method-popup.png");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/editor");
+  QFile::remove(MORVALEN_BUILD_DIR "/screens/editor/sarnel-method-popup.png");
+  QFile::copy(picture, MORVALEN_BUILD_DIR "/screens/editor/sarnel-method-popup.png");
 }
 
 } // namespace

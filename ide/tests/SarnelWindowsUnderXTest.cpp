@@ -56,8 +56,8 @@ TEST(SarnelWindowsUnderX, TheSessionsBreakpointStopsTheRunAndTheDebugWindowsShow
                 " </Breakpoints>\n</session>\n");
   session.close();
   const QString stops = work.filePath("stops.txt");
-  QDir().mkpath("/tmp/shots/ide-window-hookups");
-  const QString picture = "/tmp/shots/ide-window-hookups/sarnel-debug-windows.png";
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/ide-window-hookups");
+  const QString picture = MORVALEN_BUILD_DIR "/screens/ide-window-hookups/sarnel-debug-windows.png";
   QFile::remove(picture);
   const int display = 200 + (QCoreApplication::applicationPid() + 611) % 700;
   const ProcessResult r =

@@ -358,9 +358,9 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
     EXPECT_TRUE(e.contains(expected)) << expected << " in " << e.join('|').toStdString();
   menu->popup(window_->mapToGlobal(QPoint(200, 100)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
-  QDir().mkpath("/tmp/shots/editor");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/editor");
   menu->grab().save(screensDirectory() + "/editor-context-menu-at-a-break.png");
-  menu->grab().save("/tmp/shots/editor/context-menu-at-a-break.png");
+  menu->grab().save(MORVALEN_BUILD_DIR "/screens/editor/context-menu-at-a-break.png");
   menu->hide();
 
   // Edit Breakpoint...: the form names the file and line; accepted, the
@@ -509,9 +509,9 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   window_->show();
   menu->popup(window_->mapToGlobal(QPoint(200, 100)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
-  QDir().mkpath("/tmp/shots/editor");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/editor");
   menu->grab().save(screensDirectory() + "/editor-context-menu-source-control.png");
-  menu->grab().save("/tmp/shots/editor/context-menu-source-control.png");
+  menu->grab().save(MORVALEN_BUILD_DIR "/screens/editor/context-menu-source-control.png");
   menu->hide();
 
   // Revert from the menu: the file is what git holds.
@@ -709,8 +709,8 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
   command("EditFindMethod");
   ASSERT_NE(popup(), nullptr);
   QApplication::processEvents();
-  QDir().mkpath("/tmp/shots/editor");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/editor");
   popup()->grab().save(screensDirectory() + "/editor-method-popup.png");
-  popup()->grab().save("/tmp/shots/editor/method-popup.png");
+  popup()->grab().save(MORVALEN_BUILD_DIR "/screens/editor/method-popup.png");
   popup()->close();
 }

@@ -338,11 +338,11 @@ TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
   // As a context menu it keeps the node it was given.
   EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor")) << menuEntries(menu).join(", ").toStdString();
   EXPECT_TRUE(menuEntries(menu).contains("Tool.CodeFormatter")) << menuEntries(menu).join(", ").toStdString();
-  QDir().mkpath("/tmp/shots/build-tools");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/build-tools");
   const QPixmap shot = menu->grab();
   EXPECT_FALSE(shot.isNull());
   shot.save(screensDirectory() + "/tools-open-with-menu.png");
-  shot.save("/tmp/shots/build-tools/tools-open-with-menu.png");
+  shot.save(MORVALEN_BUILD_DIR "/screens/build-tools/tools-open-with-menu.png");
   menu->hide();
   // From the menu bar's Tools menu it offers the tools for the editor in
   // front: its file as a location.
@@ -360,11 +360,11 @@ TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
   EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor (off)"));
   const QPixmap toolsShot = tools->grab();
   toolsShot.save(screensDirectory() + "/tools-menu.png");
-  toolsShot.save("/tmp/shots/build-tools/tools-menu.png");
+  toolsShot.save(MORVALEN_BUILD_DIR "/screens/build-tools/tools-menu.png");
   tools->hide();
   const QPixmap frame = window_->grab();
   frame.save(screensDirectory() + "/editors-by-file-type.png");
-  frame.save("/tmp/shots/build-tools/editors-by-file-type.png");
+  frame.save(MORVALEN_BUILD_DIR "/screens/build-tools/editors-by-file-type.png");
   window_->hide();
 }
 
@@ -497,7 +497,7 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
   // build configuration chooser.
   {
     window_->show();
-    QDir().mkpath("/tmp/shots/tools-menus");
+    QDir().mkpath(MORVALEN_BUILD_DIR "/screens/tools-menus");
     QMenu shown;
     explorer->fillContextMenu(shown, mainRow);
     shown.popup(window_->mapToGlobal(QPoint(200, 150)));
@@ -506,8 +506,8 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
     ASSERT_NE(sub, nullptr);
     sub->popup(shown.mapToGlobal(QPoint(shown.width() - 4, 0)));
     QApplication::processEvents();
-    shown.grab().save("/tmp/shots/tools-menus/explorer-file-menu.png");
-    sub->grab().save("/tmp/shots/tools-menus/explorer-open-with.png");
+    shown.grab().save(MORVALEN_BUILD_DIR "/screens/tools-menus/explorer-file-menu.png");
+    sub->grab().save(MORVALEN_BUILD_DIR "/screens/tools-menus/explorer-open-with.png");
     shown.grab().save(screensDirectory() + "/explorer-file-menu.png");
     sub->hide();
     shown.hide();
@@ -515,13 +515,13 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
     ASSERT_NE(configurations, nullptr);
     configurations->popup(window_->mapToGlobal(QPoint(300, 60)));
     QApplication::processEvents();
-    configurations->grab().save("/tmp/shots/tools-menus/build-configuration-menu.png");
+    configurations->grab().save(MORVALEN_BUILD_DIR "/screens/tools-menus/build-configuration-menu.png");
     configurations->hide();
     auto *projects = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
     ASSERT_NE(projects, nullptr);
     projects->popup(window_->mapToGlobal(QPoint(300, 60)));
     QApplication::processEvents();
-    projects->grab().save("/tmp/shots/tools-menus/active-project-menu.png");
+    projects->grab().save(MORVALEN_BUILD_DIR "/screens/tools-menus/active-project-menu.png");
     projects->hide();
     window_->hide();
   }

@@ -161,8 +161,8 @@ TEST_F(MainWindowWindows, TheWindowListsRealFilesAndFollowsEditsSavesRenamesAndC
   EXPECT_EQ(window_->currentEdit(true), window_->findEditor(Path(file("stats.c"))));
   EXPECT_EQ(window_->editorsByActivation().first(), window_->findEditor(Path(file("stats.c"))));
 
-  QDir().mkpath(QStringLiteral("/tmp/shots/frame-windows"));
-  window_->grab().save(QStringLiteral("/tmp/shots/frame-windows/main-window-windows.png"));
+  QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows"));
+  window_->grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows/main-window-windows.png"));
 }
 
 TEST_F(MainWindowWindows, NextAndPreviousEditorUseTheSelectorWhileItsSettingIsOn)

@@ -63,8 +63,8 @@ void save(QWidget *w, const QString &name)
 {
   const QPixmap picture = w->grab();
   EXPECT_TRUE(picture.save(screensDirectory() + QLatin1Char('/') + name));
-  QDir().mkpath(QStringLiteral("/tmp/shots/compare"));
-  picture.save(QStringLiteral("/tmp/shots/compare/") + name);
+  QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/compare"));
+  picture.save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/compare/") + name);
 }
 
 QByteArray gitShow(const QString &revision, const QString &path, bool *ok)

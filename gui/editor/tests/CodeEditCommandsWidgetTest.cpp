@@ -434,7 +434,7 @@ TEST(CodeEditFindDialogs, ReplaceAllFromTheDialogAndPictures) {
     d->adjustSize();
     QApplication::processEvents();
     d->grab().save(screens() + "/code-edit-replace-dialog.png");
-    d->grab().save("/tmp/shots/edit-cmds/code-edit-replace-dialog.png");
+    d->grab().save(MORVALEN_BUILD_DIR "/screens/edit-cmds/code-edit-replace-dialog.png");
     QTest::mouseClick(d->replaceAllButton(), Qt::LeftButton);
     return 0;
   });
@@ -462,7 +462,7 @@ TEST(CodeEditFindDialogs, ReplaceAllFromTheDialogAndPictures) {
   EXPECT_EQ(e.doc().selectedText().toLower(), QStringLiteral("params"));
   const QImage shot = e.edit.grab().toImage();
   shot.save(screens() + "/code-edit-find-highlight.png");
-  shot.save("/tmp/shots/edit-cmds/code-edit-find-highlight.png");
+  shot.save(MORVALEN_BUILD_DIR "/screens/edit-cmds/code-edit-find-highlight.png");
   // Some pixels carry the highlight colour.
   int highlighted = 0;
   for (int y = 0; y < shot.height(); y += 2)
@@ -478,7 +478,7 @@ TEST(CodeEditFindDialogs, ReplaceAllFromTheDialogAndPictures) {
   find.adjustSize();
   QApplication::processEvents();
   find.grab().save(screens() + "/code-edit-find-dialog.png");
-  find.grab().save("/tmp/shots/edit-cmds/code-edit-find-dialog.png");
+  find.grab().save(MORVALEN_BUILD_DIR "/screens/edit-cmds/code-edit-find-dialog.png");
   findHighlight() = FindRegExp();
 }
 
@@ -500,7 +500,7 @@ TEST(CodeEditIncrementalFind, StepsCountsAndCloses) {
   EXPECT_EQ(e.doc().selection().first(), CodeBufferPosition(1, 4));
   EXPECT_EQ(popup->badgeText(), QStringLiteral("2 of 3"));
   popup->grab().save(screens() + "/code-edit-incremental-find.png");
-  popup->grab().save("/tmp/shots/edit-cmds/code-edit-incremental-find.png");
+  popup->grab().save(MORVALEN_BUILD_DIR "/screens/edit-cmds/code-edit-incremental-find.png");
   // The options are switched off by the incremental find.
   EXPECT_FALSE(booleanSetting(*settings.settings, "Text Editor/Find/Match Case"));
   EXPECT_FALSE(booleanSetting(*settings.settings, "Text Editor/Find/Use RegExp"));

@@ -240,5 +240,5 @@ TEST(CodeEditMarks, Picture) {
   m.edit.document()->setCaret(18, 0);
   const QImage shot = m.shot();
   ASSERT_TRUE(shot.save(screensDirectory() + "/editor-gutter-marks.png"));
-  shot.save(QStringLiteral("/tmp/shots/editor-rest/editor-gutter-marks.png"));
+  shot.save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/editor-rest/editor-gutter-marks.png"));
 }

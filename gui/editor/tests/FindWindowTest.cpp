@@ -116,7 +116,7 @@ TEST(FindWindow, FolderTreeSearchFillsTheLog) {
     ASSERT_TRUE(waitForEnd(w));
     QApplication::processEvents();
     w.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/find-window.png"));
-    w.grab().save("/tmp/shots/edit-cmds/find-window.png");
+    w.grab().save(MORVALEN_BUILD_DIR "/screens/edit-cmds/find-window.png");
     w.refineField()->lineEdit()->setText("poll");
     w.filterResults();
     int visible = 0;
@@ -173,7 +173,7 @@ TEST(FindFilesDialog, DescribesTheRequestAndKeepsTheSettings) {
     d.adjustSize();
     QApplication::processEvents();
     d.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/find-in-files-dialog.png"));
-    d.grab().save("/tmp/shots/edit-cmds/find-in-files-dialog.png");
+    d.grab().save(MORVALEN_BUILD_DIR "/screens/edit-cmds/find-in-files-dialog.png");
     d.accept();
     EXPECT_EQ(historyEntries(*settings, "Find In Files/Find History", false).value(0), QString("uart_init"));
     EXPECT_EQ(settings->value(settings->option("Find In Files/Context")), QStringLiteral("Folder And Sub-folders"));

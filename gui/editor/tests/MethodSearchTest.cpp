@@ -192,7 +192,7 @@ TEST_F(MethodSearch, ThePopupShowsEachMethodAndGoesToTheChosenOne) {
   ASSERT_EQ(popup->list()->count(), 3);
   QTest::keyClicks(popup->lineEdit(), "uart_");
   ASSERT_EQ(popup->list()->count(), 3);
-  popup->grab().save("/tmp/shots/editor-rest/method-popup.png");
+  popup->grab().save(MORVALEN_BUILD_DIR "/screens/editor-rest/method-popup.png");
   popup->grab().save(screensDirectory() + "/editor-method-popup.png");
   // Down moves to the second row: the editor shows uart_put selected.
   QTest::keyClick(popup->lineEdit(), Qt::Key_Down);

@@ -322,8 +322,8 @@ TEST(WindowsWindow, FoldersAreTheFileDialogKindsAndGoWithTheirLastEditor)
   EXPECT_TRUE(texts(window.list()).contains("C Header Files"));
   window.resize(280, 320);
   window.show();
-  QDir().mkpath(QStringLiteral("/tmp/shots/frame-windows"));
-  window.grab().save(QStringLiteral("/tmp/shots/frame-windows/windows-window-grouped.png"));
+  QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows"));
+  window.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows/windows-window-grouped.png"));
   settings["Environment/Windows/Grouping"]->setValue(1);
   EXPECT_FALSE(window.list()->rootIsDecorated());
   EXPECT_TRUE(window.alphabeticalAction()->isChecked());
@@ -407,8 +407,8 @@ TEST(WindowsWindow, LinesAndSizesAreFormattedAndSortNumerically)
   // A refresh keeps the user's order.
   window.refresh();
   EXPECT_EQ(order().first(), "g.c");
-  QDir().mkpath(QStringLiteral("/tmp/shots/frame-windows"));
-  window.grab().save(QStringLiteral("/tmp/shots/frame-windows/windows-window-sizes.png"));
+  QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows"));
+  window.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows/windows-window-sizes.png"));
 }
 
 TEST(WindowsWindow, TheSelectionEnablesTheActionsAndSaveAndCloseStopAtTheFirstFailure)
@@ -642,7 +642,7 @@ TEST(WindowSelector, CtrlTabHeldStepsAndReleasingControlChooses)
       QTest::keyPress(&selector, Qt::Key_Tab, Qt::ControlModifier);
       seen << selector.headingText();
       visibleWhileHeld = selector.isVisible();
-      const QString dir = QStringLiteral("/tmp/shots/frame-windows");
+      const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows");
       QDir().mkpath(dir);
       selector.grab().save(dir + "/window-selector.png");
       // Control comes up: a real release event still names it among its
@@ -747,9 +747,9 @@ TEST(WindowGroupAllFiles, OneColumnPerFileKindOfDocumentButtons)
   EXPECT_EQ(headings, (QStringList{"C Header Files", "C Source Files"}));
   EXPECT_EQ(buttons, (QStringList{"board.h", "main.c", "uart.c"}));
   EXPECT_EQ(panel->findChildren<WidgetSeparator *>().size(), 1);
-  QDir().mkpath(QStringLiteral("/tmp/shots/frame-windows"));
+  QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows"));
   panel->adjustSize();
-  panel->grab().save(QStringLiteral("/tmp/shots/frame-windows/all-files-menu.png"));
+  panel->grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/frame-windows/all-files-menu.png"));
 
   // A button focuses its window.
   for (WindowButton *button : panel->findChildren<WindowButton *>())

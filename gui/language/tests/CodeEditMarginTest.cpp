@@ -115,7 +115,7 @@ TEST_F(CodeEditMargin, PictureWithBreakpoints) {
   edit.setFocus();
   edit.forgetBreakpointStates();
   QApplication::processEvents();
-  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/codeedit")}) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/codeedit")}) {
     QDir().mkpath(dir);
     ASSERT_TRUE(edit.grab().save(dir + "/code-edit-breakpoints.png"));
   }

@@ -215,7 +215,7 @@ TEST_F(CodeEditMenus, MarkUpAndTheMiniToolbar) {
   EXPECT_EQ(buttons, (QStringList{"EditGoToDefinition", "EditGoToDeclaration", "EditFindNextSelected", "HTMLBold",
                                   "HTMLItalic", "HTMLUnderline"}));
   EXPECT_TRUE(edit.miniToolbar()->isVisible());
-  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/codeedit")}) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/codeedit")}) {
     QDir().mkpath(dir);
     ASSERT_TRUE(edit.miniToolbar()->grab().save(dir + "/code-edit-mini-toolbar.png"));
   }

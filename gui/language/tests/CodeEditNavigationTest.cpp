@@ -56,7 +56,7 @@ void shootWithPopup(QWidget &editor, QWidget *popup, const QString &name) {
     QPainter p(&image);
     p.drawPixmap(editor.mapFromGlobal(popup->pos()), popup->grab());
   }
-  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/codeedit")}) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/codeedit")}) {
     QDir().mkpath(dir);
     ASSERT_TRUE(image.save(dir + "/" + name + ".png"));
   }

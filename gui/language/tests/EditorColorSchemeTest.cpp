@@ -79,7 +79,7 @@ TEST(EditorColorScheme, TheOptionPage) {
   page.resize(page.sizeHint().expandedTo(QSize(460, 0)));
   page.show();
   QApplication::processEvents();
-  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/codeedit")}) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/codeedit")}) {
     QDir().mkpath(dir);
     ASSERT_TRUE(page.grab().save(dir + "/editor-color-scheme-options.png"));
   }
@@ -100,7 +100,7 @@ TEST(EditorColorScheme, EditorsPaintWithTheCurrentScheme) {
     ASSERT_TRUE(edit.loadFile(Path(QDir::cleanPath(MORVALEN_TEST_DATA "/../../../engine/language/tests/fixtures/board/board.c"))));
     edit.show();
     QApplication::processEvents();
-    for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/codeedit")})
+    for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/codeedit")})
       ASSERT_TRUE(edit.grab().save(dir + "/code-edit-dark.png"));
   }
   EditorColorScheme::current() = saved;

@@ -118,8 +118,8 @@ TEST(SkippedCode, TheLinesThePreprocessorDropsAreGreyed) {
       else
         EXPECT_GE(darkest, 150);
     }
-    QDir().mkpath(QStringLiteral("/tmp/shots/clang-notes"));
-    edit.grab().save(QStringLiteral("/tmp/shots/clang-notes/skipped-code.png"));
+    QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/clang-notes"));
+    edit.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/clang-notes/skipped-code.png"));
 
     // Edits above, inside and below skipped code: the greying follows the
     // text as the preprocessor would read the edited text.

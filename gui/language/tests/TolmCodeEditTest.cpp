@@ -31,7 +31,7 @@ QApplication *app() {
 }
 
 void shoot(QWidget &w, const QString &name) {
-  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/syntax")}) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral(MORVALEN_BUILD_DIR "/screens/syntax")}) {
     QDir().mkpath(dir);
     ASSERT_TRUE(w.grab().save(dir + "/" + name + ".png"));
   }

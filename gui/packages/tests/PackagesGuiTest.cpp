@@ -62,10 +62,10 @@ void saveShot(QWidget *w, const QString &name)
 {
   const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
   QDir().mkpath(dir);
-  QDir().mkpath("/tmp/shots/packages");
+  QDir().mkpath(MORVALEN_BUILD_DIR "/screens/packages");
   const QPixmap shot = w->grab();
   EXPECT_TRUE(shot.save(dir + "/" + name + ".png"));
-  shot.save("/tmp/shots/packages/" + name + ".png");
+  shot.save(MORVALEN_BUILD_DIR "/screens/packages/" + name + ".png");
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 60000) { return waitForCondition(condition, ms); }

@@ -397,10 +397,10 @@ protected:
       scroll->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     ASSERT_TRUE(d.grab().save(screensDirectory() + QLatin1Char('/') + QLatin1String(name)));
-    QFile::remove(QStringLiteral("/tmp/shots/gui-workspace-windows/") + QLatin1String(name));
-    QDir().mkpath(QStringLiteral("/tmp/shots/gui-workspace-windows"));
+    QFile::remove(QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows/") + QLatin1String(name));
+    QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows"));
     QFile::copy(screensDirectory() + QLatin1Char('/') + QLatin1String(name),
-                QStringLiteral("/tmp/shots/gui-workspace-windows/") + QLatin1String(name));
+                QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows/") + QLatin1String(name));
   }
 };
 

@@ -174,10 +174,10 @@ TEST_F(RSSWindowTest, ArticlesFromLocalFeedsGroupedAsTheSettingSays)
     };
     const QList<int> wide = heights();
     ASSERT_TRUE(frame.grab().save(screensDirectory() + "/latest-news-window.png"));
-    QDir().mkpath(QStringLiteral("/tmp/shots/gui-workspace-windows"));
-    QFile::remove(QStringLiteral("/tmp/shots/gui-workspace-windows/latest-news-window.png"));
+    QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows"));
+    QFile::remove(QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows/latest-news-window.png"));
     QFile::copy(screensDirectory() + "/latest-news-window.png",
-                QStringLiteral("/tmp/shots/gui-workspace-windows/latest-news-window.png"));
+                QStringLiteral(MORVALEN_BUILD_DIR "/screens/gui-workspace-windows/latest-news-window.png"));
     frame.resize(220, 520);
     QCoreApplication::processEvents();
     list->fitItemHeights();
