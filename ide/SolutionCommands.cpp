@@ -104,6 +104,8 @@ bool TolmWindow::openSolution(const QString &path)
   while (progress.depth() > 0)
     progress.endGroup();
   setState(Idle);
+  // Reading the projects is not a build: nothing has been built yet.
+  clearBuildIndicator();
   setDisplayEnabled(display);
   setPerspective(QStringLiteral("Standard"));
   // The perspective puts its own windows in front: the editor that had the

@@ -235,7 +235,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   clock_->setFixedWidth(clock_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
   status->addPermanentWidget(clock_, 0);
   statusItems_.insert(QStringLiteral("Show Time"), clock_);
-  setBuildErrorCounts(0, 0, 0);
+  clearBuildIndicator();
   clockTimer_ = startTimer(333);
   guiUpdateTimer_.setSingleShot(true);
   connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);

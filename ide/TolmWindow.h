@@ -357,6 +357,8 @@ public:
   // " Building " while a build runs, " Built OK " after one without
   // diagnostics.
   void showBuildStateInIndicator(int previous, int state);
+  // No build result yet (a solution was opened): the indicator is empty.
+  void clearBuildIndicator();
   QLabel *newBuildIndicator(QWidget *parent);
 
 signals:
@@ -825,6 +827,13 @@ public slots:
   void undoMultiple(int index);
   void redoMultiple(int index);
   bool saveSession();
+  // SIGTERM and SIGHUP end the program as a normal quit does, without
+  // questions: the layout, the session and the settings are saved first
+  // (TolmWindowTermination.cpp); then the event loop ends (or `quit` runs).
+  // Uninstalling restores the default actions.
+  static void installTerminationSignals(TolmWindow *window, const std::function<void()> &quit = {});
+  static void uninstallTerminationSignals();
+  void saveForTermination();
   void openLastProject();
   void projectHistoryChanged();
   void findInDocument();
