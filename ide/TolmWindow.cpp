@@ -1539,6 +1539,9 @@ void TolmWindow::settingChanged(const QString &key)
     }
     statusBar()->update();
   }
+  if (key == QLatin1String("Text Editor/Line Number Mode"))
+    for (TolmCodeEdit *code : codeEditors())
+      applyEditorSettings(code);
   if (key == QLatin1String("Environment/Application Monospace Font") ||
       key == QLatin1String("Environment/Application Main Font"))
     fontsChanged_ = true;

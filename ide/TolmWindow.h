@@ -834,6 +834,13 @@ public slots:
   static void installTerminationSignals(TolmWindow *window, const std::function<void()> &quit = {});
   static void uninstallTerminationSignals();
   void saveForTermination();
+  // The editor settings every code editor follows (TolmWindowEditorSettings.cpp):
+  // the line numbers of the gutter.
+  void applyEditorSettings(TolmCodeEdit *editor);
+  static int lineNumberModeSetting();
+  // The editor's bookmark toggle lists its line in the Bookmarks window, and
+  // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).
+  void connectEditorBookmarks(TolmCodeEdit *editor);
   void openLastProject();
   void projectHistoryChanged();
   void findInDocument();
