@@ -928,7 +928,12 @@ void TolmWindow::activePerspectiveSelected(int index) { setPerspective(perspecti
 
 void TolmWindow::viewToggleDocks()
 {
-  if (perspective_ != QLatin1String("Hide Docks") && perspectiveButtons_.contains(QStringLiteral("Hide Docks")))
+  // "Hide Docks" is one of the perspectives (the window has no button bar
+  // of them, so its list is asked).
+  QPointer<TolmCodeEdit> editor = currentCodeEdit(false);
+  if (perspective_ != QLatin1String("Hide Docks") &&
+      (perspectiveButtons_.contains(QStringLiteral("Hide Docks")) ||
+       perspectiveNames().contains(QStringLiteral("Hide Docks"))))
     setPerspective(QStringLiteral("Hide Docks"));
   else if (state_ == Running || state_ == Stopped)
     setPerspective(QStringLiteral("Debug"));
@@ -936,6 +941,8 @@ void TolmWindow::viewToggleDocks()
     setPerspective(QStringLiteral("Standard"));
   else
     setPerspective(QStringLiteral("Welcome"));
+  if (editor)
+    focusEdit(editor);
 }
 
 void TolmWindow::windowResetLayout()

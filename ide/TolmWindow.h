@@ -841,6 +841,10 @@ public slots:
   // The editor's bookmark toggle lists its line in the Bookmarks window, and
   // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).
   void connectEditorBookmarks(TolmCodeEdit *editor);
+  // The lines of the last build's errors and warnings marked in the gutter
+  // of every open editor of their files, or of one editor (TolmWindowBuildMarks.cpp).
+  void markBuildResults();
+  void markBuildResults(TolmCodeEdit *editor);
   void openLastProject();
   void projectHistoryChanged();
   void findInDocument();
