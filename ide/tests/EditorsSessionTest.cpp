@@ -342,6 +342,32 @@ TEST_F(Editors, TerminationSignalsSaveTheSessionAsAQuitDoes)
   }
 }
 
+TEST_F(Editors, AFileThatIsNotASolutionIsRefusedWithoutClosingTheOpenOne)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  writeFile(work_.path() + "/broken.kqp", "<?xml version=\"1.0\"?>\n<!DOCTYPE Sarnel_Project_File\n<solution>\n");
+  writeFile(work_.path() + "/other.kqp", "<!DOCTYPE html>\n<html></html>\n");
+  const struct
+  {
+    QString path;
+    const char *said;
+  } rows[] = {{file("main.c"), "is not a solution file: "},
+              {work_.path() + "/other.kqp", "a solution file begins with <!DOCTYPE Sarnel_Project_File>"},
+              {work_.path() + "/broken.kqp", ": line 3, column "}};
+  for (const auto &row : rows) {
+    boxes_.clear();
+    EXPECT_FALSE(window_->openSolution(row.path)) << row.path.toStdString();
+    ASSERT_EQ(boxes_.size(), 1) << row.path.toStdString();
+    EXPECT_TRUE(boxes_.first().contains(row.said)) << boxes_.first().toStdString();
+    EXPECT_TRUE(boxes_.first().contains(row.path)) << boxes_.first().toStdString();
+    // The open solution and its editors stay.
+    EXPECT_TRUE(window_->isSolutionLoaded());
+    EXPECT_EQ(window_->findEditor(Path(file("main.c"))), main);
+  }
+}
+
 TEST_F(Editors, OldLatinOneSessionsAreReadAndAnUnreadableOneIsKept)
 {
   ASSERT_TRUE(window_->openSolution(solution_));
