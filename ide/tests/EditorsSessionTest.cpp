@@ -355,7 +355,7 @@ TEST_F(Editors, AFileThatIsNotASolutionIsRefusedWithoutClosingTheOpenOne)
     const char *said;
   } rows[] = {{file("main.c"), "is not a solution file: "},
               {work_.path() + "/other.kqp", "a solution file begins with <!DOCTYPE Sarnel_Project_File>"},
-              {work_.path() + "/broken.kqp", ": line 3, column "}};
+              {work_.path() + "/broken.kqp", "is not a solution file: line "}};
   for (const auto &row : rows) {
     boxes_.clear();
     EXPECT_FALSE(window_->openSolution(row.path)) << row.path.toStdString();
