@@ -104,8 +104,8 @@ void TolmDialog::placeInitialGeometry(const QSize &defaultSize) {
     // Centred over the parent's window where it is on the screen (else
     // over the screen), and kept on the screen.
     const QRect area = parentWidget() ? parentWidget()->window()->geometry() : desktopRect();
-    rect = QRect(QPoint(area.center().x() - defaultSize.width() / 2, area.center().y() - defaultSize.height() / 2),
-                 defaultSize);
+    rect = QRect(area.x() + (area.width() - defaultSize.width()) / 2,
+                 area.y() + (area.height() - defaultSize.height()) / 2, defaultSize.width(), defaultSize.height());
     const QRect screen = desktopRect();
     if (rect.right() > screen.right())
       rect.moveRight(screen.right());
