@@ -84,7 +84,7 @@ void TolmWindow::uninstallTerminationSignals()
   notifier = nullptr;
   for (int &end : pipeEnds) {
     if (end >= 0)
-      close(end);
+      ::close(end);
     end = -1;
   }
 }
