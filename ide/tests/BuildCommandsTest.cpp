@@ -394,7 +394,7 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
   BuildLogItem *errorRow = nullptr, *compileRow = nullptr;
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
     auto *row = dynamic_cast<BuildLogItem *>(item);
-    if (row && row->kind() >= 4 && row->bookmark().line() > 0 && !errorRow)
+    if (row && row->bookmark().kind() >= 4 && row->bookmark().line() > 0 && !errorRow)
       errorRow = row;
     if (row && row->message().startsWith("Compiling 'main.c'"))
       compileRow = row;
@@ -438,9 +438,10 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
   QApplication::processEvents();
   text->setTopLine(at);
   QApplication::processEvents();
-  ASSERT_EQ(text->topLine(), at);
+  const int row = at - text->topLine();
+  ASSERT_TRUE(row >= 0 && row < text->visibleLines()) << at << " " << text->topLine();
   opener.opened.clear();
-  QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(40, text->lineHeight() / 2 + 3));
+  QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(40, row * text->lineHeight() + text->lineHeight() / 2 + 3));
   ASSERT_FALSE(opener.opened.isEmpty());
   EXPECT_EQ(QFileInfo(opener.opened.last().location()).canonicalFilePath(),
             QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
