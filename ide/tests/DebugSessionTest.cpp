@@ -1330,13 +1330,15 @@ TEST_F(DebugSession, AResetWithNothingDownloadedIsRefusedAndNamesTheFile)
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
   window_->setState(TolmWindow::Idle);
-  // A fresh simulator holds nothing: the reset is refused, nothing runs.
+  // Built, but a fresh simulator holds nothing: the reset is refused,
+  // nothing runs.
+  ASSERT_TRUE(window_->build(7, false, false)) << questions.join("; ").toStdString();
   questions.clear();
   window_->debugResetActiveClicked();
   QTest::qWait(50);
   EXPECT_EQ(window_->state(), TolmWindow::Idle);
   const QString said = questions.join("; ");
-  EXPECT_TRUE(said.contains("The program is not on the target")) << said.toStdString();
+  EXPECT_TRUE(said.contains("The target does not hold ")) << said.toStdString();
   EXPECT_TRUE(said.contains(QFileInfo(elf_).fileName())) << said.toStdString();
   EXPECT_TRUE(said.contains("Debug > Target > Download")) << said.toStdString();
   EXPECT_FALSE(said.contains("Verifier has found errors")) << said.toStdString();
@@ -1349,7 +1351,7 @@ TEST_F(DebugSession, AResetWithNothingDownloadedIsRefusedAndNamesTheFile)
   questions.clear();
   window_->debugResetActiveClicked();
   EXPECT_NE(window_->state(), TolmWindow::Idle) << questions.join("; ").toStdString();
-  EXPECT_FALSE(questions.join("; ").contains("not on the target")) << questions.join("; ").toStdString();
+  EXPECT_FALSE(questions.join("; ").contains("does not hold")) << questions.join("; ").toStdString();
   if (window_->state() == TolmWindow::Running || window_->state() == TolmWindow::Stopped)
     window_->debugStopClicked();
 }
