@@ -422,8 +422,22 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
     EXPECT_EQ(bool(buffer.lineFlags(line) & CodeEditBuffer::BuildError), line == expected.errorLine - 1) << line;
   EXPECT_TRUE(buffer.lineFlags(2) & CodeEditBuffer::BuildWarning); // the #warning on line 3
 
-  // A double click on gcc's line in the Output view goes to the place.
+  // Pictures: the opened error row in the task list, the marked gutter.
   OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  w->buildLog()->listView()->expandAll();
+  QApplication::processEvents();
+  output->grab().save(screensDirectory() + "/build-log-error-places.png");
+  main->resize(700, 300);
+  main->show();
+  QApplication::processEvents();
+  main->grab().save(screensDirectory() + "/code-edit-build-marks.png");
+  main->hide();
+
+  // A double click on gcc's line in the Output view goes to the place.
   output->showView(1);
   OutputLog *text = w->buildLog()->textLog();
   int at = -1;
@@ -431,10 +445,6 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
     if (text->line(i).contains("main.c:" + QString::number(expected.errorLine) + ":") && text->line(i).contains("error"))
       at = i;
   ASSERT_GE(at, 0);
-  output->setParent(nullptr);
-  output->setFloating(true);
-  output->resize(900, 420);
-  output->show();
   QApplication::processEvents();
   text->setTopLine(at);
   QApplication::processEvents();
