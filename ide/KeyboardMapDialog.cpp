@@ -94,13 +94,22 @@ KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
     const QString name = action->objectName();
     if (name == QLatin1String("unnamed") || name.startsWith(QLatin1Char('(')))
       continue;
-    const QString command = QStringLiteral("  ") + name;
+    // The command as the user knows it (its text); its internal name is the
+    // row's tool tip.
+    QString shown = action->text();
+    shown.remove(QLatin1Char('&'));
+    shown.remove(QStringLiteral("..."));
+    shown = shown.trimmed();
+    const QString command = QStringLiteral("  ") + (shown.isEmpty() ? name : shown);
     const QString menu = GUIBuilder::menuPath(action);
+    const auto addRow = [&](const QKeySequence &keys) {
+      auto *row = new QTreeWidgetItem(list_, {command, menu, keys.toString(QKeySequence::NativeText),
+                                              action->statusTip()});
+      row->setToolTip(0, name);
+    };
     if (!action->alternateAccel().isEmpty())
-      new QTreeWidgetItem(list_, {command, menu, action->alternateAccel().toString(QKeySequence::NativeText),
-                                  action->statusTip()});
-    new QTreeWidgetItem(list_, {command, menu, action->accel().toString(QKeySequence::NativeText),
-                                action->statusTip()});
+      addRow(action->alternateAccel());
+    addRow(action->accel());
   }
   list_->setSortingEnabled(true);
   list_->sortItems(0, Qt::AscendingOrder);

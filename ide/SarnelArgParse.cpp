@@ -30,7 +30,34 @@ SarnelArgParse::SarnelArgParse(ErrorChannel &channel) : ArgParse(channel)
   addOption("-enable-crash-test", Flag, 1, &SarnelArgParse::onFlag);
   addOption("-disable-crash-handler", Flag, 1, &SarnelArgParse::onFlag);
   addOption("-nostyle", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-help", Flag, 0, &SarnelArgParse::onHelp);
+  addOption("--help", Flag, 0, &SarnelArgParse::onHelp);
+  addOption("-h", Flag, 0, &SarnelArgParse::onHelp);
 }
+
+const char *SarnelArgParse::usage()
+{
+  return "usage: sarnel [options] [file]\n"
+         "  file                             a solution (.kqp) to open, a file to edit or a script (.js) to run\n"
+         "options:\n"
+         "  -rootuserdir dir                 keep settings, sessions and logs under dir\n"
+         "  -packagesdir dir                 the packages directory\n"
+         "  -D name[=value]                  define a global macro\n"
+         "  -set-setting key=value           set an environment setting\n"
+         "  -save-settings-off               do not save the settings on exit\n"
+         "  -disable-launcher                do not choose the installation by the solution\n"
+         "  -permit-multiple-tolm-instances  a solution opens in a new instance\n"
+         "  -gcc                             build with the external GCC\n"
+         "  -host                            the host variant (with -gcc: host programs)\n"
+         "  -templatesfile file              the project templates file\n"
+         "  -nostyle                         keep Qt's own style\n"
+         "  -noclang                         no libclang symbol index\n"
+         "  -noindex                         run libclang in the IDE, not in the index program\n"
+         "  -disable-crash-handler           (first option only) no crash dumps\n"
+         "  -help, --help, -h                print this usage and exit\n";
+}
+
+void SarnelArgParse::onHelp(const char *, const char *) { help = true; }
 
 SarnelArgParse::~SarnelArgParse() = default;
 

@@ -36,7 +36,12 @@ public:
   bool noIndex = false;
   bool permitMultipleInstances = false;
   bool noStyle = false;
+  // "-help", "--help" or "-h" was given.
+  bool help = false;
   std::vector<NameValue> macroDefinitions;
+
+  // The program's usage: the command line and every option, one a line.
+  static const char *usage();
 
   // "-enable-crash-test" was given in this process.
   static bool crashTestEnabled();
@@ -48,4 +53,5 @@ private:
   void onMacro(const char *option, const char *value);
   void onTemplatesFile(const char *option, const char *value);
   void onFlag(const char *option, const char *value);
+  void onHelp(const char *option, const char *value);
 };

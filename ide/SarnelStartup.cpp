@@ -42,6 +42,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 // Qt's warnings and the GUI description's problems: on standard error and
@@ -121,6 +123,20 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   // 4, 5
   PunctuationProvider::setPlainPunctuation();
   qInstallMessageHandler(routeMessage);
+  // The usage needs no display: it is printed before the application
+  // exists.  Qt's own options are not known to this parse; its errors are
+  // those of the real first pass below.
+  {
+    std::ostringstream ignored;
+    ErrorChannel quiet("sarnel", ignored);
+    SarnelArgParse helpOptions(quiet);
+    helpOptions.parse(argc - 1, argv + 1, 0);
+    if (helpOptions.help && quiet.errorCount == 0) {
+      std::fputs(SarnelArgParse::usage(), stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    }
+  }
   // 6
   static TolmApplication *application = new TolmApplication(argc, argv);
   installAutomaticAnswers();
@@ -131,9 +147,14 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   options.parse(argc - 1, argv + 1, 0);
   if (channel.errorCount > 0) {
     const QString text = QString::fromLocal8Bit(errorText.str().c_str()).trimmed();
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    TolmMessageBox::run(TolmMessageBox::Critical, nullptr, QStringLiteral("Command Line Error"),
-                        QStringLiteral("Command Line Error"), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), 1);
+    std::fprintf(stderr, "%s\n%s", text.toLocal8Bit().constData(), SarnelArgParse::usage());
+    std::fflush(stderr);
+    // On a terminal the message is where the user looks; started from a
+    // desktop there is no terminal, and the box says it.
+    if (!isatty(STDERR_FILENO))
+      TolmMessageBox::run(TolmMessageBox::Critical, nullptr, QStringLiteral("Command Line Error"),
+                          QStringLiteral("Command Line Error"),
+                          text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), 1);
     std::exit(1);
   }
   openLog();
@@ -252,6 +273,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                                   ? static_cast<TolmWindow *>(new GCCSarnelWindow(builder, templatesFile))
                                   : new TolmWindow(builder, templatesFile);
     *windowOut = window;
+    TolmWindow::installTerminationSignals(window);
     window->setWindowTitle(QString::fromUtf8(tolmName()));
     application->installEventFilter(window);
     const QString icon = executableDirectory() + QStringLiteral("/TolmIcon.png");

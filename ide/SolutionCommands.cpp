@@ -18,6 +18,10 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "TolmProjectLoadProgress.h"
+#include "PackageArchive.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -47,6 +51,41 @@ void TolmWindow::fileOpenSolutionClicked()
     openSolution(path);
 }
 
+namespace {
+// Why a file cannot be a solution, read up to its document type: an XML
+// error with its line and column, or another type; empty when it may be
+// one (the solution reader checks the rest).  Package archives are
+// unpacked by the Project Explorer and not looked at here.
+QString solutionFileProblem(const QString &path)
+{
+  if (PackageArchive::isPackageArchive(path))
+    return QString();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  QXmlStreamReader reader(&file);
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::DTD) {
+      if (reader.dtdName() == QLatin1String("Sarnel_Project_File"))
+        return QString();
+      break;
+    }
+    if (token == QXmlStreamReader::StartElement)
+      break;
+  }
+  if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+    return QStringLiteral("The file '%1' is not a solution file: line %2, column %3: %4.")
+      .arg(path)
+      .arg(reader.lineNumber())
+      .arg(reader.columnNumber())
+      .arg(reader.errorString());
+  return QStringLiteral("The file '%1' is not a solution file: a solution file begins with "
+                        "<!DOCTYPE Sarnel_Project_File>.")
+    .arg(path);
+}
+} // namespace
+
 bool TolmWindow::openSolution(const QString &path)
 {
   ProjectWindow *explorer = ProjectWindow::instance();
@@ -61,6 +100,13 @@ bool TolmWindow::openSolution(const QString &path)
     TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
                         QStringLiteral("Can't load project file"),
                         QStringLiteral("The project file '%1' cannot be read.").arg(path), TolmMessageBox::Ok);
+    return false;
+  }
+  // A file that is not a solution is refused before the open solution is
+  // closed: the first thing of a solution file is its document type.
+  if (const QString problem = solutionFileProblem(path); !problem.isEmpty()) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't load project file"), problem, TolmMessageBox::Ok);
     return false;
   }
   if (isSolutionLoaded() && !okToClose(QStringLiteral("Close")))
@@ -104,6 +150,8 @@ bool TolmWindow::openSolution(const QString &path)
   while (progress.depth() > 0)
     progress.endGroup();
   setState(Idle);
+  // Reading the projects is not a build: nothing has been built yet.
+  clearBuildIndicator();
   setDisplayEnabled(display);
   setPerspective(QStringLiteral("Standard"));
   // The perspective puts its own windows in front: the editor that had the

@@ -235,7 +235,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   clock_->setFixedWidth(clock_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
   status->addPermanentWidget(clock_, 0);
   statusItems_.insert(QStringLiteral("Show Time"), clock_);
-  setBuildErrorCounts(0, 0, 0);
+  clearBuildIndicator();
   clockTimer_ = startTimer(333);
   guiUpdateTimer_.setSingleShot(true);
   connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);
@@ -928,7 +928,12 @@ void TolmWindow::activePerspectiveSelected(int index) { setPerspective(perspecti
 
 void TolmWindow::viewToggleDocks()
 {
-  if (perspective_ != QLatin1String("Hide Docks") && perspectiveButtons_.contains(QStringLiteral("Hide Docks")))
+  // "Hide Docks" is one of the perspectives (the window has no button bar
+  // of them, so its list is asked).
+  QPointer<TolmCodeEdit> editor = currentCodeEdit(false);
+  if (perspective_ != QLatin1String("Hide Docks") &&
+      (perspectiveButtons_.contains(QStringLiteral("Hide Docks")) ||
+       perspectiveNames().contains(QStringLiteral("Hide Docks"))))
     setPerspective(QStringLiteral("Hide Docks"));
   else if (state_ == Running || state_ == Stopped)
     setPerspective(QStringLiteral("Debug"));
@@ -936,6 +941,8 @@ void TolmWindow::viewToggleDocks()
     setPerspective(QStringLiteral("Standard"));
   else
     setPerspective(QStringLiteral("Welcome"));
+  if (editor)
+    focusEdit(editor);
 }
 
 void TolmWindow::windowResetLayout()
@@ -1539,6 +1546,9 @@ void TolmWindow::settingChanged(const QString &key)
     }
     statusBar()->update();
   }
+  if (key == QLatin1String("Text Editor/Line Number Mode"))
+    for (TolmCodeEdit *code : codeEditors())
+      applyEditorSettings(code);
   if (key == QLatin1String("Environment/Application Monospace Font") ||
       key == QLatin1String("Environment/Application Main Font"))
     fontsChanged_ = true;

@@ -357,12 +357,33 @@ public:
   // " Building " while a build runs, " Built OK " after one without
   // diagnostics.
   void showBuildStateInIndicator(int previous, int state);
+  // No build result yet (a solution was opened): the indicator is empty.
+  void clearBuildIndicator();
   QLabel *newBuildIndicator(QWidget *parent);
 
 signals:
   void fileLinesChanged(const Path &path, int line, int delta);
 
 public:
+  // SIGTERM and SIGHUP end the program as a normal quit does, without
+  // questions: the layout, the session and the settings are saved first
+  // (TolmWindowTermination.cpp); then the event loop ends (or `quit` runs).
+  // Uninstalling restores the default actions.
+  static void installTerminationSignals(TolmWindow *window, const std::function<void()> &quit = {});
+  static void uninstallTerminationSignals();
+  void saveForTermination();
+  // The editor settings every code editor follows (TolmWindowEditorSettings.cpp):
+  // the line numbers of the gutter.
+  void applyEditorSettings(TolmCodeEdit *editor);
+  static int lineNumberModeSetting();
+  // The editor's bookmark toggle lists its line in the Bookmarks window, and
+  // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).
+  void connectEditorBookmarks(TolmCodeEdit *editor);
+  // The lines of the last build's errors and warnings marked in the gutter
+  // of every open editor of their files, or of one editor (TolmWindowBuildMarks.cpp).
+  void markBuildResults();
+  void markBuildResults(TolmCodeEdit *editor);
+
   // The debug session (TolmWindowDebug.cpp).  Start modes: bit 0 resets
   // the target (clear: attach), bit 1 downloads, bit 2 stops at the entry
   // point; 0 attach, 1 reset, 3 start, 7 step into, 11 run to main.

@@ -528,6 +528,7 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   emit message(finalText);
   showMessage(finalText);
   setState(Idle);
+  markBuildResults();
   f->locateTarget = outputWindow();
   if (result == 2 && log) {
     log->rewind();

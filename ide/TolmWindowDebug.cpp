@@ -864,6 +864,32 @@ bool TolmWindow::verifyLoadFiles(LoadFileList &files, bool flag, bool reportSucc
 
 // ---- Starting a session -------------------------------------------------------------------
 
+namespace {
+// The name of the first load file whose contents the target does not hold
+// (compared quietly, as Verify does); empty when it holds them all.
+QString programNotOnTarget(TargetInterface *t, LoadFileList &files)
+{
+  if (!t || files.list().empty())
+    return QString();
+  QString missing;
+  t->beginMemoryProgramming();
+  try {
+    for (const LoadFileList::Entry &entry : files.list()) {
+      const QByteArray name = entry.path.toLocal8Bit();
+      if (entry.file && !t->verify(entry.file, name.constData(), false, false)) {
+        missing = QFileInfo(entry.path).fileName();
+        break;
+      }
+    }
+  } catch (...) {
+    t->endMemoryProgramming();
+    throw;
+  }
+  t->endMemoryProgramming();
+  return missing;
+}
+} // namespace
+
 void TolmWindow::debugStart(ProjectElement *project, const QString &configuration, int mode)
 {
   DebugFields *f = debugFields();
@@ -914,6 +940,23 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
         t->reset(true, download);
       f->releaseLoadFiles(record->loadFiles);
       loadDebugFiles(record->project, configuration, record->loadFiles, record->startAddress);
+      // A reset without a download runs what the target holds: when that is
+      // not the program (nothing was downloaded), it would run empty
+      // memory.  Refuse, and say what to download.
+      if (!attach && !download) {
+        const QString missing = programNotOnTarget(t, record->loadFiles);
+        if (!missing.isEmpty()) {
+          stopDebugging();
+          TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Target System"),
+                              QStringLiteral("The program is not on the target"),
+                              QStringLiteral("The target does not hold %1, so a reset has nothing to run. "
+                                             "Download it first with Debug > Target > Download, or start "
+                                             "it with Debug > Start (F5), which downloads it.")
+                                .arg(missing),
+                              TolmDialog::Ok);
+          return;
+        }
+      }
       if (!attach)
         setStartupBreakpoints(record->project, record->configuration);
       if (download) {

@@ -269,6 +269,9 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
   connect(editor, &QObject::destroyed, this, &TolmWindow::editorDestroyed);
   if (auto *code = qobject_cast<TolmCodeEdit *>(editor)) {
     f->code.append(code);
+    applyEditorSettings(code);
+    connectEditorBookmarks(code);
+    markBuildResults(code);
     auto *status = qobject_cast<TolmStatusBar *>(statusBar());
     connect(code, &CodeEdit::error, status, &TolmStatusBar::error);
     connect(code, &CodeEdit::message, this, &TolmWindow::showMessage);

@@ -323,3 +323,13 @@ void TolmWindow::showBuildStateInIndicator(int previous, int state)
     }
   }
 }
+
+void TolmWindow::clearBuildIndicator()
+{
+  countErrors = countWarnings = countNotes = 0;
+  if (TextIconLabel *cells = buildIndicator())
+    for (int index = 0; index < 3; ++index) {
+      cells->setText(index, QString());
+      cells->setPixmap(index, QPixmap());
+    }
+}

@@ -22,6 +22,9 @@
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -86,6 +89,50 @@ QString resolvedPath(const QString &stored, const QString &directory)
   if (QFileInfo(path).isRelative())
     return directory + QLatin1Char('/') + stored;
   return path;
+}
+
+// The document as text with every element's attributes sorted by name:
+// QDomDocument keeps them in a hash whose order changes from run to run,
+// and a session file under version control should change only where the
+// session did.
+void writeOrderedNode(QXmlStreamWriter &out, const QDomNode &node)
+{
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.isElement()) {
+      const QDomElement element = child.toElement();
+      out.writeStartElement(element.tagName());
+      const QDomNamedNodeMap attributes = element.attributes();
+      QList<QPair<QString, QString>> sorted;
+      for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        sorted.append({attribute.name(), attribute.value()});
+      }
+      std::sort(sorted.begin(), sorted.end());
+      for (const auto &attribute : sorted)
+        out.writeAttribute(attribute.first, attribute.second);
+      writeOrderedNode(out, element);
+      out.writeEndElement();
+    } else if (child.isCDATASection()) {
+      out.writeCDATA(child.toCDATASection().data());
+    } else if (child.isText()) {
+      out.writeCharacters(child.toText().data());
+    } else if (child.isComment()) {
+      out.writeComment(child.toComment().data());
+    }
+  }
+}
+
+QByteArray orderedDocumentText(const QDomDocument &document)
+{
+  QByteArray text;
+  QXmlStreamWriter out(&text);
+  out.setAutoFormatting(true);
+  out.setAutoFormattingIndent(1);
+  out.writeStartDocument(QStringLiteral("1.0"));
+  out.writeDTD(QStringLiteral("<!DOCTYPE ") + document.doctype().name() + QLatin1Char('>'));
+  writeOrderedNode(out, document);
+  out.writeEndDocument();
+  return text;
 }
 
 // Old session files were written as Latin-1 without a declaration; a file
@@ -242,7 +289,7 @@ bool TolmWindow::writeSessionFile(const QMap<QString, SessionObject *> &objects,
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly))
     return false;
-  out.write(document.toByteArray(1));
+  out.write(orderedDocumentText(document));
   return out.commit();
 }
 

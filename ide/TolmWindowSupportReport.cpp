@@ -208,9 +208,13 @@ void TolmWindow::writeSupportReport(QTextStream &out)
   heading(out, QStringLiteral("Overview"), 8);
   out << "Version: " << majorMinorVersionString() << '.' << revisionString() << '.' << buildNumberString() << '.'
       << sourceRevisionString() << '\n';
-  out << "Variant: " << "Linux" << ' ' << "armv7l" << ' ' << platformName() << '\n';
+  // The variant is the host the program runs on (its kernel and machine),
+  // then the target family.
   struct utsname host;
-  if (uname(&host) == 0)
+  const bool named = uname(&host) == 0;
+  out << "Variant: " << (named ? host.sysname : "Linux") << ' ' << (named ? host.machine : "unknown") << ' '
+      << platformName() << '\n';
+  if (named)
     out << "Operating System: " << host.sysname << ' ' << host.release << ' ' << host.machine << '\n';
   else
     out << "Operating System: unknown\n";

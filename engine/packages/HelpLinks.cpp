@@ -76,11 +76,21 @@ void processConditionalMarkup(QString &text)
 {
   static const QString ide = QString::fromLatin1(tolmNameShort());
   static const QString platform = QString::fromLatin1(platformName());
+  // The end markers that no hidden block took are the ends of shown blocks
+  // (or strays): mark-up, never text of the page.
+  const auto blankEndMarkers = [&text] {
+    for (qsizetype at = text.indexOf(QLatin1String("#endhtmlif")); at >= 0;
+         at = text.indexOf(QLatin1String("#endhtmlif"), at + 10))
+      for (qsizetype i = at; i < at + 10; ++i)
+        text[i] = QLatin1Char(' ');
+  };
   qsizetype pos = 0;
   for (;;) {
     const qsizetype start = text.indexOf(QLatin1String("#htmlif"), pos);
-    if (start < 0)
+    if (start < 0) {
+      blankEndMarkers();
       return;
+    }
     const qsizetype open = text.indexOf(QLatin1Char('('), start);
     const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(')'), open);
     if (open < 0 || close < 0) {
@@ -103,12 +113,18 @@ void processConditionalMarkup(QString &text)
       continue;
     }
     if (!hide) {
-      pos = start + 7;
+      // A shown block keeps its contents; its directive is blanked (the
+      // text keeps its length).
+      for (qsizetype i = start; i <= close; ++i)
+        text[i] = QLatin1Char(' ');
+      pos = close + 1;
       continue;
     }
     const qsizetype end = text.indexOf(QLatin1String("#endhtmlif"), start);
-    if (end < 0)
+    if (end < 0) {
+      blankEndMarkers();
       return;
+    }
     for (qsizetype i = start; i < end + 10; ++i)
       text[i] = QLatin1Char(' ');
     pos = end;

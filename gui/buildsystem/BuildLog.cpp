@@ -4,6 +4,8 @@
 #include "TolmPopupMenu.h"
 
 #include "DiagnosticParser.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "TextHelpers.h"
 #include "TolmLinearGradient.h"
 
@@ -633,6 +635,20 @@ OutputLog::OutputLog(QWidget *parent) : TextLogWidget(parent) { setFollowOutput(
 
 void OutputLog::append(const QString &text) { TextLogWidget::append(text); }
 
+void OutputLog::mouseDoubleClickEvent(QMouseEvent *event)
+{
+  if (event->button() == Qt::LeftButton && textRect().contains(event->position().toPoint())) {
+    const int line = positionAt(event->position().toPoint()).line;
+    if (line >= 0 && line < lineCount()) {
+      selectLine(line);
+      emit lineDoubleClicked(line);
+      event->accept();
+      return;
+    }
+  }
+  TextLogWidget::mouseDoubleClickEvent(event);
+}
+
 void OutputLog::append(const QString &text, QColor color)
 {
   if (!color.isValid()) {
@@ -675,6 +691,7 @@ BuildLog::BuildLog(QWidget *parent, const QString &name) : QStackedWidget(parent
     const QPoint pos = list_->viewport()->mapFromGlobal(QCursor::pos());
     taskMouseButtonPressed(QApplication::mouseButtons() & Qt::LeftButton ? 1 : 0, i, list_->viewport()->mapToGlobal(pos), 0);
   });
+  connect(text_, &OutputLog::lineDoubleClicked, this, &BuildLog::textLineDoubleClicked);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     taskContextMenuRequested(list_->itemAt(pos), list_->viewport()->mapToGlobal(pos), list_->columnAt(pos.x()));
@@ -769,6 +786,16 @@ BuildLogItem *BuildLog::beginGroup(BuildLogItem *parent, const QString &title, i
   BuildLogItem *row = newRow(parent, title);
   row->setFlags(flags);
   row->setPixmap(0, BuildLogIcons::pixmap(PlainMessage));
+  // A step of a build: its command line is in the log only when the
+  // option is on; the tool tip says where to turn it on.
+  if (parent && job >= 0) {
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *echo =
+      settings ? settings->findPropertyValue(QStringLiteral("Environment/Build/Show Command Lines")) : nullptr;
+    if (echo && !echo->toBool())
+      row->setToolTip(0, title + QStringLiteral("\nThe command line is not shown: turn on Build > Options > "
+                                                "Show Command Lines to see it in the log."));
+  }
   if (flags & BuildLogItem::GreenBackground)
     row->setGradient(TolmLinearGradient(TolmLinearGradient::SolidGreen));
   else if (flags & BuildLogItem::RedBackground)
@@ -860,7 +887,18 @@ BuildLogItem *BuildLog::addDiagnostic(int, BuildLogItem *parent, const Bookmark 
   row->setFlags(row->flags() | BuildLogItem::WordWrap);
   b.setCategory(QStringLiteral("Build Results"));
   b.setPublished(QDateTime::currentDateTime());
-  row->setMessage(b.title());
+  // The row says where, as the tool did: "main.c:7: message"; the tool tip
+  // gives the whole path.
+  QString shown = b.title();
+  if (!b.location().isEmpty() && b.line() > 0) {
+    const QString place = QFileInfo(b.location()).fileName() + QLatin1Char(':') + QString::number(b.line());
+    if (!shown.startsWith(place))
+      shown = place + QStringLiteral(": ") + shown;
+    row->setToolTip(0, b.location() + QLatin1Char(':') + QString::number(b.line()) +
+                         (b.column() > 0 ? QLatin1Char(':') + QString::number(b.column()) : QString()) +
+                         QStringLiteral(": ") + b.title());
+  }
+  row->setMessage(shown);
   row->setBookmark(b);
   countInto(row, b.kind());
   if (!b.location().isEmpty() && b.kind() > 0 && b.line() > 0)
@@ -1340,3 +1378,31 @@ void BuildLog::setPageLayout(PrintDescription &description) { printer_.setPageLa
 int BuildLog::pageCount() { return printer_.pageCount(); }
 void BuildLog::printPage(int page) { printer_.printPage(page); }
 void BuildLog::endPrinting() { printer_.endPrinting(); }
+
+bool BuildLog::textLineDoubleClicked(int line)
+{
+  if (line < 0 || line >= text_->lineCount())
+    return false;
+  const QString text = TextLogWidget::stripEscapes(text_->line(line));
+  // A result whose file and line the text names: located as its row is, so
+  // that edits since the build are followed.
+  for (int i = 0; i < int(results_.size()); ++i) {
+    const Bookmark &b = results_[i].bookmark;
+    if (b.location().isEmpty() || b.line() <= 0)
+      continue;
+    const QString place = QFileInfo(b.location()).fileName() + QLatin1Char(':') + QString::number(b.line()) +
+                          QLatin1Char(':');
+    if (text.contains(place)) {
+      locate(i);
+      return true;
+    }
+  }
+  if (parser_ && !parser_->isNoise(text)) {
+    Bookmark b;
+    if (parser_->parse(text, b, false) != 0 && !b.location().isEmpty()) {
+      emit locateBookmark(b);
+      return true;
+    }
+  }
+  return false;
+}

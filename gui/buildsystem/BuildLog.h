@@ -91,6 +91,13 @@ public:
 public slots:
   void append(const QString &text) override;
   void append(const QString &text, QColor color);
+
+signals:
+  // A line of the text was double-clicked (counted from 0).
+  void lineDoubleClicked(int line);
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 class BuildLogListView : public TolmListView
@@ -330,6 +337,9 @@ public slots:
   bool locateNext();
   bool locatePrevious();
   void taskDoubleClicked(QTreeWidgetItem *row);
+  // A double-clicked line of the text page: the result it reports (or, for
+  // a line the tool wrote, its parsed place) is located.
+  bool textLineDoubleClicked(int line);
   // The log's context menu for a clicked row (or none), run at the point.
   void taskContextMenuRequested(QTreeWidgetItem *row, const QPoint &globalPosition, int column);
 

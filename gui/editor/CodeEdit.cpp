@@ -2305,8 +2305,10 @@ void CodeEdit::bookmarkToggle() {
   bookmarkToggle(fill);
 }
 void CodeEdit::bookmarkToggle(int fill) {
+  const int line = document_->caret().line;
   commands_.bookmarkToggle(fill);
   update();
+  emit bookmarkToggled(line, commands_.isBookmarked(line) ? fill : 0);
 }
 void CodeEdit::bookmarkNext() {
   commands_.bookmarkNext();

@@ -441,6 +441,8 @@ signals:
   void finished();
   void textCut(const QString &text);
   void textCopied(const QString &text);
+  // The bookmark toggle marked a line (fill 1 to 31) or cleared it (0).
+  void bookmarkToggled(int line, int fill);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

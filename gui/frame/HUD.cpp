@@ -8,6 +8,8 @@
 #include "WindowGroup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,7 +125,31 @@ void HUD::showWindow()
   if (discarded_)
     return;
   perspectiveSetting(WindowGroup::currentPerspective())->setValue(true);
+  keepOnScreen();
   show();
+}
+
+void HUD::keepOnScreen()
+{
+  QRect g = geometry();
+  QScreen *screen = QGuiApplication::screenAt(g.center());
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  if (!screen || g.isEmpty())
+    return;
+  const QRect area = screen->availableGeometry();
+  g.setWidth(qMin(g.width(), area.width()));
+  g.setHeight(qMin(g.height(), area.height()));
+  if (g.right() > area.right())
+    g.moveRight(area.right());
+  if (g.bottom() > area.bottom())
+    g.moveBottom(area.bottom());
+  if (g.left() < area.left())
+    g.moveLeft(area.left());
+  if (g.top() < area.top())
+    g.moveTop(area.top());
+  if (g != geometry())
+    setGeometry(g);
 }
 
 void HUD::hideWindow()
@@ -138,7 +164,10 @@ void HUD::applyPerspective(const QString &perspective)
 {
   if (discarded_)
     return;
-  setVisible(perspectiveSetting(perspective)->toBool());
+  const bool shown = perspectiveSetting(perspective)->toBool();
+  if (shown)
+    keepOnScreen();
+  setVisible(shown);
 }
 
 void HUD::storeGeometry()

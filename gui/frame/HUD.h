@@ -51,6 +51,10 @@ protected:
   void moveEvent(QMoveEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
+  // Moves (and if need be shrinks) the window onto the screen it is
+  // mostly on, else the primary screen: it never opens mostly off-screen.
+  void keepOnScreen();
+
 private:
   void storeGeometry();
 

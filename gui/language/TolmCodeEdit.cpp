@@ -1255,10 +1255,9 @@ void TolmCodeEdit::deleteAllBreakpoints() {
 }
 
 void TolmCodeEdit::toggleBookmark() {
-  CodeEditBuffer &b = document()->buffer();
-  const int line = document()->caret().line;
-  b.setLineFlags(line, b.lineFlags(line) ^ CodeEditBuffer::Bookmarked);
-  update();
+  // The editor's own toggle: the default fill, and the Bookmarks window
+  // hears of it.
+  bookmarkToggle();
 }
 
 void TolmCodeEdit::clearAllBookmarks() {

@@ -316,7 +316,8 @@ bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface
     TolmMessageBox::run(error.located ? TolmMessageBox::Critical : TolmMessageBox::Warning, this,
                         QString::fromUtf8(tolmName()), QStringLiteral("Can't load project file"),
                         QStringLiteral("The project file '%1' is invalid.\n\n").arg(error.fileName) +
-                            QStringLiteral("The reported error is '") + error.message.trimmed() + QLatin1Char('\''),
+                            QStringLiteral("The reported error is '") + error.message.trimmed() + QLatin1Char('\'') +
+                            (error.located ? QStringLiteral(" at line %1.").arg(error.line) : QString()),
                         TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
     if (error.located && textFileOpener)
       textFileOpener(error.fileName, error.line - 1, 0);

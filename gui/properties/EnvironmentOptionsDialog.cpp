@@ -7,6 +7,8 @@
 #include "PropertyClass.h"
 #include "PropertyValueList.h"
 #include "SearchBox.h"
+
+#include <QToolButton>
 #include "Settings.h"
 #include "TolmFrame.h"
 #include "TolmLineEdit.h"
@@ -121,6 +123,24 @@ EnvironmentOptionsDialog::EnvironmentOptionsDialog(QWidget *parent, EnvironmentS
               stored_.insert(option, store->value(option->propertyClass()->name(), notSet));
     }
   }
+  // The search looks through every category: each category's button says
+  // whether it has matches, and when the shown one has none the first
+  // category that has them is shown.
+  connect(search_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+    QString first;
+    bool currentMatches = false;
+    for (auto it = optionPages_.cbegin(); it != optionPages_.cend(); ++it) {
+      const int found = text.trimmed().isEmpty() ? 1 : it.value()->matchCount(text);
+      if (QToolButton *button = stripButton(it.key()))
+        button->setEnabled(found > 0);
+      if (found > 0 && first.isEmpty())
+        first = it.key();
+      if (found > 0 && it.key() == currentPageName())
+        currentMatches = true;
+    }
+    if (!currentMatches && !first.isEmpty() && !text.trimmed().isEmpty())
+      showPage(first);
+  });
   // Cancel leaves the settings as they were, the dialog's own size too.
   if (settings_)
     if (EnvironmentPropertyValue *geometry = geometryValue())

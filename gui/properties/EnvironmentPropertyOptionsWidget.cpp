@@ -1,4 +1,5 @@
 #include "EnvironmentPropertyOptionsWidget.h"
+#include "PropertyGridModel.h"
 
 #include "PropertyClass.h"
 #include "PropertyDescriptions.h"
@@ -69,6 +70,13 @@ void EnvironmentPropertyOptionsWidget::setPropertyFilter(const QString &text)
 {
   if (grid_)
     grid_->showProperties(values_, nullptr, page_, text, false, QString(), false);
+}
+
+int EnvironmentPropertyOptionsWidget::matchCount(const QString &text) const
+{
+  if (!values_)
+    return 0;
+  return int(PropertyGridModel::groupedRows(*values_, page_, text, false, QString(), false).size());
 }
 
 void EnvironmentPropertyOptionsWidget::propertySelected(QTreeWidgetItem *)

@@ -24,6 +24,8 @@ public:
   PropertySheet *sheet() const { return sheet_; }
   TolmLabel *descriptionLabel() const { return description_; }
   const PropertyValueList *values() const { return values_; }
+  // How many of the page's options a search text finds (as the filter does).
+  int matchCount(const QString &text) const;
   // The "Set to default value" menu of a row (null when it has none).
   TolmPopupMenu *defaultValueMenu(QTreeWidgetItem *row);
 

@@ -83,7 +83,10 @@ QPageSetupDialog::QPageSetupDialog(QWidget *parent, const QString &printerName)
     : TolmDialog(parent, QStringLiteral("Page Setup Dialog"), true) {
   setCaption(QStringLiteral("Page Setup"));
   const QString printer = printerName.isNull() ? QPrinterInfo::defaultPrinterName() : printerName;
-  setHeading(QStringLiteral("Set up page sizes for ") + printer);
+  // With no printer installed, printing writes a PDF file: say so rather
+  // than end the heading on nothing.
+  setHeading(QStringLiteral("Set up page sizes for ") +
+             (printer.trimmed().isEmpty() ? QStringLiteral("printing to PDF (no printer is installed)") : printer));
   auto *outer = new QVBoxLayout(mainFrame());
   outer->setSpacing(6);
   outer->setContentsMargins(7, 7, 7, 7);

@@ -101,9 +101,20 @@ void TolmDialog::placeInitialGeometry(const QSize &defaultSize) {
   if (!stored) {
     if (defaultSize.width() < 0 || defaultSize.height() < 0)
       return;
-    const QSize area = parentWidget() ? parentWidget()->size() : desktopRect().size();
-    rect = QRect((area.width() - defaultSize.width()) / 2, (area.height() - defaultSize.height()) / 2,
-                 defaultSize.width(), defaultSize.height());
+    // Centred over the parent's window where it is on the screen (else
+    // over the screen), and kept on the screen.
+    const QRect area = parentWidget() ? parentWidget()->window()->geometry() : desktopRect();
+    rect = QRect(area.x() + (area.width() - defaultSize.width()) / 2,
+                 area.y() + (area.height() - defaultSize.height()) / 2, defaultSize.width(), defaultSize.height());
+    const QRect screen = desktopRect();
+    if (rect.right() > screen.right())
+      rect.moveRight(screen.right());
+    if (rect.bottom() > screen.bottom())
+      rect.moveBottom(screen.bottom());
+    if (rect.left() < screen.left())
+      rect.moveLeft(screen.left());
+    if (rect.top() < screen.top())
+      rect.moveTop(screen.top());
   }
   const QRect shown = rect & desktopRect();
   if (!shown.isEmpty())

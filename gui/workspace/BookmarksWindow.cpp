@@ -396,8 +396,10 @@ void BookmarksWindow::deleteBookmark()
   const int at = currentIndex();
   if (at < 0)
     return;
+  const EditorBookmarkTable::Mark m = table_.marks().at(at);
   table_.removeAt(at);
   refill(table_.marks().isEmpty() ? -1 : 0);
+  emit bookmarkRemoved(m.path, m.line);
 }
 
 void BookmarksWindow::editorLinesChanged(const QString &path, int line, int delta)

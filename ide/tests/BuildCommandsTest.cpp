@@ -20,6 +20,8 @@
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
+#include "CodeEditBuffer.h"
+#include "TolmCodeEdit.h"
 #include "ProjectElement.h"
 #include "SystemMacros.h"
 #include "TolmWindow.h"
@@ -373,6 +375,107 @@ GccCounts gccProjectCounts(const QStringList &files)
     sum.warnings += c.warnings;
   }
   return sum;
+}
+
+TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  set("Environment/Build/Show Command Lines", "No");
+  const GccCounts expected = gccCounts(dir_ + "/app/main.c");
+  ASSERT_EQ(expected.errors, 1);
+  // Before any build the indicator claims nothing.
+  EXPECT_EQ(w->buildIndicator()->cellText(0), QString());
+  EXPECT_FALSE(w->build(7, false, false));
+
+  // The error row names gcc's file and line; its tool tip the whole path.
+  BuildLogItem *errorRow = nullptr, *compileRow = nullptr;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    auto *row = dynamic_cast<BuildLogItem *>(item);
+    if (row && row->bookmark().kind() >= 4 && row->bookmark().line() > 0 && !errorRow)
+      errorRow = row;
+    if (row && row->message().startsWith("Compiling 'main.c'"))
+      compileRow = row;
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (BuildLogItem *row : w->buildLog()->topLevelItems())
+    walk(row);
+  ASSERT_NE(errorRow, nullptr);
+  const QString place = "main.c:" + QString::number(expected.errorLine) + ": ";
+  EXPECT_TRUE(errorRow->message().startsWith(place)) << errorRow->message().toStdString();
+  EXPECT_TRUE(errorRow->toolTip(0).startsWith(dir_ + "/app/main.c:" + QString::number(expected.errorLine)))
+    << errorRow->toolTip(0).toStdString();
+  // With Echo off the step's tool tip says where its command line is.
+  ASSERT_NE(compileRow, nullptr);
+  EXPECT_TRUE(compileRow->toolTip(0).contains("Build > Options > Show Command Lines"))
+    << compileRow->toolTip(0).toStdString();
+
+  // An editor of the file marks the error's line (and only it) in its gutter.
+  TolmCodeEdit *main = w->openTextFile(Path(dir_ + "/app/main.c"));
+  ASSERT_NE(main, nullptr);
+  const CodeEditBuffer &buffer = main->document()->buffer();
+  EXPECT_TRUE(main->diagnosticIcons());
+  for (int line = 0; line < buffer.lineCount(); ++line)
+    EXPECT_EQ(bool(buffer.lineFlags(line) & CodeEditBuffer::BuildError), line == expected.errorLine - 1) << line;
+  EXPECT_TRUE(buffer.lineFlags(2) & CodeEditBuffer::BuildWarning); // the #warning on line 3
+
+  // Pictures: the opened error row in the task list, the marked gutter.
+  OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  w->buildLog()->listView()->expandAll();
+  QApplication::processEvents();
+  output->grab().save(screensDirectory() + "/build-log-error-places.png");
+  main->resize(700, 300);
+  main->show();
+  QApplication::processEvents();
+  main->grab().save(screensDirectory() + "/code-edit-build-marks.png");
+  main->hide();
+
+  // A double click on gcc's line in the Output view goes to the place.
+  output->showView(1);
+  OutputLog *text = w->buildLog()->textLog();
+  int at = -1;
+  for (int i = 0; i < text->lineCount() && at < 0; ++i)
+    if (text->line(i).contains("main.c:" + QString::number(expected.errorLine) + ":") && text->line(i).contains("error"))
+      at = i;
+  ASSERT_GE(at, 0);
+  QApplication::processEvents();
+  text->setTopLine(at);
+  QApplication::processEvents();
+  const int row = at - text->topLine();
+  ASSERT_TRUE(row >= 0 && row < text->visibleLines()) << at << " " << text->topLine();
+  opener.opened.clear();
+  QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(40, row * text->lineHeight() + text->lineHeight() / 2 + 3));
+  ASSERT_FALSE(opener.opened.isEmpty());
+  EXPECT_EQ(QFileInfo(opener.opened.last().location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(opener.opened.last().line(), expected.errorLine);
+
+  // The next-error command is in the Build menu with a key of its own.
+  QAction *next = qobject_cast<QAction *>(GUIBuilder::findObject("EditLocateNext"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(GUIBuilder::menuPath(next).startsWith("Build > ")) << GUIBuilder::menuPath(next).toStdString();
+  EXPECT_FALSE(next->shortcut().isEmpty());
+  w->buildLog()->rewind();
+  opener.opened.clear();
+  next->trigger();
+  ASSERT_FALSE(opener.opened.isEmpty());
+  EXPECT_EQ(opener.opened.last().line(), expected.errorLine);
+
+  // Mended and built again: the marks go (the editor keeps its text; the
+  // build reads the file).
+  writeFile(dir_ + "/app/main.c", kFixed);
+  EXPECT_TRUE(w->build(7, false, false));
+  for (int line = 0; line < main->document()->buffer().lineCount(); ++line)
+    EXPECT_FALSE(main->document()->buffer().lineFlags(line) &
+                 (CodeEditBuffer::BuildError | CodeEditBuffer::BuildWarning))
+      << line;
 }
 
 TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)

@@ -7,6 +7,7 @@
 #include "SarnelArgParse.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,4 +122,86 @@ TEST(SarnelProgram, AWrongCommandLineOrAMissingDescriptionFails)
   r = runProgram(install.filePath("bin/sarnel"), {}, home.path(), {"QT_QPA_PLATFORM=offscreen"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.contains("can't be found or isn't valid XML")) << r.output;
+}
+
+namespace {
+
+struct SplitRun
+{
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+// The program with its two channels apart and no display at all.
+SplitRun runSplit(const QStringList &arguments, const QString &home)
+{
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.insert("MORVALEN_ROOT_USER_DIR", home + "/user");
+  env.insert("XDG_RUNTIME_DIR", home + "/run");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QDir().mkpath(home + "/run");
+  QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  process.setProcessEnvironment(env);
+  process.start(installedProgram("sarnel"), arguments);
+  SplitRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+} // namespace
+
+TEST(SarnelProgram, HelpPrintsTheUsageAndAWrongOptionPrintsItOnStandardError)
+{
+  testApplication();
+  QTemporaryDir home;
+  // Every option the README gives for the IDE.
+  const QStringList options = {"-rootuserdir", "-packagesdir", "-D", "-set-setting", "-save-settings-off",
+                               "-disable-launcher", "-permit-multiple-tolm-instances", "-gcc", "-host",
+                               "-templatesfile", "-nostyle", "-noclang", "-noindex"};
+  for (const char *help : {"-help", "--help", "-h"}) {
+    const SplitRun run = runSplit({help}, home.path());
+    EXPECT_EQ(run.status, 0) << help << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("usage: sarnel [options] [file]\n")) << run.out.toStdString();
+    for (const QString &option : options)
+      EXPECT_TRUE(run.out.contains("  " + option + " ") || run.out.contains("  " + option + "\n"))
+        << help << " lacks " << option.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+  }
+  // "-D -h" defines a macro named -h: no usage, the IDE starts (and the
+  // test ends it as soon as it is shown).
+  QProcess started;
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("MORVALEN_ROOT_USER_DIR", home.path() + "/user");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MORVALEN_QUIT_WHEN_SHOWN", "1");
+    started.setProcessEnvironment(env);
+    started.start(installedProgram("sarnel"), {"-D", "-h", "-permit-multiple-tolm-instances"});
+    ASSERT_TRUE(started.waitForFinished(120000));
+    EXPECT_EQ(started.exitCode(), 0);
+    EXPECT_FALSE(QString::fromLocal8Bit(started.readAllStandardOutput()).contains("usage:"));
+  }
+
+  const SplitRun wrong = runSplit({"-nosuchoption"}, home.path());
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(wrong.out.isEmpty()) << wrong.out.toStdString();
+  EXPECT_TRUE(wrong.err.startsWith("sarnel: error: unrecognised option -nosuchoption\nusage: sarnel [options] [file]\n"))
+    << wrong.err.toStdString();
+  // Without a terminal the box is shown too (here through the answer seam,
+  // which writes its title and text).
+  EXPECT_TRUE(wrong.err.contains("Command Line Error: sarnel: error: unrecognised option -nosuchoption"))
+    << wrong.err.toStdString();
 }

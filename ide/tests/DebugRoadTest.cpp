@@ -298,8 +298,9 @@ TEST_F(DebugRoad, EachStartModeCallsTheTargetAndTheDebuggerInItsOrder)
   } rows[] = {
     // Attach: no reset, no download, no start-up breakpoints.
     {0, {"connect", "attach", "debugBegin", "app attach"}},
-    // Reset: what is in memory is debugged.
-    {1, {"reset 1 0", "app break main", "debugBegin", "app start0"}},
+    // Reset: what is in memory is debugged, once a quiet verify has found
+    // the program there.
+    {1, {"reset 1 0", "verify app.hex", "app break main", "debugBegin", "app start0"}},
     // Start: reset for the download, erase, download and verify (the
     // target verifies and the setting asks for it), start.
     {3, {"reset 1 1", "app break main", "erase app.hex", "download app.hex", "verify app.hex", "debugBegin",

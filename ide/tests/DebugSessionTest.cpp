@@ -1324,6 +1324,38 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
 // line that differs is the line of the changed byte, the file's side holds
 // what arm-none-eabi-objdump -s dumps there, the target's side the same
 // but for the changed byte.
+TEST_F(DebugSession, AResetWithNothingDownloadedIsRefusedAndNamesTheFile)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  // Built, but a fresh simulator holds nothing: the reset is refused,
+  // nothing runs.
+  ASSERT_TRUE(window_->build(7, false, false)) << questions.join("; ").toStdString();
+  questions.clear();
+  window_->debugResetActiveClicked();
+  QTest::qWait(50);
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  const QString said = questions.join("; ");
+  EXPECT_TRUE(said.contains("The target does not hold ")) << said.toStdString();
+  EXPECT_TRUE(said.contains(QFileInfo(elf_).fileName())) << said.toStdString();
+  EXPECT_TRUE(said.contains("Debug > Target > Download")) << said.toStdString();
+  EXPECT_FALSE(said.contains("Verifier has found errors")) << said.toStdString();
+
+  // Once the program was downloaded (by a start), the reset runs it.
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  questions.clear();
+  window_->debugResetActiveClicked();
+  EXPECT_NE(window_->state(), TolmWindow::Idle) << questions.join("; ").toStdString();
+  EXPECT_FALSE(questions.join("; ").contains("does not hold")) << questions.join("; ").toStdString();
+  if (window_->state() == TolmWindow::Running || window_->state() == TolmWindow::Stopped)
+    window_->debugStopClicked();
+}
+
 TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
 {
   open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");

@@ -36,6 +36,10 @@
 #include <QDialog>
 #include <QUrl>
 
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,6 +48,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -255,6 +261,28 @@ TEST_F(Editors, ASessionBringsBackItsEditorsCaretsAndFocus)
   EXPECT_EQ(root.lastChildElement().attribute("buildConfiguration"), "Release");
   EXPECT_FALSE(root.firstChildElement("Project").isNull());
   EXPECT_TRUE(readFile(file("main.c")).contains("/* session */"));
+  // Every element writes its attributes in one fixed order (by name), so
+  // that saving an unchanged session gives the same bytes in every run.
+  {
+    QXmlStreamReader reader(text);
+    int checked = 0;
+    while (!reader.atEnd()) {
+      if (reader.readNext() != QXmlStreamReader::StartElement)
+        continue;
+      QStringList names;
+      for (const QXmlStreamAttribute &a : reader.attributes())
+        names << a.name().toString();
+      QStringList sorted = names;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(names, sorted) << reader.name().toString().toStdString();
+      if (names.size() > 2)
+        ++checked;
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_GE(checked, 4);
+    ASSERT_TRUE(window_->saveSession());
+    EXPECT_EQ(readFile(session), text);
+  }
 
   // Close and open again: the same editors, caret and focus.
   ASSERT_TRUE(window_->okToClose("Close"));
@@ -276,6 +304,68 @@ TEST_F(Editors, ASessionBringsBackItsEditorsCaretsAndFocus)
   ASSERT_TRUE(QDir().rename(work_.path() + "/hello", moved));
   ASSERT_TRUE(window_->openSolution(moved + "/hello.kqp"));
   EXPECT_EQ(titles(), (QStringList{"main.c", "stats.c", "stats.h"}));
+}
+
+TEST_F(Editors, TerminationSignalsSaveTheSessionAsAQuitDoes)
+{
+  const QString session = work_.path() + "/hello/hello.kqs";
+  for (int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    ASSERT_TRUE(window_->openSolution(solution_));
+    QFile::remove(session);
+    TolmCodeEdit *stats = window_->openTextFile(Path(file("stats.c")));
+    ASSERT_NE(stats, nullptr);
+    stats->document()->setCaret(7, 3);
+    window_->setBuildConfiguration("Release");
+    int quits = 0;
+    TolmWindow::installTerminationSignals(window_, [&quits] { ++quits; });
+    ASSERT_EQ(raise(number), 0);
+    for (int i = 0; i < 500 && quits == 0; ++i)
+      QTest::qWait(10);
+    TolmWindow::uninstallTerminationSignals();
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(QFileInfo::exists(session));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(readFile(session)));
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(root.lastChildElement("TolmWindow").attribute("buildConfiguration"), "Release");
+    bool found = false;
+    for (QDomElement e = root.firstChildElement("Files").firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+      if (e.attribute("path") == "stats.c") {
+        found = true;
+        EXPECT_EQ(e.attribute("y"), "7");
+        EXPECT_EQ(e.attribute("x"), "3");
+      }
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(window_->okToClose("Close"));
+    window_->setBuildConfiguration(QString());
+  }
+}
+
+TEST_F(Editors, AFileThatIsNotASolutionIsRefusedWithoutClosingTheOpenOne)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  writeFile(work_.path() + "/broken.kqp", "<?xml version=\"1.0\"?>\n<!DOCTYPE Sarnel_Project_File\n<solution>\n");
+  writeFile(work_.path() + "/other.kqp", "<!DOCTYPE html>\n<html></html>\n");
+  const struct
+  {
+    QString path;
+    const char *said;
+  } rows[] = {{file("main.c"), "is not a solution file: "},
+              {work_.path() + "/other.kqp", "a solution file begins with <!DOCTYPE Sarnel_Project_File>"},
+              {work_.path() + "/broken.kqp", "is not a solution file: line "}};
+  for (const auto &row : rows) {
+    boxes_.clear();
+    EXPECT_FALSE(window_->openSolution(row.path)) << row.path.toStdString();
+    ASSERT_EQ(boxes_.size(), 1) << row.path.toStdString();
+    EXPECT_TRUE(boxes_.first().contains(row.said)) << boxes_.first().toStdString();
+    EXPECT_TRUE(boxes_.first().contains(row.path)) << boxes_.first().toStdString();
+    // The open solution and its editors stay.
+    EXPECT_TRUE(window_->isSolutionLoaded());
+    EXPECT_EQ(window_->findEditor(Path(file("main.c"))), main);
+  }
 }
 
 TEST_F(Editors, OldLatinOneSessionsAreReadAndAnUnreadableOneIsKept)

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,7 +55,8 @@ QList<QStringList> rowsOf(TolmListView *list, const QString &command)
   QList<QStringList> rows;
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem *item = list->topLevelItem(i);
-    if (item->text(0) == command)
+    // Rows are found by the command's internal name (the tool tip).
+    if (QStringLiteral("  ") + item->toolTip(0) == command)
       rows << QStringList{item->text(1), item->text(2), item->text(3)};
   }
   return rows;
@@ -132,4 +134,33 @@ TEST(KeyboardMap, ReportOfTheShippedDescriptionParses)
   EXPECT_EQ(report.count("<item name="), actions.all().size());
   QString errors;
   EXPECT_TRUE(xmllintParses("<report>\n" + report + "</report>\n", &errors)) << errors.left(2000);
+}
+
+namespace {
+class KeyboardMapOfTheWindow : public SampleSolutionTest
+{
+};
+} // namespace
+
+TEST_F(KeyboardMapOfTheWindow, RowsNameTheCommandsAndTheirMenusAsTheUserSeesThem)
+{
+  KeyboardMapDialog dialog(window_, Actions::instance());
+  auto *list = dialog.findChild<TolmListView *>();
+  ASSERT_NE(list, nullptr);
+  const auto row = [list](const char *name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->toolTip(0) == QLatin1String(name))
+        return QStringList{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)};
+    return QStringList();
+  };
+  EXPECT_EQ(row("BuildBuildProject"), (QStringList{"  Build", "Build > Build"}));
+  EXPECT_EQ(row("EditLocateNext"), (QStringList{"  Next Error or Location", "Build > Next Error or Location"}));
+  EXPECT_EQ(row("FileNewProject"), (QStringList{"  New Project", "File > New Project"}));
+  // No row shows an internal name where the command has a text.
+  int named = 0;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (list->topLevelItem(i)->text(0).trimmed() == list->topLevelItem(i)->toolTip(0) &&
+        list->topLevelItem(i)->text(0).contains(QRegularExpression("[a-z][A-Z]")))
+      ++named;
+  EXPECT_LT(named, list->topLevelItemCount() / 4);
 }

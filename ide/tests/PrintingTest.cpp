@@ -14,6 +14,8 @@
 #include "TolmWindow.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
+#include "MessageBoxTitleLabel.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,8 +210,11 @@ TEST_F(Printing, PageSetupKeepsItsChoicesInTheSettings)
   set("Environment/Printing/Left Margin", "11");
   set("Environment/Printing/Page Size", "A5");
   int seenLeft = -1, seenSize = -1;
+  QString heading;
   TolmWindow::setPrintDialogRunner([&](QDialog &dialog) {
     auto &setup = dynamic_cast<QPageSetupDialog &>(dialog);
+    // The heading names the printer, or what printing does without one.
+    heading = setup.headingLabel() ? setup.headingLabel()->text() : QString();
     seenLeft = setup.leftMargin();
     seenSize = setup.pageSize();
     setup.setLeftMargin(30);
@@ -219,6 +224,9 @@ TEST_F(Printing, PageSetupKeepsItsChoicesInTheSettings)
     return int(QDialog::Accepted);
   });
   window_->pageSetup();
+  const QString printer = QPrinterInfo::defaultPrinterName();
+  EXPECT_EQ(heading, "Set up page sizes for " +
+                       (printer.isEmpty() ? QString("printing to PDF (no printer is installed)") : printer));
   EXPECT_EQ(seenLeft, 11);
   EXPECT_EQ(seenSize, 9); // A5
   const PrintPageSettings s = PrintPageSettings::fromEnvironment();

@@ -149,7 +149,15 @@ TEST_F(SupportReport, OneChangedManifestFileAndTheOverview)
   EXPECT_FALSE(all.contains("Active Project: ")) << all;
   EXPECT_FALSE(all.contains("Active Build Configuration: ")) << all;
   EXPECT_FALSE(all.contains("Build Command Lines")) << all;
-  EXPECT_TRUE(all.contains("\nVariant: Linux armv7l ARM\n")) << all;
+  // The host as uname(1) names it, not a fixed one.
+  {
+    QProcess uname;
+    uname.start("uname", {"-s", "-m"});
+    ASSERT_TRUE(uname.waitForFinished(30000));
+    const QString host = QString::fromLocal8Bit(uname.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(host.isEmpty());
+    EXPECT_TRUE(all.contains("\nVariant: " + host + " ARM\n")) << all;
+  }
   // Exactly the changed file, with the CRCs crcmod computes.
   const int section = lines.indexOf("Modified System Files");
   ASSERT_GE(section, 0) << all;

@@ -411,6 +411,7 @@ TEST(HelpMarkupTest, ConditionalBlocksFollowTheTables)
     const char *page;
     bool kept;
   };
+  // kept: the block's contents stay and its mark-up becomes blanks.
   const Case cases[] = {
       {"a #htmlif ide=(Sarnel)x#endhtmlif b", true},
       {"a #htmlif ide=(Other)x#endhtmlif b", false},
@@ -421,19 +422,28 @@ TEST(HelpMarkupTest, ConditionalBlocksFollowTheTables)
       {"a #htmlifnot platform=(ARM)x#endhtmlif b", false},
       {"a #htmlifnot ide=(Other)x#endhtmlif b", true},
       {"a #htmlifnot (Sarnel)x#endhtmlif b", false},
-      {"a #htmlif colour=(red)x#endhtmlif b", true},
-      {"a #htmlif ide=(Other x#endhtmlif b", true},
   };
   for (const Case &c : cases) {
     QString text = QString::fromLatin1(c.page);
     const QString before = text;
     processConditionalMarkup(text);
     EXPECT_EQ(text.size(), before.size()) << c.page;
+    const qsizetype close = before.indexOf(')');
     if (c.kept)
-      EXPECT_EQ(text, before) << c.page;
+      EXPECT_EQ(text, QStringLiteral("a ") + QString(close - 1, QLatin1Char(' ')) + QStringLiteral("x") +
+                        QString(10, QLatin1Char(' ')) + QStringLiteral(" b"))
+          << c.page << " -> " << text;
     else
       EXPECT_EQ(text, QStringLiteral("a ") + QString(before.size() - 4, QLatin1Char(' ')) + QStringLiteral(" b"))
           << c.page << " -> " << text;
+  }
+
+  // Not a directive (an unknown condition, no closing parenthesis): the
+  // text stays as it is.
+  for (const char *page : {"a #htmlif colour=(red)x b", "a #htmlif ide=(Other x b"}) {
+    QString text = QString::fromLatin1(page);
+    processConditionalMarkup(text);
+    EXPECT_EQ(text, QString::fromLatin1(page));
   }
 
   // A hidden block without an end leaves the rest alone, later blocks too.
@@ -442,8 +452,20 @@ TEST(HelpMarkupTest, ConditionalBlocksFollowTheTables)
   processConditionalMarkup(open);
   EXPECT_EQ(open, openBefore);
 
-  // The first end marker ends a hidden block.
+  // The first end marker ends a hidden block; a stray one is blanked.
   QString nested = QStringLiteral("#htmlif ide=(O)a#htmlif ide=(Sarnel)b#endhtmlif c#endhtmlif");
   processConditionalMarkup(nested);
-  EXPECT_EQ(nested, QString(47, QLatin1Char(' ')) + QStringLiteral(" c#endhtmlif"));
+  EXPECT_EQ(nested, QString(47, QLatin1Char(' ')) + QStringLiteral(" c") + QString(10, QLatin1Char(' ')));
+
+  // The shipped Getting Started page shows no mark-up at all.
+  QFile page(QStringLiteral(MORVALEN_TEST_DATA "/../../../resources/html/getting_started.htm"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+  {
+    QString shipped = QString::fromUtf8(page.readAll());
+    processConditionalMarkup(shipped);
+    EXPECT_FALSE(shipped.contains("#htmlif")) << shipped.toStdString();
+    EXPECT_FALSE(shipped.contains("#endhtmlif")) << shipped.toStdString();
+    EXPECT_TRUE(shipped.contains("ARM projects are built with the GCC toolchain"));
+    EXPECT_FALSE(shipped.contains("MSP430 projects"));
+  }
 }

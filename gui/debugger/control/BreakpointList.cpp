@@ -7,6 +7,7 @@
 #include "SymbolicDebuggerInterface.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -111,10 +112,37 @@ BreakpointEntry *BreakpointList::addEntry(std::unique_ptr<BreakpointEntry> entry
   return group->entries.back().get();
 }
 
+namespace {
+
+// Whether two names of a source file name the same file: the same text,
+// the same file on disk (a typed or debug-information path may differ
+// from the editor's in "..", "." or a link), or a relative name that ends
+// the other path.
+bool sameSourceFile(const Path &a, const Path &b)
+{
+  if (a == b)
+    return true;
+  const QString x = a.toString(), y = b.toString();
+  if (x.isEmpty() || y.isEmpty())
+    return false;
+  const QString cx = QDir::cleanPath(x), cy = QDir::cleanPath(y);
+  if (cx == cy)
+    return true;
+  const bool rx = QDir::isRelativePath(cx), ry = QDir::isRelativePath(cy);
+  if (rx != ry)
+    return rx ? cy.endsWith(QLatin1Char('/') + cx) : cx.endsWith(QLatin1Char('/') + cy);
+  if (rx)
+    return false;
+  const QString kx = QFileInfo(cx).canonicalFilePath();
+  return !kx.isEmpty() && kx == QFileInfo(cy).canonicalFilePath();
+}
+
+} // namespace
+
 BreakpointEntry *BreakpointList::findEntry(const Path &file, int line) const
 {
   for (BreakpointEntry *e : entries())
-    if (e->isBreakpoint && e->file == file && (line == -1 || e->line == line))
+    if (e->isBreakpoint && (line == -1 || e->line == line) && sameSourceFile(e->file, file))
       return e;
   SymbolicDebuggerInterface *d = debugger();
   if (!isDebugging() || !d || file.isEmpty())
@@ -473,7 +501,7 @@ void BreakpointList::editorLinesChanged(const Path &file, int line, int delta)
 {
   std::vector<BreakpointEntry *> removed;
   for (BreakpointEntry *e : entries()) {
-    if (!e->isBreakpoint || !(e->file == file) || e->line < line)
+    if (!e->isBreakpoint || !sameSourceFile(e->file, file) || e->line < line)
       continue;
     if (delta > 0) {
       e->line += delta;

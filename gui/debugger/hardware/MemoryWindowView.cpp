@@ -174,6 +174,11 @@ void MemoryWindowView::recomputeColumns()
   default:
     c = (visibleColumns_ - addressDigits_ - 3) / (digits_ + 2);
   }
+  // Rows of whole 8-byte groups (8, 16, 24 bytes ...), never 15 or 21;
+  // a window narrower than one group shows the entries that fit.
+  const int group = entrySize_ > 0 && entrySize_ < 8 ? 8 / entrySize_ : 1;
+  if (c >= group)
+    c -= c % group;
   columns_ = std::clamp(c, 0, 256);
 }
 

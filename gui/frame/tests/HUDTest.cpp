@@ -8,6 +8,8 @@
 #include "TolmSplitter.h"
 #include "WindowGroup.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,17 @@ TEST(HUD, TheListSurvivesARestartWithItsGeometryAndPerspectives)
     EXPECT_TRUE(again->isVisible());
     again->applyPerspective("Standard");
     EXPECT_FALSE(again->isVisible());
+    // Stored (or dropped) mostly off the screen: it opens on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    again->setGeometry(screen.right() - 60, screen.bottom() - 40, 520, 320);
+    again->applyPerspective("Debug");
+    EXPECT_TRUE(screen.contains(again->geometry())) << again->geometry().x() << "," << again->geometry().y();
+    EXPECT_EQ(again->geometry().size(), QSize(520, 320));
+    again->hideWindow();
+    again->setGeometry(-2000, -2000, 520, 320);
+    again->showWindow();
+    EXPECT_TRUE(screen.contains(again->geometry())) << again->geometry().x() << "," << again->geometry().y();
+    again->applyPerspective("Standard");
     // Deleted: its identifier leaves the list.
     delete again;
     EXPECT_TRUE(settings.option("Environment/HUD List")->stringListValue().isEmpty());

@@ -150,6 +150,31 @@ TEST_F(OptionsDialogTest, SearchFiltersEveryPageAndTheDescriptionFollows)
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->grid()->currentPropertyRow(), nullptr);
   EXPECT_TRUE(page->descriptionLabel()->text().startsWith("<b>")) << page->descriptionLabel()->text();
+
+  // A word that only another category holds: that category is shown, and
+  // the buttons of the categories without a match are off.
+  QString elsewhere, word;
+  for (const QString &name : dialog.pageNames())
+    if (name != "Building" && dialog.optionsPage(name))
+      for (PropertyValue *value : *dialog.optionsPage(name)->values()) {
+        const QString candidate = value->propertyClass()->shortDescription().section(' ', 0, 0).toLower();
+        if (candidate.size() > 5 && dialog.optionsPage("Building")->matchCount(candidate) == 0) {
+          elsewhere = name;
+          word = candidate;
+          break;
+        }
+      }
+  ASSERT_FALSE(word.isEmpty());
+  dialog.showPage("Building");
+  dialog.searchBox()->lineEdit()->setText(word);
+  EXPECT_NE(dialog.currentPageName(), QStringLiteral("Building")) << word.toStdString();
+  EXPECT_GT(dialog.optionsPage(dialog.currentPageName())->grid()->rowCount(), 0) << word.toStdString();
+  ASSERT_NE(dialog.stripButton("Building"), nullptr);
+  EXPECT_FALSE(dialog.stripButton("Building")->isEnabled());
+  EXPECT_TRUE(dialog.stripButton(dialog.currentPageName())->isEnabled());
+  dialog.searchBox()->lineEdit()->clear();
+  EXPECT_TRUE(dialog.stripButton("Building")->isEnabled());
+  dialog.showPage("Building");
   dialog.reject();
   EXPECT_EQ(EnvironmentOptionsDialog::rememberedPage(), QStringLiteral("Building"));
 }

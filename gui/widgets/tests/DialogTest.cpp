@@ -132,6 +132,20 @@ TEST(TolmDialog, InitialGeometry) {
     TolmDialog d(&parent, "centred", true, "Centred Dialog", QSize(400, 300), {}, temporary.settings.get());
     EXPECT_EQ(d.geometry(), QRect(300, 250, 400, 300));
   }
+  {
+    // Over the parent window where it is, not at the screen's corner; a
+    // child widget's dialog is centred over its window.
+    QWidget moved;
+    moved.setGeometry(200, 100, 600, 500);
+    QWidget inside(&moved);
+    inside.setGeometry(10, 10, 50, 50);
+    TolmDialog d(&inside, "over", true, "Over Dialog", QSize(400, 300), {}, temporary.settings.get());
+    EXPECT_EQ(d.geometry(), QRect(300, 200, 400, 300));
+    // Kept on the screen when the window hangs over its edge.
+    moved.setGeometry(desktop.right() - 100, 100, 600, 500);
+    TolmDialog edge(&moved, "edge", true, "Edge Dialog", QSize(400, 300), {}, temporary.settings.get());
+    EXPECT_EQ(edge.geometry().right(), desktop.right());
+  }
   struct Case {
     const char *stored;
     QRect expected;

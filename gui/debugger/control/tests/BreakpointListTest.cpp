@@ -1,7 +1,9 @@
 #include "BreakpointList.h"
 #include "ControlTestSupport.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -309,4 +311,42 @@ TEST_F(BreakpointListTest, SessionReadingSkipsDeletedAndExceptionEntries)
   EXPECT_EQ(texts(back), QStringList({"Mine", "  a.c, line 9 [3]", "  a.c, line 10 [0]"}));
   EXPECT_TRUE(back.entries()[0]->trigger.isEmpty());
   EXPECT_EQ(back.exceptionSet(), QStringList({"HardFault", "BusFault"}));
+}
+
+TEST_F(BreakpointListTest, AnEntryIsFoundByAnyNameOfItsFile)
+{
+  // A real file reached by a link and by ".." as well as by its own path.
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath("src"));
+  QFile file(dir.filePath("src/main.c"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("int main(void) { return 0; }\n");
+  file.close();
+  ASSERT_TRUE(QFile::link(dir.filePath("src"), dir.filePath("linked")));
+  const Path own(dir.filePath("src/main.c"));
+  const struct
+  {
+    Path made;
+    const char *how;
+  } rows[] = {{Path(dir.filePath("linked/main.c")), "through a link"},
+              {Path(dir.filePath("src/../src/main.c")), "with .."},
+              {Path(QStringLiteral("main.c")), "by its name alone"},
+              {Path(QStringLiteral("src/main.c")), "relative"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.how);
+    BreakpointEntry *made = list.setBreakpoint(row.made, 7, BreakpointEnabled);
+    ASSERT_NE(made, nullptr);
+    // The editor of the file sees it, and its toggle takes it away rather
+    // than adding a second one.
+    bool trace = false;
+    EXPECT_EQ(list.breakpointState(own, 7, trace), BreakpointEnabled);
+    EXPECT_EQ(list.findEntry(own, 7), made);
+    EXPECT_EQ(list.setBreakpoint(own, 7, BreakpointDeleted), nullptr);
+    EXPECT_EQ(list.findEntry(own, 7), nullptr);
+    EXPECT_EQ(list.findEntry(row.made, 7), nullptr);
+  }
+  // Another file of the same name elsewhere is another file.
+  list.setBreakpoint(Path(dir.filePath("src/main.c")), 3, BreakpointEnabled);
+  bool trace = false;
+  EXPECT_EQ(list.breakpointState(Path(QStringLiteral("/elsewhere/other/main.c")), 3, trace), BreakpointDeleted);
 }

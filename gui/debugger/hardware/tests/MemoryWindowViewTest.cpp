@@ -98,6 +98,16 @@ TEST_F(MemoryWindowViewTest, DigitsGroupingAndAutomaticColumns)
   view.beginDump(0, 8, 1, count, 0);
   EXPECT_GT(view.columns(), 8);
   EXPECT_EQ(int(count), view.visibleLines() * view.columns());
+  // Whole 8-byte groups at every width: bytes, half-words and words.
+  for (int width : {560, 611, 777, 950}) {
+    view.resize(width, 200);
+    for (int size : {1, 2, 4}) {
+      count = 0;
+      view.beginDump(0, 8, size, count, 0);
+      EXPECT_EQ(view.columns() * size % 8, 0) << width << " " << size << ": " << view.columns();
+      EXPECT_GT(view.columns(), 0) << width << " " << size;
+    }
+  }
   view.resize(60, 200);
   count = 0;
   view.beginDump(0, 8, 4, count, 0);
