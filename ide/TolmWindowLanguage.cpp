@@ -37,11 +37,34 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
 namespace
 {
+// A bridge goes with its solution.  One in the middle of a call (whose wait
+// runs the event loop, where the solution may close) is deleted only once
+// that call has returned.
+void retireBridge(ClangInterface *bridge)
+{
+  if (!bridge)
+    return;
+  if (!bridge->isBusy()) {
+    delete bridge;
+    return;
+  }
+  auto *timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QObject::destroyed, [bridge] { delete bridge; });
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, bridge] {
+    if (!bridge->isBusy()) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(10);
+}
+
 // What the documentation generator asks of the IDE: the lines of the code
 // editor that shows a file, and the texts of the GUI description beside
 // the program.
@@ -88,7 +111,7 @@ public:
       DocGenSystem::install(nullptr);
     if (clangBridge == bridge)
       clangBridge = nullptr;
-    delete bridge;
+    retireBridge(bridge);
   }
 
   // The object file of the executable at path, opened again when the file
@@ -329,7 +352,7 @@ void TolmWindow::attachLanguageWindows()
         navigator->invalidate();
         if (clangBridge == guard->bridge)
           clangBridge = nullptr;
-        delete guard->bridge;
+        retireBridge(guard->bridge);
         guard->bridge = nullptr;
         if (auto *references = guard->parent()->findChild<ReferencesWindow *>()) {
           references->clear();
@@ -342,7 +365,7 @@ void TolmWindow::attachLanguageWindows()
         navigator->setBridge(nullptr);
         if (clangBridge == guard->bridge)
           clangBridge = nullptr;
-        delete guard->bridge;
+        retireBridge(guard->bridge);
         guard->bridge = createClangBridge();
         if (!clangBridge)
           clangBridge = guard->bridge;
