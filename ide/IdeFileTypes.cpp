@@ -1,5 +1,7 @@
 #include "IdeFileTypes.h"
 
+#include "PathDisplay.h"
+
 #include "ARMElfSectionDisassembler.h"
 #include "BinaryEdit.h"
 #include "ElfDisassemblyCodeEdit.h"
@@ -181,4 +183,16 @@ bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
   editor->setAttribute(Qt::WA_DeleteOnClose);
   window->addEditor(editor, window->editGroup());
   return true;
+}
+
+void IdeFileTypes::installIconSource(FileTypeRegistry *registry)
+{
+  if (!registry) {
+    setFileTypeIconSource(nullptr);
+    return;
+  }
+  setFileTypeIconSource([registry](const QString &path) -> const QPixmap * {
+    const FileType *type = registry->fileType(path);
+    return type ? type->ownPixmap() : nullptr;
+  });
 }

@@ -28,7 +28,13 @@
 #include "TolmAction.h"
 #include "TolmDebugSession.h"
 
+#include "LoadAddressDialog.h"
+#include "SessionObject.h"
+
+#include <QDomDocument>
+#include <QDomElement>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStatusBar>
 
 namespace {
@@ -59,6 +65,7 @@ public:
   {
     return window_->verifyFile(file, path, true, true);
   }
+  bool loadAddress(uint32_t &address) override { return LoadAddressDialog::ask(window_, address); }
   void setJTAGPadding(int preIR, int postIR, int preDR, int postDR) override
   {
     ProjectSystem *ps = ProjectSystem::instance();
@@ -74,6 +81,65 @@ public:
 
 private:
   TolmWindow *window_;
+};
+
+// The values last used in the Targets window's programming and upload
+// dialogs, kept with the user's session.
+class TargetWindowSession : public QObject, public SessionObject
+{
+public:
+  TargetWindowSession(TolmWindow *window, TargetWindow *targets) : QObject(window), targets_(targets)
+  {
+    window->registerSessionObject(QStringLiteral("TargetWindow"), this);
+  }
+  void resetState() override
+  {
+    if (targets_) {
+      targets_->setProgramValues({});
+      targets_->setUploadValues({});
+    }
+  }
+  void saveState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (!targets_)
+      return;
+    write(element, programKeys(), targets_->programValues());
+    write(element, uploadKeys(), targets_->uploadValues());
+  }
+  void restoreState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (!targets_)
+      return;
+    targets_->setProgramValues(read(element, programKeys()));
+    targets_->setUploadValues(read(element, uploadKeys()));
+  }
+
+private:
+  static QStringList programKeys()
+  {
+    return {QStringLiteral("programMemoryInterface"), QStringLiteral("programFileName"),
+            QStringLiteral("programFileType"),        QStringLiteral("programLoadAddress"),
+            QStringLiteral("programSize"),            QStringLiteral("programAction")};
+  }
+  static QStringList uploadKeys()
+  {
+    return {QStringLiteral("uploadMemoryInterface"), QStringLiteral("uploadFileName"),
+            QStringLiteral("uploadFileType"), QStringLiteral("uploadStartAddress"), QStringLiteral("uploadSize")};
+  }
+  static void write(QDomElement &element, const QStringList &keys, const QStringList &values)
+  {
+    for (int i = 0; i < keys.size(); ++i)
+      element.setAttribute(keys[i], i < values.size() ? values[i] : QString());
+  }
+  static QStringList read(const QDomElement &element, const QStringList &keys)
+  {
+    QStringList values;
+    for (const QString &key : keys)
+      values << element.attribute(key);
+    return values;
+  }
+
+  QPointer<TargetWindow> targets_;
 };
 
 // The store of the user's targets, owned by the main window.
@@ -104,6 +170,7 @@ void TolmWindow::createTargetWindows()
                                    tolmDirectory() + QStringLiteral("/targets/targets.xml"));
   targets->setLoadFileFactory(f->loadFileFactory.get());
   registerDockWindow(QStringLiteral("TargetWindow"), targets);
+  new TargetWindowSession(this, targets);
   targets->hide();
   try {
     targets->load();

@@ -1,0 +1,404 @@
+// Behaviours of the debugger, target and workspace windows as the main
+// window reaches them: the scripts' Debug object against the stopped
+// program (values as gdb-multiarch reads them), the watch windows following
+// edits and their session element, the load address asked for a raw
+// binary by the Targets window, the programming and upload values kept in
+// the session, and the file-type icons of the quick-open popup.
+#include "ARMSarnelEnvironmentSettings.h"
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "FileTypes.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "LoadAddressDialog.h"
+#include "PathDisplay.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "QuickOpenDialog.h"
+#include "SystemMacros.h"
+#include "TargetDefinitionList.h"
+#include "TargetInterface.h"
+#include "TargetWindow.h"
+#include "TolmCodeEdit.h"
+#include "TolmMessageBox.h"
+#include "TolmScriptSystem.h"
+#include "TolmWindow.h"
+#include "VariableViewItem.h"
+#include "VirtualStore.h"
+#include "WatchVariableView.h"
+#include "WatchWindow.h"
+
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// What gdb-multiarch prints for an expression of the program's initial
+// data ("$1 = 5" gives "5").
+QString gdbValue(const QString &elf, const QString &expression)
+{
+  const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", "print " + expression, elf});
+  const QRegularExpressionMatch m = QRegularExpression("\\$1 = (.*)").match(out);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+class WindowBehaviours : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    // Questions are answered No (no comparison window after a failed
+    // verify), the rest OK; each is recorded as "title: text".
+    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.windowTitle() + ": " + box.text() + " " + box.informativeText();
+      return int(box.icon() == QMessageBox::Question ? TolmDialog::No : TolmDialog::Ok);
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+  }
+
+  void TearDown() override
+  {
+    LoadAddressDialog::setRunner(nullptr);
+    delete window_;
+    window_ = nullptr;
+    TolmMessageBox::setAnswerer(answerer_);
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  void open()
+  {
+    sample_ = root_.filePath("hello");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
+    ASSERT_NE(project_, nullptr);
+    window_->setActiveProject(project_);
+    window_->setBuildConfiguration("DebugIO");
+    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
+                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
+  }
+
+  bool waitForStop()
+  {
+    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+  }
+
+  // The script's value as the IDE's script system gives it.
+  QString script(const QString &source)
+  {
+    const QStringList out = window_->scriptSystem()->evaluate(source, false, QStringLiteral("test.js"));
+    return out.isEmpty() ? QStringLiteral("<none>") : out.last();
+  }
+
+  TolmCodeEdit *editorOf(const QString &name)
+  {
+    for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+      if (QFileInfo(code->filePath()).fileName() == name)
+        return code;
+    return nullptr;
+  }
+
+  TargetWindow *targets() { return qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow")); }
+
+  void connectSimulator()
+  {
+    TargetWindow *list = targets();
+    ASSERT_NE(list, nullptr);
+    TargetInterface *simulator = list->findTargetByName("ARM Simulator");
+    ASSERT_NE(simulator, nullptr);
+    list->listView()->setCurrentItem(list->itemOf(simulator));
+    list->itemOf(simulator)->setSelected(true);
+    list->connectTargetInterfaceByIndex(list->targets().rowOf(simulator));
+    ASSERT_TRUE(window_->isTargetConnected()) << boxes_.join("; ").toStdString() << list->lastError().toStdString();
+  }
+
+  QTemporaryDir root_;
+  QString before_, sample_, elf_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  TolmMessageBox::Answerer answerer_;
+  QStringList boxes_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  ProjectElement *project_ = nullptr;
+};
+
+TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  // Not listed among the global object's properties; its methods' lengths
+  // are the table's, not their parameters'.
+  EXPECT_EQ(script("var s = ''; for (var k in this) s += k + ','; s.indexOf('Debug')"), "-1");
+  EXPECT_EQ(script("typeof Debug.evaluate"), "function");
+  EXPECT_EQ(script("Debug.evaluate.length + ',' + Debug.print.length"), "1,1");
+  // Nothing is debugged: no value.
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
+
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const QString expected = gdbValue(elf_, "weights[3]");
+  ASSERT_FALSE(expected.isEmpty());
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
+  auto *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(start->isEnabled());
+  start->trigger();
+  ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString();
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(QFileInfo(window_->stopFile()).fileName() + ":" + QString::number(window_->stopLine()), "stats.c:27");
+
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), expected);
+  EXPECT_EQ(script("Debug.evaluate('weights[1] + weights[4]')"),
+            QString::number(gdbValue(elf_, "weights[1]").toInt() + gdbValue(elf_, "weights[4]").toInt()));
+  // A bad expression or an unknown name: no value, no script error.
+  boxes_.clear();
+  EXPECT_EQ(script("String(Debug.evaluate('weights[['))"), "undefined");
+  EXPECT_EQ(script("String(Debug.evaluate('no_such_symbol'))"), "undefined");
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+  // The IDE carries out evaluate alone.
+  script("Debug.go()");
+  EXPECT_TRUE(boxes_.join("; ").contains("Not supported")) << boxes_.join("; ").toStdString();
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  window_->debugStopClicked();
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
+}
+
+TEST_F(WindowBehaviours, WatchesFollowTheEditorsLinesAndRefuseAnExpressionWatchedTwice)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  const QString main = QFileInfo(sample_ + "/main.c").absoluteFilePath();
+  watch->addWatch(stats, 27, "sum", "sum");
+  watch->addWatch(stats, 12, "count", "count");
+  watch->addWatch(main, 27, "argc", "argc");
+  auto row = [watch](const QString &name) -> VariableViewItem * {
+    for (VariableViewItem *r : watch->watchView()->topLevelRows())
+      if (r->text(0) == name)
+        return r;
+    return nullptr;
+  };
+  ASSERT_NE(row("sum"), nullptr);
+  ASSERT_NE(row("count"), nullptr);
+  ASSERT_NE(row("argc"), nullptr);
+  BreakpointEntry *breakpoint = window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
+  ASSERT_NE(breakpoint, nullptr);
+
+  // Three lines typed in the editor above line 27 (after line 20).
+  window_->openFile(Path(stats));
+  TolmCodeEdit *code = editorOf("stats.c");
+  ASSERT_NE(code, nullptr);
+  code->document()->setCaret(20, 0);
+  code->document()->typeText("\n\n\n");
+  // The watch moves with the breakpoint of its line; one before the edit
+  // and one of another file stay.
+  EXPECT_EQ(window_->breakpointWindow()->model()->findEntry(Path(stats), 30), breakpoint);
+  EXPECT_EQ(row("sum")->lineContext, 30);
+  EXPECT_EQ(row("count")->lineContext, 12);
+  EXPECT_EQ(row("argc")->lineContext, 27);
+  // Deleting the lines that hold a watch marks it for removal.
+  watch->editorLinesChanged(stats, 29, -2);
+  EXPECT_EQ(row("sum")->state, VariableViewItem::Stale);
+
+  // Typing an expression that another row watches: that row is selected,
+  // the edited row gets back the name it had, the status bar says why.
+  VariableViewItem *argc = row("argc");
+  VariableViewItem *count = row("count");
+  watch->clickedItem(argc, 0);
+  argc->setText(0, "count");
+  EXPECT_EQ(argc->text(0), "argc");
+  EXPECT_EQ(watch->watchView()->currentItem(), count);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "'count' already watched");
+  // The empty row stays last and alone.
+  const QList<VariableViewItem *> rows = watch->watchView()->topLevelRows();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_TRUE(rows.last()->text(0).isEmpty());
+  int empty = 0;
+  for (VariableViewItem *r : rows)
+    empty += r->text(0).isEmpty();
+  EXPECT_EQ(empty, 1);
+}
+
+TEST_F(WindowBehaviours, TheWatchSessionElementRestoresDefaultsAsWritten)
+{
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch2"));
+  ASSERT_NE(watch, nullptr);
+  ASSERT_NE(watch->frequencyCombo(), nullptr);
+  struct Case
+  {
+    const char *element;
+    int radix;      // of the first watch
+    QString update; // the combo's entry afterwards
+  } cases[] = {
+    {"<Watches update='Two Seconds'><Watchpoint name='a' expression='a' radix='0'/></Watches>", -1, "Two Seconds"},
+    {"<Watches update='Never'><Watchpoint name='a' expression='a' radix='16'/></Watches>", 16, "Never"},
+    {"<Watches update='Each Second'><Watchpoint name='a' expression='a'/></Watches>", -1, "Each Second"},
+    // Without "update" the combo keeps its entry; a watch without a name
+    // is skipped.
+    {"<Watches><Watchpoint expression='b'/><Watchpoint name='a' expression='a' radix='8'/></Watches>", 8,
+     "Each Second"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.element);
+    QDomDocument document;
+    ASSERT_TRUE(bool(document.setContent(QString::fromLatin1(c.element))));
+    watch->restoreSession(document.documentElement(), root_.path());
+    const QList<VariableViewItem *> rows = watch->watchView()->topLevelRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->text(0), "a");
+    EXPECT_EQ(rows[0]->radix, c.radix);
+    EXPECT_EQ(watch->frequencyCombo()->currentText(), c.update);
+  }
+}
+
+TEST_F(WindowBehaviours, TheTargetsWindowAsksWhereARawBinaryGoes)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  TargetWindow *list = targets();
+  // 256 bytes no load file places: a raw binary.
+  const QString bin = root_.filePath("image.bin");
+  {
+    QFile file(bin);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+      bytes.append(char(i * 7 + 3));
+    file.write(bytes);
+  }
+  list->setLoadFileChooser([&](const QString &, const QString &) { return bin; });
+  QStringList asked;
+  QStringList answers;
+  LoadAddressDialog::setRunner([&](QInputDialog &dialog) {
+    asked << dialog.windowTitle() + "|" + dialog.labelText();
+    if (answers.isEmpty())
+      return int(QDialog::Rejected);
+    dialog.setTextValue(answers.takeFirst());
+    return int(QDialog::Accepted);
+  });
+  const int binary = 0; // the factory's first format
+
+  // Cancelled: nothing is downloaded and the reason is given.
+  list->downloadLoadFile(binary);
+  EXPECT_EQ(asked, QStringList{"Specify Load Address|Enter program load address:"});
+  EXPECT_EQ(list->lastError(), "No load address specified");
+
+  // Placed where the answer says: verifying there finds no errors, one
+  // word further finds them; text that is no address is refused by name.
+  answers = QStringList{"0x20000100", "0x20000100", "0x20000104", "20k"};
+  boxes_.clear();
+  asked.clear();
+  list->downloadLoadFile(binary);
+  list->verifyLoadFile(binary);
+  EXPECT_TRUE(boxes_.join("; ").contains("Verifier has found no errors")) << boxes_.join("; ").toStdString();
+  boxes_.clear();
+  list->verifyLoadFile(binary);
+  EXPECT_TRUE(boxes_.join("; ").contains("Verifier has found errors")) << boxes_.join("; ").toStdString();
+  list->downloadLoadFile(binary);
+  EXPECT_EQ(list->lastError(), "bad load address '20k'");
+  EXPECT_EQ(asked.size(), 4);
+}
+
+TEST_F(WindowBehaviours, TheProgrammingAndUploadValuesAreKeptInTheSession)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  TargetWindow *list = targets();
+  ASSERT_NE(list, nullptr);
+  const QStringList program = {"Flash", sample_ + "/out.hex", "Intel Hex", "0x08000000", "4096", "Program"};
+  const QStringList upload = {"RAM", sample_ + "/dump.bin", "Binary", "0x20000000", "512"};
+  list->setProgramValues(program);
+  list->setUploadValues(upload);
+  const QString session = sample_ + "/hello.kqs";
+  ASSERT_TRUE(window_->writeSessionFile(window_->sessionObjects(), session));
+  QFile file(session);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QDomDocument document;
+  ASSERT_TRUE(bool(document.setContent(&file)));
+  const QDomElement element = document.documentElement().firstChildElement("TargetWindow");
+  ASSERT_FALSE(element.isNull()) << document.toString().toStdString();
+  EXPECT_EQ(element.attribute("programLoadAddress"), "0x08000000");
+  EXPECT_EQ(element.attribute("uploadSize"), "512");
+
+  list->setProgramValues({});
+  list->setUploadValues({});
+  ASSERT_TRUE(window_->readSessionFile(window_->sessionObjects(), session));
+  EXPECT_EQ(list->programValues(), program);
+  EXPECT_EQ(list->uploadValues(), upload);
+}
+
+TEST_F(WindowBehaviours, TheQuickOpenPopupShowsEachFilesTypeIcon)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  QuickOpenDialog *popup = window_->openQuickClicked();
+  ASSERT_NE(popup, nullptr);
+  const FileType *c = window_->fileTypes().fileType(QStringLiteral("x.c"));
+  const FileType *h = window_->fileTypes().fileType(QStringLiteral("x.h"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(c->ownPixmap(), nullptr);
+  ASSERT_NE(h->ownPixmap(), nullptr);
+  const QImage generic = PathIcons::file()->toImage();
+  int typed = 0;
+  for (const MatchEntry &entry : popup->store()->entries()) {
+    SCOPED_TRACE(entry.text.toStdString());
+    const FileType *type = window_->fileTypes().fileType(entry.secondText);
+    if (type && type->ownPixmap()) {
+      EXPECT_EQ(entry.icon.toImage(), type->ownPixmap()->toImage());
+      EXPECT_NE(entry.icon.toImage(), generic);
+      ++typed;
+    } else {
+      EXPECT_EQ(entry.icon.toImage(), generic);
+    }
+  }
+  EXPECT_GE(typed, 2);
+  // A C file and a header look different.
+  EXPECT_NE(c->ownPixmap()->toImage(), h->ownPixmap()->toImage());
+  popup->close();
+}
+
+} // namespace
