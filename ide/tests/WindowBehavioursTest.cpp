@@ -11,6 +11,8 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "LoadAddressDialog.h"
+#include "MemoryWindow.h"
+#include "MemoryWindowView.h"
 #include "PathDisplay.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
@@ -20,8 +22,10 @@
 #include "TargetInterface.h"
 #include "TargetWindow.h"
 #include "TolmCodeEdit.h"
+#include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmScriptSystem.h"
+#include "TolmScrollBar.h"
 #include "TolmWindow.h"
 #include "VariableViewItem.h"
 #include "VirtualStore.h"
@@ -75,11 +79,11 @@ protected:
     settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
-    // Questions are answered No (no comparison window after a failed
-    // verify), the rest OK; each is recorded as "title: text".
+    // Boxes are answered No (no comparison window after a failed verify);
+    // each is recorded as "title: text".
     answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      boxes_ << box.windowTitle() + ": " + box.text() + " " + box.informativeText();
-      return int(box.icon() == QMessageBox::Question ? TolmDialog::No : TolmDialog::Ok);
+      boxes_ << box.windowTitle() + ": " + box.text();
+      return int(TolmDialog::No);
     });
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
     window_ = makeMainWindow(builder_);
@@ -334,7 +338,7 @@ TEST_F(WindowBehaviours, TheTargetsWindowAsksWhereARawBinaryGoes)
   EXPECT_TRUE(boxes_.join("; ").contains("Verifier has found no errors")) << boxes_.join("; ").toStdString();
   boxes_.clear();
   list->verifyLoadFile(binary);
-  EXPECT_TRUE(boxes_.join("; ").contains("Verifier has found errors")) << boxes_.join("; ").toStdString();
+  EXPECT_TRUE(boxes_.join("; ").contains("Do you want to compare the differences?")) << boxes_.join("; ").toStdString();
   list->downloadLoadFile(binary);
   EXPECT_EQ(list->lastError(), "bad load address '20k'");
   EXPECT_EQ(asked.size(), 4);
@@ -399,6 +403,43 @@ TEST_F(WindowBehaviours, TheQuickOpenPopupShowsEachFilesTypeIcon)
   // A C file and a header look different.
   EXPECT_NE(c->ownPixmap()->toImage(), h->ownPixmap()->toImage());
   popup->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowMemory1Window"));
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([memory] { return memory->isVisible(); }, 5000));
+  memory->resize(600, 300);
+  memory->update(0x20000000u);
+  QApplication::processEvents();
+  MemoryWindowView *view = memory->view();
+  auto *bar = view->findChild<TolmScrollBar *>("memory-view-vertical-scroll-bar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  // The automatic row count leaves the bar no range.
+  ASSERT_EQ(bar->minimum(), bar->maximum());
+  const int page = view->visibleLines() * view->columns() * view->entrySize();
+  ASSERT_GT(page, 0);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
+  EXPECT_EQ(memory->address(), 0x20000000u + uint32_t(page));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+  EXPECT_EQ(memory->address(), 0x20000000u - uint32_t(page));
+  EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20000000u - uint32_t(page), 16).toUpper());
 }
 
 } // namespace
