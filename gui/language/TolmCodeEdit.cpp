@@ -516,7 +516,9 @@ void TolmCodeEdit::goTo(bool definition) {
   const QString path = filePath();
   const QStringList arguments =
       services().compileArguments ? services().compileArguments(path) : QStringList{path};
-  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  // With the preprocessing record, so that a macro's use leads to its
+  // #define.
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
   if (!unit) return;
   const QList<ClangNavigator::ProjectSource> sources =
       services().projectSources ? services().projectSources(path) : QList<ClangNavigator::ProjectSource>();
@@ -535,7 +537,7 @@ void TolmCodeEdit::findReferences() {
   const QString path = filePath().toString();
   const QStringList arguments =
       services().compileArguments ? services().compileArguments(path) : QStringList{path};
-  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
   if (!unit) return;
   const CodeBufferPosition caret = document()->caret();
   ClangCursor cursor = clangBridge->cursorAt(unit, path, caret.line + 1, caret.column + 1);

@@ -17,6 +17,9 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "QuickOpenDialog.h"
+#include "ReferencesWindow.h"
+#include "SourceNavigatorModel.h"
+#include "TolmListView.h"
 #include "SystemMacros.h"
 #include "TargetDefinitionList.h"
 #include "TargetInterface.h"
@@ -440,6 +443,37 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
   EXPECT_EQ(memory->address(), 0x20000000u - uint32_t(page));
   EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20000000u - uint32_t(page), 16).toUpper());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheReferencesPaneOpensWideEnoughForItsRows)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1280, 800);
+  window_->show();
+  auto *references = window_->findChild<ReferencesWindow *>();
+  ASSERT_NE(references, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  std::vector<SourceNavigatorModel::Location> places;
+  SourceNavigatorModel::Location at;
+  at.file = stats;
+  at.line = 28;
+  at.column = 12;
+  places.push_back(at);
+  references->showWindow();
+  references->showReferences(QStringLiteral("weights"), places);
+  QApplication::processEvents();
+  ASSERT_TRUE(references->isVisible());
+  // A row as the window shows it: the file's group and the source line.
+  const QFontMetrics metrics(references->listView()->font());
+  const int row = metrics.horizontalAdvance(QStringLiteral("  stats.c(28):   for (unsigned i = 0; i < sizeof weights"));
+  EXPECT_GE(references->listView()->viewport()->width(), row) << references->width();
+  // The editing area keeps most of the window.
+  EXPECT_LT(references->width(), window_->width() / 2);
 }
 
 } // namespace
