@@ -166,6 +166,9 @@ void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner);
 // it), and the file the import command imports (empty: the file dialog).
 void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
 void setImportProjectFileChooser(std::function<QString()> chooser);
+// Shows the status bar's context menus in tests (null: exec).
+class QPoint;
+void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner);
 // How the Open From Solution dialog runs (exec by default; a test fills
 // and answers it).
 void setProjectOpenRunner(std::function<int(QDialog &)> runner);

@@ -33,7 +33,11 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidgetItem>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -151,6 +155,56 @@ public:
 
 std::function<QString()> importFileChooser;
 
+std::function<void(QMenu *, const QPoint &)> statusMenuRunner;
+
+// The target label of the status bar: its context menu is the Targets
+// window's menu for the connected target (or the selected one), without
+// keyboard accelerators; a double click shows the Targets window.
+class TargetLabelCommands : public QObject
+{
+public:
+  TargetLabelCommands(QLabel *label, TargetWindow *targets, TolmWindow *window)
+    : QObject(label), targets_(targets), window_(window)
+  {
+    label->setContextMenuPolicy(Qt::DefaultContextMenu);
+    label->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (!targets_)
+      return false;
+    if (event->type() == QEvent::ContextMenu) {
+      auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+      TargetInterface *target = window_ ? window_->targetInterface() : nullptr;
+      QTreeWidgetItem *row = target ? targets_->itemOf(target) : nullptr;
+      if (!row)
+        row = targets_->listView()->currentItem();
+      std::unique_ptr<QMenu> menu(targets_->buildContextMenu(row));
+      for (QAction *action : menu->actions()) {
+        QString text = action->text();
+        text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        action->setText(text.replace(QLatin1Char('\x01'), QLatin1Char('&')));
+      }
+      if (statusMenuRunner)
+        statusMenuRunner(menu.get(), menuEvent->globalPos());
+      else
+        menu->exec(menuEvent->globalPos());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      targets_->showWindow();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QPointer<TargetWindow> targets_;
+  QPointer<TolmWindow> window_;
+};
+
 // The installation's directory as the macros name it.
 QString tolmDirectory()
 {
@@ -162,6 +216,8 @@ QString tolmDirectory()
 
 void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
 
+void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner) { statusMenuRunner = std::move(runner); }
+
 void TolmWindow::createTargetWindows()
 {
   DebugFields *f = debugFields();
@@ -171,6 +227,8 @@ void TolmWindow::createTargetWindows()
   targets->setLoadFileFactory(f->loadFileFactory.get());
   registerDockWindow(QStringLiteral("TargetWindow"), targets);
   new TargetWindowSession(this, targets);
+  if (QLabel *label = statusItem(QStringLiteral("Show Target")))
+    new TargetLabelCommands(label, targets, this);
   targets->hide();
   try {
     targets->load();

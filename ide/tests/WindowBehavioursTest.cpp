@@ -25,6 +25,7 @@
 #include "TargetInterface.h"
 #include "TargetWindow.h"
 #include "TolmCodeEdit.h"
+#include "TolmDebugSession.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmScriptSystem.h"
@@ -36,6 +37,9 @@
 #include "WatchWindow.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -474,6 +478,48 @@ TEST_F(WindowBehaviours, TheReferencesPaneOpensWideEnoughForItsRows)
   EXPECT_GE(references->listView()->viewport()->width(), row) << references->width();
   // The editing area keeps most of the window.
   EXPECT_LT(references->width(), window_->width() / 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheTargetLabelOffersTheTargetsCommandsAndOpensTheTargetsWindow)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  QLabel *label = window_->statusItem(QStringLiteral("Show Target"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "ARM Simulator");
+  TargetWindow *list = targets();
+  // What the Targets window's own menu offers for the connected target.
+  QStringList expected;
+  {
+    std::unique_ptr<QMenu> menu(list->buildContextMenu(list->itemOf(window_->targetInterface())));
+    for (QAction *action : menu->actions())
+      if (!action->isSeparator())
+        expected << action->text().remove(QLatin1Char('&'));
+  }
+  ASSERT_FALSE(expected.isEmpty());
+  EXPECT_TRUE(expected.contains("Disconnect")) << expected.join(", ").toStdString();
+  QStringList shown;
+  setStatusMenuRunner([&](QMenu *menu, const QPoint &) {
+    for (QAction *action : menu->actions())
+      if (!action->isSeparator())
+        shown << action->text();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), label->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(label, &event);
+  setStatusMenuRunner(nullptr);
+  EXPECT_EQ(shown, expected);
+
+  list->hide();
+  QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
 }
 
 } // namespace
