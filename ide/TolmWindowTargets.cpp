@@ -181,16 +181,36 @@ protected:
       QTreeWidgetItem *row = target ? targets_->itemOf(target) : nullptr;
       if (!row)
         row = targets_->listView()->currentItem();
-      std::unique_ptr<QMenu> menu(targets_->buildContextMenu(row));
-      for (QAction *action : menu->actions()) {
+      std::unique_ptr<QMenu> commands(targets_->buildContextMenu(row));
+      // The window's actions are shared: the label's menu shows copies
+      // without accelerators that trigger them.
+      QMenu menu;
+      for (QAction *action : commands->actions()) {
+        if (action->isSeparator()) {
+          menu.addSeparator();
+          continue;
+        }
+        if (action->menu()) {
+          menu.addMenu(action->menu());
+          continue;
+        }
         QString text = action->text();
         text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-        action->setText(text.replace(QLatin1Char('\x01'), QLatin1Char('&')));
+        QAction *copy = menu.addAction(action->icon(), text.replace(QLatin1Char('\x01'), QLatin1Char('&')));
+        copy->setEnabled(action->isEnabled());
+        copy->setCheckable(action->isCheckable());
+        copy->setChecked(action->isChecked());
+        copy->setStatusTip(action->statusTip());
+        QPointer<QAction> original(action);
+        connect(copy, &QAction::triggered, action, [original] {
+          if (original)
+            original->trigger();
+        });
       }
       if (statusMenuRunner)
-        statusMenuRunner(menu.get(), menuEvent->globalPos());
+        statusMenuRunner(&menu, menuEvent->globalPos());
       else
-        menu->exec(menuEvent->globalPos());
+        menu.exec(menuEvent->globalPos());
       return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
