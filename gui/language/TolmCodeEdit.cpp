@@ -25,6 +25,8 @@
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <climits>
 #include <QDir>
@@ -530,6 +532,43 @@ void TolmCodeEdit::goTo(bool definition) {
     goToPlace(place.fileName, place.line, place.column);
   else
     emit message(tr("Definition of '%1' not found").arg(symbol));
+}
+
+QString TolmCodeEdit::symbolTipAt(const QPoint &point) {
+  if (point.x() < gutterWidth()) return QString();
+  if (services().debugging && services().debugging()) return QString();
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *show = settings->option(QStringLiteral("Text Editor/Show Tooltip")))
+      if (!show->valueText().isEmpty() && !show->toBool()) return QString();
+  if (!isClangSupported() || !clangBridge || clangBridge->isBusy()) return QString();
+  const CodeBufferPosition at = positionFromPoint(point);
+  if (at.line < 0 || at.line >= document()->buffer().lineCount()) return QString();
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
+  if (!unit) return QString();
+  QString text;
+  const ClangCursor cursor = clangBridge->cursorAt(unit, path, at.line + 1, at.column + 1);
+  if (!clangBridge->isNullCursor(cursor)) text = clangBridge->cursorText(unit, cursor);
+  clangBridge->disposeTranslationUnit(unit);
+  return text;
+}
+
+bool TolmCodeEdit::event(QEvent *event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(event);
+    const bool inText = help->pos().x() >= gutterWidth() && !(services().debugging && services().debugging());
+    if (inText) {
+      const QString text = symbolTipAt(help->pos());
+      if (text.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), text, this, QRect(help->pos(), QSize(1, 1)));
+      return true;
+    }
+  }
+  return CodeEdit::event(event);
 }
 
 void TolmCodeEdit::findReferences() {

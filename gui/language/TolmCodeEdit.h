@@ -259,10 +259,16 @@ public slots:
   bool sourceFormat();
   void executeQuery(const QString &urlTemplate);
 
+  // The hover text for a point of the widget: the declaration of the
+  // symbol there as libclang gives it; empty in the gutter, while
+  // debugging, without libclang or with "Text Editor/Show Tooltip" off.
+  QString symbolTipAt(const QPoint &point);
+
 signals:
   void openFileRequested(const QString &path, int line, int column);
 
 protected:
+  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -310,6 +311,49 @@ TEST_F(CodeEditClang, GoToDefinitionOfAMacroOrAnOnlyDeclaredFunction) {
   ASSERT_GE(boolLine, 1);
   ASSERT_LE(boolLine, boolLines.size());
   EXPECT_TRUE(boolLines[boolLine - 1].simplified().startsWith("#define true")) << boolLines[boolLine - 1].constData();
+}
+
+} // namespace
+
+namespace {
+
+// A point of the editor over the text position, found as the editor maps
+// points to positions.
+QPoint pointOver(TolmCodeEdit &edit, int line, int column) {
+  for (int y = 0; y < edit.height(); y += 2)
+    for (int x = edit.gutterWidth(); x < edit.width(); x += 2)
+      if (edit.positionFromPoint(QPoint(x, y)) == CodeBufferPosition(line, column)) return QPoint(x, y);
+  return QPoint(-1, -1);
+}
+
+// The hover text over a symbol is its declaration as the header writes it;
+// in the gutter, inside a string and with the setting off there is none.
+TEST_F(CodeEditClang, HoverTextShowsTheDeclarationOfTheSymbol) {
+  QFile f(board("board.h"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray declaration;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("void board_init(")) declaration = line;
+  ASSERT_FALSE(declaration.isEmpty());
+  declaration.chop(1);  // the ';'
+
+  const QPoint call = pointOver(edit, 9, 4);  // "  board_init(&green);"
+  ASSERT_NE(call, QPoint(-1, -1));
+  EXPECT_EQ(edit.symbolTipAt(call).simplified(), QString::fromLatin1(declaration).simplified());
+  // The tool tip event shows it.
+  QHelpEvent help(QEvent::ToolTip, call, edit.mapToGlobal(call));
+  QApplication::sendEvent(&edit, &help);
+  EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text().simplified(), QString::fromLatin1(declaration).simplified());
+  QToolTip::hideText();
+
+  EXPECT_EQ(edit.symbolTipAt(QPoint(1, call.y())), QString()) << "the gutter";
+  const QPoint literal = pointOver(edit, 11, 17);  // inside "green"
+  ASSERT_NE(literal, QPoint(-1, -1));
+  EXPECT_EQ(edit.symbolTipAt(literal), QString());
+  // While debugging the debugger's tips take over.
+  TolmCodeEdit::services().debugging = [] { return true; };
+  EXPECT_EQ(edit.symbolTipAt(call), QString());
 }
 
 } // namespace
