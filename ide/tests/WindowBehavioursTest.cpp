@@ -5,7 +5,9 @@
 // binary by the Targets window, the programming and upload values kept in
 // the session, and the file-type icons of the quick-open popup.
 #include "ARMSarnelEnvironmentSettings.h"
+#include "BookmarkDrag.h"
 #include "BreakpointList.h"
+#include "BuildLog.h"
 #include "BreakpointWindow.h"
 #include "FileTypes.h"
 #include "GUIBuilder.h"
@@ -44,6 +46,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -520,6 +525,63 @@ TEST_F(WindowBehaviours, TheTargetLabelOffersTheTargetsCommandsAndOpensTheTarget
   list->hide();
   QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, AnErrorOfTheBuildLogDragsItsBookmark)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  // An undeclared name on line 29 of stats.c, as gcc reports it.
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  QFile file(stats);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = file.readAll().split('\n');
+  file.close();
+  ASSERT_GT(lines.size(), 29);
+  lines[28] = "    sum += undeclared_weight;";
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(lines.join('\n'));
+  file.close();
+  const QString gcc = run("arm-none-eabi-gcc", {"-fsyntax-only", "-mcpu=cortex-m3", "-mthumb", stats});
+  QProcess check;
+  check.setProcessChannelMode(QProcess::MergedChannels);
+  check.start("arm-none-eabi-gcc", {"-fsyntax-only", "-mcpu=cortex-m3", "-mthumb", stats});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  const QString reference = QString::fromUtf8(check.readAll());
+  const QRegularExpressionMatch where = QRegularExpression("stats\\.c:(\\d+):\\d+: error:").match(reference);
+  ASSERT_TRUE(where.hasMatch()) << reference.toStdString() << gcc.toStdString();
+
+  EXPECT_FALSE(window_->build(7, false, false));
+  BuildLog *log = window_->buildLog();
+  ASSERT_NE(log, nullptr);
+  BuildLogItem *error = nullptr, *plain = nullptr;
+  for (QTreeWidgetItemIterator it(log->listView()); *it; ++it)
+    if (auto *row = dynamic_cast<BuildLogItem *>(*it)) {
+      if (!error && row->bookmark().kind() == Bookmark::Error && row->bookmark().location().endsWith("stats.c"))
+        error = row;
+      if (!plain && row->bookmark().kind() == Bookmark::Location)
+        plain = row;
+    }
+  ASSERT_NE(error, nullptr);
+  std::unique_ptr<QMimeData> data(log->listView()->dragObject(error));
+  ASSERT_NE(data, nullptr);
+  Bookmark dragged;
+  ASSERT_TRUE(data->hasFormat("x-tarvik/tarvik-bookmark-item"));
+  ASSERT_TRUE(BookmarkDrag::decode(data.get(), &dragged));
+  EXPECT_EQ(QFileInfo(dragged.location()).canonicalFilePath(), QFileInfo(stats).canonicalFilePath());
+  EXPECT_EQ(dragged.line(), where.captured(1).toInt());
+  EXPECT_EQ(dragged.kind(), int(Bookmark::Error));
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(QFileInfo(data->urls()[0].toLocalFile()).canonicalFilePath(), QFileInfo(stats).canonicalFilePath());
+  // A plain line drags nothing.
+  if (plain)
+    EXPECT_EQ(std::unique_ptr<QMimeData>(log->listView()->dragObject(plain)), nullptr);
 }
 
 } // namespace
