@@ -548,14 +548,13 @@ TEST_F(WindowBehaviours, AnErrorOfTheBuildLogDragsItsBookmark)
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(lines.join('\n'));
   file.close();
-  const QString gcc = run("arm-none-eabi-gcc", {"-fsyntax-only", "-mcpu=cortex-m3", "-mthumb", stats});
   QProcess check;
   check.setProcessChannelMode(QProcess::MergedChannels);
   check.start("arm-none-eabi-gcc", {"-fsyntax-only", "-mcpu=cortex-m3", "-mthumb", stats});
   ASSERT_TRUE(check.waitForFinished(60000));
   const QString reference = QString::fromUtf8(check.readAll());
   const QRegularExpressionMatch where = QRegularExpression("stats\\.c:(\\d+):\\d+: error:").match(reference);
-  ASSERT_TRUE(where.hasMatch()) << reference.toStdString() << gcc.toStdString();
+  ASSERT_TRUE(where.hasMatch()) << reference.toStdString();
 
   EXPECT_FALSE(window_->build(7, false, false));
   BuildLog *log = window_->buildLog();
