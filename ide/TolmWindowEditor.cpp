@@ -110,6 +110,13 @@ void TolmWindow::installEditorHooks()
   // The editors' menus take the main window's actions and follow its debug
   // state.
   TolmCodeEdit::Services &services = TolmCodeEdit::services();
+  // Go to an included file looks the name up as the project system does.
+  services.findIncludeFile = [window](const QString &, const QString &directory, const QString &name) {
+    auto *system = dynamic_cast<StandardProjectSystem *>(ProjectSystem::instance());
+    if (!window || !system || !system->solution() || !window->isSolutionLoaded())
+      return QString();
+    return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
+  };
   services.sharedAction = [](const QString &name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); };
   services.debugging = [window] {
     return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);

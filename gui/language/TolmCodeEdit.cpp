@@ -1,5 +1,8 @@
 #include "TolmCodeEdit.h"
 
+#include "ProductIdentity.h"
+#include "TolmMessageBox.h"
+
 #include "DiffDialog.h"
 #include "FileUtilities.h"
 
@@ -598,6 +601,14 @@ void TolmCodeEdit::findReferences() {
 void TolmCodeEdit::openIncludeFile(const QString &operand) {
   if (operand.size() < 3) return;
   const QString name = operand.mid(1, operand.size() - 2);
+  if (services().findIncludeFile) {
+    const QString directory = operand.startsWith(QLatin1Char('<')) ? QString() : QFileInfo(filePath()).absolutePath();
+    const QString found = services().findIncludeFile(filePath(), directory, name);
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+      goToPlace(QFileInfo(found).absoluteFilePath(), 1, 1);
+      return;
+    }
+  }
   QStringList dirs;
   if (!operand.startsWith(QLatin1Char('<'))) dirs << QFileInfo(filePath()).absolutePath();
   const QStringList arguments =
@@ -618,7 +629,9 @@ void TolmCodeEdit::openIncludeFile(const QString &operand) {
       return;
     }
   }
-  emit message(tr("Can't find the file '%1' for reading in any directory.").arg(name));
+  TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), tr("Can't find include file"),
+                      tr("Can't find the file '%1' for reading in any directory.").arg(name),
+                      TolmDialog::Ok | TolmDialog::DefaultButton);
 }
 
 // Formatting and queries.

@@ -90,6 +90,10 @@ public:
     // The main window's shared action of a name (tolm.xml), or null: the
     // editor then uses its own action of that name.
     std::function<QAction *(const QString &name)> sharedAction;
+    // An included file as the project system finds it for the file's
+    // node (directory: where a quoted name is looked up first, empty for
+    // a name in angle brackets); empty when none.
+    std::function<QString(const QString &path, const QString &directory, const QString &name)> findIncludeFile;
     // True while a debug session runs.
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
