@@ -584,3 +584,40 @@ TEST_F(WindowBehaviours, AnErrorOfTheBuildLogDragsItsBookmark)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, GoToDefinitionOnAnIncludeLineOpensTheFileTheProjectFinds)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  const QString main = QFileInfo(sample_ + "/debugio_main.c").absoluteFilePath();
+  window_->openFile(Path(main));
+  TolmCodeEdit *code = editorOf("debugio_main.c");
+  ASSERT_NE(code, nullptr);
+  int line = -1;
+  for (int i = 0; i < code->document()->lineCount(); ++i)
+    if (code->document()->buffer().lineText(i).startsWith("#include \"stats.h\""))
+      line = i;
+  ASSERT_GE(line, 0);
+  code->document()->setCaret(line, 3);
+  code->goToDefinition();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return editorOf("stats.h") != nullptr; }, 10000));
+  ASSERT_NE(editorOf("stats.h"), nullptr);
+  EXPECT_EQ(QFileInfo(editorOf("stats.h")->filePath()).canonicalFilePath(),
+            QFileInfo(sample_ + "/stats.h").canonicalFilePath());
+
+  // A header nobody has: the warning box names it.
+  code->document()->setCaret(0, 0);
+  code->document()->typeText("#include <no_such_board.h>\n");
+  code->document()->setCaret(0, 3);
+  boxes_.clear();
+  code->goToDefinition();
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_TRUE(boxes_[0].contains("Can't find the file 'no_such_board.h' for reading in any directory."))
+    << boxes_[0].toStdString();
+}
+
+} // namespace
