@@ -611,7 +611,7 @@ TEST_F(WindowBehaviours, GoToDefinitionOnAnIncludeLineOpensTheFileTheProjectFind
 
   // A header nobody has: the warning box names it.
   code->document()->setCaret(0, 0);
-  code->document()->typeText("#include <no_such_board.h>\n");
+  code->document()->insertText(code->document()->caret(), QStringLiteral("#include <no_such_board.h>\n"));
   code->document()->setCaret(0, 3);
   boxes_.clear();
   code->goToDefinition();
