@@ -529,11 +529,12 @@ void TolmCodeEdit::goTo(bool definition) {
       services().projectSources ? services().projectSources(path) : QList<ClangNavigator::ProjectSource>();
   ClangNavigator navigator(clangBridge);
   ClangLocation place;
-  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place);
+  QString usr;
+  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place, &usr);
   clangBridge->disposeTranslationUnit(unit);
   if (found)
     goToPlace(place.fileName, place.line, place.column);
-  else
+  else if (!services().definitionNotFound || !services().definitionNotFound(path, symbol, usr, caret.line, caret.column))
     emit message(tr("Definition of '%1' not found").arg(symbol));
 }
 

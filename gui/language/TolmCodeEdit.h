@@ -94,6 +94,11 @@ public:
     // node (directory: where a quoted name is looked up first, empty for
     // a name in angle brackets); empty when none.
     std::function<QString(const QString &path, const QString &directory, const QString &name)> findIncludeFile;
+    // Go to definition found nothing in the translation units: the source
+    // browser's turn (path, the symbol text, its USR, the 0-based caret
+    // line and column); false when it has none, and the editor says so.
+    std::function<bool(const QString &path, const QString &symbol, const QString &usr, int line, int column)>
+        definitionNotFound;
     // True while a debug session runs.
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
