@@ -19,6 +19,8 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "QuickOpenDialog.h"
+#include "SourceNavigatorWindow.h"
+#include "ClangInterface.h"
 #include "ReferencesWindow.h"
 #include "SourceNavigatorModel.h"
 #include "TolmListView.h"
@@ -95,7 +97,7 @@ protected:
     // each is recorded as "title: text".
     answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
       boxes_ << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::No);
+      return answers_.isEmpty() ? int(TolmDialog::No) : answers_.takeFirst();
     });
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
     window_ = makeMainWindow(builder_);
@@ -165,6 +167,7 @@ protected:
   std::unique_ptr<EnvironmentSettings> settings_;
   TolmMessageBox::Answerer answerer_;
   QStringList boxes_;
+  QList<int> answers_;
   GUIBuilder builder_;
   TolmWindow *window_ = nullptr;
   ProjectElement *project_ = nullptr;
@@ -618,6 +621,43 @@ TEST_F(WindowBehaviours, GoToDefinitionOnAnIncludeLineOpensTheFileTheProjectFind
   ASSERT_EQ(boxes_.size(), 1);
   EXPECT_TRUE(boxes_[0].contains("Can't find the file 'no_such_board.h' for reading in any directory."))
     << boxes_[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, GoToDefinitionOfAnUnknownNameOffersToIndexTheProject)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  setClangConfiguration(false, defaultLibclangPath());
+  const QString main = QFileInfo(sample_ + "/main.c").absoluteFilePath();
+  window_->openFile(Path(main));
+  TolmCodeEdit *code = editorOf("main.c");
+  ASSERT_NE(code, nullptr);
+  // A name nothing declares.
+  const int last = code->document()->lineCount() - 1;
+  code->document()->insertText(CodeBufferPosition(last, code->document()->buffer().lineText(last).size()),
+                               QStringLiteral("\nint unknown_use(void) { return undeclared_thing; }\n"));
+  const int line = code->document()->lineCount() - 2;
+  ASSERT_TRUE(code->document()->buffer().lineText(line).contains("undeclared_thing"));
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_EQ(navigator->state(), SourceNavigatorWindow::NotIndexed);
+  navigator->hide();
+  code->document()->setCaret(line, int(code->document()->buffer().lineText(line).indexOf("undeclared_thing")) + 3);
+  boxes_.clear();
+  answers_ = {int(TolmDialog::Yes)};
+  code->goToDefinition();
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_TRUE(boxes_[0].contains("Can't find the symbol 'undeclared_thing' do you want to index the project?"))
+    << boxes_[0].toStdString();
+  // Yes shows the source browser, which indexes the project.
+  EXPECT_TRUE(QTest::qWaitFor([navigator] { return navigator->isVisible(); }, 5000));
+  EXPECT_EQ(code->document()->caret().line, line);
 }
 
 } // namespace
