@@ -326,7 +326,11 @@ TEST_F(WindowBehaviours, TheTargetsWindowAsksWhereARawBinaryGoes)
       bytes.append(char(i * 7 + 3));
     file.write(bytes);
   }
-  list->setLoadFileChooser([&](const QString &, const QString &) { return bin; });
+  QStringList filters;
+  list->setLoadFileChooser([&](const QString &, const QString &filter) {
+    filters << filter;
+    return bin;
+  });
   QStringList asked;
   QStringList answers;
   LoadAddressDialog::setRunner([&](QInputDialog &dialog) {
@@ -336,10 +340,12 @@ TEST_F(WindowBehaviours, TheTargetsWindowAsksWhereARawBinaryGoes)
     dialog.setTextValue(answers.takeFirst());
     return int(QDialog::Accepted);
   });
-  const int binary = 0; // the factory's first format
+  const int binary = 1; // after the ELF format, the raw binary
 
   // Cancelled: nothing is downloaded and the reason is given.
   list->downloadLoadFile(binary);
+  ASSERT_FALSE(filters.isEmpty());
+  ASSERT_TRUE(filters[0].contains("*.bin")) << filters[0].toStdString();
   EXPECT_EQ(asked, QStringList{"Specify Load Address|Enter program load address:"});
   EXPECT_EQ(list->lastError(), "No load address specified");
 
