@@ -1,5 +1,6 @@
 #include "TolmWindow.h"
 #include "TolmDebugSession.h"
+#include "DebugScriptObjectClass.h"
 
 #include "AboutDialog.h"
 #include "Actions.h"
