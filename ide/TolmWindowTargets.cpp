@@ -29,6 +29,7 @@
 #include "TolmDebugSession.h"
 
 #include "LoadAddressDialog.h"
+#include "TolmListView.h"
 #include "SessionObject.h"
 
 #include <QDomDocument>
