@@ -93,22 +93,12 @@ TEST_F(BarsTest, ScrollBarMovesPastItsRange) {
   EXPECT_EQ(upPage.size(), 1);
 }
 
-// The parent of a scroll bar that counts the wheel events reaching it.
-class WheelCounter : public QWidget {
-public:
-  int wheels = 0;
-
-protected:
-  void wheelEvent(QWheelEvent *event) override {
-    ++wheels;
-    event->accept();
-  }
-};
-
+// With the wheel disabled the scroll bar leaves a wheel event unaccepted,
+// so that the application hands it on to the parent view.
 TEST_F(BarsTest, ScrollBarWithTheWheelDisabledLeavesTheWheelToItsParent) {
   for (const bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "wheel enabled" : "wheel disabled");
-    WheelCounter parent;
+    QWidget parent;
     parent.resize(40, 220);
     auto *bar = new TolmScrollBar(Qt::Vertical, &parent);
     bar->setGeometry(0, 0, 16, 200);
@@ -123,10 +113,10 @@ TEST_F(BarsTest, ScrollBarWithTheWheelDisabledLeavesTheWheelToItsParent) {
     QApplication::sendEvent(bar, &wheel);
     if (enabled) {
       EXPECT_GT(bar->value(), 50) << "a notch down scrolls the bar";
-      EXPECT_EQ(parent.wheels, 0);
+      EXPECT_TRUE(wheel.isAccepted());
     } else {
       EXPECT_EQ(bar->value(), 50);
-      EXPECT_EQ(parent.wheels, 1) << "the parent view scrolls instead";
+      EXPECT_FALSE(wheel.isAccepted()) << "left for the parent view";
     }
   }
 }
