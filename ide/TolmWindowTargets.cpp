@@ -191,13 +191,15 @@ protected:
           menu.addSeparator();
           continue;
         }
-        if (action->menu()) {
-          menu.addMenu(action->menu());
-          continue;
-        }
         QString text = action->text();
         text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
         QAction *copy = menu.addAction(action->icon(), text.replace(QLatin1Char('\x01'), QLatin1Char('&')));
+        if (QMenu *submenu = action->menu()) {
+          // The window's submenu itself, filled as it opens.
+          copy->setMenu(submenu);
+          copy->setEnabled(action->isEnabled());
+          continue;
+        }
         copy->setEnabled(action->isEnabled());
         copy->setCheckable(action->isCheckable());
         copy->setChecked(action->isChecked());

@@ -74,7 +74,11 @@ QString run(const QString &program, const QStringList &arguments)
 // data ("$1 = 5" gives "5").
 QString gdbValue(const QString &elf, const QString &expression)
 {
-  const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", "print " + expression, elf});
+  QProcess gdb;
+  gdb.setProcessChannelMode(QProcess::MergedChannels);
+  gdb.start("gdb-multiarch", {"-batch", "-nx", "-ex", "print " + expression, elf});
+  gdb.waitForFinished(60000);
+  const QString out = QString::fromUtf8(gdb.readAll());
   const QRegularExpressionMatch m = QRegularExpression("\\$1 = (.*)").match(out);
   return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
@@ -190,8 +194,9 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
 
   ASSERT_TRUE(window_->build(7, false, false));
   ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
-  const QString expected = gdbValue(elf_, "weights[3]");
-  ASSERT_FALSE(expected.isEmpty());
+  // The file's own static array, named as gdb names it without a frame.
+  const QString expected = gdbValue(elf_, "'stats.c'::weights[3]");
+  ASSERT_FALSE(expected.isEmpty()) << run("gdb-multiarch", {"-batch", "-nx", "-ex", "print 'stats.c'::weights[3]", elf_}).toStdString();
   const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
   auto *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
@@ -205,7 +210,7 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
 
   EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), expected);
   EXPECT_EQ(script("Debug.evaluate('weights[1] + weights[4]')"),
-            QString::number(gdbValue(elf_, "weights[1]").toInt() + gdbValue(elf_, "weights[4]").toInt()));
+            gdbValue(elf_, "'stats.c'::weights[1] + 'stats.c'::weights[4]"));
   // A bad expression or an unknown name: no value, no script error.
   boxes_.clear();
   EXPECT_EQ(script("String(Debug.evaluate('weights[['))"), "undefined");
@@ -457,7 +462,11 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   ASSERT_GT(page, 0);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
   EXPECT_EQ(memory->address(), 0x20000000u + uint32_t(page));
+  // Two clicks, apart so that they are no double click.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+  EXPECT_EQ(memory->address(), 0x20000000u);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
   EXPECT_EQ(memory->address(), 0x20000000u - uint32_t(page));
   EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20000000u - uint32_t(page), 16).toUpper());
@@ -578,7 +587,7 @@ TEST_F(WindowBehaviours, AnErrorOfTheBuildLogDragsItsBookmark)
   std::unique_ptr<QMimeData> data(log->listView()->dragObject(error));
   ASSERT_NE(data, nullptr);
   Bookmark dragged;
-  ASSERT_TRUE(data->hasFormat("x-tarvik/tarvik-bookmark-item"));
+  ASSERT_TRUE(data->hasFormat("x-tarvik/tarvik-bookmark-item")) << data->formats().join(", ").toStdString();
   ASSERT_TRUE(BookmarkDrag::decode(data.get(), &dragged));
   EXPECT_EQ(QFileInfo(dragged.location()).canonicalFilePath(), QFileInfo(stats).canonicalFilePath());
   EXPECT_EQ(dragged.line(), where.captured(1).toInt());
@@ -656,7 +665,9 @@ TEST_F(WindowBehaviours, GoToDefinitionOfAnUnknownNameOffersToIndexTheProject)
   boxes_.clear();
   answers_ = {int(TolmDialog::Yes)};
   code->goToDefinition();
-  ASSERT_EQ(boxes_.size(), 1);
+  ASSERT_EQ(boxes_.size(), 1) << window_->statusBar()->currentMessage().toStdString() << " caret "
+                              << code->document()->caret().line << ":" << code->document()->caret().column << " "
+                              << (clangBridge ? "bridge" : "no bridge");
   EXPECT_TRUE(boxes_[0].contains("Can't find the symbol 'undeclared_thing' do you want to index the project?"))
     << boxes_[0].toStdString();
   // Yes shows the source browser, which indexes the project.
