@@ -192,6 +192,8 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
   // Nothing is debugged: no value.
   EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
 
+  // Without optimisation the array stays in the program's data.
+  ProjectSystem::instance()->setLocalValue(project_, "gcc_optimization_level", "DebugIO", "None");
   ASSERT_TRUE(window_->build(7, false, false));
   ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
   // The file's own static array, named as gdb names it without a frame.
