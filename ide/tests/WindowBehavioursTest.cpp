@@ -219,8 +219,8 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
   EXPECT_EQ(script("String(Debug.evaluate('no_such_symbol'))"), "undefined");
   EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
   // The IDE carries out evaluate alone.
-  script("Debug.go()");
-  EXPECT_TRUE(boxes_.join("; ").contains("Not supported")) << boxes_.join("; ").toStdString();
+  EXPECT_EQ(script("var r; try { Debug.go(); r = 'went'; } catch (e) { r = e.name + ': ' + e.message; } r"),
+            "Error: Not supported");
   EXPECT_EQ(window_->state(), TolmWindow::Stopped);
   window_->debugStopClicked();
   EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
