@@ -644,11 +644,12 @@ namespace {
 
 TEST_F(WindowBehaviours, GoToDefinitionOfAnUnknownNameOffersToIndexTheProject)
 {
-  open();
-  ASSERT_FALSE(HasFatalFailure());
+  // The index in this process, through the libclang the system ships.
+  setClangConfiguration(false, defaultLibclangPath());
   window_->resize(1200, 800);
   window_->show();
-  setClangConfiguration(false, defaultLibclangPath());
+  open();
+  ASSERT_FALSE(HasFatalFailure());
   const QString main = QFileInfo(sample_ + "/main.c").absoluteFilePath();
   window_->openFile(Path(main));
   TolmCodeEdit *code = editorOf("main.c");
