@@ -452,7 +452,7 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   ASSERT_NE(memory, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([memory] { return memory->isVisible(); }, 5000));
   memory->resize(600, 300);
-  memory->update(0x20000000u);
+  memory->update(0x20001000u);
   QApplication::processEvents();
   MemoryWindowView *view = memory->view();
   auto *bar = view->findChild<TolmScrollBar *>("memory-view-vertical-scroll-bar");
@@ -463,15 +463,15 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   const int page = view->visibleLines() * view->columns() * view->entrySize();
   ASSERT_GT(page, 0);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
-  EXPECT_EQ(memory->address(), 0x20000000u + uint32_t(page));
+  EXPECT_EQ(memory->address(), 0x20001000u + uint32_t(page));
   // Two clicks, apart so that they are no double click.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
-  EXPECT_EQ(memory->address(), 0x20000000u);
+  EXPECT_EQ(memory->address(), 0x20001000u);
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
-  EXPECT_EQ(memory->address(), 0x20000000u - uint32_t(page));
-  EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20000000u - uint32_t(page), 16).toUpper());
+  EXPECT_EQ(memory->address(), 0x20001000u - uint32_t(page));
+  EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20001000u - uint32_t(page), 16).toUpper());
 }
 
 } // namespace
