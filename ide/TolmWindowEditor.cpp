@@ -121,28 +121,35 @@ void TolmWindow::installEditorHooks()
   // Go to definition that libclang can't answer: the source browser's
   // list when it is indexed, a note at the caret while it indexes, else
   // the offer to index the project.
-  services.definitionNotFound = [window](const QString &path, const QString &symbol, const QString &usr, int line,
+  services.definitionInIndex = [window](const QString &symbol, const QString &usr) {
+    auto *navigator = window ? window->findChild<SourceNavigatorWindow *>() : nullptr;
+    if (!navigator || navigator->state() != SourceNavigatorWindow::Indexed)
+      return false;
+    const SourceNavigatorModel::Entry *hit = nullptr;
+    for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
+      if (!usr.isEmpty() && entry.usr == usr) {
+        hit = &entry;
+        break;
+      }
+    if (!hit)
+      for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
+        if (entry.displayName.startsWith(symbol)) {
+          hit = &entry;
+          break;
+        }
+    if (!hit || hit->location.line < 0)
+      return false;
+    window->locateBookmark(Bookmark(Path(hit->location.file), hit->location.line + 1, hit->location.column + 1));
+    return true;
+  };
+  services.definitionNotFound = [window](const QString &path, const QString &symbol, const QString &, int line,
                                          int column) {
     auto *navigator = window ? window->findChild<SourceNavigatorWindow *>() : nullptr;
     if (!navigator)
       return false;
-    if (navigator->state() == SourceNavigatorWindow::Indexed) {
-      const SourceNavigatorModel::Entry *hit = nullptr;
-      for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
-        if (!usr.isEmpty() && entry.usr == usr) {
-          hit = &entry;
-          break;
-        }
-      if (!hit)
-        for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
-          if (entry.displayName.startsWith(symbol)) {
-            hit = &entry;
-            break;
-          }
-      if (hit && hit->location.line >= 0)
-        window->locateBookmark(Bookmark(Path(hit->location.file), hit->location.line + 1, hit->location.column + 1));
+    // Indexed: the list had no entry either; nothing more to offer.
+    if (navigator->state() == SourceNavigatorWindow::Indexed)
       return true;
-    }
     if (navigator->state() == SourceNavigatorWindow::Indexing) {
       window->locateBookmark(Bookmark(Path(path), line + 1, column + 1,
                                       QStringLiteral("Definition of '%1' not found").arg(symbol), Bookmark::Warning));

@@ -61,10 +61,7 @@ bool ClangNavigator::goTo(ClangTranslationUnit unit, const QString &fileName, in
         if (hit)
           return true;
       }
-      // No definition anywhere: a macro's #define, or the declaration of
-      // a function only declared (a C library's header), as clang's
-      // cursor gives it.
-      target = bridge_->isNullCursor(own) ? referenced : own;
+      target = own;
     }
   }
   if (bridge_->isNullCursor(target) || bridge_->equalCursors(target, cursor))

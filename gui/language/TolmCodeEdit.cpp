@@ -530,7 +530,17 @@ void TolmCodeEdit::goTo(bool definition) {
   ClangNavigator navigator(clangBridge);
   ClangLocation place;
   QString usr;
-  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place, &usr);
+  bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place, &usr);
+  if (!found && definition) {
+    // No definition in the units: the source browser's entry, else what
+    // clang's cursor declares (a macro's #define, a function only
+    // declared in a header).
+    if (services().definitionInIndex && services().definitionInIndex(symbol, usr)) {
+      clangBridge->disposeTranslationUnit(unit);
+      return;
+    }
+    found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, false, sources, &place);
+  }
   clangBridge->disposeTranslationUnit(unit);
   if (found)
     goToPlace(place.fileName, place.line, place.column);

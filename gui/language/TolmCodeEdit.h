@@ -94,9 +94,13 @@ public:
     // node (directory: where a quoted name is looked up first, empty for
     // a name in angle brackets); empty when none.
     std::function<QString(const QString &path, const QString &directory, const QString &name)> findIncludeFile;
-    // Go to definition found nothing in the translation units: the source
-    // browser's turn (path, the symbol text, its USR, the 0-based caret
-    // line and column); false when it has none, and the editor says so.
+    // Go to definition found no definition in the translation units: the
+    // source browser's list, when it is indexed, goes to the symbol's
+    // entry (symbol text, USR); false when it has none.
+    std::function<bool(const QString &symbol, const QString &usr)> definitionInIndex;
+    // Nor a declaration: the source browser's turn (path, the symbol text,
+    // its USR, the 0-based caret line and column); false when it has
+    // none, and the editor says so.
     std::function<bool(const QString &path, const QString &symbol, const QString &usr, int line, int column)>
         definitionNotFound;
     // True while a debug session runs.
