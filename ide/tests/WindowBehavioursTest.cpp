@@ -51,6 +51,7 @@
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -472,6 +473,20 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
   EXPECT_EQ(memory->address(), 0x20001000u - uint32_t(page));
   EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20001000u - uint32_t(page), 16).toUpper());
+
+  // The wheel over the data: a notch is four lines, past either end the
+  // start address moves by them.
+  const uint32_t before = memory->address();
+  const int line = view->columns() * view->entrySize();
+  const QPoint over(view->width() / 2, view->height() / 2);
+  QWheelEvent up(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &up);
+  EXPECT_EQ(memory->address(), before - uint32_t(4 * line));
+  QWheelEvent down(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &down);
+  EXPECT_EQ(memory->address(), before);
 }
 
 } // namespace
