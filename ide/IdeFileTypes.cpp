@@ -185,8 +185,14 @@ bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
   return true;
 }
 
+namespace {
+// The registry whose icons the file-browsing windows show.
+const FileTypeRegistry *iconRegistry = nullptr;
+} // namespace
+
 void IdeFileTypes::installIconSource(FileTypeRegistry *registry)
 {
+  iconRegistry = registry;
   if (!registry) {
     setFileTypeIconSource(nullptr);
     return;
@@ -195,4 +201,11 @@ void IdeFileTypes::installIconSource(FileTypeRegistry *registry)
     const FileType *type = registry->fileType(path);
     return type ? type->ownPixmap() : nullptr;
   });
+}
+
+void IdeFileTypes::removeIconSource(FileTypeRegistry *registry)
+{
+  // A newer window's registry stays.
+  if (registry == iconRegistry)
+    installIconSource(nullptr);
 }

@@ -79,6 +79,8 @@ bool openElfEditor(TolmWindow *window, const QString &path);
 // The file-browsing windows take a file's icon from the registry (null
 // removes the source).
 void installIconSource(FileTypeRegistry *registry);
+// Removes the source when it is the registry's.
+void removeIconSource(FileTypeRegistry *registry);
 // The small icon of a source kind: a page with a coloured label.
 QPixmap sourceIcon(const QString &label, const QColor &colour);
 } // namespace IdeFileTypes

@@ -252,7 +252,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   WorkspaceLinks::setDispatcher(nullptr);
-  IdeFileTypes::installIconSource(nullptr);
+  IdeFileTypes::removeIconSource(&fileTypes_);
   removeGenericLibraryApproval();
   qApp->removeEventFilter(this);
   deleteDebugFields();
