@@ -1,5 +1,7 @@
 #include "IdeFileTypes.h"
 
+#include "PathDisplay.h"
+
 #include "ARMElfSectionDisassembler.h"
 #include "BinaryEdit.h"
 #include "ElfDisassemblyCodeEdit.h"
@@ -181,4 +183,29 @@ bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
   editor->setAttribute(Qt::WA_DeleteOnClose);
   window->addEditor(editor, window->editGroup());
   return true;
+}
+
+namespace {
+// The registry whose icons the file-browsing windows show.
+const FileTypeRegistry *iconRegistry = nullptr;
+} // namespace
+
+void IdeFileTypes::installIconSource(FileTypeRegistry *registry)
+{
+  iconRegistry = registry;
+  if (!registry) {
+    setFileTypeIconSource(nullptr);
+    return;
+  }
+  setFileTypeIconSource([registry](const QString &path) -> const QPixmap * {
+    const FileType *type = registry->fileType(path);
+    return type ? type->ownPixmap() : nullptr;
+  });
+}
+
+void IdeFileTypes::removeIconSource(FileTypeRegistry *registry)
+{
+  // A newer window's registry stays.
+  if (registry == iconRegistry)
+    installIconSource(nullptr);
 }

@@ -76,6 +76,11 @@ void registerAll(TolmWindow *window, FileTypeRegistry &registry);
 // Shows an ELF file's sections and disassembly in the read-only ELF
 // editor (or brings its open editor forward); false when it can't be read.
 bool openElfEditor(TolmWindow *window, const QString &path);
+// The file-browsing windows take a file's icon from the registry (null
+// removes the source).
+void installIconSource(FileTypeRegistry *registry);
+// Removes the source when it is the registry's.
+void removeIconSource(FileTypeRegistry *registry);
 // The small icon of a source kind: a page with a coloured label.
 QPixmap sourceIcon(const QString &label, const QColor &colour);
 } // namespace IdeFileTypes

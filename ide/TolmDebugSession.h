@@ -20,6 +20,8 @@
 #include <vector>
 
 class ARMElfDwarfFiles;
+class DebugObjectEvaluator;
+class DebugScriptObjectClass;
 class DebuggerBreakpoint;
 class QAction;
 class QLabel;
@@ -57,6 +59,7 @@ public:
   SymbolicDebuggerInterface *currentDebugger() const override;
   int currentCallFrame() const override;
   void openTextInNewEditor(const QString &namePattern, const QStringList &lines) override;
+  void showError(const QString &text) override;
   void emitOnConnect() { emit onConnect(); }
   void emitOnDisconnect() { emit onDisconnect(); }
   void emitStartingDebugger(ProjectElement *p, const QString &c) { emit startingDebugger(p, c); }
@@ -85,12 +88,17 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   void breakRequested(int value) override;
   void loadSymbols(const QString &path, unsigned address, const QString &expression) override;
   void unloadSymbols(const QString &path) override;
+  // After symbols were loaded or unloaded: breakpoints and symbol browser.
+  void refreshAfterSymbolChange();
 
   TolmWindow *window;
   std::unique_ptr<ARMElfDwarfFiles> files;
   std::unique_ptr<ElfDwarfLoadFileFactory> loadFileFactory;
   std::unique_ptr<TolmProjectTargetInterfaceHelperFunctions> helper;
   std::unique_ptr<TargetInterfaceFactory> targetFactory;
+  // The scripts' "Debug" object: its evaluate asks the current debugger.
+  std::unique_ptr<DebugObjectEvaluator> debugEvaluator;
+  std::unique_ptr<DebugScriptObjectClass> debugScriptClass;
   // Targets made by name, kept until the window goes.
   std::vector<std::unique_ptr<TargetInterface>> madeTargets;
   TargetInterface *target = nullptr;
@@ -158,6 +166,9 @@ void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner);
 // it), and the file the import command imports (empty: the file dialog).
 void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
 void setImportProjectFileChooser(std::function<QString()> chooser);
+// Shows the status bar's context menus in tests (null: exec).
+class QPoint;
+void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner);
 // How the Open From Solution dialog runs (exec by default; a test fills
 // and answers it).
 void setProjectOpenRunner(std::function<int(QDialog &)> runner);

@@ -1,5 +1,6 @@
 #include "TolmWindow.h"
 #include "TolmDebugSession.h"
+#include "DebugScriptObjectClass.h"
 
 #include "AboutDialog.h"
 #include "Actions.h"
@@ -108,6 +109,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   IdeFileTypes::registerAll(this, fileTypes_);
+  IdeFileTypes::installIconSource(&fileTypes_);
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
   // The workspace windows' links: their own filter keeps downloaded content
   // to web pages; what passes it is the user's own or a plain web page.
@@ -250,6 +252,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   WorkspaceLinks::setDispatcher(nullptr);
+  IdeFileTypes::removeIconSource(&fileTypes_);
   removeGenericLibraryApproval();
   qApp->removeEventFilter(this);
   deleteDebugFields();
@@ -749,6 +752,8 @@ void TolmWindow::initialiseScriptContext(ESContext *context)
   binaryFileScript_->initialise(context);
   buildFields(); // the script object's builds go to this window
   buildScript_->initialise(context);
+  // Debug.evaluate reaches the debugger of the session.
+  context->defineDebugObject(debugFields()->debugScriptClass.get());
 }
 
 bool TolmWindow::openScriptFile(const QString &path)

@@ -19,6 +19,8 @@
 #include "BuildLog.h"
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
+#include "DebugObjectEvaluator.h"
+#include "DebugScriptObjectClass.h"
 #include "ElfDwarfLoadFileFactory.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -28,12 +30,14 @@
 #include "ScriptWindow.h"
 #include "JavaScriptConsole.h"
 #include "HException.h"
+#include "LoadAddressDialog.h"
 #include "LoadFileInterface.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "SarnelWindowARMDebugger.h"
 #include "SymbolicDebuggerInterface.h"
+#include "SymbolsWindow.h"
 #include "SystemMacros.h"
 #include "TargetIOServer.h"
 #include "TargetIOServerTerminalModel.h"
@@ -163,6 +167,8 @@ void TolmDebugWindowHost::openTextInNewEditor(const QString &namePattern, const 
   window->locateBookmark(Bookmark(name, 1));
 }
 
+void TolmDebugWindowHost::showError(const QString &text) { window->showError(text); }
+
 // ---- The session's fields -------------------------------------------------------------
 
 DebugFields::DebugFields(TolmWindow *window)
@@ -173,6 +179,8 @@ DebugFields::DebugFields(TolmWindow *window)
 {
   targetFactory = std::make_unique<ARMTargetInterfaceFactory>(helper.get());
   helper->setDebuggerSource([window] { return window->currentDebugger(); });
+  debugEvaluator = std::make_unique<DebugObjectEvaluator>([window] { return window->currentDebugger(); });
+  debugScriptClass = std::make_unique<DebugScriptObjectClass>(debugEvaluator.get());
   helper->setLogSink([this](const QString &text, bool error) {
     if (BuildLog *log = targetLog ? targetLog.data() : nullptr)
       log->addMessage(text, error ? 0x2000000 : 0);
@@ -222,7 +230,7 @@ DebugFields::~DebugFields()
   madeTargets.clear();
 }
 
-bool DebugFields::loadAddress(uint32_t &) { return false; }
+bool DebugFields::loadAddress(uint32_t &address) { return LoadAddressDialog::ask(window, address); }
 
 LoadFileFactory *DebugFields::factory() { return loadFileFactory.get(); }
 
@@ -280,8 +288,19 @@ void DebugFields::loadSymbols(const QString &path, unsigned address, const QStri
     d->setStartupCompletionBreakpoint(b);
     d->setInitialBreakpoint(b);
   } catch (const DebuggerBreakpointFailure &failure) {
-    window->displayError(QString::fromStdString(failure.message));
+    window->displayError(QStringLiteral("failed to set debug_load breakpoint at ") +
+                         QString::fromStdString(failure.message));
   }
+  refreshAfterSymbolChange();
+}
+
+void DebugFields::refreshAfterSymbolChange()
+{
+  // The user's breakpoints are set anew in what the debugger now holds,
+  // and the symbol browser lists it.
+  window->setUserBreakpoints();
+  if (SymbolsWindow *symbols = window->findChild<SymbolsWindow *>())
+    symbols->invalidate();
 }
 
 void DebugFields::unloadSymbols(const QString &path)
@@ -292,6 +311,10 @@ void DebugFields::unloadSymbols(const QString &path)
   ProjectSystem *ps = ProjectSystem::instance();
   d->unloadSymbols(ps && helper->projectNode() ? ps->expandMacros(helper->projectNode(), path, helper->configurationName())
                                                : path);
+  // The breakpoints that were set in those symbols go with them.
+  d->deleteBreakpoint(nullptr);
+  window->forgetUserBreakpoints();
+  refreshAfterSymbolChange();
 }
 
 // ---- The window's side ----------------------------------------------------------------

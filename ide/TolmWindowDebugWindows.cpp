@@ -299,8 +299,12 @@ void TolmWindow::connectDebuggerWindows()
   }
   // The watch windows' part of the session.
   for (int n = 1; n <= 4; ++n)
-    if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n))))
+    if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n)))) {
       registerWatchSession(this, watch, n);
+      // Watches keep their lines as the source is edited, as breakpoints do.
+      connect(this, &TolmWindow::fileLinesChanged, watch,
+              [watch](const Path &file, int line, int delta) { watch->editorLinesChanged(file.toString(), line, delta); });
+    }
 }
 
 void TolmWindow::refreshCallWindows()

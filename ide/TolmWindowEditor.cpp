@@ -12,6 +12,14 @@
 #include "MemoryWindow.h"
 #include "ProjectWindow.h"
 #include "ReferencesWindow.h"
+#include "TolmDialog.h"
+#include "Path.h"
+#include "Bookmark.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "ProductIdentity.h"
+#include "TolmMessageBox.h"
+#include "SourceNavigatorWindow.h"
 #include "SourceNavigatorModel.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmDockWindow.h"
@@ -110,6 +118,60 @@ void TolmWindow::installEditorHooks()
   // The editors' menus take the main window's actions and follow its debug
   // state.
   TolmCodeEdit::Services &services = TolmCodeEdit::services();
+  // Go to definition that libclang can't answer: the source browser's
+  // list when it is indexed, a note at the caret while it indexes, else
+  // the offer to index the project.
+  services.definitionInIndex = [window](const QString &symbol, const QString &usr) {
+    auto *navigator = window ? window->findChild<SourceNavigatorWindow *>() : nullptr;
+    if (!navigator || navigator->state() != SourceNavigatorWindow::Indexed)
+      return false;
+    const SourceNavigatorModel::Entry *hit = nullptr;
+    for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
+      if (!usr.isEmpty() && entry.usr == usr) {
+        hit = &entry;
+        break;
+      }
+    if (!hit)
+      for (const SourceNavigatorModel::Entry &entry : navigator->model().entries())
+        if (entry.displayName.startsWith(symbol)) {
+          hit = &entry;
+          break;
+        }
+    if (!hit || hit->location.line < 0)
+      return false;
+    window->locateBookmark(Bookmark(Path(hit->location.file), hit->location.line + 1, hit->location.column + 1));
+    return true;
+  };
+  services.definitionNotFound = [window](const QString &path, const QString &symbol, const QString &, int line,
+                                         int column) {
+    auto *navigator = window ? window->findChild<SourceNavigatorWindow *>() : nullptr;
+    if (!navigator)
+      return false;
+    // Indexed: the list had no entry either; nothing more to offer.
+    if (navigator->state() == SourceNavigatorWindow::Indexed)
+      return true;
+    if (navigator->state() == SourceNavigatorWindow::Indexing) {
+      window->locateBookmark(Bookmark(Path(path), line + 1, column + 1,
+                                      QStringLiteral("Definition of '%1' not found").arg(symbol), Bookmark::Warning));
+      return true;
+    }
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *ask = settings ? settings->option(QStringLiteral("Text Editor/Ask For Index")) : nullptr;
+    const int answer = TolmMessageBox::run(
+      TolmMessageBox::Question, window, QString::fromUtf8(tolmName()), QStringLiteral("Can't find symbol"),
+      QStringLiteral("Can't find the symbol '%1' do you want to index the project?").arg(symbol),
+      TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No, 0, ask);
+    if (answer == TolmDialog::Yes)
+      navigator->showWindow();
+    return true;
+  };
+  // Go to an included file looks the name up as the project system does.
+  services.findIncludeFile = [window](const QString &, const QString &directory, const QString &name) {
+    auto *system = dynamic_cast<StandardProjectSystem *>(ProjectSystem::instance());
+    if (!window || !system || !system->solution() || !window->isSolutionLoaded())
+      return QString();
+    return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
+  };
   services.sharedAction = [](const QString &name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); };
   services.debugging = [window] {
     return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);

@@ -28,7 +28,18 @@
 #include "TolmAction.h"
 #include "TolmDebugSession.h"
 
+#include "LoadAddressDialog.h"
+#include "TolmListView.h"
+#include "SessionObject.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidgetItem>
+#include <QPointer>
 #include <QStatusBar>
 
 namespace {
@@ -59,6 +70,7 @@ public:
   {
     return window_->verifyFile(file, path, true, true);
   }
+  bool loadAddress(uint32_t &address) override { return LoadAddressDialog::ask(window_, address); }
   void setJTAGPadding(int preIR, int postIR, int preDR, int postDR) override
   {
     ProjectSystem *ps = ProjectSystem::instance();
@@ -76,6 +88,65 @@ private:
   TolmWindow *window_;
 };
 
+// The values last used in the Targets window's programming and upload
+// dialogs, kept with the user's session.
+class TargetWindowSession : public QObject, public SessionObject
+{
+public:
+  TargetWindowSession(TolmWindow *window, TargetWindow *targets) : QObject(window), targets_(targets)
+  {
+    window->registerSessionObject(QStringLiteral("TargetWindow"), this);
+  }
+  void resetState() override
+  {
+    if (targets_) {
+      targets_->setProgramValues({});
+      targets_->setUploadValues({});
+    }
+  }
+  void saveState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (!targets_)
+      return;
+    write(element, programKeys(), targets_->programValues());
+    write(element, uploadKeys(), targets_->uploadValues());
+  }
+  void restoreState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (!targets_)
+      return;
+    targets_->setProgramValues(read(element, programKeys()));
+    targets_->setUploadValues(read(element, uploadKeys()));
+  }
+
+private:
+  static QStringList programKeys()
+  {
+    return {QStringLiteral("programMemoryInterface"), QStringLiteral("programFileName"),
+            QStringLiteral("programFileType"),        QStringLiteral("programLoadAddress"),
+            QStringLiteral("programSize"),            QStringLiteral("programAction")};
+  }
+  static QStringList uploadKeys()
+  {
+    return {QStringLiteral("uploadMemoryInterface"), QStringLiteral("uploadFileName"),
+            QStringLiteral("uploadFileType"), QStringLiteral("uploadStartAddress"), QStringLiteral("uploadSize")};
+  }
+  static void write(QDomElement &element, const QStringList &keys, const QStringList &values)
+  {
+    for (int i = 0; i < keys.size(); ++i)
+      element.setAttribute(keys[i], i < values.size() ? values[i] : QString());
+  }
+  static QStringList read(const QDomElement &element, const QStringList &keys)
+  {
+    QStringList values;
+    for (const QString &key : keys)
+      values << element.attribute(key);
+    return values;
+  }
+
+  QPointer<TargetWindow> targets_;
+};
+
 // The store of the user's targets, owned by the main window.
 class WindowTargetStore : public QObject, public EnvironmentTargetDefinitionStore
 {
@@ -84,6 +155,78 @@ public:
 };
 
 std::function<QString()> importFileChooser;
+
+std::function<void(QMenu *, const QPoint &)> statusMenuRunner;
+
+// The target label of the status bar: its context menu is the Targets
+// window's menu for the connected target (or the selected one), without
+// keyboard accelerators; a double click shows the Targets window.
+class TargetLabelCommands : public QObject
+{
+public:
+  TargetLabelCommands(QLabel *label, TargetWindow *targets, TolmWindow *window)
+    : QObject(label), targets_(targets), window_(window)
+  {
+    label->setContextMenuPolicy(Qt::DefaultContextMenu);
+    label->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (!targets_)
+      return false;
+    if (event->type() == QEvent::ContextMenu) {
+      auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+      TargetInterface *target = window_ ? window_->targetInterface() : nullptr;
+      QTreeWidgetItem *row = target ? targets_->itemOf(target) : nullptr;
+      if (!row)
+        row = targets_->listView()->currentItem();
+      std::unique_ptr<QMenu> commands(targets_->buildContextMenu(row));
+      // The window's actions are shared: the label's menu shows copies
+      // without accelerators that trigger them.
+      QMenu menu;
+      for (QAction *action : commands->actions()) {
+        if (action->isSeparator()) {
+          menu.addSeparator();
+          continue;
+        }
+        QString text = action->text();
+        text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        QAction *copy = menu.addAction(action->icon(), text.replace(QLatin1Char('\x01'), QLatin1Char('&')));
+        if (QMenu *submenu = action->menu()) {
+          // The window's submenu itself, filled as it opens.
+          copy->setMenu(submenu);
+          copy->setEnabled(action->isEnabled());
+          continue;
+        }
+        copy->setEnabled(action->isEnabled());
+        copy->setCheckable(action->isCheckable());
+        copy->setChecked(action->isChecked());
+        copy->setStatusTip(action->statusTip());
+        QPointer<QAction> original(action);
+        connect(copy, &QAction::triggered, action, [original] {
+          if (original)
+            original->trigger();
+        });
+      }
+      if (statusMenuRunner)
+        statusMenuRunner(&menu, menuEvent->globalPos());
+      else
+        menu.exec(menuEvent->globalPos());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      targets_->showWindow();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QPointer<TargetWindow> targets_;
+  QPointer<TolmWindow> window_;
+};
 
 // The installation's directory as the macros name it.
 QString tolmDirectory()
@@ -96,6 +239,8 @@ QString tolmDirectory()
 
 void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
 
+void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner) { statusMenuRunner = std::move(runner); }
+
 void TolmWindow::createTargetWindows()
 {
   DebugFields *f = debugFields();
@@ -104,6 +249,9 @@ void TolmWindow::createTargetWindows()
                                    tolmDirectory() + QStringLiteral("/targets/targets.xml"));
   targets->setLoadFileFactory(f->loadFileFactory.get());
   registerDockWindow(QStringLiteral("TargetWindow"), targets);
+  new TargetWindowSession(this, targets);
+  if (QLabel *label = statusItem(QStringLiteral("Show Target")))
+    new TargetLabelCommands(label, targets, this);
   targets->hide();
   try {
     targets->load();

@@ -1,4 +1,7 @@
 #include "BuildLog.h"
+
+#include "BookmarkRecord.h"
+#include "BookmarkStream.h"
 #include <QFileInfo>
 #include "GUIBuilder.h"
 #include "TolmPopupMenu.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -615,15 +619,20 @@ BuildLogListView::~BuildLogListView() = default;
 
 QMimeData *BuildLogListView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
+  // A line of a note, warning or error drags its bookmark as every
+  // bookmark list does: the bookmark record and its location as URI.
   for (QTreeWidgetItem *i : items)
     if (auto *row = dynamic_cast<BuildLogItem *>(i)) {
       const Bookmark b = row->bookmark();
-      if (b.location().isEmpty())
+      if (b.location().isEmpty() || b.kind() <= 0)
         continue;
       auto *data = new QMimeData;
+      BookmarkStream stream(BookmarkStream::Binary);
+      stream.writeInt(BookmarkRecord::CurrentVersion);
+      BookmarkRecord::write(stream, b);
+      data->setData(QStringLiteral("x-tarvik/tarvik-bookmark-item"), stream.data());
+      data->setUrls({QUrl::fromLocalFile(b.location())});
       data->setText(QStringLiteral("%1:%2").arg(b.location()).arg(b.line()));
-      data->setData(QStringLiteral("application/x-morvalen-bookmark"),
-                    QStringLiteral("%1\n%2\n%3\n%4").arg(b.location()).arg(b.line()).arg(b.column()).arg(b.title()).toUtf8());
       return data;
     }
   return nullptr;

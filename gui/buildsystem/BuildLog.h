@@ -106,6 +106,9 @@ class BuildLogListView : public TolmListView
 public:
   BuildLogListView(BuildLog *log, const QString &name);
   ~BuildLogListView() override;
+  // What dragging the row carries (owned by the caller); null when the row
+  // can't be dragged.
+  QMimeData *dragObject(QTreeWidgetItem *row) const { return row ? mimeData({row}) : nullptr; }
 
 protected:
   QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;

@@ -31,6 +31,8 @@ public:
   // Opens a new untitled text editor named by the pattern (a "%1" becomes
   // the first free number) holding the lines, one per editor line.
   virtual void openTextInNewEditor(const QString &namePattern, const QStringList &lines) = 0;
+  // Shows an error in the main window's status bar.
+  virtual void showError(const QString &) {}
 
 signals:
   void onConnect();

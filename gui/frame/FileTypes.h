@@ -69,6 +69,8 @@ public:
   int binary() const { return binary_; }
   // The type's icon, or the generic file icon when it was given none.
   QPixmap pixmap() const;
+  // The type's own icon, shared; null when it was given none.
+  const QPixmap *ownPixmap() const { return pixmap_.get(); }
   int operations() const { return operations_; }
   int defaultOperations() const { return defaultOperations_; }
   int flags() const { return flags_; }

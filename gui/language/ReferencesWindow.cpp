@@ -29,6 +29,9 @@ ReferencesWindow::ReferencesWindow(QWidget *parent)
   log_ = new BuildLog(this, QStringLiteral("References"));
   mainLayout()->addWidget(log_, 100);
   log_->listView()->setEmptyText(QStringLiteral("No results"));
+  // Wide enough for a reference row (file, line and the source text) in
+  // the narrow side columns of the main window.
+  setMinimumWidth(log_->listView()->fontMetrics().averageCharWidth() * 64);
   connect(search_->lineEdit(), &QLineEdit::textChanged, this, &ReferencesWindow::filterResults);
   connect(log_, &BuildLog::locateBookmark, this, &ReferencesWindow::locateBookmark);
 }

@@ -1,5 +1,8 @@
 #include "TolmCodeEdit.h"
 
+#include "ProductIdentity.h"
+#include "TolmMessageBox.h"
+
 #include "DiffDialog.h"
 #include "FileUtilities.h"
 
@@ -25,6 +28,8 @@
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <climits>
 #include <QDir>
@@ -516,18 +521,68 @@ void TolmCodeEdit::goTo(bool definition) {
   const QString path = filePath();
   const QStringList arguments =
       services().compileArguments ? services().compileArguments(path) : QStringList{path};
-  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  // With the preprocessing record, so that a macro's use leads to its
+  // #define.
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
   if (!unit) return;
   const QList<ClangNavigator::ProjectSource> sources =
       services().projectSources ? services().projectSources(path) : QList<ClangNavigator::ProjectSource>();
   ClangNavigator navigator(clangBridge);
   ClangLocation place;
-  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place);
+  QString usr;
+  bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place, &usr);
+  if (!found && definition) {
+    // No definition in the units: the source browser's entry, else what
+    // clang's cursor declares (a macro's #define, a function only
+    // declared in a header).
+    if (services().definitionInIndex && services().definitionInIndex(symbol, usr)) {
+      clangBridge->disposeTranslationUnit(unit);
+      return;
+    }
+    found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, false, sources, &place);
+  }
   clangBridge->disposeTranslationUnit(unit);
   if (found)
     goToPlace(place.fileName, place.line, place.column);
-  else
+  else if (!services().definitionNotFound || !services().definitionNotFound(path, symbol, usr, caret.line, caret.column))
     emit message(tr("Definition of '%1' not found").arg(symbol));
+}
+
+QString TolmCodeEdit::symbolTipAt(const QPoint &point) {
+  if (point.x() < gutterWidth()) return QString();
+  if (services().debugging && services().debugging()) return QString();
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *show = settings->option(QStringLiteral("Text Editor/Show Tooltip")))
+      if (!show->valueText().isEmpty() && !show->toBool()) return QString();
+  if (!isClangSupported() || !clangBridge || clangBridge->isBusy()) return QString();
+  const CodeBufferPosition at = positionFromPoint(point);
+  if (at.line < 0 || at.line >= document()->buffer().lineCount()) return QString();
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
+  if (!unit) return QString();
+  QString text;
+  const ClangCursor cursor = clangBridge->cursorAt(unit, path, at.line + 1, at.column + 1);
+  if (!clangBridge->isNullCursor(cursor)) text = clangBridge->cursorText(unit, cursor);
+  clangBridge->disposeTranslationUnit(unit);
+  return text;
+}
+
+bool TolmCodeEdit::event(QEvent *event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(event);
+    const bool inText = help->pos().x() >= gutterWidth() && !(services().debugging && services().debugging());
+    if (inText) {
+      const QString text = symbolTipAt(help->pos());
+      if (text.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), text, this, QRect(help->pos(), QSize(1, 1)));
+      return true;
+    }
+  }
+  return CodeEdit::event(event);
 }
 
 void TolmCodeEdit::findReferences() {
@@ -535,7 +590,7 @@ void TolmCodeEdit::findReferences() {
   const QString path = filePath().toString();
   const QStringList arguments =
       services().compileArguments ? services().compileArguments(path) : QStringList{path};
-  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, true, false);
   if (!unit) return;
   const CodeBufferPosition caret = document()->caret();
   ClangCursor cursor = clangBridge->cursorAt(unit, path, caret.line + 1, caret.column + 1);
@@ -557,6 +612,14 @@ void TolmCodeEdit::findReferences() {
 void TolmCodeEdit::openIncludeFile(const QString &operand) {
   if (operand.size() < 3) return;
   const QString name = operand.mid(1, operand.size() - 2);
+  if (services().findIncludeFile) {
+    const QString directory = operand.startsWith(QLatin1Char('<')) ? QString() : QFileInfo(filePath()).absolutePath();
+    const QString found = services().findIncludeFile(filePath(), directory, name);
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+      goToPlace(QFileInfo(found).absoluteFilePath(), 1, 1);
+      return;
+    }
+  }
   QStringList dirs;
   if (!operand.startsWith(QLatin1Char('<'))) dirs << QFileInfo(filePath()).absolutePath();
   const QStringList arguments =
@@ -577,7 +640,9 @@ void TolmCodeEdit::openIncludeFile(const QString &operand) {
       return;
     }
   }
-  emit message(tr("Can't find the file '%1' for reading in any directory.").arg(name));
+  TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), tr("Can't find include file"),
+                      tr("Can't find the file '%1' for reading in any directory.").arg(name),
+                      TolmDialog::Ok | TolmDialog::DefaultButton);
 }
 
 // Formatting and queries.

@@ -90,6 +90,19 @@ public:
     // The main window's shared action of a name (tolm.xml), or null: the
     // editor then uses its own action of that name.
     std::function<QAction *(const QString &name)> sharedAction;
+    // An included file as the project system finds it for the file's
+    // node (directory: where a quoted name is looked up first, empty for
+    // a name in angle brackets); empty when none.
+    std::function<QString(const QString &path, const QString &directory, const QString &name)> findIncludeFile;
+    // Go to definition found no definition in the translation units: the
+    // source browser's list, when it is indexed, goes to the symbol's
+    // entry (symbol text, USR); false when it has none.
+    std::function<bool(const QString &symbol, const QString &usr)> definitionInIndex;
+    // Nor a declaration: the source browser's turn (path, the symbol text,
+    // its USR, the 0-based caret line and column); false when it has
+    // none, and the editor says so.
+    std::function<bool(const QString &path, const QString &symbol, const QString &usr, int line, int column)>
+        definitionNotFound;
     // True while a debug session runs.
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
@@ -259,10 +272,16 @@ public slots:
   bool sourceFormat();
   void executeQuery(const QString &urlTemplate);
 
+  // The hover text for a point of the widget: the declaration of the
+  // symbol there as libclang gives it; empty in the gutter, while
+  // debugging, without libclang or with "Text Editor/Show Tooltip" off.
+  QString symbolTipAt(const QPoint &point);
+
 signals:
   void openFileRequested(const QString &path, int line, int column);
 
 protected:
+  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;

@@ -15,6 +15,18 @@ public:
                       const QKeySequence &accel, QObject *parent, const QString &name);
   PropertyValueAction(EnvironmentPropertyValue *value, const QString &fixedValue, const QIcon &icon,
                       const QString &menuText, const QKeySequence &accel, QObject *parent, const QString &name);
+  // The same, with a text that is not used (the text is always the
+  // option's short description).
+  PropertyValueAction(EnvironmentPropertyValue *value, const QString &fixedValue, const QString &, const QString &menuText,
+                      const QKeySequence &accel, QObject *parent, const QString &name)
+    : PropertyValueAction(value, fixedValue, menuText, accel, parent, name)
+  {
+  }
+  PropertyValueAction(EnvironmentPropertyValue *value, const QString &fixedValue, const QString &, const QIcon &icon,
+                      const QString &menuText, const QKeySequence &accel, QObject *parent, const QString &name)
+    : PropertyValueAction(value, fixedValue, icon, menuText, accel, parent, name)
+  {
+  }
   ~PropertyValueAction() override;
 
   QString fixedValue() const { return fixed_; }

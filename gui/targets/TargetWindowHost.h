@@ -1,6 +1,10 @@
 #pragma once
 
+#include "LoadAddressDialog.h"
+
 #include <QString>
+
+#include <cstdint>
 
 class LoadFileInterface;
 class TargetInterface;
@@ -29,6 +33,9 @@ public:
     (void)file, (void)path;
     return false;
   }
+  // The address of a load file that does not place itself: the main
+  // window asks the user; false when none is given.
+  virtual bool loadAddress(uint32_t &address) { return LoadAddressDialog::ask(nullptr, address); }
   // Stores the JTAG chain padding in the active project.
   virtual void setJTAGPadding(int preIR, int postIR, int preDR, int postDR)
   {

@@ -271,13 +271,26 @@ QMenu *TargetWindow::buildLoadFileMenu(bool verify, QWidget *parent)
 namespace {
 
 // Opens a load file for the target: a file without addresses of its own
-// has no load address without a project here, which is an error.
-LoadFileInterface *loadFileForTarget(LoadFileFactory *factory, const QString &path, const QString &format)
+// is placed where the main window's answer says; without one it is an
+// error.
+LoadFileInterface *loadFileForTarget(LoadFileFactory *factory, const QString &path, const QString &format,
+                                     TargetWindowHost *host)
 {
   LoadFileInterface *file = factory->openLoadFile(path, format);
   if (file && !file->hasAddresses()) {
-    factory->release(file);
-    throw HException("No load address specified");
+    uint32_t address = 0;
+    bool given = false;
+    try {
+      given = host && host->loadAddress(address);
+    } catch (...) {
+      factory->release(file);
+      throw;
+    }
+    if (!given) {
+      factory->release(file);
+      throw HException("No load address specified");
+    }
+    file->setLoadAddress(address);
   }
   return file;
 }
@@ -297,7 +310,7 @@ void TargetWindow::downloadLoadFile(int typeIndex)
   if (path.isEmpty())
     return;
   try {
-    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name);
+    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name, host_);
     host_->downloadLoadFile(file, path);
     loadFiles_->release(file);
   } catch (const HException &e) {
@@ -318,7 +331,7 @@ void TargetWindow::verifyLoadFile(int typeIndex)
   if (path.isEmpty())
     return;
   try {
-    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name);
+    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name, host_);
     host_->verifyLoadFile(file, path);
     loadFiles_->release(file);
   } catch (const HException &e) {

@@ -24,8 +24,8 @@
 
 namespace {
 
-const char usage[] = "usage: index 'libclang.dll' 'shared_memory_name' 'call_semaphore_name' "
-                     "'return_semaphore_name' 'parent_pid'";
+const char usage[] = "index is the code index server of the IDE (sarnel), which starts it; it is not run by hand.\n"
+                     "usage: index libclang.so shared_memory_name call_semaphore_name return_semaphore_name parent_pid\n";
 
 // The block and the semaphores belong to the IDE: they must exist already.
 // The size of the IDE's block, 0 when there is none.

@@ -24,8 +24,8 @@ using namespace IndexBlock;
 
 namespace {
 
-const char usageText[] = "usage: index 'libclang.dll' 'shared_memory_name' 'call_semaphore_name' "
-                         "'return_semaphore_name' 'parent_pid'";
+const char usageText[] = "index is the code index server of the IDE (sarnel), which starts it; it is not run by hand.\n"
+                         "usage: index libclang.so shared_memory_name call_semaphore_name return_semaphore_name parent_pid\n";
 
 pid_t spawn(const QList<QByteArray> &arguments, int *stdoutPipe = nullptr)
 {
@@ -162,7 +162,9 @@ TEST(IndexServerTest, WrongArgumentCountsGiveTheUsageAndStatusOne)
     // Nothing was opened or made under the names given.
     EXPECT_FALSE(blockNameExists("/index_test_unused_1"));
   }
-  EXPECT_EQ(strlen(usageText), 107u);
+  // It names the IDE as its user, and the library as this platform names it.
+  EXPECT_NE(QByteArray(usageText).indexOf("server of the IDE"), -1);
+  EXPECT_EQ(QByteArray(usageText).indexOf(".dll"), -1);
 }
 
 TEST(IndexServerTest, ABlockOrSemaphoreThatCannotBeOpenedEndsTheServer)

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include "TolmScrollBar.h"
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -40,25 +42,18 @@ MemoryWindowView::MemoryWindowView(QWidget *parent) : QFrame(parent)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  vScrollBar_ = new QScrollBar(Qt::Vertical, this);
-  hScrollBar_ = new QScrollBar(Qt::Horizontal, this);
+  vScrollBar_ = new TolmScrollBar(Qt::Vertical, this, QStringLiteral("memory-view-vertical-scroll-bar"));
+  hScrollBar_ = new TolmScrollBar(Qt::Horizontal, this, QStringLiteral("memory-view-horizontal-scroll-bar"));
   corner_ = new QWidget(this);
   corner_->setAutoFillBackground(true);
   connect(vScrollBar_, &QScrollBar::valueChanged, this, &MemoryWindowView::vScrollBarValueChanged);
   connect(hScrollBar_, &QScrollBar::valueChanged, this, &MemoryWindowView::hScrollBarValueChanged);
-  connect(vScrollBar_, &QScrollBar::actionTriggered, this, [this](int action) {
-    // At either end the start address moves instead of the view.
-    const bool atTop = vScrollBar_->value() == vScrollBar_->minimum();
-    const bool atBottom = vScrollBar_->value() == vScrollBar_->maximum();
-    if (action == QAbstractSlider::SliderSingleStepSub && atTop)
-      moveStartAddressUpLine();
-    else if (action == QAbstractSlider::SliderSingleStepAdd && atBottom)
-      moveStartAddressDownLine();
-    else if (action == QAbstractSlider::SliderPageStepSub && atTop)
-      moveStartAddressUpPage();
-    else if (action == QAbstractSlider::SliderPageStepAdd && atBottom)
-      moveStartAddressDownPage();
-  });
+  // At either end, and in the groove of a bar with no range (the usual
+  // automatic row count), the start address moves instead of the view.
+  connect(vScrollBar_, &TolmScrollBar::moveUp, this, &MemoryWindowView::moveStartAddressUpLine);
+  connect(vScrollBar_, &TolmScrollBar::moveDown, this, &MemoryWindowView::moveStartAddressDownLine);
+  connect(vScrollBar_, &TolmScrollBar::moveUpPage, this, &MemoryWindowView::moveStartAddressUpPage);
+  connect(vScrollBar_, &TolmScrollBar::moveDownPage, this, &MemoryWindowView::moveStartAddressDownPage);
   connect(&blinkTimer_, &QTimer::timeout, this, &MemoryWindowView::blinkCursor);
   connect(&mouseTickTimer_, &QTimer::timeout, this, &MemoryWindowView::mouseTick);
   updateFont();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QScrollBar;
+class TolmScrollBar;
 
 class MemoryWindowView : public QFrame
 {
@@ -49,6 +50,7 @@ public:
   int digits() const { return digits_; }
   int count() const { return count_; }
   int visibleLines() const { return visibleLines_; }
+  int entrySize() const { return entrySize_; }
   bool hasValues() const { return count_ > 0 && !entries_.empty(); }
   // The entry shown at position i (in display order): address, value, flags.
   uint32_t entryAddress(int i) const;
@@ -174,8 +176,8 @@ private:
   bool statusError_ = false;
   QPixmap statusPixmap_;
   QTimer blinkTimer_, mouseTickTimer_;
-  QScrollBar *vScrollBar_ = nullptr;
-  QScrollBar *hScrollBar_ = nullptr;
+  TolmScrollBar *vScrollBar_ = nullptr;
+  TolmScrollBar *hScrollBar_ = nullptr;
   QWidget *corner_ = nullptr;
   int batchDepth_ = 0;
   int pendingUpdates_ = 0;

@@ -28,6 +28,7 @@ WatchWindow::WatchWindow(DebugWindowHost *host, QWidget *parent, int number)
   connect(&updateTimer_, &QTimer::timeout, this, &WatchWindow::timerUpdate);
   setVariableView(watches_, QString());
   connect(watches_, &QTreeWidget::itemChanged, this, &WatchWindow::renamedItem);
+  connect(watches_, &QTreeWidget::itemClicked, this, &WatchWindow::clickedItem);
   watches_->ensureEmptyRow();
 }
 
@@ -143,7 +144,11 @@ void WatchWindow::renamedItem(QTreeWidgetItem *item, int column)
     }
   } else if (VariableViewItem *other = watches_->findTopLevel(text); other && other != row) {
     watches_->setCurrentItem(other);
-    row->setText(0, row->expression);
+    // The edited row gets back the name it had when it was clicked (its
+    // own expression when it was never clicked).
+    row->setText(0, !lastClickedName_.isEmpty() || row->expression.isEmpty() ? lastClickedName_ : row->expression);
+    if (host())
+      host()->showError(QStringLiteral("'%1' already watched").arg(text));
   } else {
     VariableView::markStale(row, false);
     watches_->deleteStale(row);
@@ -155,6 +160,12 @@ void WatchWindow::renamedItem(QTreeWidgetItem *item, int column)
   }
   watches_->ensureEmptyRow();
   renaming_ = false;
+}
+
+void WatchWindow::clickedItem(QTreeWidgetItem *item, int)
+{
+  if (item)
+    lastClickedName_ = item->text(0);
 }
 
 void WatchWindow::updateDisplay()
@@ -211,7 +222,7 @@ void WatchWindow::reset()
 void WatchWindow::editorLinesChanged(const QString &file, int line, int delta)
 {
   for (VariableViewItem *row : watches_->topLevelRows()) {
-    if (row->text(0).isEmpty() || row->fileContext.toString() != file)
+    if (row->text(0).isEmpty() || !(row->fileContext == Path(file)))
       continue;
     if (delta > 0) {
       if (row->lineContext >= line)
@@ -280,7 +291,8 @@ void WatchWindow::restoreSession(const QDomElement &parent, const QString &sessi
     row->lineContext = w.attribute(QStringLiteral("linenumber")).toInt();
     bool ok = false;
     const int radix = w.attribute(QStringLiteral("radix")).toInt(&ok);
-    row->radix = ok ? radix : -1;
+    // "0" (and no radix) is the default radix.
+    row->radix = ok && radix != 0 ? radix : -1;
     row->elementCount = w.attribute(QStringLiteral("numelements")).toUInt();
     row->displayMode = w.attribute(QStringLiteral("evalMode")).toInt();
     row->nextField = w.attribute(QStringLiteral("list"));
@@ -292,10 +304,11 @@ void WatchWindow::restoreSession(const QDomElement &parent, const QString &sessi
     }
   }
   watches_->ensureEmptyRow();
-  const QString update = watches.attribute(QStringLiteral("update"));
-  if (frequency_) {
-    const int index = frequency_->findText(update);
-    frequency_->setCurrentIndex(index < 0 ? 0 : index);
+  // Without "update" the combo keeps its entry.
+  if (frequency_ && watches.hasAttribute(QStringLiteral("update"))) {
+    const int index = frequency_->findText(watches.attribute(QStringLiteral("update")));
+    if (index >= 0)
+      frequency_->setCurrentIndex(index);
   }
   if (watches.attribute(QStringLiteral("active")) == QLatin1String("1"))
     active = this;

@@ -44,6 +44,7 @@ public slots:
   void comboActivated(int index);
   void renamedItem(QTreeWidgetItem *item, int column);
   void editorLinesChanged(const QString &file, int line, int delta);
+  void clickedItem(QTreeWidgetItem *item, int column);
 
 protected:
   void createToolStrip() override;
@@ -53,4 +54,6 @@ private:
   QTimer updateTimer_;
   QComboBox *frequency_ = nullptr;
   bool renaming_ = false;
+  // The Expression column of the row last clicked.
+  QString lastClickedName_;
 };

@@ -7,6 +7,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -238,6 +241,122 @@ TEST_F(CodeEditClang, GoToDefinitionOpensTheRightPlace) {
   EXPECT_EQ(edit.document()->caret(), CodeBufferPosition(11, 17));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0][0].toString(), QStringLiteral("Definition of 'green' not found"));
+}
+
+} // namespace
+
+namespace {
+
+// Go to definition where no definition exists: a macro goes to its
+// #define, a function only declared (in the C library's header) to its
+// declaration, as clang's cursor gives them; the places are those the
+// files themselves show.
+TEST_F(CodeEditClang, GoToDefinitionOfAMacroOrAnOnlyDeclaredFunction) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString source = dir.filePath("leds.c");
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#include <string.h>\n"
+            "#include <stdbool.h>\n"
+            "#define LED_COUNT 4\n"
+            "static int table[LED_COUNT];\n"
+            "bool clear(void)\n"
+            "{\n"
+            "  memset(table, 0, sizeof table);\n"
+            "  return true;\n"
+            "}\n");
+  }
+  TolmCodeEdit::services().projectSources = [source](const QString &) {
+    return QList<ClangNavigator::ProjectSource>{{source, {source}}};
+  };
+  TolmCodeEdit leds;
+  leds.resize(600, 300);
+  ASSERT_TRUE(leds.loadFile(Path(source)));
+  leds.show();
+  QSignalSpy opened(&leds, &TolmCodeEdit::openFileRequested);
+  QSignalSpy messages(&leds, &CodeEdit::message);
+
+  // The macro: the caret moves to the name of its #define.
+  leds.document()->setCaret(3, int(QStringLiteral("static int table[LED_").size()));
+  leds.goToDefinition();
+  EXPECT_EQ(messages.size(), 0) << (messages.isEmpty() ? std::string() : messages[0][0].toString().toStdString());
+  EXPECT_EQ(leds.document()->caret(), CodeBufferPosition(2, int(QStringLiteral("#define ").size())));
+
+  // memset: the line of string.h that declares it, at its name.
+  leds.document()->setCaret(6, 4);
+  leds.goToDefinition();
+  ASSERT_EQ(opened.size(), 1) << (messages.isEmpty() ? std::string() : messages.last()[0].toString().toStdString());
+  const QString header = opened[0][0].toString();
+  EXPECT_EQ(QFileInfo(header).fileName(), "string.h");
+  QFile h(header);
+  ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = h.readAll().split('\n');
+  const int line = opened[0][1].toInt(), column = opened[0][2].toInt();
+  ASSERT_GE(line, 1);
+  ASSERT_LE(line, lines.size());
+  EXPECT_EQ(lines[line - 1].mid(column - 1, 7), QByteArray("memset "));
+  EXPECT_NE(lines[line - 1].indexOf("void *memset"), -1) << lines[line - 1].constData();
+
+  // true (a macro of stdbool.h): its #define there.
+  leds.document()->setCaret(7, 10);
+  leds.goToDefinition();
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(QFileInfo(opened[1][0].toString()).fileName(), "stdbool.h");
+  QFile b(opened[1][0].toString());
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  const QList<QByteArray> boolLines = b.readAll().split('\n');
+  const int boolLine = opened[1][1].toInt();
+  ASSERT_GE(boolLine, 1);
+  ASSERT_LE(boolLine, boolLines.size());
+  EXPECT_TRUE(boolLines[boolLine - 1].simplified().startsWith("#define true")) << boolLines[boolLine - 1].constData();
+}
+
+} // namespace
+
+namespace {
+
+// A point of the editor over the text position, found as the editor maps
+// points to positions.
+QPoint pointOver(TolmCodeEdit &edit, int line, int column) {
+  for (int y = 0; y < edit.height(); y += 2)
+    for (int x = edit.gutterWidth(); x < edit.width(); x += 2)
+      if (edit.positionFromPoint(QPoint(x, y)) == CodeBufferPosition(line, column)) return QPoint(x, y);
+  return QPoint(-1, -1);
+}
+
+// The hover text over a symbol is its declaration as the header writes it;
+// in the gutter, inside a string and with the setting off there is none.
+TEST_F(CodeEditClang, HoverTextShowsTheDeclarationOfTheSymbol) {
+  QFile f(board("board.h"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray declaration;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("void board_init(")) declaration = line;
+  ASSERT_FALSE(declaration.isEmpty());
+  declaration.chop(1);  // the ';'
+
+  const QPoint call = pointOver(edit, 9, 4);  // "  board_init(&green);"
+  ASSERT_NE(call, QPoint(-1, -1));
+  // The bridge joins the declaration's tokens: the same text but for the
+  // spaces between them.
+  auto tokens = [](QString text) { return text.remove(QLatin1Char(' ')); };
+  EXPECT_EQ(tokens(edit.symbolTipAt(call)), tokens(QString::fromLatin1(declaration)));
+  // The tool tip event shows it.
+  QHelpEvent help(QEvent::ToolTip, call, edit.mapToGlobal(call));
+  QApplication::sendEvent(&edit, &help);
+  EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(tokens(QToolTip::text()), tokens(QString::fromLatin1(declaration)));
+  QToolTip::hideText();
+
+  EXPECT_EQ(edit.symbolTipAt(QPoint(1, call.y())), QString()) << "the gutter";
+  const QPoint literal = pointOver(edit, 11, 17);  // inside "green"
+  ASSERT_NE(literal, QPoint(-1, -1));
+  EXPECT_EQ(edit.symbolTipAt(literal), QString());
+  // While debugging the debugger's tips take over.
+  TolmCodeEdit::services().debugging = [] { return true; };
+  EXPECT_EQ(edit.symbolTipAt(call), QString());
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "TolmLineEdit.h"
 
 #include <QActionGroup>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 
 #include <memory>
@@ -90,6 +92,54 @@ TEST_F(BoundWidgetsTest, ControlsFollowTheirOptionBothWays)
   history->setStringList({"third", "newest", "older"});
   EXPECT_EQ(combo.count(), 3);
   EXPECT_EQ(combo.itemText(0), QStringLiteral("third"));
+}
+
+// The overloads with a text of their own use the option's short
+// description all the same; of three radio items the one whose value the
+// option takes from elsewhere is on.  A history with an empty entry shows
+// it only when empty items are allowed.
+TEST_F(BoundWidgetsTest, ValueActionOverloadsAndTheHistorysEmptyItems)
+{
+  EnvironmentPropertyValue *format = option("Environment/Debugger/Default Variable Display Mode");
+  const QStringList choices = format->propertyClass()->enumerates();
+  ASSERT_GE(choices.size(), 3);
+  QActionGroup group(nullptr);
+  group.setExclusive(true);
+  QPixmap dot(16, 16);
+  dot.fill(Qt::blue);
+  PropertyValueAction *actions[] = {
+    new PropertyValueAction(format, choices[0], QStringLiteral("ignored"), QStringLiteral("&A"), QKeySequence(), &group,
+                            "a"),
+    new PropertyValueAction(format, choices[1], QStringLiteral("ignored"), QIcon(dot), QStringLiteral("&B"),
+                            QKeySequence(), &group, "b"),
+    new PropertyValueAction(format, choices[2], QIcon(dot), QStringLiteral("&C"), QKeySequence(), &group, "c")};
+  for (PropertyValueAction *a : actions) {
+    a->setCheckable(true);
+    group.addAction(a);
+    EXPECT_EQ(a->labelText(), format->propertyClass()->shortDescription());
+  }
+  EXPECT_FALSE(actions[1]->icon().isNull());
+  for (int i : {2, 0, 1}) {
+    format->setValue(choices[i]);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(actions[j]->isChecked(), j == i) << i << " " << j;
+  }
+  actions[0]->setChecked(true);
+  EXPECT_EQ(format->valueText(), choices[0]);
+
+  EnvironmentPropertyValue *history = option("Text Editor/Find/History");
+  ASSERT_NE(history, nullptr);
+  history->setStringList({"a", "b", "", "c"});
+  PropertyHistoryComboBox plain(history);
+  QStringList shown;
+  for (int i = 0; i < plain.count(); ++i)
+    shown << plain.itemText(i);
+  EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+  PropertyHistoryComboBox withEmpty(history, nullptr, true);
+  shown.clear();
+  for (int i = 0; i < withEmpty.count(); ++i)
+    shown << withEmpty.itemText(i);
+  EXPECT_EQ(shown, (QStringList{"a", "b", "", "c"}));
 }
 
 TEST_F(BoundWidgetsTest, FavoritePropertiesMenu)

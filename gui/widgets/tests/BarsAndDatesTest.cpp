@@ -7,7 +7,9 @@
 #include "TolmScrollBar.h"
 #include "TolmStatusBar.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -89,6 +91,34 @@ TEST_F(BarsTest, ScrollBarMovesPastItsRange) {
   QTest::mouseClick(&none, Qt::LeftButton, {}, QPoint(8, 50));
   EXPECT_EQ(downPage.size(), 1);
   EXPECT_EQ(upPage.size(), 1);
+}
+
+// With the wheel disabled the scroll bar leaves a wheel event unaccepted,
+// so that the application hands it on to the parent view.
+TEST_F(BarsTest, ScrollBarWithTheWheelDisabledLeavesTheWheelToItsParent) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "wheel enabled" : "wheel disabled");
+    QWidget parent;
+    parent.resize(40, 220);
+    auto *bar = new TolmScrollBar(Qt::Vertical, &parent);
+    bar->setGeometry(0, 0, 16, 200);
+    bar->setRange(0, 100);
+    bar->setSingleStep(1);
+    bar->setValue(50);
+    bar->setWheelEnabled(enabled);
+    parent.show();
+    const QPoint at(8, 100);
+    QWheelEvent wheel(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    if (enabled) {
+      EXPECT_GT(bar->value(), 50) << "a notch down scrolls the bar";
+      EXPECT_TRUE(wheel.isAccepted());
+    } else {
+      EXPECT_EQ(bar->value(), 50);
+      EXPECT_FALSE(wheel.isAccepted()) << "left for the parent view";
+    }
+  }
 }
 
 TEST_F(BarsTest, PathListEditor) {

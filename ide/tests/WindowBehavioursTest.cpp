@@ -1,0 +1,696 @@
+// Behaviours of the debugger, target and workspace windows as the main
+// window reaches them: the scripts' Debug object against the stopped
+// program (values as gdb-multiarch reads them), the watch windows following
+// edits and their session element, the load address asked for a raw
+// binary by the Targets window, the programming and upload values kept in
+// the session, and the file-type icons of the quick-open popup.
+#include "ARMSarnelEnvironmentSettings.h"
+#include "BookmarkDrag.h"
+#include "BreakpointList.h"
+#include "BuildLog.h"
+#include "BreakpointWindow.h"
+#include "FileTypes.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "LoadAddressDialog.h"
+#include "MemoryWindow.h"
+#include "MemoryWindowView.h"
+#include "PathDisplay.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "QuickOpenDialog.h"
+#include "SourceNavigatorWindow.h"
+#include "ClangInterface.h"
+#include "ReferencesWindow.h"
+#include "SourceNavigatorModel.h"
+#include "TolmListView.h"
+#include "SystemMacros.h"
+#include "TargetDefinitionList.h"
+#include "TargetInterface.h"
+#include "TargetWindow.h"
+#include "TolmCodeEdit.h"
+#include "TolmDebugSession.h"
+#include "TolmLineEdit.h"
+#include "TolmMessageBox.h"
+#include "TolmScriptSystem.h"
+#include "TolmScrollBar.h"
+#include "TolmWindow.h"
+#include "VariableViewItem.h"
+#include "VirtualStore.h"
+#include "WatchVariableView.h"
+#include "WatchWindow.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// What gdb-multiarch prints for an expression of the program's initial
+// data ("$1 = 5" gives "5").
+QString gdbValue(const QString &elf, const QString &expression)
+{
+  QProcess gdb;
+  gdb.setProcessChannelMode(QProcess::MergedChannels);
+  gdb.start("gdb-multiarch", {"-batch", "-nx", "-ex", "print " + expression, elf});
+  gdb.waitForFinished(60000);
+  const QString out = QString::fromUtf8(gdb.readAll());
+  const QRegularExpressionMatch m = QRegularExpression("\\$1 = (.*)").match(out);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+class WindowBehaviours : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    // Boxes are answered No (no comparison window after a failed verify);
+    // each is recorded as "title: text".
+    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.windowTitle() + ": " + box.text();
+      return answers_.isEmpty() ? int(TolmDialog::No) : answers_.takeFirst();
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+  }
+
+  void TearDown() override
+  {
+    LoadAddressDialog::setRunner(nullptr);
+    delete window_;
+    window_ = nullptr;
+    TolmMessageBox::setAnswerer(answerer_);
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  void open()
+  {
+    sample_ = root_.filePath("hello");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
+    ASSERT_NE(project_, nullptr);
+    window_->setActiveProject(project_);
+    window_->setBuildConfiguration("DebugIO");
+    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
+                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
+  }
+
+  bool waitForStop()
+  {
+    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+  }
+
+  // The script's value as the IDE's script system gives it.
+  QString script(const QString &source)
+  {
+    const QStringList out = window_->scriptSystem()->evaluate(source, false, QStringLiteral("test.js"));
+    return out.isEmpty() ? QStringLiteral("<none>") : out.last();
+  }
+
+  TolmCodeEdit *editorOf(const QString &name)
+  {
+    for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+      if (QFileInfo(code->filePath()).fileName() == name)
+        return code;
+    return nullptr;
+  }
+
+  TargetWindow *targets() { return qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow")); }
+
+  void connectSimulator()
+  {
+    TargetWindow *list = targets();
+    ASSERT_NE(list, nullptr);
+    TargetInterface *simulator = list->findTargetByName("ARM Simulator");
+    ASSERT_NE(simulator, nullptr);
+    list->listView()->setCurrentItem(list->itemOf(simulator));
+    list->itemOf(simulator)->setSelected(true);
+    list->connectTargetInterfaceByIndex(list->targets().rowOf(simulator));
+    ASSERT_TRUE(window_->isTargetConnected()) << boxes_.join("; ").toStdString() << list->lastError().toStdString();
+  }
+
+  QTemporaryDir root_;
+  QString before_, sample_, elf_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  TolmMessageBox::Answerer answerer_;
+  QStringList boxes_;
+  QList<int> answers_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  ProjectElement *project_ = nullptr;
+};
+
+TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  // Not listed among the global object's properties; its methods' lengths
+  // are the table's, not their parameters'.
+  EXPECT_EQ(script("var s = ''; for (var k in this) s += k + ','; s.indexOf('Debug')"), "-1");
+  EXPECT_EQ(script("typeof Debug.evaluate"), "function");
+  EXPECT_EQ(script("Debug.evaluate.length + ',' + Debug.print.length"), "1,1");
+  // Nothing is debugged: no value.
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
+
+  // Without optimisation the array stays in the program's data.
+  ProjectSystem::instance()->setLocalValue(project_, "gcc_optimization_level", "DebugIO", "None");
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  // The file's own static array, named as gdb names it without a frame.
+  const QString expected = gdbValue(elf_, "'stats.c'::weights[3]");
+  ASSERT_FALSE(expected.isEmpty()) << run("gdb-multiarch", {"-batch", "-nx", "-ex", "print 'stats.c'::weights[3]", elf_}).toStdString();
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
+  auto *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(start->isEnabled());
+  start->trigger();
+  ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString();
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(QFileInfo(window_->stopFile()).fileName() + ":" + QString::number(window_->stopLine()), "stats.c:27");
+
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), expected);
+  EXPECT_EQ(script("Debug.evaluate('weights[1] + weights[4]')"),
+            gdbValue(elf_, "'stats.c'::weights[1] + 'stats.c'::weights[4]"));
+  // A bad expression or an unknown name: no value, no script error.
+  boxes_.clear();
+  EXPECT_EQ(script("String(Debug.evaluate('weights[['))"), "undefined");
+  EXPECT_EQ(script("String(Debug.evaluate('no_such_symbol'))"), "undefined");
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+  // The IDE carries out evaluate alone.
+  EXPECT_EQ(script("var r; try { Debug.go(); r = 'went'; } catch (e) { r = e.name + ': ' + e.message; } r"),
+            "Error: Not supported");
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  window_->debugStopClicked();
+  EXPECT_EQ(script("String(Debug.evaluate('weights[3]'))"), "undefined");
+}
+
+TEST_F(WindowBehaviours, WatchesFollowTheEditorsLinesAndRefuseAnExpressionWatchedTwice)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  const QString main = QFileInfo(sample_ + "/main.c").absoluteFilePath();
+  watch->addWatch(stats, 27, "sum", "sum");
+  watch->addWatch(stats, 12, "count", "count");
+  watch->addWatch(main, 27, "argc", "argc");
+  auto row = [watch](const QString &name) -> VariableViewItem * {
+    for (VariableViewItem *r : watch->watchView()->topLevelRows())
+      if (r->text(0) == name)
+        return r;
+    return nullptr;
+  };
+  ASSERT_NE(row("sum"), nullptr);
+  ASSERT_NE(row("count"), nullptr);
+  ASSERT_NE(row("argc"), nullptr);
+  BreakpointEntry *breakpoint = window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
+  ASSERT_NE(breakpoint, nullptr);
+
+  // Three lines typed in the editor above line 27 (after line 20).
+  window_->openFile(Path(stats));
+  TolmCodeEdit *code = editorOf("stats.c");
+  ASSERT_NE(code, nullptr);
+  code->document()->setCaret(20, 0);
+  code->document()->typeText("\n\n\n");
+  // The watch moves with the breakpoint of its line; one before the edit
+  // and one of another file stay.
+  EXPECT_EQ(window_->breakpointWindow()->model()->findEntry(Path(stats), 30), breakpoint);
+  EXPECT_EQ(row("sum")->lineContext, 30);
+  EXPECT_EQ(row("count")->lineContext, 12);
+  EXPECT_EQ(row("argc")->lineContext, 27);
+  // Deleting the lines that hold a watch marks it for removal.
+  watch->editorLinesChanged(stats, 29, -2);
+  EXPECT_EQ(row("sum")->state, VariableViewItem::Stale);
+
+  // Typing an expression that another row watches: that row is selected,
+  // the edited row gets back the name it had, the status bar says why.
+  VariableViewItem *argc = row("argc");
+  VariableViewItem *count = row("count");
+  watch->clickedItem(argc, 0);
+  argc->setText(0, "count");
+  EXPECT_EQ(argc->text(0), "argc");
+  EXPECT_EQ(watch->watchView()->currentItem(), count);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "'count' already watched");
+  // The empty row stays last and alone.
+  const QList<VariableViewItem *> rows = watch->watchView()->topLevelRows();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_TRUE(rows.last()->text(0).isEmpty());
+  int empty = 0;
+  for (VariableViewItem *r : rows)
+    empty += r->text(0).isEmpty();
+  EXPECT_EQ(empty, 1);
+}
+
+TEST_F(WindowBehaviours, TheWatchSessionElementRestoresDefaultsAsWritten)
+{
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch2"));
+  ASSERT_NE(watch, nullptr);
+  ASSERT_NE(watch->frequencyCombo(), nullptr);
+  struct Case
+  {
+    const char *element;
+    int radix;      // of the first watch
+    QString update; // the combo's entry afterwards
+  } cases[] = {
+    {"<Watches update='Two Seconds'><Watchpoint name='a' expression='a' radix='0'/></Watches>", -1, "Two Seconds"},
+    {"<Watches update='Never'><Watchpoint name='a' expression='a' radix='16'/></Watches>", 16, "Never"},
+    {"<Watches update='Each Second'><Watchpoint name='a' expression='a'/></Watches>", -1, "Each Second"},
+    // Without "update" the combo keeps its entry; a watch without a name
+    // is skipped.
+    {"<Watches><Watchpoint expression='b'/><Watchpoint name='a' expression='a' radix='8'/></Watches>", 8,
+     "Each Second"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.element);
+    QDomDocument document;
+    ASSERT_TRUE(bool(document.setContent(QString::fromLatin1(c.element))));
+    watch->restoreSession(document.documentElement(), root_.path());
+    const QList<VariableViewItem *> rows = watch->watchView()->topLevelRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->text(0), "a");
+    EXPECT_EQ(rows[0]->radix, c.radix);
+    EXPECT_EQ(watch->frequencyCombo()->currentText(), c.update);
+  }
+}
+
+TEST_F(WindowBehaviours, TheTargetsWindowAsksWhereARawBinaryGoes)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  TargetWindow *list = targets();
+  // 256 bytes no load file places: a raw binary.
+  const QString bin = root_.filePath("image.bin");
+  {
+    QFile file(bin);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+      bytes.append(char(i * 7 + 3));
+    file.write(bytes);
+  }
+  QStringList filters;
+  list->setLoadFileChooser([&](const QString &, const QString &filter) {
+    filters << filter;
+    return bin;
+  });
+  QStringList asked;
+  QStringList answers;
+  LoadAddressDialog::setRunner([&](QInputDialog &dialog) {
+    asked << dialog.windowTitle() + "|" + dialog.labelText();
+    if (answers.isEmpty())
+      return int(QDialog::Rejected);
+    dialog.setTextValue(answers.takeFirst());
+    return int(QDialog::Accepted);
+  });
+  const int binary = 1; // after the ELF format, the raw binary
+
+  // Cancelled: nothing is downloaded and the reason is given.
+  list->downloadLoadFile(binary);
+  ASSERT_FALSE(filters.isEmpty());
+  ASSERT_TRUE(filters[0].contains("*.bin")) << filters[0].toStdString();
+  EXPECT_EQ(asked, QStringList{"Specify Load Address|Enter program load address:"});
+  EXPECT_EQ(list->lastError(), "No load address specified");
+
+  // Placed where the answer says: verifying there finds no errors, one
+  // word further finds them; text that is no address is refused by name.
+  answers = QStringList{"0x20000100", "0x20000100", "0x20000104", "20k"};
+  boxes_.clear();
+  asked.clear();
+  list->downloadLoadFile(binary);
+  list->verifyLoadFile(binary);
+  EXPECT_TRUE(boxes_.join("; ").contains("Verifier has found no errors")) << boxes_.join("; ").toStdString();
+  boxes_.clear();
+  list->verifyLoadFile(binary);
+  EXPECT_TRUE(boxes_.join("; ").contains("Do you want to compare the differences?")) << boxes_.join("; ").toStdString();
+  list->downloadLoadFile(binary);
+  EXPECT_EQ(list->lastError(), "bad load address '20k'");
+  EXPECT_EQ(asked.size(), 4);
+}
+
+TEST_F(WindowBehaviours, TheProgrammingAndUploadValuesAreKeptInTheSession)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  TargetWindow *list = targets();
+  ASSERT_NE(list, nullptr);
+  const QStringList program = {"Flash", sample_ + "/out.hex", "Intel Hex", "0x08000000", "4096", "Program"};
+  const QStringList upload = {"RAM", sample_ + "/dump.bin", "Binary", "0x20000000", "512"};
+  list->setProgramValues(program);
+  list->setUploadValues(upload);
+  const QString session = sample_ + "/hello.kqs";
+  ASSERT_TRUE(window_->writeSessionFile(window_->sessionObjects(), session));
+  QFile file(session);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QDomDocument document;
+  ASSERT_TRUE(bool(document.setContent(&file)));
+  const QDomElement element = document.documentElement().firstChildElement("TargetWindow");
+  ASSERT_FALSE(element.isNull()) << document.toString().toStdString();
+  EXPECT_EQ(element.attribute("programLoadAddress"), "0x08000000");
+  EXPECT_EQ(element.attribute("uploadSize"), "512");
+
+  list->setProgramValues({});
+  list->setUploadValues({});
+  ASSERT_TRUE(window_->readSessionFile(window_->sessionObjects(), session));
+  EXPECT_EQ(list->programValues(), program);
+  EXPECT_EQ(list->uploadValues(), upload);
+}
+
+TEST_F(WindowBehaviours, TheQuickOpenPopupShowsEachFilesTypeIcon)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  QuickOpenDialog *popup = window_->openQuickClicked();
+  ASSERT_NE(popup, nullptr);
+  const FileType *c = window_->fileTypes().fileType(QStringLiteral("x.c"));
+  const FileType *h = window_->fileTypes().fileType(QStringLiteral("x.h"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(c->ownPixmap(), nullptr);
+  ASSERT_NE(h->ownPixmap(), nullptr);
+  const QImage generic = PathIcons::file()->toImage();
+  int typed = 0;
+  for (const MatchEntry &entry : popup->store()->entries()) {
+    SCOPED_TRACE(entry.text.toStdString());
+    const FileType *type = window_->fileTypes().fileType(entry.secondText);
+    if (type && type->ownPixmap()) {
+      EXPECT_EQ(entry.icon.toImage(), type->ownPixmap()->toImage());
+      EXPECT_NE(entry.icon.toImage(), generic);
+      ++typed;
+    } else {
+      EXPECT_EQ(entry.icon.toImage(), generic);
+    }
+  }
+  EXPECT_GE(typed, 2);
+  // A C file and a header look different.
+  EXPECT_NE(c->ownPixmap()->toImage(), h->ownPixmap()->toImage());
+  popup->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowMemory1Window"));
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([memory] { return memory->isVisible(); }, 5000));
+  memory->resize(600, 300);
+  memory->update(0x20001000u);
+  QApplication::processEvents();
+  MemoryWindowView *view = memory->view();
+  auto *bar = view->findChild<TolmScrollBar *>("memory-view-vertical-scroll-bar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  // The automatic row count leaves the bar no range.
+  ASSERT_EQ(bar->minimum(), bar->maximum());
+  const int page = view->visibleLines() * view->columns() * view->entrySize();
+  ASSERT_GT(page, 0);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
+  EXPECT_EQ(memory->address(), 0x20001000u + uint32_t(page));
+  // Two clicks, apart so that they are no double click.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+  EXPECT_EQ(memory->address(), 0x20001000u);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+  EXPECT_EQ(memory->address(), 0x20001000u - uint32_t(page));
+  EXPECT_EQ(memory->addressEdit()->text(), "0x" + QString::number(0x20001000u - uint32_t(page), 16).toUpper());
+
+  // The wheel over the data: a notch is four lines, past either end the
+  // start address moves by them.
+  const uint32_t before = memory->address();
+  const int line = view->columns() * view->entrySize();
+  const QPoint over(view->width() / 2, view->height() / 2);
+  QWheelEvent up(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &up);
+  EXPECT_EQ(memory->address(), before - uint32_t(4 * line));
+  QWheelEvent down(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &down);
+  EXPECT_EQ(memory->address(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheReferencesPaneOpensWideEnoughForItsRows)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1280, 800);
+  window_->show();
+  auto *references = window_->findChild<ReferencesWindow *>();
+  ASSERT_NE(references, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  std::vector<SourceNavigatorModel::Location> places;
+  SourceNavigatorModel::Location at;
+  at.file = stats;
+  at.line = 28;
+  at.column = 12;
+  places.push_back(at);
+  references->showWindow();
+  references->showReferences(QStringLiteral("weights"), places);
+  QApplication::processEvents();
+  ASSERT_TRUE(references->isVisible());
+  // A row as the window shows it: the file's group and the source line.
+  const QFontMetrics metrics(references->listView()->font());
+  const int row = metrics.horizontalAdvance(QStringLiteral("  stats.c(28):   for (unsigned i = 0; i < sizeof weights"));
+  EXPECT_GE(references->listView()->viewport()->width(), row) << references->width();
+  // The editing area keeps most of the window.
+  EXPECT_LT(references->width(), window_->width() / 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, TheTargetLabelOffersTheTargetsCommandsAndOpensTheTargetsWindow)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  connectSimulator();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  QLabel *label = window_->statusItem(QStringLiteral("Show Target"));
+  ASSERT_NE(label, nullptr);
+  TargetWindow *list = targets();
+  // What the Targets window's own menu offers for the connected target.
+  QStringList expected;
+  {
+    std::unique_ptr<QMenu> menu(list->buildContextMenu(list->itemOf(window_->targetInterface())));
+    for (QAction *action : menu->actions())
+      if (!action->isSeparator())
+        expected << action->text().remove(QLatin1Char('&'));
+  }
+  ASSERT_FALSE(expected.isEmpty());
+  QStringList shown;
+  setStatusMenuRunner([&](QMenu *menu, const QPoint &) {
+    for (QAction *action : menu->actions())
+      if (!action->isSeparator())
+        shown << action->text();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), label->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(label, &event);
+  setStatusMenuRunner(nullptr);
+  EXPECT_EQ(shown, expected);
+
+  list->hide();
+  QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, AnErrorOfTheBuildLogDragsItsBookmark)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  // An undeclared name on line 29 of stats.c, as gcc reports it.
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  QFile file(stats);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = file.readAll().split('\n');
+  file.close();
+  ASSERT_GT(lines.size(), 29);
+  lines[28] = "    sum += undeclared_weight;";
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(lines.join('\n'));
+  file.close();
+  QProcess check;
+  check.setProcessChannelMode(QProcess::MergedChannels);
+  check.start("arm-none-eabi-gcc", {"-fsyntax-only", "-mcpu=cortex-m3", "-mthumb", stats});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  const QString reference = QString::fromUtf8(check.readAll());
+  const QRegularExpressionMatch where = QRegularExpression("stats\\.c:(\\d+):\\d+: error:").match(reference);
+  ASSERT_TRUE(where.hasMatch()) << reference.toStdString();
+
+  window_->build(7, false, false);
+  BuildLog *log = window_->buildLog();
+  ASSERT_NE(log, nullptr);
+  BuildLogItem *error = nullptr, *plain = nullptr;
+  for (QTreeWidgetItemIterator it(log->listView()); *it; ++it)
+    if (auto *row = dynamic_cast<BuildLogItem *>(*it)) {
+      if (!error && row->bookmark().kind() == Bookmark::Error && row->bookmark().location().endsWith("stats.c"))
+        error = row;
+      if (!plain && row->bookmark().kind() == Bookmark::Location)
+        plain = row;
+    }
+  ASSERT_NE(error, nullptr);
+  std::unique_ptr<QMimeData> data(log->listView()->dragObject(error));
+  ASSERT_NE(data, nullptr);
+  Bookmark dragged;
+  ASSERT_TRUE(data->hasFormat("x-tarvik/tarvik-bookmark-item")) << data->formats().join(", ").toStdString();
+  ASSERT_TRUE(BookmarkDrag::decode(data.get(), &dragged));
+  EXPECT_EQ(QFileInfo(dragged.location()).canonicalFilePath(), QFileInfo(stats).canonicalFilePath());
+  EXPECT_EQ(dragged.line(), where.captured(1).toInt());
+  EXPECT_EQ(dragged.kind(), int(Bookmark::Error));
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(QFileInfo(data->urls()[0].toLocalFile()).canonicalFilePath(), QFileInfo(stats).canonicalFilePath());
+  // A plain line drags nothing.
+  if (plain)
+    EXPECT_EQ(std::unique_ptr<QMimeData>(log->listView()->dragObject(plain)), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, GoToDefinitionOnAnIncludeLineOpensTheFileTheProjectFinds)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1200, 800);
+  window_->show();
+  const QString main = QFileInfo(sample_ + "/debugio_main.c").absoluteFilePath();
+  window_->openFile(Path(main));
+  TolmCodeEdit *code = editorOf("debugio_main.c");
+  ASSERT_NE(code, nullptr);
+  int line = -1;
+  for (int i = 0; i < code->document()->lineCount(); ++i)
+    if (code->document()->buffer().lineText(i).startsWith("#include \"stats.h\""))
+      line = i;
+  ASSERT_GE(line, 0);
+  code->document()->setCaret(line, 3);
+  code->goToDefinition();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return editorOf("stats.h") != nullptr; }, 10000));
+  ASSERT_NE(editorOf("stats.h"), nullptr);
+  EXPECT_EQ(QFileInfo(editorOf("stats.h")->filePath()).canonicalFilePath(),
+            QFileInfo(sample_ + "/stats.h").canonicalFilePath());
+
+  // A header nobody has: the warning box names it.
+  code->document()->setCaret(0, 0);
+  code->document()->insertText(code->document()->caret(), QStringLiteral("#include <no_such_board.h>\n"));
+  code->document()->setCaret(0, 3);
+  boxes_.clear();
+  code->goToDefinition();
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_TRUE(boxes_[0].contains("Can't find the file 'no_such_board.h' for reading in any directory."))
+    << boxes_[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBehaviours, GoToDefinitionOfAnUnknownNameOffersToIndexTheProject)
+{
+  // The index in this process, through the libclang the system ships.
+  setClangConfiguration(false, defaultLibclangPath());
+  window_->resize(1200, 800);
+  window_->show();
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString main = QFileInfo(sample_ + "/main.c").absoluteFilePath();
+  window_->openFile(Path(main));
+  TolmCodeEdit *code = editorOf("main.c");
+  ASSERT_NE(code, nullptr);
+  // A name nothing declares.
+  const int last = code->document()->lineCount() - 1;
+  code->document()->insertText(CodeBufferPosition(last, code->document()->buffer().lineText(last).size()),
+                               QStringLiteral("\nint unknown_use(void) { return undeclared_thing; }\n"));
+  const int line = code->document()->lineCount() - 2;
+  ASSERT_TRUE(code->document()->buffer().lineText(line).contains("undeclared_thing"));
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_EQ(navigator->state(), SourceNavigatorWindow::NotIndexed);
+  navigator->hide();
+  code->document()->setCaret(line, int(code->document()->buffer().lineText(line).indexOf("undeclared_thing")) + 3);
+  boxes_.clear();
+  answers_ = {int(TolmDialog::Yes)};
+  code->goToDefinition();
+  ASSERT_EQ(boxes_.size(), 1) << window_->statusBar()->currentMessage().toStdString() << " caret "
+                              << code->document()->caret().line << ":" << code->document()->caret().column << " "
+                              << (clangBridge ? "bridge" : "no bridge");
+  EXPECT_TRUE(boxes_[0].contains("Can't find the symbol 'undeclared_thing' do you want to index the project?"))
+    << boxes_[0].toStdString();
+  // Yes shows the source browser, which indexes the project.
+  EXPECT_TRUE(QTest::qWaitFor([navigator] { return navigator->isVisible(); }, 5000));
+  EXPECT_EQ(code->document()->caret().line, line);
+}
+
+} // namespace
