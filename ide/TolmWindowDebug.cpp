@@ -953,6 +953,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     for (const QString &a : projectValue(project, "debug_command_arguments", configuration).split(QLatin1Char(' ')))
       if (!a.isEmpty())
         arguments << a;
+    f->programArguments = arguments;
     if (targetIOServer())
       resetTargetIOServer(arguments);
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
@@ -1067,8 +1068,9 @@ void TolmWindow::debugRestartClicked()
     f->current = f->records.empty() ? nullptr : f->records.front().get();
     if (f->current)
       selectLoadFileRecord(f->current->project, f->current->configuration);
+    // The program starts again with the command line of the first start.
     if (targetIOServer())
-      resetTargetIOServer({});
+      resetTargetIOServer(f->programArguments);
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
       f->terminalWindow->clear();
     setState(Running);

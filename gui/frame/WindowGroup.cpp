@@ -437,8 +437,15 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     const QString caption = window->windowTitle();
     button->setTextLabel(caption);
     button->setToolTip(caption);
-    // Its own picture, not one inherited from the main window.
-    if (window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull()) {
+    // Its own picture, not one inherited from the main window.  An editor
+    // (any window that is not a dock window) is named by its caption
+    // beside the picture, so that files of one type tell apart.
+    const bool picture = window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull();
+    if (picture && !qobject_cast<TolmDockWindow *>(window)) {
+      button->setIcon(window->windowIcon());
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      button->setFixedHeight(20);
+    } else if (picture) {
       button->setIcon(window->windowIcon());
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setFixedSize(20, 20);

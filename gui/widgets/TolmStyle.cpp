@@ -557,6 +557,10 @@ QRect TolmStyle::subControlRect(ComplexControl control, const QStyleOptionComple
       return lt ? QRect(1, 1, w - a - 1, h - 2) : QRect(2, 2, w - a - 2, h - 4);
     case SC_ComboBoxArrow:
       return lt ? QRect(w - a, 1, a - 1, h - 2) : QRect(w - a, 0, a, h);
+    case SC_ComboBoxListBoxPopup:
+      // The list opens under the whole box; the combo widens it to its
+      // entries from there.
+      return option->rect;
     default:
       return QRect();
     }
