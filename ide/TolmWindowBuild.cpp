@@ -687,6 +687,11 @@ void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configura
   BuildLog *log = buildLog();
   if (!ps || !log || !node)
     return;
-  const QString elf = ps->outputFileName(ProjectSystem::projectOf(node), configuration, true);
-  addMemorySummaryRow(log, elf);
+  ProjectElement *project = ProjectSystem::projectOf(node);
+  const QString elf = ps->outputFileName(project, configuration, true);
+  // The board's segments from the project's memory map, when it has one.
+  QString map;
+  if (!ps->memoryMapFile(project, configuration, map))
+    map.clear();
+  addMemorySummaryRow(log, elf, map);
 }
