@@ -173,9 +173,12 @@ DebugFields::DebugFields(TolmWindow *window)
 {
   targetFactory = std::make_unique<ARMTargetInterfaceFactory>(helper.get());
   helper->setDebuggerSource([window] { return window->currentDebugger(); });
-  helper->setLogSink([this](const QString &text, bool error) {
+  helper->setLogSink([this, window](const QString &text, bool error) {
     if (BuildLog *log = targetLog ? targetLog.data() : nullptr)
       log->addMessage(text, error ? 0x2000000 : 0);
+    // An error of the target or the debugger is told where the user looks.
+    if (error)
+      window->showError(text);
   });
   debugTimer.setObjectName(QStringLiteral("sarnel-debug-timer"));
   disconnectionTimer.setObjectName(QStringLiteral("external-disconnect-timer"));

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -476,4 +477,48 @@ TEST_F(EverydayRoad, EditorsOpenedDuringTheSessionAreNamedOnTheirTabs)
     EXPECT_TRUE(named) << code->filePath().toString().toStdString();
   }
   EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_editor_tabs.png"));
+}
+
+TEST_F(EverydayRoad, AStopAtASemihostingCallSaysSoAndGoingOnStaysThere)
+{
+  // hello (Debug) writes through semihosting, which the simulator does not
+  // serve.
+  window_->setActiveProjectName("hello");
+  window_->setBuildConfiguration("Debug");
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  ASSERT_TRUE(window_->build(7, false, false));
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  // On from main until the program stops in its output routine: at the
+  // semihosting call, and the window says why.
+  for (int i = 0; i < 4 && stopFunction() != "write_text"; ++i) {
+    QTest::keyClick(window_, Qt::Key_F5);
+    ASSERT_TRUE(waitForStop()) << "continue " << i;
+  }
+  ASSERT_EQ(stopFunction(), "write_text");
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  QString f, r, source;
+  int line = 0;
+  uint32_t at = 0, sp = 0;
+  d->describeFrame(d->frame(0), f, r, source, line, at, sp);
+  // objdump shows the instruction at the stop: bkpt 0x00ab.
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  QProcess objdump;
+  objdump.start("arm-none-eabi-objdump", {"-d", QStringLiteral("--start-address=0x%1").arg(at, 0, 16),
+                                          QStringLiteral("--stop-address=0x%1").arg(at + 2, 0, 16), elf});
+  ASSERT_TRUE(objdump.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromLocal8Bit(objdump.readAllStandardOutput()).contains("bkpt\t0x00ab"));
+  EXPECT_TRUE(window_->statusBar()->currentMessage().contains("semihosting")) << window_->statusBar()->currentMessage().toStdString();
+  // F5 again: no "Running" in place; the program is stopped at the same
+  // call, and says so again.
+  window_->statusBar()->clearMessage();
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop());
+  d = window_->currentDebugger();
+  uint32_t again = 0;
+  d->describeFrame(d->frame(0), f, r, source, line, again, sp);
+  EXPECT_EQ(again, at);
+  EXPECT_TRUE(window_->statusBar()->currentMessage().contains("semihosting"));
+  window_->debugStopClicked();
 }
