@@ -212,7 +212,9 @@ QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInform
     QStringList names;
     for (const SectionInformation &c : u.sections)
       names << c.name;
-    const QString title = names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
+    // A segment of the memory map by its name; one of the executable's by
+    // the sections it holds.
+    const QString title = u.segment.named || names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
     MemorySummaryListViewItem::Entry e{title, u.segment.start, u.capacity, 0, {}};
     if (u.sections.isEmpty()) {
       e.ranges << qMakePair(quint32(0), u.segment.usedSize);

@@ -155,6 +155,10 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   headingLayout->addWidget(singleButton_);
   buttonStrip_ = new WidgetStrip(heading_);
   buttonStrip_->setFrameStyle(QFrame::NoFrame);
+  // The buttons take the width the group has: however many windows it
+  // holds, they never widen the group (and so the main window) beyond it;
+  // the ones that don't fit are cut off at the right.
+  buttonStrip_->setSizePolicy(QSizePolicy::Ignored, buttonStrip_->sizePolicy().verticalPolicy());
   headingLayout->addWidget(buttonStrip_, 100);
   allFilesMenu_ = new TolmPopupMenu(this, QStringLiteral("AllFilesMenu"));
   connect(allFilesMenu_, &QMenu::aboutToShow, this, &WindowGroup::allFilesMenuAboutToShow);

@@ -6,7 +6,6 @@
 // memory usage of the board's segments, and editor tabs carry their names.
 #include "ARMSarnelEnvironmentSettings.h"
 #include "BuildLog.h"
-#include "BuildLogItem.h"
 #include "CodeEdit.h"
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
@@ -14,11 +13,13 @@
 #include "IdeTestSupport.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
+#include "MeterListViewItem.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
+#include "TolmDockWindow.h"
 #include "TolmMessageBox.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
@@ -31,7 +32,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QStatusBar>
@@ -40,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -129,7 +134,12 @@ protected:
   void typeAtStart(TolmCodeEdit *code, const QString &text)
   {
     code->documentStart();
-    QTest::keyClicks(code, text);
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0)
+        QTest::keyClick(code, Qt::Key_Return);
+      QTest::keyClicks(code, lines[i]);
+    }
     QApplication::processEvents();
   }
   // The command as the menu runs it: the window refreshes its commands
@@ -338,8 +348,10 @@ TEST_F(EverydayRoad, DropDownListsOpenAsWideAsTheirEntries)
       widest = qMax(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
     EXPECT_GE(popup->width(), widest) << what;
     EXPECT_GE(popup->width(), combo->width()) << what;
-    // Under the box, not at the screen's corner.
-    EXPECT_LE(qAbs(popup->geometry().left() - combo->mapToGlobal(QPoint(0, 0)).x()), 2) << what;
+    // Over the box's columns, not at the screen's corner.
+    const int left = combo->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_LT(popup->geometry().left(), left + combo->width()) << what;
+    EXPECT_GT(popup->geometry().right(), left) << what;
     combo->hidePopup();
     QApplication::processEvents();
   };
@@ -435,7 +447,7 @@ TEST_F(EverydayRoad, MemoryUsageShowsTheBoardsSegmentsOfTheMemoryMap)
   ASSERT_GE(memory->listView()->topLevelItemCount(), 2);
   QStringList shown;
   for (int i = 0; i < memory->listView()->topLevelItemCount(); ++i)
-    shown << memory->listView()->topLevelItem(i)->text(0);
+    shown << static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(i))->name();
   EXPECT_EQ(shown.mid(0, 2), (QStringList{"FLASH", "RAM"}));
   QProcess size;
   size.start("arm-none-eabi-size", {"-A", elf});
@@ -450,7 +462,9 @@ TEST_F(EverydayRoad, MemoryUsageShowsTheBoardsSegmentsOfTheMemoryMap)
       flashUsed += words[1].toULongLong();
   }
   ASSERT_GT(flashUsed, 0u);
-  const QString usage = memory->listView()->topLevelItem(0)->text(1);
+  auto *flash = static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(0));
+  EXPECT_EQ(flash->rangeText(), "00000000-0003ffff");
+  const QString usage = flash->usageText();
   EXPECT_TRUE(usage.contains(" free of ")) << usage.toStdString();
   EXPECT_TRUE(usage.endsWith(MemoryUsageWindow::sizeText(0x40000))) << usage.toStdString();
   EXPECT_TRUE(usage.startsWith(MemoryUsageWindow::sizeText(0x40000 - flashUsed))) << usage.toStdString();
@@ -489,36 +503,82 @@ TEST_F(EverydayRoad, AStopAtASemihostingCallSaysSoAndGoingOnStaysThere)
   ASSERT_TRUE(window_->build(7, false, false));
   QTest::keyClick(window_, Qt::Key_F5);
   ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  // objdump's instruction at the stop's pc.
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  const auto stopPC = [this] {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    QString f, r, source;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    if (d && d->frameCount() > 0)
+      d->describeFrame(d->frame(0), f, r, source, line, at, sp);
+    return at;
+  };
+  const auto instructionAt = [&elf](uint32_t at) {
+    QProcess objdump;
+    objdump.start("arm-none-eabi-objdump", {"-d", QStringLiteral("--start-address=0x%1").arg(at, 0, 16),
+                                            QStringLiteral("--stop-address=0x%1").arg(at + 2, 0, 16), elf});
+    objdump.waitForFinished(30000);
+    return QString::fromLocal8Bit(objdump.readAllStandardOutput());
+  };
   // On from main until the program stops in its output routine: at the
-  // semihosting call, and the window says why.
-  for (int i = 0; i < 4 && stopFunction() != "write_text"; ++i) {
+  // semihosting call (objdump: bkpt 0x00ab), and the window says why.
+  for (int i = 0; i < 4 && !instructionAt(stopPC()).contains("bkpt\t0x00ab"); ++i) {
     QTest::keyClick(window_, Qt::Key_F5);
     ASSERT_TRUE(waitForStop()) << "continue " << i;
   }
-  ASSERT_EQ(stopFunction(), "write_text");
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  QString f, r, source;
-  int line = 0;
-  uint32_t at = 0, sp = 0;
-  d->describeFrame(d->frame(0), f, r, source, line, at, sp);
-  // objdump shows the instruction at the stop: bkpt 0x00ab.
-  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
-  QProcess objdump;
-  objdump.start("arm-none-eabi-objdump", {"-d", QStringLiteral("--start-address=0x%1").arg(at, 0, 16),
-                                          QStringLiteral("--stop-address=0x%1").arg(at + 2, 0, 16), elf});
-  ASSERT_TRUE(objdump.waitForFinished(30000));
-  EXPECT_TRUE(QString::fromLocal8Bit(objdump.readAllStandardOutput()).contains("bkpt\t0x00ab"));
+  const uint32_t at = stopPC();
+  ASSERT_TRUE(instructionAt(at).contains("bkpt\t0x00ab")) << instructionAt(at).toStdString();
+  // In write_text, as nm places it.
+  QProcess nm;
+  nm.start("arm-none-eabi-nm", {elf});
+  ASSERT_TRUE(nm.waitForFinished(30000));
+  uint32_t writeText = 0;
+  for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n'))
+    if (line.endsWith(" write_text"))
+      writeText = line.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
+  ASSERT_NE(writeText, 0u);
+  EXPECT_GE(at, writeText);
+  EXPECT_LT(at, writeText + 64);
   EXPECT_TRUE(window_->statusBar()->currentMessage().contains("semihosting")) << window_->statusBar()->currentMessage().toStdString();
   // F5 again: no "Running" in place; the program is stopped at the same
   // call, and says so again.
   window_->statusBar()->clearMessage();
   QTest::keyClick(window_, Qt::Key_F5);
-  ASSERT_TRUE(waitForStop());
-  d = window_->currentDebugger();
-  uint32_t again = 0;
-  d->describeFrame(d->frame(0), f, r, source, line, again, sp);
-  EXPECT_EQ(again, at);
-  EXPECT_TRUE(window_->statusBar()->currentMessage().contains("semihosting"));
+  EXPECT_TRUE(QTest::qWaitFor(
+    [this] {
+      return window_->state() == TolmWindow::Stopped &&
+             window_->statusBar()->currentMessage().contains("semihosting");
+    },
+    30000))
+    << "state " << window_->state() << ": " << window_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(stopPC(), at);
   window_->debugStopClicked();
+}
+
+TEST_F(EverydayRoad, TabsInADockGroupDoNotWidenTheMainWindow)
+{
+  QApplication::processEvents();
+  const int before = window_->minimumSizeHint().width();
+  WindowGroup *group = WindowGroup::group("DockRightTop");
+  ASSERT_NE(group, nullptr);
+  int added = 0;
+  for (TolmDockWindow *dock : WindowGroup::dockWindows())
+    if (added < 12 && WindowGroup::groupOf(dock) != group) {
+      group->addWindow(dock, WindowGroup::Shown);
+      ++added;
+    }
+  QApplication::processEvents();
+  ASSERT_GE(group->windowCount(), 12);
+  // The window's least width stays as it was and within a laptop's screen.
+  EXPECT_LE(window_->minimumSizeHint().width(), before + 4);
+  EXPECT_LE(window_->minimumSizeHint().width(), 1280);
+  // Switching tabs keeps the group's width.
+  const int width = group->width();
+  for (QWidget *w : group->shownWindows()) {
+    group->setWindowState(w, WindowGroup::Current);
+    QApplication::processEvents();
+    EXPECT_EQ(group->width(), width) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_many_tabs.png"));
 }

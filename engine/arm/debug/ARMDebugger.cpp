@@ -1471,6 +1471,8 @@ QString ARMDebugger::stopReasonText()
   const QString exception = stopException();
   if (!exception.isEmpty())
     return exception;
+  if (atSemihostingCall(liveRegister(PC)))
+    return QStringLiteral("semihosting call not served (bkpt 0xab)");
   return refreshTargetState().empty() ? QStringLiteral("stopped") : QStringLiteral("breakpoint");
 }
 
