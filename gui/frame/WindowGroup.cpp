@@ -24,6 +24,7 @@
 #include <QWidgetAction>
 #include <QWheelEvent>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -153,13 +154,24 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   singleButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   singleButton_->setAutoRaise(true);
   headingLayout->addWidget(singleButton_);
-  buttonStrip_ = new WidgetStrip(heading_);
+  // The buttons sit in a clipping area that takes the width the group has:
+  // however many windows the group holds, they never widen it (and so the
+  // main window) beyond that; the buttons that don't fit are cut off at the
+  // right, each keeping its size.
+  auto *clip = new QScrollArea(heading_);
+  clip->setObjectName(QStringLiteral("DockHeadingButtons"));
+  clip->setFrameShape(QFrame::NoFrame);
+  clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  clip->setWidgetResizable(true);
+  clip->setAutoFillBackground(false);
+  clip->viewport()->setAutoFillBackground(false);
+  clip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  buttonStrip_ = new WidgetStrip(clip->viewport());
   buttonStrip_->setFrameStyle(QFrame::NoFrame);
-  // The buttons take the width the group has: however many windows it
-  // holds, they never widen the group (and so the main window) beyond it;
-  // the ones that don't fit are cut off at the right.
-  buttonStrip_->setSizePolicy(QSizePolicy::Ignored, buttonStrip_->sizePolicy().verticalPolicy());
-  headingLayout->addWidget(buttonStrip_, 100);
+  clip->setWidget(buttonStrip_);
+  clip->setFixedHeight(buttonStrip_->sizeHint().height());
+  headingLayout->addWidget(clip, 100);
   allFilesMenu_ = new TolmPopupMenu(this, QStringLiteral("AllFilesMenu"));
   connect(allFilesMenu_, &QMenu::aboutToShow, this, &WindowGroup::allFilesMenuAboutToShow);
   singleButton_->setMenu(allFilesMenu_);
@@ -461,6 +473,10 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     connect(button, &QToolButton::toggled, this, &WindowGroup::buttonToggled);
     button->installEventFilter(this);
     buttonStrip_->addWidget(button);
+    // The clipping area is as high as the buttons.
+    if (auto *clip = qobject_cast<QScrollArea *>(buttonStrip_->parentWidget() ? buttonStrip_->parentWidget()->parentWidget()
+                                                                              : nullptr))
+      clip->setFixedHeight(qMax(clip->height(), buttonStrip_->sizeHint().height()));
     button->show();
     buttons_.insert(window, button);
   } else if (becomesCurrent) {
