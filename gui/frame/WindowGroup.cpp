@@ -164,6 +164,7 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   clip->setWidgetResizable(true);
+  clip->setFocusPolicy(Qt::NoFocus);
   clip->setAutoFillBackground(false);
   clip->viewport()->setAutoFillBackground(false);
   clip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

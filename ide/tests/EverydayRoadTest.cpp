@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -581,4 +583,26 @@ TEST_F(EverydayRoad, TabsInADockGroupDoNotWidenTheMainWindow)
     EXPECT_EQ(group->width(), width) << w->objectName().toStdString();
   }
   EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_many_tabs.png"));
+}
+
+TEST_F(EverydayRoad, BuildActiveProjectChosenWithTheKeyboardTakesEffect)
+{
+  window_->setActiveProjectName("hello");
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
+  ASSERT_NE(menu, nullptr);
+  menu->popup(window_->mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+  QApplication::processEvents();
+  // The user types part of the name and takes the match with Return; the
+  // keys go where the window system sends them while a menu is open: the
+  // menu's focus widget, else the menu.
+  const auto receiver = [menu]() -> QWidget * { return menu->focusWidget() ? menu->focusWidget() : menu; };
+  QTest::keyClicks(receiver(), "debugio");
+  QApplication::processEvents();
+  QTest::keyClick(receiver(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+  EXPECT_EQ(window_->projectCombo()->currentText(), "hello_debugio");
 }
