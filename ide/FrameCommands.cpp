@@ -176,6 +176,12 @@ void createDockWindows(TolmWindow *window)
         ProjectElement *project = window->activeProject();
         return ps && project ? ps->outputFileName(project, window->buildConfiguration(), true) : QString();
       });
+      memory->setMemoryMapProvider([window]() -> QString {
+        ProjectSystem *ps = ProjectSystem::instance();
+        ProjectElement *project = window->activeProject();
+        QString map;
+        return ps && project && ps->memoryMapFile(project, window->buildConfiguration(), map) ? map : QString();
+      });
       memory->hide();
       continue;
     }

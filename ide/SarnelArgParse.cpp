@@ -61,6 +61,24 @@ void SarnelArgParse::onHelp(const char *, const char *) { help = true; }
 
 SarnelArgParse::~SarnelArgParse() = default;
 
+QStringList SarnelArgParse::restartWords(const QStringList &words, const QString &startDirectory)
+{
+  const QDir start(startDirectory);
+  QStringList absolute;
+  for (int i = 0; i < words.size(); ++i) {
+    const QString &word = words.at(i);
+    // A program named without a folder is found on PATH again.
+    const bool program = i == 0;
+    if (word.isEmpty() || QDir::isAbsolutePath(word) || (program ? !word.contains(QLatin1Char('/')) : word.startsWith(QLatin1Char('-'))) ||
+        !QFileInfo::exists(start.filePath(word))) {
+      absolute << word;
+      continue;
+    }
+    absolute << QDir::cleanPath(start.absoluteFilePath(word));
+  }
+  return absolute;
+}
+
 void SarnelArgParse::nonOptionArgument(const char *word)
 {
   file = QFileInfo(QString::fromLocal8Bit(word)).absoluteFilePath();

@@ -45,6 +45,11 @@ public:
 
   // "-enable-crash-test" was given in this process.
   static bool crashTestEnabled();
+  // The words of a restart: the program and every word that names a file
+  // or folder relative to the directory the IDE started in are made
+  // absolute, so that the restart finds them wherever the IDE has moved
+  // its working directory since.
+  static QStringList restartWords(const QStringList &words, const QString &startDirectory);
 
 private:
   void onSetSetting(const char *option, const char *value);

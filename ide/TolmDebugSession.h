@@ -104,6 +104,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   TargetInterface *target = nullptr;
   std::vector<std::unique_ptr<LoadFileRecord>> records;
   LoadFileRecord *current = nullptr;
+  // The program's command line (argv) given at the start, again on restart.
+  QStringList programArguments;
   QTimer debugTimer;
   QTimer disconnectionTimer;
   QString autoConnectTarget;

@@ -1369,6 +1369,13 @@ void TolmWindow::updateGUI()
   for (const auto &rule : rules)
     if (QAction *action = command(rule.command))
       action->setEnabled(canTake(focus, rule.slot, rule.property));
+  // The save commands reach the current editor when the focus can't take
+  // them, as their forwarders do.
+  if (QWidget *edit = currentEdit(false))
+    for (const auto &save : {std::pair{"FileSave", "save()"}, std::pair{"FileSaveAs", "saveAs()"},
+                             std::pair{"FileSaveCopyAs", "saveCopyAs()"}, std::pair{"FileSaveAndClose", "saveAndClose()"}})
+      if (QAction *action = command(save.first); action && !action->isEnabled())
+        action->setEnabled(canTake(edit, save.second, nullptr));
   // The read-only field is empty without an editor.
   if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
     readOnly->clear();
@@ -1759,7 +1766,9 @@ void TolmWindow::findInFiles()
   FindFilesDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted)
     return;
-  auto *window = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  // Through findWindow(), which hands the window this window's editors and
+  // project files to search.
+  FindWindow *window = findWindow();
   if (!window)
     return;
   window->showWindow();

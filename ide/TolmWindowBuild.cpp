@@ -424,6 +424,26 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
                         QStringLiteral("You cannot build while debugging."), TolmDialog::Ok);
     return false;
   }
+  // The build reads the files on disk: the editors' unsaved text goes
+  // there first, then (when so set) the solution file.  An editor without
+  // a file holds nothing the build reads and is left alone.
+  bool saved = true;
+  for (QWidget *editor : editors()) {
+    if (!isEditorModified(editor) || editorPath(editor).isEmpty())
+      continue;
+    bool ok = false;
+    if (auto *code = qobject_cast<CodeEdit *>(editor))
+      ok = code->save();
+    else
+      QMetaObject::invokeMethod(editor, "save", Q_RETURN_ARG(bool, ok));
+    saved = saved && ok;
+  }
+  saveSettings();
+  if (!saved || !ps->solution())
+    return false;
+  if (boolSetting("Environment/Build/Save Project File On Build", true) && ps->isSolutionModified())
+    if (ProjectWindow *explorer = ProjectWindow::instance(); explorer && !explorer->save())
+      return false;
   // The sizes before the build, so that the explorer shows what it changed.
   if (ProjectWindow *explorer = ProjectWindow::instance())
     explorer->rememberAllSizes();
@@ -668,6 +688,11 @@ void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configura
   BuildLog *log = buildLog();
   if (!ps || !log || !node)
     return;
-  const QString elf = ps->outputFileName(ProjectSystem::projectOf(node), configuration, true);
-  addMemorySummaryRow(log, elf);
+  ProjectElement *project = ProjectSystem::projectOf(node);
+  const QString elf = ps->outputFileName(project, configuration, true);
+  // The board's segments from the project's memory map, when it has one.
+  QString map;
+  if (!ps->memoryMapFile(project, configuration, map))
+    map.clear();
+  addMemorySummaryRow(log, elf, map);
 }

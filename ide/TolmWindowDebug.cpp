@@ -181,9 +181,12 @@ DebugFields::DebugFields(TolmWindow *window)
   helper->setDebuggerSource([window] { return window->currentDebugger(); });
   debugEvaluator = std::make_unique<DebugObjectEvaluator>([window] { return window->currentDebugger(); });
   debugScriptClass = std::make_unique<DebugScriptObjectClass>(debugEvaluator.get());
-  helper->setLogSink([this](const QString &text, bool error) {
+  helper->setLogSink([this, window](const QString &text, bool error) {
     if (BuildLog *log = targetLog ? targetLog.data() : nullptr)
       log->addMessage(text, error ? 0x2000000 : 0);
+    // An error of the target or the debugger is told where the user looks.
+    if (error)
+      window->showError(text);
   });
   debugTimer.setObjectName(QStringLiteral("sarnel-debug-timer"));
   disconnectionTimer.setObjectName(QStringLiteral("external-disconnect-timer"));
@@ -1019,6 +1022,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     for (const QString &a : projectValue(project, "debug_command_arguments", configuration).split(QLatin1Char(' ')))
       if (!a.isEmpty())
         arguments << a;
+    f->programArguments = arguments;
     if (targetIOServer())
       resetTargetIOServer(arguments);
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
@@ -1133,8 +1137,9 @@ void TolmWindow::debugRestartClicked()
     f->current = f->records.empty() ? nullptr : f->records.front().get();
     if (f->current)
       selectLoadFileRecord(f->current->project, f->current->configuration);
+    // The program starts again with the command line of the first start.
     if (targetIOServer())
-      resetTargetIOServer({});
+      resetTargetIOServer(f->programArguments);
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
       f->terminalWindow->clear();
     setState(Running);

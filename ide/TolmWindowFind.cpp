@@ -54,6 +54,14 @@ FindWindow *TolmWindow::findWindow()
     ProjectElement *node = solution ? ps->solution() : activeProject();
     return node ? ps->solutionFilePaths(node, buildConfiguration(), dependencies) : QStringList();
   });
+  // A folder such as "$(SolutionDir)" names the open solution's directory.
+  window->setFolderExpander([this](const QString &folder) {
+    ProjectSystem *ps = ProjectSystem::instance();
+    if (!folder.contains(QLatin1String("$(")) || !ps || !ps->solution())
+      return folder;
+    ProjectElement *node = activeProject() ? activeProject() : ps->solution();
+    return ps->expandMacros(node, folder, buildConfiguration());
+  });
   return window;
 }
 

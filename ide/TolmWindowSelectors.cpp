@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -57,6 +58,12 @@ void addChooser(QMenu *menu, ChoiceNarrowingWidget *chooser)
   holder->setDefaultWidget(chooser);
   menu->addAction(holder);
   menu->setFocusProxy(chooser);
+  // Typing goes to the chooser's field as soon as the menu shows: the keys
+  // of an open menu reach its focus widget, and the menu sets none itself.
+  QTimer::singleShot(0, chooser, [chooser] {
+    if (chooser->isVisible())
+      chooser->setFocus(Qt::PopupFocusReason);
+  });
 }
 
 // Below a chooser, the key of the command that opens it on its own.

@@ -5,6 +5,7 @@
 #include "ElfSection.h"
 #include "ElfSegment.h"
 #include "HException.h"
+#include "MemoryMap.h"
 #include "TextHelpers.h"
 #include "TolmLinearGradient.h"
 
@@ -64,8 +65,34 @@ QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<Sect
   return placed;
 }
 
+bool readMemoryMapSegments(const QString &path, QList<SegmentInformation> &segments, QString &error)
+{
+  segments.clear();
+  MemoryMap map;
+  if (!map.load(path)) {
+    // The reader's line is counted from 0.
+    error = QStringLiteral("%1:%2: %3").arg(path).arg(map.errorLine + 1).arg(QString::fromUtf8(map.errorText));
+    return false;
+  }
+  for (MemoryMapElement *e : map.memorySegments(false)) {
+    if (e->size() == 0)
+      continue;
+    SegmentInformation s;
+    s.name = e->name();
+    s.start = e->start();
+    s.size = e->size();
+    s.named = true;
+    segments << s;
+  }
+  if (segments.isEmpty()) {
+    error = QStringLiteral("%1: no memory segment").arg(path);
+    return false;
+  }
+  return true;
+}
+
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
-                     QString &error)
+                     QString &error, const QString &memoryMapPath, QString *mapError)
 {
   segments.clear();
   sections.clear();
@@ -107,6 +134,14 @@ bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, Q
     c.size = h.sh_size;
     c.noCode = !(h.sh_flags & 0x4 /* SHF_EXECINSTR */);
     sections << c;
+  }
+  if (!memoryMapPath.isEmpty()) {
+    QList<SegmentInformation> board;
+    QString problem;
+    if (readMemoryMapSegments(memoryMapPath, board, problem))
+      segments = board;
+    else if (mapError)
+      *mapError = problem;
   }
   return true;
 }
@@ -177,7 +212,9 @@ QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInform
     QStringList names;
     for (const SectionInformation &c : u.sections)
       names << c.name;
-    const QString title = names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
+    // A segment of the memory map by its name; one of the executable's by
+    // the sections it holds.
+    const QString title = u.segment.named || names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
     MemorySummaryListViewItem::Entry e{title, u.segment.start, u.capacity, 0, {}};
     if (u.sections.isEmpty()) {
       e.ranges << qMakePair(quint32(0), u.segment.usedSize);
@@ -194,17 +231,19 @@ QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInform
   return entries;
 }
 
-MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath)
+MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath, const QString &memoryMapPath)
 {
   if (!log)
     return nullptr;
   QList<SegmentInformation> segments;
   QList<SectionInformation> sections;
-  QString error;
-  if (!readMemoryUsage(elfPath, segments, sections, error)) {
+  QString error, mapError;
+  if (!readMemoryUsage(elfPath, segments, sections, error, memoryMapPath, &mapError)) {
     log->addWarning(QStringLiteral("No memory usage: ") + error, 0x800);
     return nullptr;
   }
+  if (!mapError.isEmpty())
+    log->addWarning(QStringLiteral("Memory usage by the executable's segments: ") + mapError, 0x800);
   if (segments.isEmpty() || sections.isEmpty())
     return nullptr;
   const QList<MemorySummaryListViewItem::Entry> entries = summaryEntries(segments, sections);

@@ -16,6 +16,8 @@ struct SegmentInformation
   quint32 start = 0;
   quint32 size = 0;
   quint32 usedSize = 0;
+  // Named by the board's memory map (not by its address range).
+  bool named = false;
 };
 
 struct SectionInformation
@@ -44,9 +46,16 @@ QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<Sect
 quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
 
 // The loadable segments and the allocated sections of an ELF executable;
-// false with a message naming the file when it cannot be read.
+// false with a message naming the file when it cannot be read.  With a
+// memory map file (the board's memory segments, as the linker placed the
+// program in them) the segments are the map's, named and sized as there;
+// a map that can't be read leaves the executable's segments and says why
+// in mapError.
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
-                     QString &error);
+                     QString &error, const QString &memoryMapPath = QString(), QString *mapError = nullptr);
+// The memory segments of a memory map file; false with a message naming
+// the file and line when it can't be read or holds no segment.
+bool readMemoryMapSegments(const QString &path, QList<SegmentInformation> &segments, QString &error);
 
 // The build log's summary row: one gauge per segment.
 class MemorySummaryListViewItem : public BuildLogItem
@@ -75,4 +84,5 @@ QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInform
 
 // Adds the summary of the executable to the log; null when it has no
 // segments or sections (a message row names an unreadable file).
-MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath);
+MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath,
+                                               const QString &memoryMapPath = QString());

@@ -67,13 +67,17 @@ void MemoryUsageWindow::fill()
   QList<SectionInformation> sections;
   QString error;
   const QString file = executable_ ? executable_() : QString();
-  if (!file.isEmpty() && readMemoryUsage(file, segments, sections, error)) {
+  const QString map = memoryMap_ ? memoryMap_() : QString();
+  if (!file.isEmpty() && readMemoryUsage(file, segments, sections, error, map)) {
     for (const SegmentUsage &u : placeSections(segments, sections)) {
       const quint64 size = u.segment.size;
       QStringList names;
       for (const SectionInformation &c : u.sections)
         names << c.name;
-      auto *row = new MeterListViewItem(list_, names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' ')));
+      // A segment of the memory map by its name; one of the executable's
+      // by the sections it holds.
+      auto *row = new MeterListViewItem(list_, u.segment.named || names.isEmpty() ? u.segment.name
+                                                                                 : names.join(QLatin1Char(' ')));
       const QString usage = u.used > size ? sizeText(u.used - size) + QStringLiteral(" over ") + sizeText(size)
                                           : sizeText(size - u.used) + QStringLiteral(" free of ") + sizeText(size);
       row->setTexts(addressRangeText(u.segment.start, u.segment.size), usage);

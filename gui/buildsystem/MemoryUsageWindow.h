@@ -17,6 +17,9 @@ public:
   // The executable to show: asked at every fill (empty: none).
   explicit MemoryUsageWindow(QWidget *parent = nullptr, std::function<QString()> executable = {});
   QString defaultDockSite(const QString &perspective) const override;
+  // The memory map whose segments the executable is shown in (empty: the
+  // executable's own segments); asked at every fill.
+  void setMemoryMapProvider(std::function<QString()> memoryMap) { memoryMap_ = std::move(memoryMap); }
   MemoryUsageListView *listView() const { return list_; }
   bool isUpToDate() const { return upToDate_; }
   void fill();
@@ -34,4 +37,5 @@ private:
   MemoryUsageListView *list_;
   bool upToDate_ = false;
   std::function<QString()> executable_;
+  std::function<QString()> memoryMap_;
 };

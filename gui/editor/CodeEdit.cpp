@@ -1089,12 +1089,11 @@ CodeEdit::FileChooser CodeEdit::setFileChooser(FileChooser chooser) {
   return previous;
 }
 
-bool CodeEdit::saveAs() {
-  if (!document_->checkEncodingLoss(true)) return false;
+QString CodeEdit::chooseSavePath() {
   const QString start = document_->hasPath() ? document_->path().toString() : QString();
   for (;;) {
     const QString chosen = fileChooser()(true, start, this);
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty()) return QString();
     const QFileInfo info(chosen);
     if (info.exists() && !info.isWritable()) {
       const int a = CodeEditDocument::ask(
@@ -1102,11 +1101,29 @@ bool CodeEdit::saveAs() {
           chosen + QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename."),
           CodeEditDocument::AnswerOk | CodeEditDocument::DefaultAnswer,
           CodeEditDocument::AnswerCancel | CodeEditDocument::EscapeAnswer);
-      if ((a & 0xFF) != CodeEditDocument::AnswerOk) return false;
+      if ((a & 0xFF) != CodeEditDocument::AnswerOk) return QString();
       continue;
     }
-    return document_->saveAs(Path(chosen));
+    return chosen;
   }
+}
+
+bool CodeEdit::saveAs() {
+  if (!document_->checkEncodingLoss(true)) return false;
+  const QString chosen = chooseSavePath();
+  return !chosen.isEmpty() && document_->saveAs(Path(chosen));
+}
+
+bool CodeEdit::saveCopyAs() {
+  if (!document_->checkEncodingLoss(true)) return false;
+  const QString chosen = chooseSavePath();
+  return !chosen.isEmpty() && document_->saveCopyAs(Path(chosen));
+}
+
+bool CodeEdit::saveAndClose() {
+  if (!save()) return false;
+  deleteLater();
+  return true;
 }
 
 void CodeEdit::insertFile() {

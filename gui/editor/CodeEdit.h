@@ -59,12 +59,22 @@ public:
   bool isCommandEnabled(int command) const override;
   bool load(const Path &path) override { return load(path, QString()); }
   virtual bool load(const Path &path, const QString &codecName) { return document_->load(path, codecName); }
+public slots:
+  // The File menu's save commands reach the editor through these slots.
   // Saves under the document's name, or asks for one when it has none.
   bool save() override { return document_->hasPath() ? document_->save() : saveAs(); }
   // Asks for a name with the save dialog (again while the name chosen is a
   // read-only file) and saves under it; false when the user cancels.
   bool saveAs();
+  // The same question, then writes a copy there: the document keeps its
+  // own name and modified state.
+  bool saveCopyAs();
+  // Saves, and when that succeeded deletes the editor later.
+  bool saveAndClose();
+
+public:
   bool saveAs(const Path &path) { return document_->saveAs(path); }
+  bool saveCopyAs(const Path &path) { return document_->saveCopyAs(path); }
   // The file dialogs behind save-as and insert-file: (save, start path,
   // parent) -> the chosen path, empty when cancelled.  Replaceable so that
   // scripts and tests answer without a dialog.
@@ -462,6 +472,8 @@ protected:
   bool focusNextPrevChild(bool) override { return false; }
 
 private:
+  // The save dialog's loop: the chosen path, empty when cancelled.
+  QString chooseSavePath();
   void commandBegun(const CodeBufferPosition &caret) override;
   bool saveUnderAnotherName() override { return saveAs(); }
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;

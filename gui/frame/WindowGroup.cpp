@@ -24,6 +24,7 @@
 #include <QWidgetAction>
 #include <QWheelEvent>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -153,9 +154,25 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   singleButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   singleButton_->setAutoRaise(true);
   headingLayout->addWidget(singleButton_);
-  buttonStrip_ = new WidgetStrip(heading_);
+  // The buttons sit in a clipping area that takes the width the group has:
+  // however many windows the group holds, they never widen it (and so the
+  // main window) beyond that; the buttons that don't fit are cut off at the
+  // right, each keeping its size.
+  auto *clip = new QScrollArea(heading_);
+  clip->setObjectName(QStringLiteral("DockHeadingButtons"));
+  clip->setFrameShape(QFrame::NoFrame);
+  clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  clip->setWidgetResizable(true);
+  clip->setFocusPolicy(Qt::NoFocus);
+  clip->setAutoFillBackground(false);
+  clip->viewport()->setAutoFillBackground(false);
+  clip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  buttonStrip_ = new WidgetStrip(clip->viewport());
   buttonStrip_->setFrameStyle(QFrame::NoFrame);
-  headingLayout->addWidget(buttonStrip_, 100);
+  clip->setWidget(buttonStrip_);
+  clip->setFixedHeight(buttonStrip_->sizeHint().height());
+  headingLayout->addWidget(clip, 100);
   allFilesMenu_ = new TolmPopupMenu(this, QStringLiteral("AllFilesMenu"));
   connect(allFilesMenu_, &QMenu::aboutToShow, this, &WindowGroup::allFilesMenuAboutToShow);
   singleButton_->setMenu(allFilesMenu_);
@@ -437,8 +454,15 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     const QString caption = window->windowTitle();
     button->setTextLabel(caption);
     button->setToolTip(caption);
-    // Its own picture, not one inherited from the main window.
-    if (window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull()) {
+    // Its own picture, not one inherited from the main window.  An editor
+    // (any window that is not a dock window) is named by its caption
+    // beside the picture, so that files of one type tell apart.
+    const bool picture = window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull();
+    if (picture && !qobject_cast<TolmDockWindow *>(window)) {
+      button->setIcon(window->windowIcon());
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      button->setFixedHeight(20);
+    } else if (picture) {
       button->setIcon(window->windowIcon());
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setFixedSize(20, 20);
@@ -450,6 +474,10 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     connect(button, &QToolButton::toggled, this, &WindowGroup::buttonToggled);
     button->installEventFilter(this);
     buttonStrip_->addWidget(button);
+    // The clipping area is as high as the buttons.
+    if (auto *clip = qobject_cast<QScrollArea *>(buttonStrip_->parentWidget() ? buttonStrip_->parentWidget()->parentWidget()
+                                                                              : nullptr))
+      clip->setFixedHeight(qMax(clip->height(), buttonStrip_->sizeHint().height()));
     button->show();
     buttons_.insert(window, button);
   } else if (becomesCurrent) {

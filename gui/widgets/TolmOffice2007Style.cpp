@@ -643,6 +643,8 @@ QRect TolmOffice2007Style::subControlRect(ComplexControl control, const QStyleOp
     case SC_ComboBoxArrow:
       return QRect(w - a, 0, a, h);
     case SC_ComboBoxFrame:
+    case SC_ComboBoxListBoxPopup:
+      // The list opens under the whole box, widened to its entries.
       return option->rect;
     default:
       return QRect();

@@ -55,6 +55,11 @@ void TolmStyle::polish(QWidget *widget) {
   if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget) ||
       qobject_cast<QScrollBar *>(widget) || qobject_cast<QMenuBar *>(widget))
     widget->setAttribute(Qt::WA_Hover, true);
+  // A scroll bar's faces leave parts of its column undrawn (the groove's
+  // ends, a disabled bar's pages): its own background goes there first, so
+  // that nothing of what the column showed before stays visible.
+  if (qobject_cast<QScrollBar *>(widget))
+    widget->setAutoFillBackground(true);
   if (auto *menu = qobject_cast<QMenu *>(widget)) {
     if (!menu->inherits("TolmPopupMenu"))
       menu->setAttribute(Qt::WA_Hover, true);
@@ -557,6 +562,10 @@ QRect TolmStyle::subControlRect(ComplexControl control, const QStyleOptionComple
       return lt ? QRect(1, 1, w - a - 1, h - 2) : QRect(2, 2, w - a - 2, h - 4);
     case SC_ComboBoxArrow:
       return lt ? QRect(w - a, 1, a - 1, h - 2) : QRect(w - a, 0, a, h);
+    case SC_ComboBoxListBoxPopup:
+      // The list opens under the whole box; the combo widens it to its
+      // entries from there.
+      return option->rect;
     default:
       return QRect();
     }

@@ -1,20 +1,25 @@
 // sarnel: the IDE.
 #include "QTxProcess.h"
+#include "SarnelArgParse.h"
 #include "SarnelStartup.h"
 #include "TolmWindow.h"
 
+#include <QDir>
 #include <QStringList>
 
 int main(int argc, char **argv)
 {
-  // The words are kept before Qt sees them: a restart runs exactly these.
+  // The words are kept before Qt sees them: a restart runs these, with
+  // paths made absolute, from the directory the IDE started in (a session
+  // moves the working directory).
   QStringList words;
   for (int i = 0; i < argc; ++i)
     words << QString::fromLocal8Bit(argv[i]);
+  const QString start = QDir::currentPath();
   TolmWindow *window = nullptr;
   const int status = ideMain(argc, argv, &window);
   if (window && window->isRestartRequested())
-    runProcess(words, false);
+    runProcess(SarnelArgParse::restartWords(words, start), false, start);
   return status;
 }
 

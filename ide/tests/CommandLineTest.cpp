@@ -6,6 +6,7 @@
 #include "ProductIdentity.h"
 #include "SarnelArgParse.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -204,4 +205,38 @@ TEST(SarnelProgram, HelpPrintsTheUsageAndAWrongOptionPrintsItOnStandardError)
   // which writes its title and text).
   EXPECT_TRUE(wrong.err.contains("Command Line Error: sarnel: error: unrecognised option -nosuchoption"))
     << wrong.err.toStdString();
+}
+
+// A restart runs from the directory the IDE started in with every word
+// that names a file or folder there made absolute: a debug session moves
+// the working directory, and "hello/hello.kqp" must not become
+// ".../hello/hello/hello.kqp".
+TEST(SarnelArgParse, RestartWordsNameTheStartDirectorysFilesAbsolutely)
+{
+  QTemporaryDir start;
+  ASSERT_TRUE(QDir(start.path()).mkpath("hello"));
+  ASSERT_TRUE(QDir(start.path()).mkpath("my user dir"));
+  for (const char *name : {"hello/hello.kqp", "bin-sarnel"}) {
+    QFile f(start.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString s = start.path();
+  const struct
+  {
+    QStringList words, expected;
+  } rows[] = {
+    // A relative solution and a relative option value.
+    {{"sarnel", "hello/hello.kqp", "-rootuserdir", "my user dir"},
+     {"sarnel", s + "/hello/hello.kqp", "-rootuserdir", s + "/my user dir"}},
+    // A program named by a relative path; "./" and ".." are resolved.
+    {{"./bin-sarnel", "./hello/../hello/hello.kqp"}, {s + "/bin-sarnel", s + "/hello/hello.kqp"}},
+    // Options, settings, absolute paths and words that name nothing stay.
+    {{"/usr/bin/sarnel", "-set-setting", "Environment/Splash Screen=0", "-noclang", "/etc/hosts", "missing.kqp"},
+     {"/usr/bin/sarnel", "-set-setting", "Environment/Splash Screen=0", "-noclang", "/etc/hosts", "missing.kqp"}},
+    // A word like an option is never taken for a file, even when one of
+    // that name exists.
+    {{"sarnel", "-noclang"}, {"sarnel", "-noclang"}},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(SarnelArgParse::restartWords(row.words, s), row.expected) << row.words.join(' ').toStdString();
 }

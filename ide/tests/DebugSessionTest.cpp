@@ -1977,3 +1977,48 @@ TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
   }
   window_->debugStopClicked();
 }
+
+// Debug › Restart starts the program with the command line of the first
+// start: debugio_main.c prints each argument after argv[0].
+TEST_F(DebugSession, RestartGivesTheProgramTheArgumentsOfTheFirstStart)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  ProjectSystem::instance()->setLocalValue(project_, "debug_command_arguments", "Common", "hello_debugio first second");
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  window_->setState(TolmWindow::Idle);
+  start->trigger();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  auto *terminal = window_->findChild<TargetIOServerWindow *>();
+  ASSERT_NE(terminal, nullptr);
+  // Runs from main to count_primes, past the loop that prints the
+  // arguments; the terminal's text of that run.
+  const auto runToCountPrimes = [&]() -> QString {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    if (!d)
+      return "<no debugger>";
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      EvaluationContext context;
+      b = d->setExpressionBreakpoint(context, "count_primes", d->defaultBreakpointAccess(), 0, true, 0, "Stop",
+                                     QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      return QString::fromStdString(failure.message);
+    }
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    return stopped && function() == "count_primes" ? terminal->text() : "<no stop at count_primes>";
+  };
+  const QString first = runToCountPrimes();
+  EXPECT_TRUE(first.contains("argument 1: first\nargument 2: second\n")) << first.toStdString();
+  terminal->clear();
+  window_->debugRestartClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "main");
+  const QString again = runToCountPrimes();
+  EXPECT_TRUE(again.contains("argument 1: first\nargument 2: second\n")) << again.toStdString();
+  window_->debugStopClicked();
+}

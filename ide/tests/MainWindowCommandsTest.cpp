@@ -586,6 +586,8 @@ TEST_F(Commands, TheNavigatorIndexesTheSolutionsSourcesWithTheirOwnOptions)
   window_->show();
   setClangConfiguration(false, defaultLibclangPath());
   ASSERT_TRUE(window_->openSolution(solution_));
+  // The bare program's project (the example opens with hello_debugio).
+  window_->setActiveProjectName("hello");
   auto *navigator = window_->findChild<SourceNavigatorWindow *>();
   ASSERT_NE(navigator, nullptr);
   navigator->invalidate();

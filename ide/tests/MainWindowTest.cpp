@@ -12,6 +12,7 @@
 #include "MessageBoxTitleLabel.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
+#include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
@@ -357,174 +358,66 @@ TEST_F(MainWindow, InvalidationSlotsEmitTheirSignals)
   EXPECT_EQ(display.count(), 1);
 }
 
-TEST_F(MainWindow, EditingCommandsAreForwardedToTheFocusedWidget)
+TEST_F(MainWindow, EditingCommandsTakeEffectInTheFocusedEditorAndReachOtherWidgets)
 {
   window_->makeConnections();
-  // Every forwarded command has its own forwarder for its slot.
-  static const char *const table[][2] = {
-{"DebugLocateMemory", "locateMemory()"},
-{"FileSave", "save()"},
-{"FileSaveAndClose", "saveAndClose()"},
-{"FileSaveAs", "saveAs()"},
-{"FileSaveCopyAs", "saveCopyAs()"},
-{"EditCycleClipboardRing", "cycleClipboardRing()"},
-{"EditSetArgument0", "setArgument0()"},
-{"EditSetArgument1", "setArgument1()"},
-{"EditSetArgument2", "setArgument2()"},
-{"EditSetArgument3", "setArgument3()"},
-{"EditSetArgument4", "setArgument4()"},
-{"EditSetArgument5", "setArgument5()"},
-{"EditSetArgument6", "setArgument6()"},
-{"EditSetArgument7", "setArgument7()"},
-{"EditSetArgument8", "setArgument8()"},
-{"EditSetArgument9", "setArgument9()"},
-{"EditCut", "cut()"},
-{"EditCutAppend", "cutAppend()"},
-{"EditCutLines", "cutLines()"},
-{"EditCutLinesAppend", "cutLinesAppend()"},
-{"EditCutMarked", "cutMarked()"},
-{"EditCutMarkedAppend", "cutMarkedAppend()"},
-{"EditCopy", "copy()"},
-{"EditCopyAppend", "copyAppend()"},
-{"EditCopyLines", "copyLines()"},
-{"EditCopyLinesAppend", "copyLinesAppend()"},
-{"EditCopyMarked", "copyMarked()"},
-{"EditCopyMarkedAppend", "copyMarkedAppend()"},
-{"ToolCheckSyntax", "checkSyntax()"},
-{"ToolTidyDocument", "tidyDocument()"},
-{"NewFileComparison", "toolDiffClicked()"},
-{"CompareRedo", "recompare()"},
-{"CompareSwapFiles", "swapFiles()"},
-{"CompareNextDifference", "nextDifference()"},
-{"ComparePreviousDifference", "prevDifference()"},
-{"CompareSideBySide", "viewSideBySide()"},
-{"CompareAboveAndBelow", "viewAboveAndBelow()"},
-{"ViewRefresh", "refresh()"},
-{"EditSwapAnchors", "swapAnchors()"},
-{"EditScrollToTop", "scrollTop()"},
-{"EditScrollToMiddle", "scrollMiddle()"},
-{"EditScrollToBottom", "scrollBottom()"},
-{"EditPaste", "paste()"},
-{"EditPasteAsString", "pasteAsString()"},
-{"EditPasteAsComment", "pasteAsComment()"},
-{"EditPasteAsHTML", "pasteAsHTML()"},
-{"EditPasteAll", "pasteAll()"},
-{"EditDelete", "del()"},
-{"EditDeleteWord", "deleteWord()"},
-{"EditDeleteStartOfLine", "deleteStartOfLine()"},
-{"EditDeleteEndOfLine", "deleteEndOfLine()"},
-{"EditRemove", "remove()"},
-{"EditRename", "rename()"},
-{"EditInsertFile", "insertFile()"},
-{"EditShowSuggestions", "showSuggestions()"},
-{"EditUndo", "undo()"},
-{"EditRedo", "redo()"},
-{"EditUndoAll", "undoAll()"},
-{"EditRedoAll", "redoAll()"},
-{"EditSelectAll", "selectAll()"},
-{"EditSelectWord", "selectWord()"},
-{"EditIndent", "tab()"},
-{"EditOutdent", "backtab()"},
-{"EditColumnTidy", "columnTidy()"},
-{"EditFormat", "sourceFormat()"},
-{"EditDeleteTrailingWhitespace", "deleteTrailingWhitespace()"},
-{"EditJoinLines", "joinLines()"},
-{"EditJoinLinesWithoutSpace", "joinLinesWithoutSpace()"},
-{"EditComment", "commentSelection()"},
-{"EditUncomment", "uncommentSelection()"},
-{"EditSortAscending", "sortAscending()"},
-{"EditSortDescending", "sortDescending()"},
-{"EditToggleVisibleWhitespace", "viewWhitespace()"},
-{"EditDuplicateLine", "duplicateLine()"},
-{"EditTransposeLines", "transposeLines()"},
-{"EditTransposeWords", "transposeWords()"},
-{"EditGoToLine", "gotoLine()"},
-{"EditGoToDefinition", "goToDefinition()"},
-{"EditGoToDeclaration", "goToDeclaration()"},
-{"EditGoToHeader", "goToHeader()"},
-{"EditGoToHeaderOpposite", "goToHeaderOpposite()"},
-{"WindowMoveOpposite", "windowMoveOpposite()"},
-{"EditMatchDelimiter", "matchDelimiter()"},
-{"EditTabify", "tabify()"},
-{"EditUntabify", "untabify()"},
-{"EditAlignLeft", "alignLeft()"},
-{"EditAlignRight", "alignRight()"},
-{"EditCenter", "center()"},
-{"EditConvertToHTML", "convertToHTML()"},
-{"EditConvertToString", "convertToString()"},
-{"EditUppercase", "uppercase()"},
-{"EditLowercase", "lowercase()"},
-{"EditSwitchcase", "switchcase()"},
-{"EditCamelcase", "camelcase()"},
-{"EditSplitcase", "splitcase()"},
-{"EditFind", "find()"},
-{"EditFindIncremental", "findIncremental()"},
-{"EditFindMethod", "findMethod()"},
-{"EditFindReferences", "findReferences()"},
-{"EditFindInclude", "findInclude()"},
-{"EditReplace", "replace()"},
-{"EditReplaceNext", "replaceNext()"},
-{"EditReplaceAll", "replaceAll()"},
-{"EditFindNext", "findNext()"},
-{"EditFindPrev", "findPrev()"},
-{"EditFindNextSelected", "findNextSelected()"},
-{"EditFindMarkAll", "markAllSelected()"},
-{"EditFindNextFunction", "findNextFunction()"},
-{"EditFindPrevFunction", "findPrevFunction()"},
-{"HTMLBold", "bold()"},
-{"HTMLItalic", "italic()"},
-{"HTMLUnderline", "underline()"},
-{"HTMLSuperscript", "superscript()"},
-{"HTMLSubscript", "subscript()"},
-{"HTMLNumberedList", "numberedList()"},
-{"HTMLBulletList", "bulletList()"},
-{"HTMLListItem", "listItem()"},
-{"HTMLHorizontalLine", "horizontalLine()"},
-{"HTMLHeading1", "heading1()"},
-{"HTMLHeading2", "heading2()"},
-{"HTMLHeading3", "heading3()"},
-{"HTMLHeading4", "heading4()"},
-{"HTMLHeading5", "heading5()"},
-{"HTMLHeading6", "heading6()"},
-{"EditToggleReadOnly", "toggleReadOnly()"},
-{"DebugAddToWatch", "addToWatch()"},
-{"DebugDeleteWatch", "deleteWatch()"},
-{"DebugQuickWatch", "quickWatch()"},
-{"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
-{"DebugLoadSymbols", "debugLoadSymbols()"},
-{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
-{"BookmarkToggle", "bookmarkToggle()"},
-{"ProjectExplorerDelete", "del()"},
-{"BreakpointToggle", "toggleBreakpoint()"},
-{"BreakpointToggleEnable", "toggleBreakpointEnable()"},
-{"BreakpointDelete", "deleteBreakpoint()"},
-{"BreakpointNewSourceCodeBreakpoint", "newSourceCodeBreakpoint()"},
-{"BreakpointNewFunctionBreakpoint", "newFunctionBreakpoint()"},
-{"BreakpointNewDataBreakpoint", "newDataBreakpoint()"},
-{"SetExpressionBreakpoint", "setExpressionBreakpoint()"},
-{"DebugSetToZero", "dataSetToZero()"},
-{"DebugSetToOne", "dataSetToOne()"},
-{"DebugIncrement", "dataIncrement()"},
-{"DebugDecrement", "dataDecrement()"},
-{"DebugInvert", "dataInvert()"},
-{"DebugNegate", "dataNegate()"},
-{"ScriptRun", "runScript()"},
-{"EditIncreaseTextSize", "increaseTextSize()"},
-{"EditDecreaseTextSize", "decreaseTextSize()"},
-{"EditRestoreTextSize", "restoreTextSize()"}
-  };
-  QStringList wrong;
-  for (const auto &row : table) {
-    ProxyAction *proxy = window_->forwarder(QString::fromLatin1(row[0]));
-    if (!proxy || proxy->member() != QByteArray(row[1]))
-      wrong << QString::fromLatin1(row[0]);
-  }
-  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
-  EXPECT_NE(window_->forwarder("EditCut"), window_->forwarder("EditCopy"));
   // With nothing to take them the commands stay off (and so their tool
   // buttons' mnemonics leave the menu bar's alone).
   for (const char *name : {"EditCut", "EditCopy", "EditPaste", "EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"})
     EXPECT_FALSE(command(name)->isEnabled()) << name;
+
+  // In a code editor of the window each command does what it says: the
+  // clipboard's text, the editor's text, the bytes on disk.
+  QTemporaryDir directory;
+  const QString path = directory.filePath("edited file.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("alpha\nbeta\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  TolmCodeEdit *code = window_->openTextFile(Path(path));
+  ASSERT_NE(code, nullptr);
+  window_->focusEdit(code);
+  code->setFocus();
+  QApplication::processEvents();
+  const auto run = [this](const char *name) {
+    QAction *action = command(name);
+    window_->updateGUI();
+    if (!action || !action->isEnabled())
+      return false;
+    action->trigger();
+    QApplication::processEvents();
+    return true;
+  };
+  const auto onDisk = [&path] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<unreadable>");
+  };
+  QApplication::clipboard()->clear();
+  const struct
+  {
+    const char *command;
+    QString text, clipboard, disk;
+  } steps[] = {
+    {"EditSelectAll", "alpha\nbeta\n", "", "alpha\nbeta\n"},
+    {"EditCopy", "alpha\nbeta\n", "alpha\nbeta\n", "alpha\nbeta\n"},
+    {"EditCut", "", "alpha\nbeta\n", "alpha\nbeta\n"},
+    {"FileSave", "", "alpha\nbeta\n", ""},
+    {"EditPaste", "alpha\nbeta\n", "alpha\nbeta\n", ""},
+    {"EditPaste", "alpha\nbeta\nalpha\nbeta\n", "alpha\nbeta\n", ""},
+    {"EditUndo", "alpha\nbeta\n", "alpha\nbeta\n", ""},
+    {"FileSave", "alpha\nbeta\n", "alpha\nbeta\n", "alpha\nbeta\n"},
+  };
+  for (const auto &step : steps) {
+    ASSERT_TRUE(run(step.command)) << step.command << " is not enabled";
+    EXPECT_EQ(code->text(), step.text) << step.command;
+    EXPECT_EQ(QApplication::clipboard()->text(), step.clipboard) << step.command;
+    EXPECT_EQ(onDisk(), step.disk) << step.command;
+  }
+  EXPECT_FALSE(code->isModified());
 
   // The commands reach the widget proxies act on, then its parents.
   OuterSpy outer;

@@ -233,8 +233,10 @@ TEST_F(ProjectCommands, ANewFileIsAddedToTheSelectedFolderAndBuilt)
   const QString output = QString::fromLocal8Bit(build.readAll());
   EXPECT_EQ(build.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("Compiling 'uart.c' from project 'hello'")) << output.toStdString();
-  // With the active project as target the file goes to its first folder
-  // whose filter takes ".h".
+  // With the active project (made hello here; the example opens with
+  // hello_debugio) as target the file goes to its first folder whose
+  // filter takes ".h".
+  explorer_->makeActive(row("hello"));
   TolmWindow::setNewFileDialogRunner([&](NewFileDialog &dialog) {
     heading = dialog.headingLabel()->text();
     dialog.nameEdit()->setText("uart.h");

@@ -53,10 +53,12 @@ TEST(SarnelBuildUnderX, TheBuildKeyBuildsTheCortexMSolutionOnceItsErrorIsMended)
   const QString install = MORVALEN_INSTALL_TREE;
   const QString sample = work.filePath("hello");
   ASSERT_EQ(QProcess::execute("cp", {"-r", install + "/samples/hello", sample}), 0);
-  const QByteArray fixed = read(sample + "/main.c");
+  // The example opens with hello_debugio (DebugIO) active; stats.c is one
+  // of its files.
+  const QByteArray fixed = read(sample + "/stats.c");
   ASSERT_FALSE(fixed.isEmpty());
-  write(work.filePath("main-fixed.c"), fixed);
-  write(sample + "/main.c", fixed + "\nint planted_error = ;\n");
+  write(work.filePath("stats-fixed.c"), fixed);
+  write(sample + "/stats.c", fixed + "\nint planted_error = ;\n");
   QString executable;
   {
     SystemMacros macros;
@@ -64,12 +66,12 @@ TEST(SarnelBuildUnderX, TheBuildKeyBuildsTheCortexMSolutionOnceItsErrorIsMended)
     ARMProjectSystem system(QString(), {QString()}, false);
     system.openSolution(sample + "/hello.kqp", nullptr, nullptr, nullptr);
     ASSERT_NE(system.solution(), nullptr);
-    executable = system.outputFileName(ProjectSystem::findProject(system.solution(), "hello"), "Debug", true);
+    executable = system.outputFileName(ProjectSystem::findProject(system.solution(), "hello_debugio"), "DebugIO", true);
   }
   ASSERT_FALSE(executable.isEmpty());
   const QString shots = screensDirectory() + "/sarnel-build";
   const ProcessResult r = runUnderX(home.path(),
-                                    {sample + "/hello.kqp", sample + "/main.c", work.filePath("main-fixed.c"), executable,
+                                    {sample + "/hello.kqp", sample + "/stats.c", work.filePath("stats-fixed.c"), executable,
                                      shots, "Sarnel for ARM"},
                                     200 + (QCoreApplication::applicationPid() + 311) % 700);
   ASSERT_TRUE(r.finished) << r.output;

@@ -115,6 +115,10 @@ protected:
     });
     ASSERT_EQ(QProcess::execute("cp", {"-r", kRepo + "/resources/samples/hello", work_.path()}), 0);
     dir_ = work_.filePath("hello");
+    // The tools are offered for the bare program's project in Debug: the
+    // example's session (hello_debugio in DebugIO, where hello is excluded
+    // from the build) is not restored.
+    QFile::remove(dir_ + "/hello.kqs");
     // A file whose name holds a blank, in the project.
     ASSERT_TRUE(QFile::copy(dir_ + "/stats.c", dir_ + "/my stats.c"));
     QFile kqp(dir_ + "/hello.kqp");

@@ -254,11 +254,32 @@ void ARMDebugger::go()
   resume(true);
 }
 
+bool ARMDebugger::atSemihostingCall(uint32_t pc)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || (pc & 1) || t->findBreakpoint(pc, 1))
+    return false;
+  // Thumb state: the T bit of an M-profile xPSR (24) or of a CPSR (5).
+  const uint32_t psr = liveRegister(PSR);
+  if (!(psr & (1u << 24)) && !(psr & 0x20))
+    return false;
+  unsigned char code[2] = {0, 0};
+  if (!readMemoryBlock(pc, 2, code))
+    return false;
+  return code[0] == 0xAB && code[1] == 0xBE;
+}
+
 void ARMDebugger::resume(bool steppingAllowed)
 {
   ARMTargetInterface *t = armTarget();
   if (!t)
     return;
+  // Run on from a semihosting call and the core halts on it again at once:
+  // the program stays stopped there (the stop says why).
+  if (atSemihostingCall(liveRegister(PC))) {
+    cancelStepping();
+    return;
+  }
   if (steppingAllowed && stepping != notStepping) {
     const uint32_t pc = liveRegister(PC);
     std::vector<unsigned char> code;
@@ -316,6 +337,11 @@ int ARMDebugger::poll()
     }
     cancelStepping();
     buildCallStack();
+    if (atSemihostingCall(pc))
+      hostReportError(QStringLiteral("The program stopped at a semihosting call (bkpt 0xab at 0x%1), which this "
+                                     "target does not serve; it cannot run on from here. Build it with the debug "
+                                     "I/O library (as the example's hello_debugio is) to run it here.")
+                        .arg(pc, 8, 16, QLatin1Char('0')));
     result = 1;
   } else if (debugIOMode == dccDebugIO && dataPending) {
     serveDCCDebugOperation();
@@ -1445,6 +1471,8 @@ QString ARMDebugger::stopReasonText()
   const QString exception = stopException();
   if (!exception.isEmpty())
     return exception;
+  if (atSemihostingCall(liveRegister(PC)))
+    return QStringLiteral("semihosting call not served (bkpt 0xab)");
   return refreshTargetState().empty() ? QStringLiteral("stopped") : QStringLiteral("breakpoint");
 }
 

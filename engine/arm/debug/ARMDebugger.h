@@ -361,6 +361,10 @@ private:
   // its statement, in another row of its line, in a veneer, or in the
   // prologue of the function a step into entered).
   bool stepGoesOn(uint32_t pc);
+  // The instruction at pc is a semihosting call (BKPT 0xAB in Thumb state)
+  // that no breakpoint of ours put there: it halts the core each time it
+  // runs and nothing here serves it.
+  bool atSemihostingCall(uint32_t pc);
   bool isPrologueStatement(uint32_t pc, const Position &position);
   bool pastPrologue = false;
   // ---- End of stepping -------------------------------------------------------

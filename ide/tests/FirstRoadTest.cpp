@@ -1,0 +1,608 @@
+// The road a new user walks first, through the main window as the user
+// drives it: the example opens with the project the simulator runs, the
+// save commands write the editor's bytes, a build takes the unsaved text,
+// F5 debugs what F7 built, the tool bar's lists open wide enough to pick
+// from, Find in Files finds in every scope (grep gives the counts), the
+// memory usage of the board's segments, and editor tabs carry their names.
+#include "ARMSarnelEnvironmentSettings.h"
+#include "BuildLog.h"
+#include "CodeEdit.h"
+#include "FindFilesDialog.h"
+#include "FindWindow.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "MemorySummary.h"
+#include "MemoryUsageWindow.h"
+#include "MeterListViewItem.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "SymbolicDebuggerInterface.h"
+#include "SystemMacros.h"
+#include "TolmCodeEdit.h"
+#include "TolmDockWindow.h"
+#include "TolmMessageBox.h"
+#include "TolmToolButton.h"
+#include "TolmWindow.h"
+#include "WindowGroup.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// grep's count of matching lines and of files with a match.
+QPair<int, int> grepCounts(const QString &word, const QStringList &files)
+{
+  QProcess grep;
+  grep.start("grep", QStringList{"-n", "-H", "-F", word} + files);
+  grep.waitForFinished(30000);
+  const QStringList lines = QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QSet<QString> matched;
+  for (const QString &line : lines)
+    matched.insert(line.section(':', 0, 0));
+  return {int(lines.size()), int(matched.size())};
+}
+
+class FirstRoad : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.windowTitle() + "|" + box.text();
+      return int(TolmDialog::Yes);
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+    window_->setPerspective("Standard");
+    window_->resize(1280, 800);
+    // The example as the user copies it from the installation.
+    sample_ = root_.filePath("my example");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_INSTALL_TREE "/samples/hello"), sample_}), 0);
+    ASSERT_TRUE(QFileInfo::exists(sample_ + "/hello.kqs"));
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+    ps_ = ProjectSystem::instance();
+    ASSERT_NE(ps_, nullptr);
+    // The installation's tool chain, as the installed program finds it.
+    for (const char *name : {"hello", "hello_debugio"})
+      ps_->setLocalValue(ProjectSystem::findProject(ps_->solution(), name), "build_toolchain_directory", "Common",
+                         MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  }
+  void TearDown() override
+  {
+    CodeEdit::setFileChooser(nullptr);
+    if (window_ && window_->state() != TolmWindow::Idle && window_->state() != TolmWindow::NoState)
+      window_->debugStopClicked();
+    delete window_;
+    window_ = nullptr;
+    TolmMessageBox::setAnswerer({});
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
+  QString file(const char *name) const { return sample_ + "/" + name; }
+
+  TolmCodeEdit *openAndFocus(const char *name)
+  {
+    TolmCodeEdit *code = window_->openTextFile(Path(file(name)));
+    if (!code)
+      return nullptr;
+    window_->focusEdit(code);
+    code->setFocus();
+    QApplication::processEvents();
+    return code;
+  }
+  // Types at the start of the document, as the user does.
+  void typeAtStart(TolmCodeEdit *code, const QString &text)
+  {
+    code->documentStart();
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0)
+        QTest::keyClick(code, Qt::Key_Return);
+      QTest::keyClicks(code, lines[i]);
+    }
+    QApplication::processEvents();
+  }
+  // The command as the menu runs it: the window refreshes its commands
+  // first, and only an enabled one runs.
+  bool runEnabled(const char *name)
+  {
+    QAction *action = command(name);
+    if (!action)
+      return false;
+    window_->updateGUI();
+    if (!action->isEnabled())
+      return false;
+    action->trigger();
+    QApplication::processEvents();
+    return true;
+  }
+  QToolButton *toolButtonFor(const char *name)
+  {
+    QAction *action = command(name);
+    for (TolmToolBar *bar : window_->toolBars())
+      if (bar->isVisible())
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)); button && button->isVisible())
+          return button;
+    for (QToolButton *button : window_->findChildren<QToolButton *>())
+      if (button->defaultAction() == action && button->isVisible())
+        return button;
+    return nullptr;
+  }
+  bool waitForStop()
+  {
+    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 60000);
+  }
+  QString stopFunction()
+  {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    QString f, r, source;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    if (d && d->frameCount() > 0)
+      d->describeFrame(d->frame(0), f, r, source, line, at, sp);
+    return f;
+  }
+  QString lastBuildOutcome()
+  {
+    const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+    for (int i = rows.size() - 1; i >= 0; --i)
+      if (rows[i]->message().startsWith(QLatin1String("Build ")))
+        return rows[i]->message();
+    return QString();
+  }
+
+  QTemporaryDir root_;
+  QString before_, sample_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  ProjectSystem *ps_ = nullptr;
+  QStringList boxes_;
+};
+
+} // namespace
+
+TEST_F(FirstRoad, SaveCommandsWriteTheCodeEditorsBytesToDisk)
+{
+  TolmCodeEdit *code = openAndFocus("stats.c");
+  ASSERT_NE(code, nullptr);
+  // Each way the user saves: the File menu's command, Ctrl+S in the
+  // editor, the Save tool button.
+  const struct
+  {
+    const char *how;
+    std::function<bool()> save;
+  } ways[] = {
+    {"File > Save", [&] { return runEnabled("FileSave"); }},
+    {"Ctrl+S",
+     [&] {
+       QTest::keyClick(code, Qt::Key_S, Qt::ControlModifier);
+       QApplication::processEvents();
+       return true;
+     }},
+    {"Save tool button",
+     [&] {
+       window_->updateGUI();
+       QToolButton *button = toolButtonFor("FileSave");
+       if (!button || !button->isEnabled())
+         return false;
+       QTest::mouseClick(button, Qt::LeftButton);
+       QApplication::processEvents();
+       return true;
+     }},
+  };
+  int n = 0;
+  for (const auto &way : ways) {
+    typeAtStart(code, QStringLiteral("/* edit %1 */\n").arg(++n));
+    ASSERT_TRUE(code->isModified()) << way.how;
+    window_->updateGUI();
+    for (const char *name : {"FileSave", "FileSaveAs", "FileSaveAndClose"})
+      EXPECT_TRUE(command(name)->isEnabled()) << name << " while the editor is modified";
+    EXPECT_TRUE(way.save()) << way.how;
+    EXPECT_FALSE(code->isModified()) << way.how;
+    EXPECT_EQ(bytesOf(file("stats.c")), code->text().toUtf8()) << way.how;
+    EXPECT_TRUE(bytesOf(file("stats.c")).startsWith(QStringLiteral("/* edit %1 */\n").arg(n).toUtf8())) << way.how;
+  }
+
+  // Save As: the chosen file gets the text and the editor takes its name.
+  const QString renamed = file("stats renamed.c");
+  QStringList asked;
+  CodeEdit::setFileChooser([&](bool save, const QString &start, QWidget *) {
+    asked << QStringLiteral("%1 %2").arg(save).arg(QFileInfo(start).fileName());
+    return renamed;
+  });
+  typeAtStart(code, "/* as */\n");
+  ASSERT_TRUE(runEnabled("FileSaveAs"));
+  EXPECT_EQ(asked, QStringList{"1 stats.c"});
+  EXPECT_EQ(bytesOf(renamed), code->text().toUtf8());
+  EXPECT_EQ(code->filePath().toString(), renamed);
+  EXPECT_FALSE(code->isModified());
+
+  // Save Copy As: a copy is written; the editor keeps its file and its
+  // unsaved state.
+  const QString copy = file("copy of stats.c");
+  CodeEdit::setFileChooser([&](bool, const QString &, QWidget *) { return copy; });
+  typeAtStart(code, "/* copy */\n");
+  const QByteArray before = bytesOf(renamed);
+  ASSERT_TRUE(runEnabled("FileSaveCopyAs"));
+  EXPECT_EQ(bytesOf(copy), code->text().toUtf8());
+  EXPECT_EQ(bytesOf(renamed), before);
+  EXPECT_EQ(code->filePath().toString(), renamed);
+  EXPECT_TRUE(code->isModified());
+
+  // Save and Close: written, and the editor goes.
+  QPointer<TolmCodeEdit> closing(code);
+  const QString expected = code->text();
+  ASSERT_TRUE(runEnabled("FileSaveAndClose"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+  EXPECT_EQ(bytesOf(renamed), expected.toUtf8());
+  for (QWidget *editor : window_->editors())
+    EXPECT_NE(TolmWindow::editorPath(editor), renamed);
+  CodeEdit::setFileChooser(nullptr);
+}
+
+TEST_F(FirstRoad, TheExampleOpensWithTheSimulatorsProjectAndF5DebugsWhatF7Built)
+{
+  // What the simulator runs is active: hello_debugio in DebugIO.
+  EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+  EXPECT_EQ(window_->buildConfiguration(), "DebugIO");
+  ASSERT_NE(window_->projectCombo(), nullptr);
+  EXPECT_EQ(window_->projectCombo()->currentText(), "hello_debugio");
+  EXPECT_EQ(window_->configurationCombo()->currentText(), "DebugIO");
+
+  // F7 builds it, F5 debugs that very executable and stops at main.
+  const QString elf = ps_->outputFileName(window_->activeProject(), "DebugIO", true);
+  EXPECT_TRUE(elf.endsWith("hello_debugio DebugIO/hello_debugio.elf")) << elf.toStdString();
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_EQ(lastBuildOutcome(), "Build complete");
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  EXPECT_EQ(stopFunction(), "main");
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+
+  // A project chosen with the keyboard in the tool bar's list is the one
+  // the commands use.
+  QComboBox *projects = window_->projectCombo();
+  projects->setFocus();
+  QTest::keyClick(projects, Qt::Key_Up);
+  EXPECT_EQ(projects->currentText(), "hello");
+  EXPECT_EQ(window_->activeProjectName(), "hello");
+  QTest::keyClick(projects, Qt::Key_Down);
+  EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+}
+
+TEST_F(FirstRoad, ABuildSavesTheEditorsFirstAndFailsOnTheirUnsavedError)
+{
+  TolmCodeEdit *code = openAndFocus("stats.c");
+  ASSERT_NE(code, nullptr);
+  typeAtStart(code, "int broken = undeclared_name;\n");
+  ASSERT_TRUE(code->isModified());
+  QTest::keyClick(code, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  // The file on disk holds what the editor showed, and gcc saw it.
+  EXPECT_FALSE(code->isModified());
+  EXPECT_TRUE(bytesOf(file("stats.c")).startsWith("int broken = undeclared_name;\n"));
+  EXPECT_EQ(lastBuildOutcome(), "Build failed");
+  QProcess gcc;
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-fsyntax-only", file("stats.c")});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  EXPECT_NE(gcc.exitCode(), 0) << "gcc takes the planted error as an error";
+}
+
+TEST_F(FirstRoad, DropDownListsOpenAsWideAsTheirEntries)
+{
+  auto expectWide = [](QComboBox *combo, const char *what) {
+    ASSERT_NE(combo, nullptr) << what;
+    ASSERT_GT(combo->count(), 0) << what;
+    combo->showPopup();
+    QApplication::processEvents();
+    QWidget *popup = combo->view()->window();
+    ASSERT_TRUE(popup->isVisible()) << what;
+    // Every entry's text fits, and the list is no narrower than the box.
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      widest = qMax(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    EXPECT_GE(popup->width(), widest) << what;
+    EXPECT_GE(popup->width(), combo->width()) << what;
+    // Over the box's columns, not at the screen's corner.
+    const int left = combo->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_LT(popup->geometry().left(), left + combo->width()) << what;
+    EXPECT_GT(popup->geometry().right(), left) << what;
+    combo->hidePopup();
+    QApplication::processEvents();
+  };
+  expectWide(window_->projectCombo(), "active project");
+  expectWide(window_->configurationCombo(), "build configuration");
+  // Find in Files' "Search In", in the dialog the command opens.
+  bool dialogSeen = false;
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+    if (dialog) {
+      dialogSeen = true;
+      expectWide(dialog->contextField(), "Search In");
+      dialog->reject();
+    }
+  });
+  command("ToolFindInFiles")->trigger();
+  EXPECT_TRUE(dialogSeen);
+  // The Find pane's "in:" list.
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  find->showWindow();
+  QApplication::processEvents();
+  expectWide(find->lookInField(), "in:");
+}
+
+TEST_F(FirstRoad, FindInFilesFindsInEveryScopeAsGrepDoes)
+{
+  TolmCodeEdit *code = openAndFocus("stats.c");
+  ASSERT_NE(code, nullptr);
+  const QString debugio = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/debugio/debugio.c");
+  // The .c files of each scope, as hello.kqp and the folder hold them.
+  const struct
+  {
+    const char *scope;
+    bool folder;
+    QStringList files;
+  } rows[] = {
+    {"Entire Solution", false, {file("main.c"), file("stats.c"), file("debugio_main.c"), file("debugio_startup.c"), debugio}},
+    {"Current Project", false, {file("debugio_main.c"), file("stats.c"), file("debugio_startup.c"), debugio}},
+    {"Current Document", false, {file("stats.c")}},
+    {"Folder And Sub-folders", true, {file("main.c"), file("stats.c"), file("debugio_main.c"), file("debugio_startup.c")}},
+  };
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  for (const auto &row : rows) {
+    QTimer::singleShot(0, window_, [&] {
+      auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findField()->setEditText("stats_calls");
+      dialog->contextField()->setCurrentIndex(dialog->contextField()->findText(row.scope));
+      // The folder left empty: the default, the solution's folder.
+      dialog->folderField()->setEditText(QString());
+      dialog->fileTypesField()->setEditText("*.c");
+      dialog->findButton()->click();
+    });
+    command("ToolFindInFiles")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 60000)) << row.scope;
+    QApplication::processEvents();
+    const QPair<int, int> expected = grepCounts("stats_calls", row.files);
+    ASSERT_GT(expected.first, 0) << row.scope;
+    EXPECT_EQ(find->matchingLines(), expected.first) << row.scope;
+    EXPECT_EQ(find->filesWithMatches(), expected.second) << row.scope;
+  }
+}
+
+TEST_F(FirstRoad, MemoryUsageShowsTheBoardsSegmentsOfTheMemoryMap)
+{
+  // hello (Debug) is linked by the memory map's FLASH and RAM.
+  window_->setActiveProjectName("hello");
+  window_->setBuildConfiguration("Debug");
+  ASSERT_TRUE(window_->build(7, true, false));
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  // The build transcript's summary row: a gauge per board segment.
+  const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+  ASSERT_FALSE(rows.isEmpty());
+  auto *summary = dynamic_cast<MemorySummaryListViewItem *>(rows.last());
+  ASSERT_NE(summary, nullptr);
+  QStringList names;
+  for (const auto &entry : summary->entries()) {
+    names << entry.name;
+    if (entry.name == "FLASH")
+      EXPECT_EQ(entry.capacity, 0x40000u);
+    if (entry.name == "RAM")
+      EXPECT_EQ(entry.capacity, 0x10000u);
+  }
+  EXPECT_TRUE(names.contains("FLASH")) << names.join(",").toStdString();
+  // The window: FLASH first, its range and free bytes from the map and
+  // the section sizes arm-none-eabi-size gives.
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  memory->fill();
+  ASSERT_GE(memory->listView()->topLevelItemCount(), 2);
+  QStringList shown;
+  for (int i = 0; i < memory->listView()->topLevelItemCount(); ++i)
+    shown << static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(i))->name();
+  EXPECT_EQ(shown.mid(0, 2), (QStringList{"FLASH", "RAM"}));
+  QProcess size;
+  size.start("arm-none-eabi-size", {"-A", elf});
+  ASSERT_TRUE(size.waitForFinished(30000));
+  quint64 flashUsed = 0;
+  for (const QString &line : QString::fromLocal8Bit(size.readAllStandardOutput()).split('\n')) {
+    const QStringList words = line.simplified().split(' ');
+    bool ok = false;
+    const quint64 address = words.size() == 3 ? words[2].toULongLong(&ok) : 0;
+    if (ok && words[0].startsWith('.') && address < 0x40000 && words[1].toULongLong() > 0 &&
+        words[0] != ".ARM.attributes" && !words[0].startsWith(".debug") && words[0] != ".comment")
+      flashUsed += words[1].toULongLong();
+  }
+  ASSERT_GT(flashUsed, 0u);
+  auto *flash = static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(0));
+  EXPECT_EQ(flash->rangeText(), "00000000-0003ffff");
+  const QString usage = flash->usageText();
+  EXPECT_TRUE(usage.contains(" free of ")) << usage.toStdString();
+  EXPECT_TRUE(usage.endsWith(MemoryUsageWindow::sizeText(0x40000))) << usage.toStdString();
+  EXPECT_TRUE(usage.startsWith(MemoryUsageWindow::sizeText(0x40000 - flashUsed))) << usage.toStdString();
+}
+
+TEST_F(FirstRoad, EditorsOpenedDuringTheSessionAreNamedOnTheirTabs)
+{
+  TolmCodeEdit *stats = openAndFocus("stats.c");
+  TolmCodeEdit *main = openAndFocus("main.c");
+  ASSERT_NE(stats, nullptr);
+  ASSERT_NE(main, nullptr);
+  QApplication::processEvents();
+  for (TolmCodeEdit *code : {stats, main}) {
+    WindowGroup *group = nullptr;
+    for (QWidget *w = code->parentWidget(); w && !group; w = w->parentWidget())
+      group = qobject_cast<WindowGroup *>(w);
+    ASSERT_NE(group, nullptr);
+    // The tab that stands for the editor shows the file's name.
+    bool named = false;
+    for (TolmToolButton *button : group->findChildren<TolmToolButton *>())
+      if (button->isVisible() && button->text() == QFileInfo(code->filePath().toString()).fileName() &&
+          button->toolButtonStyle() != Qt::ToolButtonIconOnly && button->width() > button->fontMetrics().horizontalAdvance(button->text()))
+        named = true;
+    EXPECT_TRUE(named) << code->filePath().toString().toStdString();
+  }
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_editor_tabs.png"));
+}
+
+TEST_F(FirstRoad, AStopAtASemihostingCallSaysSoAndGoingOnStaysThere)
+{
+  // hello (Debug) writes through semihosting, which the simulator does not
+  // serve.
+  window_->setActiveProjectName("hello");
+  window_->setBuildConfiguration("Debug");
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  ASSERT_TRUE(window_->build(7, false, false));
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  // objdump's instruction at the stop's pc.
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  const auto stopPC = [this] {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    QString f, r, source;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    if (d && d->frameCount() > 0)
+      d->describeFrame(d->frame(0), f, r, source, line, at, sp);
+    return at;
+  };
+  const auto instructionAt = [&elf](uint32_t at) {
+    QProcess objdump;
+    objdump.start("arm-none-eabi-objdump", {"-d", QStringLiteral("--start-address=0x%1").arg(at, 0, 16),
+                                            QStringLiteral("--stop-address=0x%1").arg(at + 2, 0, 16), elf});
+    objdump.waitForFinished(30000);
+    return QString::fromLocal8Bit(objdump.readAllStandardOutput());
+  };
+  // On from main until the program stops in its output routine: at the
+  // semihosting call (objdump: bkpt 0x00ab), and the window says why.
+  for (int i = 0; i < 4 && !instructionAt(stopPC()).contains("bkpt\t0x00ab"); ++i) {
+    QTest::keyClick(window_, Qt::Key_F5);
+    ASSERT_TRUE(waitForStop()) << "continue " << i;
+  }
+  const uint32_t at = stopPC();
+  ASSERT_TRUE(instructionAt(at).contains("bkpt\t0x00ab")) << instructionAt(at).toStdString();
+  // In write_text, as nm places it.
+  QProcess nm;
+  nm.start("arm-none-eabi-nm", {elf});
+  ASSERT_TRUE(nm.waitForFinished(30000));
+  uint32_t writeText = 0;
+  for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n'))
+    if (line.endsWith(" write_text"))
+      writeText = line.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
+  ASSERT_NE(writeText, 0u);
+  EXPECT_GE(at, writeText);
+  EXPECT_LT(at, writeText + 64);
+  EXPECT_TRUE(window_->statusBar()->currentMessage().contains("semihosting")) << window_->statusBar()->currentMessage().toStdString();
+  // F5 again: no "Running" in place; the program is stopped at the same
+  // call, and says so again.
+  window_->statusBar()->clearMessage();
+  QTest::keyClick(window_, Qt::Key_F5);
+  EXPECT_TRUE(QTest::qWaitFor(
+    [this] {
+      return window_->state() == TolmWindow::Stopped &&
+             window_->statusBar()->currentMessage().contains("semihosting");
+    },
+    30000))
+    << "state " << window_->state() << ": " << window_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(stopPC(), at);
+  window_->debugStopClicked();
+}
+
+TEST_F(FirstRoad, TabsInADockGroupDoNotWidenTheMainWindow)
+{
+  QApplication::processEvents();
+  const int before = window_->minimumSizeHint().width();
+  WindowGroup *group = WindowGroup::group("DockRightTop");
+  ASSERT_NE(group, nullptr);
+  int added = 0;
+  for (TolmDockWindow *dock : WindowGroup::dockWindows())
+    if (added < 12 && WindowGroup::groupOf(dock) != group) {
+      group->addWindow(dock, WindowGroup::Shown);
+      ++added;
+    }
+  QApplication::processEvents();
+  ASSERT_GE(group->windowCount(), 12);
+  // The window's least width stays as it was and within a laptop's screen.
+  EXPECT_LE(window_->minimumSizeHint().width(), before + 4);
+  EXPECT_LE(window_->minimumSizeHint().width(), 1280);
+  // Switching tabs keeps the group's width.
+  const int width = group->width();
+  for (QWidget *w : group->shownWindows()) {
+    group->setWindowState(w, WindowGroup::Current);
+    QApplication::processEvents();
+    EXPECT_EQ(group->width(), width) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_many_tabs.png"));
+}
+
+TEST_F(FirstRoad, BuildActiveProjectChosenWithTheKeyboardTakesEffect)
+{
+  window_->setActiveProjectName("hello");
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject("ActiveProjectMenu"));
+  ASSERT_NE(menu, nullptr);
+  menu->popup(window_->mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+  QApplication::processEvents();
+  // The user types part of the name and takes the match with Return; the
+  // keys go where the window system sends them while a menu is open: the
+  // menu's focus widget, else the menu.
+  const auto receiver = [menu]() -> QWidget * { return menu->focusWidget() ? menu->focusWidget() : menu; };
+  QTest::keyClicks(receiver(), "debugio");
+  QApplication::processEvents();
+  QTest::keyClick(receiver(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+  EXPECT_EQ(window_->projectCombo()->currentText(), "hello_debugio");
+}
