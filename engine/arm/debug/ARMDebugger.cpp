@@ -30,6 +30,8 @@
 #include "TargetInterfaceHelperFunctions.h"
 #include "VarInfo.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QTextStream>
 
@@ -1044,6 +1046,24 @@ QStringList ARMDebugger::breakpointCounterTypes()
   return {QStringLiteral("Any")};
 }
 
+namespace {
+// Whether a symbol at the address lies in a section of instructions.
+bool codeLabelAt(const ElfFile &elf, uint32_t address)
+{
+  std::vector<ElfSymbol *> symbols;
+  if (!elf.symbolsAtAddress(address, symbols))
+    return false;
+  for (const ElfSymbol *symbol : symbols) {
+    if (symbol->value() != address)
+      continue;
+    const ElfSection *in = elf.section(symbol->entry().st_shndx);
+    if (in && (in->header().sh_flags & Elf::SHF_EXECINSTR))
+      return true;
+  }
+  return false;
+}
+} // namespace
+
 ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length,
                                            uint32_t value, uint32_t mask, bool temporary, int count, bool hardware,
                                            const QString &action, bool outsideRange)
@@ -1064,6 +1084,11 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
       length = (action == QLatin1String("Trace Include") || action == QLatin1String("Trace Exclude"))
                    ? function->entry().st_size
                    : 1;
+    } else if (codeLabelAt(*elf, address)) {
+      // An untyped label in code (an assembler label): a stop there, as
+      // on a function.
+      accessType = 0;
+      length = 1;
     } else if (elf->symbolExtent(address, isFunction, extent)) {
       accessType = isFunction ? 0 : 1;
     }
@@ -1119,11 +1144,41 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
   return t->setBreakpoint(address, length, value, mask, count, flags, hardware);
 }
 
+QString ARMDebugger::lineTableFileNamed(const QString &programFile, const QString &name) const
+{
+  // A name that is not a path from the root names the files of the line
+  // tables whose last components it is, as gdb's "break file.c:n" does.
+  const QString given = QDir::cleanPath(name);
+  if (given.isEmpty() || given.startsWith(QLatin1Char('/')) || given.startsWith(QLatin1String("..")))
+    return name;
+  const Path wanted(programFile);
+  QStringList matches;
+  for (ElfDwarfFile *f : loadedFileList()) {
+    if (!programFile.isEmpty() && !(f->path() == wanted))
+      continue;
+    DwarfInformation *dwarf = f->dwarfInformation();
+    if (!dwarf)
+      continue;
+    for (const SourceAddressMap::File *file : dwarf->sourceMap.files()) {
+      const QString full = QDir::cleanPath(file->path.toString());
+      if ((full == given || full.endsWith(QLatin1Char('/') + given)) && !file->entries.empty() &&
+          !matches.contains(full))
+        matches << full;
+    }
+  }
+  if (matches.size() > 1) {
+    matches.sort();
+    throw DebuggerBreakpointFailure(
+        QStringLiteral("Ambiguous file name \"%1\": %2").arg(name, matches.join(QStringLiteral(", "))).toStdString());
+  }
+  return matches.isEmpty() ? name : matches.front();
+}
+
 std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, const QString &sourceFile,
                                                  int line) const
 {
   const Path wanted(programFile);
-  const Path source(sourceFile);
+  const Path source(lineTableFileNamed(programFile, sourceFile));
   std::vector<uint32_t> addresses;
   for (ElfDwarfFile *f : loadedFileList()) {
     if (!programFile.isEmpty() && !(f->path() == wanted))
@@ -1391,7 +1446,12 @@ void ARMDebugger::deleteBreakpoint(DebuggerBreakpoint *breakpoint)
 bool ARMDebugger::breakpointAtLine(const QString &programFile, const QString &sourceFile, int line,
                                    DebuggerBreakpoint *&found)
 {
-  const std::vector<uint32_t> addresses = lineAddresses(programFile, sourceFile, line);
+  std::vector<uint32_t> addresses;
+  try {
+    addresses = lineAddresses(programFile, sourceFile, line);
+  } catch (const DebuggerBreakpointFailure &) {
+    return false;  // a name of several files
+  }
   if (addresses.empty() || !armTarget())
     return false;
   found = armTarget()->findBreakpoint(addresses.front(), 1);

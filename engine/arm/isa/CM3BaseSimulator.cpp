@@ -444,6 +444,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       value = R(d.rm);
       if (d.x)
         r[14] = r[15] | 1;
+      leaveThumbOnEven(value);
       branchTo(value & ~1u);
     }
     break;
@@ -533,10 +534,12 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       list &= list - 1;
       value = coreLoad<inBlock, true>(4, at);
       at += 4;
-      if (i == 15)
+      if (i == 15) {
+        leaveThumbOnEven(value);
         branchTo(value & ~1u);
-      else
+      } else {
         setRegister(r, i, value);
+      }
     }
     break;
   }

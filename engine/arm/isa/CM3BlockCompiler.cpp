@@ -2451,6 +2451,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.load(RAX, kRegisters, reg(d.rm));
       out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
       side(i, AE);
+      // An even target leaves Thumb state: the handlers' case.
+      out.testImmediate(RAX, 1);
+      side(i, E);
       commitIT();
       if (d.x)
         out.storeImmediate(kRegisters, reg(14), e.next | 1);
@@ -2727,6 +2730,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
         out.arithmeticImmediate(CMP, RSI, 0xFE000000u);
         side(i, AE);
+        // So does an even address, which leaves Thumb state.
+        out.testImmediate(RSI, 1);
+        side(i, E);
       }
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {

@@ -57,6 +57,14 @@ public:
     uint32_t *r = registers->values;
     currentAddress = r[15] & ~1u;
     int result = 1;
+    if (__builtin_expect(!(r[16] & 0x01000000u), 0)) {
+      // No instruction runs with the Thumb bit clear: the INVSTATE
+      // UsageFault, its return address the instruction's.
+      r[15] = currentAddress;
+      raiseUsageFault(1);
+      completeStep();
+      return 0;
+    }
     try {
       uint32_t h;
       if (!fetchInstruction(currentAddress, h))
@@ -118,7 +126,15 @@ public:
   // tells the state a fault on it stacks.
   void pcWritten() override { itInstructionAddress = 0xFFFFFFFFu; }
   uint32_t isThumb() override { return 1; }
-  void setThumb(uint32_t) override {}
+  // Clearing the Thumb bit (an interworking branch to an even address)
+  // makes the next instruction fault as INVSTATE.
+  void setThumb(uint32_t on) override
+  {
+    if (on)
+      registers->values[16] |= 0x01000000u;
+    else
+      registers->values[16] &= ~0x01000000u;
+  }
   void restoreCPSR() override {}
   void alignPC() override {}
 
