@@ -156,7 +156,7 @@ bool isNamePart(QChar c)
 
 } // namespace
 
-QString Loader::registerSpellings(const QString &expression) const
+QString Loader::registerSpellings(const QString &expression, bool forDisplay) const
 {
   if (!expression.contains(QLatin1Char('$')) || !debuggerInterface)
     return expression;
@@ -199,7 +199,7 @@ QString Loader::registerSpellings(const QString &expression) const
     if (auto *arm = dynamic_cast<ARMDebugger *>(debuggerInterface); arm && arm->isMProfile())
       for (const auto &[gdb, ours] : gdbNames)
         if (name == QLatin1String(gdb)) {
-          out += QLatin1String(ours);
+          out += forDisplay ? QStringLiteral("@") + name : QLatin1String(ours);
           i = end - 1;
           spelled = true;
           break;
@@ -812,6 +812,7 @@ QString Loader::printedValue(const QString &given, const QString &format)
 {
   SymbolicDebuggerInterface *d = requireDebugger();
   const QString expression = registerSpellings(given);
+  const QString shown = registerSpellings(given, true);
   int radix = printRadix;
   bool strings = printStrings;
   QString floating = floatFormat;
@@ -831,11 +832,31 @@ QString Loader::printedValue(const QString &given, const QString &format)
   default: break;
   }
   auto view = textView(radix, arrayLimit, strings, floating, false);
+  // gdb's M-profile stack pointers and special registers by themselves
+  // are read as the register list reads them.
+  if (auto *arm = dynamic_cast<ARMDebugger *>(d); arm && arm->isMProfile()) {
+    const QString name = given.trimmed().mid(1);
+    const QStringList special = {QStringLiteral("msp"),     QStringLiteral("psp"),       QStringLiteral("primask"),
+                                 QStringLiteral("basepri"), QStringLiteral("faultmask"), QStringLiteral("control")};
+    const int index = given.trimmed().startsWith(QLatin1Char('$')) ? int(special.indexOf(name)) : -1;
+    if (index >= 0) {
+      Frame *located = locatedFrame();
+      uint32_t value = 0;
+      if (index < 2) {
+        value = uint32_t(d->readRegister(located, index == 0 ? ARMDebugger::spMain : ARMDebugger::spProcess, 4, true));
+      } else {
+        const uint32_t packed = uint32_t(d->readRegister(located, ARMDebugger::spProcess + 1, 4, true));
+        value = (packed >> (8 * (index - 2))) & 0xFFu;
+      }
+      view->addValue(shown, shown, ExpressionValue::fromUnsigned(value, 4), QString(), QString());
+      return view->text();
+    }
+  }
   EvaluationContext where;
   where.frame = locatedFrame();
   where.sourceFile = file;
   where.line = line;
-  if (!d->evaluateInto(where, expression, expression, view.get()))
+  if (!d->evaluateInto(where, expression, shown, view.get()))
     return QString();
   return view->text();
 }

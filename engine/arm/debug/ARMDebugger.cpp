@@ -256,11 +256,43 @@ void ARMDebugger::go()
   resume(true);
 }
 
+bool ARMDebugger::skipProgramBreakpoint()
+{
+  // A BKPT of the program's own (not a breakpoint of the debugger's) would
+  // stop the program again at once: a run or a step from its stop starts
+  // past it.
+  ARMTargetInterface *t = armTarget();
+  const uint32_t pc = liveRegister(PC);
+  if (t->findBreakpoint(pc, 1))
+    return false;
+  // (BKPT 9 is the debug I/O trap, served where the program stops on it.)
+  const bool thumb = t->registers()->isThumbState();
+  try {
+    if (thumb) {
+      const uint32_t instruction = t->peekUint16(pc);
+      if ((instruction & 0xFF00u) == 0xBE00u && instruction != 0xBE09u) {
+        writeLiveRegister(PC, pc + 2);
+        return true;
+      }
+    } else {
+      const uint32_t instruction = t->peekUint32(pc);
+      if ((instruction & 0xFFF000F0u) == 0xE1200070u && instruction != 0xE1200079u) {
+        writeLiveRegister(PC, pc + 4);
+        return true;
+      }
+    }
+  } catch (const HException &) {
+    // No code to read at PC: the run starts there and stops as it will.
+  }
+  return false;
+}
+
 void ARMDebugger::resume(bool steppingAllowed)
 {
   ARMTargetInterface *t = armTarget();
   if (!t)
     return;
+  skipProgramBreakpoint();
   if (steppingAllowed && stepping != notStepping) {
     const uint32_t pc = liveRegister(PC);
     std::vector<unsigned char> code;
@@ -521,6 +553,13 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
 
 void ARMDebugger::beginStep(bool instructionLevel, bool stepIntoCalls)
 {
+  // A step from a stop at the program's own BKPT steps past it and no
+  // further: the target stays stopped, and the next poll reports the stop.
+  if (armTarget() && skipProgramBreakpoint()) {
+    cancelStepping();
+    buildCallStack();
+    return;
+  }
   buildCallStack();
   const uint32_t pc = liveRegister(PC);
   rangeFirst = rangeLast = pc;
@@ -546,7 +585,10 @@ void ARMDebugger::stepInto(bool instructionLevel)
   if (!t)
     return;
   if (instructionLevel && hostStepUsingHardwareStep()) {
-    t->step(0, 0);
+    if (skipProgramBreakpoint())
+      buildCallStack();
+    else
+      t->step(0, 0);
     return;
   }
   beginStep(instructionLevel, true);

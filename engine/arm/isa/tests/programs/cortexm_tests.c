@@ -617,6 +617,7 @@ static void test_bx_even(void)
   SCS(0xE000ED28) = SCS(0xE000ED28);
   SCS(0xE000ED2C) = SCS(0xE000ED2C);
   SCS(0xE000ED24) = shcsr;
+  hardfault_count = before; /* the masks' test counts its own */
 }
 
 static void test_stack_alignment(uint32_t ccr_at_reset)
