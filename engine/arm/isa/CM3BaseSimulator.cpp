@@ -534,12 +534,10 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       list &= list - 1;
       value = coreLoad<inBlock, true>(4, at);
       at += 4;
-      if (i == 15) {
-        leaveThumbOnEven(value);
+      if (i == 15)
         branchTo(value & ~1u);
-      } else {
+      else
         setRegister(r, i, value);
-      }
     }
     break;
   }

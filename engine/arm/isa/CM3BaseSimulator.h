@@ -693,12 +693,12 @@ private:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
   uint8_t slowPathTaken = 0;
-  // An interworking branch to an even address clears the Thumb bit: the
-  // next instruction is the INVSTATE UsageFault, taken by the processor's
-  // own step.
+  // BX or BLX to an even address clears the Thumb bit: the next
+  // instruction is the INVSTATE UsageFault, taken by the processor's own
+  // step.
   void leaveThumbOnEven(uint32_t target)
   {
-    if (__builtin_expect(!(target & 1), 0) && target < 0xFE000000u) {
+    if (__builtin_expect(!(target & 1), 0)) {
       slowPathTaken = 1;
       plainRegisters[16] &= ~0x01000000u;
     }

@@ -2730,9 +2730,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
         out.arithmeticImmediate(CMP, RSI, 0xFE000000u);
         side(i, AE);
-        // So does an even address, which leaves Thumb state.
-        out.testImmediate(RSI, 1);
-        side(i, E);
       }
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {

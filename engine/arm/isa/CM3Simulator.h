@@ -126,15 +126,7 @@ public:
   // tells the state a fault on it stacks.
   void pcWritten() override { itInstructionAddress = 0xFFFFFFFFu; }
   uint32_t isThumb() override { return 1; }
-  // Clearing the Thumb bit (an interworking branch to an even address)
-  // makes the next instruction fault as INVSTATE.
-  void setThumb(uint32_t on) override
-  {
-    if (on)
-      registers->values[16] |= 0x01000000u;
-    else
-      registers->values[16] &= ~0x01000000u;
-  }
+  void setThumb(uint32_t) override {}
   void restoreCPSR() override {}
   void alignPC() override {}
 

@@ -220,9 +220,9 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   const ProgramRun run = runProgram(installedProgram("zephload"), arguments, dir, user);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
-  // The groups of targets/cpu_registers.xml that apply to a Cortex-M3,
-  // then the registers of one.
-  EXPECT_TRUE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
+  // The CPU group of targets/cpu_registers.xml that applies to a
+  // Cortex-M3: its registers, with and without the group's name.
+  EXPECT_FALSE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("\nsp=0x"))) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("\nxpsr=0x"))) << run.out.toStdString();
 
