@@ -1,13 +1,15 @@
 #include "TextProgressBar.h"
 
+#include <algorithm>
+
 TextProgressBar::TextProgressBar(int lineWidth, FILE *stream) : lineWidth(lineWidth), stream(stream)
 {
   clock.start();
 }
 
-qint64 TextProgressBar::elapsedMilliseconds() const
+qint64 TextProgressBar::elapsedMicroseconds() const
 {
-  return clock.elapsed();
+  return clock.nsecsElapsed() / 1000;
 }
 
 void TextProgressBar::clearLine()
@@ -63,16 +65,19 @@ void TextProgressBar::progress(int step, int steps, const char *task, const char
     done = step;
   drawBar();
   if (step == total && !taskText.isEmpty()) {
-    const qint64 t = elapsedMilliseconds();
+    // One measured time gives both the time shown and the rate, in the
+    // unit that fits it (a time too short to measure counts as 1 µs).
+    const qint64 t = std::max<qint64>(elapsedMicroseconds(), 1);
+    const QByteArray task = taskText.toLocal8Bit();
     clearLine();
-    if (t > 1000)
-      fprintf(stream, "%s completed in %0.1f seconds", taskText.toLocal8Bit().constData(), double(t) / 1000.0);
+    if (t > 1000000)
+      fprintf(stream, "%s completed in %0.1f seconds", task.constData(), double(t) / 1e6);
+    else if (t >= 1000)
+      fprintf(stream, "%s completed in %0.1f milliseconds", task.constData(), double(t) / 1e3);
     else
-      fprintf(stream, "%s completed in %0.1f milliseconds", taskText.toLocal8Bit().constData(), double(t));
-    if (!unitText.isEmpty()) {
-      const double seconds = double(t == 0 ? 1 : t) / 1000.0;
-      fprintf(stream, " (%0.1f %s/sec)", double(step) / seconds, unitText.toLocal8Bit().constData());
-    }
+      fprintf(stream, "%s completed in %0.1f microseconds", task.constData(), double(t));
+    if (!unitText.isEmpty())
+      fprintf(stream, " (%0.1f %s/sec)", double(step) * 1e6 / double(t), unitText.toLocal8Bit().constData());
     fputc('\n', stream);
     taskText.clear();
     unitText.clear();

@@ -27,8 +27,8 @@ public:
   void setDrawsBar(bool draws) { drawsBar = draws; }
 
 protected:
-  // Milliseconds since the task started.
-  virtual qint64 elapsedMilliseconds() const;
+  // Microseconds since the task started.
+  virtual qint64 elapsedMicroseconds() const;
 
 private:
   void clearLine();

@@ -376,7 +376,6 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
         }
       }
     }
-    bool stop = false;
     for (bool more = true; more && *f;) {
       switch (*f) {
       case 'h':
@@ -388,6 +387,7 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
         ++f;
         break;
       case 'j':
+      case 'q':
         spec.length = LongLong;
         ++f;
         break;
@@ -396,16 +396,16 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
         ++f;
         break;
       case 'L':
+        // long double is double on the target (ARM EABI): the float
+        // conversions take a double; with an integer conversion it means
+        // long long, as in the C library.
+        spec.length = LongLong;
         ++f;
-        stop = true;
-        more = false;
         break;
       default:
         more = false;
       }
     }
-    if (stop)
-      continue;
     if (!*f) {
       truncated = true;
       break;
@@ -455,12 +455,23 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
       formatInteger(out, p, 'p', v, false);
       break;
     }
-    case 'n':
-      if (spec.length == Long || spec.length == LongLong)
-        values.storeCountLong(out.length);
-      else if (spec.length != Char)
-        values.storeCountInt(out.length);
+    case 'n': {
+      // The count so far goes where the argument points, in the size its
+      // length modifier gives.
+      const uint64_t address = values.nextPointer();
+      const int64_t count = int64_t(out.length);
+      if (spec.length == Char)
+        values.storeSignedChar(address, count);
+      else if (spec.length == Short)
+        values.storeShort(address, count);
+      else if (spec.length == Long)
+        values.storeLong(address, count);
+      else if (spec.length == LongLong)
+        values.storeLongLong(address, count);
+      else
+        values.storeInt(address, count);
       break;
+    }
     case 'e':
     case 'E':
     case 'f':
@@ -550,7 +561,19 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
         ++f;
         break;
       case 'L':
+      case 'q':
+        // A long double (double on the target) for the float conversions,
+        // a long long for the integer ones.
         longDouble = true;
+        length = LongLong;
+        ++f;
+        break;
+      case 'j':
+        length = LongLong;
+        ++f;
+        break;
+      case 'z':
+      case 't':
         ++f;
         break;
       default:
@@ -725,6 +748,51 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
         c = (width < 0 || taken < width) ? in.next() : -1;
       }
       in.back(c);
+      if (!suppress) {
+        values.storeSignedChar(address + uint64_t(taken), 0);
+        ++count;
+      }
+      break;
+    }
+    case '[': {
+      // The scan set: an optional '^', a ']' first is a member, a '-'
+      // between two characters is a range.
+      bool member[256] = {};
+      bool negated = false;
+      if (*f == '^') {
+        negated = true;
+        ++f;
+      }
+      const char *setStart = f;
+      while (*f && (*f != ']' || f == setStart)) {
+        const unsigned char low = (unsigned char)*f;
+        if (f[1] == '-' && f[2] && f[2] != ']') {
+          const unsigned char high = (unsigned char)f[2];
+          for (unsigned v = low; v <= high; ++v)
+            member[v] = true;
+          f += 3;
+        } else {
+          member[low] = true;
+          ++f;
+        }
+      }
+      if (*f != ']')
+        return count;
+      ++f;
+      int c = in.next();
+      if (c < 0)
+        return ended();
+      uint64_t address = suppress ? 0 : values.nextPointer();
+      long taken = 0;
+      while (c >= 0 && member[c] != negated && (width < 0 || taken < width)) {
+        if (!suppress)
+          values.storeSignedChar(address + uint64_t(taken), int8_t(c));
+        ++taken;
+        c = (width < 0 || taken < width) ? in.next() : -1;
+      }
+      in.back(c);
+      if (taken == 0)
+        return count;
       if (!suppress) {
         values.storeSignedChar(address + uint64_t(taken), 0);
         ++count;

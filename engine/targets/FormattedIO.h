@@ -54,8 +54,6 @@ public:
   virtual uint64_t nextPointer() = 0;
   // Empty for a null pointer.
   virtual std::optional<std::string> nextText() = 0;
-  virtual void storeCountLong(int64_t value) = 0;
-  virtual void storeCountInt(int64_t value) = 0;
   virtual void storeSignedChar(uint64_t address, int64_t value) = 0;
   virtual void storeShort(uint64_t address, int64_t value) = 0;
   virtual void storeInt(uint64_t address, int64_t value) = 0;
@@ -68,6 +66,7 @@ public:
   virtual void storeUnsignedLongLong(uint64_t address, uint64_t value) = 0;
   virtual void storeFloat(uint64_t address, float value) = 0;
   virtual void storeDouble(uint64_t address, double value) = 0;
+  // A long double of the target: on ARM EABI it has the layout of a double.
   virtual void storeLongDouble(uint64_t address, double value) = 0;
 };
 

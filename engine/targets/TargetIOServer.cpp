@@ -49,14 +49,6 @@ public:
   double nextDouble() override { return s.argDouble(); }
   uint64_t nextPointer() override { return s.argPointer(); }
   std::optional<std::string> nextText() override { return s.argText(); }
-  void storeCount(int64_t value)
-  {
-    int n = s.memory->wordSizeInBytes();
-    s.memory->pokeValue(unsigned(s.argumentPointer), n, uint64_t(value));
-    s.argumentPointer += unsigned(n);
-  }
-  void storeCountLong(int64_t value) override { storeCount(value); }
-  void storeCountInt(int64_t value) override { storeCount(value); }
   void put(uint64_t address, int size, uint64_t value) { s.memory->pokeValue(unsigned(address), size, value); }
   int intSize() const { return s.memory->wordSizeInBytes(); }
   void storeSignedChar(uint64_t a, int64_t v) override { put(a, 1, uint64_t(v)); }
@@ -81,7 +73,7 @@ public:
     std::memcpy(&bits, &v, 8);
     put(a, 8, bits);
   }
-  void storeLongDouble(uint64_t, double) override {}
+  void storeLongDouble(uint64_t a, double v) override { storeDouble(a, v); }
 
 private:
   TargetIOServer &s;
@@ -334,6 +326,38 @@ int TargetIOServer::terminalByte()
   return b;
 }
 
+void TargetIOServer::readTerminalItems(unsigned buffer, unsigned size, unsigned total)
+{
+  // What the terminal holds, up to the size asked and to the end of the
+  // first line, in one request: a terminal gives a read one line at most.
+  if (pendingInput.find('\n') == std::string::npos && terminal->lineAvailable() > 0)
+    pendingInput += terminal->readLine().toUtf8().toStdString() + '\n';
+  if (pendingInput.empty()) {
+    bool ended = false;
+    if (atEndOfInput(&ended)) {
+      reply(0);
+      return;
+    }
+    if (pendingInput.empty()) {
+      helpers->inputWanted();
+      reply(-2);
+      return;
+    }
+  }
+  const size_t newline = pendingInput.find('\n');
+  if (newline == std::string::npos && !terminal->inputEnded()) {
+    // Part of a line without its end: the rest is still being typed.
+    helpers->inputWanted();
+    reply(-2);
+    return;
+  }
+  const size_t available = newline == std::string::npos ? pendingInput.size() : newline + 1;
+  const unsigned n = unsigned(std::min<size_t>(total, available));
+  memory->writeBlock(buffer, n, reinterpret_cast<const unsigned char *>(pendingInput.data()));
+  pendingInput.erase(0, n);
+  reply(n / size);
+}
+
 void TargetIOServer::storeLine(unsigned address, const QByteArray &line, int limit, bool terminate)
 {
   QByteArray bytes = line;
@@ -428,7 +452,16 @@ void TargetIOServer::serveRequest(TargetIOServerHelperFunctions *host, TargetMem
   alignment = align64;
   floatValues = false;
   argumentPointer = 0;
-  serve(code & 0x7f);
+  try {
+    serve(code & 0x7f);
+  } catch (const HException &) {
+    // The program learns that its request failed, and the caller reports why.
+    try {
+      reply(-1);
+    } catch (const HException &) {
+    }
+    throw;
+  }
 }
 
 void TargetIOServer::serve(int code)
@@ -701,14 +734,7 @@ void TargetIOServer::serve(int code)
     unsigned total = unsigned(size * count);
     if (code == 33) {
       if (handle == 0) {
-        std::optional<QByteArray> line = terminalLine();
-        if (!line)
-          return;  // replied -2
-        QByteArray text = *line;
-        unsigned n = std::min(total, unsigned(text.size()));
-        if (n)
-          memory->writeBlock(unsigned(buffer), n, reinterpret_cast<const unsigned char *>(text.constData()));
-        reply(n / unsigned(size));
+        readTerminalItems(unsigned(buffer), unsigned(size), total);
         return;
       }
       if (rejectHandle(handle))

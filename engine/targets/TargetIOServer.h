@@ -70,6 +70,8 @@ private:
   // The next byte of terminal input for the single-character reads; the
   // rest of a multi-byte character waits for the next read.
   int terminalByte();
+  // Serves a read of the terminal: what it holds, up to one line.
+  void readTerminalItems(unsigned buffer, unsigned size, unsigned total);
   void storeLine(unsigned address, const QByteArray &line, int limit, bool terminate);
   // Console text goes to the program as UTF-8, the form its output is read
   // in.  The next line of terminal input without its newline, after what

@@ -98,12 +98,33 @@ void TargetMemoryInterface::readOrThrow(unsigned address, unsigned length, unsig
 
 QString TargetMemoryInterface::readString(unsigned address, unsigned maxLength)
 {
+  const unsigned start = address;
   QString text;
   unsigned char buffer[stringBlock];
   while (maxLength > 0) {
-    const unsigned n = std::min(maxLength, stringBlock);
-    if (!readBlock(address, n, buffer))
-      throw HException(readFailedText(address));
+    unsigned n = std::min(maxLength, stringBlock);
+    // A target may report unreadable memory by failing or by throwing.
+    auto readable = [this](unsigned at, unsigned length, unsigned char *into) {
+      try {
+        return readBlock(at, length, into);
+      } catch (const HException &) {
+        return false;
+      }
+    };
+    if (!readable(address, n, buffer)) {
+      // The block runs past the end of readable memory: the string may
+      // still end before it, so the bytes up to the end are read one by one.
+      unsigned got = 0;
+      while (got < n && readable(address + got, 1, buffer + got))
+        ++got;
+      if (got == 0)
+        throw HException(readFailedText(address));
+      if (std::memchr(buffer, 0, got) == nullptr)
+        throw HException(QStringLiteral("the string at 0x%1 is not terminated before the end of readable memory at 0x%2")
+                             .arg(start, 8, 16, QLatin1Char('0'))
+                             .arg(address + got, 8, 16, QLatin1Char('0')));
+      n = got;
+    }
     for (unsigned i = 0; i < n; i++) {
       if (buffer[i] == 0)
         return text;

@@ -156,7 +156,7 @@ bool isNamePart(QChar c)
 
 } // namespace
 
-QString Loader::registerSpellings(const QString &expression) const
+QString Loader::registerSpellings(const QString &expression, bool forDisplay) const
 {
   if (!expression.contains(QLatin1Char('$')) || !debuggerInterface)
     return expression;
@@ -187,6 +187,25 @@ QString Loader::registerSpellings(const QString &expression) const
     while (end < expression.size() && isNamePart(expression.at(end)) && expression.at(end) != QLatin1Char('$'))
       ++end;
     const QString name = expression.mid(i + 1, end - i - 1);
+    // gdb's names of the M-profile stack pointers and special registers.
+    static const std::pair<const char *, const char *> gdbNames[] = {
+        {"msp", "@sp_main"},
+        {"psp", "@sp_process"},
+        {"primask", "(@cfbp & 0xff)"},
+        {"basepri", "((@cfbp >> 8) & 0xff)"},
+        {"faultmask", "((@cfbp >> 16) & 0xff)"},
+        {"control", "((@cfbp >> 24) & 0xff)"}};
+    bool spelled = false;
+    if (auto *arm = dynamic_cast<ARMDebugger *>(debuggerInterface); arm && arm->isMProfile())
+      for (const auto &[gdb, ours] : gdbNames)
+        if (name == QLatin1String(gdb)) {
+          out += forDisplay ? QStringLiteral("@") + name : QLatin1String(ours);
+          i = end - 1;
+          spelled = true;
+          break;
+        }
+    if (spelled)
+      continue;
     bool isRegister = !name.isEmpty() && debuggerInterface->registerNumber(name) != ARMDebugger::unknownRegister;
     if (isRegister) {
       // A symbol of the program spelt the same way stays the symbol.
@@ -606,16 +625,27 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     return ESValue::fromNumber(temporary ? 0 : recordBreakpoint(b, true, expression, 0));
   }
   case BreakLine: {
-    // Relative to the directory the user works in, as the line tables name
-    // files by their full paths.
+    // A file here by its full path, as the line tables name files; else,
+    // or when the line tables have no such path, the name matched by its
+    // last components against the line tables' files.
     const QString given = textArgument(context, 0, argc, args);
-    const QString path = given.isEmpty() ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    QString path = given.isEmpty() || !QFileInfo::exists(given) ? given
+                                                                : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     const int lineNumber = integerArgument(context, 1, argc, args, 0);
     const bool temporary = booleanArgument(2, argc, args, false);
     const int count = integerArgument(context, 3, argc, args, 0);
     const bool hardware = booleanArgument(4, argc, args, true);
-    DebuggerBreakpoint *b = requireDebugger()->setLineBreakpoint(QString(), path, lineNumber, count, hardware,
-                                                                 temporary ? 1 : 0, QString(), QString());
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = requireDebugger()->setLineBreakpoint(QString(), path, lineNumber, count, hardware, temporary ? 1 : 0,
+                                               QString(), QString());
+    } catch (const DebuggerBreakpointFailure &) {
+      if (path == given || QFileInfo(given).isAbsolute())
+        throw;
+      path = given;
+      b = requireDebugger()->setLineBreakpoint(QString(), path, lineNumber, count, hardware, temporary ? 1 : 0,
+                                               QString(), QString());
+    }
     return ESValue::fromNumber(temporary ? 0 : recordBreakpoint(b, false, path, lineNumber));
   }
   case BreakNow:
@@ -782,6 +812,7 @@ QString Loader::printedValue(const QString &given, const QString &format)
 {
   SymbolicDebuggerInterface *d = requireDebugger();
   const QString expression = registerSpellings(given);
+  const QString shown = registerSpellings(given, true);
   int radix = printRadix;
   bool strings = printStrings;
   QString floating = floatFormat;
@@ -801,11 +832,31 @@ QString Loader::printedValue(const QString &given, const QString &format)
   default: break;
   }
   auto view = textView(radix, arrayLimit, strings, floating, false);
+  // gdb's M-profile stack pointers and special registers by themselves
+  // are read as the register list reads them.
+  if (auto *arm = dynamic_cast<ARMDebugger *>(d); arm && arm->isMProfile()) {
+    const QString name = given.trimmed().mid(1);
+    const QStringList special = {QStringLiteral("msp"),     QStringLiteral("psp"),       QStringLiteral("primask"),
+                                 QStringLiteral("basepri"), QStringLiteral("faultmask"), QStringLiteral("control")};
+    const int index = given.trimmed().startsWith(QLatin1Char('$')) ? int(special.indexOf(name)) : -1;
+    if (index >= 0) {
+      Frame *located = locatedFrame();
+      uint32_t value = 0;
+      if (index < 2) {
+        value = uint32_t(d->readRegister(located, index == 0 ? ARMDebugger::spMain : ARMDebugger::spProcess, 4, true));
+      } else {
+        const uint32_t packed = uint32_t(d->readRegister(located, ARMDebugger::spProcess + 1, 4, true));
+        value = (packed >> (8 * (index - 2))) & 0xFFu;
+      }
+      view->addValue(shown, shown, ExpressionValue::fromUnsigned(value, 4), QString(), QString());
+      return view->text();
+    }
+  }
   EvaluationContext where;
   where.frame = locatedFrame();
   where.sourceFile = file;
   where.line = line;
-  if (!d->evaluateInto(where, expression, expression, view.get()))
+  if (!d->evaluateInto(where, expression, shown, view.get()))
     return QString();
   return view->text();
 }
@@ -814,11 +865,19 @@ void Loader::printRegisters(ESContext *context, int argc, ESValue *args)
 {
   SymbolicDebuggerInterface *d = requireDebugger();
   const ESValue &group = argument(0, argc, args);
+  QString name;
   if (group.isUndefined()) {
-    printLines(d->registerGroups() + d->peripheralGroups());
-    return;
+    // The CPU registers: the described group of that name (else the first
+    // described group), else the core's own registers.
+    const QStringList groups = d->registerGroups();
+    name = groups.contains(QStringLiteral("CPU")) ? QStringLiteral("CPU") : groups.value(0);
+    if (name.isEmpty()) {
+      printLines(coreRegisterLines());
+      return;
+    }
+  } else {
+    name = toString(context, group);
   }
-  const QString name = toString(context, group);
   const std::vector<RegisterViewDescription> *registers = d->registersOfGroup(name);
   if (!registers)
     registers = d->registersOfPeripheralGroup(name);
@@ -832,6 +891,40 @@ void Loader::printRegisters(ESContext *context, int argc, ESValue *args)
                    QString());
   }
   printLines(nonEmptyLines(view->text()));
+}
+
+QStringList Loader::coreRegisterLines()
+{
+  SymbolicDebuggerInterface *d = requireDebugger();
+  auto *arm = dynamic_cast<ARMDebugger *>(d);
+  const bool mProfile = arm && arm->isMProfile();
+  QStringList names;
+  for (int i = 0; i < 13; ++i)
+    names << QStringLiteral("r%1").arg(i);
+  names << QStringLiteral("sp") << QStringLiteral("lr") << QStringLiteral("pc");
+  names << (mProfile ? QStringLiteral("xpsr") : QStringLiteral("cpsr"));
+  auto view = textView(16, arrayLimit, printStrings, floatFormat, true);
+  Frame *located = locatedFrame();
+  for (const QString &n : names) {
+    const int number = d->registerNumber(n);
+    if (number == ARMDebugger::unknownRegister)
+      continue;
+    view->addValue(n, n, ExpressionValue::fromUnsigned(d->readRegister(located, uint32_t(number), 4, true), 4),
+                   QString(), QString());
+  }
+  if (mProfile) {
+    // The stack pointers, and the special registers packed in one word as
+    // CONTROL, FAULTMASK, BASEPRI and PRIMASK from the top byte down.
+    const uint32_t msp = uint32_t(d->readRegister(located, ARMDebugger::spMain, 4, true));
+    const uint32_t psp = uint32_t(d->readRegister(located, ARMDebugger::spProcess, 4, true));
+    const uint32_t packed = uint32_t(d->readRegister(located, ARMDebugger::spProcess + 1, 4, true));
+    const std::pair<const char *, uint32_t> special[] = {
+        {"msp", msp}, {"psp", psp}, {"primask", packed & 0xff}, {"basepri", (packed >> 8) & 0xff},
+        {"faultmask", (packed >> 16) & 0xff}, {"control", packed >> 24}};
+    for (const auto &[n, value] : special)
+      view->addValue(QLatin1String(n), QLatin1String(n), ExpressionValue::fromUnsigned(value, 4), QString(), QString());
+  }
+  return nonEmptyLines(view->text());
 }
 
 QStringList Loader::frameLines()
@@ -856,6 +949,10 @@ QStringList Loader::frameLines()
     if (!sourceFile.isEmpty())
       text += QLatin1Char('\t') + sourceFile + QLatin1Char(':') + QString::number(lineNumber);
     out << text;
+    // As gdb's backtrace, the frames end at main unless asked for those
+    // of the start-up code that called it.
+    if (function == QLatin1String("main") && !backtracePastMain)
+      break;
   }
   return out;
 }

@@ -143,8 +143,19 @@ private:
   QString printedValue(const QString &expression, const QString &format);
   // The expression with the registers spelt as gdb does ($pc, $sp, $r0) in
   // the debugger's spelling (@pc); a program symbol of such a name stays.
-  QString registerSpellings(const QString &expression) const;
+  // forDisplay: the name shown for the value (gdb's special registers as
+  // @primask, not as the expression that reads them).
+  QString registerSpellings(const QString &expression, bool forDisplay = false) const;
   QStringList frameLines();
+public:
+  // Whether where() goes on past main into the code that called it.
+  void setBacktracePastMain(bool on) { backtracePastMain = on; }
+
+private:
+  bool backtracePastMain = false;
+  // The core's registers and values, for a program without a register
+  // description.
+  QStringList coreRegisterLines();
   void printRegisters(ESContext *context, int argc, ESValue *args);
   // Keeps a breakpoint that is not temporary under the next number.
   int recordBreakpoint(DebuggerBreakpoint *breakpoint, bool isExpression, const QString &text, int lineNumber);

@@ -121,6 +121,7 @@ const char *const usageLines =
     "  -target 'target'         The target interface to use\n"
     "  -templatesfile 'path'    Get project template files from 'path'\n"
     "  -verbose                 Produce verbose output\n"
+    "  -wherepastmain           Show the frames past main in Debug.where()\n"
     "\n"
     "Examples\n"
     "--------\n"
@@ -145,7 +146,7 @@ System *System::instance()
 System::System(ErrorChannel &channel) : ArgParse(channel)
 {
   for (const char *name : {"-listprops", "-eraseall", "-nodownload", "-noverify", "-nodifferential", "-nodisconnect",
-                           "-serve", "-debug", "-quiet", "-verbose", "-help"})
+                           "-serve", "-debug", "-quiet", "-verbose", "-help", "-wherepastmain"})
     addOption(name, Flag, 1, &System::onFlag);
   for (const char *name : {"-target", "-connection", "-script", "-break", "-solution", "-project", "-config",
                            "-filetype", "-loadaddress", "-loader"})
@@ -201,6 +202,8 @@ void System::onFlag(const char *option, const char *)
     verbose = true;
   else if (o == "-help")
     help = true;
+  else if (o == "-wherepastmain")
+    loader.setBacktracePastMain(true);
 }
 
 void System::onText(const char *option, const char *value)

@@ -30,6 +30,8 @@
 #include "TargetInterfaceHelperFunctions.h"
 #include "VarInfo.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QTextStream>
 
@@ -269,17 +271,50 @@ bool ARMDebugger::atSemihostingCall(uint32_t pc)
   return code[0] == 0xAB && code[1] == 0xBE;
 }
 
+bool ARMDebugger::skipProgramBreakpoint()
+{
+  // A BKPT of the program's own (not a breakpoint of the debugger's) would
+  // stop the program again at once: a run or a step from its stop starts
+  // past it.
+  ARMTargetInterface *t = armTarget();
+  const uint32_t pc = liveRegister(PC);
+  if (t->findBreakpoint(pc, 1))
+    return false;
+  // (BKPT 9 is the debug I/O trap, served where the program stops on it.)
+  const bool thumb = t->registers()->isThumbState();
+  try {
+    if (thumb) {
+      const uint32_t instruction = t->peekUint16(pc);
+      if ((instruction & 0xFF00u) == 0xBE00u && instruction != 0xBE09u) {
+        writeLiveRegister(PC, pc + 2);
+        return true;
+      }
+    } else {
+      const uint32_t instruction = t->peekUint32(pc);
+      if ((instruction & 0xFFF000F0u) == 0xE1200070u && instruction != 0xE1200079u) {
+        writeLiveRegister(PC, pc + 4);
+        return true;
+      }
+    }
+  } catch (const HException &) {
+    // No code to read at PC: the run starts there and stops as it will.
+  }
+  return false;
+}
+
 void ARMDebugger::resume(bool steppingAllowed)
 {
   ARMTargetInterface *t = armTarget();
   if (!t)
     return;
   // Run on from a semihosting call and the core halts on it again at once:
-  // the program stays stopped there (the stop says why).
+  // the program stays stopped there (the stop says why).  Any other BKPT of
+  // the program's own is stepped over.
   if (atSemihostingCall(liveRegister(PC))) {
     cancelStepping();
     return;
   }
+  skipProgramBreakpoint();
   if (steppingAllowed && stepping != notStepping) {
     const uint32_t pc = liveRegister(PC);
     std::vector<unsigned char> code;
@@ -545,6 +580,13 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
 
 void ARMDebugger::beginStep(bool instructionLevel, bool stepIntoCalls)
 {
+  // A step from a stop at the program's own BKPT steps past it and no
+  // further: the target stays stopped, and the next poll reports the stop.
+  if (armTarget() && skipProgramBreakpoint()) {
+    cancelStepping();
+    buildCallStack();
+    return;
+  }
   buildCallStack();
   const uint32_t pc = liveRegister(PC);
   rangeFirst = rangeLast = pc;
@@ -570,7 +612,10 @@ void ARMDebugger::stepInto(bool instructionLevel)
   if (!t)
     return;
   if (instructionLevel && hostStepUsingHardwareStep()) {
-    t->step(0, 0);
+    if (skipProgramBreakpoint())
+      buildCallStack();
+    else
+      t->step(0, 0);
     return;
   }
   beginStep(instructionLevel, true);
@@ -1070,6 +1115,24 @@ QStringList ARMDebugger::breakpointCounterTypes()
   return {QStringLiteral("Any")};
 }
 
+namespace {
+// Whether a symbol at the address lies in a section of instructions.
+bool codeLabelAt(const ElfFile &elf, uint32_t address)
+{
+  std::vector<ElfSymbol *> symbols;
+  if (!elf.symbolsAtAddress(address, symbols))
+    return false;
+  for (const ElfSymbol *symbol : symbols) {
+    if (symbol->value() != address)
+      continue;
+    const ElfSection *in = elf.section(symbol->entry().st_shndx);
+    if (in && (in->header().sh_flags & Elf::SHF_EXECINSTR))
+      return true;
+  }
+  return false;
+}
+} // namespace
+
 ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length,
                                            uint32_t value, uint32_t mask, bool temporary, int count, bool hardware,
                                            const QString &action, bool outsideRange)
@@ -1090,6 +1153,11 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
       length = (action == QLatin1String("Trace Include") || action == QLatin1String("Trace Exclude"))
                    ? function->entry().st_size
                    : 1;
+    } else if (codeLabelAt(*elf, address)) {
+      // An untyped label in code (an assembler label): a stop there, as
+      // on a function.
+      accessType = 0;
+      length = 1;
     } else if (elf->symbolExtent(address, isFunction, extent)) {
       accessType = isFunction ? 0 : 1;
     }
@@ -1145,11 +1213,41 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
   return t->setBreakpoint(address, length, value, mask, count, flags, hardware);
 }
 
+QString ARMDebugger::lineTableFileNamed(const QString &programFile, const QString &name) const
+{
+  // A name that is not a path from the root names the files of the line
+  // tables whose last components it is, as gdb's "break file.c:n" does.
+  const QString given = QDir::cleanPath(name);
+  if (given.isEmpty() || given.startsWith(QLatin1Char('/')) || given.startsWith(QLatin1String("..")))
+    return name;
+  const Path wanted(programFile);
+  QStringList matches;
+  for (ElfDwarfFile *f : loadedFileList()) {
+    if (!programFile.isEmpty() && !(f->path() == wanted))
+      continue;
+    DwarfInformation *dwarf = f->dwarfInformation();
+    if (!dwarf)
+      continue;
+    for (const SourceAddressMap::File *file : dwarf->sourceMap.files()) {
+      const QString full = QDir::cleanPath(file->path.toString());
+      if ((full == given || full.endsWith(QLatin1Char('/') + given)) && !file->entries.empty() &&
+          !matches.contains(full))
+        matches << full;
+    }
+  }
+  if (matches.size() > 1) {
+    matches.sort();
+    throw DebuggerBreakpointFailure(
+        QStringLiteral("Ambiguous file name \"%1\": %2").arg(name, matches.join(QStringLiteral(", "))).toStdString());
+  }
+  return matches.isEmpty() ? name : matches.front();
+}
+
 std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, const QString &sourceFile,
                                                  int line) const
 {
   const Path wanted(programFile);
-  const Path source(sourceFile);
+  const Path source(lineTableFileNamed(programFile, sourceFile));
   std::vector<uint32_t> addresses;
   for (ElfDwarfFile *f : loadedFileList()) {
     if (!programFile.isEmpty() && !(f->path() == wanted))
@@ -1417,7 +1515,12 @@ void ARMDebugger::deleteBreakpoint(DebuggerBreakpoint *breakpoint)
 bool ARMDebugger::breakpointAtLine(const QString &programFile, const QString &sourceFile, int line,
                                    DebuggerBreakpoint *&found)
 {
-  const std::vector<uint32_t> addresses = lineAddresses(programFile, sourceFile, line);
+  std::vector<uint32_t> addresses;
+  try {
+    addresses = lineAddresses(programFile, sourceFile, line);
+  } catch (const DebuggerBreakpointFailure &) {
+    return false;  // a name of several files
+  }
   if (addresses.empty() || !armTarget())
     return false;
   found = armTarget()->findBreakpoint(addresses.front(), 1);

@@ -372,6 +372,13 @@ private:
   void deleteTemporaryBreakpoints();
   ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
                                 uint32_t mask, bool temporary, int count, bool hardware, const QString &action, bool outsideRange = false);
+  // Moves PC past a BKPT instruction of the program's own at it; true when
+  // it did.
+  bool skipProgramBreakpoint();
+  // The line tables' file a relative name stands for by its last
+  // components (the name itself when none or it is a full path); throws
+  // DebuggerBreakpointFailure listing the files when several match.
+  QString lineTableFileNamed(const QString &programFile, const QString &name) const;
   std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
   // ---- Unwinding (ARMDebuggerCallStack.cpp) ---------------------------------
   // The caller of `frame`, null when the rules or the stack end the chain.

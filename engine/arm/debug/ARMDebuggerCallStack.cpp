@@ -418,6 +418,13 @@ bool ARMDebugger::describeFrame(Frame *frame, QString &function, QString &return
   Position p;
   positionOf(f->pc(), p);
   function = p.function;
+  if (function.isEmpty()) {
+    // Code without debugging information is named by the ELF symbol table.
+    uint32_t start = 0;
+    QString symbol;
+    if (functionAt(f->pc(), symbol, start))
+      function = symbol;
+  }
   returnType = p.returnType;
   sourceFile = p.sourceFile.toString();
   line = p.line;

@@ -444,6 +444,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       value = R(d.rm);
       if (d.x)
         r[14] = r[15] | 1;
+      leaveThumbOnEven(value);
       branchTo(value & ~1u);
     }
     break;

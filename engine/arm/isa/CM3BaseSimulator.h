@@ -693,6 +693,16 @@ private:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
   uint8_t slowPathTaken = 0;
+  // BX or BLX to an even address clears the Thumb bit: the next
+  // instruction is the INVSTATE UsageFault, taken by the processor's own
+  // step.
+  void leaveThumbOnEven(uint32_t target)
+  {
+    if (__builtin_expect(!(target & 1), 0)) {
+      slowPathTaken = 1;
+      plainRegisters[16] &= ~0x01000000u;
+    }
+  }
   // A branch: PC := target, with the exception and function returns that a
   // write of PC stands for.
   void branchTo(uint32_t target)

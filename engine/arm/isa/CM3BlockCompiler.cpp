@@ -830,7 +830,7 @@ int plainFields(uint32_t operation)
   case D::extend16: case D::adjustStack: case D::dataImmediate: case D::branch: case D::branchConditional:
   case D::branchLink: case D::noOperation: case D::multiply32: case D::divide: case D::countLeadingZeros:
   case D::ifThen:
-    return 0; // (none, or r0-r12 only)
+    return 0; // (none, or r0-r12 and LR only)
   case D::addToPC: case D::moveWide: case D::loadLiteral:
     return 1;
   case D::compareBranchZero: case D::loadMultiple: case D::storeMultiple:
@@ -844,7 +844,7 @@ int plainFields(uint32_t operation)
   case D::extend32: case D::bitField:
     return 5;
   case D::reverse: case D::multiplyLong: case D::shiftRegister:
-    return 0; // (r0-r12 only)
+    return 0; // (r0-r12 and LR only)
   case D::transferDual:
     return 2;
   case D::multiplyHalfwords:
@@ -854,7 +854,7 @@ int plainFields(uint32_t operation)
   case D::floatMultiple:
     return 2;
   case D::mediaOperation:
-    return 0; // (r0-r12 only)
+    return 0; // (r0-r12 and LR only)
   case D::tableBranch:
     return 4; // (rn may be PC)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
@@ -2451,6 +2451,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.load(RAX, kRegisters, reg(d.rm));
       out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
       side(i, AE);
+      // An even target leaves Thumb state: the handlers' case.
+      out.testImmediate(RAX, 1);
+      side(i, E);
       commitIT();
       if (d.x)
         out.storeImmediate(kRegisters, reg(14), e.next | 1);

@@ -21,6 +21,9 @@ public:
   // The condition is the step's business: classify as if it passed.
   U conditionPassed(U) override { return 1; }
   U currentCondition() override { return 14; }
+  // SP and PC are no operands of these instructions (UNPREDICTABLE): the
+  // processor's own step has them.  LR is a register like r0-r12.
+  static bool notOperand(U r) { return r == 13 || r == 15; }
 
   // ---- Operations of the step ----------------------------------------------
   U thumbShiftImmediate(U op, U imm5, U rm, U rd) override
@@ -242,7 +245,7 @@ public:
   }
   U countLeadingZeros(U rd, U rm) override
   {
-    return rd >= 13 || rm >= 13 ? general() : set(D::countLeadingZeros, rd, 0, rm, 0, 0, 0);
+    return notOperand(rd) || notOperand(rm) ? general() : set(D::countLeadingZeros, rd, 0, rm, 0, 0, 0);
   }
   U armBreakpoint(U, U) override { return general(); }
   U armSecureMonitorCall(U) override { return general(); }
@@ -251,7 +254,7 @@ public:
   U multiply(U s, U rd, U rm, U rn) override { return s ? general() : product(0, rd, 0, rm, rn); }
   U product(U x, U rd, U ra, U rm, U rn)
   {
-    return rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13 ? general() : set(D::multiply32, rd, rn, rm, x, ra, 0);
+    return notOperand(rd) || notOperand(ra) || notOperand(rm) || notOperand(rn) ? general() : set(D::multiply32, rd, rn, rm, x, ra, 0);
   }
   U signedMultiplyLong(U s, U rdHi, U rdLo, U rm, U rn) override { return longProduct(s, 1, rdHi, rdLo, rm, rn); }
   U signedMultiplyAccumulateLong(U s, U rdHi, U rdLo, U rm, U rn) override
@@ -299,7 +302,7 @@ public:
   {
     uint32_t packed = 0, k = 0;
     for (U a : arguments) {
-      if (((registers >> k) & 1) && a >= 13)
+      if (((registers >> k) & 1) && notOperand(a))
         return general();
       packed |= (uint32_t(a) & 31) << (5 * k);
       ++k;
@@ -308,7 +311,7 @@ public:
   }
   U halfProduct(U rd, U ra, U rm, U x, U rn)
   {
-    if (rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13)
+    if (notOperand(rd) || notOperand(ra) || notOperand(rm) || notOperand(rn))
       return general();
     return set(D::multiplyHalfwords, rd, rn, rm, x, ra, 0);
   }
@@ -362,21 +365,21 @@ public:
   U armByteReverse(U, U, U, U) override { return general(); }
   U bitFieldInsert(U msb, U rd, U lsb, U rn) override
   {
-    if (msb < lsb || rd >= 13 || (rn >= 13 && rn != 15))
+    if (msb < lsb || notOperand(rd) || (rn == 13))
       return general();
     return set(D::bitField, rd, rn, 0, 2, msb - lsb + 1, lsb);
   }
   U bitFieldExtract(U isUnsigned, U widthMinus1, U rd, U lsb, U rn) override
   {
-    if (lsb + widthMinus1 > 31 || rd >= 13 || rn >= 13)
+    if (lsb + widthMinus1 > 31 || notOperand(rd) || notOperand(rn))
       return general();
     return set(D::bitField, rd, rn, 0, isUnsigned ? 1 : 0, widthMinus1 + 1, lsb);
   }
   U armMoveWide(U, U, U) override { return general(); }
-  U reverseBits(U rd, U rm) override { return rd >= 13 || rm >= 13 ? general() : set(D::reverse, rd, 0, rm, 3, 0, 0); }
+  U reverseBits(U rd, U rm) override { return notOperand(rd) || notOperand(rm) ? general() : set(D::reverse, rd, 0, rm, 3, 0, 0); }
   U byteReverse(U op, U rm, U rd) override
   {
-    if (op == 2 || rd >= 13 || rm >= 13)
+    if (op == 2 || notOperand(rd) || notOperand(rm))
       return general();
     return set(D::reverse, rd, 0, rm, op == 3 ? 2 : op, 0, 0);
   }
@@ -406,13 +409,13 @@ public:
   }
   U thumb2ShiftRegister(U type, U s, U rn, U rd, U bits6_4, U rm) override
   {
-    if (bits6_4 || rd >= 13 || rn >= 13 || rm >= 13)
+    if (bits6_4 || notOperand(rd) || notOperand(rn) || notOperand(rm))
       return general();
     return set(D::shiftRegister, rd, rn, rm, type, s, 0);
   }
   U thumb2Divide(U isUnsigned, U rn, U rd, U rm) override
   {
-    return rd >= 13 || rn >= 13 || rm >= 13 ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
+    return notOperand(rd) || notOperand(rn) || notOperand(rm) ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
   }
   U thumb2LoadStoreLiteral(U isSigned, U u, U size, U l, U rt, U imm12) override
   {
@@ -465,7 +468,7 @@ public:
   {
     // The byte and halfword forms; the dual ones (2, 3: SXTB16, UXTB16 and
     // their adds) as the processor's own operation.
-    if (rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
+    if (notOperand(rd) || notOperand(rm) || rn == 13)
       return general();
     if (op == 2 || op == 3)
       return media(19, {op, rn, rd, rotation, rm}, 0x14);

@@ -460,8 +460,15 @@ CM3Simulator::U CM3Simulator::secureGateway()
 
 CM3Simulator::U CM3Simulator::thumbBranchExchange(U link, U rm, U bits2_0)
 {
-  if (!(bits2_0 & 4) || !hasSecurityExtension || nonSecure)
-    return ARMInstructionSetSimulator::thumbBranchExchange(link, rm, bits2_0);
+  if (!(bits2_0 & 4) || !hasSecurityExtension || nonSecure) {
+    // BX or BLX to an even address clears the Thumb bit: the next
+    // instruction faults as INVSTATE.
+    const bool even = !(R(rm) & 1);
+    const U result = ARMInstructionSetSimulator::thumbBranchExchange(link, rm, bits2_0);
+    if (even)
+      registers->values[16] &= ~0x01000000u;
+    return result;
+  }
   uint32_t *r = registers->values;
   const uint32_t target = R(rm);
   if (link) {

@@ -57,6 +57,14 @@ public:
     uint32_t *r = registers->values;
     currentAddress = r[15] & ~1u;
     int result = 1;
+    if (__builtin_expect(!(r[16] & 0x01000000u), 0)) {
+      // No instruction runs with the Thumb bit clear: the INVSTATE
+      // UsageFault, its return address the instruction's.
+      r[15] = currentAddress;
+      raiseUsageFault(1);
+      completeStep();
+      return 0;
+    }
     try {
       uint32_t h;
       if (!fetchInstruction(currentAddress, h))

@@ -32,10 +32,10 @@ public:
     fflush(MemoryStream::file);
     return std::string(buffer, size);
   }
-  qint64 now = 0;
+  qint64 now = 0;  // microseconds
 
 protected:
-  qint64 elapsedMilliseconds() const override { return now; }
+  qint64 elapsedMicroseconds() const override { return now; }
 };
 
 std::string clear(int width)
@@ -51,7 +51,7 @@ TEST(TextProgressBar, BarStepsAndSummary)
   EXPECT_EQ(bar.text(), "\rDownload [............]   0% ");
   bar.progress(1, -1, nullptr, nullptr);
   EXPECT_EQ(bar.text().substr(30), "\rDownload [***.........]  25% ");
-  bar.now = 1000;
+  bar.now = 1000000;
   bar.progress(4, -1, nullptr, nullptr);
   // The full bar, then the line cleared and the summary once.
   const std::string all = bar.text();
@@ -68,25 +68,30 @@ TEST(TextProgressBar, SecondsAndRates)
 {
   struct Row
   {
-    qint64 milliseconds;
+    qint64 microseconds;
     const char *units;
     const char *summary;
   };
+  // The time shown and the rate come from the same time: 2048 bytes in
+  // 4.74 ms are 432067.5 bytes/sec, never "0.0 milliseconds".
   const Row rows[] = {
-    {1001, nullptr, "Erase completed in 1.0 seconds\n"},
-    {1000, nullptr, "Erase completed in 1000.0 milliseconds\n"},
-    {2000, "bytes", "Erase completed in 2.0 seconds (1024.0 bytes/sec)\n"},
-    {0, "bytes", "Erase completed in 0.0 milliseconds (2048000.0 bytes/sec)\n"},
+    {1001000, nullptr, "Erase completed in 1.0 seconds\n"},
+    {1000000, nullptr, "Erase completed in 1000.0 milliseconds\n"},
+    {2000000, "bytes", "Erase completed in 2.0 seconds (1024.0 bytes/sec)\n"},
+    {4740, "bytes", "Erase completed in 4.7 milliseconds (432067.5 bytes/sec)\n"},
+    {1000, "bytes", "Erase completed in 1.0 milliseconds (2048000.0 bytes/sec)\n"},
+    {250, "bytes", "Erase completed in 250.0 microseconds (8192000.0 bytes/sec)\n"},
+    {0, "bytes", "Erase completed in 1.0 microseconds (2048000000.0 bytes/sec)\n"},
   };
   for (const Row &row : rows) {
     CapturedBar bar(40);
     bar.progress(0, 2048, "Erase", row.units);
-    bar.now = row.milliseconds;
+    bar.now = row.microseconds;
     bar.progress(2048, -1, nullptr, nullptr);
     const std::string text = bar.text();
     const std::string ending = clear(40) + row.summary;
     ASSERT_GE(text.size(), ending.size());
-    EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << row.milliseconds;
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << row.microseconds;
   }
 }
 
@@ -111,7 +116,7 @@ TEST(TextProgressBar, WithoutTheBarOnlySummariesAndMessagesAreWritten)
   bar.progress(0, 4, "Download", nullptr);
   bar.progress(1, -1, nullptr, nullptr);
   bar.message(QStringLiteral("hello"));
-  bar.now = 1000;
+  bar.now = 1000000;
   bar.progress(4, -1, nullptr, nullptr);
   EXPECT_EQ(bar.text(), "hello\nDownload completed in 1000.0 milliseconds\n");
 }

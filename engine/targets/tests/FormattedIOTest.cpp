@@ -55,8 +55,6 @@ public:
     s << what << ' ' << std::hex << address << std::dec << ' ' << value;
     stores.push_back(s.str());
   }
-  void storeCountLong(int64_t v) override { record("countLong", 0, std::to_string(v)); }
-  void storeCountInt(int64_t v) override { record("countInt", 0, std::to_string(v)); }
   void storeSignedChar(uint64_t a, int64_t v) override { bytes[a] = int(v); }
   void storeShort(uint64_t a, int64_t v) override { record("short", a, std::to_string(v)); }
   void storeInt(uint64_t a, int64_t v) override { record("int", a, std::to_string(v)); }
@@ -359,7 +357,9 @@ TEST(FormattedIO, WrittenCasesOfTheEngine)
       {"%^e", {}, {12345}, "12.345000e+03"},
       {"%^e", {}, {0.012345}, "12.345000e-03"},
       {"%^.2e", {}, {999.999}, "1.00e+03"},
-      {"%Lf", {}, {2.5}, "f"},
+      {"%Lf", {}, {2.5}, "2.500000"},
+      {"%Le|%Lg", {}, {2.5, 1e-5}, "2.500000e+00|1e-05"},
+      {"%Ld", {0x100000000ll}, {}, "4294967296"},
       // The exactly rounded decimal of the binary value, ties to even.
       {"%.20f", {}, {0.1}, "0.10000000000000000555"},
       {"%.17g", {}, {0.1}, "0.10000000000000001"},
@@ -382,18 +382,20 @@ TEST(FormattedIO, WrittenCasesOfTheEngine)
     values.ints = row.ints;
     values.doubles = row.doubles;
     EXPECT_EQ(ours(row.format, values), row.expected) << row.format;
-    // %Lf takes no value.
-    EXPECT_EQ(values.nextDoubleIndex, std::strcmp(row.format, "%Lf") ? row.doubles.size() : 0u) << row.format;
+    // Every value is taken, long doubles included.
+    EXPECT_EQ(values.nextDoubleIndex, row.doubles.size()) << row.format;
   }
 }
 
 TEST(FormattedIO, CountsStoresAndBounds)
 {
-  // %n stores the count so far; hh stores nothing.
+  // %n stores the count so far where its argument points, in the size of
+  // its length modifier.
   QueueValues values;
-  values.ints = {12345};
-  EXPECT_EQ(ours("ab%ncd%d%ln%hhn", values), "abcd12345");
-  EXPECT_EQ(values.stores, (std::vector<std::string>{"countInt 0 2", "countLong 0 9"}));
+  values.ints = {0x500, 12345, 0x600, 0x700, 0x800, 0x900};
+  EXPECT_EQ(ours("ab%ncd%d%ln%hhn%hn%lln", values), "abcd12345");
+  EXPECT_EQ(values.stores, (std::vector<std::string>{"int 500 2", "long 600 9", "short 800 9", "longlong 900 9"}));
+  EXPECT_EQ(values.bytes[0x700], 9);
 
   // A '%' at the very end: -1, the buffer still terminated.
   QueueValues none;
@@ -536,6 +538,42 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
   }
 }
 
+TEST(FormattedIO, ScanSetsAgainstTheHostLibrary)
+{
+  // Every assignment of these formats is a text; each goes to its own slot.
+  struct Row
+  {
+    const char *format;
+    const char *input;
+  };
+  const std::vector<Row> rows = {
+      {"%[a-z]", "hello World"}, {"%[^\n]", "a line, with spaces\nnext"}, {"%[^,],%s", "left side,right"},
+      {"%3[a-z]%s", "abcdef"}, {"%*[a-z]%s", "skip123"}, {"%[]a]", "]a]b"}, {"%[^]x]", "abc]d"},
+      {"%[a-]", "a-a-b"}, {"%[-a]", "-a-b"}, {"%[0-9a-f]", "c0ffeez"}, {"%[a-z]", "123"},
+      {"%[a-z]", ""}, {" %[^ ] %[^ ]", "  one two"}, {"%*[ ]%[x]", "   xx"}, {"%2[^z]%[^z]", "abcz"},
+      {"%[^a-c]", "xyzabc"}, {"%s%[ ]%s", "a   b"}, {"%c%[b]", "abbb"},
+  };
+  for (const Row &row : rows) {
+    QueueValues values;
+    ScanInput in;
+    in.kind = ScanInput::Text;
+    in.text = row.input;
+    const int mine = scanFormatted(in, row.format, values);
+    char slots[4][64];
+    std::memset(slots, 0, sizeof slots);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int theirs = std::sscanf(row.input, row.format, slots[0], slots[1], slots[2], slots[3]);
+#pragma GCC diagnostic pop
+    EXPECT_EQ(mine, theirs) << row.format << " on " << row.input;
+    for (int i = 0; i < theirs; ++i) {
+      // A %c slot is not terminated: compare its one character.
+      const std::string host = std::string(row.format).find("%c") == 0 && i == 0 ? std::string(slots[0], 1) : slots[i];
+      EXPECT_EQ(values.textAt(0x100u * unsigned(i + 1)), host) << row.format << " on " << row.input << " slot " << i;
+    }
+  }
+}
+
 TEST(FormattedIO, ScannerCallbackSourceAndSuppression)
 {
   std::string input = "  17 rest";
@@ -557,12 +595,17 @@ TEST(FormattedIO, ScannerCallbackSourceAndSuppression)
   EXPECT_EQ(values.stores, (std::vector<std::string>{"uint 100 17"}));
   EXPECT_EQ(in.next(), -1);
 
-  // Unknown conversions and '[' end the scan; %p stores an int.
+  // Unknown conversions and an unclosed scan set end the scan; %p stores
+  // an int.
   QueueValues p;
   ScanInput text;
   text.text = "1f 5";
-  EXPECT_EQ(scanFormatted(text, "%p%[a]", p), 1);
+  EXPECT_EQ(scanFormatted(text, "%p%[a", p), 1);
   EXPECT_EQ(p.stores, (std::vector<std::string>{"int 100 31"}));
+  QueueValues unknown;
+  ScanInput text2;
+  text2.text = "1f 5";
+  EXPECT_EQ(scanFormatted(text2, "%p%y%d", unknown), 1);
 
   // %Lf goes through the long double entry.
   QueueValues ld;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ttest;
 
 namespace {
@@ -128,7 +130,15 @@ TEST(TargetMemory, FailedReadsRaiseAnErrorNamingTheAddress)
   EXPECT_EQ(errorOf([&] { m.peekUint32(0x2000000D); }), "cannot read target memory at 0x2000000d");
   EXPECT_EQ(errorOf([&] { m.peekWord(0x20000010); }), "cannot read target memory at 0x20000010");
   EXPECT_EQ(errorOf([&] { m.peekValue(0x20000010, 2); }), "cannot read target memory at 0x20000010");
-  EXPECT_EQ(errorOf([&] { m.readString(0x20000000, 40); }), "cannot read target memory at 0x20000000");
+  // A string is read up to its NUL however near the unreadable byte; one
+  // that runs into it fails, naming where it starts and where memory ends.
+  EXPECT_EQ(errorOf([&] { m.readString(0x20000010, 40); }), "cannot read target memory at 0x20000010");
+  std::fill(m.bytes.begin(), m.bytes.begin() + 0x10, 'a');
+  m.bytes[0x0F] = 0;
+  EXPECT_EQ(m.readString(0x20000000, 40), QString(15, QLatin1Char('a')));
+  m.bytes[0x0F] = 'a';
+  EXPECT_EQ(errorOf([&] { m.readString(0x20000000, 40); }),
+            "the string at 0x20000000 is not terminated before the end of readable memory at 0x20000010");
   EXPECT_EQ(errorOf([&] { m.peekUint32(0x30000000); }), "cannot read target memory at 0x30000000");
   // Block reads report the failure; the values before the failed block stay.
   std::vector<uint32_t> words(80, 0);

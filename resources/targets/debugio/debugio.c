@@ -185,21 +185,16 @@ int _write(int fd, const void *data, size_t length)
 
 int _read(int fd, void *data, size_t length)
 {
-  char *out = data;
+  if (length == 0)
+    return 0;
   if (fd == 0) {
-    /* The terminal gives whole lines, a character at a time. */
-    size_t n = 0;
-    while (n < length) {
-      int c = debugio_word(DEBUGIO_READ_CHAR, 0);
-      if (c == DEBUGIO_NO_INPUT_YET)
-        continue;
-      if (c < 0)
-        break;
-      out[n++] = (char)c;
-      if (c == '\n')
-        break;
+    /* The terminal gives what it holds up to the end of a line, in one
+       request; 0 at the end of the input. */
+    for (;;) {
+      int got = items(DEBUGIO_READ_ITEMS, data, 1, length > (1u << 24) ? 1 << 24 : (int)length, 0);
+      if (got != DEBUGIO_NO_INPUT_YET)
+        return got < 0 ? 0 : got;
     }
-    return (int)n;
   }
   int got = items(DEBUGIO_READ_ITEMS, data, 1, (int)length, fd);
   if (got < 0) {

@@ -381,13 +381,16 @@ TEST_F(LoaderDebug, LocalsGlobalsAndRegisters)
   const QStringList globals = loader.take();
   for (const char *g : {"counter=3", "mask=240", "origin={x=1, y=-2}", "table=[10, 20, 30, 40]", "ratio=1.5"})
     EXPECT_TRUE(globals.contains(QString::fromLatin1(g))) << g << "\n" << globals.join('\n').toStdString();
-  // Register groups, then one group's registers in hexadecimal.
+  // Without a group: the CPU registers and their values in hexadecimal,
+  // as the help says; a named group gives the same for that group.
   run(QStringLiteral("Debug.printregisters()"));
-  const QStringList groups = loader.take();
-  ASSERT_FALSE(groups.isEmpty());
-  run(QStringLiteral("Debug.printregisters('%1')").arg(groups[0]));
   const QStringList registers = loader.take();
-  ASSERT_FALSE(registers.isEmpty()) << groups.join('\n').toStdString();
+  ASSERT_FALSE(registers.isEmpty());
+  const QStringList groups = loader.debugger()->registerGroups();
+  if (!groups.isEmpty()) {
+    run(QStringLiteral("Debug.printregisters('%1')").arg(groups.contains("CPU") ? QStringLiteral("CPU") : groups[0]));
+    EXPECT_EQ(loader.take(), registers);
+  }
   const QRegularExpression pc(QStringLiteral("^pc=0x([0-9a-f]+)$"));
   bool sawPC = false;
   for (const QString &r : registers) {

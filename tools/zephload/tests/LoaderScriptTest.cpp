@@ -224,7 +224,7 @@ TEST(LoaderScript, GoldenOutputAgreesWithGdb)
   const QStringList gdb = gdbAnswers(built.elf, commands);
   ASSERT_EQ(gdb.size(), commands.size());
 
-  // where: gdb's frames are ours, which go on past main to the reset code.
+  // where: gdb's frames are ours, which end at main as gdb's do.
   const int firstWhere = lines.indexOf(QRegularExpression(QStringLiteral("^0\\) scale.*")));
   const int secondWhere = lines.indexOf(QRegularExpression(QStringLiteral("^0\\) accumulate.*")));
   ASSERT_GE(firstWhere, 0);

@@ -220,13 +220,18 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   const ProgramRun run = runProgram(installedProgram("zephload"), arguments, dir, user);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
-  // The groups of targets/cpu_registers.xml that apply to a Cortex-M3,
-  // then the registers of one.
-  EXPECT_TRUE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
+  // The CPU group of targets/cpu_registers.xml that applies to a
+  // Cortex-M3: its registers, with and without the group's name.
+  EXPECT_FALSE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("\nsp=0x"))) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("\nxpsr=0x"))) << run.out.toStdString();
 
-  // An installation without the file: no groups, and no error.
+  // Without an argument the CPU group's registers, not the group names.
+  EXPECT_EQ(run.out.count(QStringLiteral("\nsp=0x")), 2) << run.out.toStdString();
+
+  // An installation without the file: no groups, no error, and the core's
+  // own registers for the CPU registers, with gdb's names of the special
+  // registers.
   QTemporaryDir bare;
   ASSERT_TRUE(QFile::link(QStringLiteral(MORVALEN_INSTALL_TREE "/bin"), bare.path() + QStringLiteral("/bin")));
   const ProgramRun without = runProgram(installedProgram("zephload"),
@@ -234,7 +239,10 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   ASSERT_TRUE(without.finished);
   EXPECT_EQ(without.status, 0) << without.err.toStdString();
   EXPECT_FALSE(without.out.contains(QStringLiteral("CPU"))) << without.out.toStdString();
-  EXPECT_FALSE(without.out.contains(QStringLiteral("sp=0x"))) << without.out.toStdString();
+  EXPECT_EQ(without.out.count(QStringLiteral("\nsp=0x")), 1) << without.out.toStdString();
+  for (const char *name : {"\nr0=0x", "\npc=0x", "\nxpsr=0x", "\nmsp=0x", "\npsp=0x", "\nprimask=0x", "\nbasepri=0x",
+                           "\nfaultmask=0x", "\ncontrol=0x"})
+    EXPECT_TRUE(without.out.contains(QLatin1String(name))) << name << "\n" << without.out.toStdString();
   EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
 }
 

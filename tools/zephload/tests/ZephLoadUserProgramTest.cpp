@@ -195,8 +195,8 @@ TEST_F(ZephLoadUserProgram, ProgressIntoAPipeIsTheSummaryLineAlone)
   EXPECT_FALSE(run.err.contains(QLatin1Char('\r'))) << run.err.toStdString();
   EXPECT_FALSE(run.err.contains(QStringLiteral("["))) << run.err.toStdString();
   static const QRegularExpression summary(QStringLiteral(
-      "^Programming completed in [0-9.]+ (milli)?seconds \\([0-9.]+ bytes/sec\\)\n"
-      "Verifying completed in [0-9.]+ (milli)?seconds \\([0-9.]+ bytes/sec\\)\n$"));
+      "^Programming completed in [0-9.]+ (milli|micro)?seconds \\([0-9.]+ bytes/sec\\)\n"
+      "Verifying completed in [0-9.]+ (milli|micro)?seconds \\([0-9.]+ bytes/sec\\)\n$"));
   EXPECT_TRUE(summary.match(run.err).hasMatch()) << run.err.toStdString();
 }
 

@@ -284,17 +284,21 @@ void predict(ARMJumpCalculator &calculator, TargetInterface &target, ARMRegister
   }
 }
 
-void compare(Comparison &c, ARMRegisters &r, uint32_t from, uint32_t next, bool thumb, bool branch)
+// The state is the register view's, or on the M profile xPSR's Thumb bit,
+// which a BX to an even address clears.
+void compare(Comparison &c, ARMRegisters &r, uint32_t from, uint32_t next, bool thumb, bool branch,
+             bool mProfile = false)
 {
   ++c.compared;
   if (branch)
     ++c.taken;
-  if (r.values[15] == next && r.isThumbState() == thumb)
+  const bool actual = mProfile ? (r.values[16] & 0x01000000u) != 0 : r.isThumbState();
+  if (r.values[15] == next && actual == thumb)
     return;
   if (c.mismatches++ == 0) {
     char text[120];
     std::snprintf(text, sizeof text, "at 0x%08x predicted 0x%08x (%s), went to 0x%08x (%s)", from, next,
-                  thumb ? "Thumb" : "ARM", r.values[15], r.isThumbState() ? "Thumb" : "ARM");
+                  thumb ? "Thumb" : "ARM", r.values[15], actual ? "Thumb" : "ARM");
     c.first = text;
   }
 }
@@ -342,7 +346,7 @@ TEST_P(JumpCalculatorCortexMTest, PredictsEveryStep)
     // Exception entry and return are the caller's business.
     if ((r.values[16] & 0x1FF) != exception || (branch && next >= 0xF0000000u))
       continue;
-    compare(c, r, from, next, thumb, branch);
+    compare(c, r, from, next, thumb, branch, true);
   }
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(c.mismatches, 0u) << c.first;

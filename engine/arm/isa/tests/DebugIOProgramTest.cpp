@@ -69,6 +69,9 @@ class ProgramTerminal : public TargetIOServerTerminalModel
 {
 public:
   QString written;
+  // Input from a file or a pipe ends; typed input does not.
+  bool closed = false;
+  bool inputEnded() override { return closed; }
   void writeText(const QString &text) override
   {
     written += text;
@@ -81,6 +84,9 @@ struct ProgramRun
   QString output;
   int status = -1;
   std::string failure;
+  // The requests that failed, as the debugger reports them; the program
+  // goes on with the failure as the request's result.
+  std::vector<std::string> errors;
   int requests = 0;
 };
 
@@ -89,7 +95,8 @@ std::string programPath(const std::string &name)
   return std::string(DEBUGIO_PROGRAMS_DIR) + "/" + name;
 }
 
-ProgramRun runOnSimulator(const std::string &program, const QString &input, const QStringList &arguments)
+ProgramRun runOnSimulator(const std::string &program, const QString &input, const QStringList &arguments,
+                          bool inputEnds = false)
 {
   ProgramRun run;
   std::string image = simtest::readFile(programPath(program + ".bin"));
@@ -107,6 +114,7 @@ ProgramRun runOnSimulator(const std::string &program, const QString &input, cons
   ProgramHost host;
   ProgramTerminal terminal;
   terminal.addText(input);
+  terminal.closed = inputEnds;
   initTargetIOServer(&host, &terminal);
   resetTargetIOServer(arguments);
 
@@ -129,8 +137,7 @@ ProgramRun runOnSimulator(const std::string &program, const QString &input, cons
     try {
       serveTargetIORequest(&host, &target, &target, int(r[0] & 0x7f), r[1], (r[0] & 0x80) != 0);
     } catch (const HException &e) {
-      run.failure = e.text();
-      break;
+      run.errors.push_back(e.text());
     }
     machine.running = 1;
   }
@@ -192,4 +199,52 @@ TEST(DebugIOProgram, HostFilesArgumentsAndExitStatus)
   EXPECT_EQ(b.readAll(), QByteArray("hello files\n42\n"));
   EXPECT_FALSE(QFile::exists(dir.path() + "/a.txt"));
   EXPECT_FALSE(QFile::exists(dir.path() + "/c.txt"));
+}
+
+TEST(DebugIOProgram, LongDoublesCountsAndScanSetsEqualTheHostBuild)
+{
+  const std::string input = "2.75\nhello World\na line, with spaces\n123abcdef rest\n]x-]x more\nUPPERCASE\n";
+  ProgramRun run = runOnSimulator("formats_program", QString::fromStdString(input), {}, true);
+  ASSERT_EQ(run.failure, "");
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  EXPECT_EQ(run.status, 0);
+  const std::string host = runOnHost("formats_program", input);
+  ASSERT_FALSE(host.empty());
+  std::vector<std::string> ours = simtest::splitLines(run.output.toStdString());
+  std::vector<std::string> theirs = simtest::splitLines(host);
+  ASSERT_EQ(ours.size(), theirs.size()) << run.output.toStdString() << "\n---\n" << host;
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(ours[i], theirs[i]);
+}
+
+TEST(DebugIOProgram, StringsAtTheEndOfMemoryAreReadToTheirEnd)
+{
+  ProgramRun run = runOnSimulator("tail_program", "", {});
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.status, 0);
+  // Terminated strings in the last bytes of RAM (main's stack) and of the
+  // code region print whole; the one without an end fails as printf's
+  // result, and the failure is reported.
+  EXPECT_EQ(run.output.toStdString(), "[main's own string]\nprintf gave 20\nmain's own string\n"
+                                      "[end.]\nprintf gave 7\nend.\nunended gave -1\n");
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_NE(run.errors[0].find("not terminated before the end of readable memory"), std::string::npos) << run.errors[0];
+}
+
+TEST(DebugIOProgram, StandardInputIsServedALineARequest)
+{
+  // 2,000 lines of 100 characters: getchar and fread read what the host
+  // build reads, in one request per line rather than one per character.
+  std::string input;
+  for (int i = 0; i < 2000; ++i) {
+    std::string line(99, char('a' + i % 26));
+    line[0] = char('0' + i % 10);
+    input += line + '\n';
+  }
+  input += "last line without its end";
+  ProgramRun run = runOnSimulator("read_program", QString::fromStdString(input), {}, true);
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.toStdString(), runOnHost("read_program", input));
+  EXPECT_LT(run.requests, 2100);
 }

@@ -253,7 +253,7 @@ class Generator
 {
 public:
   Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
-    : machine(m), rng(seed), spForms(withSP), edgeForms(withEdges)
+    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spForms(withSP), edgeForms(withEdges)
   {
   }
 
@@ -428,7 +428,7 @@ private:
       return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + m + shift();
     }
     case 2: return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + modifiedImmediate();
-    case 3: return std::string(kShiftOps[pick(4)]) + s + cc + ".w " + d + ", " + n + ", " + m;
+    case 3: return std::string(kShiftOps[pick(4)]) + s + cc + ".w " + d + ", " + orLR(n) + ", " + orLR(m);
     case 4: {
       // The 16-bit forms outside IT blocks set flags; inside they do not.
       const std::string ld = regName(lowReg()), lm = regName(lowReg());
@@ -447,8 +447,8 @@ private:
     }
     case 7:
       switch (pick(4)) {
-      case 0: return "mul" + cc + " " + d + ", " + n + ", " + m;
-      case 1: return std::string(chance(50) ? "mla" : "mls") + cc + " " + d + ", " + n + ", " + m + ", " + reg();
+      case 0: return "mul" + cc + " " + d + ", " + orLR(n) + ", " + orLR(m);
+      case 1: return std::string(chance(50) ? "mla" : "mls") + cc + " " + d + ", " + orLR(n) + ", " + orLR(m) + ", " + reg();
       case 2: return divide(cc, inIT, d, n, m);
       default: {
         int lo = anyReg(), hi = anyReg();
@@ -460,23 +460,23 @@ private:
       }
     case 8:
       switch (pick(6)) {
-      case 0: return "clz" + cc + " " + d + ", " + m;
-      case 1: return "rbit" + cc + " " + d + ", " + m;
-      case 2: return "rev" + cc + " " + d + ", " + m;
-      case 3: return "rev16" + cc + " " + d + ", " + m;
-      case 4: return "revsh" + cc + " " + d + ", " + m;
+      case 0: return "clz" + cc + " " + d + ", " + orLR(m);
+      case 1: return "rbit" + cc + " " + d + ", " + orLR(m);
+      case 2: return "rev" + cc + " " + d + ", " + orLR(m);
+      case 3: return "rev16" + cc + " " + d + ", " + orLR(m);
+      case 4: return "revsh" + cc + " " + d + ", " + orLR(m);
       default: {
         static const char *const kExtends[] = {"sxtb", "sxth", "uxtb", "uxth"};
-        return std::string(kExtends[pick(4)]) + cc + " " + d + ", " + m + (chance(50) ? "" : ", ror #" + std::to_string(8 * (1 + pick(3))));
+        return std::string(kExtends[pick(4)]) + cc + " " + d + ", " + orLR(m) + (chance(50) ? "" : ", ror #" + std::to_string(8 * (1 + pick(3))));
       }
       }
     case 9: {
       const uint32_t lsb = pick(32), width = 1 + pick(32 - lsb);
       switch (pick(4)) {
-      case 0: return "bfi" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      case 0: return "bfi" + cc + " " + d + ", " + orLR(m) + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
       case 1: return "bfc" + cc + " " + d + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
-      case 2: return "ubfx" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
-      default: return "sbfx" + cc + " " + d + ", " + m + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      case 2: return "ubfx" + cc + " " + d + ", " + orLR(m) + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
+      default: return "sbfx" + cc + " " + d + ", " + orLR(m) + ", #" + std::to_string(lsb) + ", #" + std::to_string(width);
       }
     }
     case 10:
@@ -814,7 +814,7 @@ private:
   {
     if (!dividesAllowed)
       return "mul" + cc + " " + d + ", " + n + ", " + m;
-    const std::string op = std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + n + ", " + m;
+    const std::string op = std::string(chance(50) ? "udiv" : "sdiv") + cc + " " + d + ", " + orLR(n) + ", " + orLR(m);
     if (inIT)
       return op;
     const std::string l = label("d");
@@ -1005,6 +1005,10 @@ private:
 
   const Machine &machine;
   std::mt19937 rng;
+  // LR as a source operand, from a sequence of its own so that the forms
+  // the main sequence picks stay as they were.
+  std::mt19937 operandRng;
+  std::string orLR(const std::string &r) { return operandRng() % 8 == 0 ? std::string("lr") : r; }
   int caseIndex = 0;
   int labels = 0;
   bool dividesAllowed = true;

@@ -134,8 +134,13 @@ void NMI_Handler(void) { ++nmi_count; }
 __attribute__((used)) static void hardfault_body(uint32_t *frame)
 {
   ++hardfault_count;
-  /* Skip the faulting 16-bit instruction. */
-  frame[6] += 2;
+  /* A fault for the Thumb bit clear (a BX to an even address) returns to
+     the same address in Thumb state; others skip the faulting 16-bit
+     instruction. */
+  if (!(frame[7] & (1u << 24)))
+    frame[7] |= 1u << 24;
+  else
+    frame[6] += 2;
 }
 
 __attribute__((naked)) void HardFault_Handler(void)

@@ -592,6 +592,34 @@ static void test_it_faults(void)
 /* CCR.STKALIGN as the processor comes out of reset, and an exception taken
    with SP four bytes off an eight-byte boundary: the frame is aligned and
    xPSR bit 9 records the padding. */
+/* BX to an even address: the Thumb bit clears, and the next instruction
+   faults as INVSTATE; with the UsageFault disabled that is a HardFault,
+   FORCED.  The handler sets the stacked Thumb bit and returns to the
+   target. */
+static void test_bx_even(void)
+{
+  const uint32_t shcsr = SCS(0xE000ED24);
+  SCS(0xE000ED24) = shcsr & ~(1u << 18); /* USGFAULTENA off */
+  const uint32_t before = hardfault_count;
+  uint32_t landed;
+  __asm__ volatile("movs %0, #0\n"
+                   "adr.w r1, 1f\n"
+                   "bx r1\n"
+                   ".align 2\n"
+                   "1: adds %0, #1\n"
+                   : "=&l"(landed)
+                   :
+                   : "r1", "cc", "memory");
+  put_hex("bxeven.landed", landed);
+  put_hex("bxeven.hardfaults", hardfault_count - before);
+  put_hex("bxeven.cfsr", SCS(0xE000ED28));
+  put_hex("bxeven.hfsr", SCS(0xE000ED2C));
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+  SCS(0xE000ED2C) = SCS(0xE000ED2C);
+  SCS(0xE000ED24) = shcsr;
+  hardfault_count = before; /* the masks' test counts its own */
+}
+
 static void test_stack_alignment(uint32_t ccr_at_reset)
 {
   put_hex("ccr.reset", ccr_at_reset);
@@ -1189,6 +1217,7 @@ int main(void)
 #if CORTEXM_HAS_FAULTS
   test_stack_offsets();
   test_it_faults();
+  test_bx_even();
   test_stack_alignment(ccr_at_reset);
 #endif
   test_systick();
