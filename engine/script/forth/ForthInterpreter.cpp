@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <typeinfo>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 int anonymousSpaces = 0;
@@ -81,15 +82,263 @@ void ForthInterpreter::runCode(pcode *start)
   ForthArena::Scope scope(&arena);
   CallDepth depth(*this);
   pcode *saved = ip;
-  pcode *element = start;
-  while (element) {
-    countStep();
-    pcode *following = element->next;
-    ip = following;
-    element->execute(*this, following);
-    element = ip;
+  // A call of a colon definition without locals goes on in this loop with
+  // the definition's body, its return point kept in returnPoints; each such
+  // call counts against the nesting bound as a code list of its own would.
+  struct Nested
+  {
+    ForthInterpreter &f;
+    const size_t base;
+    ~Nested()
+    {
+      f.callDepth -= int(f.returnPoints.size() - base);
+      f.returnPoints.resize(base);
+    }
+  } nested{*this, returnPoints.size()};
+  // Each word's code ends in a jump of its own to the next element's
+  // (threaded dispatch over the element's op), which the processor
+  // predicts far better than one shared jump.
+  static void *const dispatch[] = {
+      &&generic, &&label,  &&literal, &&call,    &&branch,   &&zbranch,   &&dup,       &&drop,
+      &&swap,    &&over,   &&plus,    &&minus,   &&less,     &&onePlus,   &&oneMinus,  &&fetch,
+      &&store,   &&loopIndex, &&outerLoopIndex, &&loop};
+  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::Loop) + 1, "one entry per op");
+  pcode *element;
+#define NEXT_ELEMENT(to)                                                                                               \
+  do {                                                                                                                 \
+    element = (to);                                                                                                    \
+    if (!element)                                                                                                      \
+      goto endOfList;                                                                                                  \
+    countStep();                                                                                                       \
+    goto *dispatch[size_t(element->op)];                                                                               \
+  } while (0)
+  // The common words run here; whatever their fast way does not cover
+  // (other kinds of cells, too few on the stack) goes to execute, which
+  // also reports the errors.
+  NEXT_ELEMENT(start);
+
+endOfList:
+  // The end of a code list: the end of the run, or the return from a colon
+  // definition run in this loop.
+  if (returnPoints.size() == nested.base) {
+    ip = saved;
+    return;
   }
-  ip = saved;
+  {
+    pcode *back = returnPoints.back();
+    returnPoints.pop_back();
+    callDepth--;
+    NEXT_ELEMENT(back);
+  }
+
+label:
+  NEXT_ELEMENT(element->next);
+
+literal: {
+  pcode *following = element->next;
+  const ForthCell &value = static_cast<PLiteralChild *>(element)->value;
+  // An integer literal and the arithmetic or comparison after it: the two
+  // run as one, each counted as a step (when the second step needs no
+  // check, which could stop the run between them).
+  if (following && value.kind == ForthCell::Integer && dataStack.depth() >= 1 && dataStack.depth() < ForthStack::Size &&
+      dataStack.top(0).kind == ForthCell::Integer) {
+    const PcodeOp nextOp = following->op;
+    if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && countQuietStep()) {
+      ForthCell &x = dataStack.top(0);
+      const qint64 a = x.integer, b = value.integer;
+      if (nextOp == PcodeOp::Plus)
+        x.integer = qint64(quint64(a) + quint64(b));
+      else if (nextOp == PcodeOp::Minus)
+        x.integer = qint64(quint64(a) - quint64(b));
+      else
+        x.integer = a < b ? 1 : 0;
+      NEXT_ELEMENT(following->next);
+    }
+  }
+  dataStack.push(value);
+  NEXT_ELEMENT(element->next);
+}
+
+call:
+  if (PCFA *header = static_cast<PCall *>(element)->bodyOwner()) {
+    // The step of the definition's header.
+    countStep();
+    if (!header->bodyFirst)
+      NEXT_ELEMENT(element->next);
+    if (callDepth >= CallDepthLimit)
+      throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(CallDepthLimit)));
+    returnPoints.push_back(element->next);
+    callDepth++;
+    NEXT_ELEMENT(header->bodyFirst);
+  }
+  goto generic;
+
+branch:
+  NEXT_ELEMENT(static_cast<PBranch *>(element)->target->next);
+
+zbranch:
+  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
+    const qint64 value = dataStack.top(0).integer;
+    dataStack.drop();
+    NEXT_ELEMENT(value == 0 ? static_cast<PZBranch *>(element)->target->next : element->next);
+  }
+  goto generic;
+
+dup:
+  if (dataStack.depth() >= 1) {
+    dataStack.push(dataStack.top(0));
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+drop:
+  if (dataStack.depth() >= 1 && dataStack.top(0).string.isNull()) {
+    dataStack.drop();
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+swap:
+  if (dataStack.depth() >= 2) {
+    std::swap(dataStack.top(0), dataStack.top(1));
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+over:
+  if (dataStack.depth() >= 2) {
+    dataStack.push(dataStack.top(1));
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+plus:
+  if (dataStack.depth() >= 2) {
+    ForthCell &y = dataStack.top(0);
+    ForthCell &x = dataStack.top(1);
+    if (y.kind == ForthCell::Integer) {
+      if (x.kind == ForthCell::Integer) {
+        x.integer = qint64(quint64(x.integer) + quint64(y.integer));
+        dataStack.drop();
+        NEXT_ELEMENT(element->next);
+      }
+      if (x.kind == ForthCell::DataAddress && x.string.isNull()) {
+        // An address and a count of cells: the address that many cells on.
+        x.integer = qint64(quint32(quint32(x.index()) + quint32(y.integer)));
+        dataStack.drop();
+        NEXT_ELEMENT(element->next);
+      }
+    } else if (y.kind == ForthCell::DataAddress && x.kind == ForthCell::Integer && x.string.isNull()) {
+      x.space = y.space;
+      x.integer = qint64(quint32(quint32(y.index()) + quint32(x.integer)));
+      x.real = 0;
+      x.code = nullptr;
+      x.kind = ForthCell::DataAddress;
+      dataStack.drop();
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+minus:
+  if (dataStack.depth() >= 2) {
+    ForthCell &y = dataStack.top(0);
+    ForthCell &x = dataStack.top(1);
+    if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
+      x.integer = qint64(quint64(x.integer) - quint64(y.integer));
+      dataStack.drop();
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+less:
+  if (dataStack.depth() >= 2) {
+    ForthCell &y = dataStack.top(0);
+    ForthCell &x = dataStack.top(1);
+    if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
+      x.integer = x.integer < y.integer ? 1 : 0;
+      dataStack.drop();
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+onePlus:
+  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
+    qint64 &x = dataStack.top(0).integer;
+    x = qint64(quint64(x) + 1);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+oneMinus:
+  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
+    qint64 &x = dataStack.top(0).integer;
+    x = qint64(quint64(x) - 1);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+fetch:
+  if (dataStack.depth() >= 1) {
+    const ForthCell &address = dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      // Taken off first, as pop would, so that a failed fetch consumes it.
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      dataStack.drop();
+      dataStack.push(space->fetchCell(index));
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+store:
+  if (dataStack.depth() >= 2) {
+    const ForthCell &address = dataStack.top(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      const ForthCell &value = dataStack.top(1);
+      dataStack.drop();
+      dataStack.drop();
+      address.space->storeCell(address.index(), value);
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+loopIndex:
+  if (!loopStack.empty()) {
+    dataStack.pushInteger(loopStack.back().index);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+outerLoopIndex:
+  if (loopStack.size() >= 2) {
+    dataStack.pushInteger(loopStack[loopStack.size() - 2].index);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+loop:
+  if (!loopStack.empty()) {
+    LoopFrame &frame = loopStack.back();
+    frame.index = qint64(quint64(frame.index) + 1);
+    if (frame.index < frame.limit)
+      NEXT_ELEMENT(frame.start);
+    loopStack.pop_back();
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+generic:
+  // The element sees the instruction pointer on the next element; a branch
+  // sets it elsewhere.
+  ip = element->next;
+  element->execute(*this, ip);
+  NEXT_ELEMENT(ip);
+#undef NEXT_ELEMENT
 }
 
 pcode *ForthInterpreter::callElement(pcode *header)

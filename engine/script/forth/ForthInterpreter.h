@@ -72,6 +72,15 @@ public:
     if (stepLimit || ((steps & 1023) == 0 && keepRunning))
       stepLimitReached();
   }
+  // Counts a step that needs neither the limit nor the poll; false (and
+  // nothing counted) when it would need one of them.
+  bool countQuietStep()
+  {
+    if (stepLimit || (((steps + 1) & 1023) == 0 && keepRunning))
+      return false;
+    ++steps;
+    return true;
+  }
   void stepLimitReached();
   void compile(pcode *element);
   // What a definition compiles for a word that is not immediate.
@@ -154,6 +163,10 @@ public:
   // that declares locals.
   std::vector<ForthCell> locals;
   std::vector<size_t> localFrames;
+
+  // Where the inner interpreter goes on when the colon definitions it runs
+  // in its own loop end, innermost last.
+  std::vector<pcode *> returnPoints;
 
   qint64 allottedCells = 0;
   qint64 steps = 0;
