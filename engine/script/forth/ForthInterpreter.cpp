@@ -104,12 +104,26 @@ void ForthInterpreter::runCode(pcode *start)
       &&store,   &&loopIndex, &&outerLoopIndex, &&loop};
   static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::Loop) + 1, "one entry per op");
   pcode *element;
+  qint64 loopIndexValue;
+  // The step count stays in a register while the common words run; the
+  // member has it whenever other code may look (execute, errors, the end).
+  qint64 localSteps = steps;
+#define COUNT_STEP()                                                                                                   \
+  do {                                                                                                                 \
+    ++localSteps;                                                                                                      \
+    if (stepLimit || ((localSteps & 1023) == 0 && keepRunning)) {                                                      \
+      steps = localSteps;                                                                                              \
+      stepLimitReached();                                                                                              \
+    }                                                                                                                  \
+  } while (0)
+#define QUIET_STEPS(n) (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning) && (localSteps += (n), true))
+  try {
 #define NEXT_ELEMENT(to)                                                                                               \
   do {                                                                                                                 \
     element = (to);                                                                                                    \
     if (!element)                                                                                                      \
       goto endOfList;                                                                                                  \
-    countStep();                                                                                                       \
+    COUNT_STEP();                                                                                                      \
     goto *dispatch[size_t(element->op)];                                                                               \
   } while (0)
   // The common words run here; whatever their fast way does not cover
@@ -121,6 +135,7 @@ endOfList:
   // The end of a code list: the end of the run, or the return from a colon
   // definition run in this loop.
   if (returnPoints.size() == nested.base) {
+    steps = localSteps;
     ip = saved;
     return;
   }
@@ -143,7 +158,14 @@ literal: {
   if (following && value.kind == ForthCell::Integer && dataStack.depth() >= 1 && dataStack.depth() < ForthStack::Size &&
       dataStack.top(0).kind == ForthCell::Integer) {
     const PcodeOp nextOp = following->op;
-    if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && countQuietStep()) {
+    pcode *after = following->next;
+    if (nextOp == PcodeOp::Less && after && after->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {
+      // The comparison's flag goes straight to the branch after it.
+      const bool less = dataStack.top(0).integer < value.integer;
+      dataStack.drop();
+      NEXT_ELEMENT(less ? after->next : static_cast<PZBranch *>(after)->target->next);
+    }
+    if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && QUIET_STEPS(1)) {
       ForthCell &x = dataStack.top(0);
       const qint64 a = x.integer, b = value.integer;
       if (nextOp == PcodeOp::Plus)
@@ -162,11 +184,19 @@ literal: {
 call:
   if (PCFA *header = static_cast<PCall *>(element)->bodyOwner()) {
     // The step of the definition's header.
-    countStep();
-    if (!header->bodyFirst)
+    COUNT_STEP();
+    pcode *first = header->bodyFirst;
+    if (!first)
       NEXT_ELEMENT(element->next);
     if (callDepth >= CallDepthLimit)
       throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(CallDepthLimit)));
+    if (first->op == PcodeOp::Literal && !first->next) {
+      // A body that only pushes a value (a created word's or a variable's):
+      // its one step, and on with the caller.
+      COUNT_STEP();
+      dataStack.push(static_cast<PLiteralChild *>(first)->value);
+      NEXT_ELEMENT(element->next);
+    }
     returnPoints.push_back(element->next);
     callDepth++;
     NEXT_ELEMENT(header->bodyFirst);
@@ -220,7 +250,18 @@ plus:
       if (x.kind == ForthCell::Integer) {
         x.integer = qint64(quint64(x.integer) + quint64(y.integer));
         dataStack.drop();
-        NEXT_ELEMENT(element->next);
+        pcode *following = element->next;
+        if (following && following->op == PcodeOp::Loop && !loopStack.empty() && QUIET_STEPS(1)) {
+          // A sum at the end of a loop's body and the LOOP after it run as
+          // one, each counted as a step.
+          LoopFrame &frame = loopStack.back();
+          frame.index = qint64(quint64(frame.index) + 1);
+          if (frame.index < frame.limit)
+            NEXT_ELEMENT(frame.start);
+          loopStack.pop_back();
+          NEXT_ELEMENT(following->next);
+        }
+        NEXT_ELEMENT(following);
       }
       if (x.kind == ForthCell::DataAddress && x.string.isNull()) {
         // An address and a count of cells: the address that many cells on.
@@ -287,9 +328,12 @@ fetch:
       // Taken off first, as pop would, so that a failed fetch consumes it.
       PMemory *space = address.space;
       const qint32 index = address.index();
-      dataStack.drop();
-      dataStack.push(space->fetchCell(index));
-      NEXT_ELEMENT(element->next);
+      if (index >= 0 && index <= space->allotted) {
+        const ForthCell &cell = space->cells[size_t(index)];
+        dataStack.drop();
+        dataStack.push(cell);
+        NEXT_ELEMENT(element->next);
+      }
     }
   }
   goto generic;
@@ -298,28 +342,55 @@ store:
   if (dataStack.depth() >= 2) {
     const ForthCell &address = dataStack.top(0);
     if (address.kind == ForthCell::DataAddress && address.space) {
-      const ForthCell &value = dataStack.top(1);
-      dataStack.drop();
-      dataStack.drop();
-      address.space->storeCell(address.index(), value);
-      NEXT_ELEMENT(element->next);
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      if (index >= 0 && index <= space->allotted) {
+        const ForthCell &value = dataStack.top(1);
+        dataStack.drop();
+        dataStack.drop();
+        ForthCell &slot = space->cells[size_t(index)];
+        if (value.string.isNull() && slot.string.isNull()) {
+          // No string on either side: the plain fields are the whole cell.
+          slot.space = value.space;
+          slot.integer = value.integer;
+          slot.real = value.real;
+          slot.code = value.code;
+          slot.kind = value.kind;
+        } else {
+          slot = value;
+        }
+        NEXT_ELEMENT(element->next);
+      }
     }
   }
   goto generic;
 
 loopIndex:
   if (!loopStack.empty()) {
-    dataStack.pushInteger(loopStack.back().index);
-    NEXT_ELEMENT(element->next);
+    loopIndexValue = loopStack.back().index;
+    goto pushLoopIndex;
   }
   goto generic;
 
 outerLoopIndex:
   if (loopStack.size() >= 2) {
-    dataStack.pushInteger(loopStack[loopStack.size() - 2].index);
-    NEXT_ELEMENT(element->next);
+    loopIndexValue = loopStack[loopStack.size() - 2].index;
+    goto pushLoopIndex;
   }
   goto generic;
+
+pushLoopIndex: {
+  // A loop index and the + after it run as one, each counted as a step.
+  pcode *following = element->next;
+  if (following && following->op == PcodeOp::Plus && dataStack.depth() >= 1 && dataStack.depth() < ForthStack::Size &&
+      dataStack.top(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
+    qint64 &x = dataStack.top(0).integer;
+    x = qint64(quint64(x) + quint64(loopIndexValue));
+    NEXT_ELEMENT(following->next);
+  }
+  dataStack.pushInteger(loopIndexValue);
+  NEXT_ELEMENT(following);
+}
 
 loop:
   if (!loopStack.empty()) {
@@ -336,9 +407,17 @@ generic:
   // The element sees the instruction pointer on the next element; a branch
   // sets it elsewhere.
   ip = element->next;
+  steps = localSteps;
   element->execute(*this, ip);
+  localSteps = steps;
   NEXT_ELEMENT(ip);
+  } catch (...) {
+    steps = localSteps;
+    throw;
+  }
 #undef NEXT_ELEMENT
+#undef COUNT_STEP
+#undef QUIET_STEPS
 }
 
 pcode *ForthInterpreter::callElement(pcode *header)

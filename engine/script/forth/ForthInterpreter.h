@@ -72,13 +72,13 @@ public:
     if (stepLimit || ((steps & 1023) == 0 && keepRunning))
       stepLimitReached();
   }
-  // Counts a step that needs neither the limit nor the poll; false (and
-  // nothing counted) when it would need one of them.
-  bool countQuietStep()
+  // Counts n steps that need neither the limit nor the poll; false (and
+  // nothing counted) when one of them would need either.
+  bool countQuietSteps(int n = 1)
   {
-    if (stepLimit || (((steps + 1) & 1023) == 0 && keepRunning))
+    if (stepLimit || ((steps & 1023) + n >= 1024 && keepRunning))
       return false;
-    ++steps;
+    steps += n;
     return true;
   }
   void stepLimitReached();
