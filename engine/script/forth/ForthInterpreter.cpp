@@ -105,19 +105,55 @@ void ForthInterpreter::runCode(pcode *start)
   static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::Loop) + 1, "one entry per op");
   pcode *element;
   qint64 loopIndexValue;
-  // The step count stays in a register while the common words run; the
-  // member has it whenever other code may look (execute, errors, the end).
+  // The step count and the depth of the data stack stay in registers while
+  // the common words run; the members have them whenever other code may
+  // look (execute, errors, the end). The common words never throw: what
+  // they cannot do (too few or too many cells, other kinds of cells) goes
+  // to execute, which reports it.
   qint64 localSteps = steps;
+  ForthCell *const cells = dataStack.base();
+  int sp = dataStack.depth();
+#define SYNC_OUT()                                                                                                     \
+  do {                                                                                                                 \
+    steps = localSteps;                                                                                                \
+    dataStack.setCount(sp);                                                                                            \
+  } while (0)
 #define COUNT_STEP()                                                                                                   \
   do {                                                                                                                 \
     ++localSteps;                                                                                                      \
     if (stepLimit || ((localSteps & 1023) == 0 && keepRunning)) {                                                      \
-      steps = localSteps;                                                                                              \
+      SYNC_OUT();                                                                                                      \
       stepLimitReached();                                                                                              \
+      /* the poll may have run other code */                                                                           \
+      localSteps = steps;                                                                                              \
+      sp = dataStack.depth();                                                                                          \
     }                                                                                                                  \
   } while (0)
 #define QUIET_STEPS(n) (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning) && (localSteps += (n), true))
-  try {
+#define TOP(n) cells[sp - 1 - (n)]
+// Copies a cell onto the stack slot or data cell given.
+#define COPY_CELL(slot, cell)                                                                                          \
+  do {                                                                                                                 \
+    ForthCell &to_ = (slot);                                                                                           \
+    const ForthCell &from_ = (cell);                                                                                   \
+    if (from_.string.isNull() && to_.string.isNull()) {                                                                \
+      to_.space = from_.space;                                                                                         \
+      to_.integer = from_.integer;                                                                                     \
+      to_.real = from_.real;                                                                                           \
+      to_.code = from_.code;                                                                                           \
+      to_.kind = from_.kind;                                                                                           \
+    } else {                                                                                                           \
+      to_ = from_;                                                                                                     \
+    }                                                                                                                  \
+  } while (0)
+#define PUSH_INTEGER(value)                                                                                            \
+  do {                                                                                                                 \
+    ForthCell &to_ = cells[sp++];                                                                                      \
+    if (!to_.string.isNull())                                                                                          \
+      to_.string = QString();                                                                                          \
+    to_.kind = ForthCell::Integer;                                                                                     \
+    to_.integer = (value);                                                                                             \
+  } while (0)
 #define NEXT_ELEMENT(to)                                                                                               \
   do {                                                                                                                 \
     element = (to);                                                                                                    \
@@ -126,16 +162,13 @@ void ForthInterpreter::runCode(pcode *start)
     COUNT_STEP();                                                                                                      \
     goto *dispatch[size_t(element->op)];                                                                               \
   } while (0)
-  // The common words run here; whatever their fast way does not cover
-  // (other kinds of cells, too few on the stack) goes to execute, which
-  // also reports the errors.
   NEXT_ELEMENT(start);
 
 endOfList:
   // The end of a code list: the end of the run, or the return from a colon
   // definition run in this loop.
   if (returnPoints.size() == nested.base) {
-    steps = localSteps;
+    SYNC_OUT();
     ip = saved;
     return;
   }
@@ -152,21 +185,22 @@ label:
 literal: {
   pcode *following = element->next;
   const ForthCell &value = static_cast<PLiteralChild *>(element)->value;
+  if (sp >= ForthStack::Size)
+    goto generic;
   // An integer literal and the arithmetic or comparison after it: the two
-  // run as one, each counted as a step (when the second step needs no
-  // check, which could stop the run between them).
-  if (following && value.kind == ForthCell::Integer && dataStack.depth() >= 1 && dataStack.depth() < ForthStack::Size &&
-      dataStack.top(0).kind == ForthCell::Integer) {
+  // (or, with a branch on the comparison, three) run as one, each counted as
+  // a step when the later steps need no check, which could stop the run
+  // between them.
+  if (following && value.kind == ForthCell::Integer && sp >= 1 && TOP(0).kind == ForthCell::Integer) {
     const PcodeOp nextOp = following->op;
     pcode *after = following->next;
     if (nextOp == PcodeOp::Less && after && after->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {
-      // The comparison's flag goes straight to the branch after it.
-      const bool less = dataStack.top(0).integer < value.integer;
-      dataStack.drop();
+      const bool less = TOP(0).integer < value.integer;
+      --sp;
       NEXT_ELEMENT(less ? after->next : static_cast<PZBranch *>(after)->target->next);
     }
     if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && QUIET_STEPS(1)) {
-      ForthCell &x = dataStack.top(0);
+      ForthCell &x = TOP(0);
       const qint64 a = x.integer, b = value.integer;
       if (nextOp == PcodeOp::Plus)
         x.integer = qint64(quint64(a) + quint64(b));
@@ -174,11 +208,12 @@ literal: {
         x.integer = qint64(quint64(a) - quint64(b));
       else
         x.integer = a < b ? 1 : 0;
-      NEXT_ELEMENT(following->next);
+      NEXT_ELEMENT(after);
     }
   }
-  dataStack.push(value);
-  NEXT_ELEMENT(element->next);
+  COPY_CELL(cells[sp], value);
+  ++sp;
+  NEXT_ELEMENT(following);
 }
 
 call:
@@ -188,18 +223,21 @@ call:
     pcode *first = header->bodyFirst;
     if (!first)
       NEXT_ELEMENT(element->next);
-    if (callDepth >= CallDepthLimit)
+    if (callDepth >= CallDepthLimit) {
+      SYNC_OUT();
       throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(CallDepthLimit)));
-    if (first->op == PcodeOp::Literal && !first->next) {
+    }
+    if (first->op == PcodeOp::Literal && !first->next && sp < ForthStack::Size) {
       // A body that only pushes a value (a created word's or a variable's):
       // its one step, and on with the caller.
       COUNT_STEP();
-      dataStack.push(static_cast<PLiteralChild *>(first)->value);
+      COPY_CELL(cells[sp], static_cast<PLiteralChild *>(first)->value);
+      ++sp;
       NEXT_ELEMENT(element->next);
     }
     returnPoints.push_back(element->next);
     callDepth++;
-    NEXT_ELEMENT(header->bodyFirst);
+    NEXT_ELEMENT(first);
   }
   goto generic;
 
@@ -207,49 +245,51 @@ branch:
   NEXT_ELEMENT(static_cast<PBranch *>(element)->target->next);
 
 zbranch:
-  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
-    const qint64 value = dataStack.top(0).integer;
-    dataStack.drop();
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    const qint64 value = TOP(0).integer;
+    --sp;
     NEXT_ELEMENT(value == 0 ? static_cast<PZBranch *>(element)->target->next : element->next);
   }
   goto generic;
 
 dup:
-  if (dataStack.depth() >= 1) {
-    dataStack.push(dataStack.top(0));
+  if (sp >= 1 && sp < ForthStack::Size) {
+    COPY_CELL(cells[sp], TOP(0));
+    ++sp;
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 drop:
-  if (dataStack.depth() >= 1 && dataStack.top(0).string.isNull()) {
-    dataStack.drop();
+  if (sp >= 1 && TOP(0).string.isNull()) {
+    --sp;
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 swap:
-  if (dataStack.depth() >= 2) {
-    std::swap(dataStack.top(0), dataStack.top(1));
+  if (sp >= 2) {
+    std::swap(TOP(0), TOP(1));
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 over:
-  if (dataStack.depth() >= 2) {
-    dataStack.push(dataStack.top(1));
+  if (sp >= 2 && sp < ForthStack::Size) {
+    COPY_CELL(cells[sp], TOP(1));
+    ++sp;
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 plus:
-  if (dataStack.depth() >= 2) {
-    ForthCell &y = dataStack.top(0);
-    ForthCell &x = dataStack.top(1);
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
     if (y.kind == ForthCell::Integer) {
       if (x.kind == ForthCell::Integer) {
         x.integer = qint64(quint64(x.integer) + quint64(y.integer));
-        dataStack.drop();
+        --sp;
         pcode *following = element->next;
         if (following && following->op == PcodeOp::Loop && !loopStack.empty() && QUIET_STEPS(1)) {
           // A sum at the end of a loop's body and the LOOP after it run as
@@ -266,7 +306,7 @@ plus:
       if (x.kind == ForthCell::DataAddress && x.string.isNull()) {
         // An address and a count of cells: the address that many cells on.
         x.integer = qint64(quint32(quint32(x.index()) + quint32(y.integer)));
-        dataStack.drop();
+        --sp;
         NEXT_ELEMENT(element->next);
       }
     } else if (y.kind == ForthCell::DataAddress && x.kind == ForthCell::Integer && x.string.isNull()) {
@@ -275,63 +315,61 @@ plus:
       x.real = 0;
       x.code = nullptr;
       x.kind = ForthCell::DataAddress;
-      dataStack.drop();
+      --sp;
       NEXT_ELEMENT(element->next);
     }
   }
   goto generic;
 
 minus:
-  if (dataStack.depth() >= 2) {
-    ForthCell &y = dataStack.top(0);
-    ForthCell &x = dataStack.top(1);
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
     if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
       x.integer = qint64(quint64(x.integer) - quint64(y.integer));
-      dataStack.drop();
+      --sp;
       NEXT_ELEMENT(element->next);
     }
   }
   goto generic;
 
 less:
-  if (dataStack.depth() >= 2) {
-    ForthCell &y = dataStack.top(0);
-    ForthCell &x = dataStack.top(1);
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
     if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
       x.integer = x.integer < y.integer ? 1 : 0;
-      dataStack.drop();
+      --sp;
       NEXT_ELEMENT(element->next);
     }
   }
   goto generic;
 
 onePlus:
-  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
-    qint64 &x = dataStack.top(0).integer;
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    qint64 &x = TOP(0).integer;
     x = qint64(quint64(x) + 1);
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 oneMinus:
-  if (dataStack.depth() >= 1 && dataStack.top(0).kind == ForthCell::Integer) {
-    qint64 &x = dataStack.top(0).integer;
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    qint64 &x = TOP(0).integer;
     x = qint64(quint64(x) - 1);
     NEXT_ELEMENT(element->next);
   }
   goto generic;
 
 fetch:
-  if (dataStack.depth() >= 1) {
-    const ForthCell &address = dataStack.top(0);
+  if (sp >= 1) {
+    const ForthCell &address = TOP(0);
     if (address.kind == ForthCell::DataAddress && address.space) {
-      // Taken off first, as pop would, so that a failed fetch consumes it.
       PMemory *space = address.space;
       const qint32 index = address.index();
       if (index >= 0 && index <= space->allotted) {
-        const ForthCell &cell = space->cells[size_t(index)];
-        dataStack.drop();
-        dataStack.push(cell);
+        // The address is replaced by the cell.
+        COPY_CELL(TOP(0), space->cells[size_t(index)]);
         NEXT_ELEMENT(element->next);
       }
     }
@@ -339,26 +377,14 @@ fetch:
   goto generic;
 
 store:
-  if (dataStack.depth() >= 2) {
-    const ForthCell &address = dataStack.top(0);
+  if (sp >= 2) {
+    const ForthCell &address = TOP(0);
     if (address.kind == ForthCell::DataAddress && address.space) {
       PMemory *space = address.space;
       const qint32 index = address.index();
       if (index >= 0 && index <= space->allotted) {
-        const ForthCell &value = dataStack.top(1);
-        dataStack.drop();
-        dataStack.drop();
-        ForthCell &slot = space->cells[size_t(index)];
-        if (value.string.isNull() && slot.string.isNull()) {
-          // No string on either side: the plain fields are the whole cell.
-          slot.space = value.space;
-          slot.integer = value.integer;
-          slot.real = value.real;
-          slot.code = value.code;
-          slot.kind = value.kind;
-        } else {
-          slot = value;
-        }
+        COPY_CELL(space->cells[size_t(index)], TOP(1));
+        sp -= 2;
         NEXT_ELEMENT(element->next);
       }
     }
@@ -366,14 +392,14 @@ store:
   goto generic;
 
 loopIndex:
-  if (!loopStack.empty()) {
+  if (!loopStack.empty() && sp < ForthStack::Size) {
     loopIndexValue = loopStack.back().index;
     goto pushLoopIndex;
   }
   goto generic;
 
 outerLoopIndex:
-  if (loopStack.size() >= 2) {
+  if (loopStack.size() >= 2 && sp < ForthStack::Size) {
     loopIndexValue = loopStack[loopStack.size() - 2].index;
     goto pushLoopIndex;
   }
@@ -382,13 +408,12 @@ outerLoopIndex:
 pushLoopIndex: {
   // A loop index and the + after it run as one, each counted as a step.
   pcode *following = element->next;
-  if (following && following->op == PcodeOp::Plus && dataStack.depth() >= 1 && dataStack.depth() < ForthStack::Size &&
-      dataStack.top(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
-    qint64 &x = dataStack.top(0).integer;
+  if (following && following->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
+    qint64 &x = TOP(0).integer;
     x = qint64(quint64(x) + quint64(loopIndexValue));
     NEXT_ELEMENT(following->next);
   }
-  dataStack.pushInteger(loopIndexValue);
+  PUSH_INTEGER(loopIndexValue);
   NEXT_ELEMENT(following);
 }
 
@@ -407,17 +432,18 @@ generic:
   // The element sees the instruction pointer on the next element; a branch
   // sets it elsewhere.
   ip = element->next;
-  steps = localSteps;
+  SYNC_OUT();
   element->execute(*this, ip);
   localSteps = steps;
+  sp = dataStack.depth();
   NEXT_ELEMENT(ip);
-  } catch (...) {
-    steps = localSteps;
-    throw;
-  }
 #undef NEXT_ELEMENT
-#undef COUNT_STEP
+#undef PUSH_INTEGER
+#undef COPY_CELL
+#undef TOP
 #undef QUIET_STEPS
+#undef COUNT_STEP
+#undef SYNC_OUT
 }
 
 pcode *ForthInterpreter::callElement(pcode *header)
