@@ -111,6 +111,8 @@ void ForthInterpreter::runCode(pcode *start)
   // they cannot do (too few or too many cells, other kinds of cells) goes
   // to execute, which reports it.
   qint64 localSteps = steps;
+  // Whether steps are limited or polled at all (only execute changes that).
+  bool watched = stepLimit || keepRunning;
   ForthCell *const cells = dataStack.base();
   int sp = dataStack.depth();
 #define SYNC_OUT()                                                                                                     \
@@ -121,15 +123,17 @@ void ForthInterpreter::runCode(pcode *start)
 #define COUNT_STEP()                                                                                                   \
   do {                                                                                                                 \
     ++localSteps;                                                                                                      \
-    if (stepLimit || ((localSteps & 1023) == 0 && keepRunning)) {                                                      \
+    if (watched && (stepLimit || ((localSteps & 1023) == 0 && keepRunning))) {                                         \
       SYNC_OUT();                                                                                                      \
       stepLimitReached();                                                                                              \
       /* the poll may have run other code */                                                                           \
       localSteps = steps;                                                                                              \
       sp = dataStack.depth();                                                                                          \
+      watched = stepLimit || keepRunning;                                                                              \
     }                                                                                                                  \
   } while (0)
-#define QUIET_STEPS(n) (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning) && (localSteps += (n), true))
+#define QUIET_STEPS(n)                                                                                                 \
+  ((!watched || (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning))) && (localSteps += (n), true))
 #define TOP(n) cells[sp - 1 - (n)]
 // Copies a cell onto the stack slot or data cell given.
 #define COPY_CELL(slot, cell)                                                                                          \
@@ -436,6 +440,7 @@ generic:
   element->execute(*this, ip);
   localSteps = steps;
   sp = dataStack.depth();
+  watched = stepLimit || keepRunning;
   NEXT_ELEMENT(ip);
 #undef NEXT_ELEMENT
 #undef PUSH_INTEGER
