@@ -26,7 +26,7 @@ ForthException unimplemented()
 }
 } // namespace
 
-FORTH_WORD(PDup)
+FORTH_OP_WORD(PDup, PcodeOp::Dup)
 {
   // The stack never moves: the top can be pushed as it stands.
   if (f.dataStack.depth() >= 1) {
@@ -37,11 +37,11 @@ FORTH_WORD(PDup)
   f.push(x);
   f.push(x);
 }
-FORTH_WORD(PDrop)
+FORTH_OP_WORD(PDrop, PcodeOp::Drop)
 {
   f.dataStack.pop();
 }
-FORTH_WORD(PSwap)
+FORTH_OP_WORD(PSwap, PcodeOp::Swap)
 {
   if (f.dataStack.depth() >= 2) {
     std::swap(f.dataStack.top(0), f.dataStack.top(1));
@@ -52,7 +52,7 @@ FORTH_WORD(PSwap)
   f.push(b);
   f.push(a);
 }
-FORTH_WORD(POver)
+FORTH_OP_WORD(POver, PcodeOp::Over)
 {
   f.push(f.dataStack.pick(1));
 }
@@ -183,8 +183,8 @@ FORTH_WORD(PRoll)
 
 // The same for two integers on the stack, worked in place; any other pair
 // goes the general way.
-#define INTEGER_BINARY_WORD(Class, integerExpression, expression)                                                      \
-  FORTH_WORD(Class)                                                                                                    \
+#define INTEGER_BINARY_WORD(Class, opcode, integerExpression, expression)                                                      \
+  FORTH_OP_WORD(Class, opcode)                                                                                         \
   {                                                                                                                    \
     if (f.dataStack.depth() >= 2) {                                                                                    \
       ForthCell &y = f.dataStack.top(0);                                                                               \
@@ -201,8 +201,8 @@ FORTH_WORD(PRoll)
     f.push(expression);                                                                                                \
   }
 
-INTEGER_BINARY_WORD(PPlus, qint64(quint64(a) + quint64(b)), ForthCell::add(a, b))
-INTEGER_BINARY_WORD(PMinus, qint64(quint64(a) - quint64(b)), ForthCell::subtract(a, b))
+INTEGER_BINARY_WORD(PPlus, PcodeOp::Plus, qint64(quint64(a) + quint64(b)), ForthCell::add(a, b))
+INTEGER_BINARY_WORD(PMinus, PcodeOp::Minus, qint64(quint64(a) - quint64(b)), ForthCell::subtract(a, b))
 BINARY_WORD(PStar, ForthCell::multiply(a, b))
 BINARY_WORD(PSlash, ForthCell::divide(a, b))
 BINARY_WORD(PMod, ForthCell::remainder(a, b))
@@ -211,10 +211,10 @@ BINARY_WORD(POr, ForthCell::bitOr(a, b))
 BINARY_WORD(PXor, ForthCell::bitXor(a, b))
 BINARY_WORD(PMin, ForthCell::greaterThan(a, b) ? b : a)
 BINARY_WORD(PMax, ForthCell::lessThan(a, b) ? b : a)
-INTEGER_BINARY_WORD(PEquals, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
+INTEGER_BINARY_WORD(PEquals, PcodeOp::Generic, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
 BINARY_WORD(PNotEquals, flag(ForthCell::notEquals(a, b)))
-INTEGER_BINARY_WORD(PLessThan, (a < b) ? 1 : 0, flag(ForthCell::lessThan(a, b)))
-INTEGER_BINARY_WORD(PGreaterThan, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
+INTEGER_BINARY_WORD(PLessThan, PcodeOp::Less, (a < b) ? 1 : 0, flag(ForthCell::lessThan(a, b)))
+INTEGER_BINARY_WORD(PGreaterThan, PcodeOp::Generic, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
 BINARY_WORD(PGreaterEqual, flag(ForthCell::greaterOrEqual(a, b)))
 BINARY_WORD(PUGreaterThan, flag(quint64(a.asInteger()) > quint64(b.asInteger())))
 
@@ -245,7 +245,7 @@ FORTH_WORD(PStarSlashMod)
   f.push(r);
   f.push(q);
 }
-FORTH_WORD(POnePlus)
+FORTH_OP_WORD(POnePlus, PcodeOp::OnePlus)
 {
   if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
     f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) + 1);
@@ -253,7 +253,7 @@ FORTH_WORD(POnePlus)
   }
   f.push(ForthCell::add(f.dataStack.pop(), one()));
 }
-FORTH_WORD(POneMinus)
+FORTH_OP_WORD(POneMinus, PcodeOp::OneMinus)
 {
   if (f.dataStack.depth() >= 1 && f.dataStack.top(0).kind == ForthCell::Integer) {
     f.dataStack.top(0).integer = qint64(quint64(f.dataStack.top(0).integer) - 1);
@@ -327,7 +327,7 @@ FORTH_WORD(PULessThan)
 {
   throw unimplemented();
 }
-FORTH_WORD(PFetch)
+FORTH_OP_WORD(PFetch, PcodeOp::Fetch)
 {
   if (f.dataStack.depth() >= 1) {
     const ForthCell &address = f.dataStack.top(0);
@@ -342,7 +342,7 @@ FORTH_WORD(PFetch)
   }
   f.push(ForthCell::fetch(f.dataStack.pop()));
 }
-FORTH_WORD(PStore)
+FORTH_OP_WORD(PStore, PcodeOp::Store)
 {
   if (f.dataStack.depth() >= 2) {
     const ForthCell &address = f.dataStack.top(0);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <typeinfo>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 int anonymousSpaces = 0;
@@ -81,15 +82,373 @@ void ForthInterpreter::runCode(pcode *start)
   ForthArena::Scope scope(&arena);
   CallDepth depth(*this);
   pcode *saved = ip;
-  pcode *element = start;
-  while (element) {
-    countStep();
-    pcode *following = element->next;
-    ip = following;
-    element->execute(*this, following);
-    element = ip;
+  // A call of a colon definition without locals goes on in this loop with
+  // the definition's body, its return point kept in returnPoints; each such
+  // call counts against the nesting bound as a code list of its own would.
+  struct Nested
+  {
+    ForthInterpreter &f;
+    const size_t base;
+    ~Nested()
+    {
+      f.callDepth -= int(f.returnPoints.size() - base);
+      f.returnPoints.resize(base);
+    }
+  } nested{*this, returnPoints.size()};
+  // Each word's code ends in a jump of its own to the next element's
+  // (threaded dispatch over the element's op), which the processor
+  // predicts far better than one shared jump.
+  static void *const dispatch[] = {
+      &&generic, &&label,  &&literal, &&call,    &&branch,   &&zbranch,   &&dup,       &&drop,
+      &&swap,    &&over,   &&plus,    &&minus,   &&less,     &&onePlus,   &&oneMinus,  &&fetch,
+      &&store,   &&loopIndex, &&outerLoopIndex, &&loop};
+  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::Loop) + 1, "one entry per op");
+  pcode *element;
+  qint64 loopIndexValue;
+  // The step count and the depth of the data stack stay in registers while
+  // the common words run; the members have them whenever other code may
+  // look (execute, errors, the end). The common words never throw: what
+  // they cannot do (too few or too many cells, other kinds of cells) goes
+  // to execute, which reports it.
+  qint64 localSteps = steps;
+  // Whether steps are limited or polled at all (only execute changes that).
+  bool watched = stepLimit || keepRunning;
+  ForthCell *const cells = dataStack.base();
+  int sp = dataStack.depth();
+#define SYNC_OUT()                                                                                                     \
+  do {                                                                                                                 \
+    steps = localSteps;                                                                                                \
+    dataStack.setCount(sp);                                                                                            \
+  } while (0)
+#define COUNT_STEP()                                                                                                   \
+  do {                                                                                                                 \
+    ++localSteps;                                                                                                      \
+    if (watched && (stepLimit || ((localSteps & 1023) == 0 && keepRunning))) {                                         \
+      SYNC_OUT();                                                                                                      \
+      stepLimitReached();                                                                                              \
+      /* the poll may have run other code */                                                                           \
+      localSteps = steps;                                                                                              \
+      sp = dataStack.depth();                                                                                          \
+      watched = stepLimit || keepRunning;                                                                              \
+    }                                                                                                                  \
+  } while (0)
+#define QUIET_STEPS(n)                                                                                                 \
+  ((!watched || (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning))) && (localSteps += (n), true))
+#define TOP(n) cells[sp - 1 - (n)]
+// Copies a cell onto the stack slot or data cell given.
+#define COPY_CELL(slot, cell)                                                                                          \
+  do {                                                                                                                 \
+    ForthCell &to_ = (slot);                                                                                           \
+    const ForthCell &from_ = (cell);                                                                                   \
+    if (from_.string.isNull() && to_.string.isNull()) {                                                                \
+      to_.space = from_.space;                                                                                         \
+      to_.integer = from_.integer;                                                                                     \
+      to_.real = from_.real;                                                                                           \
+      to_.code = from_.code;                                                                                           \
+      to_.kind = from_.kind;                                                                                           \
+    } else {                                                                                                           \
+      to_ = from_;                                                                                                     \
+    }                                                                                                                  \
+  } while (0)
+#define PUSH_INTEGER(value)                                                                                            \
+  do {                                                                                                                 \
+    ForthCell &to_ = cells[sp++];                                                                                      \
+    if (!to_.string.isNull())                                                                                          \
+      to_.string = QString();                                                                                          \
+    to_.kind = ForthCell::Integer;                                                                                     \
+    to_.integer = (value);                                                                                             \
+  } while (0)
+#define NEXT_ELEMENT(to)                                                                                               \
+  do {                                                                                                                 \
+    element = (to);                                                                                                    \
+    if (!element)                                                                                                      \
+      goto endOfList;                                                                                                  \
+    COUNT_STEP();                                                                                                      \
+    goto *dispatch[size_t(element->op)];                                                                               \
+  } while (0)
+  NEXT_ELEMENT(start);
+
+endOfList:
+  // The end of a code list: the end of the run, or the return from a colon
+  // definition run in this loop.
+  if (returnPoints.size() == nested.base) {
+    SYNC_OUT();
+    ip = saved;
+    return;
   }
-  ip = saved;
+  {
+    pcode *back = returnPoints.back();
+    returnPoints.pop_back();
+    callDepth--;
+    NEXT_ELEMENT(back);
+  }
+
+label:
+  NEXT_ELEMENT(element->next);
+
+literal: {
+  pcode *following = element->next;
+  const ForthCell &value = static_cast<PLiteralChild *>(element)->value;
+  if (sp >= ForthStack::Size)
+    goto generic;
+  // An integer literal and the arithmetic or comparison after it: the two
+  // (or, with a branch on the comparison, three) run as one, each counted as
+  // a step when the later steps need no check, which could stop the run
+  // between them.
+  if (following && value.kind == ForthCell::Integer && sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    const PcodeOp nextOp = following->op;
+    pcode *after = following->next;
+    if (nextOp == PcodeOp::Less && after && after->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {
+      const bool less = TOP(0).integer < value.integer;
+      --sp;
+      NEXT_ELEMENT(less ? after->next : static_cast<PZBranch *>(after)->target->next);
+    }
+    if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && QUIET_STEPS(1)) {
+      ForthCell &x = TOP(0);
+      const qint64 a = x.integer, b = value.integer;
+      if (nextOp == PcodeOp::Plus)
+        x.integer = qint64(quint64(a) + quint64(b));
+      else if (nextOp == PcodeOp::Minus)
+        x.integer = qint64(quint64(a) - quint64(b));
+      else
+        x.integer = a < b ? 1 : 0;
+      NEXT_ELEMENT(after);
+    }
+  }
+  COPY_CELL(cells[sp], value);
+  ++sp;
+  NEXT_ELEMENT(following);
+}
+
+call:
+  if (PCFA *header = static_cast<PCall *>(element)->bodyOwner()) {
+    // The step of the definition's header.
+    COUNT_STEP();
+    pcode *first = header->bodyFirst;
+    if (!first)
+      NEXT_ELEMENT(element->next);
+    if (callDepth >= CallDepthLimit) {
+      SYNC_OUT();
+      throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(CallDepthLimit)));
+    }
+    if (first->op == PcodeOp::Literal && !first->next && sp < ForthStack::Size) {
+      // A body that only pushes a value (a created word's or a variable's):
+      // its one step, and on with the caller.
+      COUNT_STEP();
+      COPY_CELL(cells[sp], static_cast<PLiteralChild *>(first)->value);
+      ++sp;
+      NEXT_ELEMENT(element->next);
+    }
+    returnPoints.push_back(element->next);
+    callDepth++;
+    NEXT_ELEMENT(first);
+  }
+  goto generic;
+
+branch:
+  NEXT_ELEMENT(static_cast<PBranch *>(element)->target->next);
+
+zbranch:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    const qint64 value = TOP(0).integer;
+    --sp;
+    NEXT_ELEMENT(value == 0 ? static_cast<PZBranch *>(element)->target->next : element->next);
+  }
+  goto generic;
+
+dup:
+  if (sp >= 1 && sp < ForthStack::Size) {
+    COPY_CELL(cells[sp], TOP(0));
+    ++sp;
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+drop:
+  if (sp >= 1 && TOP(0).string.isNull()) {
+    --sp;
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+swap:
+  if (sp >= 2) {
+    std::swap(TOP(0), TOP(1));
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+over:
+  if (sp >= 2 && sp < ForthStack::Size) {
+    COPY_CELL(cells[sp], TOP(1));
+    ++sp;
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+plus:
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
+    if (y.kind == ForthCell::Integer) {
+      if (x.kind == ForthCell::Integer) {
+        x.integer = qint64(quint64(x.integer) + quint64(y.integer));
+        --sp;
+        pcode *following = element->next;
+        if (following && following->op == PcodeOp::Loop && !loopStack.empty() && QUIET_STEPS(1)) {
+          // A sum at the end of a loop's body and the LOOP after it run as
+          // one, each counted as a step.
+          LoopFrame &frame = loopStack.back();
+          frame.index = qint64(quint64(frame.index) + 1);
+          if (frame.index < frame.limit)
+            NEXT_ELEMENT(frame.start);
+          loopStack.pop_back();
+          NEXT_ELEMENT(following->next);
+        }
+        NEXT_ELEMENT(following);
+      }
+      if (x.kind == ForthCell::DataAddress && x.string.isNull()) {
+        // An address and a count of cells: the address that many cells on.
+        x.integer = qint64(quint32(quint32(x.index()) + quint32(y.integer)));
+        --sp;
+        NEXT_ELEMENT(element->next);
+      }
+    } else if (y.kind == ForthCell::DataAddress && x.kind == ForthCell::Integer && x.string.isNull()) {
+      x.space = y.space;
+      x.integer = qint64(quint32(quint32(y.index()) + quint32(x.integer)));
+      x.real = 0;
+      x.code = nullptr;
+      x.kind = ForthCell::DataAddress;
+      --sp;
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+minus:
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
+    if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
+      x.integer = qint64(quint64(x.integer) - quint64(y.integer));
+      --sp;
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+less:
+  if (sp >= 2) {
+    ForthCell &y = TOP(0);
+    ForthCell &x = TOP(1);
+    if (x.kind == ForthCell::Integer && y.kind == ForthCell::Integer) {
+      x.integer = x.integer < y.integer ? 1 : 0;
+      --sp;
+      NEXT_ELEMENT(element->next);
+    }
+  }
+  goto generic;
+
+onePlus:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    qint64 &x = TOP(0).integer;
+    x = qint64(quint64(x) + 1);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+oneMinus:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    qint64 &x = TOP(0).integer;
+    x = qint64(quint64(x) - 1);
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+fetch:
+  if (sp >= 1) {
+    const ForthCell &address = TOP(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      if (index >= 0 && index <= space->allotted) {
+        // The address is replaced by the cell.
+        COPY_CELL(TOP(0), space->cells[size_t(index)]);
+        NEXT_ELEMENT(element->next);
+      }
+    }
+  }
+  goto generic;
+
+store:
+  if (sp >= 2) {
+    const ForthCell &address = TOP(0);
+    if (address.kind == ForthCell::DataAddress && address.space) {
+      PMemory *space = address.space;
+      const qint32 index = address.index();
+      if (index >= 0 && index <= space->allotted) {
+        COPY_CELL(space->cells[size_t(index)], TOP(1));
+        sp -= 2;
+        NEXT_ELEMENT(element->next);
+      }
+    }
+  }
+  goto generic;
+
+loopIndex:
+  if (!loopStack.empty() && sp < ForthStack::Size) {
+    loopIndexValue = loopStack.back().index;
+    goto pushLoopIndex;
+  }
+  goto generic;
+
+outerLoopIndex:
+  if (loopStack.size() >= 2 && sp < ForthStack::Size) {
+    loopIndexValue = loopStack[loopStack.size() - 2].index;
+    goto pushLoopIndex;
+  }
+  goto generic;
+
+pushLoopIndex: {
+  // A loop index and the + after it run as one, each counted as a step.
+  pcode *following = element->next;
+  if (following && following->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
+    qint64 &x = TOP(0).integer;
+    x = qint64(quint64(x) + quint64(loopIndexValue));
+    NEXT_ELEMENT(following->next);
+  }
+  PUSH_INTEGER(loopIndexValue);
+  NEXT_ELEMENT(following);
+}
+
+loop:
+  if (!loopStack.empty()) {
+    LoopFrame &frame = loopStack.back();
+    frame.index = qint64(quint64(frame.index) + 1);
+    if (frame.index < frame.limit)
+      NEXT_ELEMENT(frame.start);
+    loopStack.pop_back();
+    NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+generic:
+  // The element sees the instruction pointer on the next element; a branch
+  // sets it elsewhere.
+  ip = element->next;
+  SYNC_OUT();
+  element->execute(*this, ip);
+  localSteps = steps;
+  sp = dataStack.depth();
+  watched = stepLimit || keepRunning;
+  NEXT_ELEMENT(ip);
+#undef NEXT_ELEMENT
+#undef PUSH_INTEGER
+#undef COPY_CELL
+#undef TOP
+#undef QUIET_STEPS
+#undef COUNT_STEP
+#undef SYNC_OUT
 }
 
 pcode *ForthInterpreter::callElement(pcode *header)

@@ -72,6 +72,15 @@ public:
     if (stepLimit || ((steps & 1023) == 0 && keepRunning))
       stepLimitReached();
   }
+  // Counts n steps that need neither the limit nor the poll; false (and
+  // nothing counted) when one of them would need either.
+  bool countQuietSteps(int n = 1)
+  {
+    if (stepLimit || ((steps & 1023) + n >= 1024 && keepRunning))
+      return false;
+    steps += n;
+    return true;
+  }
   void stepLimitReached();
   void compile(pcode *element);
   // What a definition compiles for a word that is not immediate.
@@ -154,6 +163,10 @@ public:
   // that declares locals.
   std::vector<ForthCell> locals;
   std::vector<size_t> localFrames;
+
+  // Where the inner interpreter goes on when the colon definitions it runs
+  // in its own loop end, innermost last.
+  std::vector<pcode *> returnPoints;
 
   qint64 allottedCells = 0;
   qint64 steps = 0;

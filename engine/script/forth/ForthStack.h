@@ -71,6 +71,11 @@ public:
     return cells[count - 1 - n];
   }
   ForthCell &at(int i) { return cells[i]; }
+  // For the inner interpreter, which keeps the depth in a register while it
+  // runs the common words: the cells (which never move) and the depth set
+  // as it stands, the cells above it left as they are.
+  ForthCell *base() { return cells.data(); }
+  void setCount(int d) { count = d; }
   int depth() const { return count; }
   void setDepth(int d)
   {

@@ -14,6 +14,16 @@
   };                                                                                                                   \
   void Class::execute([[maybe_unused]] ForthInterpreter &f, [[maybe_unused]] pcode *next)
 
+// The same for a word the inner interpreter also runs in its own loop.
+#define FORTH_OP_WORD(Class, opcode)                                                                                   \
+  class Class final : public pcode                                                                                     \
+  {                                                                                                                    \
+  public:                                                                                                              \
+    Class() { op = opcode; }                                                                                           \
+    void execute(ForthInterpreter &f, pcode *next) override;                                                           \
+  };                                                                                                                   \
+  void Class::execute([[maybe_unused]] ForthInterpreter &f, [[maybe_unused]] pcode *next)
+
 struct ForthWordFactory
 {
   const char *name;

@@ -35,7 +35,7 @@ public:
 class PLoopRun : public pcode
 {
 public:
-  explicit PLoopRun(CSDoSys *doSys) : doSys(doSys) {}
+  explicit PLoopRun(CSDoSys *doSys) : doSys(doSys) { op = PcodeOp::Loop; }
   void execute(ForthInterpreter &f, pcode *next) override;
   CSDoSys *doSys;
 };
@@ -59,12 +59,14 @@ public:
 class PIRun : public pcode
 {
 public:
+  PIRun() { op = PcodeOp::LoopIndex; }
   void execute(ForthInterpreter &f, pcode *next) override;
 };
 
 class PJRun : public pcode
 {
 public:
+  PJRun() { op = PcodeOp::OuterLoopIndex; }
   void execute(ForthInterpreter &f, pcode *next) override;
 };
 

@@ -16,6 +16,34 @@ class WordList;
 class MethodWrapper;
 class ScriptEngine;
 
+// What the inner interpreter does for an element without calling its
+// execute: the common words it runs in its own loop. An element of any
+// other kind (and one whose operands the loop does not handle, such as
+// cells that are not integers) runs through execute.
+enum class PcodeOp : quint8
+{
+  Generic,
+  Label,
+  Literal,
+  Call,
+  Branch,
+  ZBranch,
+  Dup,
+  Drop,
+  Swap,
+  Over,
+  Plus,
+  Minus,
+  Less,
+  OnePlus,
+  OneMinus,
+  Fetch,
+  Store,
+  LoopIndex,
+  OuterLoopIndex,
+  Loop
+};
+
 class pcode : public ForthObject
 {
 public:
@@ -31,12 +59,14 @@ public:
   int line = 0;
   int column = 0;
   QString fileName;
+  PcodeOp op = PcodeOp::Generic;
 };
 
 // A branch target; on headers, flag bit 1 marks an immediate word.
 class PLabel : public pcode
 {
 public:
+  PLabel() { op = PcodeOp::Label; }
   void execute(ForthInterpreter &, pcode *) override {}
   bool isImmediate() const override { return (flags & 2) != 0; }
   quint32 flags = 0;
@@ -45,6 +75,7 @@ public:
 class PCFA : public PLabel
 {
 public:
+  PCFA() { op = PcodeOp::Generic; }
   void execute(ForthInterpreter &f, pcode *next) override;
   ForthCell cfa() override { return ForthCell(this); }
   pcode *storeMethod() override;
@@ -116,7 +147,7 @@ public:
 class PCall : public pcode
 {
 public:
-  explicit PCall(pcode *target) : target(target), colon(isColon(target)) {}
+  explicit PCall(pcode *target) : target(target), colon(isColon(target)) { op = PcodeOp::Call; }
   void execute(ForthInterpreter &f, pcode *next) override;
   // Sets another target of the same kind (a later DOES> part).
   void retarget(pcode *newTarget)
@@ -125,6 +156,12 @@ public:
     colon = isColon(newTarget);
   }
   pcode *target;
+  // The target's body, when calling the target comes to running that body
+  // (a colon definition without locals); else nullptr.
+  PCFA *bodyOwner() const
+  {
+    return colon && static_cast<PCFA *>(target)->localCount == 0 ? static_cast<PCFA *>(target) : nullptr;
+  }
 
 private:
   // A colon definition (or a :NONAME or DOES> part) whose header adds
@@ -136,7 +173,7 @@ private:
 class PBranch : public pcode
 {
 public:
-  explicit PBranch(PLabel *target) : target(target) {}
+  explicit PBranch(PLabel *target) : target(target) { op = PcodeOp::Branch; }
   void execute(ForthInterpreter &f, pcode *next) override;
   PLabel *target;
 };
@@ -144,7 +181,7 @@ public:
 class PZBranch : public pcode
 {
 public:
-  explicit PZBranch(PLabel *target) : target(target) {}
+  explicit PZBranch(PLabel *target) : target(target) { op = PcodeOp::ZBranch; }
   void execute(ForthInterpreter &f, pcode *next) override;
   PLabel *target;
 };
@@ -152,7 +189,7 @@ public:
 class PLiteralChild : public pcode
 {
 public:
-  explicit PLiteralChild(const ForthCell &value) : value(value) {}
+  explicit PLiteralChild(const ForthCell &value) : value(value) { op = PcodeOp::Literal; }
   void execute(ForthInterpreter &f, pcode *next) override;
   ForthCell value;
 };

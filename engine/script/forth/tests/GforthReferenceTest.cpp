@@ -145,6 +145,16 @@ const char *const agreedPrograms[] = {
   // J is the index of the loop around the innermost one
   ": T 3 1 DO 2 0 DO J . I . LOOP LOOP ; T",
   ": T 2 0 DO 3 0 DO 2 0 DO J . LOOP LOOP LOOP ; T",
+  // calls, returns and the common words as the inner interpreter runs them
+  ": A 1+ ; : B A A ; : C B B EXIT B ; 0 C .",
+  ": E ; : T E E 5 E ; T .",
+  ": D DUP IF 1- RECURSE 1+ THEN ; 500 D .",
+  ": T 3 THROW ; : U T 1 ; : W ['] U CATCH ; : X W 1+ ; X . 7 .",
+  ": T 10 3 - 2 < 5 2 - 4 + 3 < . . ; T",
+  "CREATE A 32 ALLOT 7 A 2 + ! 2 A + @ . 9 A 3 + ! : T A 3 + @ 1+ ; T .",
+  "VARIABLE V 5 V ! : T V @ 1- V ! V @ ; T . T .",
+  ": T 0 3 0 DO 4 0 DO I J + + LOOP LOOP ; T .",
+  ": T 1 2 3 DROP SWAP OVER - DUP + ; T . .",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",

@@ -184,3 +184,30 @@ TEST(ForthLoops, FramesAreCleanedUp)
   EXPECT_EQ(r.stack(), QStringLiteral("1 2"));
   EXPECT_TRUE(r.forth->loopStack.empty());
 }
+
+// Colon definitions called from a definition run in the caller's loop: the
+// nesting bound still holds, and an error deep inside leaves nothing behind.
+TEST(ForthBounds, NestedCallsUnwindCleanly)
+{
+  ForthRun r;
+  // -5 is the standard's code for a return stack overflow.
+  EXPECT_EQ(r.run(QStringLiteral(": D 1+ RECURSE ; : W 0 ['] D CATCH ; W . DEPTH .")), QStringLiteral("-5 1 "));
+  EXPECT_EQ(r.forth->callDepth, 0);
+  EXPECT_TRUE(r.forth->returnPoints.empty());
+  r.forth->dataStack.setDepth(0);
+  // Without CATCH the error ends the run; the interpreter goes on.
+  r.run(QStringLiteral(": E DUP 0> IF 1- RECURSE THEN ; 5000 E"));
+  EXPECT_TRUE(r.lastError.startsWith(QStringLiteral("return stack overflow"))) << r.lastError.toStdString();
+  EXPECT_EQ(r.forth->callDepth, 0);
+  r.forth->dataStack.setDepth(0);
+  EXPECT_EQ(r.run(QStringLiteral("900 E .")), QStringLiteral("0 "));
+  // A step limit reached deep inside nested calls.
+  r.forth->stepLimit = 2000;
+  r.run(QStringLiteral(": F 1+ RECURSE ; 0 F"));
+  EXPECT_TRUE(r.lastError.startsWith(QStringLiteral("user interrupt"))) << r.lastError.toStdString();
+  EXPECT_EQ(r.forth->callDepth, 0);
+  EXPECT_TRUE(r.forth->returnPoints.empty());
+  r.forth->stepLimit = 0;
+  r.forth->dataStack.setDepth(0);
+  EXPECT_EQ(r.run(QStringLiteral("2 3 + .")), QStringLiteral("5 "));
+}
