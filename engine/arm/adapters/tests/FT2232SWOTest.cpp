@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ bool writeAll(const QString &path, const std::vector<uint8_t> &bytes)
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY);
   if (fd < 0)
     return false;
+  // Raw here too: socat makes its links before it sets its terminals raw,
+  // and a line end written before that would go out as CR LF.
+  struct termios t;
+  if (tcgetattr(fd, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
   const ssize_t n = ::write(fd, bytes.data(), bytes.size());
   ::close(fd);
   return n == ssize_t(bytes.size());
