@@ -211,6 +211,9 @@ struct BranchRelocation
 {
   const char *name;
   unsigned type = 0;
+  // The symbol of an R_ARM_NONE at the same offset (an unwinding table's
+  // personality routine), else null.
+  const char *none = nullptr;
 };
 
 // The disassembler of symview.  A branch target is named by the first
@@ -939,7 +942,7 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
     for (uint32_t at = 0; at + 8 <= rel->contentSize(); at += 8) {
       const uint32_t offset = elf.read32(rel->contents() + at);
       const uint32_t info = elf.read32(rel->contents() + at + 4);
-      if ((info & 0xFF) == 0 || (info >> 8) >= symbolCount || (info >> 8) == 0)
+      if ((info >> 8) >= symbolCount || (info >> 8) == 0)
         continue;
       const unsigned char *entry = symtab->contents() + (info >> 8) * 16;
       const char *name = nullptr;
@@ -960,8 +963,20 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
           name = nullptr;
         }
       }
-      if (name && *name)
-        out[h.sh_info][offset] = BranchRelocation{name, info & 0xFF};
+      if (name && *name) {
+        // An R_ARM_NONE beside another relocation is kept beside it.
+        auto &slot = out[h.sh_info];
+        const unsigned type = info & 0xFF;
+        auto known = slot.find(offset);
+        if (known == slot.end())
+          slot.emplace(offset, BranchRelocation{name, type});
+        else if (type == 0)
+          known->second.none = name;
+        else if (known->second.type == 0)
+          known->second = BranchRelocation{name, type, known->second.name};
+        else
+          known->second = BranchRelocation{name, type, known->second.none};
+      }
     }
   }
 }
@@ -983,6 +998,8 @@ const char *dataSectionType(unsigned type)
     return "%fini_array";
   case 16:
     return "%preinit_array";
+  case 0x70000001:
+    return "%exidx";
   default:
     return nullptr;
   }
@@ -1533,11 +1550,19 @@ void Symview::disassemble(ElfFile &elf)
       w.put('S');
     if (h.sh_flags & 0x400)
       w.put('T');
+    // An unwinding table names the code it describes (SHF_LINK_ORDER).
+    ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
+    if (linked)
+      w.put('o');
     w.put("\",");
     w.put(dataSectionType(h.sh_type));
     if (h.sh_flags & 0x10) {
       w.put(',');
       w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
+    }
+    if (linked) {
+      w.put(',');
+      w.put(linked->rawName());
     }
     w.put('\n');
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
@@ -1575,6 +1600,11 @@ void Symview::disassemble(ElfFile &elf)
         const BranchRelocation &r = relocations.at(at);
         const uint32_t width = r.type == 0 ? 0 : r.type == 5 ? 2 : r.type == 8 ? 1 : 4;
         const char *name = dataRelocationName(r.type);
+        if (at == offset && r.none) {
+          w.put("\t.reloc\t., R_ARM_NONE, ");
+          w.put(r.none);
+          w.put('\n');
+        }
         if (at == offset && name && offset + width <= size) {
           ++nextRelocation;
           if (r.type == 2) {

@@ -720,6 +720,9 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
     {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
     {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
     {"a7-movw", {"-mcpu=cortex-a7", "-marm", "-mword-relocations"}, {"-mcpu=cortex-a7"}},
+    // Unwinding tables: R_ARM_PREL31 to the code, R_ARM_NONE to the
+    // personality routine.
+    {"m3-unwind", {"-mcpu=cortex-m3", "-mthumb", "-funwind-tables"}, {"-mcpu=cortex-m3"}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -744,6 +747,11 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
                 relocations.filter(QRegularExpression("^\\.data\\.rel\\.ro(\\.local)? \\S+ R_ARM_ABS32 ")).size() +
                     relocations.filter(QRegularExpression("^\\.rodata \\S+ R_ARM_ABS32 ")).size() >= 3)
       << relocations.join('\n').toStdString();
+    if (QByteArray(row.name) == "m3-unwind") {
+      EXPECT_TRUE(relocations.filter(QRegularExpression("^\\.ARM\\.exidx \\S+ R_ARM_PREL31 \\.text$")).size() >= 5 &&
+                  relocations.filter(QRegularExpression("^\\.ARM\\.exidx \\S+ R_ARM_NONE __aeabi_unwind_cpp_pr0$")).size() > 0)
+        << relocations.join('\n').toStdString();
+    }
     EXPECT_EQ(allocatedRelocations(again), relocations) << source.left(3000).constData();
     const QStringList symbols = allSymbols(object);
     for (const char *symbol : {"^tunable \\S+ 4 OBJECT WEAK DEFAULT \\.data$", "^shared 00000004 4 OBJECT GLOBAL DEFAULT COM$",
