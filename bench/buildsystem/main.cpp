@@ -3,11 +3,12 @@
 // a section placement), and a build.ninja that runs exactly the commands
 // `zephbuild -show` lists for it, with the compiler's dependency files.
 // Each side builds in its own copy of the sources; the figures are the
-// full build, the no-op build and the build after touching one header
-// (best of several fresh processes), at the same job count; then the same
-// for a solution of three projects (two libraries and a program).  The no-op
-// build is also timed with the records of unchanged builds turned off, so
-// that the engine's own figure shows beside the launcher's.
+// full build, the no-op build and the builds after touching one source
+// file and one header (best of several fresh processes), at the same job
+// count; then the same for a solution of three projects (two libraries and
+// a program).  The no-op build is also timed with the records of unchanged
+// builds turned off, so that the engine's own figure shows beside the
+// launcher's.
 //
 //   bench_build [files] [jobs]
 //   bench_build --generate DIR [files]   only writes the solution into DIR
@@ -351,9 +352,9 @@ QString built(const QByteArray &out)
 
 // One solution on both sides: the full build, the no-op build (from the
 // record and through the engine alone) and the build after touching a
-// header.  False when no build.ninja could be made.
-bool measure(const char *title, const std::function<void(const QString &)> &make, const QString &header,
-             const QString &zephbuild, const QString &base, int jobs)
+// source file and a header.  False when no build.ninja could be made.
+bool measure(const char *title, const std::function<void(const QString &)> &make, const QString &source,
+             const QString &header, const QString &zephbuild, const QString &base, int jobs)
 {
   const QString zdir = base + "/zephbuild", ndir = base + "/ninja", user = base + "/user";
   QDir(base).removeRecursively();
@@ -408,18 +409,22 @@ bool measure(const char *title, const std::function<void(const QString &)> &make
   }
   row(QString("no-op, engine only (best of %1)").arg(rounds), ze, ne);
   std::printf("  built: zephbuild [%s]\n", qPrintable(built(elast.out)));
-  double zt = -1, nt = -1;
-  for (int i = 0; i < 3; ++i) {
-    QThread::msleep(20);
-    for (const QString &d : {zdir, ndir})
-      QProcess::execute("touch", {d + "/" + header});
-    zlast = zb();
-    nlast = nj();
-    best(zt, zlast.ms);
-    best(nt, nlast.ms);
+  // One file touched: a source (one compile and the link), then a header.
+  for (const QString &touched : {source, header}) {
+    double zt = -1, nt = -1;
+    for (int i = 0; i < 3; ++i) {
+      QThread::msleep(20);
+      for (const QString &d : {zdir, ndir})
+        QProcess::execute("touch", {d + "/" + touched});
+      zlast = zb();
+      nlast = nj();
+      best(zt, zlast.ms);
+      best(nt, nlast.ms);
+    }
+    row("after touching " + QFileInfo(touched).fileName() + " (best of 3)", zt, nt);
+    std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
   }
-  row("after touching " + QFileInfo(header).fileName() + " (best of 3)", zt, nt);
-  std::printf("  built: zephbuild [%s], ninja [%s]\n\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
+  std::printf("\n");
   QDir(base).removeRecursively();
   return true;
 }
@@ -457,11 +462,11 @@ int main(int argc, char **argv)
   }
   const QString base = QDir::tempPath() + QString("/bench_build_%1").arg(QCoreApplication::applicationPid());
   const QByteArray single = QByteArray::number(files) + "-file Cortex-M3 solution";
-  if (!measure(single.constData(), [&](const QString &dir) { generate(dir, files, sample); }, "include/h07.h",
+  if (!measure(single.constData(), [&](const QString &dir) { generate(dir, files, sample); }, QString::fromLatin1("src/" + sourceName(7)), "include/h07.h",
                zephbuild, base, jobs))
     return 1;
   if (!measure("Three projects (120 C files in a dynamic folder, 60 C++, 80-file program, 40 headers)",
-               [&](const QString &dir) { generateLibraries(dir, sample); }, "include/g05.h", zephbuild, base, jobs))
+               [&](const QString &dir) { generateLibraries(dir, sample); }, "app/a05.c", "include/g05.h", zephbuild, base, jobs))
     return 1;
   return 0;
 }

@@ -211,6 +211,9 @@ struct BranchRelocation
 {
   const char *name;
   unsigned type = 0;
+  // The symbol of an R_ARM_NONE at the same offset (an unwinding table's
+  // personality routine), else null.
+  const char *none = nullptr;
 };
 
 // The disassembler of symview.  A branch target is named by the first
@@ -925,9 +928,11 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
     const Elf32SectionHeader &h = rel->header();
     if (h.sh_type != 9 || !rel->contents() || h.sh_info >= out.size())
       continue;
-    // Only relocations of code hold branches.
+    // The relocations of the allocated sections: the code's branches and
+    // literal words, the data's addresses (debugging sections are not
+    // written).
     ElfSection *patched = elf.section(int(h.sh_info));
-    if (!patched || !(patched->header().sh_flags & Elf::SHF_EXECINSTR))
+    if (!patched || !(patched->header().sh_flags & Elf::SHF_ALLOC))
       continue;
     ElfSection *symtab = elf.section(int(h.sh_link));
     if (!symtab || symtab->header().sh_type != 2 || !symtab->contents())
@@ -937,7 +942,7 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
     for (uint32_t at = 0; at + 8 <= rel->contentSize(); at += 8) {
       const uint32_t offset = elf.read32(rel->contents() + at);
       const uint32_t info = elf.read32(rel->contents() + at + 4);
-      if ((info & 0xFF) == 0 || (info >> 8) >= symbolCount || (info >> 8) == 0)
+      if ((info >> 8) >= symbolCount || (info >> 8) == 0)
         continue;
       const unsigned char *entry = symtab->contents() + (info >> 8) * 16;
       const char *name = nullptr;
@@ -958,9 +963,72 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
           name = nullptr;
         }
       }
-      if (name && *name)
-        out[h.sh_info][offset] = BranchRelocation{name, info & 0xFF};
+      if (name && *name) {
+        // An R_ARM_NONE beside another relocation is kept beside it.
+        auto &slot = out[h.sh_info];
+        const unsigned type = info & 0xFF;
+        auto known = slot.find(offset);
+        if (known == slot.end())
+          slot.emplace(offset, BranchRelocation{name, type});
+        else if (type == 0)
+          known->second.none = name;
+        else if (known->second.type == 0)
+          known->second = BranchRelocation{name, type, known->second.name};
+        else
+          known->second = BranchRelocation{name, type, known->second.none};
+      }
     }
+  }
+}
+
+// The section types whose contents the source of an object writes as
+// data, and the name the assembler gives each.
+const char *dataSectionType(unsigned type)
+{
+  switch (type) {
+  case 1:
+    return "%progbits";
+  case 7:
+    return "%note";
+  case 8:
+    return "%nobits";
+  case 14:
+    return "%init_array";
+  case 15:
+    return "%fini_array";
+  case 16:
+    return "%preinit_array";
+  case 0x70000001:
+    return "%exidx";
+  default:
+    return nullptr;
+  }
+}
+
+// The names of the relocations a data word can hold, as the assembler's
+// .reloc takes them; null for the others.
+const char *dataRelocationName(unsigned type)
+{
+  switch (type) {
+  case 0: return "R_ARM_NONE";
+  case 2: return "R_ARM_ABS32";
+  case 3: return "R_ARM_REL32";
+  case 5: return "R_ARM_ABS16";
+  case 8: return "R_ARM_ABS8";
+  case 24: return "R_ARM_GOTOFF32";
+  case 25: return "R_ARM_BASE_PREL";
+  case 26: return "R_ARM_GOT_BREL";
+  case 38: return "R_ARM_TARGET1";
+  case 39: return "R_ARM_SBREL31";
+  case 41: return "R_ARM_TARGET2";
+  case 42: return "R_ARM_PREL31";
+  case 96: return "R_ARM_GOT_PREL";
+  case 104: return "R_ARM_TLS_GD32";
+  case 105: return "R_ARM_TLS_LDM32";
+  case 106: return "R_ARM_TLS_LDO32";
+  case 107: return "R_ARM_TLS_IE32";
+  case 108: return "R_ARM_TLS_LE32";
+  default: return nullptr;
   }
 }
 
@@ -1028,6 +1096,14 @@ void Symview::disassemble(ElfFile &elf)
     ElfSection *s = elf.section(int(index));
     return s && s->header().sh_type == Elf::SHT_PROGBITS && (s->header().sh_flags & Elf::SHF_EXECINSTR);
   };
+  // The sections of data an object's source holds as well: the allocated
+  // ones that are not code (their bytes, symbols and relocations).
+  const bool writesData = relocatable && options.ual;
+  auto isData = [&elf](unsigned index) {
+    ElfSection *s = elf.section(int(index));
+    return s && (s->header().sh_flags & Elf::SHF_ALLOC) && !(s->header().sh_flags & Elf::SHF_EXECINSTR) &&
+           dataSectionType(s->header().sh_type);
+  };
 
   // Labels: the named symbols of the executable sections (the mapping
   // symbols and section and file symbols are no labels), by their names in
@@ -1059,7 +1135,21 @@ void Symview::disassemble(ElfFile &elf)
         w.put('\n');
       }
     }
-    if (!isCode(shndx))
+    if (relocatable && options.ual && shndx == 0xFFF2) {
+      // A common symbol: its size, and its alignment as its value.
+      const char *raw = elf.symbolName(symbol.entry.st_name);
+      if (raw[0]) {
+        w.put("\t.comm ");
+        w.put(raw);
+        w.put(',');
+        w.put(std::to_string(symbol.entry.st_size));
+        w.put(',');
+        w.put(std::to_string(symbol.entry.st_value));
+        w.put('\n');
+      }
+      continue;
+    }
+    if (!isCode(shndx) && !(writesData && isData(shndx)))
       continue;
     const char *raw = elf.symbolName(symbol.entry.st_name);
     if (raw[0] == '$') {
@@ -1189,6 +1279,19 @@ void Symview::disassemble(ElfFile &elf)
             w.put("\t.type ");
             w.put(label.name);
             w.put(", %function\n");
+          }
+          if (walk && relocatable && options.ual && (label.symbol->entry.st_other & 3)) {
+            static const char *const visibilities[] = {nullptr, "\t.internal ", "\t.hidden ", "\t.protected "};
+            w.put(visibilities[label.symbol->entry.st_other & 3]);
+            w.put(label.name);
+            w.put('\n');
+          }
+          if (walk && relocatable && options.ual && label.symbol->entry.st_size) {
+            w.put("\t.size ");
+            w.put(label.name);
+            w.put(", ");
+            w.put(std::to_string(label.symbol->entry.st_size));
+            w.put('\n');
           }
           if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
             if (walk) {
@@ -1364,6 +1467,184 @@ void Symview::disassemble(ElfFile &elf)
           if (inData || std::binary_search(starts.begin(), starts.end(), target))
             labelled.push_back(target);
         }
+      }
+    }
+  }
+  if (!writesData)
+    return;
+
+  // The data sections of an object: their bytes, their symbols (with their
+  // binding, visibility, type and size) and their relocations, so that the
+  // assembler gives back the object's data as the linker needs it.  A
+  // word the linker fills in with an address (R_ARM_ABS32) is written as
+  // the symbol and the addend the word holds; the other relocations are
+  // named by .reloc in front of the bytes, which hold their addend.
+  std::vector<uint32_t> relocationOffsets;
+  auto putAddend = [&w](int32_t addend) {
+    if (!addend)
+      return;
+    const uint32_t magnitude = addend < 0 ? 0u - uint32_t(addend) : uint32_t(addend);
+    int digits = 1;
+    while (digits < 8 && (magnitude >> (4 * digits)))
+      ++digits;
+    w.put(addend < 0 ? "-" : "+");
+    w.putHex(magnitude, digits);
+  };
+  auto putSymbol = [&w](const Label &label, uint32_t behind) {
+    const TableSymbol &symbol = *label.symbol;
+    if (symbol.binding() == 1 || symbol.binding() == 2) {
+      w.put(symbol.binding() == 2 ? "\t.weak " : "\t.global ");
+      w.put(label.name);
+      w.put('\n');
+    }
+    static const char *const visibilities[] = {nullptr, "\t.internal ", "\t.hidden ", "\t.protected "};
+    if (const char *visibility = visibilities[symbol.entry.st_other & 3]) {
+      w.put(visibility);
+      w.put(label.name);
+      w.put('\n');
+    }
+    const char *type = symbol.type() == 1 ? "%object" : symbol.type() == 2 ? "%function"
+                     : symbol.type() == 6 ? "%tls_object" : nullptr;
+    if (type) {
+      w.put("\t.type ");
+      w.put(label.name);
+      w.put(", ");
+      w.put(type);
+      w.put('\n');
+    }
+    if (symbol.entry.st_size) {
+      w.put("\t.size ");
+      w.put(label.name);
+      w.put(", ");
+      w.put(std::to_string(symbol.entry.st_size));
+      w.put('\n');
+    }
+    if (behind) {
+      // Inside a word the linker fills in.
+      w.put("\t.set ");
+      w.put(label.name);
+      w.put(", .-");
+      w.put(std::to_string(behind));
+      w.put('\n');
+    } else {
+      w.put(label.name);
+      w.put(":\n");
+    }
+  };
+  for (int i = 0; i < sectionCount; ++i) {
+    if (!isData(unsigned(i)))
+      continue;
+    ElfSection *section = elf.section(i);
+    const Elf32SectionHeader &h = section->header();
+    const bool nobits = h.sh_type == 8;
+    const unsigned char *bytes = section->contents();
+    const uint32_t size = nobits ? h.sh_size : (bytes ? section->contentSize() : 0);
+    w.put("\t.section\t");
+    w.put(section->rawName());
+    w.put(",\"a");
+    if (h.sh_flags & Elf::SHF_WRITE)
+      w.put('w');
+    if (h.sh_flags & 0x10)
+      w.put('M');
+    if (h.sh_flags & 0x20)
+      w.put('S');
+    if (h.sh_flags & 0x400)
+      w.put('T');
+    // An unwinding table names the code it describes (SHF_LINK_ORDER).
+    ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
+    if (linked)
+      w.put('o');
+    w.put("\",");
+    w.put(dataSectionType(h.sh_type));
+    if (h.sh_flags & 0x10) {
+      w.put(',');
+      w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
+    }
+    if (linked) {
+      w.put(',');
+      w.put(linked->rawName());
+    }
+    w.put('\n');
+    if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
+      int log2 = 0;
+      while ((1u << log2) < h.sh_addralign)
+        ++log2;
+      w.put("\t.p2align\t");
+      w.put(std::to_string(log2));
+      w.put('\n');
+    }
+    std::vector<Label> &sectionLabels = labels[size_t(i)];
+    std::stable_sort(sectionLabels.begin(), sectionLabels.end(),
+                     [](const Label &a, const Label &b) { return a.symbol->entry.st_value < b.symbol->entry.st_value; });
+    const auto &relocations = branchRelocations[size_t(i)];
+    relocationOffsets.clear();
+    if (!nobits)
+      for (const auto &r : relocations)
+        relocationOffsets.push_back(r.first);
+    std::sort(relocationOffsets.begin(), relocationOffsets.end());
+    uint32_t offset = 0;
+    size_t nextLabel = 0, nextRelocation = 0;
+    while (true) {
+      for (; nextLabel < sectionLabels.size() && sectionLabels[nextLabel].symbol->entry.st_value <= offset; ++nextLabel)
+        putSymbol(sectionLabels[nextLabel], offset - sectionLabels[nextLabel].symbol->entry.st_value);
+      if (offset >= size)
+        break;
+      while (nextRelocation < relocationOffsets.size() && relocationOffsets[nextRelocation] < offset)
+        ++nextRelocation;
+      uint32_t end = size;
+      if (nextLabel < sectionLabels.size())
+        end = std::min(end, uint32_t(sectionLabels[nextLabel].symbol->entry.st_value));
+      if (nextRelocation < relocationOffsets.size()) {
+        const uint32_t at = relocationOffsets[nextRelocation];
+        end = std::min(end, at);
+        const BranchRelocation &r = relocations.at(at);
+        const uint32_t width = r.type == 0 ? 0 : r.type == 5 ? 2 : r.type == 8 ? 1 : 4;
+        const char *name = dataRelocationName(r.type);
+        if (at == offset && r.none) {
+          w.put("\t.reloc\t., R_ARM_NONE, ");
+          w.put(r.none);
+          w.put('\n');
+        }
+        if (at == offset && name && offset + width <= size) {
+          ++nextRelocation;
+          if (r.type == 2) {
+            w.put("\t.word\t");
+            w.put(r.name);
+            putAddend(int32_t(elf.read32(bytes + offset)));
+            w.put('\n');
+            offset += 4;
+            continue;
+          }
+          w.put("\t.reloc\t., ");
+          w.put(name);
+          w.put(", ");
+          w.put(r.name);
+          w.put('\n');
+          if (width)
+            end = offset + width;
+          else
+            continue;
+        } else if (at == offset) {
+          ++nextRelocation; // no form for it: the bytes only
+          continue;
+        }
+      }
+      if (nobits) {
+        w.put("\t.space\t");
+        w.put(std::to_string(end - offset));
+        w.put('\n');
+        offset = end;
+        continue;
+      }
+      while (offset < end) {
+        w.put("\t.byte\t");
+        const uint32_t line = std::min(end, offset + 16);
+        for (; offset < line; ++offset) {
+          w.putHex(bytes[offset], 2);
+          if (offset + 1 < line)
+            w.put(',');
+        }
+        w.put('\n');
       }
     }
   }

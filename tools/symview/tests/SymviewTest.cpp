@@ -630,6 +630,62 @@ QStringList codeRelocations(const QString &object)
   return out;
 }
 
+// The relocations of every allocated section of an object (code and data;
+// not the debugging sections) as readelf lists them: section, offset, type,
+// symbol.
+QStringList allocatedRelocations(const QString &object)
+{
+  QStringList allocated;
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", object});
+  const QRegularExpression sectionRow(R"(\]\s+(\S+)\s+[A-Z_]+\s+[0-9a-f]{8}\s+[0-9a-f]+\s+[0-9a-f]+\s+\S+\s+([A-Za-z]*)\s+\d+\s+\d+\s+\d+)");
+  for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+    const auto m = sectionRow.match(line);
+    if (m.hasMatch() && m.captured(2).contains('A'))
+      allocated << m.captured(1);
+  }
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-rW", object});
+  const QRegularExpression header(R"(^Relocation section '\.rel(\S+)')");
+  const QRegularExpression row(R"(^([0-9a-f]{8})\s+[0-9a-f]{8}\s+(R_ARM_\w+)\s+[0-9a-f]{8}\s+(\S+))");
+  QStringList out;
+  QString section;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const auto h = header.match(line);
+    if (h.hasMatch())
+      section = h.captured(1);
+    const auto m = row.match(line);
+    if (m.hasMatch() && allocated.contains(section))
+      out << section + " " + m.captured(1) + " " + m.captured(2) + " " + m.captured(3);
+  }
+  out.sort();
+  return out;
+}
+
+// Every named symbol of an object but the section, file and mapping
+// symbols, as readelf lists it: name, value, size, type, binding,
+// visibility and the name of its section (or UND, COM, ABS).
+QStringList allSymbols(const QString &object)
+{
+  QMap<QString, QString> sectionNames;
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", object});
+  const QRegularExpression sectionRow(R"(\[\s*(\d+)\]\s+(\S+))");
+  for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+    const auto m = sectionRow.match(line);
+    if (m.hasMatch())
+      sectionNames[m.captured(1)] = m.captured(2);
+  }
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-sW", object});
+  QStringList out;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const QStringList f = line.simplified().split(' ');
+    // Num: Value Size Type Bind Vis Ndx Name
+    if (f.size() != 8 || !f[0].endsWith(':') || f[3] == "SECTION" || f[3] == "FILE" || f[7].startsWith('$'))
+      continue;
+    out << f[7] + " " + f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + sectionNames.value(f[6], f[6]);
+  }
+  out.sort();
+  return out;
+}
+
 QStringList functionBindings(const QString &object)
 {
   const ToolRun s = run(SYMVIEW_ARM_READELF, {"-sW", object});
@@ -664,6 +720,9 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
     {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
     {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
     {"a7-movw", {"-mcpu=cortex-a7", "-marm", "-mword-relocations"}, {"-mcpu=cortex-a7"}},
+    // Unwinding tables: R_ARM_PREL31 to the code, R_ARM_NONE to the
+    // personality routine.
+    {"m3-unwind", {"-mcpu=cortex-m3", "-mthumb", "-funwind-tables"}, {"-mcpu=cortex-m3"}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -681,6 +740,27 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
     EXPECT_TRUE(bindings.contains("weakfn FUNC WEAK 1") && bindings.contains("hook NOTYPE WEAK UND"))
       << bindings.join('\n').toStdString();
     EXPECT_EQ(functionBindings(again), bindings) << source.left(3000).constData();
+    // The data sections too: their relocations, their symbols (weak,
+    // hidden, common, local) with their sizes, and their bytes.
+    const QStringList relocations = allocatedRelocations(object);
+    EXPECT_TRUE(relocations.filter(QRegularExpression("^\\.data \\S+ R_ARM_ABS32 weakfn$")).size() == 2 &&
+                relocations.filter(QRegularExpression("^\\.data\\.rel\\.ro(\\.local)? \\S+ R_ARM_ABS32 ")).size() +
+                    relocations.filter(QRegularExpression("^\\.rodata \\S+ R_ARM_ABS32 ")).size() >= 3)
+      << relocations.join('\n').toStdString();
+    if (QByteArray(row.name) == "m3-unwind") {
+      EXPECT_TRUE(relocations.filter(QRegularExpression("^\\.ARM\\.exidx \\S+ R_ARM_PREL31 \\.text$")).size() >= 5 &&
+                  relocations.filter(QRegularExpression("^\\.ARM\\.exidx \\S+ R_ARM_NONE __aeabi_unwind_cpp_pr0$")).size() > 0)
+        << relocations.join('\n').toStdString();
+    }
+    EXPECT_EQ(allocatedRelocations(again), relocations) << source.left(3000).constData();
+    const QStringList symbols = allSymbols(object);
+    for (const char *symbol : {"^tunable \\S+ 4 OBJECT WEAK DEFAULT \\.data$", "^shared 00000004 4 OBJECT GLOBAL DEFAULT COM$",
+                               "^hidden_counter \\S+ 4 OBJECT GLOBAL HIDDEN \\.data$", "^scratch \\S+ 64 OBJECT LOCAL DEFAULT \\.bss$",
+                               "^handlers \\S+ 12 OBJECT GLOBAL DEFAULT \\.data$"})
+      EXPECT_EQ(symbols.filter(QRegularExpression(symbol)).size(), 1) << symbol << "\n" << symbols.join('\n').toStdString();
+    EXPECT_EQ(allSymbols(again).join('\n').toStdString(), symbols.join('\n').toStdString());
+    for (const char *name : {".data", ".rodata"})
+      expectSameSection(dir, name, object, again);
   }
 }
 
@@ -704,7 +784,7 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
   };
   const QStringList members = {"lib_a-strtok.o", "lib_a-vfprintf.o", "lib_a-findfp.o", "lib_a-fclose.o",
                                "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o"};
-  int compared = 0;
+  int compared = 0, dataRelocations = 0;
   for (const Multilib &multilib : multilibs) {
     SCOPED_TRACE(multilib.name);
     const ToolRun where = run(SYMVIEW_ARM_GCC, QStringList(multilib.flags) << "-print-file-name=libc.a");
@@ -727,26 +807,20 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
       ASSERT_FALSE(again.isEmpty());
       for (const auto &section : codeSections(object))
         expectSameSection(dir, section.first, object, again);
-      QStringList expected = codeRelocations(object), got = codeRelocations(again);
-      expected.sort();
-      got.sort();
-      EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
-      // The data sections are not written: a symbol of one that the code
-      // refers to is undefined in the reassembled object.
-      QStringList data;
-      for (const QString &line : QString::fromLatin1(run(SYMVIEW_ARM_READELF, {"-sW", object}).out).split('\n')) {
-        const QStringList f = line.simplified().split(' ');
-        if (f.size() == 8 && f[3] != "FUNC" && f[6] != "UND")
-          data << f[7] + " NOTYPE " + f[4] + " UND";
-      }
-      QStringList bindings = functionBindings(again);
-      for (const QString &name : data)
-        bindings.removeAll(name);
-      EXPECT_EQ(bindings.join('\n').toStdString(), functionBindings(object).join('\n').toStdString());
+      const QStringList expected = allocatedRelocations(object);
+      EXPECT_EQ(allocatedRelocations(again).join('\n').toStdString(), expected.join('\n').toStdString());
+      EXPECT_EQ(allSymbols(again).join('\n').toStdString(), allSymbols(object).join('\n').toStdString());
+      // The data sections' bytes as well.
+      const ToolRun sections = run(SYMVIEW_ARM_READELF, {"-SW", object});
+      for (const char *name : {".data", ".rodata", ".rodata.str1.4"})
+        if (sections.out.contains(QByteArray(" ") + name + " "))
+          expectSameSection(dir, name, object, again);
+      dataRelocations += expected.size() - expected.filter(QRegularExpression("^\\.text")).size();
       ++compared;
     }
   }
   EXPECT_GE(compared, 12);
+  EXPECT_GT(dataRelocations, 0);
 }
 
 // Encodings that the disassembler does not decode are written so that the
