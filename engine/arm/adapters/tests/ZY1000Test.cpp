@@ -215,3 +215,40 @@ TEST(ZY1000, TheTargetInterfaceConnectsReadsWritesAndRuns)
   ASSERT_TRUE(server.model.readBytes(0x20000201u, uint32_t(inModel.size()), inModel.data()));
   EXPECT_EQ(inModel, std::vector<uint8_t>(data.begin(), data.end()));
 }
+
+// A block download and its read-back in a pipelined run: the scans go out
+// without waiting for their answers (ACKs and data), which are taken
+// together later.  Waiting for each scan would take at least one piece of
+// the stream from the socket per scan; queued, a 16 KiB write and read
+// (8,192 DRW scans) come in a few hundred.  The data lands and reads back.
+TEST(ZY1000, APipelinedDownloadQueuesItsScansAndTakesTheAnswersTogether)
+{
+  ZY1000Server server;
+  server.start();
+  MapHelper helper;
+  CoreHelpers arm;
+  TarvikZylinZY1000TargetInterface t(&helper, &arm);
+  t.setHostname(QStringLiteral("127.0.0.1"));
+  t.setPort(QString::number(server.boundPort()));
+  t.connect(QString(), true);
+  ASSERT_TRUE(t.isConnected());
+  std::vector<unsigned char> data(16384);
+  uint32_t seed = 7;
+  for (auto &b : data) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 16);
+  }
+  const int before = server.receives.load(), readsBefore = server.reads.load();
+  t.writeBytes(0x20000000u, unsigned(data.size()), data.data());
+  std::vector<unsigned char> back(data.size());
+  ASSERT_TRUE(t.readBytes(0x20000000u, unsigned(back.size()), back.data()));
+  const int receives = server.receives.load() - before;
+  EXPECT_EQ(back, data);
+  EXPECT_GE(server.reads.load() - readsBefore, 2 * 8192) << "every scan's ACK was read";
+  EXPECT_LT(receives, 1000) << "scans waited for their answers";
+  t.disconnect();
+  server.finish();
+  std::vector<uint8_t> inModel(data.size());
+  ASSERT_TRUE(server.model.readBytes(0x20000000u, uint32_t(inModel.size()), inModel.data()));
+  EXPECT_EQ(inModel, std::vector<uint8_t>(data.begin(), data.end()));
+}
