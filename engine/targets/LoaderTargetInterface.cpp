@@ -3,6 +3,24 @@
 #include "HDataLink.h"
 #include "HException.h"
 
+namespace {
+
+// The byte links' own time-out text speaks of an adapter; a loader's
+// link is named instead.
+template <typename F>
+auto onLink(LoaderTargetInterface *target, F f) -> decltype(f())
+{
+  try {
+    return f();
+  } catch (HException &e) {
+    if (e.message == "hardware error: target JTAG adapter data link read timed out")
+      e.message = "hardware error: " + target->linkName() + " read timed out";
+    throw;
+  }
+}
+
+} // namespace
+
 LoaderTargetInterface::LoaderTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper)
     : TargetInterface(0x14F, name, helper), TargetMemoryInterface(false, 0, true)
 {
@@ -22,24 +40,24 @@ HDataLink &LoaderTargetInterface::connectedLink()
 
 void LoaderTargetInterface::loaderWriteMemory(unsigned address, unsigned length, const unsigned char *data)
 {
-  loaderWrite(connectedLink(), address, length, data);
+  onLink(this, [&] { loaderWrite(connectedLink(), address, length, data); });
 }
 
 bool LoaderTargetInterface::loaderReadMemory(unsigned address, unsigned length, unsigned char *data)
 {
-  loaderRead(connectedLink(), address, length, data);
+  onLink(this, [&] { loaderRead(connectedLink(), address, length, data); });
   return true;
 }
 
 bool LoaderTargetInterface::loaderVerifyMemory(unsigned address, unsigned length, const unsigned char *data)
 {
-  return loaderVerify(connectedLink(), address, length, data);
+  return onLink(this, [&] { return loaderVerify(connectedLink(), address, length, data); });
 }
 
 void LoaderTargetInterface::loaderEraseMemory(unsigned address, unsigned length, unsigned *erasedAddress,
                                               unsigned *erasedLength)
 {
-  loaderErase(connectedLink(), address, length);
+  onLink(this, [&] { loaderErase(connectedLink(), address, length); });
   if (erasedAddress)
     *erasedAddress = address;
   if (erasedLength)
@@ -53,6 +71,7 @@ unsigned LoaderTargetInterface::loaderFillLimit() { return 1024; }
 unsigned LoaderTargetInterface::loaderEraseLimit() { return 10240; }
 unsigned LoaderTargetInterface::loaderVerifyLimit() { return 65536; }
 int LoaderTargetInterface::linkTimeout() { return timeout; }
+std::string LoaderTargetInterface::linkName() { return "loader link"; }
 
 void LoaderTargetInterface::writeBytes(unsigned address, unsigned length, const unsigned char *data)
 {
@@ -76,7 +95,7 @@ void LoaderTargetInterface::erase(unsigned address, unsigned length, unsigned *e
 
 void LoaderTargetInterface::eraseAll()
 {
-  loaderEraseAll(connectedLink());
+  onLink(this, [&] { loaderEraseAll(connectedLink()); });
 }
 
 unsigned LoaderTargetInterface::writeBlockLimit() { return loaderWriteLimit(); }
@@ -92,7 +111,7 @@ void LoaderTargetInterface::connect(const QString &, bool)
   try {
     const int ms = linkTimeout();
     opened->setTimeouts(ms, ms);
-    loaderConnect(*opened, true);
+    onLink(this, [&] { loaderConnect(*opened, true); });
   } catch (...) {
     delete opened;
     throw;
@@ -103,7 +122,7 @@ void LoaderTargetInterface::connect(const QString &, bool)
 
 void LoaderTargetInterface::disconnect()
 {
-  loaderDisconnect(connectedLink());
+  onLink(this, [&] { loaderDisconnect(connectedLink()); });
   delete link;
   link = nullptr;
 }
@@ -122,7 +141,7 @@ bool LoaderTargetInterface::eraseAllBeforeDownload() { return false; }
 
 void LoaderTargetInterface::loaderInfo(LoaderInfo &info)
 {
-  loaderGetInfo(connectedLink(), info);
+  onLink(this, [&] { loaderGetInfo(connectedLink(), info); });
 }
 
 void LoaderTargetInterface::readAll(HIOInterface &link, void *buffer, int count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "LoaderProtocol.h"
 #include "TargetInterface.h"
 #include "TargetMemoryInterface.h"
@@ -31,6 +33,8 @@ public:
   virtual HDataLink *createLink() = 0;
   // The time-out of both directions of the link, in milliseconds.
   virtual int linkTimeout();
+  // What the link is, as its errors name it ("serial link /dev/ttyS0").
+  virtual std::string linkName();
 
   // Memory interface.
   void writeBytes(unsigned address, unsigned length, const unsigned char *data) override;

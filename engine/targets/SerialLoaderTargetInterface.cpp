@@ -63,6 +63,11 @@ int SerialLoaderTargetInterface::linkTimeout()
   return timeoutSetting->intValue();
 }
 
+std::string SerialLoaderTargetInterface::linkName()
+{
+  return "serial link " + port->valueText().toLocal8Bit().toStdString();
+}
+
 void SerialLoaderTargetInterface::propertyValues(PropertyValueList &list)
 {
   list.appendUnique(port);

@@ -16,6 +16,7 @@ public:
 
   HDataLink *createLink() override;
   int linkTimeout() override;
+  std::string linkName() override;
   void propertyValues(PropertyValueList &list) override;
 
   TargetInterfacePropertyValue *portValue() const { return port; }

@@ -484,6 +484,9 @@ int postedReads(ARMDState *s, int address, int n, uint32_t *out)
   OPS.ARMD_selectPort(s, 0);
   const int ok = OPS.ARMD_readPortRegister(s, 0xC, 0, &out[n - 1]);
   OPS.ARMD_selectPort(s, 1);
+  // Queued reads of a pipelined run land in out[] before it is used.
+  if (OPS.ARMD_collect)
+    OPS.ARMD_collect(s);
   return ok ? done + 1 : done;
 }
 
@@ -821,6 +824,8 @@ void ARMD_resetOperations(ARMDState *s)
 void ARMD_initDefaultOperations(ARMDState *s)
 {
   ARMDOperations &o = s->operations;
+  o.ARMD_shiftDeferred = nullptr;
+  o.ARMD_collect = nullptr;
   o.ARMD_open = dOpen;
   o.ARMD_close = dClose;
   o.ARMD_configure = dConfigure;

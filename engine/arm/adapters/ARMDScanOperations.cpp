@@ -166,8 +166,27 @@ int sReadPortRegister(ARMDState *s, int address, int mode, uint32_t *out)
 // ---- Pipelined runs -------------------------------------------------------------
 // A queued access: no waiting for the answer, a fixed number of idle
 // clocks instead; the ACK is kept and looked at when the run ends.
+void pipeAnswer(ARMDState *s, const uint8_t *tdo, void *context)
+{
+  if (unpackScanChain(tdo, 0, 2) != 2)
+    ++s->pipelineBadAcks;
+  if (context)
+    *static_cast<uint32_t *>(context) = unpackScanChain(tdo, 3, 34);
+}
+
 int pipeAccess(ARMDState *s, bool read, int address, uint32_t value, uint32_t *captured)
 {
+  if (OPS.ARMD_shiftDeferred) {
+    // The adapter queues the scan; its ACK is counted and its data stored
+    // when the answer arrives, before the run's end looks at them.
+    uint8_t tdi[5] = {};
+    packScanChain(tdi, read ? 1 : 0, 0, 0);
+    packScanChain(tdi, uint32_t(address >> 2) & 3, 1, 2);
+    packScanChain(tdi, value, 3, 34);
+    OPS.ARMD_shiftDeferred(s, 35, tdi, pipeAnswer, captured);
+    OPS.ARMD_idle(s, s->pipelineIdleClocks);
+    return 1;
+  }
   const int ack = scan35(s, read, address, value, captured);
   if (ack != 2)
     ++s->pipelineBadAcks;
@@ -188,6 +207,16 @@ int gReadPortRegister(ARMDState *s, int address, int mode, uint32_t *out)
 {
   if (!pipelined(s))
     return sReadPortRegister(s, address, mode, out);
+  if (OPS.ARMD_shiftDeferred) {
+    // The captured data goes straight to the caller's word when it
+    // arrives: the access's own (RDBUFF) or the previous one's.
+    pipeAccess(s, true, address, 0, mode == 0 ? out : nullptr);
+    if (mode & 2)
+      return 1;
+    if (mode & 1)
+      fetchPosted(s, out, pipeAccess);
+    return 1;
+  }
   uint32_t value = 0;
   pipeAccess(s, true, address, 0, &value);
   if (mode & 2)

@@ -123,6 +123,14 @@ struct ARMDOperations
   void (*ARMD_shiftInOut)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo, int ir);
   void (*ARMD_shiftInOut2)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags);
   void (*ARMD_shiftDataInOut)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo);
+  // A data scan whose captured bits are not needed at once: the adapter
+  // may queue it and hand the captured bits to answer(s, tdo, context)
+  // later, in the order the scans were made, at the latest when
+  // ARMD_collect runs or a scan wants its answer now.  Both null on
+  // adapters that answer every scan as it is made.
+  void (*ARMD_shiftDeferred)(ARMDState *, int bits, const uint8_t *tdi,
+                             void (*answer)(ARMDState *, const uint8_t *tdo, void *context), void *context);
+  void (*ARMD_collect)(ARMDState *);
   // ---- ARM Debug Interface v5 --------------------------------------------
   int (*ARMD_selectProtocol)(ARMDState *, int swd);
   int (*ARMD_resetDebugPort)(ARMDState *);

@@ -1,5 +1,6 @@
 #include "ZY1000Operations.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,13 +12,35 @@ namespace {
 
 #define OPS (s->operations)
 
-enum : uint32_t { BufferSize = 0x4000 };
+enum : uint32_t { BufferSize = 0x4000, IdleState = 0x0C };
 enum : int { Shift = 0x08, TDIBits = 0x0C, ResetLow = 0x10, ResetRelease = 0x14, Divider = 0x1C, ScanKind = 0x20, Clock = 0x28 };
+
+// A scan sent without waiting for its answer: the register reads it asked
+// for (bits each, from bit `at` of its captured data), taken from the
+// link in order when the driver collects.
+struct Piece
+{
+  int bits;
+  int at;
+};
+struct Queued
+{
+  int bits;
+  std::vector<Piece> pieces;
+  void (*answer)(ARMDState *, const uint8_t *, void *);
+  void *context;
+};
 
 struct Driver
 {
   uint32_t controlWord = 0;
+  std::vector<Queued> queued;
+  size_t queuedReads = 0;
 };
+
+// Answers the link may hold back before they are taken: a few kilobytes,
+// well inside the socket's buffers on both sides.
+enum : size_t { MaxQueuedReads = 1024 };
 
 std::map<const ARMDState *, Driver> &drivers()
 {
@@ -51,15 +74,58 @@ void append(ARMDState *s, std::initializer_list<uint32_t> words)
 
 void writeRegister(ARMDState *s, int reg, uint32_t value) { append(s, {uint32_t(reg), value}); }
 
-uint32_t readRegister0C(ARMDState *s)
+uint32_t takeAnswer(ARMDState *s)
 {
-  if (s->runFlags & ARMD_RunQueuePass)
-    return 0;
-  zFlush(s);
   uint8_t b[4] = {};
   if (!s->link || s->link->read(b, 4) != 4)
     throw HException("read failed");
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+int bitAt(const uint8_t *b, int i) { return (b[i / 8] >> (7 - i % 8)) & 1; }
+void putBit(uint8_t *b, int i, int v)
+{
+  if (v)
+    b[i / 8] |= uint8_t(0x80 >> (i % 8));
+  else
+    b[i / 8] &= uint8_t(~(0x80 >> (i % 8)));
+}
+
+// A piece of n bits is the top n bits of its word.
+void placePiece(uint8_t *tdo, const Piece &p, uint32_t word)
+{
+  for (int i = 0; i < p.bits; ++i)
+    putBit(tdo, p.at + i, (word >> (32 - p.bits + i)) & 1);
+}
+
+// Takes the answers of every queued scan, in order, and hands each scan's
+// captured bits to its owner.
+void zCollect(ARMDState *s)
+{
+  Driver &d = driver(s);
+  if (d.queued.empty())
+    return;
+  std::vector<Queued> queued;
+  queued.swap(d.queued);
+  d.queuedReads = 0;
+  zFlush(s);
+  std::vector<uint8_t> tdo;
+  for (const Queued &q : queued) {
+    tdo.assign(size_t(q.bits + 7) / 8, 0);
+    for (const Piece &p : q.pieces)
+      placePiece(tdo.data(), p, takeAnswer(s));
+    q.answer(s, tdo.data(), q.context);
+  }
+}
+
+uint32_t readRegister0C(ARMDState *s)
+{
+  if (s->runFlags & ARMD_RunQueuePass)
+    return 0;
+  // The answers of queued scans come first on the link.
+  zCollect(s);
+  zFlush(s);
+  return takeAnswer(s);
 }
 
 void zSetTDI(ARMDState *s, int level)
@@ -103,10 +169,20 @@ void zRunTestIdle(ARMDState *s)
   zSetTMS(s, 0);
   zClockTCK(s);
 }
+// Clocks in Run-Test/Idle go to the adapter's shift engine, up to 32 a
+// command, rather than one clock command each.
 void zIdle(ARMDState *s, int n)
 {
   zSetTMS(s, 0);
-  zCycleTCK(s, n);
+  if (n <= 0)
+    return;
+  writeRegister(s, ScanKind, IdleState);
+  while (n > 0) {
+    const int k = std::min(32, n);
+    s->clocks += uint64_t(k);
+    writeRegister(s, Shift, (IdleState + IdleState * 16) + 256u * uint32_t(k));
+    n -= k;
+  }
 }
 const char *zVersion(ARMDState *, int *major, int *minor)
 {
@@ -117,30 +193,17 @@ const char *zVersion(ARMDState *, int *major, int *minor)
   return "";
 }
 
-int bitAt(const uint8_t *b, int i) { return (b[i / 8] >> (7 - i % 8)) & 1; }
-void putBit(uint8_t *b, int i, int v)
+// Sends the commands of count scans and answers the reads they asked for
+// (none when tdo is null).
+std::vector<Piece> sendScans(ARMDState *s, int bits, int count, const uint8_t *tdi, bool tdo, uint32_t flags)
 {
-  if (v)
-    b[i / 8] |= uint8_t(0x80 >> (i % 8));
-  else
-    b[i / 8] &= uint8_t(~(0x80 >> (i % 8)));
-}
-
-void zShiftInOut2(ARMDState *s, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags)
-{
-  if (bits <= 0 || count <= 0)
-    return;
   const bool ir = flags & 1;
   const int post = ir ? s->postIRBits : (tdo ? s->postDRDevices : 0);
   const int pre = ir ? s->preIRBits : (tdi ? s->preDRDevices : 0);
   const uint32_t kind = ir ? 0x0B : 0x03;
   // The replies: for each read, the number of bits it carries and where
   // they go.
-  struct Read
-  {
-    int bits;
-    int at;
-  };
+  using Read = Piece;
   std::vector<Read> reads;
   int at = 0;
   for (int rep = 0; rep < count; ++rep) {
@@ -198,15 +261,33 @@ void zShiftInOut2(ARMDState *s, int bits, int count, const uint8_t *tdi, uint8_t
     zClockTCK(s);
     at += bits;
   }
+  return reads;
+}
+
+void zShiftInOut2(ARMDState *s, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags)
+{
+  if (bits <= 0 || count <= 0)
+    return;
+  const std::vector<Piece> reads = sendScans(s, bits, count, tdi, tdo != nullptr, flags);
   if (!tdo)
     return;
-  for (const Read &r : reads) {
-    const uint32_t word = readRegister0C(s);
-    // A piece of n bits is the top n bits of its word.
-    for (int i = 0; i < r.bits; ++i)
-      putBit(tdo, r.at + i, (word >> (32 - r.bits + i)) & 1);
-  }
+  for (const Piece &r : reads)
+    placePiece(tdo, r, readRegister0C(s));
 }
+
+void zShiftDeferred(ARMDState *s, int bits, const uint8_t *tdi, void (*answer)(ARMDState *, const uint8_t *, void *),
+                    void *context)
+{
+  if (bits <= 0)
+    return;
+  Driver &d = driver(s);
+  Queued q{bits, sendScans(s, bits, 1, tdi, true, 0), answer, context};
+  d.queuedReads += q.pieces.size();
+  d.queued.push_back(std::move(q));
+  if (d.queuedReads >= MaxQueuedReads)
+    zCollect(s);
+}
+
 
 int zOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
 {
@@ -223,6 +304,8 @@ int zOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
     if (s->link)
       s->link->setTimeouts(10000, 10000);
     d.controlWord = 0;
+    d.queued.clear();
+    d.queuedReads = 0;
     writeRegister(s, Divider, 2u * uint32_t(divider));
   } catch (const HException &) {
     s->buffer.reset();
@@ -243,6 +326,7 @@ int zClose(ARMDState *s)
   }
   s->buffer.reset();
   drivers().erase(s);
+  // Answers of queued scans not taken are dropped with the link.
   delete s->link;
   s->link = nullptr;
   return 1;
@@ -270,6 +354,8 @@ void ARMD_initZY1000Operations(ARMDState *s, const ARMDConfig *config, const QSt
   o.ARMD_runTestIdle = zRunTestIdle;
   o.ARMD_idle = zIdle;
   o.ARMD_shiftInOut2 = zShiftInOut2;
+  o.ARMD_shiftDeferred = zShiftDeferred;
+  o.ARMD_collect = zCollect;
   delete s->link;
   s->link = nullptr;
   drivers()[s] = Driver();

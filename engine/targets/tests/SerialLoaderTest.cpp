@@ -231,7 +231,8 @@ TEST_F(SerialLoader, SilentDisconnectKeepsTheConnectionWithinTheLinkTimeout)
   loader->scriptReply(LoaderDisconnect, std::string());
   QElapsedTimer timer;
   timer.start();
-  EXPECT_NE(errorOf([&] { target->disconnect(); }), "");
+  EXPECT_EQ(errorOf([&] { target->disconnect(); }),
+            "hardware error: serial link " + pty.slavePath + " read timed out");
   // The interface's own time-out, not the 5000 ms default, bounded the wait.
   EXPECT_LT(timer.elapsed(), 3000);
   EXPECT_TRUE(target->isConnected());
@@ -251,22 +252,24 @@ TEST_F(SerialLoader, BadRepliesEndInTheProtocolsErrors)
     std::string error;
   };
   unsigned char buffer[64];
+  // A time-out names the serial link it happened on, not a JTAG adapter.
+  const std::string timedOut = "hardware error: serial link " + pty.slavePath + " read timed out";
   const Case cases[] = {
       {LoaderReadMemory, std::string("\xFB\x01\x01\x02", 4), [&] { target->readBytes(flashBase, 16, buffer); },
-       "hardware error: target JTAG adapter data link read timed out"},
+       timedOut},
       {LoaderReadMemory, std::string("\xF0\x01", 2), [&] { target->readBytes(flashBase, 16, buffer); },
        "memory read failed, unexpected tag returned"},
       {LoaderReadMemory, std::string("\xFB\x00", 2), [&] { target->readBytes(flashBase, 16, buffer); },
        "memory read failed"},
       {LoaderWriteMemory, std::string("\xFC", 1), [&] { target->writeBytes(flashBase, 4, buffer); },
-       "hardware error: target JTAG adapter data link read timed out"},
+       timedOut},
       {LoaderWriteMemory, std::string("\xFC\x00", 2), [&] { target->writeBytes(flashBase, 4, buffer); },
        "memory write failed"},
       {LoaderEraseMemory, std::string("\x01\x01", 2), [&] { target->erase(flashBase, 4, nullptr, nullptr); },
        "memory erase failed, unexpected tag returned"},
       {LoaderEraseAll, std::string("\xF9\x00\x00\x00", 4), [&] { target->eraseAll(); }, "memory erase all failed"},
       {LoaderCrc32, std::string("\xF8\x01\x00", 3), [&] { target->verifyBytes(flashBase, 4, buffer); },
-       "hardware error: target JTAG adapter data link read timed out"},
+       timedOut},
       {LoaderGetInfo, std::string("\xF8") + std::string(76, '\0'),
        [&] {
          LoaderInfo info;
@@ -278,7 +281,7 @@ TEST_F(SerialLoader, BadRepliesEndInTheProtocolsErrors)
          LoaderInfo info;
          target->loaderInfo(info);
        },
-       "hardware error: target JTAG adapter data link read timed out"},
+       timedOut},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.error);

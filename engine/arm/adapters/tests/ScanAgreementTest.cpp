@@ -23,6 +23,9 @@ TEST(ARMDTable, DefaultsFillEveryEntryButTheTargetVoltageAndSWO)
   EXPECT_EQ(s.operations.ARMD_swoCommandF, nullptr);
   EXPECT_EQ(s.operations.ARMD_swoAvailable, nullptr);
   EXPECT_EQ(s.operations.ARMD_swoRead, nullptr);
+  // Nor the queued scans: only adapters that queue fill them.
+  EXPECT_EQ(s.operations.ARMD_shiftDeferred, nullptr);
+  EXPECT_EQ(s.operations.ARMD_collect, nullptr);
   ARMDOperations copy = s.operations;
   copy.ARMD_getTargetVoltage = nullptr;
   copy.ARMD_swoStart = nullptr;
@@ -31,12 +34,14 @@ TEST(ARMDTable, DefaultsFillEveryEntryButTheTargetVoltageAndSWO)
   copy.ARMD_swoCommandF = nullptr;
   copy.ARMD_swoAvailable = nullptr;
   copy.ARMD_swoRead = nullptr;
+  copy.ARMD_shiftDeferred = nullptr;
+  copy.ARMD_collect = nullptr;
   const void *const *entries = reinterpret_cast<const void *const *>(&copy);
   const size_t n = sizeof copy / sizeof(void *);
   int nulls = 0;
   for (size_t i = 0; i < n; ++i)
     nulls += entries[i] == nullptr;
-  EXPECT_EQ(nulls, 7);
+  EXPECT_EQ(nulls, 9);
   int major = 7, minor = 8;
   EXPECT_STREQ(s.operations.ARMD_getVersion(&s, &major, &minor), "");
   EXPECT_EQ(major, 7);

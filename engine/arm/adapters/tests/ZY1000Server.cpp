@@ -12,6 +12,7 @@ void ZY1000Server::handle(HServerSocketLink *link)
     link->requestClose();
     return;
   }
+  ++receives;
   pending.insert(pending.end(), buffer, buffer + r);
   size_t at = 0;
   while (pending.size() - at >= 4) {

@@ -54,6 +54,9 @@ public:
   std::mutex lock;
   std::vector<uint32_t> words;
   std::atomic<int> connections{0}, reads{0}, shifts{0};
+  // Pieces of the command stream taken from the socket: a client that
+  // waits for each answer before it sends on makes at least one a wait.
+  std::atomic<int> receives{0};
   uint32_t divider = 0;
 
 private:

@@ -18,6 +18,7 @@
 #include "AddressRangeList.h"
 #include "HException.h"
 #include "TargetTestSupport.h"
+#include "TarvikADIv5DebugInterface.h"
 #include "TarvikZylinZY1000TargetInterface.h"
 #include "ZY1000Operations.h"
 #include "ZY1000Server.h"
@@ -214,4 +215,70 @@ TEST(ZY1000, TheTargetInterfaceConnectsReadsWritesAndRuns)
   std::vector<uint8_t> inModel(data.size());
   ASSERT_TRUE(server.model.readBytes(0x20000201u, uint32_t(inModel.size()), inModel.data()));
   EXPECT_EQ(inModel, std::vector<uint8_t>(data.begin(), data.end()));
+}
+
+// A block download and its read-back in a pipelined run: the scans go out
+// without waiting for their answers (ACKs and data), which are taken
+// together later.  Waiting for each scan would take at least one piece of
+// the stream from the socket per scan; queued, a 16 KiB write and read
+// (8,192 DRW scans) come in a few hundred.  The data lands and reads back.
+TEST(ZY1000, APipelinedDownloadQueuesItsScansAndTakesTheAnswersTogether)
+{
+  ZY1000Server server;
+  server.start();
+  MapHelper helper;
+  CoreHelpers arm;
+  TarvikZylinZY1000TargetInterface t(&helper, &arm);
+  t.setHostname(QStringLiteral("127.0.0.1"));
+  t.setPort(QString::number(server.boundPort()));
+  t.connect(QString(), true);
+  ASSERT_TRUE(t.isConnected());
+  std::vector<unsigned char> data(16384);
+  uint32_t seed = 7;
+  for (auto &b : data) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 16);
+  }
+  const int before = server.receives.load(), readsBefore = server.reads.load();
+  t.writeBytes(0x20000000u, unsigned(data.size()), data.data());
+  std::vector<unsigned char> back(data.size());
+  ASSERT_TRUE(t.readBytes(0x20000000u, unsigned(back.size()), back.data()));
+  const int receives = server.receives.load() - before;
+  EXPECT_EQ(back, data);
+  EXPECT_GE(server.reads.load() - readsBefore, 2 * 8192) << "every scan's ACK was read";
+  EXPECT_LT(receives, 1000) << "scans waited for their answers";
+  t.disconnect();
+  server.finish();
+  std::vector<uint8_t> inModel(data.size());
+  ASSERT_TRUE(server.model.readBytes(0x20000000u, uint32_t(inModel.size()), inModel.data()));
+  EXPECT_EQ(inModel, std::vector<uint8_t>(data.begin(), data.end()));
+}
+
+// Queued answers still decide: a bus too slow for the run's idle clocks
+// answers WAIT inside the run, which is then done again access by access;
+// a bus fault inside a run is an error, not a success.
+TEST(ZY1000, AQueuedRunSeesItsWaitAnswersAndFaults)
+{
+  ZY1000Server server;
+  const uint32_t words[64] = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u};
+  server.model.writeBytes(0x20000400u, sizeof words, reinterpret_cast<const uint8_t *>(words));
+  server.wire.setAPLatency(600);
+  server.start();
+  ARMDState s;
+  ARMDConfig config;
+  config.configFlags = ARMD_FastMemory;
+  ARMD_initZY1000Operations(&s, &config, QStringLiteral("127.0.0.1"), server.boundPort());
+  ASSERT_EQ(s.operations.ARMD_open(&s, nullptr, &config, nullptr), 1);
+  TarvikADIv5DebugInterface::Host host;
+  TarvikADIv5DebugInterface adi(&s, host);
+  adi.connect(true, false);
+  std::vector<uint32_t> back(64, 0xEEEEEEEEu);
+  ASSERT_EQ(s.operations.ARMD_memReadWords(&s, 0x20000400u, 64, back.data()), 64);
+  EXPECT_EQ(back, std::vector<uint32_t>(std::begin(words), std::end(words)));
+  EXPECT_EQ(s.runFlags & 0xEu, 0u);
+  server.wire.injectBusFault();
+  EXPECT_EQ(s.operations.ARMD_memWriteWords(&s, 0x20000400u, 64, back.data()), -1);
+  EXPECT_EQ(s.runFlags & 0xEu, 0u);
+  s.operations.ARMD_close(&s);
+  server.finish();
 }
