@@ -133,6 +133,10 @@ public:
   virtual void globals(Frame *frame, VariableListBuilder *builder) = 0;
   virtual void locals(Frame *frame, VariableListBuilder *builder) = 0;
   virtual void autos(Frame *frame, VariableListBuilder *builder) = 0;
+  // A frame's arguments as a call stack shows them: every parameter, those
+  // without a value here as "<optimized out>", with its value on entry
+  // ("x@entry") where that is known.
+  virtual void arguments(Frame *frame, VariableListBuilder *builder) { autos(frame, builder); }
   virtual int registerNumber(const QString &name) = 0;
   virtual QString registerName(int number) = 0;
   virtual uint64_t readRegister(Frame *frame, uint32_t location, int size, bool isRegisterNumber) = 0;

@@ -1427,19 +1427,80 @@ DwarfDebuggingInformationEntry *callSiteAt(DwarfDebuggingInformationEntry *scope
 }
 } // namespace
 
+VarInfo *DwarfExpressionEvaluator::parameterEntryVariable(Entry *parameter)
+{
+  if (!m_dwarf || !parameter)
+    return nullptr;
+  DwarfAttribute location;
+  if (!parameter->attribute(AttributeLocation, false, location))
+    return nullptr;
+  auto *machine = static_cast<DwarfLocationExpressionEvaluator *>(this);
+  // DW_OP_regN, or DW_OP_entry_value(DW_OP_regN) DW_OP_stack_value (and
+  // the GNU form) where optimised code no longer holds the value.
+  auto registerOf = [](const unsigned char *e, uint32_t length, uint32_t &reg) {
+    if (length == 1 && e[0] >= 0x50 && e[0] <= 0x6f) {
+      reg = uint32_t(e[0] - 0x50);
+      return true;
+    }
+    if (length == 4 && (e[0] == 0xa3 || e[0] == 0xf3) && e[1] == 1 && e[2] >= 0x50 && e[2] <= 0x6f &&
+        e[3] == 0x9f) {
+      reg = uint32_t(e[2] - 0x50);
+      return true;
+    }
+    return false;
+  };
+  const unsigned char *e = nullptr;
+  uint32_t length = 0, reg = 0;
+  bool named = machine->locateExpression(parameter, location, e, length) && length == 4 && registerOf(e, length, reg);
+  if (!named) {
+    // Where the parameter was at the function's first instruction.
+    Entry *function = m_dwarf->functionAt(scopeAddress());
+    uint32_t low = 0, high = 0;
+    if (!function || !function->pcRange(low, high))
+      return nullptr;
+    machine->lookUpLocationsAt(true, low);
+    named = machine->locateExpression(parameter, location, e, length) && e && registerOf(e, length, reg);
+    machine->lookUpLocationsAt(false);
+  }
+  uint64_t value = 0;
+  if (!named || !entryValueOfRegister(reg, value))
+    return nullptr;
+  Entry *type = typeOf(parameter);
+  const uint32_t size = typeSize(type);
+  if (size == 0 || size > 8)
+    return nullptr;
+  if (size < 8)
+    value &= (uint64_t(1) << (8 * size)) - 1;
+  return newVariable(DebugMarkerType::Constant, value, type, 0, size);
+}
+
 bool DwarfExpressionEvaluator::entryValueOfRegister(uint32_t reg, uint64_t &value)
 {
   if (!m_dwarf)
     return false;
   auto *machine = static_cast<DwarfLocationExpressionEvaluator *>(this);
-  const uint32_t pc = programCounter();
-  uint32_t cfa = 0;
-  if (!canonicalFrameAddress(pc, cfa))
+  uint32_t registers[16];
+  for (int r = 0; r < 16; ++r)
+    registers[r] = machine->readRegister(uint32_t(r));
+  return entryValueInFrame(programCounter(), registers, reg, value, 0);
+}
+
+bool DwarfExpressionEvaluator::entryValueInFrame(uint32_t pc, const uint32_t *registers, uint32_t reg,
+                                                 uint64_t &value, int depth)
+{
+  // A chain of callers each passing on its own entry value ends here.
+  if (!m_dwarf || depth > 8)
     return false;
   // The caller's registers as the rules at pc restore them.
   CallFrameInformation &frames = m_dwarf->frames;
   if (!frames.rulesForAddress(pc))
     return false;
+  const RegisterRule frameRule = frames.cfaRule();
+  if ((frameRule.kind != RegisterRule::RegisterOffset && frameRule.kind != RegisterRule::Register) ||
+      frameRule.reg < 0 || frameRule.reg >= 16)
+    return false;
+  const uint32_t cfa =
+      registers[frameRule.reg] + uint32_t(frameRule.kind == RegisterRule::RegisterOffset ? frameRule.offset : 0);
   uint32_t caller[16];
   for (int r = 0; r < 16; ++r) {
     const RegisterRule rule = frames.rule(r);
@@ -1448,10 +1509,10 @@ bool DwarfExpressionEvaluator::entryValueOfRegister(uint32_t reg, uint64_t &valu
       caller[r] = readMemoryWord(cfa + uint32_t(rule.offset));
       break;
     case RegisterRule::Register:
-      caller[r] = machine->readRegister(uint32_t(rule.reg));
+      caller[r] = rule.reg >= 0 && rule.reg < 16 ? registers[rule.reg] : 0;
       break;
     default:
-      caller[r] = machine->readRegister(uint32_t(r));
+      caller[r] = registers[r];
       break;
     }
   }
@@ -1526,6 +1587,24 @@ bool DwarfExpressionEvaluator::entryValueOfRegister(uint32_t reg, uint64_t &valu
         stack.push_back(uint64_t(callerCfa) + uint64_t(readSleb(p, end)));
       } else if (op == 0x06 && !stack.empty()) {
         stack.back() = readMemoryWord(uint32_t(stack.back()));
+      } else if ((op == 0xa3 || op == 0xf3) && p < end) {
+        // The caller's own entry value of a register: one frame further.
+        const uint64_t size = readUleb(p, end);
+        if (size != 1 || p >= end || *p < 0x50 || *p > 0x5f)
+          return false;
+        const uint32_t callerRegister = uint32_t(*p++ - 0x50);
+        uint64_t passed = 0;
+        if (!entryValueInFrame(returnAddress - 1, caller, callerRegister, passed, depth + 1))
+          return false;
+        stack.push_back(passed);
+      } else if (op == 0x22 && stack.size() >= 2) {
+        const uint64_t b = stack.back();
+        stack.pop_back();
+        stack.back() += b;
+      } else if (op == 0x1c && stack.size() >= 2) {
+        const uint64_t b = stack.back();
+        stack.pop_back();
+        stack.back() -= b;
       } else if (op == 0x9f) {
         break;
       } else {

@@ -150,6 +150,14 @@ public:
   // rules restore it; false when the caller does not record it or its
   // value expression reads what the caller's frame cannot give.
   bool entryValueOfRegister(uint32_t reg, uint64_t &value);
+  // A parameter's value on entry to the frame's function, as a constant of
+  // its type: the entry value of the register that held it at the
+  // function's start; null when that is not a register or the caller does
+  // not record its value.
+  VarInfo *parameterEntryVariable(DwarfDebuggingInformationEntry *parameter);
+  // The entry value of a register of the frame at pc holding `registers`
+  // (r0-r15); `depth` counts the callers gone through.
+  bool entryValueInFrame(uint32_t pc, const uint32_t *registers, uint32_t reg, uint64_t &value, int depth);
 
   // Register numbers and names of the target.
   virtual int registerNumber(const QString &name) = 0;

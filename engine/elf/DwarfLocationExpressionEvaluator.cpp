@@ -576,7 +576,7 @@ bool DwarfLocationExpressionEvaluator::locateExpression(DwarfDebuggingInformatio
   DwarfDebuggingInformationEntry *root = unit.root();
   if (root && root->tag == DW_TAG_compile_unit)
     base = root->lowPc();
-  const uint32_t pc = programCounter() - uint32_t(info.addressOffset);
+  const uint32_t pc = fixedLookup ? fixedLookupAddress : locationAddress() - uint32_t(info.addressOffset);
   const DwarfLocationListTable &lists = info.locationLists;
   if (unit.version >= 5) {
     uint32_t offset = attribute.unsignedValue();

@@ -32,6 +32,10 @@ public:
   virtual uint32_t readMemoryWord(uint32_t address) = 0;
   virtual uint32_t stackPointer() = 0;
   virtual uint32_t programCounter() = 0;
+  // The address at which location lists are looked up: the PC, but in a
+  // caller's frame the last byte of its call, since the compiler describes
+  // a variable's place at the return address, where the callee returns to.
+  virtual uint32_t locationAddress() { return programCounter(); }
   virtual uint32_t readRegister(uint32_t number) = 0;
   virtual uint64_t readTypedRegister(uint32_t number, DwarfDebuggingInformationEntry *type) = 0;
   virtual uint32_t readSized(uint32_t address, uint32_t size) = 0;
@@ -41,6 +45,13 @@ public:
   virtual void error(const char *message);
   virtual void errorWithNumber(const char *format, int number);
 
+  // Location lists looked up at a fixed (file-relative) address in place of
+  // the frame's, while `on`.
+  void lookUpLocationsAt(bool on, uint32_t address = 0)
+  {
+    fixedLookup = on;
+    fixedLookupAddress = address;
+  }
   void setCurrentEntry(DwarfDebuggingInformationEntry *entry) { currentEntry = entry; }
   DwarfDebuggingInformationEntry *entry() const { return currentEntry; }
   void evaluate(const unsigned char *expression, uint32_t length);
@@ -80,4 +91,8 @@ private:
   bool bigEndian;
   int depth = 0;
   int steps = 0;
+
+private:
+  bool fixedLookup = false;
+  uint32_t fixedLookupAddress = 0;
 };

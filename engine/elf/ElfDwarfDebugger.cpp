@@ -462,6 +462,44 @@ void ElfDwarfDebugger::autos(Frame *frame, VariableListBuilder *builder)
   listVariables(Autos, frame, builder);
 }
 
+void ElfDwarfDebugger::arguments(Frame *frame, VariableListBuilder *builder)
+{
+  if (!evaluator || !builder)
+    return;
+  EvaluationScope running(*this);
+  evaluator->setFrame(frame);
+  ElfDwarfFrame *f = dynamic_cast<ElfDwarfFrame *>(frame);
+  ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
+  const uint32_t pc = f ? evaluator->scopeAddress() : noAddress;
+  for (DwarfDebuggingInformationEntry *e : variableEntries(Autos, file, pc)) {
+    const QString name = QString::fromUtf8(entryName(e));
+    DwarfAttribute location;
+    VarInfo *actual = nullptr;
+    if (e->attribute(DW_AT_location, false, location) || e->attribute(attributeConstValue, false, location))
+      actual = evaluator->variableFromEntry(e);
+    VarInfo *entry = evaluator->parameterEntryVariable(e);
+    // The value now and on entry: one text when they agree, both when not.
+    if (actual && entry) {
+      const uint32_t size = entry->size();
+      const uint64_t mask = size >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
+      const ExpressionValue now = evaluator->valueOf(actual);
+      const bool scalar = now.kind() == ExpressionValue::Signed || now.kind() == ExpressionValue::Unsigned ||
+                          now.kind() == ExpressionValue::Boolean;
+      if (scalar && (now.toRawBits() & mask) == (evaluator->valueOf(entry).toRawBits() & mask)) {
+        evaluator->listVariable(name + QStringLiteral("=") + name + QStringLiteral("@entry"), name, actual, builder);
+        continue;
+      }
+    }
+    if (actual)
+      evaluator->listVariable(name, name, actual, builder);
+    else
+      builder->addValue(name, name, ExpressionValue::fromString(QStringLiteral("<optimized out>")), QString(),
+                        QString());
+    if (entry)
+      evaluator->listVariable(name + QStringLiteral("@entry"), name + QStringLiteral("@entry"), entry, builder);
+  }
+}
+
 // The expression's value in the context, a variable left unread; false
 // when the text does not parse.
 bool ElfDwarfDebugger::evaluateText(const EvaluationContext &context, const QString &expression,

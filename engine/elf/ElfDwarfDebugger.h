@@ -93,6 +93,7 @@ public:
   void globals(Frame *frame, VariableListBuilder *builder) override;
   void locals(Frame *frame, VariableListBuilder *builder) override;
   void autos(Frame *frame, VariableListBuilder *builder) override;
+  void arguments(Frame *frame, VariableListBuilder *builder) override;
   bool evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression,
                     VariableListBuilder *builder) override;
   bool evaluate(const EvaluationContext &context, const QString &expression, ExpressionValue &value) override;

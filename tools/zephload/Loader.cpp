@@ -943,7 +943,7 @@ QStringList Loader::frameLines()
       text += QStringLiteral("???");
     } else {
       auto view = textView(printRadix, arrayLimit, printStrings, floatFormat, false);
-      d->autos(f, view.get());
+      d->arguments(f, view.get());
       text += function + QLatin1Char('(') + view->text() + QLatin1Char(')');
     }
     if (!sourceFile.isEmpty())

@@ -274,7 +274,9 @@ std::unique_ptr<ARMFrame> ARMDebugger::callerAtReturn(ARMFrame *frame, uint32_t 
     return nullptr;
   if (!isMProfile())
     values[PSR] = (values[PSR] & ~0x20u) | (thumb ? 0x20u : 0u);
-  return std::make_unique<ARMFrame>(loadFileAt(call), values, thumb);
+  auto caller = std::make_unique<ARMFrame>(loadFileAt(call), values, thumb);
+  caller->setCallLength(int((ret & ~1u) - call));
+  return caller;
 }
 
 void ARMDebugger::loadFrameRegisters(const ARMFrame *frame, ARMRegisters &registers)

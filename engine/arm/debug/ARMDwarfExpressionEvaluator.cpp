@@ -108,6 +108,14 @@ uint32_t ARMDwarfExpressionEvaluator::programCounter()
   return coreRegister(ARMDebugger::PC);
 }
 
+uint32_t ARMDwarfExpressionEvaluator::locationAddress()
+{
+  ARMFrame *f = selectedFrame();
+  if (!f)
+    return 0;
+  return f->callLength() > 0 ? f->reg(ARMDebugger::PC) + uint32_t(f->callLength()) - 1 : f->reg(ARMDebugger::PC);
+}
+
 uint32_t ARMDwarfExpressionEvaluator::readRegister(uint32_t number)
 {
   if (number < 16)

@@ -42,6 +42,7 @@ public:
   uint32_t readMemoryWord(uint32_t address) override;
   uint32_t stackPointer() override;
   uint32_t programCounter() override;
+  uint32_t locationAddress() override;
   uint32_t readRegister(uint32_t number) override;
   uint64_t readTypedRegister(uint32_t number, DwarfDebuggingInformationEntry *type) override;
   uint32_t readSized(uint32_t address, uint32_t size) override;

@@ -30,6 +30,10 @@ public:
   // An exception frame: the core stacked this frame's registers on entry
   // to the handler of the frame above it.
   bool isExceptionFrame() const { return exception; }
+  // A caller's frame sits at its call instruction; the call's length in
+  // bytes (0 in the innermost frame and where an exception interrupted).
+  int callLength() const { return call; }
+  void setCallLength(int bytes) { call = bytes; }
   void setExceptionFrame(bool on) { exception = on; }
 
 private:
@@ -38,6 +42,7 @@ private:
   bool thumb;
   uint32_t frameAddress = 0xFFFFFFFFu;
   bool exception = false;
+  int call = 0;
 };
 
 using Frames = std::vector<std::unique_ptr<ARMFrame>>;

@@ -91,7 +91,7 @@ std::vector<CallStackRow> CallStackModel::build(SymbolicDebuggerInterface *debug
         row.sp = sp;
       }
       ParameterText view(settings.radix, settings);
-      debugger->autos(frame, &view);
+      debugger->arguments(frame, &view);
       row.parameters = view.text();
     }
     rows.push_back(row);

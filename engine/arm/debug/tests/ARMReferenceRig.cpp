@@ -166,8 +166,13 @@ QString gdbLocation(const QString &marker)
 
 QString build(const Variant &v)
 {
+  return build(v, QString());
+}
+
+QString build(const Variant &v, const QString &program)
+{
   static std::map<QString, QString> built;
-  const QString name = v.name();
+  const QString name = v.name() + (program.isEmpty() ? QString() : "-" + QFileInfo(program).baseName());
   if (auto it = built.find(name); it != built.end())
     return it->second;
   const QString out = workDirectory().path() + "/" + name + ".elf";
@@ -176,8 +181,12 @@ QString build(const Variant &v)
             << sourcePath(v.machine->linkerScript);
   if (!v.frameInformation)
     arguments << "-fno-asynchronous-unwind-tables" << "-fno-unwind-tables";
-  arguments << "-o" << out << sourcePath(v.machine->startup) << sourcePath("ref_program.c")
-            << sourcePath("ref_other.c") << "-lgcc";
+  arguments << "-o" << out << sourcePath(v.machine->startup);
+  if (program.isEmpty())
+    arguments << sourcePath("ref_program.c") << sourcePath("ref_other.c");
+  else
+    arguments << sourcePath(program);
+  arguments << "-lgcc";
   QString output;
   bool ok = runTool(tool("arm-none-eabi-gcc"), arguments, output);
   EXPECT_TRUE(ok) << "building " << name.toStdString() << ":\n" << output.toStdString();
@@ -346,8 +355,8 @@ Place Session::place(int frame)
   return p;
 }
 
-DebuggerBreakpoint *Session::breakAt(int line)
+DebuggerBreakpoint *Session::breakAt(int line, const QString &source)
 {
-  return debugger->setLineBreakpoint(QString(), sourcePath("ref_program.c"), line, 0, false, 0, "Stop", QString());
+  return debugger->setLineBreakpoint(QString(), sourcePath(source), line, 0, false, 0, "Stop", QString());
 }
 }

@@ -79,9 +79,11 @@ int markerLine(const QString &marker, const QString &source = QStringLiteral("re
 QString gdbLocation(const QString &marker);
 // The program, built once per variant in a test process; empty on failure.
 QString build(const Variant &v);
+// Another program of programs/reference with the machine's start-up.
+QString build(const Variant &v, const QString &program);
 
 // Runs the program under qemu and gdb with the settings ("breakpoints",
-// "registers", "expressions", "steps"); the script's result, empty (with a
+// "registers", "expressions", "steps", gdb's "settings"); the script's result, empty (with a
 // test failure) when the run did not finish.
 QJsonObject runReference(const Variant &v, const QString &elf, QJsonObject config);
 
@@ -148,7 +150,7 @@ struct Session
   // The register as the current processor mode sees it.
   uint32_t reg(int number);
   Place place(int frame);
-  DebuggerBreakpoint *breakAt(int line);
+  DebuggerBreakpoint *breakAt(int line, const QString &source = QStringLiteral("ref_program.c"));
 
   SessionHelper helper;
   CoreHelpers arm;

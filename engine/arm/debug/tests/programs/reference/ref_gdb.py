@@ -99,7 +99,7 @@ def main():
         config = json.load(f)
     result = {"setup": [], "stops": [], "steps": []}
     for command in ["set pagination off", "set confirm off", "set width 0", "set height 0",
-                    "set print pretty off", "set step-mode off"]:
+                    "set print pretty off", "set step-mode off"] + config.get("settings", []):
         run(command)
     for attempt in range(100):
         text = run("target remote " + config["remote"])
