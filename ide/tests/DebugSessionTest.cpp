@@ -1249,8 +1249,9 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   window_->debugStopClicked();
 }
 
-// The globals window lists every variable of external linkage that gdb's
-// "info variables" lists in the program's sources, but for those the
+// The globals window lists every variable at file scope, external or
+// static, that gdb's "info variables" lists in the program's sources (the
+// start-up file's static vector table too), but for those the
 // linker removed (unused, built with --gc-sections: their debugging
 // information stays, at address 0, and nm no longer lists them).
 TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
@@ -1287,8 +1288,8 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   const QJsonObject result = gdbSteps(elf_, config, root_.path());
   const QJsonArray steps = result["steps"].toArray();
   ASSERT_EQ(steps.size(), 2) << QJsonDocument(result).toJson().toStdString();
-  // "File .../vars.c:" then "10:\tunsigned char flags;" up to the
-  // non-debugging symbols; static ones have internal linkage.
+  // "File .../vars.c:" then "10:\tunsigned char flags;" or
+  // "14:\tstatic void * const vectors[16];" up to the non-debugging symbols.
   QStringList listed;
   bool inSources = false;
   const QRegularExpression declaration(R"(^\d+:\s+(.*?)([A-Za-z_]\w*)(\[[^\]]*\])*;$)");
@@ -1298,11 +1299,13 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
     else if (text.startsWith("Non-debugging symbols"))
       inSources = false;
     const auto m = declaration.match(text.trimmed());
-    if (inSources && m.hasMatch() && !m.captured(1).startsWith("static "))
+    if (inSources && m.hasMatch())
       listed << m.captured(2);
   }
   listed.sort();
   EXPECT_GE(listed.size(), 6) << steps[1].toObject()["answer"].toString().toStdString();
+  EXPECT_TRUE(listed.contains("vectors")) << steps[1].toObject()["answer"].toString().toStdString();
+  EXPECT_TRUE(shown.contains("vectors")) << shown.join(",").toStdString();
   QStringList inProgram, removed;
   const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
   for (const QString &name : listed) {
