@@ -1322,6 +1322,35 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   window_->debugStopClicked();
 }
 
+// The example's debug I/O program ends with exit(42) (its printed "exit
+// status: 42"): the IDE says so and ends the session, as zephload -serve
+// ends with that status; it never stays "stopped" in the exit call.
+TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  EXPECT_EQ(function(), "main");
+  window_->debugGoClicked();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000))
+    << "state " << window_->state() << ": " << window_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "The program exited with status 42");
+  auto *terminal = window_->findChild<TargetIOServerWindow *>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_TRUE(terminal->text().contains("exit status: 42")) << terminal->text().toStdString();
+  EXPECT_EQ(window_->perspective(), "Standard");
+  EXPECT_EQ(window_->frameCount(), 0);
+  // The session can start again.
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  EXPECT_EQ(function(), "main");
+  window_->debugStopClicked();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
 // A verify that finds the target's memory changed asks its question and,
 // answered Yes, shows the file's bytes beside the bytes read back: the one
 // line that differs is the line of the changed byte, the file's side holds
