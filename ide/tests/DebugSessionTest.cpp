@@ -46,6 +46,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -61,6 +62,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
 #include "BreakpointDialogs.h"
 #include "QuickWatchDialog.h"
@@ -68,6 +70,7 @@
 #include "TolmCodeEdit.h"
 #include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1349,6 +1352,81 @@ TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
   EXPECT_EQ(function(), "main");
   window_->debugStopClicked();
   EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
+// The example's DebugIO build is optimised (-O1): lines of one statement
+// share addresses.  A breakpoint on any line of stats.c draws one mark in
+// the editor's gutter, at the line gdb-multiarch's "break" reports for it.
+TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  QFile file(source);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const int lines = QString::fromUtf8(file.readAll()).count('\n');
+  ASSERT_GT(lines, 30);
+  QStringList gdb = {"-batch", "-nx"};
+  for (int line = 1; line <= lines; ++line)
+    gdb << "-ex" << QString("echo line %1\\n").arg(line) << "-ex" << QString("break stats.c:%1").arg(line);
+  gdb << elf_;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("gdb-multiarch", gdb);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  std::map<int, int> reported;
+  int asked = 0;
+  const QRegularExpression echoed("^line (\\d+)$"), placed("^Breakpoint \\d+ at 0x[0-9a-f]+: file .*, line (\\d+)\\.$");
+  for (const QString &text : QString::fromUtf8(p.readAll()).split('\n')) {
+    if (const auto m = echoed.match(text); m.hasMatch())
+      asked = m.captured(1).toInt();
+    else if (const auto b = placed.match(text); b.hasMatch())
+      reported[asked] = b.captured(1).toInt();
+  }
+  ASSERT_GT(reported.size(), 5u);
+  EditorBreakpoints *marks = TolmCodeEdit::breakpoints();
+  ASSERT_NE(marks, nullptr);
+  BreakpointList *model = window_->breakpointWindow()->model();
+  int shared = 0;
+  for (const auto &[line, at] : reported) {
+    SCOPED_TRACE(line);
+    BreakpointEntry *entry = model->setBreakpoint(Path(source), line, BreakpointEnabled);
+    ASSERT_NE(entry, nullptr);
+    std::vector<int> marked;
+    for (int l = 1; l <= lines; ++l) {
+      bool trace = false;
+      // The gutter draws states 2 to 4 (enabled, disabled, failed).
+      const int state = marks->breakpointState(source, l, &trace);
+      if (state >= 2 && state <= 4)
+        marked.push_back(l);
+    }
+    // A line without code of its own is refused here (gdb moves it on to
+    // the next line with code): its one mark is the failed one on the line.
+    if (entry->state == BreakpointFailed)
+      EXPECT_EQ(marked, std::vector<int>{line});
+    else
+      EXPECT_EQ(marked, std::vector<int>{at});
+    EXPECT_TRUE(entry->state == BreakpointEnabled || at != line) << entry->state;
+    // Whether another line's code starts at the breakpoint's address.
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    if (DebuggerBreakpoint *b = entry->state == BreakpointEnabled ? entry->liveBreakpoint(d) : nullptr) {
+      for (int l = 1; l <= lines; ++l) {
+        uint32_t other = 0;
+        if (l != line && d->lineAddressOnTarget(QString(), source, l, other) && other == BreakpointFacts::address(b)) {
+          ++shared;
+          break;
+        }
+      }
+    }
+    model->setBreakpoint(Path(source), line, BreakpointDeleted);
+  }
+  // The optimised code has lines that share their address.
+  EXPECT_GT(shared, 0);
+  window_->debugStopClicked();
 }
 
 // A verify that finds the target's memory changed asks its question and,
