@@ -1309,6 +1309,7 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   EXPECT_GE(listed.size(), 6) << steps[1].toObject()["answer"].toString().toStdString();
   EXPECT_TRUE(listed.contains("vectors")) << steps[1].toObject()["answer"].toString().toStdString();
   EXPECT_TRUE(shown.contains("vectors")) << shown.join(",").toStdString();
+  EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-file-scope.png"));
   QStringList inProgram, removed;
   const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
   for (const QString &name : listed) {
@@ -1341,6 +1342,7 @@ TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000))
     << "state " << window_->state() << ": " << window_->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(window_->statusBar()->currentMessage(), "The program exited with status 42");
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/debug-program-exited.png"));
   auto *terminal = window_->findChild<TargetIOServerWindow *>();
   ASSERT_NE(terminal, nullptr);
   EXPECT_TRUE(terminal->text().contains("exit status: 42")) << terminal->text().toStdString();
