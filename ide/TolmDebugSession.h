@@ -114,6 +114,10 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   bool showTerminalOnInput = false;
   bool pollingDisconnection = false;
   bool exited = false;
+  // The program reported its exit status through the debug I/O server; the
+  // next stop ends the session with it.
+  bool exitReported = false;
+  int exitStatus = 0;
   // The debug I/O server was set up for this window's terminal.
   bool servesIO = false;
   TolmDebugWindowHost *host = nullptr;

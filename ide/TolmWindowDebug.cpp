@@ -265,12 +265,15 @@ void DebugFields::outputWritten()
   showTerminalOnOutput = false;
 }
 
-void DebugFields::breakRequested(int)
+void DebugFields::breakRequested(int value)
 {
   const int s = window->state();
-  if (s == TolmWindow::Running || s == TolmWindow::Stopped)
-    if (SymbolicDebuggerInterface *d = window->currentDebugger())
-      d->stop();
+  if (s != TolmWindow::Running && s != TolmWindow::Stopped)
+    return;
+  exitReported = true;
+  exitStatus = value;
+  if (SymbolicDebuggerInterface *d = window->currentDebugger())
+    d->stop();
 }
 
 void DebugFields::loadSymbols(const QString &path, unsigned address, const QString &expression)
@@ -942,6 +945,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
   if (!directory.isEmpty())
     QDir::setCurrent(directory);
   f->exited = false;
+  f->exitReported = false;
   try {
     BusyCursor busy;
     emit startingDebugger(project, configuration);
@@ -1052,6 +1056,16 @@ void TolmWindow::pollDebugger()
     if (!d->poll())
       return;
     const std::set<DebuggerBreakpoint *> hit = d->refreshTargetState();
+    if (f->exitReported) {
+      // The program has ended: nothing is left to debug.
+      const QString text = QStringLiteral("The program exited with status %1").arg(f->exitStatus);
+      f->exitReported = false;
+      if (BuildLog *log = f->targetLog.data())
+        log->addMessage(text, 0);
+      debugStopClicked();
+      showMessage(text);
+      return;
+    }
     DebuggerBreakpoint *completion = d->startupCompletionBreakpoint();
     const bool onlyCompletion = completion && hit.size() == 1 && hit.count(completion) &&
                                 completion != d->initialBreakpoint();
@@ -1118,6 +1132,7 @@ void TolmWindow::debugRestartClicked()
   if (!t)
     return;
   f->debugTimer.stop();
+  f->exitReported = false;
   try {
     BusyCursor busy;
     for (auto &record : f->records) {

@@ -105,6 +105,8 @@ void DwarfInformation::placeZero(ElfFile &file)
         zero.names.push_back(raw);
     } else if (type == 1 && e.st_value == 0 && e.st_size != 0) {
       zero.dataObject = true;
+      if (const char *raw = file.symbolName(e.st_name))
+        zero.dataNames.push_back(raw);
     }
   }
 }
@@ -122,6 +124,13 @@ bool DwarfInformation::discardedAtZero(uint32_t length, const char *name) const
   if (name && *name && !zero.names.empty())
     return std::find(zero.names.begin(), zero.names.end(), std::string(name)) == zero.names.end();
   return false;
+}
+
+bool DwarfInformation::variableAtZero(const char *name) const
+{
+  if (zero.relocatable)
+    return true;
+  return name && *name && std::find(zero.dataNames.begin(), zero.dataNames.end(), std::string(name)) != zero.dataNames.end();
 }
 
 void DwarfInformation::settleZero()

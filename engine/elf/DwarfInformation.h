@@ -107,6 +107,7 @@ public:
     uint32_t executableSize = 0;       // size of the executable section at 0, 0 without one
     bool dataObject = false;           // a data object symbol covers 0
     std::vector<std::string> names;    // the function symbols at 0
+    std::vector<std::string> dataNames; // the data object symbols at 0
     uint32_t firstOtherCode = 0xFFFFFFFFu; // the lowest address above 0 that a unit's range starts at
   };
   ZeroPlacement zero;
@@ -116,6 +117,10 @@ public:
   // unit placed above 0 (real ranges never overlap), a data object lies at
   // 0, or the function symbols at 0 have another name.
   bool discardedAtZero(uint32_t length, const char *name = nullptr) const;
+  // Whether a variable of that name placed at 0 is there (an object file, or
+  // a data object symbol of the name at 0, such as a vector table), not
+  // what the linker left of a discarded one.
+  bool variableAtZero(const char *name) const;
   // The rows of a line sequence placed at 0, held until every unit's
   // ranges are known; the address table's own ranges at 0 are checked then.
   struct ZeroSequence

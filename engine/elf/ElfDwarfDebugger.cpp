@@ -33,12 +33,6 @@ constexpr uint32_t attributeConstValue = 0x1c;
 // without end).
 constexpr int blockDepthLimit = 64;
 
-bool flag(const DwarfDebuggingInformationEntry *e, uint32_t code)
-{
-  DwarfAttribute a;
-  return e->attribute(code, false, a) && a.value != 0;
-}
-
 // A copy the linker discarded: its location is DW_OP_addr 0.
 bool isDiscardedCopy(const DwarfDebuggingInformationEntry *e)
 {
@@ -370,8 +364,9 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
   if (!dwarf)
     return list;
   if (kind == Globals) {
-    // Top-level variables of every unit, also those of units nested in a
-    // unit's tree.
+    // Every variable at file scope, external or static, of every unit (also
+    // of units nested in a unit's tree); a function's static stays with its
+    // function. A declaration has no location and is left out below.
     std::vector<DwarfDebuggingInformationEntry *> pending;
     for (DwarfCompilationUnit *u : dwarf->compilationUnits())
       if (DwarfDebuggingInformationEntry *root = u->root())
@@ -380,7 +375,8 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
       for (DwarfDebuggingInformationEntry *e = pending[i]->firstChild(); e; e = e->nextSibling()) {
         if (e->tag == DW_TAG_compile_unit)
           pending.push_back(e);
-        else if (e->tag == DW_TAG_variable && flag(e, DW_AT_external) && !isDiscardedCopy(e))
+        else if (e->tag == DW_TAG_variable && !e->findOwnAttribute(DW_AT_declaration) &&
+                 (!isDiscardedCopy(e) || dwarf->variableAtZero(e->name())))
           list.push_back(e);
       }
     }

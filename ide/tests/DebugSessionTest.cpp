@@ -46,6 +46,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -61,6 +62,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
 #include "BreakpointDialogs.h"
 #include "QuickWatchDialog.h"
@@ -68,6 +70,7 @@
 #include "TolmCodeEdit.h"
 #include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1249,8 +1252,9 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   window_->debugStopClicked();
 }
 
-// The globals window lists every variable of external linkage that gdb's
-// "info variables" lists in the program's sources, but for those the
+// The globals window lists every variable at file scope, external or
+// static, that gdb's "info variables" lists in the program's sources (the
+// start-up file's static vector table too), but for those the
 // linker removed (unused, built with --gc-sections: their debugging
 // information stays, at address 0, and nm no longer lists them).
 TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
@@ -1287,8 +1291,8 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   const QJsonObject result = gdbSteps(elf_, config, root_.path());
   const QJsonArray steps = result["steps"].toArray();
   ASSERT_EQ(steps.size(), 2) << QJsonDocument(result).toJson().toStdString();
-  // "File .../vars.c:" then "10:\tunsigned char flags;" up to the
-  // non-debugging symbols; static ones have internal linkage.
+  // "File .../vars.c:" then "10:\tunsigned char flags;" or
+  // "14:\tstatic void * const vectors[16];" up to the non-debugging symbols.
   QStringList listed;
   bool inSources = false;
   const QRegularExpression declaration(R"(^\d+:\s+(.*?)([A-Za-z_]\w*)(\[[^\]]*\])*;$)");
@@ -1298,11 +1302,14 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
     else if (text.startsWith("Non-debugging symbols"))
       inSources = false;
     const auto m = declaration.match(text.trimmed());
-    if (inSources && m.hasMatch() && !m.captured(1).startsWith("static "))
+    if (inSources && m.hasMatch())
       listed << m.captured(2);
   }
   listed.sort();
   EXPECT_GE(listed.size(), 6) << steps[1].toObject()["answer"].toString().toStdString();
+  EXPECT_TRUE(listed.contains("vectors")) << steps[1].toObject()["answer"].toString().toStdString();
+  EXPECT_TRUE(shown.contains("vectors")) << shown.join(",").toStdString();
+  EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-file-scope.png"));
   QStringList inProgram, removed;
   const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
   for (const QString &name : listed) {
@@ -1316,6 +1323,111 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   EXPECT_FALSE(removed.isEmpty());
   for (const QString &name : removed)
     EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+  window_->debugStopClicked();
+}
+
+// The example's debug I/O program ends with exit(42) (its printed "exit
+// status: 42"): the IDE says so and ends the session, as zephload -serve
+// ends with that status; it never stays "stopped" in the exit call.
+TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  EXPECT_EQ(function(), "main");
+  window_->debugGoClicked();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000))
+    << "state " << window_->state() << ": " << window_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "The program exited with status 42");
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/debug-program-exited.png"));
+  auto *terminal = window_->findChild<TargetIOServerWindow *>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_TRUE(terminal->text().contains("exit status: 42")) << terminal->text().toStdString();
+  EXPECT_EQ(window_->perspective(), "Standard");
+  EXPECT_EQ(window_->frameCount(), 0);
+  // The session can start again.
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  EXPECT_EQ(function(), "main");
+  window_->debugStopClicked();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
+// The example's DebugIO build is optimised (-O1): lines of one statement
+// share addresses.  A breakpoint on any line of stats.c draws one mark in
+// the editor's gutter, at the line gdb-multiarch's "break" reports for it.
+TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  QFile file(source);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const int lines = QString::fromUtf8(file.readAll()).count('\n');
+  ASSERT_GT(lines, 30);
+  QStringList gdb = {"-batch", "-nx"};
+  for (int line = 1; line <= lines; ++line)
+    gdb << "-ex" << QString("echo line %1\\n").arg(line) << "-ex" << QString("break stats.c:%1").arg(line);
+  gdb << elf_;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("gdb-multiarch", gdb);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  std::map<int, int> reported;
+  int asked = 0;
+  const QRegularExpression echoed("^line (\\d+)$"), placed("^Breakpoint \\d+ at 0x[0-9a-f]+: file .*, line (\\d+)\\.$");
+  for (const QString &text : QString::fromUtf8(p.readAll()).split('\n')) {
+    if (const auto m = echoed.match(text); m.hasMatch())
+      asked = m.captured(1).toInt();
+    else if (const auto b = placed.match(text); b.hasMatch())
+      reported[asked] = b.captured(1).toInt();
+  }
+  ASSERT_GT(reported.size(), 5u);
+  EditorBreakpoints *marks = TolmCodeEdit::breakpoints();
+  ASSERT_NE(marks, nullptr);
+  BreakpointList *model = window_->breakpointWindow()->model();
+  int shared = 0;
+  for (const auto &[line, at] : reported) {
+    SCOPED_TRACE(line);
+    BreakpointEntry *entry = model->setBreakpoint(Path(source), line, BreakpointEnabled);
+    ASSERT_NE(entry, nullptr);
+    std::vector<int> marked;
+    for (int l = 1; l <= lines; ++l) {
+      bool trace = false;
+      // The gutter draws states 2 to 4 (enabled, disabled, failed).
+      const int state = marks->breakpointState(source, l, &trace);
+      if (state >= 2 && state <= 4)
+        marked.push_back(l);
+    }
+    // A line without code of its own is refused here (gdb moves it on to
+    // the next line with code): its one mark is the failed one on the line.
+    if (entry->state == BreakpointFailed)
+      EXPECT_EQ(marked, std::vector<int>{line});
+    else
+      EXPECT_EQ(marked, std::vector<int>{at});
+    EXPECT_TRUE(entry->state == BreakpointEnabled || at != line) << entry->state;
+    // Whether another line's code starts at the breakpoint's address.
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    if (DebuggerBreakpoint *b = entry->state == BreakpointEnabled ? entry->liveBreakpoint(d) : nullptr) {
+      for (int l = 1; l <= lines; ++l) {
+        uint32_t other = 0;
+        if (l != line && d->lineAddressOnTarget(QString(), source, l, other) && other == BreakpointFacts::address(b)) {
+          ++shared;
+          break;
+        }
+      }
+    }
+    model->setBreakpoint(Path(source), line, BreakpointDeleted);
+  }
+  // The optimised code has lines that share their address.
+  EXPECT_GT(shared, 0);
   window_->debugStopClicked();
 }
 

@@ -222,7 +222,9 @@ TEST(ElfDwarfDebugger, SourcesPositionsAndScopes)
             "depth,p,s,calls,local");
   const QStringList globals = entryNames(debugger.variableEntries(ElfDwarfDebugger::Globals, file, 0));
   EXPECT_TRUE(globals.contains("g_int") && globals.contains("g_shape") && globals.contains("rig_result"));
-  EXPECT_FALSE(globals.contains("s_file_static") || globals.contains("calls"));
+  // A file's static is a global, a function's static is not.
+  EXPECT_TRUE(globals.contains("s_file_static"));
+  EXPECT_FALSE(globals.contains("calls"));
   EXPECT_TRUE(debugger.variableEntries(ElfDwarfDebugger::Locals, file, 0x30000000).empty());
   EXPECT_TRUE(debugger.variableEntries(ElfDwarfDebugger::Locals, nullptr, inner).empty());
 }

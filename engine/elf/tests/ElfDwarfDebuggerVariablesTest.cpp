@@ -53,6 +53,32 @@ QStringList scopeNames(const QString &answer)
   return names;
 }
 
+// The names of "info variables" up to its non-debugging symbols: the
+// declarator's name in rows such as "12:\tstatic int calls;",
+// "int g_matrix[2][3];" or "int (*g_fn)(int);".
+std::set<QString> definedVariableNames(const QString &answer)
+{
+  std::set<QString> names;
+  static const QRegularExpression row("^\\d+:\\s+(.*);$");
+  static const QRegularExpression pointer("\\(\\s*\\*+\\s*(?:const\\s+)?(\\w+)\\s*\\)");
+  static const QRegularExpression plain("(\\w+)\\s*(?:\\[[^\\]]*\\]\\s*)*$");
+  for (const QString &l : answer.split('\n')) {
+    if (l.startsWith("Non-debugging symbols"))
+      break;
+    const auto m = row.match(l);
+    if (!m.hasMatch())
+      continue;
+    const QString declaration = m.captured(1);
+    const auto p = pointer.match(declaration);
+    const auto n = plain.match(declaration);
+    if (p.hasMatch())
+      names.insert(p.captured(1));
+    else if (n.hasMatch())
+      names.insert(n.captured(1));
+  }
+  return names;
+}
+
 std::set<QString> topLevelNames(const Recorder &recorder)
 {
   std::set<QString> names;
@@ -98,7 +124,7 @@ TEST_P(ElfDwarfDebuggerVariablesTest, ListsAndEvaluationsMatchGdb)
     options.breakpoints << rig::stopLocation("rig_program.c", name);
     stopNames[options.breakpoints.last()] = name;
   }
-  options.commands << "info scope *$pc" << "info locals" << "info args";
+  options.commands << "info scope *$pc" << "info locals" << "info args" << "info variables";
   for (const QString &e : globalExpressions)
     options.commands << "print " + e;
   const rig::Run run = rig::runReference(elf, options);
@@ -160,11 +186,18 @@ TEST_P(ElfDwarfDebuggerVariablesTest, ListsAndEvaluationsMatchGdb)
           << i.name.toStdString() << ": " << why.toStdString();
       ++listed;
     }
+    // Globals are gdb's defined variables: external and file-static ones of
+    // the program and of the C library, not a function's statics.
     const std::set<QString> globalNames = topLevelNames(globals);
-    for (const char *name : {"g_int", "g_double", "g_shape", "g_matrix", "g_zeroed", "rig_sink"})
-      EXPECT_TRUE(globalNames.count(name)) << name;
-    // File statics and static locals are not globals.
-    EXPECT_FALSE(globalNames.count("s_file_static"));
+    const std::set<QString> gdbGlobals = definedVariableNames(stop.answer("info variables"));
+    EXPECT_TRUE(gdbGlobals.count("s_file_static") && gdbGlobals.count("g_int")) << stop.answer("info variables").toStdString();
+    // One gdb shows as optimised out has no location and is left out.
+    std::set<QString> expectedGlobals;
+    for (const QString &name : gdbGlobals)
+      if (!globalExpressions.contains(name) || !stop.answer("print " + name).contains("<optimized out>"))
+        expectedGlobals.insert(name);
+    EXPECT_EQ(QStringList(globalNames.begin(), globalNames.end()).join(',').toStdString(),
+              QStringList(expectedGlobals.begin(), expectedGlobals.end()).join(',').toStdString());
     EXPECT_FALSE(globalNames.count("calls"));
 
     // Expressions evaluate to gdb's values.

@@ -157,6 +157,33 @@ BreakpointEntry *BreakpointList::findEntry(const Path &file, int line) const
   return nullptr;
 }
 
+BreakpointEntry *BreakpointList::shownEntry(const Path &file, int line) const
+{
+  // A breakpoint of a line is shown on its line, even where optimised code
+  // gives other lines the same address; one of an expression on the line
+  // its address belongs to.
+  SymbolicDebuggerInterface *d = debugger();
+  const bool debugging = isDebugging() && d && !file.isEmpty();
+  for (BreakpointEntry *e : entries()) {
+    if (!e->isBreakpoint)
+      continue;
+    if (!e->file.isEmpty() && e->expression.isEmpty()) {
+      if (e->line == line && sameSourceFile(e->file, file))
+        return e;
+      continue;
+    }
+    if (DebuggerBreakpoint *b = debugging ? e->liveBreakpoint(d) : nullptr) {
+      QString program, source;
+      const int at = d->lineOfAddress(BreakpointFacts::address(b), program, source);
+      if (at == line && !source.isEmpty() && sameSourceFile(Path(source), file))
+        return e;
+    } else if (e->line == line && sameSourceFile(e->file, file)) {
+      return e;
+    }
+  }
+  return nullptr;
+}
+
 BreakpointEntry *BreakpointList::findExpressionEntry(const QString &expression) const
 {
   for (BreakpointEntry *e : entries())
@@ -312,7 +339,7 @@ BreakpointEntry *BreakpointList::reapply(BreakpointEntry *entry)
 BreakpointState BreakpointList::breakpointState(const Path &file, int line, bool &trace) const
 {
   trace = false;
-  BreakpointEntry *e = findEntry(file, line);
+  BreakpointEntry *e = shownEntry(file, line);
   if (!e)
     return BreakpointDeleted;
   trace = e->isTrace();

@@ -53,6 +53,10 @@ public:
   // The entry at the file and line (any line for -1); while debugging, the
   // entry whose live breakpoint the target holds at the line's address.
   BreakpointEntry *findEntry(const Path &file, int line) const;
+  // The breakpoint whose mark is on the line: one of a line at its line,
+  // one of an expression at the line of its address.  Each breakpoint has
+  // one such line.
+  BreakpointEntry *shownEntry(const Path &file, int line) const;
   BreakpointEntry *findExpressionEntry(const QString &expression) const;
 
   // Emits sourceBreakpointStateChanged, then sets the state.
