@@ -354,6 +354,7 @@ void TolmWindow::attachDebugWindows()
   attachSymbolBrowserToDebugger();
   attachCycleCounter();
   attachInterrupts();
+  attachSwitchProject();
 }
 
 void TolmWindow::deleteDebugFields()
