@@ -521,6 +521,12 @@ TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
   EXPECT_EQ(box->itemText(0), "app");
   EXPECT_EQ(box->itemText(1), "first");
   EXPECT_EQ(box->currentIndex(), 0);
+  // The Debug tool bar shows the same choice.
+  ASSERT_GE(combo->comboBoxes().size(), 2);
+  TolmComboBox *shown = combo->comboBoxes().last();
+  ASSERT_NE(shown, box);
+  EXPECT_FALSE(shown->isHidden());
+  EXPECT_EQ(shown->count(), 2);
   EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"app", true, true}, {"first", false, true}}));
 
   // The second program has stopped: choosing it from the menu makes its
@@ -533,6 +539,7 @@ TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->name, "first");
   EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_EQ(shown->currentText(), "first");
   EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"app", false, true}, {"first", true, true}}));
   EXPECT_EQ(window_->state(), TolmWindow::Running) << "a running program is not shown as stopped";
   second->stopped = true;
