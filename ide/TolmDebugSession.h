@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QActionGroup;
 class QMenu;
+class TolmComboAction;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
 class SymbolicDebuggerInterface;
@@ -141,6 +142,9 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   // (its index in the data) and the index chosen, -1 for none.
   QMenu *interruptMenu = nullptr;
   QAction *raiseInterrupt = nullptr;
+  // The "Switch Project" submenu and the "Active Debug Project" combo box.
+  QMenu *switchProjectMenu = nullptr;
+  TolmComboAction *switchProjectAction = nullptr;
   QActionGroup *interruptGroup = nullptr;
   QList<QAction *> interruptActions;
   int selectedInterrupt = -1;

@@ -1291,6 +1291,7 @@ void TolmWindow::updateDebugActions()
     if (QAction *action = command(rule.name))
       action->setEnabled(rule.enabled);
   updateInterruptActions();
+  updateSwitchProject();
 }
 
 namespace {

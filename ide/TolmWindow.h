@@ -33,6 +33,8 @@ class ProxyAction;
 class EnvironmentPropertyValue;
 class PropertyClass;
 class QComboBox;
+class QMenu;
+class TolmComboAction;
 class HistoryManager;
 class WindowGroup;
 class ESContext;
@@ -474,6 +476,13 @@ public:
   void attachInterrupts();
   void refreshInterrupts();
   void updateInterruptActions();
+  // Which debugged project the debug commands work for
+  // (TolmWindowDebugSwitch.cpp).
+  void attachSwitchProject();
+  void updateSwitchProject();
+  void placeSwitchProjectMenu();
+  QMenu *switchProjectMenu() const;
+  TolmComboAction *switchProjectAction() const;
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -523,6 +532,8 @@ public slots:
   quint64 cycleCount();
   void interruptPressed();
   void interruptSourceToggled(bool on);
+  void switchProjectMenuAboutToShow();
+  void switchProjectSelected(int index);
   void pollDebugger();
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.

@@ -360,6 +360,7 @@ void TolmWindow::attachDebugWindows()
   attachSymbolBrowserToDebugger();
   attachCycleCounter();
   attachInterrupts();
+  attachSwitchProject();
 }
 
 void TolmWindow::deleteDebugFields()

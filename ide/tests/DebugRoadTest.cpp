@@ -19,8 +19,12 @@
 #include "JavaScriptConsole.h"
 #include "ScriptWindow.h"
 #include "TolmWindow.h"
+#include "TolmComboAction.h"
+#include "TolmLineEdit.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -458,4 +462,94 @@ TEST_F(DebugRoad, ConnectingATargetStartsTheConsolesContextAgain)
   window_->connectTargetInterface(&target, false, projects_[0], "Debug");
   EXPECT_EQ(console->context(), nullptr);
   window_->connectTargetInterface(nullptr, false, nullptr, QString());
+}
+
+namespace {
+// The items of the Switch Project submenu as the user sees them when it
+// opens: text without its accelerator marks, checked, enabled.
+struct MenuItem
+{
+  QString text;
+  bool checked, enabled;
+  bool operator==(const MenuItem &o) const { return text == o.text && checked == o.checked && enabled == o.enabled; }
+};
+
+QList<MenuItem> openedItems(QMenu *menu)
+{
+  QMetaObject::invokeMethod(menu, "aboutToShow");
+  QList<MenuItem> items;
+  for (QAction *a : menu->actions())
+    items << MenuItem{QString(a->text()).remove(QLatin1Char('&')).remove(QRegularExpression("^\\d+ ")), a->isChecked(),
+                      a->isEnabled()};
+  return items;
+}
+} // namespace
+
+TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
+{
+  QMenu *menu = window_->findChild<QMenu *>("DebugSwitchProject");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"(Not connected)", false, false}}));
+
+  // One project: the combo box stays hidden.
+  TolmComboAction *combo = window_->switchProjectAction();
+  ASSERT_NE(combo, nullptr);
+  window_->debugStart(projects_[0], "Debug", 3);
+  ASSERT_EQ(window_->state(), TolmWindow::Running);
+  EXPECT_FALSE(combo->isVisible());
+  // The submenu is reached from the menu bar's Debug menu.
+  bool inDebugMenu = false;
+  for (QMenu *m : window_->findChildren<QMenu *>())
+    if (m->title().remove('&').trimmed() == "Debug" && m->actions().contains(menu->menuAction()))
+      inDebugMenu = true;
+  EXPECT_TRUE(inDebugMenu);
+  window_->debugStopClicked();
+  // The records are made at connection.
+  window_->connectTargetInterface(nullptr, false, nullptr, QString());
+
+  // Two programs: both offered, the first current.
+  system_->setLocalValue(projects_[0], "debug_dependent_projects", "Common", "Yes");
+  system_->setLocalValue(projects_[0], "project_dependencies", "Common", "first");
+  system_->reindex();
+  window_->debugStart(projects_[0], "Debug", 3);
+  ASSERT_EQ(window_->loadFileRecordCount(), 2);
+  ASSERT_EQ(window_->state(), TolmWindow::Running);
+  EXPECT_TRUE(combo->isVisible());
+  TolmComboBox *box = combo->templateComboBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(0), "app");
+  EXPECT_EQ(box->itemText(1), "first");
+  EXPECT_EQ(box->currentIndex(), 0);
+  // The Debug tool bar shows the same choice.
+  ASSERT_GE(combo->comboBoxes().size(), 2);
+  TolmComboBox *shown = combo->comboBoxes().last();
+  ASSERT_NE(shown, box);
+  EXPECT_FALSE(shown->isHidden());
+  EXPECT_EQ(shown->count(), 2);
+  EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"app", true, true}, {"first", false, true}}));
+
+  // The second program has stopped: choosing it from the menu makes its
+  // debugger current, shows its stop and moves the combo box.
+  auto *first = static_cast<FakeDebugger *>(window_->currentDebugger());
+  ASSERT_EQ(first->name, "app");
+  take();
+  menu->actions().at(1)->trigger();
+  auto *second = static_cast<FakeDebugger *>(window_->currentDebugger());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->name, "first");
+  EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_EQ(shown->currentText(), "first");
+  EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"app", false, true}, {"first", true, true}}));
+  EXPECT_EQ(window_->state(), TolmWindow::Running) << "a running program is not shown as stopped";
+  second->stopped = true;
+  emit combo->activated(1);
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  // And back through the combo box: the first program runs on.
+  emit combo->activated(0);
+  EXPECT_EQ(static_cast<FakeDebugger *>(window_->currentDebugger())->name, "app");
+  EXPECT_EQ(window_->state(), TolmWindow::Running);
+  window_->debugStopClicked();
+  window_->connectTargetInterface(nullptr, false, nullptr, QString());
+  EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"(Not connected)", false, false}}));
 }
