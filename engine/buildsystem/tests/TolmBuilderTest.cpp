@@ -198,8 +198,8 @@ TEST_F(TolmBuilderTest, ProgramThatCannotStartIsNamedWithTheReason)
 
 TEST_F(TolmBuilderTest, InstalledToolsStartFromTheInstallation)
 {
-  EXPECT_EQ(TolmBuilder::programFor("rm"), installDirectory() + "/bin/rm");
-  EXPECT_EQ(TolmBuilder::programFor("cp"), installDirectory() + "/bin/cp");
+  EXPECT_EQ(TolmBuilder::programFor("rm"), installDirectory() + "/libexec/rm");
+  EXPECT_EQ(TolmBuilder::programFor("cp"), installDirectory() + "/libexec/cp");
   EXPECT_EQ(TolmBuilder::programFor("/bin/rm"), "/bin/rm");
   EXPECT_EQ(TolmBuilder::programFor("rm2"), "rm2");
 }
