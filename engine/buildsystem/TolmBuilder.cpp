@@ -202,6 +202,9 @@ void TolmBuilder::setFailed()
 
 QString TolmBuilder::installedTool(const QString &installDirectory, const QString &name)
 {
+  // With no installation known the name stands, found on the PATH.
+  if (installDirectory.isEmpty())
+    return QString();
   static const char *const helpers[] = {"cp", "chmod", "rm"};
   static const char *const programs[] = {"prepcopy", "defgen"};
   for (const char *tool : helpers)

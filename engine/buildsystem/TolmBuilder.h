@@ -72,7 +72,7 @@ public:
   static QString programFor(const QString &firstArgument);
   // The installation's program of one of the tools the build relies on
   // ("cp", "prepcopy", "defgen", "chmod", "rm"), under installDirectory;
-  // empty for any other name.  cp, rm and chmod are helpers in libexec,
+  // empty for any other name or an empty installDirectory.  cp, rm and chmod are helpers in libexec,
   // off the user's PATH, where they would shadow the shell's commands.
   static QString installedTool(const QString &installDirectory, const QString &name);
   // The echoed form: arguments holding a blank in double quotes.
