@@ -46,10 +46,19 @@ function(morvalen_library)
   endif()
 endfunction()
 
-# morvalen_program(NAME <program> SOURCES <files...> DEPS <libs...>)
-# A program of the system, placed in the build tree's install/bin.
+# morvalen_program(NAME <program> [HELPER] SOURCES <files...> DEPS <libs...>)
+# A program of the system, placed in the build tree's install/bin.  A
+# HELPER is run by the build engine, never from the user's PATH, and goes
+# to install/libexec: its name (cp, rm, chmod, cc) is a shell command's,
+# which it would otherwise shadow.
 function(morvalen_program)
-  cmake_parse_arguments(MP "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(MP "HELPER" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${MP_NAME} ${MP_SOURCES})
   target_link_libraries(${MP_NAME} PRIVATE ${MP_DEPS})
+  if(MP_HELPER)
+    set_target_properties(${MP_NAME} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${MORVALEN_INSTALL_TREE}/libexec)
+    # A tree built before the helpers moved keeps no copy on the PATH.
+    file(REMOVE ${MORVALEN_INSTALL_TREE}/bin/${MP_NAME})
+  endif()
 endfunction()

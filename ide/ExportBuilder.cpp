@@ -5,6 +5,7 @@
 #include "Path.h"
 #include "ProjectSystem.h"
 #include "SystemMacros.h"
+#include "TolmBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,15 +46,12 @@ void ExportBuilder::runCommand(const QString &workingDirectory, const QStringLis
     }
   }
   QStringList words = arguments;
-  static const char *const tools[] = {"cp", "prepcopy", "defgen", "chmod", "rm"};
-  for (const char *tool : tools)
-    if (words[0] == QLatin1String(tool)) {
-      QString directory = installationDirectory;
-      if (directory.isEmpty() && SystemMacros::instance())
-        directory = SystemMacros::instance()->systemMacro(QStringLiteral("TolmDir"));
-      words[0] = directory + QStringLiteral("/bin/") + QLatin1String(tool);
-      break;
-    }
+  QString directory = installationDirectory;
+  if (directory.isEmpty() && SystemMacros::instance())
+    directory = SystemMacros::instance()->systemMacro(QStringLiteral("TolmDir"));
+  const QString tool = TolmBuilder::installedTool(directory, words[0]);
+  if (!tool.isEmpty())
+    words[0] = tool;
   words[0] = normalisePath(words[0]);
   QStringList quotedWords;
   for (const QString &word : words)

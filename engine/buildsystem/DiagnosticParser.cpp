@@ -45,3 +45,15 @@ QString DiagnosticParser::inDirectory(const QString &file) const
     return file;
   return directory + QLatin1Char('/') + file;
 }
+
+bool DiagnosticParser::makesWarningsErrors(const QStringList &arguments)
+{
+  for (const QString &argument : arguments) {
+    if (argument == QLatin1String("--fatal-warnings"))
+      return true;
+    if (argument.startsWith(QLatin1String("-Wl,")) &&
+        argument.split(QLatin1Char(',')).contains(QLatin1String("--fatal-warnings")))
+      return true;
+  }
+  return false;
+}

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Bookmark;
 
 // Reads one line of a tool's output and decides whether it is a diagnostic;
 // when it is, parse fills the bookmark with the file, line, column, message
 // and kind (0 plain position, 1 location only, 2 note, 3 warning, 4 error).
-// The command runner sets directory and program before each command:
+// The command runner sets directory, program and warningsAreErrors before
+// each command:
 // relative file names are taken against directory, and program (the file
 // name of the command's program) selects the line forms of some tools.
 class DiagnosticParser
@@ -23,6 +25,11 @@ public:
 
   QString directory;
   QString program;
+  // The command makes its warnings errors (the linker's --fatal-warnings):
+  // a warning that fails the command is reported as the error it is.
+  bool warningsAreErrors = false;
+  // True for a command line with --fatal-warnings (also as -Wl,...).
+  static bool makesWarningsErrors(const QStringList &arguments);
 
 protected:
   // The keyword forms every parser knows ("error: ", "warning: ",

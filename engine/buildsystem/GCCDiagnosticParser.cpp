@@ -177,6 +177,22 @@ int GCCDiagnosticParser::parse(const QString &line, Bookmark &result, bool fromS
   }
   if (matchKeyword(line, message, kind))
     found = 1;
+  // The linker's entry symbol is the project's gcc_entry_point property: a
+  // start-up whose entry has another name (a CMSIS Reset_Handler) links only
+  // once the property names it.
+  const int entryAt = line.indexOf(QLatin1String("cannot find entry symbol "));
+  if (entryAt >= 0 && (fromLinker || line.contains(QLatin1String("ld: ")))) {
+    const int nameAt = entryAt + 25;
+    int nameEnd = line.indexOf(QLatin1Char(';'), nameAt);
+    if (nameEnd < 0)
+      nameEnd = line.size();
+    const QString entry = line.mid(nameAt, nameEnd - nameAt).trimmed();
+    message = QStringLiteral("cannot find entry symbol ") + entry +
+              QStringLiteral(": no symbol of the program has that name; set the project property "
+                             "gcc_entry_point (Entry Point) to the start-up's entry symbol");
+    kind = warningsAreErrors ? 4 : 3;
+    found = 1;
+  }
   if (kind == 0 && fromLinker) {
     if (line.endsWith(QLatin1String("first defined here"))) {
       const int colon = line.indexOf(QLatin1Char(':'));

@@ -200,13 +200,26 @@ void TolmBuilder::setFailed()
     system->buildFailed = true;
 }
 
+QString TolmBuilder::installedTool(const QString &installDirectory, const QString &name)
+{
+  // With no installation known the name stands, found on the PATH.
+  if (installDirectory.isEmpty())
+    return QString();
+  static const char *const helpers[] = {"cp", "chmod", "rm"};
+  static const char *const programs[] = {"prepcopy", "defgen"};
+  for (const char *tool : helpers)
+    if (name == QLatin1String(tool))
+      return installDirectory + QStringLiteral("/libexec/") + name;
+  for (const char *tool : programs)
+    if (name == QLatin1String(tool))
+      return installDirectory + QStringLiteral("/bin/") + name;
+  return QString();
+}
+
 QString TolmBuilder::programFor(const QString &firstArgument)
 {
-  static const char *const tools[] = {"cp", "prepcopy", "defgen", "chmod", "rm"};
-  for (const char *tool : tools)
-    if (firstArgument == QLatin1String(tool))
-      return installDirectory() + QStringLiteral("/bin/") + firstArgument;
-  return firstArgument;
+  const QString program = installedTool(installDirectory(), firstArgument);
+  return program.isEmpty() ? firstArgument : program;
 }
 
 QString TolmBuilder::commandLineText(const QStringList &arguments)
@@ -241,6 +254,7 @@ bool TolmBuilder::start(const QString &workingDirectory, const QStringList &argu
   if (parser_) {
     parser_->directory = workingDirectory;
     parser_->program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    parser_->warningsAreErrors = DiagnosticParser::makesWarningsErrors(arguments);
   }
   if (arguments.isEmpty()) {
     error(QStringLiteral("Error starting process "));

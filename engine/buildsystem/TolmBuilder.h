@@ -70,6 +70,11 @@ public:
   // The program a command's first word starts: the installation's own
   // copy of the tools the build relies on, else the word unchanged.
   static QString programFor(const QString &firstArgument);
+  // The installation's program of one of the tools the build relies on
+  // ("cp", "prepcopy", "defgen", "chmod", "rm"), under installDirectory;
+  // empty for any other name or an empty installDirectory.  cp, rm and chmod are helpers in libexec,
+  // off the user's PATH, where they would shadow the shell's commands.
+  static QString installedTool(const QString &installDirectory, const QString &name);
   // The echoed form: arguments holding a blank in double quotes.
   static QString commandLineText(const QStringList &arguments);
 

@@ -330,8 +330,21 @@ void TargetIOServer::readTerminalItems(unsigned buffer, unsigned size, unsigned 
 {
   // What the terminal holds, up to the size asked and to the end of the
   // first line, in one request: a terminal gives a read one line at most.
+  // Piped input gives every complete line there is, up to the size asked.
+  const bool byLine = terminal->readsByLine();
   if (pendingInput.find('\n') == std::string::npos && terminal->lineAvailable() > 0)
     pendingInput += terminal->readLine().toUtf8().toStdString() + '\n';
+  if (!byLine)
+    while (pendingInput.size() < total && terminal->lineAvailable() > 0) {
+      const QByteArray line = terminal->readLine().toUtf8();
+      pendingInput.append(line.constData(), size_t(line.size()));
+      pendingInput.push_back('\n');
+    }
+  // At the end of piped input its last line, without a newline, goes too.
+  const bool lastLineToo = !byLine && pendingInput.size() < total && terminal->lineAvailable() <= 0 &&
+                           terminal->inputEnded();
+  if (lastLineToo)
+    takeUnendedLine();
   if (pendingInput.empty()) {
     bool ended = false;
     if (atEndOfInput(&ended)) {
@@ -351,7 +364,8 @@ void TargetIOServer::readTerminalItems(unsigned buffer, unsigned size, unsigned 
     reply(-2);
     return;
   }
-  const size_t available = newline == std::string::npos ? pendingInput.size() : newline + 1;
+  const size_t lastNewline = byLine ? newline : lastLineToo ? std::string::npos : pendingInput.rfind('\n');
+  const size_t available = lastNewline == std::string::npos ? pendingInput.size() : lastNewline + 1;
   const unsigned n = unsigned(std::min<size_t>(total, available));
   memory->writeBlock(buffer, n, reinterpret_cast<const unsigned char *>(pendingInput.data()));
   pendingInput.erase(0, n);

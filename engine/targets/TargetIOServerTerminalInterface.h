@@ -24,4 +24,8 @@ public:
   // A read has answered the end of input: a typed end of input is used up,
   // and later reads wait for input again.
   virtual void takeInputEnd() {}
+  // True when a read gives one line at most, as a terminal's does; false
+  // for input from a pipe or a file, where a read takes every complete line
+  // there is, up to the size asked.
+  virtual bool readsByLine() { return true; }
 };

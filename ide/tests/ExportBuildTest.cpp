@@ -27,7 +27,7 @@ TEST(ExportBuilder, LinesOfShellText)
   b.runCommand("/w/other", {"./tools/../bin/tool", ""}, QString());
   EXPECT_EQ(b.lines, (QStringList{"cd '/w/proj'",
                                   "'arm-none-eabi-gcc' '-c' 'my file.c' '-o' 'it'\\''s.o'",
-                                  "'/opt/morvalen/bin/cp' 'a' 'b'",
+                                  "'/opt/morvalen/libexec/cp' 'a' 'b'",
                                   "cd '/w/other'",
                                   "'/usr/bin/cp' 'x' 'y'",
                                   "'rmdir' 'x'",

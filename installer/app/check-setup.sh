@@ -74,8 +74,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 # Each program starts from the installation and names its release.
 release=$("$tree/bin/zephload" 2>&1 </dev/null | sed -n 's/.* - Release //p' | head -1)
-for program in zephload zephbuild cc zephscript boxtool linkgen defgen pagegen; do
-  if "$bin/$program" 2>&1 </dev/null | grep -q -- " - Release $release"; then
+for program in zephload zephbuild libexec/cc zephscript boxtool linkgen defgen pagegen; do
+  case $program in libexec/*) at="$installed/$program" ;; *) at="$bin/$program" ;; esac
+  if "$at" 2>&1 </dev/null | grep -q -- " - Release $release"; then
     pass "$program starts and names release $release"
   else
     fail "$program does not start from the installation"
@@ -116,7 +117,7 @@ cat > "$work/headers.c" <<'EOF'
 int f(int x) { return abs(x) + (int)sqrt((double)x) + INT_MAX % 7 + (int)UINT8_MAX; }
 EOF
 for side in tree installed; do
-  [ $side = tree ] && from="$tree/bin" || from="$bin"
+  [ $side = tree ] && from="$tree/libexec" || from="$installed/libexec"
   mkdir -p "$work/cc-$side"
   (cd "$work/cc-$side" && "$from/cc" -c "$work/headers.c") > "$work/cc-$side.log" 2>&1 || true
 done

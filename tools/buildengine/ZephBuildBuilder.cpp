@@ -1,6 +1,7 @@
 #include "ZephBuildBuilder.h"
 
 #include "Bookmark.h"
+#include "TolmBuilder.h"
 #include "DiagnosticParser.h"
 #include "FileUtilities.h"
 #include "HostPlatform.h"
@@ -185,14 +186,13 @@ DiagnosticParser *ZephBuildBuilder::diagnosticParser()
 
 QStringList ZephBuildBuilder::rewriteToolNames(const QStringList &arguments)
 {
-  static const char *const tools[] = {"cp", "prepcopy", "defgen", "chmod", "rm"};
   QStringList result = arguments;
-  for (QString &argument : result)
-    for (const char *tool : tools)
-      if (argument == QLatin1String(tool)) {
-        argument = installDirectory() + QStringLiteral("/bin/") + argument;
-        break;
-      }
+  const QString directory = installDirectory();
+  for (QString &argument : result) {
+    const QString program = TolmBuilder::installedTool(directory, argument);
+    if (!program.isEmpty())
+      argument = program;
+  }
   return result;
 }
 
@@ -288,6 +288,7 @@ void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
   if (parser_) {
     parser_->directory = workingDirectory;
     parser_->program = program_.mid(program_.lastIndexOf(QLatin1Char('/')) + 1);
+    parser_->warningsAreErrors = DiagnosticParser::makesWarningsErrors(arguments);
   }
   const QStringList rewritten = rewriteToolNames(arguments);
   QList<QByteArray> argv;
@@ -351,17 +352,32 @@ void ZephBuildBuilder::outputLine(int kind, const char *text)
   ++activity_;
   if (parser_ && parser_->isNoise(QString::fromUtf8(text)))
     return;
-  // Only a line that names an error can be an error diagnostic.
-  if (parser_ && (std::strstr(text, "rror") || std::strstr(text, "ERROR"))) {
+  // Only a line that names an error can be an error diagnostic, or a
+  // warning where the command makes warnings errors.
+  QString restated;
+  if (parser_ && (std::strstr(text, "rror") || std::strstr(text, "ERROR") ||
+                  (parser_->warningsAreErrors && std::strstr(text, "arning")))) {
     Bookmark diagnostic;
-    if (parser_->parse(QString::fromUtf8(text), diagnostic, kind == 0) && diagnostic.kind() == Bookmark::Error)
+    const QString line = QString::fromUtf8(text);
+    if (parser_->parse(line, diagnostic, kind == 0) && diagnostic.kind() == Bookmark::Error) {
       ++commandErrors_;
+      // A message the parser words itself (not the tool's own text) follows
+      // the tool's line.
+      if (!diagnostic.title().isEmpty() && !line.contains(diagnostic.title()))
+        restated = QStringLiteral("error: ") + diagnostic.title();
+    }
   }
   std::FILE *stream = kind == 1 ? stdout : errorStream_;
   if (jobNumber_ > 0)
     std::fprintf(stream, "%d>", jobNumber_);
   std::fputs(text, stream);
   std::fputc('\n', stream);
+  if (!restated.isEmpty()) {
+    if (jobNumber_ > 0)
+      std::fprintf(stream, "%d>", jobNumber_);
+    std::fputs(restated.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+  }
 }
 
 void ZephBuildBuilder::idle()

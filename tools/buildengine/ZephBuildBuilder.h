@@ -77,7 +77,7 @@ public:
 
   // The arguments with the names of the installation's own tools ("cp",
   // "prepcopy", "defgen", "chmod", "rm"), wherever they stand, replaced by
-  // their programs in the installation's bin directory.
+  // their programs in the installation (bin, or libexec for the helpers).
   static QStringList rewriteToolNames(const QStringList &arguments);
   // The arguments with every $(NAME) that expansion left (a macro defined
   // nowhere) taken out; the names are added to names.

@@ -335,15 +335,17 @@ void TextTargetIOServerTerminal::readPipedInput()
       return;
     }
     inputRequested = false;
+    ssize_t start = 0;
     for (ssize_t i = 0; i < got; ++i) {
-      if (bytes[i] != '\n') {
-        pipedLine += bytes[i];
+      if (bytes[i] != '\n')
         continue;
-      }
+      pipedLine.append(bytes + start, i - start);
+      start = i + 1;
       editedLine() = QString::fromUtf8(pipedLine);
       inputLines.append(QString());
-      pipedLine.clear();
+      pipedLine.truncate(0);
     }
+    pipedLine.append(bytes + start, got - start);
   }
 }
 
@@ -366,7 +368,8 @@ QString TextTargetIOServerTerminal::readLine()
   if (completeLineCount() <= 0)
     return QString();
   const QString line = inputLines.takeFirst();
-  if (!line.isEmpty() && (history.isEmpty() || history.last() != line))
+  // The history is the typed lines' (piped input is never edited).
+  if (interactive && !line.isEmpty() && (history.isEmpty() || history.last() != line))
     history.append(line);
   historyIndex = int(history.size());
   // A complete line read is not null, even when empty.

@@ -30,6 +30,7 @@ public:
   bool charAvailable() override { return hasInput(); }
   bool inputEnded() override;
   void takeInputEnd() override;
+  bool readsByLine() override { return interactive; }
 
   // Host side: the program's exit status ends the console phase.
   void reportError(const QString &, bool) override {}

@@ -1920,6 +1920,22 @@ bool CM3BaseSimulator::debugWriteMemory(uint32_t address, uint32_t length, const
         memory->writeWord(word, (buffer[i] & 1) ? old | (1u << bit) : old & ~(1u << bit));
       continue;
     }
+    // A run of plain memory (no system control space, no bit-band alias)
+    // goes in one write: a served read of kilobytes is one call, not one
+    // a byte.  A run the memory refuses whole is written byte by byte, so
+    // what precedes the failing byte is still written.
+    uint32_t run = 1;
+    while (i + run < length) {
+      const uint32_t next = a + run;
+      uint32_t w, b;
+      if ((next >= scsBase && next < scsEnd) || (hasBitBand() && bitBandTarget(next, w, b)))
+        break;
+      ++run;
+    }
+    if (run > 1 && memory && memory->writeBytes(a, run, buffer + i)) {
+      i += run - 1;
+      continue;
+    }
     if (!memory || !memory->writeBytes(a, 1, buffer + i)) {
       char text[128];
       std::snprintf(text, sizeof text, "Simulator memory write 0x%08x-0x%08x failed", address,

@@ -139,6 +139,29 @@ TEST(GCCDiagnosticParser, TableOfLineForms)
   }
 }
 
+// ld's line for an entry symbol no object defines (the form binutils 2.40
+// writes): the symbol and the property that sets it, a warning unless the
+// link makes warnings errors.
+TEST(GCCDiagnosticParser, MissingEntrySymbolNamesTheEntryProperty)
+{
+  const QString line = "/usr/bin/arm-none-eabi-ld: warning: cannot find entry symbol reset_handler; "
+                       "defaulting to 00000040";
+  const QString message = "cannot find entry symbol reset_handler: no symbol of the program has that name; "
+                          "set the project property gcc_entry_point (Entry Point) to the start-up's entry symbol";
+  for (bool fatal : {false, true}) {
+    GCCDiagnosticParser p;
+    p.program = "ld";
+    p.warningsAreErrors = fatal;
+    const Row r = parseWith(p, line);
+    EXPECT_EQ(r.found, 1);
+    EXPECT_EQ(r.message, message);
+    EXPECT_EQ(r.kind, fatal ? 4 : 3);
+  }
+  EXPECT_TRUE(DiagnosticParser::makesWarningsErrors({"ld", "-X", "--fatal-warnings", "-o", "a.elf"}));
+  EXPECT_TRUE(DiagnosticParser::makesWarningsErrors({"gcc", "-Wl,--gc-sections,--fatal-warnings"}));
+  EXPECT_FALSE(DiagnosticParser::makesWarningsErrors({"ld", "--fatal-warnings.o", "-Wl,--no-fatal-warnings"}));
+}
+
 TEST(GCCDiagnosticParser, NoiseLines)
 {
   GCCDiagnosticParser p;

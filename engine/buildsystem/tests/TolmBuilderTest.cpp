@@ -198,8 +198,18 @@ TEST_F(TolmBuilderTest, ProgramThatCannotStartIsNamedWithTheReason)
 
 TEST_F(TolmBuilderTest, InstalledToolsStartFromTheInstallation)
 {
-  EXPECT_EQ(TolmBuilder::programFor("rm"), installDirectory() + "/bin/rm");
-  EXPECT_EQ(TolmBuilder::programFor("cp"), installDirectory() + "/bin/cp");
+  // The helpers named like shell commands are off the PATH, in libexec.
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "rm"), "/opt/m/libexec/rm");
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "cp"), "/opt/m/libexec/cp");
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "chmod"), "/opt/m/libexec/chmod");
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "prepcopy"), "/opt/m/bin/prepcopy");
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "defgen"), "/opt/m/bin/defgen");
+  EXPECT_EQ(TolmBuilder::installedTool("/opt/m", "rm2"), "");
+  EXPECT_EQ(TolmBuilder::installedTool("", "rm"), "");
+  if (!installDirectory().isEmpty())
+    EXPECT_EQ(TolmBuilder::programFor("rm"), installDirectory() + "/libexec/rm");
+  else
+    EXPECT_EQ(TolmBuilder::programFor("rm"), "rm");
   EXPECT_EQ(TolmBuilder::programFor("/bin/rm"), "/bin/rm");
   EXPECT_EQ(TolmBuilder::programFor("rm2"), "rm2");
 }

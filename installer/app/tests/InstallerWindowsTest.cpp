@@ -975,8 +975,7 @@ QString makeProductSetup(const QString &top)
   const QString product = top + QStringLiteral("/product");
   const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("zephbuild"),
                                 QStringLiteral("symview"),
-                                QStringLiteral("linkgen"), QStringLiteral("cp"), QStringLiteral("rm"),
-                                QStringLiteral("chmod")};
+                                QStringLiteral("linkgen")};
   if (!QDir().mkpath(product + QStringLiteral("/bin")))
     return QString();
   for (const QFileInfo &info : QDir(tree + QStringLiteral("/bin")).entryInfoList(QDir::Files)) {
@@ -1061,7 +1060,7 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
   const Result listing = runTool(installed + QStringLiteral("/bin/boxtool"), {QStringLiteral("-t"), package});
   EXPECT_EQ(listing.status, 0) << listing.output;
   EXPECT_TRUE(listing.output.contains(QStringLiteral("bin/tolm.xml"))) << listing.output;
-  const Result copied = runTool(installed + QStringLiteral("/bin/cp"),
+  const Result copied = runTool(installed + QStringLiteral("/libexec/cp"),
                                 {installed + QStringLiteral("/bin/tolm.xml"), top + QStringLiteral("/tolm-copy.xml")});
   EXPECT_EQ(copied.status, 0) << copied.output;
   EXPECT_EQ(readFile(top + QStringLiteral("/tolm-copy.xml")), readFile(installed + QStringLiteral("/bin/tolm.xml")));

@@ -220,8 +220,8 @@ TEST(ZephBuildBuilder, RewritesEveryInternalToolName)
   const QStringList rewritten = ZephBuildBuilder::rewriteToolNames(
       {"find", ".", "-name", "*.o", "-exec", "rm", "{}", ";", "cp", "rmdir", "chmod", "prepcopy",
        "defgen", "/bin/rm", "xcp"});
-  EXPECT_EQ(rewritten.join(' '), QStringLiteral("find . -name *.o -exec /opt/tolm/bin/rm {} ; "
-                                                "/opt/tolm/bin/cp rmdir /opt/tolm/bin/chmod "
+  EXPECT_EQ(rewritten.join(' '), QStringLiteral("find . -name *.o -exec /opt/tolm/libexec/rm {} ; "
+                                                "/opt/tolm/libexec/cp rmdir /opt/tolm/libexec/chmod "
                                                 "/opt/tolm/bin/prepcopy /opt/tolm/bin/defgen /bin/rm xcp"));
 }
 

@@ -1,5 +1,5 @@
-// cc as makefiles and users run it: always by its path in install/bin, since
-// the name shadows the system's compiler.  Its builds are checked against
+// cc as makefiles and users run it: always by its path in install/libexec,
+// off the user's PATH, since the name is the system compiler's.  Its builds are checked against
 // what the cross GCC driver makes of the same sources with the same flags.
 #include "ProgramTestSupport.h"
 
@@ -18,7 +18,7 @@ using programtest::readFile;
 using programtest::ToolRun;
 using programtest::writeFile;
 
-const QString cc = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/cc");
+const QString cc = QStringLiteral(MORVALEN_INSTALL_TREE "/libexec/cc");
 const QString fixture = QStringLiteral(MORVALEN_TEST_DATA "/program");
 
 class CcProgramTest : public ::testing::Test

@@ -13,7 +13,7 @@ using namespace programtest;
 namespace {
 
 // Called by full path: the program shadows the system's chmod.
-const QString chmodTool = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/chmod");
+const QString chmodTool = QStringLiteral(MORVALEN_INSTALL_TREE "/libexec/chmod");
 
 mode_t modeOf(const QString &path)
 {

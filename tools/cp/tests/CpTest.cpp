@@ -16,7 +16,7 @@ using namespace programtest;
 namespace {
 
 // Called by full path: the program shadows the system's cp.
-const QString cp = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/cp");
+const QString cp = QStringLiteral(MORVALEN_INSTALL_TREE "/libexec/cp");
 
 class CpTest : public ::testing::Test
 {

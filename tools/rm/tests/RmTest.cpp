@@ -12,7 +12,7 @@ using namespace programtest;
 namespace {
 
 // Called by full path: the program shadows the system's rm.
-const QString rm = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/rm");
+const QString rm = QStringLiteral(MORVALEN_INSTALL_TREE "/libexec/rm");
 
 void make(const QString &path)
 {

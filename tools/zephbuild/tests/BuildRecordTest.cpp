@@ -395,6 +395,11 @@ TEST_F(BuildRecordTest, MovedInstallationAndReplacedEngine)
       ASSERT_TRUE(QFile::link(install + "/bin/" + entry, copy + "/bin/" + entry));
     }
   }
+  for (const QString &entry : QDir(install + "/libexec").entryList(QDir::Files)) {
+    if (entry != "zephbuild-engine") {
+      ASSERT_TRUE(QFile::link(install + "/libexec/" + entry, copy + "/libexec/" + entry));
+    }
+  }
   ASSERT_TRUE(QFile::copy(install + "/bin/zephbuild", copy + "/bin/zephbuild"));
   ASSERT_TRUE(QFile::copy(install + "/libexec/zephbuild-engine", copy + "/libexec/zephbuild-engine"));
   ASSERT_TRUE(QFile::link(copy + "/bin/zephbuild", tmp.path() + "/zb"));

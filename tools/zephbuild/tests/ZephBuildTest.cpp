@@ -714,3 +714,61 @@ TEST_F(ZephBuildTest, MisspeltPropertiesAndValuesAreWarnings)
   EXPECT_TRUE(QString::fromUtf8(r.out).contains(typeLine)) << text(r);
   EXPECT_TRUE(QString::fromUtf8(r.out).contains(levelLine)) << text(r);
 }
+
+// A CMSIS-style start-up, whose entry is Reset_Handler, against the
+// default entry property: the real linker (with --fatal-warnings) fails
+// with only its warning, and the build names the symbol and the property
+// that sets it.  With the property naming the start-up's entry, it links.
+TEST_F(ZephBuildTest, EntrySymbolMissingNamesTheEntryProperty)
+{
+  QFile startup(dir + "/startup.s");
+  ASSERT_TRUE(startup.open(QIODevice::ReadOnly));
+  QByteArray source = startup.readAll();
+  startup.close();
+  ASSERT_TRUE(source.contains("reset_handler"));
+  source.replace("reset_handler", "Reset_Handler");
+  ASSERT_TRUE(writeFile(dir + "/startup.s", source));
+
+  struct Case
+  {
+    const char *what;
+    QStringList properties;
+    int status;
+    bool named;
+  } cases[] = {
+    {"fatal warnings", {"-property", "arm_linker_treat_warnings_as_errors=Yes"}, 1, true},
+    {"warnings kept", {"-property", "arm_linker_treat_warnings_as_errors=No",
+                       "-property", "build_treat_warnings_as_errors=No"}, 0, false},
+    {"entry property set", {"-property", "arm_linker_treat_warnings_as_errors=Yes",
+                            "-property", "gcc_entry_point=Reset_Handler"}, 0, false},
+  };
+  for (const Case &c : cases) {
+    QFile::remove(elf);
+    QStringList arguments = {"-config", "Debug", "-project", "hello", "-threadnum", "1"};
+    arguments << c.properties << "hello.kqp";
+    const ToolRun r = zb(arguments);
+    EXPECT_EQ(r.status, c.status) << c.what << text(r);
+    const QByteArray named = "error: cannot find entry symbol reset_handler: no symbol of the program has "
+                             "that name; set the project property gcc_entry_point (Entry Point) to the "
+                             "start-up's entry symbol\n";
+    EXPECT_EQ(r.err.contains(named), c.named) << c.what << text(r);
+    if (c.status != 0) {
+      EXPECT_TRUE(r.err.contains("cannot find entry symbol reset_handler; defaulting to")) << c.what << text(r);
+      EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << c.what << text(r);
+      EXPECT_FALSE(QFile::exists(elf)) << c.what;
+    } else {
+      EXPECT_TRUE(QFile::exists(elf)) << c.what;
+    }
+  }
+  // The last build's program starts at its start-up: the ELF header's
+  // entry (readelf) is Reset_Handler's address (nm) with the Thumb bit.
+  const ToolRun header = run("arm-none-eabi-readelf", {"-h", elf}, dir, 60000);
+  const QRegularExpressionMatch entry =
+    QRegularExpression("Entry point address:\\s+0x([0-9a-f]+)").match(QString::fromUtf8(header.out));
+  ASSERT_TRUE(entry.hasMatch()) << text(header);
+  const ToolRun symbols = run("arm-none-eabi-nm", {elf}, dir, 60000);
+  const QRegularExpressionMatch handler =
+    QRegularExpression("(?m)^([0-9a-f]+) T Reset_Handler$").match(QString::fromUtf8(symbols.out));
+  ASSERT_TRUE(handler.hasMatch()) << text(symbols);
+  EXPECT_EQ(entry.captured(1).toUInt(nullptr, 16) | 1u, handler.captured(1).toUInt(nullptr, 16) | 1u);
+}

@@ -60,7 +60,7 @@ Builds &builds()
     return built;
   tried = true;
   const QString dir = built.directory.path();
-  for (const char *name : {"input", "formats", "fault", "calls"}) {
+  for (const char *name : {"input", "formats", "fault", "calls", "reads"}) {
     const QString n = QLatin1String(name);
     built.error = buildTarget(dir, n, "-O0", n + ".elf");
     if (built.error.isEmpty())
@@ -149,6 +149,37 @@ TEST_F(ZephLoadUserProgram, PipedAndRedirectedInputReachesTheProgramWithItsEnd)
     EXPECT_TRUE(ours.out.startsWith(QStringLiteral("G H\nprompt> "))) << ours.out.toStdString();
     EXPECT_TRUE(ours.out.contains(QStringLiteral("then the end of file\nscanf after the end -1\n")))
         << ours.out.toStdString();
+  }
+}
+
+// A read of a file gives what the file holds up to the size asked, as the
+// host's read does, not a line a request: lines of every length, one longer
+// than the buffer, an empty file, a last line without its newline.
+TEST_F(ZephLoadUserProgram, AReadOfAFileTakesUpToTheSizeAsked)
+{
+  QByteArray text;
+  for (int i = 0; text.size() < 10000; ++i)
+    text += QByteArray(i % 37, char('a' + i % 26)) + '\n';
+  text += QByteArray(5000, 'L') + "\nlast line without a newline";
+  struct Case
+  {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"lines.txt", text},
+      {"empty.txt", QByteArray()},
+      {"short.txt", "one\ntwo\nthree"},
+      {"newlines.txt", QByteArray(300, '\n')},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(dir + "/" + c.name, c.bytes));
+    const QString feed = QStringLiteral("%1 < ") + QLatin1String(c.name);
+    const ProgramRun ours = shell(feed.arg(serveCommand("reads.elf")));
+    const ProgramRun theirs = shell(feed.arg(QStringLiteral("./reads")));
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_TRUE(ours.out.endsWith(QStringLiteral("read 0\ntotal %1\n").arg(c.bytes.size()))) << ours.out.toStdString();
   }
 }
 
