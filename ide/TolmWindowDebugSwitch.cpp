@@ -87,9 +87,17 @@ void TolmWindow::updateSwitchProject()
   DebugFields *f = debugFields();
   placeSwitchProjectMenu();
   TolmComboAction *combo = f->switchProjectAction;
-  if (!combo || (state() != Running && state() != Stopped))
+  if (!combo)
     return;
   const QSignalBlocker blocker(combo);
+  // Outside a debug session the tool bar shows no project list (nor the
+  // last session's).
+  if (state() != Running && state() != Stopped) {
+    if (combo->count() > 0)
+      combo->clear();
+    combo->setVisible(false);
+    return;
+  }
   combo->clear();
   int current = -1;
   for (int index = 0; index < int(f->records.size()); ++index) {

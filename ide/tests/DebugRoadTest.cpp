@@ -491,9 +491,14 @@ TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"(Not connected)", false, false}}));
 
-  // One project: the combo box stays hidden.
+  // No session: the tool bar shows no project list.
   TolmComboAction *combo = window_->switchProjectAction();
   ASSERT_NE(combo, nullptr);
+  window_->updateGUI();
+  QApplication::processEvents();
+  for (TolmComboBox *b : combo->comboBoxes())
+    EXPECT_FALSE(b->isVisibleTo(window_)) << b->objectName().toStdString();
+  // One project: the combo box stays hidden.
   window_->debugStart(projects_[0], "Debug", 3);
   ASSERT_EQ(window_->state(), TolmWindow::Running);
   EXPECT_FALSE(combo->isVisible());
@@ -552,4 +557,9 @@ TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
   window_->debugStopClicked();
   window_->connectTargetInterface(nullptr, false, nullptr, QString());
   EXPECT_EQ(openedItems(menu), (QList<MenuItem>{{"(Not connected)", false, false}}));
+  // After the session the tool bar keeps no stale list.
+  window_->updateGUI();
+  QApplication::processEvents();
+  EXPECT_FALSE(shown->isVisibleTo(window_));
+  EXPECT_EQ(shown->count(), 0);
 }
