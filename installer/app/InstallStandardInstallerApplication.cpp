@@ -5,6 +5,7 @@
 #include "InstallFileItems.h"
 #include "InstallMedia.h"
 #include "InstallPages.h"
+#include "QTxProcess.h"
 #include "InstallSettingItems.h"
 #include "InstallStandardInstallerConfigurationList.h"
 #include "InstallWizard.h"
@@ -153,6 +154,12 @@ void removeEmptyDesktopFolders()
   const QString data = QDir::cleanPath(freeDesktopDataDirectory());
   if (data != QDir::cleanPath(userModeApplicationDirectory()))
     return;
+  // The file types' database is brought up to date before its emptied
+  // packages folder goes (the update queued for the end of the run would
+  // find no packages folder and leave the removed types' files).
+  const QString packages = data + QStringLiteral("/mime/packages");
+  if (QFileInfo(packages).isDir() && QDir(packages).isEmpty())
+    runProcess({QStringLiteral("update-mime-database"), data + QStringLiteral("/mime")}, true);
   for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"}) {
     QString path = data + QString::fromLatin1(folder);
     while (path.size() > data.size() && path.startsWith(data + QLatin1Char('/')) && QDir().rmdir(path))
