@@ -765,22 +765,33 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
 }
 
 // The section groups of an object as readelf -g lists them: the kind and
-// signature of each group with the names of its sections in their order
-// (the section numbers left out: the source writes the code first).
+// signature of each group with the names of its sections.  A group is a
+// set: its sections are named in the order of their names, without their
+// numbers (the source writes an object's code sections before its data).
 QStringList sectionGroups(const QString &object)
 {
   const ToolRun r = run(SYMVIEW_ARM_READELF, {"-gW", object});
   const QRegularExpression header(R"(^(\S+) group section \[\s*\d+\] `([^']*)' \[([^\]]+)\] contains (\d+) sections)");
   const QRegularExpression member(R"(^\s+\[\s*\d+\]\s+(\S+)\s*$)");
   QStringList out;
+  QStringList members;
+  auto finish = [&] {
+    members.sort();
+    if (!out.isEmpty())
+      out.last() += " " + members.join(' ');
+    members.clear();
+  };
   for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
     const auto h = header.match(line);
-    if (h.hasMatch())
+    if (h.hasMatch()) {
+      finish();
       out << h.captured(1) + " " + h.captured(2) + " [" + h.captured(3) + "] " + h.captured(4) + ":";
+    }
     const auto m = member.match(line);
     if (m.hasMatch() && !out.isEmpty())
-      out.last() += " " + m.captured(1);
+      members << m.captured(1);
   }
+  finish();
   return out;
 }
 
@@ -812,10 +823,12 @@ TEST(SymviewDisassembly, CxxObjectsKeepTheirComdatGroups)
     const QString again = reassemble(dir, row.name, object, row.assembler, &source);
     ASSERT_FALSE(again.isEmpty());
     const QStringList groups = sectionGroups(object);
-    for (const char *group : {"^COMDAT \\.group \\[_Z7largestIiET_S0_S0_\\] \\d+: \\.text\\._Z7largestIiET_S0_S0_( |$)",
-                              "^COMDAT \\.group \\[_ZN7Counter3addEi\\] \\d+: \\.text\\._ZN7Counter3addEi( |$)",
+    for (const char *group : {"^COMDAT \\.group \\[_Z7largestIiET_S0_S0_\\] \\d+:( \\S+)* \\.text\\._Z7largestIiET_S0_S0_( |$)",
+                              "^COMDAT \\.group \\[_ZN7Counter3addEi\\] \\d+:( \\S+)* \\.text\\._ZN7Counter3addEi( |$)",
                               "^COMDAT \\.group \\[_ZN5TableIsE6valuesE\\] 1: \\.rodata\\._ZN5TableIsE6valuesE$",
-                              "^COMDAT \\.group \\[_ZZ12shared_totalvE5total\\] 1: \\.data\\._ZZ12shared_totalvE5total$"})
+                              "^COMDAT \\.group \\[_ZZ12shared_totalvE5total\\] 1: \\.data\\._ZZ12shared_totalvE5total$",
+                              "^COMDAT \\.group \\[_ZN6HolderC5Ei\\] \\d+:( \\S+)* \\.text\\._ZN6HolderC2Ei( |$)",
+                              "^COMDAT \\.group \\[_ZTV6Holder\\] \\d+:( \\S+)* \\.(rodata|data\\.rel\\.ro)\\._ZTV6Holder( |$)"})
       EXPECT_EQ(groups.filter(QRegularExpression(group)).size(), 1) << group << "\n" << groups.join('\n').toStdString();
     EXPECT_EQ(sectionGroups(again).join('\n').toStdString(), groups.join('\n').toStdString())
       << source.left(3000).constData();
