@@ -1038,6 +1038,50 @@ void putGroupArguments(SourceWriter &w, const SectionGroup &group)
     w.put(",comdat");
 }
 
+const char *dataSectionType(unsigned type);
+
+// The .section directive of a code or data section of an object: its name,
+// flags, type and the type's arguments, and its group.
+void putSectionDirective(SourceWriter &w, ElfFile &elf, ElfSection *section, const SectionGroup &group, bool code)
+{
+  const Elf32SectionHeader &h = section->header();
+  w.put("\t.section\t");
+  w.put(section->rawName());
+  if (code) {
+    w.put(group.signature.empty() ? ",\"ax\",%progbits" : ",\"axG\",%progbits");
+    putGroupArguments(w, group);
+    w.put('\n');
+    return;
+  }
+  w.put(",\"a");
+  if (h.sh_flags & Elf::SHF_WRITE)
+    w.put('w');
+  if (h.sh_flags & 0x10)
+    w.put('M');
+  if (h.sh_flags & 0x20)
+    w.put('S');
+  if (h.sh_flags & 0x400)
+    w.put('T');
+  // An unwinding table names the code it describes (SHF_LINK_ORDER).
+  ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
+  if (linked)
+    w.put('o');
+  if (!group.signature.empty())
+    w.put('G');
+  w.put("\",");
+  w.put(dataSectionType(h.sh_type));
+  if (h.sh_flags & 0x10) {
+    w.put(',');
+    w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
+  }
+  if (linked) {
+    w.put(',');
+    w.put(linked->rawName());
+  }
+  putGroupArguments(w, group);
+  w.put('\n');
+}
+
 // The section types whose contents the source of an object writes as
 // data, and the name the assembler gives each.
 const char *dataSectionType(unsigned type)
@@ -1251,6 +1295,16 @@ void Symview::disassemble(ElfFile &elf)
     collectSectionGroups(elf, groups);
   }
 
+  // The assembler numbers an object's sections in the order it first meets
+  // them: each code and data section is named once here, in the object's
+  // own order, before the code and then the data are written, so that the
+  // sections (and each group's sections) keep their order.
+  if (writesData)
+    for (int i = 0; i < sectionCount; ++i) {
+      ElfSection *section = elf.section(i);
+      if ((isCode(unsigned(i)) && section->contents()) || isData(unsigned(i)))
+        putSectionDirective(w, elf, section, groups[size_t(i)], isCode(unsigned(i)));
+    }
   bool assemblerThumb = false;
   std::string resolved, exact, moved;
   for (int i = 0; i < sectionCount; ++i) {
@@ -1270,15 +1324,7 @@ void Symview::disassemble(ElfFile &elf)
       for (const Label &label : sectionLabels)
         if (!options.ual || label.symbol->binding() == 0)
           sectionTargets.emplace(label.address, label.name);
-    w.put("\t.section\t");
-    w.put(section->rawName());
-    if (relocatable && !groups[size_t(i)].signature.empty()) {
-      w.put(",\"axG\",%progbits");
-      putGroupArguments(w, groups[size_t(i)]);
-      w.put('\n');
-    } else {
-      w.put(",\"ax\",%progbits\n");
-    }
+    putSectionDirective(w, elf, section, groups[size_t(i)], true);
     // The section's alignment, so that the assembler places it as the
     // linker did (and does not warn of unaligned Thumb code).
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
@@ -1610,36 +1656,7 @@ void Symview::disassemble(ElfFile &elf)
     const bool nobits = h.sh_type == 8;
     const unsigned char *bytes = section->contents();
     const uint32_t size = nobits ? h.sh_size : (bytes ? section->contentSize() : 0);
-    w.put("\t.section\t");
-    w.put(section->rawName());
-    w.put(",\"a");
-    if (h.sh_flags & Elf::SHF_WRITE)
-      w.put('w');
-    if (h.sh_flags & 0x10)
-      w.put('M');
-    if (h.sh_flags & 0x20)
-      w.put('S');
-    if (h.sh_flags & 0x400)
-      w.put('T');
-    // An unwinding table names the code it describes (SHF_LINK_ORDER).
-    ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
-    if (linked)
-      w.put('o');
-    const SectionGroup &group = groups[size_t(i)];
-    if (!group.signature.empty())
-      w.put('G');
-    w.put("\",");
-    w.put(dataSectionType(h.sh_type));
-    if (h.sh_flags & 0x10) {
-      w.put(',');
-      w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
-    }
-    if (linked) {
-      w.put(',');
-      w.put(linked->rawName());
-    }
-    putGroupArguments(w, group);
-    w.put('\n');
+    putSectionDirective(w, elf, section, groups[size_t(i)], false);
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
       int log2 = 0;
       while ((1u << log2) < h.sh_addralign)

@@ -765,41 +765,30 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
 }
 
 // The section groups of an object as readelf -g lists them: the kind and
-// signature of each group with the names of its sections.  A group is a
-// set: its sections are named in the order of their names, without their
-// numbers (the source writes an object's code sections before its data).
+// signature of each group with the names of its sections in their order
+// (without the section numbers: the source holds no debugging sections).
 QStringList sectionGroups(const QString &object)
 {
   const ToolRun r = run(SYMVIEW_ARM_READELF, {"-gW", object});
   const QRegularExpression header(R"(^(\S+) group section \[\s*\d+\] `([^']*)' \[([^\]]+)\] contains (\d+) sections)");
   const QRegularExpression member(R"(^\s+\[\s*\d+\]\s+(\S+)\s*$)");
   QStringList out;
-  QStringList members;
-  auto finish = [&] {
-    members.sort();
-    if (!out.isEmpty())
-      out.last() += " " + members.join(' ');
-    members.clear();
-  };
   for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
     const auto h = header.match(line);
-    if (h.hasMatch()) {
-      finish();
+    if (h.hasMatch())
       out << h.captured(1) + " " + h.captured(2) + " [" + h.captured(3) + "] " + h.captured(4) + ":";
-    }
     const auto m = member.match(line);
     if (m.hasMatch() && !out.isEmpty())
-      members << m.captured(1);
+      out.last() += " " + m.captured(1);
   }
-  finish();
   return out;
 }
 
 // C++ objects place each inline function, template instance and static
 // local in a COMDAT group of its own (with its unwinding tables and
 // relocations): the reassembled object has the same groups, signatures and
-// members as readelf shows them, and the same relocations, symbols and
-// bytes.
+// members in the same order as readelf shows them, and the same
+// relocations, symbols and bytes.
 TEST(SymviewDisassembly, CxxObjectsKeepTheirComdatGroups)
 {
   NEED_TOOLCHAIN();
