@@ -4,7 +4,8 @@
 // `zephbuild -show` lists for it, with the compiler's dependency files.
 // Each side builds in its own copy of the sources; the figures are the
 // full build, the no-op build and the builds after touching one source
-// file and one header (best of several fresh processes), at the same job
+// file and one header (the best and the median of several fresh
+// processes), at the same job
 // count; then the same for a solution of three projects (two libraries and
 // a program).  The no-op build is also timed with the records of unchanged
 // builds turned off, so that the engine's own figure shows beside the
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -371,13 +373,23 @@ bool measure(const char *title, const std::function<void(const QString &)> &make
   auto nj = [&] { return timed("ninja", {"-j", QString::number(jobs)}, ndir); };
 
   std::printf("%s, %d jobs, %d processors\n\n", title, jobs, QThread::idealThreadCount());
-  std::printf("%-38s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
-  auto row = [](const QString &what, double z, double n) {
-    std::printf("%-38s %9.1f ms %9.1f ms %8.2f\n", qPrintable(what), z, n, n > 0 ? z / n : 0.0);
+  std::printf("%-38s %12s %12s %8s %14s %12s %8s\n", "", "zephbuild", "ninja", "ratio", "zephbuild", "ninja",
+              "ratio");
+  std::printf("%-38s %34s %36s\n", "", "(best)", "(median)");
+  // Each row: the best of its runs on both sides, then the medians.
+  auto row = [](const QString &what, std::vector<double> z, std::vector<double> n) {
+    auto median = [](std::vector<double> &v) {
+      std::sort(v.begin(), v.end());
+      const size_t k = v.size();
+      return k == 0 ? 0.0 : k % 2 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2;
+    };
+    const double zm = median(z), nm = median(n);
+    const double zb = z.empty() ? 0.0 : z.front(), nb = n.empty() ? 0.0 : n.front();
+    std::printf("%-38s %9.1f ms %9.1f ms %8.2f %11.1f ms %9.1f ms %8.2f\n", qPrintable(what), zb, nb,
+                nb > 0 ? zb / nb : 0.0, zm, nm, nm > 0 ? zm / nm : 0.0);
   };
-  auto best = [](double &sofar, double ms) { sofar = sofar < 0 ? ms : std::min(sofar, ms); };
   const Run zfull = zb(), nfull = nj();
-  row("full build", zfull.ms, nfull.ms);
+  row("full build", {zfull.ms}, {nfull.ms});
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zfull.out)), qPrintable(built(nfull.out)));
   // A file changed less than two seconds before a build may change again
   // without its time changing, so zephbuild records no build that close to
@@ -390,38 +402,39 @@ bool measure(const char *title, const std::function<void(const QString &)> &make
   QProcessEnvironment noRecords = QProcessEnvironment::systemEnvironment();
   noRecords.insert("MORVALEN_BUILD_RECORD", "off");
   const int rounds = 15;
-  double zn = -1, nn = -1, ze = -1, ne = -1;
+  std::vector<double> zn, nn, ze, ne;
   Run zlast, nlast;
   for (int i = 0; i < rounds; ++i) {
     zlast = zb();
     nlast = nj();
-    best(zn, zlast.ms);
-    best(nn, nlast.ms);
+    zn.push_back(zlast.ms);
+    nn.push_back(nlast.ms);
   }
-  row(QString("no-op build (best of %1)").arg(rounds), zn, nn);
+  row(QString("no-op build (%1 runs)").arg(rounds), zn, nn);
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)),
               nlast.out.contains("no work to do") ? "" : "?");
   Run elast;
   for (int i = 0; i < rounds; ++i) {
     elast = timed(zephbuild, zargs, zdir, noRecords);
-    best(ze, elast.ms);
-    best(ne, nj().ms);
+    ze.push_back(elast.ms);
+    ne.push_back(nj().ms);
   }
-  row(QString("no-op, engine only (best of %1)").arg(rounds), ze, ne);
+  row(QString("no-op, engine only (%1 runs)").arg(rounds), ze, ne);
   std::printf("  built: zephbuild [%s]\n", qPrintable(built(elast.out)));
   // One file touched: a source (one compile and the link), then a header.
   for (const QString &touched : {source, header}) {
-    double zt = -1, nt = -1;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<double> zt, nt;
+    const int touches = 5;
+    for (int i = 0; i < touches; ++i) {
       QThread::msleep(20);
       for (const QString &d : {zdir, ndir})
         QProcess::execute("touch", {d + "/" + touched});
       zlast = zb();
       nlast = nj();
-      best(zt, zlast.ms);
-      best(nt, nlast.ms);
+      zt.push_back(zlast.ms);
+      nt.push_back(nlast.ms);
     }
-    row("after touching " + QFileInfo(touched).fileName() + " (best of 3)", zt, nt);
+    row(QString("after touching %1 (%2 runs)").arg(QFileInfo(touched).fileName()).arg(touches), zt, nt);
     std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
   }
   std::printf("\n");

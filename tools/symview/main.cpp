@@ -981,6 +981,107 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
   }
 }
 
+// The section groups of a relocatable object, by the index of each member
+// section: the group's signature (the name of the symbol its header
+// names) and whether it is a COMDAT group.  Sections in no group have an
+// empty name.
+struct SectionGroup
+{
+  std::string signature;
+  bool comdat = false;
+};
+
+void collectSectionGroups(ElfFile &elf, std::vector<SectionGroup> &out)
+{
+  out.assign(size_t(elf.sectionCount()), SectionGroup());
+  for (int i = 0; i < elf.sectionCount(); ++i) {
+    ElfSection *group = elf.section(i);
+    const Elf32SectionHeader &h = group->header();
+    if (h.sh_type != 17 || !group->contents() || group->contentSize() < 4)
+      continue;
+    ElfSection *symtab = elf.section(int(h.sh_link));
+    if (!symtab || symtab->header().sh_type != 2 || !symtab->contents() || h.sh_info == 0 ||
+        h.sh_info >= symtab->contentSize() / 16)
+      continue;
+    const unsigned char *entry = symtab->contents() + h.sh_info * 16;
+    std::string signature;
+    if ((entry[12] & 0xF) == 3) {
+      if (ElfSection *named = elf.section(int(elf.read16(entry + 14))))
+        signature = named->rawName();
+    } else if (ElfSection *strtab = elf.section(int(symtab->header().sh_link))) {
+      try {
+        signature = strtab->stringAt(elf.read32(entry));
+      } catch (const HException &) {
+        signature.clear();
+      }
+    }
+    if (signature.empty())
+      continue;
+    const bool comdat = elf.read32(group->contents()) & 1;
+    for (uint32_t at = 4; at + 4 <= group->contentSize(); at += 4) {
+      const uint32_t member = elf.read32(group->contents() + at);
+      if (member < out.size() && out[member].signature.empty())
+        out[member] = SectionGroup{signature, comdat};
+    }
+  }
+}
+
+// The end of a .section directive for a section of a group: the group's
+// name and its linkage (after the type and the type's own arguments).
+void putGroupArguments(SourceWriter &w, const SectionGroup &group)
+{
+  if (group.signature.empty())
+    return;
+  w.put(',');
+  w.put(group.signature.c_str());
+  if (group.comdat)
+    w.put(",comdat");
+}
+
+const char *dataSectionType(unsigned type);
+
+// The .section directive of a code or data section of an object: its name,
+// flags, type and the type's arguments, and its group.
+void putSectionDirective(SourceWriter &w, ElfFile &elf, ElfSection *section, const SectionGroup &group, bool code)
+{
+  const Elf32SectionHeader &h = section->header();
+  w.put("\t.section\t");
+  w.put(section->rawName());
+  if (code) {
+    w.put(group.signature.empty() ? ",\"ax\",%progbits" : ",\"axG\",%progbits");
+    putGroupArguments(w, group);
+    w.put('\n');
+    return;
+  }
+  w.put(",\"a");
+  if (h.sh_flags & Elf::SHF_WRITE)
+    w.put('w');
+  if (h.sh_flags & 0x10)
+    w.put('M');
+  if (h.sh_flags & 0x20)
+    w.put('S');
+  if (h.sh_flags & 0x400)
+    w.put('T');
+  // An unwinding table names the code it describes (SHF_LINK_ORDER).
+  ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
+  if (linked)
+    w.put('o');
+  if (!group.signature.empty())
+    w.put('G');
+  w.put("\",");
+  w.put(dataSectionType(h.sh_type));
+  if (h.sh_flags & 0x10) {
+    w.put(',');
+    w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
+  }
+  if (linked) {
+    w.put(',');
+    w.put(linked->rawName());
+  }
+  putGroupArguments(w, group);
+  w.put('\n');
+}
+
 // The section types whose contents the source of an object writes as
 // data, and the name the assembler gives each.
 const char *dataSectionType(unsigned type)
@@ -1188,9 +1289,22 @@ void Symview::disassemble(ElfFile &elf)
   // The branch relocations of each section of a relocatable object.
   std::vector<std::unordered_map<uint32_t, BranchRelocation>> branchRelocations{size_t(sectionCount)};
   std::deque<std::string> relocationNames;
-  if (relocatable)
+  std::vector<SectionGroup> groups{size_t(sectionCount)};
+  if (relocatable) {
     collectBranchRelocations(elf, branchRelocations, relocationNames);
+    collectSectionGroups(elf, groups);
+  }
 
+  // The assembler numbers an object's sections in the order it first meets
+  // them: each code and data section is named once here, in the object's
+  // own order, before the code and then the data are written, so that the
+  // sections (and each group's sections) keep their order.
+  if (writesData)
+    for (int i = 0; i < sectionCount; ++i) {
+      ElfSection *section = elf.section(i);
+      if ((isCode(unsigned(i)) && section->contents()) || isData(unsigned(i)))
+        putSectionDirective(w, elf, section, groups[size_t(i)], isCode(unsigned(i)));
+    }
   bool assemblerThumb = false;
   std::string resolved, exact, moved;
   for (int i = 0; i < sectionCount; ++i) {
@@ -1201,13 +1315,16 @@ void Symview::disassemble(ElfFile &elf)
     const std::vector<Label> &sectionLabels = labels[size_t(i)];
     const std::vector<std::pair<uint32_t, char>> &mapping = mappings[size_t(i)];
     const auto &relocations = branchRelocations[size_t(i)];
+    // A target that the object reaches without a relocation is named by a
+    // local symbol, or by a local label: the assembler relocates a branch
+    // to a global or weak symbol (one a link may put elsewhere) instead of
+    // resolving it, which the object did not have.
     std::unordered_map<uint32_t, const char *> sectionTargets;
     if (relocatable)
       for (const Label &label : sectionLabels)
-        sectionTargets.emplace(label.address, label.name);
-    w.put("\t.section\t");
-    w.put(section->rawName());
-    w.put(",\"ax\",%progbits\n");
+        if (!options.ual || label.symbol->binding() == 0)
+          sectionTargets.emplace(label.address, label.name);
+    putSectionDirective(w, elf, section, groups[size_t(i)], true);
     // The section's alignment, so that the assembler places it as the
     // linker did (and does not warn of unaligned Thumb code).
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
@@ -1539,32 +1656,7 @@ void Symview::disassemble(ElfFile &elf)
     const bool nobits = h.sh_type == 8;
     const unsigned char *bytes = section->contents();
     const uint32_t size = nobits ? h.sh_size : (bytes ? section->contentSize() : 0);
-    w.put("\t.section\t");
-    w.put(section->rawName());
-    w.put(",\"a");
-    if (h.sh_flags & Elf::SHF_WRITE)
-      w.put('w');
-    if (h.sh_flags & 0x10)
-      w.put('M');
-    if (h.sh_flags & 0x20)
-      w.put('S');
-    if (h.sh_flags & 0x400)
-      w.put('T');
-    // An unwinding table names the code it describes (SHF_LINK_ORDER).
-    ElfSection *linked = (h.sh_flags & 0x80) ? elf.section(int(h.sh_link)) : nullptr;
-    if (linked)
-      w.put('o');
-    w.put("\",");
-    w.put(dataSectionType(h.sh_type));
-    if (h.sh_flags & 0x10) {
-      w.put(',');
-      w.put(std::to_string(h.sh_entsize ? h.sh_entsize : 1));
-    }
-    if (linked) {
-      w.put(',');
-      w.put(linked->rawName());
-    }
-    w.put('\n');
+    putSectionDirective(w, elf, section, groups[size_t(i)], false);
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
       int log2 = 0;
       while ((1u << log2) < h.sh_addralign)

@@ -123,6 +123,103 @@ TEST(StepStateFile, GivesBackOnlyWhatHoldsAndSurvivesDamage)
   EXPECT_TRUE(get(stateFile).contains(".c.o.cmd"));
 }
 
+namespace {
+
+void putLittleEndian(QByteArray &out, quint64 value, int bytes)
+{
+  for (int i = 0; i < bytes; ++i)
+    out += char((value >> (8 * i)) & 0xff);
+}
+
+// A state file as its layout is documented: the magic, each entry's name,
+// stamp and contents, and the 64-bit FNV-1a checksum taken over
+// little-endian words and then the bytes left.
+QByteArray forgedState(const QByteArray &magic, const QString &name, const StepStateFile::Stamp &stamp,
+                       const QByteArray &contents)
+{
+  QByteArray out = magic;
+  const QByteArray encoded = name.toUtf8();
+  putLittleEndian(out, quint64(encoded.size()), 4);
+  out += encoded;
+  putLittleEndian(out, quint64(stamp.modified), 8);
+  putLittleEndian(out, quint64(stamp.changed), 8);
+  putLittleEndian(out, quint64(stamp.size), 8);
+  putLittleEndian(out, stamp.inode, 8);
+  putLittleEndian(out, quint64(contents.size()), 4);
+  out += contents;
+  quint64 h = 14695981039346656037ull;
+  qsizetype i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    quint64 word = 0;
+    for (int b = 0; b < 8; ++b)
+      word |= quint64(uchar(out[i + b])) << (8 * b);
+    h ^= word;
+    h *= 1099511628211ull;
+  }
+  for (; i < out.size(); ++i) {
+    h ^= uchar(out[i]);
+    h *= 1099511628211ull;
+  }
+  putLittleEndian(out, h, 8);
+  return out;
+}
+
+} // namespace
+
+// A state left by another version of the layout (an older build, or a
+// newer one) is never taken at its word, even whole and with its checksum
+// right and the file's stamp in it: the files are read, and the next save
+// writes the state anew in this layout.
+TEST(StepStateFile, AStateOfAnotherLayoutIsReadFromTheFilesInstead)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path();
+  const QString record = dir + "/.a.o.cmd", stateFile = dir + "/" + StepStateFile::fileName();
+  const QByteArray real("/work\0gcc\0-c\0a.c\n", 17);
+  ASSERT_TRUE(put(record, real));
+  const StepStateFile::Stamp stamp = StepStateFile::stampOf(record);
+  ASSERT_TRUE(stamp.exists());
+  struct Case
+  {
+    const char *magic;
+    bool taken;
+  };
+  // The first row is the layout of this version: it shows the forged file
+  // is what a state looks like, so that the others are refused for their
+  // version alone.
+  const Case cases[] = {
+      {"MVSTEPS4", true},  {"MVSTEPS3", false}, {"MVSTEPS2", false},
+      {"MVSTEPS1", false}, {"MVSTEPS5", false}, {"MVSTEPSx", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.magic);
+    ASSERT_TRUE(put(stateFile, forgedState(c.magic, ".a.o.cmd", stamp, "forged")));
+    StepStateFile state;
+    QByteArray bytes;
+    EXPECT_EQ(state.lookUp(record, stamp, bytes), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(bytes, "forged");
+    }
+  }
+
+  // Refused, then made again from the file as it is.
+  ASSERT_TRUE(put(stateFile, forgedState("MVSTEPS3", ".a.o.cmd", stamp, "forged")));
+  QThread::msleep(2100);
+  {
+    StepStateFile state;
+    QByteArray bytes;
+    EXPECT_FALSE(state.lookUp(record, stamp, bytes));
+    state.remember(record, stamp, get(record));
+    EXPECT_TRUE(state.save());
+  }
+  EXPECT_TRUE(get(stateFile).startsWith("MVSTEPS4"));
+  StepStateFile state;
+  QByteArray bytes;
+  ASSERT_TRUE(state.lookUp(record, stamp, bytes));
+  EXPECT_EQ(bytes, real);
+}
+
 // A build killed between writing its temporary and the rename leaves
 // ".steps.state.<pid>.tmp"; the next save removes those of processes that
 // no longer run and leaves a running build's alone.

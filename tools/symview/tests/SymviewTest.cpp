@@ -764,6 +764,70 @@ TEST(SymviewDisassembly, ObjectsKeepEveryCodeRelocationAndBinding)
   }
 }
 
+// The section groups of an object as readelf -g lists them: the kind and
+// signature of each group with the names of its sections in their order
+// (without the section numbers: the source holds no debugging sections).
+QStringList sectionGroups(const QString &object)
+{
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-gW", object});
+  const QRegularExpression header(R"(^(\S+) group section \[\s*\d+\] `([^']*)' \[([^\]]+)\] contains (\d+) sections)");
+  const QRegularExpression member(R"(^\s+\[\s*\d+\]\s+(\S+)\s*$)");
+  QStringList out;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const auto h = header.match(line);
+    if (h.hasMatch())
+      out << h.captured(1) + " " + h.captured(2) + " [" + h.captured(3) + "] " + h.captured(4) + ":";
+    const auto m = member.match(line);
+    if (m.hasMatch() && !out.isEmpty())
+      out.last() += " " + m.captured(1);
+  }
+  return out;
+}
+
+// C++ objects place each inline function, template instance and static
+// local in a COMDAT group of its own (with its unwinding tables and
+// relocations): the reassembled object has the same groups, signatures and
+// members in the same order as readelf shows them, and the same
+// relocations, symbols and bytes.
+TEST(SymviewDisassembly, CxxObjectsKeepTheirComdatGroups)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Row> rows = {
+    {"m4", {"-mcpu=cortex-m4", "-mthumb"}, {"-mcpu=cortex-m4"}},
+    {"m0-noexceptions", {"-mcpu=cortex-m0", "-mthumb", "-fno-exceptions"}, {"-mcpu=cortex-m0"}},
+    {"arm9-sections", {"-mcpu=arm926ej-s", "-marm", "-ffunction-sections", "-fdata-sections"}, {"-mcpu=arm926ej-s"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "-c" << fixtures + "/groups.cpp" << "-o" << object), QString());
+    QByteArray source;
+    const QString again = reassemble(dir, row.name, object, row.assembler, &source);
+    ASSERT_FALSE(again.isEmpty());
+    const QStringList groups = sectionGroups(object);
+    for (const char *group : {"^COMDAT \\.group \\[_Z7largestIiET_S0_S0_\\] \\d+:( \\S+)* \\.text\\._Z7largestIiET_S0_S0_( |$)",
+                              "^COMDAT \\.group \\[_ZN7Counter3addEi\\] \\d+:( \\S+)* \\.text\\._ZN7Counter3addEi( |$)",
+                              "^COMDAT \\.group \\[_ZN5TableIsE6valuesE\\] 1: \\.rodata\\._ZN5TableIsE6valuesE$",
+                              "^COMDAT \\.group \\[_ZZ12shared_totalvE5total\\] 1: \\.data\\._ZZ12shared_totalvE5total$",
+                              "^COMDAT \\.group \\[_ZN6HolderC5Ei\\] \\d+:( \\S+)* \\.text\\._ZN6HolderC2Ei( |$)",
+                              "^COMDAT \\.group \\[_ZTV6Holder\\] \\d+:( \\S+)* \\.(rodata|data\\.rel\\.ro)\\._ZTV6Holder( |$)"})
+      EXPECT_EQ(groups.filter(QRegularExpression(group)).size(), 1) << group << "\n" << groups.join('\n').toStdString();
+    EXPECT_EQ(sectionGroups(again).join('\n').toStdString(), groups.join('\n').toStdString())
+      << source.left(3000).constData();
+    for (const auto &section : codeSections(object))
+      expectSameSection(dir, section.first, object, again);
+    EXPECT_EQ(allocatedRelocations(again).join('\n').toStdString(), allocatedRelocations(object).join('\n').toStdString());
+    EXPECT_EQ(allSymbols(again).join('\n').toStdString(), allSymbols(object).join('\n').toStdString());
+  }
+}
+
 // The same on objects nobody here wrote: members of Debian's newlib for
 // several multilibs, extracted with ar, reassembled with as, their code's
 // relocations (in any order) and bindings compared with readelf's.
@@ -783,7 +847,10 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
     {"arm", {"-marm"}, {"-mcpu=arm7tdmi"}},
   };
   const QStringList members = {"lib_a-strtok.o", "lib_a-vfprintf.o", "lib_a-findfp.o", "lib_a-fclose.o",
-                               "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o"};
+                               "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o",
+                               // A short branch back to the global function's own
+                               // start, which the object resolves without a relocation.
+                               "lib_a-wcschr.o"};
   int compared = 0, dataRelocations = 0;
   for (const Multilib &multilib : multilibs) {
     SCOPED_TRACE(multilib.name);
@@ -819,7 +886,7 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
       ++compared;
     }
   }
-  EXPECT_GE(compared, 12);
+  EXPECT_GE(compared, 15);
   EXPECT_GT(dataRelocations, 0);
 }
 
