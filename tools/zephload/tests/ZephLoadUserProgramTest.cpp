@@ -220,7 +220,7 @@ TEST_F(ZephLoadUserProgram, PipedBytesReachTheProgramUnchanged)
        QByteArray("\x80 lone continuation\n\xc0\xaf overlong\n\xe2\x82 cut short\n\xed\xa0\x80 surrogate\n"
                   "\xf5\xff\xfe\xf8\x88\x80\x80\x80\n\xf0\x9f\x98")},
       {"UTF-8 beside Latin-1", QByteArray("caf\xc3\xa9 caf\xe9\n\xf0\x9f\x98\x80\xe9\n")},
-      {"NULs and carriage returns", QByteArray("\0\r\n\r\0\0\nx\0", 10)},
+      {"NULs and carriage returns", QByteArray("\0\r\n\r\0\0\nx\0", 9)},
       {"a long line above 0x7F", high},
   };
   for (const Case &c : cases) {
