@@ -5,58 +5,16 @@
 // semihosting build), both with the same file as standard input.  Prints
 // both wall times, best of a few runs, and checks both programs counted the
 // same bytes and checksum as the host does.
+#include "ServeBenchmark.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 namespace {
-
-struct Run
-{
-  qint64 ms = -1;
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-Run timed(const QString &program, const QStringList &arguments, const QString &directory, const QString &input)
-{
-  QProcess p;
-  p.setWorkingDirectory(directory);
-  p.setStandardInputFile(input);
-  QElapsedTimer clock;
-  clock.start();
-  p.start(program, arguments);
-  Run run;
-  if (!p.waitForStarted(10000))
-    return run;
-  p.waitForFinished(-1);
-  run.ms = clock.elapsed();
-  run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.out = p.readAllStandardOutput();
-  run.err = p.readAllStandardError();
-  return run;
-}
-
-Run best(int times, const std::function<Run()> &once)
-{
-  Run fastest;
-  for (int i = 0; i < times; ++i) {
-    Run r = once();
-    if (r.status != 0)
-      return r;
-    if (fastest.ms < 0 || r.ms < fastest.ms)
-      fastest = r;
-  }
-  return fastest;
-}
 
 // 2 MiB of text lines of 3 to 12 words, the same every run.
 QByteArray makeInput()
@@ -92,61 +50,28 @@ QByteArray expectedLine(const QByteArray &input)
   return QByteArray(line);
 }
 
-bool compare(const char *title, const QString &way, int times, const QString &work, const QString &zephload,
-             const QString &input, const QByteArray &expected)
+bool compare(const char *title, const QString &way, int times, const ServeBenchmark &bench, const QString &input,
+             const QByteArray &expected)
 {
-  const QString programs = QStringLiteral(STDINBENCH_PROGRAMS "/");
-  const QString solution = work + QLatin1Char('/') + way + QStringLiteral(".kqp");
-  QFile file(solution);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.write(QStringLiteral("<!DOCTYPE Sarnel_Project_File>\n"
-                            "<solution Name=\"bench\" target=\"8\" version=\"2\">\n"
-                            "  <project Name=\"reader\">\n"
-                            "    <configuration Name=\"Common\" arm_architecture=\"v7M\" arm_core_type=\"Cortex-M3\"\n"
-                            "      arm_endian=\"Little\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\"\n"
-                            "      project_type=\"Externally Built Executable\" external_build_file_name=\"%1\" />\n"
-                            "  </project>\n"
-                            "  <configuration Name=\"Release\" />\n"
-                            "</solution>\n")
-                 .arg(programs + way + QStringLiteral("_debugio.elf"))
-                 .toUtf8());
-  file.close();
-  const QString user = work + QStringLiteral("/user");
-
-  std::printf("%s, 2 MiB of text lines on standard input, end to end, best of %d\n\n", title, times);
-  std::printf("%-44s %10s\n", "", "wall time");
-  const Run ours = best(times, [&] {
-    return timed(zephload, {QStringLiteral("-rootuserdir"), user, QStringLiteral("-quiet"), QStringLiteral("-target"),
-                            QStringLiteral("sim"), QStringLiteral("-solution"), solution, QStringLiteral("-project"),
-                            QStringLiteral("reader"), QStringLiteral("-serve")},
-                 work, input);
-  });
+  ServeBenchmark::printHeading(QString::fromUtf8(title) + QStringLiteral(", 2 MiB of text lines on standard input"),
+                               times);
+  const ServeBenchmark::Run ours = bench.serve(way, QStringLiteral("reader"), input);
   if (ours.status != 0) {
     std::fprintf(stderr, "zephload failed (%d): %s\n", ours.status, ours.err.constData());
     return false;
   }
-  std::printf("%-44s %7lld ms\n", "zephload -serve (simulator, debug I/O)", ours.ms);
+  ServeBenchmark::printTime(ServeBenchmark::zephloadLabel, ours.ms);
   bool same = ours.out == expected;
-  const QString qemu = QStringLiteral(STDINBENCH_QEMU);
-  if (qemu.isEmpty()) {
-    std::printf("%-44s %10s\n", "qemu-system-arm -M mps2-an385 -semihosting", "(not installed)");
+  if (!bench.hasQemu()) {
+    std::printf("%-44s %10s\n", ServeBenchmark::qemuLabel, "(not installed)");
   } else {
-    const Run theirs = best(times, [&] {
-      return timed(qemu,
-                   {QStringLiteral("-M"), QStringLiteral("mps2-an385"), QStringLiteral("-cpu"), QStringLiteral("cortex-m3"),
-                    QStringLiteral("-semihosting"), QStringLiteral("-nographic"), QStringLiteral("-monitor"),
-                    QStringLiteral("none"), QStringLiteral("-serial"), QStringLiteral("none"), QStringLiteral("-kernel"),
-                    programs + way + QStringLiteral("_semihosting.elf")},
-                   work, input);
-    });
+    const ServeBenchmark::Run theirs = bench.semihosting(way, input);
     if (theirs.status != 0) {
       std::fprintf(stderr, "qemu failed (%d): %s\n", theirs.status, theirs.err.constData());
       return false;
     }
-    std::printf("%-44s %7lld ms\n", "qemu-system-arm -M mps2-an385 -semihosting", theirs.ms);
-    std::printf("%-44s %10.2f\n", "ratio (zephload / qemu)",
-                theirs.ms > 0 ? double(ours.ms) / double(theirs.ms) : 0.0);
+    ServeBenchmark::printTime(ServeBenchmark::qemuLabel, theirs.ms);
+    ServeBenchmark::printRatio(ours.ms, theirs.ms);
     if (theirs.out != expected) {
       std::printf("qemu printed: %s", theirs.out.constData());
       same = false;
@@ -163,13 +88,11 @@ bool compare(const char *title, const QString &way, int times, const QString &wo
 int main(int argc, char **argv)
 {
   QCoreApplication app(argc, argv);
-  const QString zephload = QCoreApplication::applicationDirPath() + QStringLiteral("/zephload");
   const int times = argc > 1 ? std::atoi(argv[1]) : 3;
-  if (!QFileInfo(zephload).isExecutable()) {
-    std::fprintf(stderr, "stdin_bench: %s is missing\n", qPrintable(zephload));
-    return 1;
-  }
   QTemporaryDir work;
+  ServeBenchmark bench(QStringLiteral(STDINBENCH_PROGRAMS), QStringLiteral(STDINBENCH_QEMU), work.path(), times);
+  if (!bench.findZephload("stdin_bench"))
+    return 1;
   const QString input = work.path() + QStringLiteral("/input.txt");
   const QByteArray text = makeInput();
   QFile file(input);
@@ -177,8 +100,7 @@ int main(int argc, char **argv)
     return 1;
   file.close();
   const QByteArray expected = expectedLine(text);
-  const bool blocks = compare("fread in 4 KiB blocks", QStringLiteral("fread"), times, work.path(), zephload, input,
-                              expected);
-  const bool characters = compare("getchar", QStringLiteral("getchar"), times, work.path(), zephload, input, expected);
+  const bool blocks = compare("fread in 4 KiB blocks", QStringLiteral("fread"), times, bench, input, expected);
+  const bool characters = compare("getchar", QStringLiteral("getchar"), times, bench, input, expected);
   return blocks && characters ? 0 : 1;
 }

@@ -261,14 +261,12 @@ bool TargetIOServer::rejectHandle(int handle)
 
 void TargetIOServer::takeUnendedLine()
 {
-  QString tail;
   while (terminal->lineAvailable() <= 0 && terminal->charAvailable()) {
-    const unsigned short c = terminal->readChar();
-    if (c == 0 || c == '\n')
+    const QByteArray c = terminal->readCharBytes();
+    if (c.isEmpty() || c == "\n")
       break;
-    tail += QChar(c);
+    pendingInput.append(c.constData(), size_t(c.size()));
   }
-  pendingInput += tail.toUtf8().toStdString();
 }
 
 bool TargetIOServer::atEndOfInput(bool *inputEnded)
@@ -297,8 +295,9 @@ std::optional<QByteArray> TargetIOServer::terminalLine()
     reply(-1);
     return std::nullopt;
   }
-  if (terminal->lineAvailable() > 0) {
-    QByteArray line = QByteArray::fromStdString(pendingInput) + terminal->readLine().toUtf8();
+  QByteArray typed;
+  if (terminal->readLineBytes(typed)) {
+    QByteArray line = QByteArray::fromStdString(pendingInput) + typed;
     pendingInput.clear();
     return line;
   }
@@ -316,10 +315,10 @@ std::optional<QByteArray> TargetIOServer::terminalLine()
 int TargetIOServer::terminalByte()
 {
   if (pendingInput.empty()) {
-    QString character(QChar(terminal->readChar()));
-    if (character[0].isHighSurrogate() && terminal->charAvailable())
-      character += QChar(terminal->readChar());
-    pendingInput = character.toUtf8().toStdString();
+    const QByteArray character = terminal->readCharBytes();
+    if (character.isEmpty())
+      return 0;
+    pendingInput.assign(character.constData(), size_t(character.size()));
   }
   const unsigned char b = uint8_t(pendingInput.front());
   pendingInput.erase(0, 1);
@@ -332,11 +331,13 @@ void TargetIOServer::readTerminalItems(unsigned buffer, unsigned size, unsigned 
   // first line, in one request: a terminal gives a read one line at most.
   // Piped input gives every complete line there is, up to the size asked.
   const bool byLine = terminal->readsByLine();
-  if (pendingInput.find('\n') == std::string::npos && terminal->lineAvailable() > 0)
-    pendingInput += terminal->readLine().toUtf8().toStdString() + '\n';
+  QByteArray line;
+  if (pendingInput.find('\n') == std::string::npos && terminal->readLineBytes(line)) {
+    pendingInput.append(line.constData(), size_t(line.size()));
+    pendingInput.push_back('\n');
+  }
   if (!byLine)
-    while (pendingInput.size() < total && terminal->lineAvailable() > 0) {
-      const QByteArray line = terminal->readLine().toUtf8();
+    while (pendingInput.size() < total && terminal->readLineBytes(line)) {
       pendingInput.append(line.constData(), size_t(line.size()));
       pendingInput.push_back('\n');
     }
@@ -419,8 +420,11 @@ void TargetIOServer::formattedInput(int handle, const std::optional<std::string>
     // The scan reads a stream: it runs over all the input there is, what
     // it leaves unread stays for the next read, and a scan that reaches
     // the end of what was typed waits for more unless the input has ended.
-    while (terminal->lineAvailable() > 0)
-      pendingInput += terminal->readLine().toUtf8().toStdString() + '\n';
+    QByteArray line;
+    while (terminal->readLineBytes(line)) {
+      pendingInput.append(line.constData(), size_t(line.size()));
+      pendingInput.push_back('\n');
+    }
     const bool ended = terminal->inputEnded();
     if (ended)
       takeUnendedLine();

@@ -73,8 +73,8 @@ private:
   // Serves a read of the terminal: what it holds, up to one line.
   void readTerminalItems(unsigned buffer, unsigned size, unsigned total);
   void storeLine(unsigned address, const QByteArray &line, int limit, bool terminate);
-  // Console text goes to the program as UTF-8, the form its output is read
-  // in.  The next line of terminal input without its newline, after what
+  // Console input goes to the program as the terminal's bytes (typed text
+  // as UTF-8, the form its output is read in).  The next line of terminal input without its newline, after what
   // earlier reads left unread; without one the reply is -2, or -1 at the
   // end of input.
   std::optional<QByteArray> terminalLine();

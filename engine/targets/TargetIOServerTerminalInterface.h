@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The console of a program running on the target, as the debug I/O server
@@ -28,4 +29,14 @@ public:
   // for input from a pipe or a file, where a read takes every complete line
   // there is, up to the size asked.
   virtual bool readsByLine() { return true; }
+
+  // Input as bytes, whatever their encoding: what the program reads must
+  // be what came, byte for byte.  A console that holds bytes gives them
+  // unchanged; one that holds text gives it as UTF-8.
+  // The oldest complete input line without its newline into line; false,
+  // and line untouched, when no line is complete.
+  virtual bool readLineBytes(QByteArray &line);
+  // The bytes of the next input character (a newline ends each complete
+  // line); empty when nothing can be read.
+  virtual QByteArray readCharBytes();
 };

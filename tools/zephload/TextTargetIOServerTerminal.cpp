@@ -177,9 +177,9 @@ void TextTargetIOServerTerminal::replaceLine(const QString &text)
   QByteArray out;
   for (int i = 0; i < editedLine().size(); ++i)
     out += "\b \b";
-  editedLine() = text;
-  cursor = int(text.size());
-  out += text.toLocal8Bit();
+  editedLine() = text.toUtf8();
+  cursor = int(editedLine().size());
+  out += editedLine();
   put(out);
   fflush(stdout);
 }
@@ -211,7 +211,7 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
       return;
     }
   }
-  QString &line = editedLine();
+  QByteArray &line = editedLine();
   if (code >= 0) {
     switch (code) {
     case 72:
@@ -238,7 +238,7 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
       break;
     case 77:
       if (cursor < line.size()) {
-        put(QString(line.at(cursor)).toLocal8Bit());
+        put(QByteArray(1, line.at(cursor)));
         fflush(stdout);
         ++cursor;
       }
@@ -270,7 +270,7 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
       out += ' ';
     for (int i = cursor; i < oldLength; ++i)
       out += '\b';
-    const QByteArray rest = line.mid(cursor).toLocal8Bit();
+    const QByteArray rest = line.mid(cursor);
     out += rest;
     for (int i = 0; i < rest.size(); ++i)
       out += '\b';
@@ -279,7 +279,7 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
     return;
   }
   if (byte == 10 || byte == 13) {
-    inputLines.append(QString());
+    inputLines.append(QByteArray());
     cursor = 0;
     if (interactive) {
       put("\n");
@@ -288,9 +288,9 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
     return;
   }
   if (byte >= 32 && byte <= 126) {
-    line.insert(cursor, QChar(byte));
+    line.insert(cursor, char(byte));
     if (interactive) {
-      const QByteArray rest = line.mid(cursor).toLocal8Bit();
+      const QByteArray rest = line.mid(cursor);
       QByteArray out = rest;
       for (int i = 1; i < rest.size(); ++i)
         out += '\b';
@@ -330,8 +330,8 @@ void TextTargetIOServerTerminal::readPipedInput()
       // The end of the input (or an input that cannot be read): a last
       // line without a newline is the line being typed, left to be read.
       inputClosed = true;
-      editedLine() = QString::fromUtf8(pipedLine);
-      pipedLine.clear();
+      editedLine() = std::move(pipedLine);
+      pipedLine = QByteArray();
       return;
     }
     inputRequested = false;
@@ -339,11 +339,15 @@ void TextTargetIOServerTerminal::readPipedInput()
     for (ssize_t i = 0; i < got; ++i) {
       if (bytes[i] != '\n')
         continue;
-      pipedLine.append(bytes + start, i - start);
+      if (pipedLine.isEmpty()) {
+        editedLine() = QByteArray(bytes + start, i - start);
+      } else {
+        pipedLine.append(bytes + start, i - start);
+        editedLine() = std::move(pipedLine);
+        pipedLine = QByteArray();
+      }
       start = i + 1;
-      editedLine() = QString::fromUtf8(pipedLine);
-      inputLines.append(QString());
-      pipedLine.truncate(0);
+      inputLines.append(QByteArray());
     }
     pipedLine.append(bytes + start, got - start);
   }
@@ -361,28 +365,45 @@ void TextTargetIOServerTerminal::takeInputEnd()
     --typedEnds;
 }
 
-QString TextTargetIOServerTerminal::readLine()
+bool TextTargetIOServerTerminal::takeLine(QByteArray &line)
 {
   flushOutput();
   pumpInput();
   if (completeLineCount() <= 0)
-    return QString();
-  const QString line = inputLines.takeFirst();
+    return false;
+  line = inputLines.takeFirst();
   // The history is the typed lines' (piped input is never edited).
-  if (interactive && !line.isEmpty() && (history.isEmpty() || history.last() != line))
-    history.append(line);
+  if (interactive && !line.isEmpty()) {
+    const QString text = QString::fromUtf8(line);
+    if (history.isEmpty() || history.last() != text)
+      history.append(text);
+  }
   historyIndex = int(history.size());
-  // A complete line read is not null, even when empty.
-  return line.isNull() ? QString("") : line;
+  return true;
 }
 
-unsigned short TextTargetIOServerTerminal::readChar()
+QString TextTargetIOServerTerminal::readLine()
+{
+  QByteArray line;
+  if (!takeLine(line))
+    return QString();
+  // A complete line read is not null, even when empty.
+  const QString text = QString::fromUtf8(line);
+  return text.isNull() ? QString("") : text;
+}
+
+bool TextTargetIOServerTerminal::readLineBytes(QByteArray &line)
+{
+  return takeLine(line);
+}
+
+QByteArray TextTargetIOServerTerminal::readCharBytes()
 {
   flushOutput();
   pumpInput();
-  QString &first = inputLines.first();
+  QByteArray &first = inputLines.first();
   if (!first.isEmpty()) {
-    const unsigned short c = first.at(0).unicode();
+    const QByteArray c = first.left(1);
     first.remove(0, 1);
     if (inputLines.size() == 1 && cursor > 0)
       --cursor;
@@ -390,7 +411,13 @@ unsigned short TextTargetIOServerTerminal::readChar()
   }
   if (inputLines.size() > 1) {
     inputLines.removeFirst();
-    return '\n';
+    return QByteArrayLiteral("\n");
   }
-  return 0;
+  return QByteArray();
+}
+
+unsigned short TextTargetIOServerTerminal::readChar()
+{
+  const QByteArray c = readCharBytes();
+  return c.isEmpty() ? 0 : (unsigned short)(uint8_t(c.at(0)));
 }

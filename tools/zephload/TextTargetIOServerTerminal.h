@@ -24,9 +24,13 @@ public:
 
   // Terminal side.
   void writeText(const QString &text) override { write(text); }
+  // The console holds its input as the bytes that came: a line as text is
+  // read as UTF-8, a character is one byte.
   QString readLine() override;
+  bool readLineBytes(QByteArray &line) override;
   int lineAvailable() override { return completeLineCount(); }
   unsigned short readChar() override;
+  QByteArray readCharBytes() override;
   bool charAvailable() override { return hasInput(); }
   bool inputEnded() override;
   void takeInputEnd() override;
@@ -83,12 +87,14 @@ public:
 private:
   void put(const QByteArray &bytes);
   void readPipedInput();
-  QString &editedLine() { return inputLines.last(); }
+  // Takes the oldest complete line; false when there is none.
+  bool takeLine(QByteArray &line);
+  QByteArray &editedLine() { return inputLines.last(); }
 
   int exitStatus = 0;
   bool ended = false;
   bool stoppedWithoutExit = false;
-  QStringList inputLines{QString()};
+  QList<QByteArray> inputLines{QByteArray()};
   // Piped input: bytes of a line not yet ended, the end of the input, an
   // end of input typed at the start of a line (Ctrl-D), a program waiting.
   QByteArray pipedLine;

@@ -235,8 +235,10 @@ char *ZephLoadProjectTargetInterfaceHelperFunctions::readConsoleLine(TextTargetI
     // The waiting characters, as many as the buffer holds besides its
     // terminator; the rest stay for the next read.
     while (at + 1 < size && terminal->hasInput()) {
-      const unsigned short c = terminal->readChar();
-      buffer[at++] = char(c > 255 ? 0 : c);
+      const QByteArray c = terminal->readCharBytes();
+      if (c.isEmpty())
+        break;
+      buffer[at++] = c.at(0);
     }
   }
   buffer[at] = 0;

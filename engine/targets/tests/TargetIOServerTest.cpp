@@ -75,6 +75,62 @@ public:
   }
 };
 
+// A console that holds its input as the bytes that came, as a pipe gives
+// them, and counts the reads of its text path, which a server that passes
+// bytes on never needs.
+class ByteTerminal : public TargetIOServerTerminalInterface
+{
+public:
+  QList<QByteArray> lines{QByteArray()};
+  bool closed = false;
+  int textReads = 0;
+  void add(const QByteArray &bytes)
+  {
+    for (char b : bytes)
+      if (b == '\n')
+        lines.append(QByteArray());
+      else
+        lines.last() += b;
+  }
+  void writeText(const QString &) override {}
+  QString readLine() override
+  {
+    ++textReads;
+    QByteArray line;
+    return readLineBytes(line) ? QString::fromUtf8(line) : QString();
+  }
+  int lineAvailable() override { return int(lines.size()) - 1; }
+  unsigned short readChar() override
+  {
+    ++textReads;
+    const QByteArray c = readCharBytes();
+    return c.isEmpty() ? 0 : uint8_t(c[0]);
+  }
+  bool charAvailable() override { return lines.size() > 1 || !lines.first().isEmpty(); }
+  bool inputEnded() override { return closed; }
+  bool readsByLine() override { return false; }
+  bool readLineBytes(QByteArray &line) override
+  {
+    if (lines.size() <= 1)
+      return false;
+    line = lines.takeFirst();
+    return true;
+  }
+  QByteArray readCharBytes() override
+  {
+    if (!lines.first().isEmpty()) {
+      const QByteArray c = lines.first().left(1);
+      lines.first().remove(0, 1);
+      return c;
+    }
+    if (lines.size() > 1) {
+      lines.removeFirst();
+      return QByteArrayLiteral("\n");
+    }
+    return QByteArray();
+  }
+};
+
 class TargetIOServerTest : public testing::TestWithParam<Layout>
 {
 protected:
@@ -605,6 +661,98 @@ TEST_P(TargetIOServerTest, NonAsciiConsoleTextIsUtf8BothWays)
     server.reset({});
     terminal.clear();
   }
+}
+
+// Input that is not UTF-8 (bytes of no character, broken and overlong
+// sequences, NULs) reaches the program as the console holds it, through
+// every request that reads the terminal: lines (22, 18), single bytes (17,
+// 44), blocks (33) and scans (14), and a last line without its newline.
+TEST_P(TargetIOServerTest, InputBytesReachTheProgramUnchanged)
+{
+  ByteTerminal bytes;
+  TargetIOServer byteServer(&host, &bytes);
+  auto serveBytes = [&](int code) {
+    byteServer.serveRequest(&host, &memory, &memory, code, Block, true);
+    return replyValue();
+  };
+  auto wordBytes = [&](int code, int64_t value) {
+    memory.pokeWord(Block, uint64_t(value));
+    return serveBytes(code);
+  };
+  const QByteArray lines[] = {
+      QByteArray("\x80\xbf lone continuations \xc0\xaf\xe0\x80\xaf overlong"),
+      QByteArray("\xe2\x82 cut \xed\xa0\x80 surrogate \xf5\xf8\xfe\xff"),
+      QByteArray("Latin-1 caf\xe9 \xa3\xb5 beside UTF-8 caf\xc3\xa9"),
+      QByteArray("\x01\x7f\x1b[A \x04\x1a\r", 9),
+      QByteArray("NUL\0inside\0", 11),
+  };
+  for (const QByteArray &line : lines) {
+    SCOPED_TRACE(line.toHex().toStdString());
+    // 22: the whole line, NULs and all.
+    bytes.add(line + '\n');
+    EXPECT_EQ(wordBytes(22, Buffers), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(line.size() + 1)), line + QByteArray(1, '\0'));
+    // 18 with room for all of it.
+    bytes.add(line + '\n');
+    start();
+    putPointer(Buffers);
+    putInt(200);
+    putInt(0);
+    EXPECT_EQ(serveBytes(18), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(line.size() + 1)), line + QByteArray(1, '\0'));
+    // 17 byte by byte, then the newline; 44 and 43 the same.
+    for (int code : {17, 44}) {
+      bytes.add(line + '\n');
+      QByteArray read;
+      for (int i = 0; i < 200; ++i) {
+        const int64_t c = code == 17 ? wordBytes(17, 0) : serveBytes(44);
+        ASSERT_GE(c, 0) << code;
+        if (c == '\n')
+          break;
+        read += char(c);
+      }
+      EXPECT_EQ(read, line) << code;
+    }
+    // 33: a block of bytes with the newline.
+    bytes.add(line + '\n');
+    start();
+    putPointer(Buffers);
+    putInt(1);
+    putInt(200);
+    putInt(0);
+    EXPECT_EQ(serveBytes(33), line.size() + 1);
+    EXPECT_EQ(memory.at(Buffers, unsigned(line.size() + 1)), line + '\n');
+    // 14: %s takes the first word's bytes (a scan sees a text up to a NUL).
+    if (!line.contains('\0')) {
+      bytes.add(line + '\n');
+      start();
+      putString("%s");
+      putPointer(Buffers);
+      EXPECT_EQ(serveBytes(14), 1);
+      const QByteArray first = line.left(line.indexOf(' '));
+      EXPECT_EQ(memory.at(Buffers, unsigned(first.size() + 1)), first + QByteArray(1, '\0'));
+      EXPECT_EQ(wordBytes(22, Buffers), 0);
+      const QByteArray rest = line.mid(first.size());
+      EXPECT_EQ(memory.at(Buffers, unsigned(rest.size() + 1)), rest + QByteArray(1, '\0'));
+    }
+  }
+  // The input's end: a last line without its newline, then the end.
+  bytes.add(lines[0]);
+  bytes.closed = true;
+  start();
+  putPointer(Buffers);
+  putInt(1);
+  putInt(200);
+  putInt(0);
+  EXPECT_EQ(serveBytes(33), lines[0].size());
+  EXPECT_EQ(memory.at(Buffers, unsigned(lines[0].size())), lines[0]);
+  start();
+  putPointer(Buffers);
+  putInt(1);
+  putInt(200);
+  putInt(0);
+  EXPECT_EQ(serveBytes(33), 0);
+  EXPECT_EQ(bytes.textReads, 0);
 }
 
 TEST_P(TargetIOServerTest, DivisionNeverTrapsTheHost)

@@ -60,7 +60,7 @@ Builds &builds()
     return built;
   tried = true;
   const QString dir = built.directory.path();
-  for (const char *name : {"input", "formats", "fault", "calls", "reads"}) {
+  for (const char *name : {"input", "formats", "fault", "calls", "reads", "bytes"}) {
     const QString n = QLatin1String(name);
     built.error = buildTarget(dir, n, "-O0", n + ".elf");
     if (built.error.isEmpty())
@@ -180,6 +180,61 @@ TEST_F(ZephLoadUserProgram, AReadOfAFileTakesUpToTheSizeAsked)
     EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
     EXPECT_EQ(ours.out, theirs.out);
     EXPECT_TRUE(ours.out.endsWith(QStringLiteral("read 0\ntotal %1\n").arg(c.bytes.size()))) << ours.out.toStdString();
+  }
+}
+
+// What bytes.c prints for its input: the bytes in hexadecimal, 32 a line,
+// then their count.
+QString hexDump(const QByteArray &bytes)
+{
+  QString text;
+  for (int i = 0; i < bytes.size(); ++i) {
+    text += QStringLiteral("%1").arg(uint(uint8_t(bytes[i])), 2, 16, QLatin1Char('0'));
+    text += (i % 32 == 31 || i + 1 == bytes.size()) ? QLatin1Char('\n') : QLatin1Char(' ');
+  }
+  return text + QStringLiteral("%1 bytes\n").arg(bytes.size());
+}
+
+// Piped input reaches the program byte for byte, whatever its encoding:
+// every byte value, UTF-8 broken in every way, NULs and carriage returns,
+// a long line of bytes above 0x7F without its newline; through fread and
+// through getchar, as the host build of the same program reads it.
+TEST_F(ZephLoadUserProgram, PipedBytesReachTheProgramUnchanged)
+{
+  QByteArray everyByte, backwards;
+  for (int i = 0; i < 256; ++i) {
+    everyByte += char(i);
+    backwards += char(255 - i);
+  }
+  QByteArray high;
+  for (int i = 0; i < 20000; ++i)
+    high += char(0x80 + i % 128);
+  const struct Case
+  {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"every byte value", everyByte},
+      {"every byte value, then backwards without a newline at the end", everyByte + backwards},
+      {"broken UTF-8",
+       QByteArray("\x80 lone continuation\n\xc0\xaf overlong\n\xe2\x82 cut short\n\xed\xa0\x80 surrogate\n"
+                  "\xf5\xff\xfe\xf8\x88\x80\x80\x80\n\xf0\x9f\x98")},
+      {"UTF-8 beside Latin-1", QByteArray("caf\xc3\xa9 caf\xe9\n\xf0\x9f\x98\x80\xe9\n")},
+      {"NULs and carriage returns", QByteArray("\0\r\n\r\0\0\nx\0", 9)},
+      {"a long line above 0x7F", high},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(writeFile(dir + "/bytes.in", c.bytes));
+    for (const char *way : {"fread", "getchar"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way);
+      const QString feed = QStringLiteral("cat bytes.in | %1 ") + QLatin1String(way);
+      const ProgramRun ours = shell(feed.arg(serveCommand("bytes.elf")));
+      const ProgramRun theirs = shell(feed.arg(QStringLiteral("./bytes")));
+      EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+      EXPECT_EQ(theirs.status, 0) << theirs.err.toStdString();
+      EXPECT_EQ(theirs.out, hexDump(c.bytes));
+      EXPECT_EQ(ours.out, theirs.out);
+    }
   }
 }
 

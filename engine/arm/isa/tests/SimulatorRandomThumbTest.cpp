@@ -8,7 +8,9 @@
 // registers, APSR with Q and GE, FPSCR with DN/FZ/rounding, FP registers
 // near the formats' edges) and runs a random body in a loop, long enough
 // for its blocks to be compiled.  The forms: data processing with every
-// shift, long multiplies, divides (divide-by-zero traps), the DSP
+// shift (LR as a source, and SP where the architecture allows it: the
+// base of ADD and SUB, CMP and CMN, and MOV's source), long multiplies,
+// divides (divide-by-zero traps), the DSP
 // multiplies, SIMD adds and saturations, CLZ/RBIT/REV*, bit fields, IT
 // blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -253,7 +256,8 @@ class Generator
 {
 public:
   Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
-    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spForms(withSP), edgeForms(withEdges)
+    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spOperandRng(seed ^ 0x5BA5Eu), spForms(withSP),
+      edgeForms(withEdges)
   {
   }
 
@@ -425,9 +429,9 @@ private:
     switch (k) {
     case 0:
     case 1: {
-      return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + m + shift();
+      return orSP(std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + m + shift());
     }
-    case 2: return std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + modifiedImmediate();
+    case 2: return orSP(std::string(kDataOps[pick(10)]) + s + cc + " " + d + ", " + n + ", " + modifiedImmediate());
     case 3: return std::string(kShiftOps[pick(4)]) + s + cc + ".w " + d + ", " + orLR(n) + ", " + orLR(m);
     case 4: {
       // The 16-bit forms outside IT blocks set flags; inside they do not.
@@ -438,12 +442,12 @@ private:
     case 5: {
       static const char *const kMoves[] = {"mov", "mvn"};
       if (chance(50))
-        return std::string(kMoves[pick(2)]) + s + cc + " " + d + ", " + m + shift();
+        return orSP(std::string(kMoves[pick(2)]) + s + cc + " " + d + ", " + m + shift());
       return std::string(kMoves[pick(2)]) + s + cc + " " + d + ", " + modifiedImmediate();
     }
     case 6: {
       static const char *const kCompares[] = {"cmp", "cmn", "tst", "teq"};
-      return std::string(kCompares[pick(4)]) + cc + " " + n + ", " + (chance(50) ? m + shift() : modifiedImmediate());
+      return orSP(std::string(kCompares[pick(4)]) + cc + " " + n + ", " + (chance(50) ? m + shift() : modifiedImmediate()));
     }
     case 7:
       switch (pick(4)) {
@@ -532,8 +536,8 @@ private:
         hi = anyReg();
       return std::string(kLongOps[pick(machine.dsp ? 3 : 2) + (machine.dsp ? 0 : 1)]) + cc + " " + regName(lo) + ", " + regName(hi) + ", " + n + ", " + m;
     }
-    case 17: return "add" + s + cc + ".w " + d + ", " + n + ", " + modifiedImmediate();
-    case 18: return std::string(chance(50) ? "addw" : "subw") + cc + " " + d + ", " + n + ", #" + std::to_string(pick(4096));
+    case 17: return orSP("add" + s + cc + ".w " + d + ", " + n + ", " + modifiedImmediate());
+    case 18: return orSP(std::string(chance(50) ? "addw" : "subw") + cc + " " + d + ", " + n + ", #" + std::to_string(pick(4096)));
     case 19: return std::string(chance(50) ? "adc" : "sbc") + s + cc + " " + d + ", " + n + ", " + m + shift();
     // DSP
     case 20: {
@@ -1009,6 +1013,46 @@ private:
   // the main sequence picks stay as they were.
   std::mt19937 operandRng;
   std::string orLR(const std::string &r) { return operandRng() % 8 == 0 ? std::string("lr") : r; }
+  // SP as the first source operand where the architecture allows it (its
+  // other uses in these forms are UNPREDICTABLE): Rn of ADD and SUB, their
+  // W forms and CMP and CMN (register with any shift, or immediate), and
+  // the source of a MOV that sets no flags and shifts nothing.  From a
+  // sequence of its own, as LR is.
+  std::mt19937 spOperandRng;
+  std::string orSP(const std::string &form)
+  {
+    const size_t space = form.find(' ');
+    const std::string op = form.substr(0, space);
+    std::vector<std::string> operands;
+    for (size_t at = space + 1;;) {
+      const size_t comma = form.find(", ", at);
+      operands.push_back(form.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos)
+        break;
+      at = comma + 2;
+    }
+    const auto startsWith = [&op](const char *prefix) { return op.compare(0, std::strlen(prefix), prefix) == 0; };
+    const auto isCondition = [](const std::string &tail) {
+      return tail.empty() || std::find_if(std::begin(kConditions), std::end(kConditions),
+                                          [&tail](const char *c) { return tail == c; }) != std::end(kConditions);
+    };
+    size_t which = 0;
+    if ((startsWith("add") || startsWith("sub")) && operands.size() >= 3)
+      which = 1;
+    else if ((startsWith("cmp") || startsWith("cmn")) && operands.size() >= 2)
+      which = 0;
+    else if (startsWith("mov") && isCondition(op.substr(3)) && operands.size() == 2 && operands[1][0] == 'r')
+      which = 1;
+    else
+      return form;
+    if (spOperandRng() % 6 != 0)
+      return form;
+    operands[which] = "sp";
+    std::string text = op;
+    for (size_t i = 0; i < operands.size(); ++i)
+      text += (i ? ", " : " ") + operands[i];
+    return text;
+  }
   int caseIndex = 0;
   int labels = 0;
   bool dividesAllowed = true;
