@@ -587,6 +587,8 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"EditClearClipboard", "clearClipboard"},
     {"ShowAllToolbars", "showAllToolbars"},
     {"HideAllToolbars", "hideAllToolbars"},
+    {"ViewShowDockToolbars", "showDockToolbars"},
+    {"ViewHideDockToolbars", "hideDockToolbars"},
     {"ViewToggleDocks", "viewToggleDocks"},
     {"ShowWebBrowser", "viewWebBrowser"},
     {"NewBinaryFileComparison", "binaryCompare"},
@@ -1404,6 +1406,20 @@ void TolmWindow::hideAllToolbars()
 {
   for (TolmToolBar *bar : toolBars_)
     bar->hide();
+}
+
+void TolmWindow::showDockToolbars()
+{
+  for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      dock->showToolbar();
+}
+
+void TolmWindow::hideDockToolbars()
+{
+  for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      dock->hideToolbar();
 }
 
 void TolmWindow::viewFullScreenToggled(bool on)

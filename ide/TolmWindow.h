@@ -589,6 +589,10 @@ public slots:
   void exit();
   void showAllToolbars();
   void hideAllToolbars();
+  // The tool strips of every dock window that has one, through each
+  // window's own setting (kept across runs).
+  void showDockToolbars();
+  void hideDockToolbars();
   void viewFullScreenToggled(bool on);
   void exitFullScreenMode();
   void toggleRibbon();
