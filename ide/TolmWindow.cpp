@@ -585,6 +585,7 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"DebugLocate", "locateToAddress"},
     {"EditProperties", "viewEditorProperties"},
     {"EditClearClipboard", "clearClipboard"},
+    {"EditClearClipboardRing", "clearClipboardRing"},
     {"ShowAllToolbars", "showAllToolbars"},
     {"HideAllToolbars", "hideAllToolbars"},
     {"ViewShowDockToolbars", "showDockToolbars"},
