@@ -1289,6 +1289,8 @@ void TolmWindow::updateDebugActions()
     {"DebugLocate", (running || stopped) && free},
     {"DebugQuickWatch", (running || stopped) && free},
     {"DebugLocateMemory", isTargetConnected() && targetCanAccessMemory(0, 0)},
+    // The search paths and the source path map are edited in any state.
+    {"DebugEditFileSearchPaths", true},
   };
   for (const auto &rule : rules)
     if (QAction *action = command(rule.name))
