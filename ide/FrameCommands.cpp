@@ -199,8 +199,10 @@ void createDockWindows(TolmWindow *window)
     else if (script)
       dock = new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName), window,
                               QString::fromLatin1(entry.objectName));
-    else if (ring)
+    else if (ring) {
       dock = new ClipboardRingWindow(window);
+      window->attachClipboardRing(static_cast<ClipboardRingWindow *>(dock));
+    }
     else if (objectName == QLatin1String("$ide_properties_window"))
       dock = new PropertiesWindow(window);
     else if (objectName == QLatin1String("$ide_find_window"))

@@ -585,8 +585,11 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"DebugLocate", "locateToAddress"},
     {"EditProperties", "viewEditorProperties"},
     {"EditClearClipboard", "clearClipboard"},
+    {"EditClearClipboardRing", "clearClipboardRing"},
     {"ShowAllToolbars", "showAllToolbars"},
     {"HideAllToolbars", "hideAllToolbars"},
+    {"ViewShowDockToolbars", "showDockToolbars"},
+    {"ViewHideDockToolbars", "hideDockToolbars"},
     {"ViewToggleDocks", "viewToggleDocks"},
     {"ShowWebBrowser", "viewWebBrowser"},
     {"NewBinaryFileComparison", "binaryCompare"},
@@ -1286,6 +1289,8 @@ void TolmWindow::updateDebugActions()
     {"DebugLocate", (running || stopped) && free},
     {"DebugQuickWatch", (running || stopped) && free},
     {"DebugLocateMemory", isTargetConnected() && targetCanAccessMemory(0, 0)},
+    // The search paths and the source path map are edited in any state.
+    {"DebugEditFileSearchPaths", true},
   };
   for (const auto &rule : rules)
     if (QAction *action = command(rule.name))
@@ -1404,6 +1409,20 @@ void TolmWindow::hideAllToolbars()
 {
   for (TolmToolBar *bar : toolBars_)
     bar->hide();
+}
+
+void TolmWindow::showDockToolbars()
+{
+  for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      dock->showToolbar();
+}
+
+void TolmWindow::hideDockToolbars()
+{
+  for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      dock->hideToolbar();
 }
 
 void TolmWindow::viewFullScreenToggled(bool on)

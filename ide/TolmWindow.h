@@ -19,6 +19,8 @@
 #include <memory>
 
 class Actions;
+class ClipboardRing;
+class ClipboardRingWindow;
 class FluentRibbon;
 class GUIBuilder;
 class TolmAction;
@@ -589,6 +591,10 @@ public slots:
   void exit();
   void showAllToolbars();
   void hideAllToolbars();
+  // The tool strips of every dock window that has one, through each
+  // window's own setting (kept across runs).
+  void showDockToolbars();
+  void hideDockToolbars();
   void viewFullScreenToggled(bool on);
   void exitFullScreenMode();
   void toggleRibbon();
@@ -1060,6 +1066,22 @@ public slots:
 
 private:
   void createLogMenu();
+
+public:
+  // The clipboard ring: what the editors cut and copy, shown by the
+  // Clipboard Ring window, pasted from it and cycled by the editors
+  // (TolmWindowClipboardRing.cpp).
+  void attachClipboardRing(ClipboardRingWindow *view);
+  ClipboardRing *clipboardRing() const { return clipboardRing_; }
+
+public slots:
+  // Edit > Clipboard > Clear Clipboard Ring.
+  void clearClipboardRing();
+
+private:
+  void connectClipboardRing(TolmCodeEdit *code);
+  ClipboardRing *clipboardRing_ = nullptr;
+  QPointer<ClipboardRingWindow> clipboardRingView_;
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

@@ -271,6 +271,7 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
     f->code.append(code);
     applyEditorSettings(code);
     connectEditorBookmarks(code);
+    connectClipboardRing(code);
     markBuildResults(code);
     auto *status = qobject_cast<TolmStatusBar *>(statusBar());
     connect(code, &CodeEdit::error, status, &TolmStatusBar::error);

@@ -232,6 +232,7 @@ public:
   int count() const { return count_; }
   // The ring that paste-all and cycling read; the IDE sets it.
   static void setClipboardRing(ClipboardRing *ring) { clipboardRing_ = ring; }
+  static ClipboardRing *clipboardRing() { return clipboardRing_; }
   // Runs the editor's modal dialogs; replaceable so that tests and scripts
   // answer them.  Returns the dialog's result.
   typedef std::function<int(QDialog *)> DialogRunner;

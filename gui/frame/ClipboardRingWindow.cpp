@@ -65,21 +65,32 @@ ClipboardToolButton *ClipboardRingWindow::ownerOf(QObject *sender) const
 
 void ClipboardRingWindow::fragmentClicked()
 {
-  if (auto *button = qobject_cast<ClipboardToolButton *>(sender()))
-    emit pasteText(button->clipText());
+  if (auto *button = qobject_cast<ClipboardToolButton *>(sender())) {
+    const int index = int(clipButtons().indexOf(button));
+    const QString text = button->clipText();
+    emit clipChosen(index);
+    emit pasteText(text);
+  }
 }
 
 void ClipboardRingWindow::fragmentPaste()
 {
-  if (ClipboardToolButton *button = ownerOf(sender()))
-    emit pasteText(button->clipText());
+  if (ClipboardToolButton *button = ownerOf(sender())) {
+    const int index = int(clipButtons().indexOf(button));
+    const QString text = button->clipText();
+    emit clipChosen(index);
+    emit pasteText(text);
+  }
 }
 
 void ClipboardRingWindow::fragmentDelete()
 {
   if (ClipboardToolButton *button = ownerOf(sender())) {
+    const int index = int(clipButtons().indexOf(button));
     button->setObjectName(QString()); // no longer a clip of the ring
+    button->hide();
     button->deleteLater();
+    emit clipDeleted(index);
   }
 }
 
@@ -89,6 +100,23 @@ void ClipboardRingWindow::clearRing()
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
     if (EnvironmentPropertyValue *contents = settings->option(QStringLiteral("Environment/Clipboard Ring/Contents")))
       contents->setValue(QString());
+  emit ringCleared();
+}
+
+void ClipboardRingWindow::setClips(const QStringList &texts, int current)
+{
+  // A button may be the sender of the signal that led here: it goes after
+  // the event.
+  for (ClipboardToolButton *button : clipButtons()) {
+    button->setObjectName(QString());
+    button->hide();
+    button->deleteLater();
+  }
+  for (const QString &text : texts)
+    addClip(text);
+  const QList<ClipboardToolButton *> buttons = clipButtons();
+  if (current >= 0 && current < buttons.size())
+    buttons[current]->setChecked(true);
 }
 
 void ClipboardRingWindow::selectPrevious()

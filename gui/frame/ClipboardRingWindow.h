@@ -5,6 +5,8 @@
 
 #include "TolmDockWindow.h"
 
+#include <QStringList>
+
 class ClipboardToolButton;
 
 class ClipboardRingWindow : public TolmDockWindow
@@ -18,6 +20,9 @@ public:
   void addClip(const QString &text);
   QList<ClipboardToolButton *> clipButtons() const;
   void selectPrevious();
+  // Shows exactly these clips (oldest first, so the newest is at the top),
+  // with the one at current on; the buttons shown before go.
+  void setClips(const QStringList &texts, int current);
 
 public slots:
   void fragmentClicked();
@@ -27,6 +32,11 @@ public slots:
 
 signals:
   void pasteText(const QString &text);
+  // The clip at this position (0 the oldest) was clicked or pasted from its
+  // menu, or deleted from its menu; the ring was cleared.
+  void clipChosen(int index);
+  void clipDeleted(int index);
+  void ringCleared();
 
 private:
   ClipboardToolButton *ownerOf(QObject *sender) const;

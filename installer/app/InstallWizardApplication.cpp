@@ -1,6 +1,7 @@
 #include "InstallWizardApplication.h"
 
 #include "InstallCheckMessageBox.h"
+#include "InstallMainWindow.h"
 #include "InstallMedia.h"
 #include "InstallSettingItems.h"
 #include "InstallStandardInstallerConfigurationList.h"
@@ -59,6 +60,15 @@ InstallWizardApplication::InstallWizardApplication(const QStringList &arguments,
   connect(wizard_, &InstallWizard::aboutToShow, this, &InstallWizardApplication::onAboutToShow);
   if (frame_)
     frame_->setFocusProxy(wizard_);
+  if (auto *backdrop = qobject_cast<InstallMainWindow *>(frame)) {
+    // Closing the backdrop is Cancel; activating it brings the wizard up.
+    connect(backdrop, &InstallMainWindow::cancelClicked, this,
+            qOverload<>(&InstallWizardApplication::onCancelClicked));
+    connect(backdrop, &InstallMainWindow::focus, wizard_, [this] {
+      wizard_->raise();
+      wizard_->activateWindow();
+    });
+  }
   if (list)
     connect(this, &InstallApplication::modeChanged, list, &InstallConfigurationItem::checkWillInstall);
   ready_ = true;

@@ -4,6 +4,7 @@
 #include "TolmPopupMenu.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace
 {
@@ -79,6 +80,13 @@ void PathMapEdit::deleteCurrentMapping()
   else if (row->data(0, RootRole).isValid())
     map_.roots.removeAt(row->data(0, RootRole).toInt());
   update();
+}
+
+void PathMapEdit::keyPressEvent(QKeyEvent *event)
+{
+  TolmListView::keyPressEvent(event);
+  if (event->key() == Qt::Key_Delete)
+    deleteCurrentMapping();
 }
 
 void PathMapEdit::deleteAllMappings()

@@ -24,6 +24,10 @@ public slots:
   void deleteCurrentMapping();
   void deleteAllMappings();
 
+protected:
+  // Delete removes the current mapping.
+  void keyPressEvent(QKeyEvent *event) override;
+
 private:
   SourcePathMap map_;
 };
