@@ -450,6 +450,8 @@ public:
   // The Project Explorer's source-control lines go to the output window's
   // "Version Control" pane.
   void attachSourceControlLog();
+  // Brings up the output window's "Version Control" pane, made when needed.
+  void showSourceControlLog();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).

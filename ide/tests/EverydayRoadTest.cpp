@@ -2,10 +2,14 @@
 // applied to the editors, the editor's bookmarks reach the Bookmarks
 // window, and Window > Hide Dock Windows hides the docks and brings them back.
 #include "BookmarksWindow.h"
+#include "BuildLog.h"
 #include "CodeEditBuffer.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
+#include "OutputWindow.h"
+#include "ProjectWindow.h"
+#include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
 #include "TolmListView.h"
@@ -13,6 +17,9 @@
 #include "WindowGroup.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +131,126 @@ TEST_F(EverydayRoad, HideDockWindowsHidesTheDocksAndBringsThemBack)
   QApplication::processEvents();
   EXPECT_EQ(window_->perspective(), "Standard");
   EXPECT_TRUE(explorer->isVisible());
+}
+
+// Runs git in the directory with a fixed author, no user or system
+// configuration; the standard output.
+QString git(const QString &directory, const QStringList &arguments)
+{
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+    env.insert(name, "Road Tester");
+  for (const char *name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+    env.insert(name, "road@example.com");
+  env.insert("GIT_CONFIG_NOSYSTEM", "1");
+  env.insert("GIT_CONFIG_GLOBAL", "/dev/null");
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(directory);
+  p.start("git", arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The menu action as the user reaches it: the entry of that name under the
+// menu bar's menus and their submenus.
+QAction *menuEntry(QMenuBar *bar, const char *name)
+{
+  QAction *wanted = qobject_cast<QAction *>(GUIBuilder::findObject(name));
+  std::function<bool(QMenu *)> holds = [&](QMenu *menu) {
+    for (QAction *a : menu->actions())
+      if (a == wanted || (a->menu() && holds(a->menu())))
+        return true;
+    return false;
+  };
+  for (QAction *top : bar->actions())
+    if (top->menu() && holds(top->menu()))
+      return wanted;
+  return nullptr;
+}
+
+// The installation's macros come first, so that the source-control system
+// finds the installed providers.
+class InstalledRoad : public EverydayRoad
+{
+protected:
+  void SetUp() override
+  {
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    EverydayRoad::SetUp();
+  }
+  std::unique_ptr<SystemMacros> macros_;
+};
+
+TEST_F(InstalledRoad, ShowLogBringsUpTheVersionControlLogWithOrWithoutARepository)
+{
+  const QString directory = file("");
+  struct Case
+  {
+    const char *name;
+    bool repository;
+  } cases[] = {{"no repository", false}, {"git repository", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList tracked;
+    if (c.repository) {
+      git(directory, {"init", "-q", "-b", "main"});
+      git(directory, {"add", "."});
+      git(directory, {"commit", "-q", "-m", "first"});
+      QFile main(file("main.c"));
+      ASSERT_TRUE(main.open(QIODevice::Append));
+      main.write("/* second */\n");
+      main.close();
+      git(directory, {"commit", "-q", "-a", "-m", "second"});
+      ASSERT_EQ(git(directory, {"log", "--format=%s"}), "second\nfirst\n");
+      tracked = git(directory, {"ls-files"}).split('\n', Qt::SkipEmptyParts);
+    }
+    ASSERT_TRUE(window_->openSolution(solution_));
+    window_->show();
+    QApplication::processEvents();
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_EQ(explorer->sourceControlActive(), c.repository) << explorer->sourceControlLog().join("\n").toStdString();
+    if (c.repository)
+      ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+    OutputWindow *output = window_->outputWindow();
+    ASSERT_NE(output, nullptr);
+    output->hideWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(output->isVisible());
+
+    // Tools > Source Control > Show Log.
+    QAction *showLog = menuEntry(window_->menuBar(), "SourceControlShowLog");
+    ASSERT_NE(showLog, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(showLog->isEnabled());
+    showLog->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(output->isCurrentLog("Version Control"));
+    auto *log = qobject_cast<BuildLog *>(output->findLog("Version Control"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    QStringList rows;
+    for (BuildLogItem *row : log->topLevelItems())
+      rows << row->message();
+    EXPECT_EQ(rows, explorer->sourceControlLog());
+    if (c.repository) {
+      // The query of the solution file, which git tracks, and the end of
+      // the query.
+      EXPECT_TRUE(tracked.contains("hello.kqp"));
+      EXPECT_TRUE(rows.contains("Probing VCS successful for hello.kqp")) << rows.join("\n").toStdString();
+      EXPECT_TRUE(rows.contains("Source control information is now up to date")) << rows.join("\n").toStdString();
+      output->setFloating(true);
+      output->resize(820, 240);
+      QApplication::processEvents();
+      output->grab().save(screensDirectory() + "/show-log-version-control.png");
+    }
+    window_->closeSolution();
+    QApplication::processEvents();
+  }
 }
 
 } // namespace
