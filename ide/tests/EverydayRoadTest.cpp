@@ -4,6 +4,8 @@
 #include "BookmarksWindow.h"
 #include "BuildLog.h"
 #include "CodeEditBuffer.h"
+#include "DiffDocument.h"
+#include "DiffTextView.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
@@ -17,8 +19,10 @@
 #include "WindowGroup.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -250,6 +254,74 @@ TEST_F(InstalledRoad, ShowLogBringsUpTheVersionControlLogWithOrWithoutARepositor
     }
     window_->closeSolution();
     QApplication::processEvents();
+  }
+}
+
+TEST_F(EverydayRoad, TheComparisonShowsTheFirstLineOfEachSideUncovered)
+{
+  window_->resize(1280, 800);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const QString left = work_.filePath("left.txt"), right = work_.filePath("right.txt");
+  for (const auto &[path, text] : {std::pair<QString, QByteArray>(left, "alpha one\nbeta two\ngamma three\n"),
+                                   {right, "alpha one\nbeta 2\ngamma three\n"}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  // Tools > Compare Files, then both paths typed, each ended by Return.
+  QAction *compare = command("NewFileComparison");
+  ASSERT_NE(compare, nullptr);
+  window_->updateGUI();
+  compare->trigger();
+  QApplication::processEvents();
+  DiffDocument *document = nullptr;
+  for (QWidget *e : window_->editors())
+    if (auto *d = qobject_cast<DiffDocument *>(e))
+      document = d;
+  ASSERT_NE(document, nullptr);
+  // The user clicks into the first field; Return there moves on to the
+  // second.
+  const QList<QLineEdit *> fields = document->findChildren<QLineEdit *>();
+  ASSERT_FALSE(fields.isEmpty());
+  QTest::mouseClick(fields.first(), Qt::LeftButton);
+  fields.first()->setFocus();
+  QApplication::processEvents();
+  ASSERT_GE(fields.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const QString &path = i == 0 ? left : right;
+    QLineEdit *field = fields[i];
+    QTest::keyClicks(field, path);
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(document->leftFileName(), left);
+  ASSERT_EQ(document->rightFileName(), right);
+  QApplication::processEvents();
+  window_->grab().save(screensDirectory() + "/file-comparison-first-lines.png");
+  for (const char *name : {"diff-left-view", "diff-right-view"}) {
+    SCOPED_TRACE(name);
+    auto *view = document->findChild<DiffTextView *>(name);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->lineCount(), 3);
+    EXPECT_TRUE(view->line(0).contains("alpha one")) << view->line(0).toStdString();
+    // Line 1's rectangle lies in the view's text area, above the scroll
+    // bars.
+    EXPECT_EQ(view->topLine(), 0);
+    const QRect text = view->textRect();
+    const QRect first(text.left(), text.top() + 2 - view->topLine() * view->lineHeight(), text.width(),
+                      view->lineHeight());
+    EXPECT_TRUE(text.contains(first)) << "text area " << text.y() << "+" << text.height() << ", line at " << first.y();
+    for (QScrollBar *bar : {view->horizontalBar(), view->verticalBar()})
+      if (bar && bar->isVisible())
+        EXPECT_FALSE(bar->geometry().intersects(first));
+    // Nothing else the IDE shows lies over it.
+    const QRect onScreen(view->mapToGlobal(first.topLeft()), first.size());
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top != window_ && top->isVisible())
+        EXPECT_FALSE(top->frameGeometry().intersects(onScreen)) << top->objectName().toStdString();
   }
 }
 
