@@ -719,6 +719,9 @@ public:
   void openLinkedFile(const QString &path);
   // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
   void followInternalLink(const QString &url);
+  // Shows the help's home page in the help browser when it was shown
+  // without a page (from the event filter).
+  void browserShown(QObject *watched);
   // Dispatches a link of a page shown outside the help browser (news,
   // dashboard feeds): commands and files open only after asking unless the
   // page is one of the system's own.

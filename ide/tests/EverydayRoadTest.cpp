@@ -8,6 +8,10 @@
 #include "DiffTextView.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
+#include "HelpBrowser.h"
+#include "HelpHeader.h"
+#include "HelpLinks.h"
+#include "HelpView.h"
 #include "IdeTestSupport.h"
 #include "OutputWindow.h"
 #include "ProjectWindow.h"
@@ -173,8 +177,8 @@ QAction *menuEntry(QMenuBar *bar, const char *name)
   return nullptr;
 }
 
-// The installation's macros come first, so that the source-control system
-// finds the installed providers.
+// The installation's macros and help come first, so that the source-control
+// system finds the installed providers and the help its pages.
 class InstalledRoad : public EverydayRoad
 {
 protected:
@@ -183,7 +187,13 @@ protected:
     if (!SystemMacros::instance())
       macros_ = std::make_unique<SystemMacros>();
     defineTolmMacros(MORVALEN_INSTALL_TREE);
+    setHelpDirectory(QStringLiteral(MORVALEN_INSTALL_TREE "/html"));
     EverydayRoad::SetUp();
+  }
+  void TearDown() override
+  {
+    EverydayRoad::TearDown();
+    setHelpDirectory(QString());
   }
   std::unique_ptr<SystemMacros> macros_;
 };
@@ -323,6 +333,54 @@ TEST_F(EverydayRoad, TheComparisonShowsTheFirstLineOfEachSideUncovered)
       if (top != window_ && top->isVisible())
         EXPECT_FALSE(top->frameGeometry().intersects(onScreen)) << top->objectName().toStdString();
   }
+}
+
+// The title of a shipped help page as its HTML gives it.
+QString pageTitle(const QString &path)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return QString();
+  const QRegularExpressionMatch m = QRegularExpression("<title>([^<]*)</title>").match(QString::fromUtf8(f.readAll()));
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+TEST_F(InstalledRoad, AShownBrowserIsNeverBlankAndF1OpensTheHelpAtAReadableWidth)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const QString title = pageTitle(helpHomePage());
+  ASSERT_FALSE(title.isEmpty()) << helpHomePage().toStdString();
+  HelpBrowser *browser = window_->helpBrowser();
+  ASSERT_NE(browser, nullptr);
+  HelpView *view = browser->helpView();
+  ASSERT_TRUE(view->pageText().isEmpty());
+
+  // Shown before any page was asked for (as the layout of the last run
+  // brings it back at start-up), it comes up with the home page.
+  QAction *show = command("ShowWebBrowser");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(browser->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->pageText().isEmpty(); }, 10000));
+  EXPECT_EQ(view->header()->title(), title);
+  EXPECT_EQ(window_->helpBrowserURL(), helpHomePage());
+  browser->hideWindow();
+  QApplication::processEvents();
+  ASSERT_FALSE(browser->isVisible());
+
+  // F1 brings it back with room for a line of the page's text.
+  QTest::keyClick(window_, Qt::Key_F1);
+  QApplication::processEvents();
+  ASSERT_TRUE(browser->isVisible());
+  EXPECT_EQ(view->header()->title(), title);
+  const int readable = view->fontMetrics().averageCharWidth() * 40;
+  EXPECT_GE(view->width(), readable) << "browser " << browser->width() << " px wide";
+  EXPECT_LT(browser->width(), window_->width());
+  window_->grab().save(screensDirectory() + "/help-browser-f1.png");
 }
 
 } // namespace
