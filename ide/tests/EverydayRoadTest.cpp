@@ -7,6 +7,7 @@
 #include "DiffDocument.h"
 #include "DiffTextView.h"
 #include "EnvironmentPropertyValue.h"
+#include "FileDialog.h"
 #include "GUIBuilder.h"
 #include "HelpBrowser.h"
 #include "HelpHeader.h"
@@ -23,10 +24,19 @@
 #include "WindowGroup.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -381,6 +391,94 @@ TEST_F(InstalledRoad, AShownBrowserIsNeverBlankAndF1OpensTheHelpAtAReadableWidth
   EXPECT_GE(view->width(), readable) << "browser " << browser->width() << " px wide";
   EXPECT_LT(browser->width(), window_->width());
   window_->grab().save(screensDirectory() + "/help-browser-f1.png");
+}
+
+TEST_F(EverydayRoad, OpenFileListsTheFolderWithUnshortenedColumnsAndOpensTheChosenFile)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  QApplication::processEvents();
+  const QString directory = QFileInfo(solution_).absolutePath();
+  // A board's files have longer names than the example's.
+  for (const char *name : {"stm32f407_discovery_board_memory_map.xml", "hello_debugio DebugIO"}) {
+    QFile f(directory + "/" + name);
+    ASSERT_TRUE(QString(name).contains(' ') ? QDir().mkpath(f.fileName()) : f.open(QIODevice::WriteOnly));
+  }
+  QProcess ls;
+  ls.start("ls", {directory});
+  ASSERT_TRUE(ls.waitForFinished(30000));
+  QStringList expected = QString::fromLocal8Bit(ls.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  std::sort(expected.begin(), expected.end());
+  ASSERT_TRUE(expected.contains("stats.c"));
+
+  QStringList listed, cut;
+  QSize size;
+  const FileDialog::Runner before = FileDialog::setRunner([&](QFileDialog *dialog) {
+    dialog->show();
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    if (!view || !model)
+      return int(QDialog::Rejected);
+    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    // Every column as the view would need it for its rows, every place
+    // beside it whole.
+    const auto fitted = [view, sidebar] {
+      const QModelIndex root = view->rootIndex();
+      if (!view->model()->rowCount(root))
+        return false;
+      for (int c = 0; c < view->header()->count(); ++c)
+        if (!view->header()->isSectionHidden(c) &&
+            view->header()->sectionSize(c) < static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c))
+          return false;
+      for (int r = 0; sidebar && r < sidebar->model()->rowCount(); ++r)
+        if (sidebar->sizeHintForIndex(sidebar->model()->index(r, 0)).width() > sidebar->viewport()->width())
+          return false;
+      return true;
+    };
+    QTest::qWaitFor(fitted, 10000);
+    QApplication::processEvents();
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+      listed << view->model()->index(r, 0, root).data().toString();
+      for (int c = 0; c < view->header()->count(); ++c) {
+        if (view->header()->isSectionHidden(c))
+          continue;
+        const QModelIndex cell = view->model()->index(r, c, root);
+        const int needed = view->sizeHintForIndex(cell).width();
+        if (needed > view->header()->sectionSize(c))
+          cut << cell.data().toString();
+      }
+    }
+    // The places beside the listing keep their names whole too.
+    if (sidebar)
+      for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+        const QModelIndex place = sidebar->model()->index(r, 0);
+        if (sidebar->sizeHintForIndex(place).width() > sidebar->viewport()->width())
+          cut << place.data().toString();
+      }
+    size = dialog->size();
+    dialog->grab().save(screensDirectory() + "/open-file-dialog.png");
+    // The user types the file's name and presses Open.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+      QTest::keyClicks(name, "stats.c");
+    QApplication::processEvents();
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    if (QPushButton *openButton = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr)
+      openButton->click();
+    return dialog->result();
+  });
+  QAction *open = command("FileOpenFile");
+  ASSERT_NE(open, nullptr);
+  window_->updateGUI();
+  open->trigger();
+  QApplication::processEvents();
+  FileDialog::setRunner(before);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_LE(size.width(), screen.width());
+  EXPECT_TRUE(titles().contains("stats.c")) << titles().join(", ").toStdString();
 }
 
 } // namespace
