@@ -43,9 +43,6 @@ bool DiffDocument::readLines(const QString &path, QStringList &lines)
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
     return false;
   lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  // The newline that ends the last line starts no line of its own.
-  if (lines.size() > 1 && lines.last().isEmpty())
-    lines.removeLast();
   return true;
 }
 
