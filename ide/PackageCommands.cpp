@@ -30,7 +30,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace
@@ -133,6 +135,20 @@ void TolmWindow::createHelpWindows()
           [](const QString &link) { QDesktopServices::openUrl(QUrl::fromUserInput(link)); });
   connect(helpBrowser_->helpView(), &HelpView::linkClicked, this, &TolmWindow::focusURL);
   connect(helpBrowser_->helpView(), &HelpView::highlighted, this, &TolmWindow::linkHighlighted);
+}
+
+void TolmWindow::browserShown(QObject *watched)
+{
+  // A browser that comes up with no page (its place restored with the
+  // window layout at start-up, or shown by its command) shows the help's
+  // home page rather than an empty view.
+  if (!helpBrowser_ || watched != helpBrowser_ || !helpBrowserUrl_.isEmpty())
+    return;
+  QPointer<TolmWindow> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->helpBrowser_ && self->helpBrowser_->isVisible() && self->helpBrowserUrl_.isEmpty())
+      self->followInternalLink(helpHomePage());
+  });
 }
 
 int TolmWindow::runPackageManager(PackageManagerDialog &dialog)

@@ -1596,6 +1596,8 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
   if (closing_)
     return QMainWindow::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  if (type == QEvent::Show)
+    browserShown(watched);
   if (type == QEvent::KeyPress || type == QEvent::Shortcut)
     if (auto *status = qobject_cast<TolmStatusBar *>(statusBar()))
       status->clearMessage();

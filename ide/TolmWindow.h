@@ -452,6 +452,8 @@ public:
   // The Project Explorer's source-control lines go to the output window's
   // "Version Control" pane.
   void attachSourceControlLog();
+  // Brings up the output window's "Version Control" pane, made when needed.
+  void showSourceControlLog();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).
@@ -723,6 +725,9 @@ public:
   void openLinkedFile(const QString &path);
   // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
   void followInternalLink(const QString &url);
+  // Shows the help's home page in the help browser when it was shown
+  // without a page (from the event filter).
+  void browserShown(QObject *watched);
   // Dispatches a link of a page shown outside the help browser (news,
   // dashboard feeds): commands and files open only after asking unless the
   // page is one of the system's own.

@@ -199,8 +199,15 @@ ProjectElement *TolmWindow::currentElement() const
 {
   BuildFields *f = buildFields();
   ProjectSystem *ps = ProjectSystem::instance();
-  if (!ps || !ps->solution() || !f->selection)
+  if (!ps || !ps->solution())
     return nullptr;
+  // Without a node chosen for the window itself, the Project Explorer's
+  // selected row is the selection the commands act on.
+  if (!f->selection) {
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ProjectElement *node = explorer ? explorer->currentElement() : nullptr;
+    return node && ProjectSystem::solutionOf(node) == ps->solution() ? node : nullptr;
+  }
   if (f->selectionGeneration != ps->treeGeneration()) {
     if (!ps->containsNode(f->selection)) {
       f->selection = nullptr;

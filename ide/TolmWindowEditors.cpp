@@ -21,6 +21,8 @@
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
+
+#include "FileDialog.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
 #include "WorkspaceWindows.h"
@@ -604,7 +606,11 @@ void TolmWindow::fileOpenFileClicked()
     start = QFileInfo(solutionFilePath()).path();
   else
     start = QDir::homePath();
-  const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open File"), start);
+  // The window's own file dialog, which remembers where the last one was.
+  auto *dialog = findChild<FileDialog *>(QStringLiteral("open-file-dialog"), Qt::FindDirectChildrenOnly);
+  if (!dialog)
+    dialog = new FileDialog(this, QStringLiteral("open-file-dialog"));
+  const QStringList files = dialog->getOpenFileNames(true, false, start, QString(), QStringLiteral("Open File"), QString());
   for (const QString &file : files)
     openTextFile(Path(file));
 }

@@ -11,6 +11,7 @@
 
 #include "BuildLog.h"
 #include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
 #include "HostPlatform.h"
 #include "OutputWindow.h"
 #include "PendingChangesWindow.h"
@@ -19,6 +20,7 @@
 #include "SystemMacros.h"
 #include "TolmDebugSession.h"
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 
@@ -91,10 +93,24 @@ void TolmWindow::attachSourceControlLog()
       log->addMessage(text);
   });
   connect(explorer, &ProjectWindow::showSourceControlLogRequested, this, [self] {
-    if (!self || !versionControlLog(self))
-      return;
-    OutputWindow *output = self->outputWindow();
-    output->showLog(QString::fromLatin1(paneName));
-    output->show();
+    if (self)
+      self->showSourceControlLog();
   });
+  // The menu's command shows the log whether or not a provider controls
+  // the solution.
+  if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("SourceControlShowLog"))))
+    connect(action, &QAction::triggered, this, [self] {
+      if (self)
+        self->showSourceControlLog();
+    });
+}
+
+void TolmWindow::showSourceControlLog()
+{
+  if (!versionControlLog(this))
+    return;
+  OutputWindow *output = outputWindow();
+  output->showLog(QString::fromLatin1(paneName));
+  // Through its group, so that a docked window hidden with its tab comes up.
+  output->showWindow();
 }

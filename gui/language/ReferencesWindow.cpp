@@ -109,7 +109,8 @@ void ReferencesWindow::showReferences(const QString &name, const std::vector<Sou
       log_->addResult(group, Bookmark(file, place.line + 1, place.column + 1, text), 0, start, qMax(length, 0));
       ++matches_;
     }
-    log_->endGroup(group, QString(), QStringLiteral("%1 references"));
+    log_->endGroup(group, QString(),
+                   r.places.size() == 1 ? QStringLiteral("%1 reference") : QStringLiteral("%1 references"));
     group->setExpanded(true);
     ++files_;
   }

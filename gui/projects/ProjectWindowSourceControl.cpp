@@ -218,8 +218,6 @@ void ProjectWindow::connectSourceControl()
       connect(compare, &QAction::triggered, this, &ProjectWindow::vcsCompare);
     if (TolmAction *explorer = ideAction(QStringLiteral("SourceControlRepositoryExplorer")))
       connect(explorer, &QAction::triggered, this, &ProjectWindow::vcsShowSourceControlExplorer);
-    if (TolmAction *showLog = ideAction(QStringLiteral("SourceControlShowLog")))
-      connect(showLog, &QAction::triggered, this, &ProjectWindow::showSourceControlLogRequested);
   }
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));

@@ -2,7 +2,16 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -76,6 +85,57 @@ int FileDialog::writeFilterPairs(char *buffer, int size) const
   return used;
 }
 
+void FileDialog::fitColumnsToContents(QFileDialog *dialog)
+{
+  auto *model = dialog->findChild<QFileSystemModel *>();
+  if (!model)
+    return;
+  QPointer<QFileDialog> guard(dialog);
+  auto fit = [guard] {
+    QTreeView *view = guard ? guard->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+    if (!view)
+      return;
+    QHeaderView *header = view->header();
+    // Every column as wide as the longest text it shows, the name too:
+    // nothing is shortened with "...".
+    header->setStretchLastSection(false);
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column))
+        continue;
+      const int wanted =
+        qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column), header->sectionSizeHint(column));
+      header->resizeSection(column, wanted);
+      total += wanted;
+    }
+    // The places on the left keep their whole names too.
+    int sidebarGrowth = 0;
+    auto *sidebar = guard->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = guard->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (sidebar && splitter && splitter->count() == 2) {
+      const int wanted = static_cast<QAbstractItemView *>(sidebar)->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                         sidebar->verticalScrollBar()->sizeHint().width();
+      const QList<int> sizes = splitter->sizes();
+      if (sizes.value(0) < wanted) {
+        sidebarGrowth = wanted - sizes.value(0);
+        splitter->setSizes({wanted, qMax(0, sizes.value(1) - sidebarGrowth)});
+      }
+    }
+    // The dialog grows to show them all, within the screen it is on.
+    const int missing = total + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth() -
+                        view->width() + sidebarGrowth;
+    if (missing > 0) {
+      const QScreen *screen = guard->screen();
+      const int room = screen ? screen->availableGeometry().width() : guard->width() + missing;
+      guard->resize(qMin(guard->width() + missing, room), guard->height());
+    }
+  };
+  // The listing arrives from the file system model's thread, the rows
+  // after it; the columns are fitted once the view has them.
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                   [dialog, fit](const QString &) { QTimer::singleShot(0, dialog, fit); });
+}
+
 QWidget *FileDialog::parentWidget() const { return qobject_cast<QWidget *>(parent()); }
 
 QStringList FileDialog::getOpenFileNames(bool mustExist, bool anyFile, const QString &startDirectory,
@@ -119,6 +179,7 @@ QStringList FileDialog::run(bool mustExist, bool multiple, bool anyFile, const Q
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (!buttonText.isEmpty())
     dialog.setLabelText(QFileDialog::Accept, buttonText);
+  fitColumnsToContents(&dialog);
   const int answer = runner() ? runner()(&dialog) : dialog.exec();
   QStringList chosen;
   if (answer == QDialog::Accepted) {

@@ -47,6 +47,10 @@ public:
   typedef std::function<int(QFileDialog *dialog)> Runner;
   static Runner setRunner(Runner runner);
 
+  // Sizes the dialog's detail columns to what they show once its directory
+  // is read, widening the dialog as far as its screen allows.
+  static void fitColumnsToContents(QFileDialog *dialog);
+
 private:
   QWidget *parentWidget() const;
   QList<QPair<QString, QString>> filters_;

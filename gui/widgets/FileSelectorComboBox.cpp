@@ -121,6 +121,10 @@ void FileSelectorComboBox::browse() {
 }
 
 bool FileSelectorComboBox::eventFilter(QObject *watched, QEvent *event) {
+  // The completions belong to the field being typed in: once the focus
+  // goes elsewhere they would only cover what lies below the field.
+  if (watched == edit_ && event->type() == QEvent::FocusOut)
+    list_->hide();
   if (watched == edit_ && event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     const int n = list_->count();
@@ -128,6 +132,9 @@ bool FileSelectorComboBox::eventFilter(QObject *watched, QEvent *event) {
       list_->hide();
       return false;
     }
+    // Return takes the text as it is; the field's own handling goes on.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+      list_->hide();
     if (key->key() == Qt::Key_Tab && n > 0) {
       list_->setCurrentRow((list_->currentRow() + 1) % n);
       return true;

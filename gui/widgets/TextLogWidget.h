@@ -110,6 +110,8 @@ public:
   QScrollBar *verticalBar() const { return verticalScrollBar_; }
   int lineHeight() const { return lineHeight_; }
   int charWidth() const { return charWidth_; }
+  // The text area inside the frame and the shown scroll bars.
+  QRect textRect() const;
 
   void beginUpdate();
   void endUpdate(int flags);
@@ -173,8 +175,6 @@ protected:
   virtual void drawFrame(QPainter *painter);
   virtual void drawContents(QPainter *painter);
 
-  // The text area inside the frame and the shown scroll bars.
-  QRect textRect() const;
   Position positionAt(const QPoint &point) const;
   void setCursorPosition(const Position &p) { cursor_ = p; }
   // Replaces the last line's text (for the console's input line) and

@@ -2,10 +2,21 @@
 // applied to the editors, the editor's bookmarks reach the Bookmarks
 // window, and Window > Hide Dock Windows hides the docks and brings them back.
 #include "BookmarksWindow.h"
+#include "BuildLog.h"
 #include "CodeEditBuffer.h"
+#include "DiffDocument.h"
+#include "DiffTextView.h"
 #include "EnvironmentPropertyValue.h"
+#include "FileDialog.h"
 #include "GUIBuilder.h"
+#include "HelpBrowser.h"
+#include "HelpHeader.h"
+#include "HelpLinks.h"
+#include "HelpView.h"
 #include "IdeTestSupport.h"
+#include "OutputWindow.h"
+#include "ProjectWindow.h"
+#include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
 #include "TolmListView.h"
@@ -13,6 +24,20 @@
 #include "WindowGroup.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +149,336 @@ TEST_F(EverydayRoad, HideDockWindowsHidesTheDocksAndBringsThemBack)
   QApplication::processEvents();
   EXPECT_EQ(window_->perspective(), "Standard");
   EXPECT_TRUE(explorer->isVisible());
+}
+
+// Runs git in the directory with a fixed author, no user or system
+// configuration; the standard output.
+QString git(const QString &directory, const QStringList &arguments)
+{
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+    env.insert(name, "Road Tester");
+  for (const char *name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+    env.insert(name, "road@example.com");
+  env.insert("GIT_CONFIG_NOSYSTEM", "1");
+  env.insert("GIT_CONFIG_GLOBAL", "/dev/null");
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(directory);
+  p.start("git", arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The menu action as the user reaches it: the entry of that name under the
+// menu bar's menus and their submenus.
+QAction *menuEntry(QMenuBar *bar, const char *name)
+{
+  QAction *wanted = qobject_cast<QAction *>(GUIBuilder::findObject(name));
+  std::function<bool(QMenu *)> holds = [&](QMenu *menu) {
+    for (QAction *a : menu->actions())
+      if (a == wanted || (a->menu() && holds(a->menu())))
+        return true;
+    return false;
+  };
+  for (QAction *top : bar->actions())
+    if (top->menu() && holds(top->menu()))
+      return wanted;
+  return nullptr;
+}
+
+// The installation's macros and help come first, so that the source-control
+// system finds the installed providers and the help its pages.
+class InstalledRoad : public EverydayRoad
+{
+protected:
+  void SetUp() override
+  {
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    setHelpDirectory(QStringLiteral(MORVALEN_INSTALL_TREE "/html"));
+    EverydayRoad::SetUp();
+  }
+  void TearDown() override
+  {
+    EverydayRoad::TearDown();
+    setHelpDirectory(QString());
+  }
+  std::unique_ptr<SystemMacros> macros_;
+};
+
+TEST_F(InstalledRoad, ShowLogBringsUpTheVersionControlLogWithOrWithoutARepository)
+{
+  const QString directory = file("");
+  struct Case
+  {
+    const char *name;
+    bool repository;
+  } cases[] = {{"no repository", false}, {"git repository", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList tracked;
+    if (c.repository) {
+      git(directory, {"init", "-q", "-b", "main"});
+      git(directory, {"add", "."});
+      git(directory, {"commit", "-q", "-m", "first"});
+      QFile main(file("main.c"));
+      ASSERT_TRUE(main.open(QIODevice::Append));
+      main.write("/* second */\n");
+      main.close();
+      git(directory, {"commit", "-q", "-a", "-m", "second"});
+      ASSERT_EQ(git(directory, {"log", "--format=%s"}), "second\nfirst\n");
+      tracked = git(directory, {"ls-files"}).split('\n', Qt::SkipEmptyParts);
+    }
+    ASSERT_TRUE(window_->openSolution(solution_));
+    window_->show();
+    QApplication::processEvents();
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_EQ(explorer->sourceControlActive(), c.repository) << explorer->sourceControlLog().join("\n").toStdString();
+    if (c.repository)
+      ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+    OutputWindow *output = window_->outputWindow();
+    ASSERT_NE(output, nullptr);
+    output->hideWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(output->isVisible());
+
+    // Tools > Source Control > Show Log.
+    QAction *showLog = menuEntry(window_->menuBar(), "SourceControlShowLog");
+    ASSERT_NE(showLog, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(showLog->isEnabled());
+    showLog->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(output->isCurrentLog("Version Control"));
+    auto *log = qobject_cast<BuildLog *>(output->findLog("Version Control"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    QStringList rows;
+    for (BuildLogItem *row : log->topLevelItems())
+      rows << row->message();
+    EXPECT_EQ(rows, explorer->sourceControlLog());
+    if (c.repository) {
+      // The query of the solution file, which git tracks, and the end of
+      // the query.
+      EXPECT_TRUE(tracked.contains("hello.kqp"));
+      EXPECT_TRUE(rows.contains("Probing VCS successful for hello.kqp")) << rows.join("\n").toStdString();
+      EXPECT_TRUE(rows.contains("Source control information is now up to date")) << rows.join("\n").toStdString();
+      output->setFloating(true);
+      output->resize(820, 240);
+      QApplication::processEvents();
+      output->grab().save(screensDirectory() + "/show-log-version-control.png");
+    }
+    window_->closeSolution();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(EverydayRoad, TheComparisonShowsTheFirstLineOfEachSideUncovered)
+{
+  window_->resize(1280, 800);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const QString left = work_.filePath("left.txt"), right = work_.filePath("right.txt");
+  for (const auto &[path, text] : {std::pair<QString, QByteArray>(left, "alpha one\nbeta two\ngamma three\n"),
+                                   {right, "alpha one\nbeta 2\ngamma three\n"}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  // Tools > Compare Files, then both paths typed, each ended by Return.
+  QAction *compare = command("NewFileComparison");
+  ASSERT_NE(compare, nullptr);
+  window_->updateGUI();
+  compare->trigger();
+  QApplication::processEvents();
+  DiffDocument *document = nullptr;
+  for (QWidget *e : window_->editors())
+    if (auto *d = qobject_cast<DiffDocument *>(e))
+      document = d;
+  ASSERT_NE(document, nullptr);
+  // The user clicks into the first field; Return there moves on to the
+  // second.
+  const QList<QLineEdit *> fields = document->findChildren<QLineEdit *>();
+  ASSERT_FALSE(fields.isEmpty());
+  QTest::mouseClick(fields.first(), Qt::LeftButton);
+  fields.first()->setFocus();
+  QApplication::processEvents();
+  ASSERT_GE(fields.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const QString &path = i == 0 ? left : right;
+    QLineEdit *field = fields[i];
+    QTest::keyClicks(field, path);
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(document->leftFileName(), left);
+  ASSERT_EQ(document->rightFileName(), right);
+  QApplication::processEvents();
+  window_->grab().save(screensDirectory() + "/file-comparison-first-lines.png");
+  for (const char *name : {"diff-left-view", "diff-right-view"}) {
+    SCOPED_TRACE(name);
+    auto *view = document->findChild<DiffTextView *>(name);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->lineCount(), 3);
+    EXPECT_TRUE(view->line(0).contains("alpha one")) << view->line(0).toStdString();
+    // Line 1's rectangle lies in the view's text area, above the scroll
+    // bars.
+    EXPECT_EQ(view->topLine(), 0);
+    const QRect text = view->textRect();
+    const QRect first(text.left(), text.top() + 2 - view->topLine() * view->lineHeight(), text.width(),
+                      view->lineHeight());
+    EXPECT_TRUE(text.contains(first)) << "text area " << text.y() << "+" << text.height() << ", line at " << first.y();
+    for (QScrollBar *bar : {view->horizontalBar(), view->verticalBar()})
+      if (bar && bar->isVisible())
+        EXPECT_FALSE(bar->geometry().intersects(first));
+    // Nothing else the IDE shows lies over it.
+    const QRect onScreen(view->mapToGlobal(first.topLeft()), first.size());
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top != window_ && top->isVisible())
+        EXPECT_FALSE(top->frameGeometry().intersects(onScreen)) << top->objectName().toStdString();
+  }
+}
+
+// The title of a shipped help page as its HTML gives it.
+QString pageTitle(const QString &path)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return QString();
+  const QRegularExpressionMatch m = QRegularExpression("<title>([^<]*)</title>").match(QString::fromUtf8(f.readAll()));
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+TEST_F(InstalledRoad, AShownBrowserIsNeverBlankAndF1OpensTheHelpAtAReadableWidth)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const QString title = pageTitle(helpHomePage());
+  ASSERT_FALSE(title.isEmpty()) << helpHomePage().toStdString();
+  HelpBrowser *browser = window_->helpBrowser();
+  ASSERT_NE(browser, nullptr);
+  HelpView *view = browser->helpView();
+  ASSERT_TRUE(view->pageText().isEmpty());
+
+  // Shown before any page was asked for (as the layout of the last run
+  // brings it back at start-up), it comes up with the home page.
+  QAction *show = command("ShowWebBrowser");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(browser->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->pageText().isEmpty(); }, 10000));
+  EXPECT_EQ(view->header()->title(), title);
+  EXPECT_EQ(window_->helpBrowserURL(), helpHomePage());
+  browser->hideWindow();
+  QApplication::processEvents();
+  ASSERT_FALSE(browser->isVisible());
+
+  // F1 brings it back with room for a line of the page's text.
+  QTest::keyClick(window_, Qt::Key_F1);
+  QApplication::processEvents();
+  ASSERT_TRUE(browser->isVisible());
+  EXPECT_EQ(view->header()->title(), title);
+  const int readable = view->fontMetrics().averageCharWidth() * 40;
+  EXPECT_GE(view->width(), readable) << "browser " << browser->width() << " px wide";
+  EXPECT_LT(browser->width(), window_->width());
+  window_->grab().save(screensDirectory() + "/help-browser-f1.png");
+}
+
+TEST_F(EverydayRoad, OpenFileListsTheFolderWithUnshortenedColumnsAndOpensTheChosenFile)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  QApplication::processEvents();
+  const QString directory = QFileInfo(solution_).absolutePath();
+  // A board's files have longer names than the example's.
+  for (const char *name : {"stm32f407_discovery_board_memory_map.xml", "hello_debugio DebugIO"}) {
+    QFile f(directory + "/" + name);
+    ASSERT_TRUE(QString(name).contains(' ') ? QDir().mkpath(f.fileName()) : f.open(QIODevice::WriteOnly));
+  }
+  QProcess ls;
+  ls.start("ls", {directory});
+  ASSERT_TRUE(ls.waitForFinished(30000));
+  QStringList expected = QString::fromLocal8Bit(ls.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  std::sort(expected.begin(), expected.end());
+  ASSERT_TRUE(expected.contains("stats.c"));
+
+  QStringList listed, cut;
+  QSize size;
+  const FileDialog::Runner before = FileDialog::setRunner([&](QFileDialog *dialog) {
+    dialog->show();
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    if (!view || !model)
+      return int(QDialog::Rejected);
+    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    // Every column as the view would need it for its rows, every place
+    // beside it whole.
+    const auto fitted = [view, sidebar] {
+      const QModelIndex root = view->rootIndex();
+      if (!view->model()->rowCount(root))
+        return false;
+      for (int c = 0; c < view->header()->count(); ++c)
+        if (!view->header()->isSectionHidden(c) &&
+            view->header()->sectionSize(c) < static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c))
+          return false;
+      for (int r = 0; sidebar && r < sidebar->model()->rowCount(); ++r)
+        if (sidebar->sizeHintForIndex(sidebar->model()->index(r, 0)).width() > sidebar->viewport()->width())
+          return false;
+      return true;
+    };
+    QTest::qWaitFor(fitted, 10000);
+    QApplication::processEvents();
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+      listed << view->model()->index(r, 0, root).data().toString();
+      for (int c = 0; c < view->header()->count(); ++c) {
+        if (view->header()->isSectionHidden(c))
+          continue;
+        const QModelIndex cell = view->model()->index(r, c, root);
+        const int needed = view->sizeHintForIndex(cell).width();
+        if (needed > view->header()->sectionSize(c))
+          cut << cell.data().toString();
+      }
+    }
+    // The places beside the listing keep their names whole too.
+    if (sidebar)
+      for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+        const QModelIndex place = sidebar->model()->index(r, 0);
+        if (sidebar->sizeHintForIndex(place).width() > sidebar->viewport()->width())
+          cut << place.data().toString();
+      }
+    size = dialog->size();
+    dialog->grab().save(screensDirectory() + "/open-file-dialog.png");
+    // The user types the file's name and presses Open.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+      QTest::keyClicks(name, "stats.c");
+    QApplication::processEvents();
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    if (QPushButton *openButton = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr)
+      openButton->click();
+    return dialog->result();
+  });
+  QAction *open = command("FileOpenFile");
+  ASSERT_NE(open, nullptr);
+  window_->updateGUI();
+  open->trigger();
+  QApplication::processEvents();
+  FileDialog::setRunner(before);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_LE(size.width(), screen.width());
+  EXPECT_TRUE(titles().contains("stats.c")) << titles().join(", ").toStdString();
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "MemoryUsageWindow.h"
 #include "MeterListViewItem.h"
 #include "ProjectElement.h"
+#include "ProjectItem.h"
 #include "ProjectSystem.h"
+#include "ProjectWindow.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -605,4 +608,84 @@ TEST_F(FirstRoad, BuildActiveProjectChosenWithTheKeyboardTakesEffect)
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
   EXPECT_EQ(window_->projectCombo()->currentText(), "hello_debugio");
+}
+
+namespace {
+
+QString readelfEntry(const QString &elf)
+{
+  QProcess p;
+  p.start("arm-none-eabi-readelf", {"-h", elf});
+  p.waitForFinished(60000);
+  const QRegularExpressionMatch m =
+    QRegularExpression("Entry point address:\\s+(0x[0-9a-f]+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The symbol's address as nm prints it, Thumb bit set for a function as
+// the ELF header's entry has it.
+QString nmAddress(const QString &elf, const QString &symbol)
+{
+  QProcess p;
+  p.start("arm-none-eabi-nm", {elf});
+  p.waitForFinished(60000);
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+    if (line.section(' ', 2) == symbol)
+      return "0x" + QString::number(line.section(' ', 0, 0).toUInt(nullptr, 16) | 1, 16);
+  return QString();
+}
+
+} // namespace
+
+TEST_F(FirstRoad, ExportBuildOfTheSelectedRowIsAScriptThatBuildsWhatTheBuildCommandBuilds)
+{
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ProjectElement *project = ProjectSystem::findProject(ps_->solution(), "hello_debugio");
+  ASSERT_NE(project, nullptr);
+  const QString elf = ps_->outputFileName(project, "DebugIO", true);
+  // The user clicks the project's row, then Build > Export Build.
+  ProjectItem *row = ProjectSystem::nodeItem(project);
+  ASSERT_NE(row, nullptr);
+  QTreeWidget *tree = explorer->tree();
+  tree->scrollToItem(row);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+  QApplication::processEvents();
+  ASSERT_EQ(explorer->currentElement(), project);
+  const int before = int(window_->editors().size());
+  ASSERT_TRUE(runEnabled("ExportBuildSelection"));
+  ASSERT_EQ(int(window_->editors().size()), before + 1) << "no document opened";
+  auto *document = qobject_cast<TolmCodeEdit *>(window_->editors().last());
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(document->windowTitle().startsWith("File")) << document->windowTitle().toStdString();
+  const QString text = document->document()->text();
+  EXPECT_FALSE(QFileInfo::exists(elf)) << "exporting ran the build";
+  // Every source of the project is compiled by the script, with the
+  // installation's tools named in full.
+  for (const char *source : {"debugio_main.c", "stats.c", "debugio_startup.c"})
+    EXPECT_TRUE(text.contains(QString("/%1'").arg(source))) << source << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("$(TolmDir)")) << text.toStdString();
+
+  // The script, run by the shell, makes the executable.
+  QFile script(root_.filePath("exported build.sh"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("set -e\n" + text.toUtf8() + "\n");
+  script.close();
+  QProcess sh;
+  sh.setProcessChannelMode(QProcess::MergedChannels);
+  sh.start("sh", {script.fileName()});
+  ASSERT_TRUE(sh.waitForFinished(120000));
+  ASSERT_EQ(sh.exitCode(), 0) << sh.readAll().toStdString() << "\n" << text.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  const QString entry = readelfEntry(elf);
+  EXPECT_FALSE(entry.isEmpty());
+  EXPECT_EQ(entry, nmAddress(elf, "reset_handler"));
+  const QByteArray exported = bytesOf(elf);
+
+  // The IDE's own build of that row makes the same bytes.
+  ASSERT_TRUE(QFile::remove(elf));
+  ASSERT_TRUE(runEnabled("BuildBuildSelection"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_EQ(lastBuildOutcome(), "Build complete");
+  EXPECT_EQ(bytesOf(elf), exported);
 }

@@ -520,6 +520,44 @@ TEST_F(WindowBehaviours, TheReferencesPaneOpensWideEnoughForItsRows)
   EXPECT_LT(references->width(), window_->width() / 2);
 }
 
+TEST_F(WindowBehaviours, TheReferencesPaneCountsEachFilesReferencesInWords)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1280, 800);
+  window_->show();
+  auto *references = window_->findChild<ReferencesWindow *>();
+  ASSERT_NE(references, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  // grep's lines with the name, each a place at the name's first column.
+  std::vector<SourceNavigatorModel::Location> all;
+  for (const QString &line : run("grep", {"-n", "-w", "weights", stats}).split('\n', Qt::SkipEmptyParts)) {
+    SourceNavigatorModel::Location at;
+    at.file = stats;
+    at.line = line.section(':', 0, 0).toInt() - 1;
+    at.column = int(line.section(':', 1).indexOf(QRegularExpression("\\bweights\\b")));
+    all.push_back(at);
+  }
+  ASSERT_GE(all.size(), 2u);
+  struct Case
+  {
+    size_t places;
+    QString count;
+  } cases[] = {{1, "1 reference"}, {all.size(), QString::number(all.size()) + " references"}};
+  references->showWindow();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.count.toStdString());
+    references->showReferences(QStringLiteral("weights"),
+                               std::vector<SourceNavigatorModel::Location>(all.begin(), all.begin() + c.places));
+    QApplication::processEvents();
+    TolmListView *list = references->listView();
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    auto *group = static_cast<BuildLogItem *>(list->topLevelItem(0));
+    EXPECT_EQ(group->childCount(), int(c.places));
+    EXPECT_EQ(group->countText(), c.count);
+  }
+}
+
 } // namespace
 
 namespace {

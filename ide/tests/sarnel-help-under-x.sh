@@ -1,0 +1,42 @@
+#!/bin/sh
+# Starts the installed sarnel on the X server xvfb-run made with a solution,
+# opens the help by its key (F1) and takes a picture, then shows the
+# source-control log from the Tools menu and exports the build from the
+# Build menu by their keys, taking a picture of each, and exits (Alt+F4).
+# Started again with the same solution it brings the help browser back
+# with the layout: a last picture shows it, and it exits again.
+#   sarnel-help-under-x.sh <sarnel> <solution> <picture prefix>
+. "$(dirname "$0")/sarnel-x-exit.sh"
+sarnel=$1 solution=$2 pictures=$3
+start() {
+  MORVALEN_ANSWER_MESSAGE_BOXES=4 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$solution" &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
+  [ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+  sleep 4
+}
+keys() {
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  for k in "$@"; do
+    xdotool key --window "$window" "$k"
+    sleep 0.6
+  done
+}
+start
+keys F1
+sleep 2
+import -window root "${pictures}-f1.png"
+# Tools > Source Control > Show Log ("l" first reaches Lock, then Show Log).
+keys alt+t c l l Return
+sleep 2
+import -window root "${pictures}-show-log.png"
+# Build > Export Build.
+keys alt+b x
+sleep 3
+import -window root "${pictures}-export.png"
+exit_sarnel || exit 1
+start
+sleep 2
+import -window root "${pictures}-restarted.png"
+exit_sarnel || exit 1
+exit 0
