@@ -101,12 +101,20 @@ template <typename F> F next(const char *name)
 }
 #define REAL(name) static const auto real = next<decltype(&::name)>(#name)
 
+// A build that can no longer be recorded has nothing more to note: the
+// rest of it runs with no look of its own.
+void stopWatching()
+{
+  watching.store(false, std::memory_order_relaxed);
+}
+
 void markTainted(const char *why)
 {
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
   if (!s.taint)
     s.taint = why;
+  stopWatching();
 }
 
 bool ignoredSpecial(const std::string &path, const char *&why)
@@ -131,7 +139,10 @@ bool ignoredSpecial(const std::string &path, const char *&why)
   return false;
 }
 
-void note(std::string full, bool follow, bool identityOnly)
+// seen, when given, is the status the engine's own look just answered (a
+// stat of the path): it is what the build saw, so it is kept as it is,
+// with no second look.
+void note(std::string full, bool follow, bool identityOnly, const buildrecord::PathStatus *seen)
 {
   const char *why = nullptr;
   if (ignoredSpecial(full, why))
@@ -142,7 +153,7 @@ void note(std::string full, bool follow, bool identityOnly)
   }
   // The status before the look: a change after it shows in the record.
   buildrecord::ConsultedPath consulted{std::move(full), follow, identityOnly, {}};
-  consulted.status = consulted.now();
+  consulted.status = seen ? (identityOnly ? buildrecord::identityOf(*seen) : *seen) : consulted.now();
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
   if (s.taint)
@@ -154,6 +165,7 @@ void note(std::string full, bool follow, bool identityOnly)
     s.paths.push_back(std::move(consulted));
   } else if (s.paths[at->second].status != consulted.status) {
     s.taint = "a file changed during the build";
+    stopWatching();
   }
 }
 
@@ -169,7 +181,8 @@ std::string descriptorPath(int fd)
 
 // A path looked at, relative to a directory descriptor or the working
 // directory; follow tells stat from lstat.
-void consult(int dirfd, const char *path, bool follow, bool identityOnly = false)
+void consult(int dirfd, const char *path, bool follow, bool identityOnly = false,
+             const buildrecord::PathStatus *seen = nullptr)
 {
   if (!path || !ours())
     return;
@@ -189,7 +202,26 @@ void consult(int dirfd, const char *path, bool follow, bool identityOnly = false
     }
     full = base + "/" + path;
   }
-  note(std::move(full), follow, identityOnly);
+  note(std::move(full), follow, identityOnly, seen);
+}
+
+// The status a stat-like call answered (result and errno as it left them;
+// the buffer is read only when the call filled it).
+template <typename Stat> buildrecord::PathStatus statusAnswered(int result, int error, const Stat *filled)
+{
+  buildrecord::PathStatus s;
+  if (result != 0) {
+    s.error = error ? error : EIO;
+    return s;
+  }
+  const Stat &st = *filled;
+  s.mode = st.st_mode;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
 }
 
 void consultPath(const char *path, bool follow = true)
@@ -253,6 +285,7 @@ void keepOutput(int fd, const void *data, ssize_t size)
   s.outputBytes += size_t(size);
   if (s.outputBytes > largestOutput) {
     s.taint = s.taint ? s.taint : "too much output";
+    stopWatching();
     return;
   }
   if (s.output.empty() || s.output.back().fd != fd)
@@ -413,14 +446,28 @@ FORTIFIED(__openat64_2, (int dirfd, const char *path, int flags), (dirfd, path, 
 STREAM(fopen)
 STREAM(fopen64)
 
-WATCHED(int, stat, (const char *p, struct stat *b), (p, b), consultPath(p))
-WATCHED(int, stat64, (const char *p, struct stat64 *b), (p, b), consultPath(p))
-WATCHED(int, lstat, (const char *p, struct stat *b), (p, b), consultPath(p, false))
-WATCHED(int, lstat64, (const char *p, struct stat64 *b), (p, b), consultPath(p, false))
-WATCHED(int, fstatat, (int d, const char *p, struct stat *b, int f), (d, p, b, f),
-        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
-WATCHED(int, fstatat64, (int d, const char *p, struct stat64 *b, int f), (d, p, b, f),
-        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
+// The stat family looks first and notes what it saw: the engine's own
+// answer is the path's status, and no second look is made.
+#define STATTING(name, params, args, dirfd, follow)                                                \
+  int name params                                                                                  \
+  {                                                                                                \
+    REAL(name);                                                                                    \
+    const int result = real args;                                                                  \
+    const int error = errno;                                                                       \
+    const buildrecord::PathStatus seen = statusAnswered(result, error, b);                         \
+    consult(dirfd, p, follow, false, &seen);                                                       \
+    errno = error;                                                                                 \
+    return result;                                                                                 \
+  }
+
+STATTING(stat, (const char *p, struct stat *b), (p, b), AT_FDCWD, true)
+STATTING(stat64, (const char *p, struct stat64 *b), (p, b), AT_FDCWD, true)
+STATTING(lstat, (const char *p, struct stat *b), (p, b), AT_FDCWD, false)
+STATTING(lstat64, (const char *p, struct stat64 *b), (p, b), AT_FDCWD, false)
+STATTING(fstatat, (int d, const char *p, struct stat *b, int f), (d, p, b, f), d,
+         (f & AT_SYMLINK_NOFOLLOW) == 0)
+STATTING(fstatat64, (int d, const char *p, struct stat64 *b, int f), (d, p, b, f), d,
+         (f & AT_SYMLINK_NOFOLLOW) == 0)
 WATCHED(int, statx, (int d, const char *p, int f, unsigned int m, struct statx *b), (d, p, f, m, b),
         consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
 WATCHED(int, access, (const char *p, int m), (p, m), consultPath(p))

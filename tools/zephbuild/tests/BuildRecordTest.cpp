@@ -495,6 +495,45 @@ TEST_F(BuildRecordTest, RecordHoldsEveryPathTheEngineLookedAt)
   EXPECT_TRUE(inRecord.count((user + "/settings.xml").toStdString()));
 }
 
+// Each path the record holds has the status the system's stat (or lstat,
+// for a look that does not follow links) gives it while nothing changes:
+// the record is what the engine saw, field by field.
+TEST_F(BuildRecordTest, RecordedStatusesAreTheSystemsOwn)
+{
+  // A source reached through a link: looked at both through and at it.
+  ASSERT_TRUE(QFile::rename(dir + "/stats.c", dir + "/stats-source.c"));
+  ASSERT_TRUE(QFile::link("stats-source.c", dir + "/stats.c"));
+  recordNoOp(debug);
+  buildrecord::Record record;
+  ASSERT_TRUE(buildrecord::parse(readFile(recordFile()).toStdString(), record));
+  int present = 0, absent = 0;
+  for (const buildrecord::ConsultedPath &c : record.paths) {
+    struct stat st;
+    const int result = c.follow ? ::stat(c.path.c_str(), &st) : ::lstat(c.path.c_str(), &st);
+    const int error = result == 0 ? 0 : errno;
+    ASSERT_EQ(c.status.error, error) << c.path;
+    if (error) {
+      ++absent;
+      continue;
+    }
+    ++present;
+    EXPECT_EQ(c.status.mode, uint32_t(st.st_mode)) << c.path;
+    EXPECT_EQ(c.status.device, uint64_t(st.st_dev)) << c.path;
+    EXPECT_EQ(c.status.inode, uint64_t(st.st_ino)) << c.path;
+    if (c.identityOnly)
+      continue;
+    EXPECT_EQ(c.status.size, int64_t(st.st_size)) << c.path;
+    EXPECT_EQ(c.status.mtimeNs, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) << c.path;
+    EXPECT_EQ(c.status.ctimeNs, int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec) << c.path;
+  }
+  EXPECT_GT(present, 20);
+  EXPECT_GT(absent, 0);
+  bool through = false;
+  for (const buildrecord::ConsultedPath &c : record.paths)
+    through = through || (c.path == (dir + "/stats.c").toStdString() && c.follow && !c.identityOnly);
+  EXPECT_TRUE(through);
+}
+
 // ---- the record itself
 
 buildrecord::Record sampleRecord()
