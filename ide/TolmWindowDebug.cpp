@@ -4,6 +4,9 @@
 // and restarting.
 #include "TolmWindow.h"
 
+#include "CallStackExtent.h"
+#include "CallsWindow.h"
+
 #include "ARMDebugger.h"
 #include "ARMElfDwarfFiles.h"
 #include "ARMTargetInterface.h"
@@ -480,8 +483,13 @@ bool TolmWindow::isSelectionDebuggable() const
 
 int TolmWindow::frameCount() const
 {
+  // The frames the call stack window lists: Frame Up ends where the list
+  // does (at main unless the frames past it are shown).
   SymbolicDebuggerInterface *d = currentDebugger();
-  return d && state() == Stopped ? d->frameCount() : 0;
+  if (!d || state() != Stopped)
+    return 0;
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")));
+  return CallStackExtent::frameCount(d, calls && calls->showsFramesPastMain());
 }
 
 // ---- Connecting ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // breakpoint, the program's output in the debug terminal, restart and
 // stop.
 #include "ARMDebugger.h"
+#include "CallsWindow.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
 #include "DebuggerBreakpoint.h"
@@ -31,6 +32,8 @@
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include "TargetMemoryInterface.h"
 #include "TextLogWidget.h"
 #include "VerifyDiffDialog.h"
@@ -397,7 +400,8 @@ int freePort()
 
 // One run of ref_gdb.py with the settings given (the board's address and
 // the result file are filled in), tried again when the board was not ready.
-QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work)
+QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work,
+                     const QStringList &boardOptions = {})
 {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const QString remote = "127.0.0.1:" + QString::number(freePort());
@@ -411,8 +415,9 @@ QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work
     c.close();
     QProcess board;
     board.setProcessChannelMode(QProcess::MergedChannels);
-    board.start("qemu-system-arm", {"-M", "mps2-an385", "-S", "-gdb", "tcp:" + remote, "-kernel", elf, "-nographic",
-                                    "-monitor", "none", "-serial", "null"});
+    board.start("qemu-system-arm", QStringList{"-M", "mps2-an385", "-S", "-gdb", "tcp:" + remote, "-kernel", elf,
+                                               "-nographic", "-monitor", "none", "-serial", "null"} +
+                                       boardOptions);
     if (!board.waitForStarted(10000))
       return {};
     QProcess gdb;
@@ -2134,3 +2139,138 @@ TEST_F(DebugSession, RestartGivesTheProgramTheArgumentsOfTheFirstStart)
   EXPECT_TRUE(again.contains("argument 1: first\nargument 2: second\n")) << again.toStdString();
   window_->debugStopClicked();
 }
+
+namespace {
+
+// A frame as the call stack lists it: the function, and the file's name
+// and line where there is one.
+QString frameText(const QString &function, const QString &file, int line)
+{
+  return file.isEmpty() || line <= 0 ? function : function + " " + QFileInfo(file).fileName() + ":" + QString::number(line);
+}
+
+// The frames gdb listed at the first stop of a run.
+QStringList gdbFrames(const QJsonObject &reference)
+{
+  QStringList frames;
+  const QJsonArray stops = reference["stops"].toArray();
+  if (stops.isEmpty())
+    return {"<no stop: " + QString::fromUtf8(QJsonDocument(reference).toJson()) + ">"};
+  for (const QJsonValue &f : stops[0].toObject()["frames"].toArray())
+    frames << frameText(f["function"].toString(), f["file"].toString(), f["line"].toInt());
+  return frames;
+}
+
+QStringList shownFrames(CallsWindow *calls)
+{
+  QStringList frames;
+  for (int i = 0; i < calls->listView()->topLevelItemCount(); ++i) {
+    const CallStackRow &row = static_cast<CallStackItem *>(calls->listView()->topLevelItem(i))->row;
+    frames << frameText(row.functionName, row.file.toString(), row.line);
+  }
+  return frames;
+}
+
+} // namespace
+
+// At a breakpoint in a function called from main the call stack window
+// lists the frames gdb-multiarch's backtrace lists for the same program
+// under qemu-system-arm: it ends at main.  Checked in the window's context
+// menu, "Show Frames Past Main" goes on into the start-up code as gdb's
+// backtrace does with past-main on.
+namespace {
+
+struct CallStackCase
+{
+  const char *directory, *solution, *project, *configuration, *source, *marker;
+  int line; // when there is no marker
+  QStringList board;
+};
+
+class CallStackSession : public DebugSession, public ::testing::WithParamInterface<CallStackCase>
+{
+};
+
+} // namespace
+
+TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  {
+    const CallStackCase &c = GetParam();
+    open(c.directory, c.solution, c.project, c.configuration);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString source = QFileInfo(sample_ + "/" + c.source).absoluteFilePath();
+    const int line = c.marker ? markerLine(source, c.marker) : c.line;
+    ASSERT_GT(line, 0);
+    window_->show();
+    window_->setState(TolmWindow::Idle);
+    ASSERT_TRUE(window_->build(7, false, false));
+    window_->debugStartActiveClicked();
+    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+                               << questions.join("; ").toStdString();
+    BreakpointList *model = window_->breakpointWindow()->model();
+    BreakpointEntry *entry = model->toggleBreakpoint(Path(source), line);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop());
+    ASSERT_EQ(window_->stopLine(), line);
+    auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+    ASSERT_NE(calls, nullptr);
+    QApplication::processEvents();
+
+    const QString location = QString(c.source) + ":" + QString::number(line);
+    QJsonObject config;
+    config["breakpoints"] = QJsonArray::fromStringList({location});
+    config["expressions"] = QJsonArray();
+    config["registers"] = QJsonArray::fromStringList({"pc"});
+    const QStringList gdb = gdbFrames(gdbSteps(elf_, config, root_.path(), c.board));
+    ASSERT_GE(gdb.size(), 2) << gdb.join("\n").toStdString();
+    EXPECT_TRUE(gdb.last().startsWith("main ")) << gdb.join("\n").toStdString();
+    EXPECT_EQ(shownFrames(calls), gdb);
+    // Frame Up ends at main too.
+    EXPECT_EQ(window_->frameCount(), gdb.size());
+
+    // Past main, as the user asks for it in the window's context menu.
+    config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
+    const QStringList past = gdbFrames(gdbSteps(elf_, config, root_.path(), c.board));
+    ASSERT_GT(past.size(), gdb.size()) << past.join("\n").toStdString();
+    QTreeWidgetItem *top = calls->listView()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    const QPoint at = calls->listView()->visualItemRect(top).center();
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+      if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *action : menu->actions())
+          if (action->objectName() == "CallWindowShowFramesPastMain") {
+            picked = !action->isChecked();
+            action->trigger();
+          }
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, calls->listView()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(calls->listView()->viewport(), &event);
+    ASSERT_TRUE(picked) << "no unchecked Show Frames Past Main in the context menu";
+    EXPECT_TRUE(calls->showsFramesPastMain());
+    EXPECT_EQ(shownFrames(calls), past);
+    EXPECT_EQ(window_->frameCount(), past.size());
+    for (const QString &frame : shownFrames(calls))
+      EXPECT_FALSE(frame.startsWith("(Unknown")) << frame.toStdString();
+    calls->grab().save(screensDirectory() + "/call-stack-past-main-" + QString(c.project) + ".png");
+    calls->setShowFramesPastMain(false);
+    EXPECT_EQ(shownFrames(calls), gdb);
+    window_->debugStopClicked();
+    model->changeState(entry, BreakpointDeleted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Programs, CallStackSession,
+  ::testing::Values(
+    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {}}),
+  [](const ::testing::TestParamInfo<CallStackCase> &info) { return std::string(info.param.project); });
