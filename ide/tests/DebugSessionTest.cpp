@@ -68,6 +68,7 @@
 #include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
 #include "BreakpointDialogs.h"
+#include "ProxyAction.h"
 #include "QuickWatchDialog.h"
 #include "TolmLineEdit.h"
 #include "TolmCodeEdit.h"
@@ -1411,13 +1412,11 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
       if (state >= 2 && state <= 4)
         marked.push_back(l);
     }
-    // A line without code of its own is refused here (gdb moves it on to
-    // the next line with code): its one mark is the failed one on the line.
-    if (entry->state == BreakpointFailed)
-      EXPECT_EQ(marked, std::vector<int>{line});
-    else
-      EXPECT_EQ(marked, std::vector<int>{at});
-    EXPECT_TRUE(entry->state == BreakpointEnabled || at != line) << entry->state;
+    // A line without code of its own goes on to the next line with code
+    // as gdb moves it: the entry and its one mark are on gdb's line.
+    EXPECT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+    EXPECT_EQ(entry->line, at);
+    EXPECT_EQ(marked, std::vector<int>{at});
     // Whether another line's code starts at the breakpoint's address.
     SymbolicDebuggerInterface *d = window_->currentDebugger();
     if (DebuggerBreakpoint *b = entry->state == BreakpointEnabled ? entry->liveBreakpoint(d) : nullptr) {
@@ -1433,6 +1432,21 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
   }
   // The optimised code has lines that share their address.
   EXPECT_GT(shared, 0);
+  // Where gdb has no place for a line (outside every function, past the
+  // last), the breakpoint is refused and marked failed on its own line.
+  int refused = 0;
+  for (int line = 1; line <= lines; ++line) {
+    if (reported.count(line))
+      continue;
+    SCOPED_TRACE(line);
+    BreakpointEntry *entry = model->setBreakpoint(Path(source), line, BreakpointEnabled);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->state, BreakpointFailed);
+    EXPECT_EQ(entry->line, line);
+    model->setBreakpoint(Path(source), line, BreakpointDeleted);
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
   window_->debugStopClicked();
 }
 
@@ -2274,3 +2288,90 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(
     CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {}}),
   [](const ::testing::TestParamInfo<CallStackCase> &info) { return std::string(info.param.project); });
+
+// A breakpoint on a line without code of its own (optimised code leaves
+// some statements none), set as the user sets it: F9 on the caret's line
+// in the editor.  It goes to the line gdb-multiarch's "break stats.c:N"
+// reports for the same program, its gutter mark with it, and the run stops
+// there, at gdb's address.
+TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  // gdb's place for each line of count_primes: address and line.
+  const auto gdbPlace = [this](int line) {
+    const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
+    const QRegularExpressionMatch m =
+      QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\.").match(out);
+    return m.hasMatch() ? std::make_pair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toInt())
+                        : std::make_pair(0u, 0);
+  };
+  // The lines of count_primes that gdb moves on.
+  std::vector<std::pair<int, std::pair<uint32_t, int>>> moved;
+  for (int line = 9; line <= 21 && moved.size() < 1; ++line) {
+    const auto place = gdbPlace(line);
+    if (place.second > line)
+      moved.push_back({line, place});
+  }
+  ASSERT_EQ(moved.size(), 1u) << "no line of count_primes without code";
+  TolmCodeEdit *stats = window_->openTextFile(Path(source));
+  ASSERT_NE(stats, nullptr);
+  window_->focusEdit(stats);
+  EditorBreakpoints *marks = TolmCodeEdit::breakpoints();
+  ASSERT_NE(marks, nullptr);
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const auto markedLines = [&] {
+    std::vector<int> marked;
+    for (int l = 1; l <= stats->document()->buffer().lineCount(); ++l) {
+      bool trace = false;
+      const int state = marks->breakpointState(source, l, &trace);
+      if (state >= 2 && state <= 4)
+        marked.push_back(l);
+    }
+    return marked;
+  };
+
+  // F9 on the first: the editor's Breakpoint Toggle on the caret's line.
+  const int first = moved[0].first;
+  stats->document()->setCaret(first - 1, 0);
+  ProxyAction::setActiveWidget(stats);
+  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_TRUE(toggle->isEnabled());
+  stats->setFocus();
+  QTest::keyClick(stats, Qt::Key_F9);
+  ProxyAction::setActiveWidget(nullptr);
+  BreakpointEntry *f9 = model->findEntry(Path(source), moved[0].second.second);
+  ASSERT_NE(f9, nullptr) << "no breakpoint after F9 on line " << first;
+  EXPECT_EQ(f9->state, BreakpointEnabled) << f9->reason.toStdString();
+  EXPECT_EQ(f9->line, moved[0].second.second);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[0].second.second});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(pc(), moved[0].second.first);
+  EXPECT_EQ(window_->stopLine(), moved[0].second.second);
+  window_->grab().save(screensDirectory() + "/breakpoint-moved-to-code.png");
+  // F9 again on the line asked for makes no second breakpoint there; F9 on
+  // the marked line takes it away.
+  const auto f9At = [&](int line) {
+    stats->document()->setCaret(line - 1, 0);
+    ProxyAction::setActiveWidget(stats);
+    QTest::keyClick(stats, Qt::Key_F9);
+    ProxyAction::setActiveWidget(nullptr);
+  };
+  f9At(first);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[0].second.second});
+  int onLines = 0;
+  for (BreakpointEntry *e : model->entries())
+    onLines += e->isBreakpoint && !e->file.isEmpty() ? 1 : 0;
+  EXPECT_EQ(onLines, 1);
+  f9At(moved[0].second.second);
+  EXPECT_TRUE(markedLines().empty());
+
+  window_->debugStopClicked();
+}
