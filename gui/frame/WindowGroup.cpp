@@ -34,11 +34,6 @@ namespace {
 // not of the largest window it holds: a hidden window's minimum must not
 // widen its group (and so the main window, which grows to the minimum of
 // everything shown, as when a drag shows every empty site as a target).
-// Nor does the shown window's minimum count: the group keeps the size the
-// user gave it whichever of its windows is current (a switch to a window
-// that would like more room moved the splitters on every tab switch), and
-// the window makes do with that size.  The "Dock Here" list of an empty
-// site, not a window of the group, keeps its minimum.
 class WindowStack : public QStackedWidget
 {
 public:
@@ -46,7 +41,6 @@ public:
   {
     connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
   }
-  void setPlaceholder(QWidget *placeholder) { placeholder_ = placeholder; }
   QSize sizeHint() const override { return measure(false); }
   QSize minimumSizeHint() const override { return measure(true); }
 
@@ -56,9 +50,6 @@ private:
     QWidget *w = currentWidget();
     if (!w)
       return QStackedWidget::minimumSizeHint();
-    const int frame = 2 * frameWidth();
-    if (minimum && w != placeholder_)
-      return QSize(frame, frame);
     const QSizePolicy policy = w->sizePolicy();
     QSize s = minimum ? w->minimumSizeHint() : w->sizeHint();
     if (minimum) {
@@ -74,10 +65,9 @@ private:
         s.setHeight(0);
     }
     s = s.expandedTo(QSize(0, 0));
+    const int frame = 2 * frameWidth();
     return s + QSize(frame, frame);
   }
-
-  QWidget *placeholder_ = nullptr;
 };
 
 QList<WindowGroup *> &groups()
@@ -198,10 +188,8 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   allFilesButton_->hide();
   headingLayout->addWidget(allFilesButton_);
   layout->addWidget(heading_);
-  auto *stack = new WindowStack(this);
-  windowStack_ = stack;
+  windowStack_ = new WindowStack(this);
   dockHereList_ = new TolmListView(windowStack_);
-  stack->setPlaceholder(dockHereList_);
   dockHereList_->setEmptyText(QStringLiteral("Dock Here"));
   dockHereList_->setMinimumHeight(150);
   dockHereList_->header()->hide();
