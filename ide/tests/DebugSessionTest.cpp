@@ -1106,7 +1106,11 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
     return selected(enabled);
   };
   QList<Place> frames;
-  // gdb lists the frames outside main too, as the call stack does.
+  // gdb lists the frames outside main too, as the call stack does with
+  // its frames past main shown (Frame Up goes as far as the list).
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  calls->setShowFramesPastMain(true);
   QStringList steps = {"set backtrace past-main on"};
   QString mainTotal;
   for (int i = 0; i < 4; ++i) {
@@ -2191,7 +2195,8 @@ QStringList shownFrames(CallsWindow *calls)
 // lists the frames gdb-multiarch's backtrace lists for the same program
 // under qemu-system-arm: it ends at main.  Checked in the window's context
 // menu, "Show Frames Past Main" goes on into the start-up code as gdb's
-// backtrace does with past-main on.
+// backtrace does with past-main on, start-up code without debugging
+// information named from the symbol table.
 namespace {
 
 struct CallStackCase
@@ -2199,6 +2204,8 @@ struct CallStackCase
   const char *directory, *solution, *project, *configuration, *source, *marker;
   int line; // when there is no marker
   QStringList board;
+  // A file of the project built without debugging information.
+  const char *plainFile = nullptr;
 };
 
 class CallStackSession : public DebugSession, public ::testing::WithParamInterface<CallStackCase>
@@ -2212,7 +2219,27 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
   {
     const CallStackCase &c = GetParam();
-    open(c.directory, c.solution, c.project, c.configuration);
+    QTemporaryDir plain;
+    QString directory = QString::fromUtf8(c.directory);
+    if (c.plainFile) {
+      // The project's file takes the configuration's debugging information
+      // off for itself.
+      const QString copy = plain.filePath(QFileInfo(directory).fileName());
+      ASSERT_EQ(QProcess::execute("cp", {"-r", directory, copy}), 0);
+      QFile project(copy + "/" + c.solution);
+      ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+      QString text = QString::fromUtf8(project.readAll());
+      project.close();
+      const QString element = QString("<file file_name=\"%1\" />").arg(c.plainFile);
+      ASSERT_TRUE(text.contains(element));
+      text.replace(element, QString("<file file_name=\"%1\"><configuration Name=\"%2\" build_debug_information=\"No\" /></file>")
+                              .arg(c.plainFile, c.configuration));
+      ASSERT_TRUE(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      project.write(text.toUtf8());
+      project.close();
+      directory = copy;
+    }
+    open(directory, c.solution, c.project, c.configuration);
     ASSERT_FALSE(HasFatalFailure());
     const QString source = QFileInfo(sample_ + "/" + c.source).absoluteFilePath();
     const int line = c.marker ? markerLine(source, c.marker) : c.line;
@@ -2253,6 +2280,10 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
     const QStringList past = gdbFrames(gdbSteps(elf_, config, root_.path(), c.board));
     ASSERT_GT(past.size(), gdb.size()) << past.join("\n").toStdString();
+    // Without debugging information gdb names the start-up from the
+    // symbol table and knows no line of it.
+    if (c.plainFile)
+      EXPECT_FALSE(past.last().contains(':')) << past.join("\n").toStdString();
     QTreeWidgetItem *top = calls->listView()->topLevelItem(0);
     ASSERT_NE(top, nullptr);
     const QPoint at = calls->listView()->visualItemRect(top).center();
@@ -2275,7 +2306,7 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     EXPECT_EQ(window_->frameCount(), past.size());
     for (const QString &frame : shownFrames(calls))
       EXPECT_FALSE(frame.startsWith("(Unknown")) << frame.toStdString();
-    calls->grab().save(screensDirectory() + "/call-stack-past-main-" + QString(c.project) + ".png");
+    window_->grab().save(screensDirectory() + "/call-stack-past-main" + (c.plainFile ? "-plain-startup" : "") + ".png");
     calls->setShowFramesPastMain(false);
     EXPECT_EQ(shownFrames(calls), gdb);
     window_->debugStopClicked();
@@ -2286,14 +2317,21 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
 INSTANTIATE_TEST_SUITE_P(
   Programs, CallStackSession,
   ::testing::Values(
-    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {}}),
-  [](const ::testing::TestParamInfo<CallStackCase> &info) { return std::string(info.param.project); });
+    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {}},
+    // The start-up built without debugging information: its frame past main
+    // is named from the symbol table.
+    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {},
+                  "vstartup.c"}),
+  [](const ::testing::TestParamInfo<CallStackCase> &info) {
+    return std::string(info.param.plainFile ? "plain_startup" : "startup_with_debug_information");
+  });
 
-// A breakpoint on a line without code of its own (optimised code leaves
-// some statements none), set as the user sets it: F9 on the caret's line
-// in the editor.  It goes to the line gdb-multiarch's "break stats.c:N"
-// reports for the same program, its gutter mark with it, and the run stops
-// there, at gdb's address.
+// Breakpoints on lines without code of their own (optimised code leaves
+// some statements none), set as the user sets them: F9 on the caret's line
+// in the editor, and the Breakpoints window's New Source Code Breakpoint
+// with the line typed.  Each goes to the line gdb-multiarch's "break
+// stats.c:N" reports for the same program, its gutter mark with it, and
+// the run stops there, at gdb's address.
 TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
 {
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
@@ -2313,12 +2351,12 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   };
   // The lines of count_primes that gdb moves on.
   std::vector<std::pair<int, std::pair<uint32_t, int>>> moved;
-  for (int line = 9; line <= 21 && moved.size() < 1; ++line) {
+  for (int line = 9; line <= 21 && moved.size() < 2; ++line) {
     const auto place = gdbPlace(line);
     if (place.second > line)
       moved.push_back({line, place});
   }
-  ASSERT_EQ(moved.size(), 1u) << "no line of count_primes without code";
+  ASSERT_EQ(moved.size(), 2u) << "no two lines of count_primes without code";
   TolmCodeEdit *stats = window_->openTextFile(Path(source));
   ASSERT_NE(stats, nullptr);
   window_->focusEdit(stats);
@@ -2372,6 +2410,31 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   EXPECT_EQ(onLines, 1);
   f9At(moved[0].second.second);
   EXPECT_TRUE(markedLines().empty());
+
+  // The second through the Breakpoints window's New Source Code
+  // Breakpoint, the line typed into its dialog.
+  const int second = moved[1].first;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(d);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->edit()->setText(source);
+    dialog->lineCombo()->setEditText(QString::number(second));
+    return int(QDialog::Accepted);
+  });
+  QAction *newSource = window_->breakpointWindow()->findChild<QAction *>("BreakpointNewSourceCodeBreakpoint");
+  ASSERT_NE(newSource, nullptr);
+  newSource->trigger();
+  BreakpointWindow::setDialogRunner(nullptr);
+  BreakpointEntry *typed = model->findEntry(Path(source), moved[1].second.second);
+  ASSERT_NE(typed, nullptr) << "no breakpoint from the dialog";
+  EXPECT_EQ(typed->state, BreakpointEnabled) << typed->reason.toStdString();
+  EXPECT_EQ(typed->line, moved[1].second.second);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[1].second.second});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(pc(), moved[1].second.first);
+  EXPECT_EQ(window_->stopLine(), moved[1].second.second);
 
   window_->debugStopClicked();
 }
