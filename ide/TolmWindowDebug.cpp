@@ -940,10 +940,17 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     throw HException("No executable to load");
   if (!checkProjectBuilt(project, configuration))
     return;
-  if (isTargetConnected())
+  // The connection's records are those of the project it was made for: a
+  // start of another project (or of one of another solution, after the
+  // records' solution was closed) connects again and makes its own.
+  const bool recorded = std::any_of(f->records.begin(), f->records.end(), [&](const auto &record) {
+    return record->project == project && record->configuration == configuration;
+  });
+  if (isTargetConnected() && recorded)
     selectLoadFileRecord(project, configuration);
   else
-    connectTargetInterface(findTarget(f->autoConnectTarget), true, project, configuration);
+    connectTargetInterface(isTargetConnected() ? f->target : findTarget(f->autoConnectTarget), true, project,
+                           configuration);
   if (!isTargetConnected())
     return;
   TargetInterface *t = f->target;

@@ -2438,3 +2438,30 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
 
   window_->debugStopClicked();
 }
+
+// One window debugs a solution, closes it by opening another and debugs
+// that: the second session starts afresh (the first one's records named
+// projects of the closed solution) and stops at the second program's main.
+TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
+{
+  const struct
+  {
+    const char *directory, *solution, *project, *configuration, *source;
+  } runs[] = {{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c"},
+              {MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO", "debugio_main.c"}};
+  window_->show();
+  for (const auto &r : runs) {
+    SCOPED_TRACE(r.solution);
+    open(r.directory, r.solution, r.project, r.configuration);
+    ASSERT_FALSE(HasFatalFailure());
+    window_->setState(TolmWindow::Idle);
+    window_->debugStartActiveClicked();
+    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+                               << questions.join("; ").toStdString();
+    EXPECT_EQ(function(), "main");
+    EXPECT_EQ(QFileInfo(window_->stopFile()).fileName(), r.source);
+    EXPECT_EQ(window_->loadFileRecordCount(), 1);
+    window_->debugStopClicked();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+  }
+}
