@@ -166,6 +166,12 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
                {right, "DockRightMiddle", "Right Middle"}, {right, "DockRightBottom", "Right Bottom"}};
   for (const auto &site : sites) {
     auto *group = new WindowGroup(site.splitter, QString::fromLatin1(site.name), QString::fromLatin1(site.caption));
+    // A site keeps the size its splitters give it whichever of its windows
+    // is current: the splitters do not read the shown window's wishes (a
+    // switch to a window that wanted more room than the site had moved the
+    // splitters on every tab switch).  The heading stays reachable.
+    group->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    group->setMinimumSize(48, 48);
     site.splitter->addWidget(group);
     group->hide();
     sites_.insert(group->objectName(), group);

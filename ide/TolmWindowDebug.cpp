@@ -4,6 +4,9 @@
 // and restarting.
 #include "TolmWindow.h"
 
+#include "CallStackExtent.h"
+#include "CallsWindow.h"
+
 #include "ARMDebugger.h"
 #include "ARMElfDwarfFiles.h"
 #include "ARMTargetInterface.h"
@@ -480,8 +483,13 @@ bool TolmWindow::isSelectionDebuggable() const
 
 int TolmWindow::frameCount() const
 {
+  // The frames the call stack window lists: Frame Up ends where the list
+  // does (at main unless the frames past it are shown).
   SymbolicDebuggerInterface *d = currentDebugger();
-  return d && state() == Stopped ? d->frameCount() : 0;
+  if (!d || state() != Stopped)
+    return 0;
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")));
+  return CallStackExtent::frameCount(d, calls && calls->showsFramesPastMain());
 }
 
 // ---- Connecting ---------------------------------------------------------------------------
@@ -932,10 +940,17 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     throw HException("No executable to load");
   if (!checkProjectBuilt(project, configuration))
     return;
-  if (isTargetConnected())
+  // The connection's records are those of the project it was made for: a
+  // start of another project (or of one of another solution, after the
+  // records' solution was closed) connects again and makes its own.
+  const bool recorded = std::any_of(f->records.begin(), f->records.end(), [&](const auto &record) {
+    return record->project == project && record->configuration == configuration;
+  });
+  if (isTargetConnected() && recorded)
     selectLoadFileRecord(project, configuration);
   else
-    connectTargetInterface(findTarget(f->autoConnectTarget), true, project, configuration);
+    connectTargetInterface(isTargetConnected() ? f->target : findTarget(f->autoConnectTarget), true, project,
+                           configuration);
   if (!isTargetConnected())
     return;
   TargetInterface *t = f->target;

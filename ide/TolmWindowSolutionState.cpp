@@ -13,6 +13,8 @@
 #include "OutputWindow.h"
 #include "SourceNavigatorWindow.h"
 #include "SymbolsWindow.h"
+#include "SymbolicDebuggerInterface.h"
+#include "TolmDebugSession.h"
 #include "TolmPopupMenu.h"
 #include "TolmWindow.h"
 #include "VariableView.h"
@@ -60,6 +62,16 @@ void TolmWindow::clearSolutionWindows()
   if (BreakpointWindow *breakpoints = breakpointWindow())
     breakpoints->model()->removeAll();
   setCurrentCallFrame(-1);
+  // The debug records name the closed solution's projects: the next
+  // session (of another solution) makes its own, and must not meet these.
+  if (debug_ && state() != Running && state() != Stopped) {
+    for (auto &record : debug_->records) {
+      record->debugger.reset();
+      debug_->releaseLoadFiles(record->loadFiles);
+    }
+    debug_->records.clear();
+    debug_->current = nullptr;
+  }
   if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
     calls->clear();
   WorkspaceHistories *histories = WorkspaceHistories::of(this);

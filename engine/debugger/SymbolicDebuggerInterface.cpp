@@ -544,6 +544,8 @@ QStringList SymbolicDebuggerInterface::breakpointAccessTypes() { return QStringL
 QStringList SymbolicDebuggerInterface::breakpointActions() { return QStringList(); }
 QStringList SymbolicDebuggerInterface::breakpointExtraChoices(const QString &) { return QStringList(); }
 int SymbolicDebuggerInterface::accessSizeFor(int argument) { return accessSize(argument); }
+
+int SymbolicDebuggerInterface::breakpointLine(const QString &, const QString &, int line) { return line; }
 QString SymbolicDebuggerInterface::pcName() { return "PC"; }
 QString SymbolicDebuggerInterface::spName() { return "SP"; }
 QStringList SymbolicDebuggerInterface::traceSourceNames() { return QStringList(); }

@@ -86,6 +86,11 @@ public:
   virtual void deleteBreakpoint(DebuggerBreakpoint *breakpoint) = 0;
   virtual bool lineAddressOnTarget(const QString &programFile, const QString &sourceFile, int line,
                                    uint32_t &value) = 0;
+  // The line a breakpoint asked for on a line goes to: the line itself when
+  // it has code, else the next line of the file that has (as a
+  // debugger moves a breakpoint off a blank or comment line); -1 when there
+  // is none.  This base answers the line itself.
+  virtual int breakpointLine(const QString &programFile, const QString &sourceFile, int line);
   virtual int accessSize(int argument) = 0;
   virtual int accessSizeFor(int argument);
   virtual QString pcName();

@@ -4,6 +4,7 @@
 // breakpoint, the program's output in the debug terminal, restart and
 // stop.
 #include "ARMDebugger.h"
+#include "CallsWindow.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
 #include "DebuggerBreakpoint.h"
@@ -31,6 +32,8 @@
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include "TargetMemoryInterface.h"
 #include "TextLogWidget.h"
 #include "VerifyDiffDialog.h"
@@ -65,6 +68,7 @@
 #include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
 #include "BreakpointDialogs.h"
+#include "ProxyAction.h"
 #include "QuickWatchDialog.h"
 #include "TolmLineEdit.h"
 #include "TolmCodeEdit.h"
@@ -397,7 +401,8 @@ int freePort()
 
 // One run of ref_gdb.py with the settings given (the board's address and
 // the result file are filled in), tried again when the board was not ready.
-QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work)
+QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work,
+                     const QStringList &boardOptions = {})
 {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const QString remote = "127.0.0.1:" + QString::number(freePort());
@@ -411,8 +416,9 @@ QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work
     c.close();
     QProcess board;
     board.setProcessChannelMode(QProcess::MergedChannels);
-    board.start("qemu-system-arm", {"-M", "mps2-an385", "-S", "-gdb", "tcp:" + remote, "-kernel", elf, "-nographic",
-                                    "-monitor", "none", "-serial", "null"});
+    board.start("qemu-system-arm", QStringList{"-M", "mps2-an385", "-S", "-gdb", "tcp:" + remote, "-kernel", elf,
+                                               "-nographic", "-monitor", "none", "-serial", "null"} +
+                                       boardOptions);
     if (!board.waitForStarted(10000))
       return {};
     QProcess gdb;
@@ -1100,7 +1106,11 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
     return selected(enabled);
   };
   QList<Place> frames;
-  // gdb lists the frames outside main too, as the call stack does.
+  // gdb lists the frames outside main too, as the call stack does with
+  // its frames past main shown (Frame Up goes as far as the list).
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  calls->setShowFramesPastMain(true);
   QStringList steps = {"set backtrace past-main on"};
   QString mainTotal;
   for (int i = 0; i < 4; ++i) {
@@ -1406,13 +1416,11 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
       if (state >= 2 && state <= 4)
         marked.push_back(l);
     }
-    // A line without code of its own is refused here (gdb moves it on to
-    // the next line with code): its one mark is the failed one on the line.
-    if (entry->state == BreakpointFailed)
-      EXPECT_EQ(marked, std::vector<int>{line});
-    else
-      EXPECT_EQ(marked, std::vector<int>{at});
-    EXPECT_TRUE(entry->state == BreakpointEnabled || at != line) << entry->state;
+    // A line without code of its own goes on to the next line with code
+    // as gdb moves it: the entry and its one mark are on gdb's line.
+    EXPECT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+    EXPECT_EQ(entry->line, at);
+    EXPECT_EQ(marked, std::vector<int>{at});
     // Whether another line's code starts at the breakpoint's address.
     SymbolicDebuggerInterface *d = window_->currentDebugger();
     if (DebuggerBreakpoint *b = entry->state == BreakpointEnabled ? entry->liveBreakpoint(d) : nullptr) {
@@ -1428,6 +1436,21 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
   }
   // The optimised code has lines that share their address.
   EXPECT_GT(shared, 0);
+  // Where gdb has no place for a line (outside every function, past the
+  // last), the breakpoint is refused and marked failed on its own line.
+  int refused = 0;
+  for (int line = 1; line <= lines; ++line) {
+    if (reported.count(line))
+      continue;
+    SCOPED_TRACE(line);
+    BreakpointEntry *entry = model->setBreakpoint(Path(source), line, BreakpointEnabled);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->state, BreakpointFailed);
+    EXPECT_EQ(entry->line, line);
+    model->setBreakpoint(Path(source), line, BreakpointDeleted);
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
   window_->debugStopClicked();
 }
 
@@ -2133,4 +2156,312 @@ TEST_F(DebugSession, RestartGivesTheProgramTheArgumentsOfTheFirstStart)
   const QString again = runToCountPrimes();
   EXPECT_TRUE(again.contains("argument 1: first\nargument 2: second\n")) << again.toStdString();
   window_->debugStopClicked();
+}
+
+namespace {
+
+// A frame as the call stack lists it: the function, and the file's name
+// and line where there is one.
+QString frameText(const QString &function, const QString &file, int line)
+{
+  return file.isEmpty() || line <= 0 ? function : function + " " + QFileInfo(file).fileName() + ":" + QString::number(line);
+}
+
+// The frames gdb listed at the first stop of a run.
+QStringList gdbFrames(const QJsonObject &reference)
+{
+  QStringList frames;
+  const QJsonArray stops = reference["stops"].toArray();
+  if (stops.isEmpty())
+    return {"<no stop: " + QString::fromUtf8(QJsonDocument(reference).toJson()) + ">"};
+  for (const QJsonValue &f : stops[0].toObject()["frames"].toArray())
+    frames << frameText(f["function"].toString(), f["file"].toString(), f["line"].toInt());
+  return frames;
+}
+
+QStringList shownFrames(CallsWindow *calls)
+{
+  QStringList frames;
+  for (int i = 0; i < calls->listView()->topLevelItemCount(); ++i) {
+    const CallStackRow &row = static_cast<CallStackItem *>(calls->listView()->topLevelItem(i))->row;
+    frames << frameText(row.functionName, row.file.toString(), row.line);
+  }
+  return frames;
+}
+
+} // namespace
+
+// At a breakpoint in a function called from main the call stack window
+// lists the frames gdb-multiarch's backtrace lists for the same program
+// under qemu-system-arm: it ends at main.  Checked in the window's context
+// menu, "Show Frames Past Main" goes on into the start-up code as gdb's
+// backtrace does with past-main on, start-up code without debugging
+// information named from the symbol table.
+namespace {
+
+struct CallStackCase
+{
+  const char *directory, *solution, *project, *configuration, *source, *marker;
+  int line; // when there is no marker
+  QStringList board;
+  // A file of the project built without debugging information.
+  const char *plainFile = nullptr;
+};
+
+class CallStackSession : public DebugSession, public ::testing::WithParamInterface<CallStackCase>
+{
+};
+
+} // namespace
+
+TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  {
+    const CallStackCase &c = GetParam();
+    QTemporaryDir plain;
+    QString directory = QString::fromUtf8(c.directory);
+    if (c.plainFile) {
+      // The project's file takes the configuration's debugging information
+      // off for itself.
+      const QString copy = plain.filePath(QFileInfo(directory).fileName());
+      ASSERT_EQ(QProcess::execute("cp", {"-r", directory, copy}), 0);
+      QFile project(copy + "/" + c.solution);
+      ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+      QString text = QString::fromUtf8(project.readAll());
+      project.close();
+      const QString element = QString("<file file_name=\"%1\" />").arg(c.plainFile);
+      ASSERT_TRUE(text.contains(element));
+      text.replace(element, QString("<file file_name=\"%1\"><configuration Name=\"%2\" build_debug_information=\"No\" /></file>")
+                              .arg(c.plainFile, c.configuration));
+      ASSERT_TRUE(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      project.write(text.toUtf8());
+      project.close();
+      directory = copy;
+    }
+    open(directory, c.solution, c.project, c.configuration);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString source = QFileInfo(sample_ + "/" + c.source).absoluteFilePath();
+    const int line = c.marker ? markerLine(source, c.marker) : c.line;
+    ASSERT_GT(line, 0);
+    window_->show();
+    window_->setState(TolmWindow::Idle);
+    ASSERT_TRUE(window_->build(7, false, false));
+    window_->debugStartActiveClicked();
+    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+                               << questions.join("; ").toStdString();
+    BreakpointList *model = window_->breakpointWindow()->model();
+    BreakpointEntry *entry = model->toggleBreakpoint(Path(source), line);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop());
+    ASSERT_EQ(window_->stopLine(), line);
+    auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+    ASSERT_NE(calls, nullptr);
+    QApplication::processEvents();
+
+    const QString location = QString(c.source) + ":" + QString::number(line);
+    QJsonObject config;
+    config["breakpoints"] = QJsonArray::fromStringList({location});
+    config["expressions"] = QJsonArray();
+    config["registers"] = QJsonArray::fromStringList({"pc"});
+    const QStringList gdb = gdbFrames(gdbSteps(elf_, config, root_.path(), c.board));
+    ASSERT_GE(gdb.size(), 2) << gdb.join("\n").toStdString();
+    EXPECT_TRUE(gdb.last().startsWith("main ")) << gdb.join("\n").toStdString();
+    EXPECT_EQ(shownFrames(calls), gdb);
+    // Frame Up ends at main too.
+    EXPECT_EQ(window_->frameCount(), gdb.size());
+
+    // Past main, as the user asks for it in the window's context menu.
+    config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
+    const QStringList past = gdbFrames(gdbSteps(elf_, config, root_.path(), c.board));
+    ASSERT_GT(past.size(), gdb.size()) << past.join("\n").toStdString();
+    // Without debugging information gdb names the start-up from the
+    // symbol table and knows no line of it.
+    if (c.plainFile)
+      EXPECT_FALSE(past.last().contains(':')) << past.join("\n").toStdString();
+    QTreeWidgetItem *top = calls->listView()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    const QPoint at = calls->listView()->visualItemRect(top).center();
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+      if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *action : menu->actions())
+          if (action->objectName() == "CallWindowShowFramesPastMain") {
+            picked = !action->isChecked();
+            action->trigger();
+          }
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, calls->listView()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(calls->listView()->viewport(), &event);
+    ASSERT_TRUE(picked) << "no unchecked Show Frames Past Main in the context menu";
+    EXPECT_TRUE(calls->showsFramesPastMain());
+    EXPECT_EQ(shownFrames(calls), past);
+    EXPECT_EQ(window_->frameCount(), past.size());
+    for (const QString &frame : shownFrames(calls))
+      EXPECT_FALSE(frame.startsWith("(Unknown")) << frame.toStdString();
+    window_->grab().save(screensDirectory() + "/call-stack-past-main" + (c.plainFile ? "-plain-startup" : "") + ".png");
+    calls->setShowFramesPastMain(false);
+    EXPECT_EQ(shownFrames(calls), gdb);
+    window_->debugStopClicked();
+    model->changeState(entry, BreakpointDeleted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Programs, CallStackSession,
+  ::testing::Values(
+    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {}},
+    // The start-up built without debugging information: its frame past main
+    // is named from the symbol table.
+    CallStackCase{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c", "combine-sum", 0, {},
+                  "vstartup.c"}),
+  [](const ::testing::TestParamInfo<CallStackCase> &info) {
+    return std::string(info.param.plainFile ? "plain_startup" : "startup_with_debug_information");
+  });
+
+// Breakpoints on lines without code of their own (optimised code leaves
+// some statements none), set as the user sets them: F9 on the caret's line
+// in the editor, and the Breakpoints window's New Source Code Breakpoint
+// with the line typed.  Each goes to the line gdb-multiarch's "break
+// stats.c:N" reports for the same program, its gutter mark with it, and
+// the run stops there, at gdb's address.
+TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  // gdb's place for each line of count_primes: address and line.
+  const auto gdbPlace = [this](int line) {
+    const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
+    const QRegularExpressionMatch m =
+      QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\.").match(out);
+    return m.hasMatch() ? std::make_pair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toInt())
+                        : std::make_pair(0u, 0);
+  };
+  // The lines of count_primes that gdb moves on.
+  std::vector<std::pair<int, std::pair<uint32_t, int>>> moved;
+  for (int line = 9; line <= 21 && moved.size() < 2; ++line) {
+    const auto place = gdbPlace(line);
+    if (place.second > line)
+      moved.push_back({line, place});
+  }
+  ASSERT_EQ(moved.size(), 2u) << "no two lines of count_primes without code";
+  TolmCodeEdit *stats = window_->openTextFile(Path(source));
+  ASSERT_NE(stats, nullptr);
+  window_->focusEdit(stats);
+  EditorBreakpoints *marks = TolmCodeEdit::breakpoints();
+  ASSERT_NE(marks, nullptr);
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const auto markedLines = [&] {
+    std::vector<int> marked;
+    for (int l = 1; l <= stats->document()->buffer().lineCount(); ++l) {
+      bool trace = false;
+      const int state = marks->breakpointState(source, l, &trace);
+      if (state >= 2 && state <= 4)
+        marked.push_back(l);
+    }
+    return marked;
+  };
+
+  // F9 on the first: the editor's Breakpoint Toggle on the caret's line.
+  const int first = moved[0].first;
+  stats->document()->setCaret(first - 1, 0);
+  ProxyAction::setActiveWidget(stats);
+  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_TRUE(toggle->isEnabled());
+  stats->setFocus();
+  QTest::keyClick(stats, Qt::Key_F9);
+  ProxyAction::setActiveWidget(nullptr);
+  BreakpointEntry *f9 = model->findEntry(Path(source), moved[0].second.second);
+  ASSERT_NE(f9, nullptr) << "no breakpoint after F9 on line " << first;
+  EXPECT_EQ(f9->state, BreakpointEnabled) << f9->reason.toStdString();
+  EXPECT_EQ(f9->line, moved[0].second.second);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[0].second.second});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(pc(), moved[0].second.first);
+  EXPECT_EQ(window_->stopLine(), moved[0].second.second);
+  window_->grab().save(screensDirectory() + "/breakpoint-moved-to-code.png");
+  // F9 again on the line asked for makes no second breakpoint there; F9 on
+  // the marked line takes it away.
+  const auto f9At = [&](int line) {
+    stats->document()->setCaret(line - 1, 0);
+    ProxyAction::setActiveWidget(stats);
+    QTest::keyClick(stats, Qt::Key_F9);
+    ProxyAction::setActiveWidget(nullptr);
+  };
+  f9At(first);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[0].second.second});
+  int onLines = 0;
+  for (BreakpointEntry *e : model->entries())
+    onLines += e->isBreakpoint && !e->file.isEmpty() ? 1 : 0;
+  EXPECT_EQ(onLines, 1);
+  f9At(moved[0].second.second);
+  EXPECT_TRUE(markedLines().empty());
+
+  // The second through the Breakpoints window's New Source Code
+  // Breakpoint, the line typed into its dialog.
+  const int second = moved[1].first;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(d);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->edit()->setText(source);
+    dialog->lineCombo()->setEditText(QString::number(second));
+    return int(QDialog::Accepted);
+  });
+  QAction *newSource = window_->breakpointWindow()->findChild<QAction *>("BreakpointNewSourceCodeBreakpoint");
+  ASSERT_NE(newSource, nullptr);
+  newSource->trigger();
+  BreakpointWindow::setDialogRunner(nullptr);
+  BreakpointEntry *typed = model->findEntry(Path(source), moved[1].second.second);
+  ASSERT_NE(typed, nullptr) << "no breakpoint from the dialog";
+  EXPECT_EQ(typed->state, BreakpointEnabled) << typed->reason.toStdString();
+  EXPECT_EQ(typed->line, moved[1].second.second);
+  EXPECT_EQ(markedLines(), std::vector<int>{moved[1].second.second});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(pc(), moved[1].second.first);
+  EXPECT_EQ(window_->stopLine(), moved[1].second.second);
+
+  window_->debugStopClicked();
+}
+
+// One window debugs a solution, closes it by opening another and debugs
+// that: the second session starts afresh (the first one's records named
+// projects of the closed solution) and stops at the second program's main.
+TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
+{
+  const struct
+  {
+    const char *directory, *solution, *project, *configuration, *source;
+  } runs[] = {{MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug", "vars.c"},
+              {MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO", "debugio_main.c"}};
+  window_->show();
+  for (const auto &r : runs) {
+    SCOPED_TRACE(r.solution);
+    open(r.directory, r.solution, r.project, r.configuration);
+    ASSERT_FALSE(HasFatalFailure());
+    window_->setState(TolmWindow::Idle);
+    window_->debugStartActiveClicked();
+    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+                               << questions.join("; ").toStdString();
+    EXPECT_EQ(function(), "main");
+    EXPECT_EQ(QFileInfo(window_->stopFile()).fileName(), r.source);
+    EXPECT_EQ(window_->loadFileRecordCount(), 1);
+    window_->debugStopClicked();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+  }
 }

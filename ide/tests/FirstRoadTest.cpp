@@ -689,3 +689,54 @@ TEST_F(FirstRoad, ExportBuildOfTheSelectedRowIsAScriptThatBuildsWhatTheBuildComm
   EXPECT_EQ(lastBuildOutcome(), "Build complete");
   EXPECT_EQ(bytesOf(elf), exported);
 }
+
+TEST_F(FirstRoad, SwitchingTabsOfADockGroupKeepsItsGeometry)
+{
+  QApplication::processEvents();
+  WindowGroup *group = WindowGroup::group("DockRightTop");
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->isVisible());
+  const int width = group->width();
+  // Windows of every size: some ask for less than the group has, some for
+  // more (the watch, registers and memory windows want more room than a
+  // side dock of a 1280 pixel window gives).
+  QList<TolmDockWindow *> wider, narrower;
+  for (TolmDockWindow *dock : WindowGroup::dockWindows()) {
+    const int wants = dock->minimumSizeHint().width();
+    const bool another = std::none_of(wider.begin(), wider.end(), [dock](TolmDockWindow *w) {
+      return w->objectName() == dock->objectName();
+    });
+    if (wants > width + 20 && wider.size() < 4 && another)
+      wider << dock;
+    else if (wants < width - 20 && dock->sizeHint().width() != width && narrower.size() < 4)
+      narrower << dock;
+  }
+  ASSERT_GE(wider.size(), 2);
+  ASSERT_GE(narrower.size(), 2);
+  QList<TolmDockWindow *> docks;
+  for (int i = 0; i < 4; ++i)
+    docks << narrower.value(i) << wider.value(i);
+  docks.removeAll(nullptr);
+  for (TolmDockWindow *dock : docks)
+    group->addWindow(dock, WindowGroup::Shown);
+  QApplication::processEvents();
+  // Where the group and the editing area are, in the main window.
+  const auto placeOf = [this](QWidget *w) { return QRect(w->mapTo(window_, QPoint(0, 0)), w->size()); };
+  const QRect before = placeOf(group);
+  const QRect editing = placeOf(window_->editGroup());
+  // The user clicks the tabs in turn, twice round.
+  for (int round = 0; round < 2; ++round)
+    for (TolmDockWindow *dock : docks) {
+      SCOPED_TRACE(dock->windowTitle().toStdString());
+      TolmToolButton *tab = group->buttonOf(dock);
+      ASSERT_NE(tab, nullptr);
+      QTest::mouseClick(tab, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(group->currentWindow(), dock);
+      EXPECT_EQ(placeOf(group), before) << dock->minimumSizeHint().width() << " wide at least";
+      EXPECT_EQ(placeOf(window_->editGroup()), editing);
+      // The window shown fills the group's width.
+      EXPECT_GE(dock->width(), before.width() - 8);
+    }
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/dock_group_tab_switch.png"));
+}

@@ -1,5 +1,7 @@
 #include "Loader.h"
 
+#include "CallStackExtent.h"
+
 #include "ARMDebugger.h"
 #include "ARMBreakpoint.h"
 #include "BreakpointRequestFailure.h"
@@ -931,7 +933,9 @@ QStringList Loader::frameLines()
 {
   SymbolicDebuggerInterface *d = requireDebugger();
   QStringList out;
-  const int count = d->frameCount();
+  // As gdb's backtrace, the frames end at main unless asked for those of
+  // the start-up code that called it.
+  const int count = CallStackExtent::frameCount(d, backtracePastMain);
   for (int i = 0; i < count; ++i) {
     Frame *f = d->frame(i);
     QString function, returnType, sourceFile;
@@ -949,10 +953,6 @@ QStringList Loader::frameLines()
     if (!sourceFile.isEmpty())
       text += QLatin1Char('\t') + sourceFile + QLatin1Char(':') + QString::number(lineNumber);
     out << text;
-    // As gdb's backtrace, the frames end at main unless asked for those
-    // of the start-up code that called it.
-    if (function == QLatin1String("main") && !backtracePastMain)
-      break;
   }
   return out;
 }

@@ -1278,6 +1278,57 @@ std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, con
   return addresses;
 }
 
+int ARMDebugger::breakpointLine(const QString &programFile, const QString &sourceFile, int line)
+{
+  if (line <= 0)
+    return -1;
+  // The next line of the file with a statement, as gdb's "break file:line"
+  // takes it (in whichever function that line is); past the file's last
+  // line with code there is none.
+  const Path wanted(programFile);
+  QString name;
+  try {
+    if (!lineAddresses(programFile, sourceFile, line).empty())
+      return line;
+    name = lineTableFileNamed(programFile, sourceFile);
+  } catch (const DebuggerBreakpointFailure &) {
+    // An ambiguous name: setting the breakpoint says so.
+    return line;
+  }
+  const Path source(name);
+  for (ElfDwarfFile *f : loadedFileList()) {
+    if (!programFile.isEmpty() && !(f->path() == wanted))
+      continue;
+    DwarfInformation *dwarf = f->dwarfInformation();
+    const SourceAddressMap::File *table = dwarf ? dwarf->sourceMap.findFile(source) : nullptr;
+    if (!table)
+      continue;
+    int last = 0;
+    for (const SourceAddressMap::Entry *e : table->entries)
+      last = std::max(last, int(e->line));
+    for (int next = line + 1; next <= last; ++next) {
+      std::vector<uint32_t> addresses;
+      if (!dwarf->sourceMap.lineRowAddresses(source, next, addresses) || addresses.empty())
+        continue;
+      // Moved onto a function's entry it goes past the prologue, to the
+      // line there.
+      const uint32_t first = *std::min_element(addresses.begin(), addresses.end());
+      DwarfDebuggingInformationEntry *function = dwarf->functionAt(first - uint32_t(dwarf->addressOffset));
+      uint32_t low = 0, high = 0;
+      if (function && function->pcRange(low, high) && low + uint32_t(dwarf->addressOffset) == first) {
+        const uint32_t past = functionBreakpointAddress(first | 1u) & ~1u;
+        Path file;
+        int32_t at = 0;
+        if (past != first && dwarf->sourceMap.rowLineAt(past, file, at) && at > next && file == table->path)
+          return at;
+      }
+      return next;
+    }
+    return -1;
+  }
+  return -1;
+}
+
 DebuggerBreakpoint *ARMDebugger::setLineBreakpoint(const QString &programFile, const QString &sourceFile, int line,
                                                    int ignoreCount, bool useHardware, int temporary,
                                                    const QString &action, const QString &)

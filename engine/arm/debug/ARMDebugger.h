@@ -164,6 +164,7 @@ public:
   // The breakpoints of a chain, the handle (the newest) last.
   std::vector<ARMBreakpoint *> chainOf(DebuggerBreakpoint *handle) const;
   bool lineAddressOnTarget(const QString &programFile, const QString &sourceFile, int line, uint32_t &value) override;
+  int breakpointLine(const QString &programFile, const QString &sourceFile, int line) override;
   int accessSize(int argument) override { return argument; }
   std::set<DebuggerBreakpoint *> refreshTargetState() override;
   QString stopReasonText() override;

@@ -147,6 +147,12 @@ BreakpointEntry *BreakpointList::findEntry(const Path &file, int line) const
   SymbolicDebuggerInterface *d = debugger();
   if (!isDebugging() || !d || file.isEmpty())
     return nullptr;
+  // A line without code stands for the line its breakpoint goes to.
+  const int moved = line > 0 ? d->breakpointLine(QString(), file.toString(), line) : -1;
+  if (moved > 0 && moved != line)
+    for (BreakpointEntry *e : entries())
+      if (e->isBreakpoint && e->line == moved && e->expression.isEmpty() && sameSourceFile(e->file, file))
+        return e;
   uint32_t address = 0;
   if (!d->lineAddressOnTarget(QString(), file.toString(), line, address))
     return nullptr;
@@ -208,6 +214,15 @@ void BreakpointList::applyBreakpoint(BreakpointEntry *e, BreakpointState state, 
       BreakpointFacts::refresh(b);
     } else {
       if (!e->file.isEmpty() && e->expression.isEmpty()) {
+        // A line without code of its own: the breakpoint and its mark go
+        // on to the line the debugger puts it on.
+        const int at = d->breakpointLine(QString(), e->file.toString(), e->line);
+        if (at > 0 && at != e->line) {
+          const int before = e->line;
+          e->line = at;
+          emit sourceBreakpointStateChanged(e->file, before);
+          emit sourceBreakpointStateChanged(e->file, at);
+        }
         b = d->setLineBreakpoint(QString(), e->file.toString(), e->line, e->ignoreCount, e->useHardware, 0, e->action,
                                  e->hardwareBreakpoint);
       } else if (!e->expression.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "CallStackModel.h"
 
+#include "CallStackExtent.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TextHelpers.h"
 #include "TextVariableView.h"
@@ -72,7 +73,7 @@ std::vector<CallStackRow> CallStackModel::build(SymbolicDebuggerInterface *debug
   std::vector<CallStackRow> rows;
   if (!debugger)
     return rows;
-  const int n = debugger->frameCount();
+  const int n = CallStackExtent::frameCount(debugger, settings.pastMain);
   for (int k = 0; k < n; ++k) {
     const int i = settings.mostRecentAtTop ? k : n - 1 - k;
     CallStackRow row;

@@ -51,6 +51,9 @@ public:
     // The radix of the parameter values: the variable windows' default
     // ("Environment/Debugger/Default Variable Display Mode"), 16 unless set.
     int radix = 16;
+    // The frames past main (the start-up code that called it) are listed
+    // too; by default the list ends at main, as a debugger's backtrace.
+    bool pastMain = false;
   };
 
   static QStringList columnTitles();

@@ -182,7 +182,25 @@ TolmPopupMenu *CallsWindow::makeContextMenu(QTreeWidgetItem *)
   QAction *toggle = menu->addAction(QIcon(ControlIcons::breakpoint(BreakpointEnabled)), QStringLiteral("Toggle &Breakpoint"));
   toggle->setObjectName(QStringLiteral("BreakpointToggle"));
   connect(toggle, &QAction::triggered, this, &CallsWindow::toggleBreakpoint);
+  menu->appendSeparator();
+  QAction *pastMain = menu->addAction(QStringLiteral("Show Frames Past &Main"));
+  pastMain->setObjectName(QStringLiteral("CallWindowShowFramesPastMain"));
+  pastMain->setCheckable(true);
+  pastMain->setChecked(settings_.pastMain);
+  connect(pastMain, &QAction::toggled, this, &CallsWindow::setShowFramesPastMain);
   return menu;
+}
+
+void CallsWindow::setShowFramesPastMain(bool on)
+{
+  if (settings_.pastMain == on)
+    return;
+  settings_.pastMain = on;
+  if (host() && host()->state() == DebugWindowHost::Stopped) {
+    const int selected = host()->currentCallFrame();
+    updateDisplay();
+    selectFrame(selected);
+  }
 }
 
 void CallsWindow::selectFrame(int index)

@@ -40,6 +40,9 @@ public:
   // The rows' texts, one string per row with the shown columns joined by " | ".
   QStringList rowTexts() const;
   TolmPopupMenu *makeContextMenu(QTreeWidgetItem *item);
+  // Whether the frames past main are listed (the context menu's check).
+  bool showsFramesPastMain() const { return settings_.pastMain; }
+  void setShowFramesPastMain(bool on);
 
   void selectFrame(int index);
   void clear();

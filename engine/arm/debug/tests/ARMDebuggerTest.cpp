@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -531,6 +532,63 @@ TEST_P(ARMDebuggerProgram, StopKeepsTheDisassemblerAndInstructionSizesAreReal)
   EXPECT_TRUE(s.debugger->stopRequested());
   EXPECT_EQ(s.debugger->disassembler()->getArchitecture(), GetParam().architecture);
   EXPECT_EQ(s.debugger->disassembler()->getCoreType(), GetParam().coreType);
+}
+
+// Where a breakpoint asked for on each line of the program goes, against
+// gdb-multiarch's "break debugged.c:N" for the same program: a line with
+// code stays; one without goes on to the line gdb reports (past the
+// prologue when that is a function's entry); where gdb has no place there
+// is none.  gdb also puts a breakpoint on a function's opening line past
+// the prologue; that line has code of its own, which ours keeps.
+TEST_P(ARMDebuggerProgram, ABreakpointLineWithoutCodeGoesWhereGdbPutsIt)
+{
+  Session s(GetParam());
+  ASSERT_TRUE(s.debugger);
+  const QString gdbProgram = QStandardPaths::findExecutable(QStringLiteral("gdb-multiarch"));
+  if (gdbProgram.isEmpty())
+    GTEST_SKIP() << "gdb-multiarch not found";
+  QFile file(sourcePath("debugged.c"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const int lines = int(file.readAll().count('\n'));
+  ASSERT_GT(lines, 20);
+  QStringList commands = {QStringLiteral("-batch"), QStringLiteral("-nx")};
+  for (int line = 1; line <= lines + 2; ++line)
+    commands << QStringLiteral("-ex") << QStringLiteral("echo line %1\\n").arg(line) << QStringLiteral("-ex")
+             << QStringLiteral("break debugged.c:%1").arg(line);
+  commands << buildProgram(GetParam());
+  QProcess gdb;
+  gdb.setProcessChannelMode(QProcess::MergedChannels);
+  gdb.start(gdbProgram, commands);
+  ASSERT_TRUE(gdb.waitForFinished(120000));
+  std::map<int, int> reported;
+  int asked = 0;
+  static const QRegularExpression echoed(QStringLiteral("^line (\\d+)$")),
+    placed(QStringLiteral("^Breakpoint \\d+ at 0x[0-9a-f]+: file .*, line (\\d+)\\.$"));
+  for (const QString &text : QString::fromUtf8(gdb.readAll()).split(QLatin1Char('\n'))) {
+    if (const QRegularExpressionMatch m = echoed.match(text); m.hasMatch())
+      asked = m.captured(1).toInt();
+    else if (const QRegularExpressionMatch b = placed.match(text); b.hasMatch())
+      reported[asked] = b.captured(1).toInt();
+  }
+  ASSERT_GT(reported.size(), 10u);
+  int moved = 0, refused = 0;
+  for (int line = 1; line <= lines + 2; ++line) {
+    SCOPED_TRACE(line);
+    const int ours = s.debugger->breakpointLine(QString(), sourcePath("debugged.c"), line);
+    uint32_t address = 0;
+    const bool hasCode = s.debugger->lineAddressOnTarget(QString(), sourcePath("debugged.c"), line, address);
+    if (!reported.count(line)) {
+      EXPECT_EQ(ours, -1);
+      ++refused;
+    } else if (hasCode) {
+      EXPECT_EQ(ours, line);
+    } else {
+      EXPECT_EQ(ours, reported[line]);
+      ++moved;
+    }
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ARMDebuggerProgram, ::testing::Values(kM3O0, kM3O2, kARM9O0, kARM9O2),

@@ -9,6 +9,9 @@
 
 #include <QFileInfo>
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace ctltest;
@@ -144,16 +147,35 @@ TEST_P(ArmBreakpointTest, ListBreakpointsWithIgnoreCountsStopWhereGdbDoes)
 
 TEST_P(ArmBreakpointTest, RefusedBreakpointShowsTheDebuggersReason)
 {
-  BreakpointEntry *comment = list.setBreakpoint(Path(programSource()), 1, BreakpointEnabled);
+  // Past the program's last line there is no code to go on to.
+  QFile text(programSource());
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const int past = int(text.readAll().count('\n')) + 10;
+  BreakpointEntry *nowhere = list.setBreakpoint(Path(programSource()), past, BreakpointEnabled);
   BreakpointEntry *unknown = list.addBreakpoint(Path(), -1, QStringLiteral("no_such_function"));
+  // The comment at the top goes on to the line gdb puts it on.
+  BreakpointEntry *comment = list.setBreakpoint(Path(programSource()), 1, BreakpointEnabled);
   startDebugging();
-  EXPECT_EQ(comment->state, BreakpointFailed);
-  EXPECT_EQ(comment->reason, QStringLiteral("No code for breakpoint"));
+  EXPECT_EQ(nowhere->state, BreakpointFailed);
+  EXPECT_EQ(nowhere->reason, QStringLiteral("No code for breakpoint"));
+  EXPECT_EQ(nowhere->line, past);
   EXPECT_EQ(unknown->state, BreakpointFailed);
   EXPECT_FALSE(unknown->reason.isEmpty());
   QString tip;
-  ASSERT_TRUE(list.breakpointDescription(Path(programSource()), 1, tip));
-  EXPECT_EQ(tip, comment->reason);
+  ASSERT_TRUE(list.breakpointDescription(Path(programSource()), past, tip));
+  EXPECT_EQ(tip, nowhere->reason);
+  QProcess gdb;
+  gdb.start(QStringLiteral("gdb-multiarch"),
+            {"-batch", "-nx", "-ex", "break " + QFileInfo(programSource()).fileName() + ":1", elf});
+  ASSERT_TRUE(gdb.waitForFinished(60000));
+  const QRegularExpressionMatch placed =
+    QRegularExpression(QStringLiteral("Breakpoint 1 at 0x[0-9a-f]+: file .*, line (\\d+)\\."))
+      .match(QString::fromUtf8(gdb.readAllStandardOutput()));
+  ASSERT_TRUE(placed.hasMatch());
+  EXPECT_EQ(comment->state, BreakpointEnabled) << comment->reason.toStdString();
+  EXPECT_EQ(comment->line, placed.captured(1).toInt());
+  // The comment's line finds the breakpoint it moved.
+  EXPECT_EQ(list.findEntry(Path(programSource()), 1), comment);
   // The set one describes its address.
   BreakpointEntry *set = list.setBreakpoint(Path(programSource()), markLine("loop"), BreakpointEnabled);
   ASSERT_EQ(set->state, BreakpointEnabled);

@@ -111,7 +111,11 @@ TEST_F(BreakpointWindowTest, PictureOverTheSimulator)
   const Path source(programSource());
   list->setBreakpoint(source, markLine("accumulate"), BreakpointEnabled)->ignoreCount = 3;
   list->setBreakpoint(source, markLine("loop"), BreakpointEnabled);
-  list->setBreakpoint(source, 1, BreakpointEnabled);
+  // Past the program's last line: no code to go on to, a failed row.
+  QFile text(programSource());
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const int past = int(text.readAll().count('\n')) + 10;
+  list->setBreakpoint(source, past, BreakpointEnabled);
   window->newBreakpointGroup(QStringLiteral("Call chain"));
   BreakpointEntry *f = list->addBreakpoint(Path(), -1, QStringLiteral("depth2"));
   f->functionBreakpoint = true;
@@ -125,7 +129,7 @@ TEST_F(BreakpointWindowTest, PictureOverTheSimulator)
   session.debugger->start(QString(), false);
   ASSERT_TRUE(session.waitForStop());
   list->showCurrentBreakpoint();
-  EXPECT_EQ(list->findEntry(source, 1)->state, BreakpointFailed);
+  EXPECT_EQ(list->findEntry(source, past)->state, BreakpointFailed);
   EXPECT_TRUE(list->findEntry(source, markLine("loop"))->current) << "the loop comes first";
   main.resize(420, 420);
   main.show();
