@@ -159,6 +159,9 @@ private:
   int shiftAt = 0;
   int tdoLevel = 1;
   bool resetHeld = false;
+  // What the last Update-DR of scan chain 1 put on the core's inputs.
+  bool chain1Latched = false, latchedBreakpt = false;
+  uint32_t latchedWord = 0, latchedData = 0;
 
   // EmbeddedICE
   uint32_t ice[32] = {};
@@ -184,6 +187,7 @@ private:
   // The instruction in execute that still uses the bus.
   Slot busySlot;
   int stall = 0;
+  bool refillAfterLoad = false;
   int loadsWanted = 0;
   std::vector<uint32_t> loadData;
   std::deque<uint32_t> storeOut;

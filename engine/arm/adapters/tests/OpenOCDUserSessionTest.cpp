@@ -75,7 +75,6 @@ Chip arm7Chip(bool arm926)
   c.halted = [p] { return p->inDebugState(); };
   c.pins = p;
   c.owner = m;
-  c.checkStep = false;
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
