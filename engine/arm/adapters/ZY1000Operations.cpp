@@ -259,11 +259,6 @@ std::vector<Piece> sendScans(ARMDState *s, int bits, int count, const uint8_t *t
     if (rep == count - 1 && (flags & 2))
       zSetTMS(s, 0);
     zClockTCK(s);
-    if (flags & 4) {
-      // On from Update-DR (or Update-IR) to Run-Test/Idle.
-      zSetTMS(s, 0);
-      zClockTCK(s);
-    }
     at += bits;
   }
   return reads;
