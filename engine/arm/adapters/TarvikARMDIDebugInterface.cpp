@@ -115,7 +115,8 @@ uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t dat
   setScanBit(tdi, 34, systemSpeed ? 1 : 0);
   for (int k = 0; k < 32; ++k)
     setScanBit(tdi, 35 + k, (instruction >> (31 - k)) & 1);
-  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 4); // on to Run-Test/Idle: one debug clock
+  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 0);
+  OPS.ARMD_runTestIdle(s); // the core's debug clock
   uint32_t v = 0;
   for (int k = 0; k < 32; ++k)
     v |= uint32_t(scanBit(tdo, k)) << k;
