@@ -662,6 +662,14 @@ void System::loadAndProgram()
   checkArchitectures(list);
   t->setConnection(connection);
   loader.connect();
+  // The core the target named may not be the one the program files
+  // suggested: they must run on it.
+  try {
+    checkArchitectures(list, false);
+  } catch (...) {
+    loader.disconnect();
+    throw;
+  }
   t->reset(true, true);
   loader.download(eraseAll, download, verify);
   if (last) {
@@ -729,7 +737,7 @@ void System::haltAtImageStart(LoadFileInterface *file)
   std::fflush(stdout);
 }
 
-void System::checkArchitectures(const LoadFileList &list)
+void System::checkArchitectures(const LoadFileList &list, bool takeBuiltFor)
 {
   auto *armTarget = dynamic_cast<ARMTargetInterface *>(loader.target());
   if (!armTarget)
@@ -741,7 +749,7 @@ void System::checkArchitectures(const LoadFileList &list)
       continue;
     const ElfBuildAttributes attributes(*elf->elfFile());
     // Without a project the first ELF file tells the core to simulate.
-    if (first && !projectNode) {
+    if (first && !projectNode && takeBuiltFor) {
       ZephLoadProjectTargetInterfaceHelperFunctions::BuiltFor facts;
       facts.architecture = attributes.architecture();
       facts.core = attributes.core();

@@ -100,7 +100,9 @@ private:
   // Leaves the core halted at the start of a downloaded image that has no
   // entry point.
   void haltAtImageStart(LoadFileInterface *file);
-  void checkArchitectures(const LoadFileList &list);
+  // Each ELF file's code must run on the target's core; with takeBuiltFor
+  // and no project the first file says what the core is.
+  void checkArchitectures(const LoadFileList &list, bool takeBuiltFor = true);
   // What the fault status registers say of a fault the program stopped on
   // (" (BusFault: precise data access error at 0x..., ...)"), or nothing.
   QString faultDetails(const QString &exception);

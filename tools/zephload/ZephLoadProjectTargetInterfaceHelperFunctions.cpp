@@ -280,6 +280,26 @@ int ZephLoadProjectTargetInterfaceHelperFunctions::coreType()
   return projects->coreType(projectNode(), configurationName());
 }
 
+bool ZephLoadProjectTargetInterfaceHelperFunctions::coreTypeChosen()
+{
+  if (!overridden(QStringLiteral("arm_core_type")).isNull() || !overridden(QStringLiteral("arm_architecture")).isNull())
+    return true;
+  return projectNode() && armProjects();
+}
+
+void ZephLoadProjectTargetInterfaceHelperFunctions::setIdentifiedCoreType(int coreType)
+{
+  if (coreTypeChosen() || coreType == 0)
+    return;
+  builtFor.core = coreType;
+  builtFor.architecture = ARMCoreModel::coreArchitecture(coreType);
+}
+
+QString ZephLoadProjectTargetInterfaceHelperFunctions::coreTypeName(int coreType)
+{
+  return coreType ? ARMCoreModel::coreName(coreType) : QString();
+}
+
 bool ZephLoadProjectTargetInterfaceHelperFunctions::hasFPU()
 {
   QString fpu = overridden(QStringLiteral("arm_fpu_type"));

@@ -89,6 +89,11 @@ public:
   bool isBigEndian() override;
   int architecture() override;
   int coreType() override;
+  // The core comes from a project or -setprop, not from the program file.
+  bool coreTypeChosen() override;
+  // The core the target named: it replaces the program file's guess.
+  void setIdentifiedCoreType(int coreType) override;
+  QString coreTypeName(int coreType) override;
   bool hasFPU() override;
   bool hasSecurityExtension() override;
   int instructionSetAt(uint32_t address) override;

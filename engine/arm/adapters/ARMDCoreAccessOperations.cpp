@@ -23,6 +23,11 @@ const uint32_t thumbNOP = 0x46C046C0u; // mov r8, r8 in both halves
 
 bool arm9(const ARMDState *s) { return (s->configFlags & ARMD_ARM9Chain1) != 0; }
 
+// The core takes its debug clock in Run-Test/Idle: every scan of chain 1
+// goes on from Update-DR to Run-Test/Idle, so each one clocks the core once
+// (and the last one before an instruction register scan too).
+const uint32_t chain1Flags = 4;
+
 void put(uint8_t *b, uint32_t value, int lsb, int count)
 {
   for (int i = 0; i < count; ++i)
@@ -44,7 +49,7 @@ uint32_t bus7(ARMDState *s, uint32_t word, int breakpoint, bool capture)
   setScanBit(tdi, 0, breakpoint ? 1 : 0);
   for (int k = 0; k < 32; ++k)
     setScanBit(tdi, 1 + k, int((word >> (31 - k)) & 1));
-  OPS.ARMD_shiftInOut2(s, 33, 1, tdi, capture ? tdo : nullptr, 0);
+  OPS.ARMD_shiftInOut2(s, 33, 1, tdi, capture ? tdo : nullptr, chain1Flags);
   uint32_t v = 0;
   for (int k = 0; k < 32; ++k)
     v |= uint32_t(scanBit(tdo, 1 + k)) << (31 - k);
@@ -60,7 +65,7 @@ uint32_t bus9(ARMDState *s, uint32_t instruction, uint32_t data, int systemSpeed
   setScanBit(tdi, 34, systemSpeed ? 1 : 0);
   for (int k = 0; k < 32; ++k)
     setScanBit(tdi, 35 + k, int((instruction >> (31 - k)) & 1));
-  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, capture ? tdo : nullptr, 0);
+  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, capture ? tdo : nullptr, chain1Flags);
   return get(tdo, 0, 32);
 }
 

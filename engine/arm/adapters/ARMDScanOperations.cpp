@@ -468,6 +468,71 @@ int tSaveContext(ARMDState *s, uint32_t *block, int how)
 
 } // namespace
 
+namespace {
+
+// ---- ARM7/ARM9 scan chain 1 ------------------------------------------------------------
+
+const uint32_t scanNOP = 0xE1A00000u;      // mov r0, r0
+const uint32_t scanThumbNOP = 0x46C046C0u; // mov r8, r8 in both halves
+
+// One scan of chain 1, then Run-Test/Idle, where the core takes its debug
+// clock.  ARM7: BREAKPT, then the bus from bit 31 down (`instruction` is
+// the bus word); ARM9: the data bus in bits 0-31, SYSSPEED in bit 34, the
+// instruction bus in bits 35-66 from bit 31 down.  Answers the data bus as
+// captured.
+uint32_t chain1Clock(ARMDState *s, uint32_t instruction, uint32_t data, int flag, bool capture)
+{
+  uint8_t tdi[9] = {}, tdo[9] = {};
+  uint32_t v = 0;
+  if (s->configFlags & ARMD_ARM9Chain1) {
+    packScanChain(tdi, data, 0, 31);
+    setScanBit(tdi, 34, flag ? 1 : 0);
+    for (int k = 0; k < 32; ++k)
+      setScanBit(tdi, 35 + k, int((instruction >> (31 - k)) & 1));
+    OPS.ARMD_shiftInOut2(s, 67, 1, tdi, capture ? tdo : nullptr, 0);
+    v = unpackScanChain(tdo, 0, 31);
+  } else {
+    setScanBit(tdi, 0, flag ? 1 : 0);
+    for (int k = 0; k < 32; ++k)
+      setScanBit(tdi, 1 + k, int((instruction >> (31 - k)) & 1));
+    OPS.ARMD_shiftInOut2(s, 33, 1, tdi, capture ? tdo : nullptr, 0);
+    for (int k = 0; k < 32; ++k)
+      v |= uint32_t(scanBit(tdo, 1 + k)) << (31 - k);
+  }
+  OPS.ARMD_runTestIdle(s);
+  return v;
+}
+
+bool arm9Chain(const ARMDState *s) { return (s->configFlags & ARMD_ARM9Chain1) != 0; }
+
+void sScanChain1(ARMDState *s, uint32_t instruction, int breakpoint) { chain1Clock(s, instruction, 0, breakpoint, false); }
+void sWriteDataBus(ARMDState *s, uint32_t data)
+{
+  arm9Chain(s) ? void(chain1Clock(s, scanNOP, data, 0, false)) : void(chain1Clock(s, data, 0, 0, false));
+}
+void sWriteDataBusThumb(ARMDState *s, uint32_t data)
+{
+  arm9Chain(s) ? void(chain1Clock(s, scanThumbNOP, data, 0, false)) : void(chain1Clock(s, data, 0, 0, false));
+}
+uint32_t sReadDataBus(ARMDState *s) { return chain1Clock(s, scanNOP, 0, 0, true); }
+uint32_t sReadDataBusThumb(ARMDState *s) { return chain1Clock(s, scanThumbNOP, 0, 0, true); }
+void sRestartCore(ARMDState *s, uint32_t instruction, int thumb)
+{
+  if (arm9Chain(s)) {
+    // SYSSPEED marks the instruction fetched before the scan that has it.
+    chain1Clock(s, instruction, 0, 0, false);
+    chain1Clock(s, scanNOP, 0, 1, false);
+  } else {
+    // BREAKPT marks the instruction fetched after it.
+    chain1Clock(s, thumb ? scanThumbNOP : scanNOP, 0, 1, false);
+    chain1Clock(s, instruction, 0, 0, false);
+  }
+  OPS.ARMD_scanIR(s, 4); // RESTART
+  OPS.ARMD_runTestIdle(s);
+}
+
+} // namespace
+
 void ARMD_initScanOperations(ARMDState *s)
 {
   // The pins (and the scan they make) stay; what is above them changes.
@@ -489,6 +554,12 @@ void ARMD_initScanOperations(ARMDState *s)
   o.ARMD_configure = sConfigure;
   o.ARMD_scanIR = sScanIR;
   o.ARMD_readDR32 = sReadDR32;
+  o.ARMD_scanChain1 = sScanChain1;
+  o.ARMD_writeDataBus = sWriteDataBus;
+  o.ARMD_writeDataBusThumb = sWriteDataBusThumb;
+  o.ARMD_readDataBus = sReadDataBus;
+  o.ARMD_readDataBusThumb = sReadDataBusThumb;
+  o.ARMD_restartCore = sRestartCore;
   o.ARMD_writePortRegister = sWritePortRegister;
   o.ARMD_readPortRegister = sReadPortRegister;
 }

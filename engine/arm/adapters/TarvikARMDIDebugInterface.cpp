@@ -116,6 +116,7 @@ uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t dat
   for (int k = 0; k < 32; ++k)
     setScanBit(tdi, 35 + k, (instruction >> (31 - k)) & 1);
   OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 0);
+  OPS.ARMD_runTestIdle(s); // the core's debug clock
   uint32_t v = 0;
   for (int k = 0; k < 32; ++k)
     v |= uint32_t(scanBit(tdo, k)) << k;
@@ -301,12 +302,16 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbNOP);
     clockData(r0);
     clockBus(thumbNOP);
-    restartWith(thumbPair(0xE7FA), true); // b pc - 8: back to the PC
+    // The bx takes one fetch it discards and refills from the PC; the
+    // branch is fetched six halfwords later: b (its address - 12).
+    restartWith(thumbPair(0xE7F8), true);
   } else {
     executeDebug(0xE8908000u, &pc, 1, nullptr, 0); // ldmia r0, {pc}
     clockBus(armNOP);
     clockBus(armNOP);
-    restartWith(0xEAFFFFFDu, false); // b pc - 12: back to the PC
+    // The ldm takes its data and an internal cycle, then refills from the
+    // PC: the branch is fetched three words later: b (its address - 12).
+    restartWith(0xEAFFFFFBu, false);
   }
 }
 

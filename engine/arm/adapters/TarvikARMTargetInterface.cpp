@@ -169,6 +169,26 @@ void TarvikARMTargetInterface::fillAdapterConfiguration(ARMDConfig *config)
   config->preDRDevices = number("arm_linker_jtag_pad_pre_dr");
 }
 
+uint32_t TarvikARMTargetInterface::adapterIdcode()
+{
+  // After a TAP reset every device presents its IDCODE register (or its
+  // bypass bit); with devices between the target and TDO their IDCODEs
+  // would come first, and the pads count them as bypass bits.
+  if (!usesJTAG() || engine.postDRDevices != 0)
+    return 0;
+  engine.operations.ARMD_resetTAP(&engine);
+  engine.operations.ARMD_runTestIdle(&engine);
+  return engine.operations.ARMD_readDR32(&engine);
+}
+
+void TarvikARMTargetInterface::adapterDebugInterfaceChanged(int type)
+{
+  debugInterfaceType = type;
+  ARMDConfig config;
+  fillAdapterConfiguration(&config);
+  engine.operations.ARMD_configure(&engine, &config);
+}
+
 void TarvikARMTargetInterface::setMaximumJTAGFrequency(uint32_t frequency)
 {
   if (!engine.operations.ARMD_setSpeed(&engine, frequency))

@@ -78,6 +78,8 @@ protected:
   // The XScale debug handler: $(TargetsDir)/XScale/Release/XScaleDebugHandler.bin.
   static QString xscaleHandlerFile();
   void adapterSelectDevice(int a, int b, int c, int d) override;
+  uint32_t adapterIdcode() override;
+  void adapterDebugInterfaceChanged(int type) override;
   void closeAdapter() override;
 
 private:

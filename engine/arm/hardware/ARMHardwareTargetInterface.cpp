@@ -5,6 +5,7 @@
 
 #include "ARMArch5SoftwareBreakpoint.h"
 #include "ARMDIDebugInterface.h"
+#include "ARMIdcodeIdentification.h"
 #include "ARMArchitecture.h"
 #include "ARMDISoftwareBreakpoint.h"
 #include "ARMJumpCalculator.h"
@@ -121,7 +122,70 @@ int ARMHardwareTargetInterface::debugInterfaceTypeFor(const QString &text, int c
     return 6;
   if (coreType >= 13 && coreType <= 27)
     return 5;
+  if (coreType == 28)
+    return 3;
   return 1;
+}
+
+QString ARMHardwareTargetInterface::debugInterfaceTypeName(int type)
+{
+  static const char *const names[] = {"ARM7DI", "ARM7TDI", "ARM9TDI", "XScale", "XScale7BitIR", "ADIv5", "ARM11",
+                                      "Feroceon"};
+  return type >= 0 && type < 8 ? QString::fromLatin1(names[type]) : QStringLiteral("unknown");
+}
+
+ARMHardwareTargetInterface::CoreChoice ARMHardwareTargetInterface::chooseCore(uint32_t idcode, int chosenCore,
+                                                                              bool coreChosen,
+                                                                              const QString &interfaceText,
+                                                                              const QString &chosenCoreName)
+{
+  CoreChoice c;
+  c.coreType = chosenCore;
+  c.debugInterfaceType = debugInterfaceTypeFor(interfaceText, chosenCore);
+  if (idcode == 0)
+    return c; // nothing read
+  const QString hex = QString::asprintf("0x%08x", idcode);
+  const bool coreGiven = coreChosen && chosenCore != 0;
+  bool interfaceGiven = false;
+  for (int type = 0; type < 8; ++type)
+    interfaceGiven = interfaceGiven || interfaceText == debugInterfaceTypeName(type);
+  auto described = [](const QString &core, int type) {
+    return core.isEmpty() ? QStringLiteral("a core on the ") + debugInterfaceTypeName(type) +
+                                QStringLiteral(" debug interface")
+                          : core + QStringLiteral(" (") + debugInterfaceTypeName(type) +
+                                QStringLiteral(" debug interface)");
+  };
+  const QString expected = described(chosenCoreName, c.debugInterfaceType);
+  const ARMIdcodeIdentification id(idcode);
+  if (!id.known()) {
+    c.failureDetail = QStringLiteral("IDCODE ") + hex + QStringLiteral(" read, ") + expected + QStringLiteral(" expected");
+    return c;
+  }
+  const int idType = id.debugInterfaceType();
+  const bool coreAgrees = chosenCore == 0 ||
+                          (id.coreTypes().empty() ? debugInterfaceTypeFor(QString(), chosenCore) == idType
+                                                  : id.allowsCore(chosenCore));
+  const QString named = described(id.name(), idType);
+  // The core: the chosen one, else the IDCODE's (a guessed core the part
+  // may be stays, being the more precise).
+  if (!coreGiven && !id.coreTypes().empty() && !id.allowsCore(chosenCore))
+    c.coreType = id.coreTypes().front();
+  if (interfaceGiven)
+    c.debugInterfaceType = debugInterfaceTypeFor(interfaceText, c.coreType);
+  else if (coreAgrees || !coreGiven)
+    c.debugInterfaceType = idType;
+  else
+    c.debugInterfaceType = debugInterfaceTypeFor(QString(), c.coreType);
+  const bool disagrees = (coreGiven && !coreAgrees) || (interfaceGiven && c.debugInterfaceType != idType);
+  if (disagrees) {
+    c.warning = QStringLiteral("warning: IDCODE ") + hex + QStringLiteral(" names ") + named +
+                QStringLiteral("; connecting to the chosen ") + expected;
+    c.failureDetail = QStringLiteral("IDCODE ") + hex + QStringLiteral(" read names ") + named + QStringLiteral(", ") +
+                      expected + QStringLiteral(" expected");
+  } else if (c.coreType != chosenCore || c.debugInterfaceType != debugInterfaceTypeFor(interfaceText, chosenCore)) {
+    c.note = QStringLiteral("IDCODE ") + hex + QStringLiteral(" names ") + named;
+  }
+  return c;
 }
 
 uint32_t ARMHardwareTargetInterface::initialVectorCatchMask(int architecture)
@@ -277,11 +341,36 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
 {
   try {
     openAdapter(true, identify);
-    const int core = helpers ? helpers->coreType() : 0;
-    ARMDebugInterface *d =
-        createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
-    if (!d)
-      throw HException("No ARM debug interface");
+    const int chosen = helpers ? helpers->coreType() : 0;
+    const QString interfaceText = projectProperty(debugInterfaceTypeClass, false);
+    const int projectType = debugInterfaceTypeFor(interfaceText, chosen);
+    // The device on the chain may name its core: the core and its debug
+    // interface follow from it where the project chose none.
+    const CoreChoice choice =
+        chooseCore(identify ? adapterIdcode() : 0, chosen, helpers ? helpers->coreTypeChosen() : true, interfaceText,
+                   chosen && helpers ? helpers->coreTypeName(chosen) : QString());
+    if (helper && !choice.warning.isEmpty())
+      helper->report(choice.warning, true, false);
+    if (helper && !choice.note.isEmpty())
+      helper->message(choice.note);
+    if (helpers && choice.coreType != chosen)
+      helpers->setIdentifiedCoreType(choice.coreType);
+    if (choice.debugInterfaceType != projectType)
+      adapterDebugInterfaceChanged(choice.debugInterfaceType);
+    const int core = choice.coreType;
+    ARMDebugInterface *d = nullptr;
+    try {
+      d = createDebugInterface(choice.debugInterfaceType, core);
+      if (!d)
+        throw HException("No ARM debug interface");
+    } catch (const HException &e) {
+      if (choice.failureDetail.isEmpty())
+        throw;
+      QString text = QString::fromUtf8(e.text());
+      if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+      throw HException(text + QStringLiteral(": ") + choice.failureDetail);
+    }
     ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
     addDeviceContext(d);
     setDeviceType(QString());

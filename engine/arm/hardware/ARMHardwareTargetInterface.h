@@ -49,6 +49,26 @@ public:
 
   // Debug-interface type from "arm_target_debug_interface_type" or the core.
   static int debugInterfaceTypeFor(const QString &text, int coreType);
+  // The name of a debug-interface type number ("ARM9TDI").
+  static QString debugInterfaceTypeName(int type);
+  // The core and debug-interface type a connection uses, given the
+  // IDCODE read on the chain: where the IDCODE names a known core the
+  // core and interface follow from it, unless the project (or the command
+  // line) chose them, whose choice stands with a warning when it
+  // disagrees.
+  struct CoreChoice
+  {
+    int coreType = 0;
+    int debugInterfaceType = 1;
+    // Said to the user: a disagreement with the chosen core, or a note of
+    // what the IDCODE named.
+    QString warning, note;
+    // Added to a failing connection's message: the IDCODE read and the
+    // core expected, where they did not agree.
+    QString failureDetail;
+  };
+  static CoreChoice chooseCore(uint32_t idcode, int chosenCore, bool coreChosen, const QString &interfaceText,
+                               const QString &chosenCoreName);
   // Initial vector-catch mask of an architecture.
   static uint32_t initialVectorCatchMask(int architecture);
 
@@ -206,6 +226,13 @@ protected:
   virtual void closeAdapter() = 0;
   virtual void flushAdapter() {}
   virtual void adapterSelectDevice(int, int, int, int) {}
+  // The IDCODE of the device the pads select, read through the opened
+  // adapter before a debug interface is made; 0 where the adapter cannot
+  // tell (no JTAG, devices between the target and TDO).
+  virtual uint32_t adapterIdcode() { return 0; }
+  // The debug-interface type the connection uses has changed from the one
+  // the adapter was opened for.
+  virtual void adapterDebugInterfaceChanged(int) {}
   // Whether another device of the chain may be selected while connected.
   virtual bool canChangeDevice() { return true; }
   // Whether the adapter would rather use SWD (out), answered when it has a

@@ -22,6 +22,12 @@ public:
   virtual bool hasSecurityExtension() = 0;
   // 2 for Thumb code at the address, from the debugger's symbols.
   virtual int instructionSetAt(uint32_t address) = 0;
+  // Whether the core is the user's choice (the project's or the command
+  // line's) rather than a guess, such as the one a program file suggests.
+  virtual bool coreTypeChosen() { return true; }
+  // The core the target's IDCODE named where none was chosen: coreType()
+  // and architecture() answer it from now on.
+  virtual void setIdentifiedCoreType(int coreType) { (void)coreType; }
   // The name of a core type number ("Cortex-M3"); empty when the host
   // knows none.
   virtual QString coreTypeName(int coreType)

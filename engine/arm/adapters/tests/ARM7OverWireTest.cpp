@@ -527,3 +527,66 @@ TEST_P(ARMDIOverWire, Chain1DataScansFeedALoadMultiple)
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(r.registerValue(1 + i), words[i]) << "r" << (1 + i);
 }
+
+// The ARM7TDMI's return from debug state: after a stop on a breakpoint the
+// branch back is -(4 + N) words, after a debug request -(3 + N), N the
+// instructions clocked at debug speed, the branch included, the one
+// before it scanned with BREAKPT (the ARM7TDMI manual's return address
+// rules).  The core then goes on at the instruction it stopped before.
+TEST(ARM7DebugReturn, TheBranchBackOfTheManualResumesAtTheStop)
+{
+  enum Entry { ByBreakpoint, ByRequest };
+  struct Case
+  {
+    Entry entry;
+    int n; // instructions at debug speed, the branch included
+  };
+  const Case cases[] = {{ByBreakpoint, 3}, {ByBreakpoint, 5}, {ByBreakpoint, 9},
+                        {ByRequest, 3},    {ByRequest, 5},    {ByRequest, 9}};
+  const uint32_t nop = 0xE1A08008u;
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.entry == ByBreakpoint ? "breakpoint, N " : "debug request, N ") + std::to_string(c.n));
+    ARM7Rig rig;
+    // r5, r6, r7 count the passes over their own instructions.
+    rig.code(0x100, {0xE2855001u, 0xE2866001u, 0xE2877001u, 0xEAFFFFFBu});
+    rig.start(0x100);
+    ARMDState *s = &rig.state;
+    ARMDOperations &o = s->operations;
+    o.ARMD_resetTAP(s);
+    o.ARMD_runTestIdle(s);
+    if (c.entry == ByBreakpoint) {
+      o.ARMD_writeICERegister(s, 8, 0x104);  // unit 0 address: add r6
+      o.ARMD_writeICERegister(s, 9, 0);
+      o.ARMD_writeICERegister(s, 11, 0xFFFFFFFFu);
+      o.ARMD_writeICERegister(s, 12, 0x100); // enabled, instruction fetches
+      o.ARMD_writeICERegister(s, 13, 0xF7);
+      rig.model.advance(50);
+    } else {
+      rig.model.advance(6);
+      o.ARMD_writeICERegister(s, 0, 2); // DBGRQ: stops before add r7
+    }
+    ASSERT_TRUE(rig.model.inDebugState());
+    const uint32_t stop = rig.model.nextInstruction();
+    const uint32_t *at = rig.model.registersAtStop();
+    const uint32_t r5 = at[5], r6 = at[6], r7 = at[7];
+    o.ARMD_writeICERegister(s, 12, 0);
+    o.ARMD_writeICERegister(s, 0, 0);
+
+    o.ARMD_selectScanChain(s, 1);
+    o.ARMD_scanIR(s, 0xC); // INTEST
+    for (int k = 0; k < c.n - 1; ++k)
+      o.ARMD_scanChain1(s, nop, k == c.n - 2 ? 1 : 0);
+    const int back = (c.entry == ByBreakpoint ? 4 : 3) + c.n;
+    o.ARMD_scanChain1(s, 0xEA000000u | (uint32_t(-back) & 0xFFFFFFu), 0);
+    o.ARMD_scanIR(s, 0x4); // RESTART
+    o.ARMD_runTestIdle(s);
+    ASSERT_FALSE(rig.model.inDebugState());
+
+    // One instruction: the one at the stop.
+    rig.model.advance(1);
+    const ARMRegisters &r = rig.model.machine().registerFile;
+    const uint32_t ran = (r.registerValue(5) - r5) | (r.registerValue(6) - r6) << 4 | (r.registerValue(7) - r7) << 8;
+    EXPECT_EQ(stop, c.entry == ByBreakpoint ? 0x104u : 0x108u);
+    EXPECT_EQ(ran, stop == 0x104u ? 0x010u : 0x100u) << "stopped before 0x" << std::hex << stop;
+  }
+}

@@ -260,6 +260,10 @@ void EmbeddedICEModel::tapClock(bool tms, bool tdi)
     ir = IDCODE;
     break;
   case RunTestIdle:
+    // The core takes a debug clock in Run-Test/Idle, with what the last
+    // Update-DR of scan chain 1 put on its inputs.
+    if (was != RunTestIdle && ir == INTEST && chain == 1 && debugState && chain1Latched)
+      debugClock(latchedWord, latchedData, latchedBreakpt);
     if (was != RunTestIdle && ir == RESTART)
       restart();
     break;
@@ -352,14 +356,19 @@ void EmbeddedICEModel::updateDR()
   if (ir != INTEST && ir != EXTEST)
     return;
   if (chain == 1 && opts.arm926) {
-    if (ir == INTEST && debugState)
-      debugClock(reverse32(uint32_t(get(35, 32))), uint32_t(get(0, 32)), shiftBits[34] != 0);
+    if (ir == INTEST) {
+      latchedWord = reverse32(uint32_t(get(35, 32)));
+      latchedData = uint32_t(get(0, 32));
+      latchedBreakpt = shiftBits[34] != 0;
+      chain1Latched = true;
+    }
     return;
   }
   if (chain == 1) {
-    if (ir == INTEST && debugState) {
-      const uint32_t word = reverse32(uint32_t(get(1, 32)));
-      debugClock(word, word, shiftBits[0] != 0);
+    if (ir == INTEST) {
+      latchedWord = latchedData = reverse32(uint32_t(get(1, 32)));
+      latchedBreakpt = shiftBits[0] != 0;
+      chain1Latched = true;
     }
     return;
   }
@@ -648,6 +657,9 @@ void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
         execute(busySlot.word, busySlot.address, false, loadData);
         loadsWanted = 0;
         loadData.clear();
+        if (refillAfterLoad)
+          fetchSlot = decodeSlot = Slot();
+        refillAfterLoad = false;
       }
     }
     if (!storeOut.empty()) {
@@ -689,7 +701,11 @@ void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
     busySlot = executing;
     loadsWanted = loads;
     loadData.clear();
-    stall = loads + 1 + (writesPC ? 2 : 0);
+    // A load of the PC: its data, its internal cycle, then the two fetches
+    // that refill the pipeline from the new PC are fetches like any other.
+    stall = loads + 1;
+    if (writesPC)
+      refillAfterLoad = true;
     return;
   }
   execute(executing.word, executing.address, false, {});
@@ -700,7 +716,6 @@ void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
       storeOut.pop_front();
     }
   } else if (writesPC) {
-    stall = 2;
     fetchSlot = decodeSlot = Slot();
   } else if ((executing.word & 0x0FB00000u) == 0x03200000u || (executing.word & 0x0FB000F0u) == 0x01200000u) {
     stall = inThumb ? 0 : 1; // MSR

@@ -5,11 +5,17 @@
 // registers: debug control and status, vector catch, the comms channel and
 // the two watchpoint units), in front of the simulated ARM machine.
 //
-// In debug state every Update-DR of chain 1 is one debug clock of the
-// three-stage pipeline: the word on the bus is fetched, the instruction two
-// fetches older executes on the machine's registers; its loads take the
-// words the following scans bring and its stores show their words to the
-// following captures, one per clock, while nothing is fetched.  A scan with
+// In debug state the core takes one debug clock of its three-stage
+// pipeline each time the TAP enters Run-Test/Idle with INTEST on chain 1,
+// with what the last Update-DR of the chain put on its inputs (a scan that
+// goes on from Update-DR to an instruction register scan clocks nothing):
+// the word on the bus is fetched, the instruction two fetches older
+// executes on the machine's registers; its loads take the words the
+// following clocks bring and its stores show their words to the following
+// captures, one per clock, while nothing is fetched.  A load of the PC
+// takes its data and an internal cycle, then, as a branch or a
+// data-processing write of the PC does, refills the pipeline with two
+// ordinary fetches from the new PC.  A scan with
 // BREAKPT set makes the instruction fetched after it run at system speed
 // (on the machine's memory) when RESTART passes through Run-Test/Idle; a
 // branch then leaves debug state, anything else enters it again.
@@ -159,6 +165,9 @@ private:
   int shiftAt = 0;
   int tdoLevel = 1;
   bool resetHeld = false;
+  // What the last Update-DR of scan chain 1 put on the core's inputs.
+  bool chain1Latched = false, latchedBreakpt = false;
+  uint32_t latchedWord = 0, latchedData = 0;
 
   // EmbeddedICE
   uint32_t ice[32] = {};
@@ -184,6 +193,7 @@ private:
   // The instruction in execute that still uses the bus.
   Slot busySlot;
   int stall = 0;
+  bool refillAfterLoad = false;
   int loadsWanted = 0;
   std::vector<uint32_t> loadData;
   std::deque<uint32_t> storeOut;

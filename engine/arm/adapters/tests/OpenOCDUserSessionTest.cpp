@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -40,12 +42,10 @@ struct Chip
   std::function<bool()> halted;
   ARMDPinPort *pins = nullptr;
   std::shared_ptr<void> owner, wire;
-  // Not checked: OpenOCD's restart of the EmbeddedICE models after a step
-  // lands one instruction short (their pipeline counts the fetches after
-  // a PC load differently from OpenOCD's restart sequence, still open);
-  // OpenOCD's Cortex-A target pulses SRST without a reset vector catch, so
-  // the core runs from reset until OpenOCD's halt request, as silicon does.
-  bool checkStep = true, checkResetHalt = true;
+  // Not checked: OpenOCD's Cortex-A target pulses SRST without a reset
+  // vector catch, so the core runs from reset until OpenOCD's halt
+  // request, as silicon does.
+  bool checkResetHalt = true;
 };
 
 void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr)
@@ -75,7 +75,6 @@ Chip arm7Chip(bool arm926)
   c.halted = [p] { return p->inDebugState(); };
   c.pins = p;
   c.owner = m;
-  c.checkStep = false;
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -202,10 +201,8 @@ TEST_P(OpenOCDUserSession, MemoryImageBreakpointStepAndResetHalt)
   // so (the ARM926EJ-S by its method of entry); a step runs one.
   EXPECT_TRUE(section(out, "verify").contains("halted in ARM state due to breakpoint, current mode: Supervisor"));
   EXPECT_EQ(openOCDRegisterValue(section(out, "breakpoint"), "pc"), 0x110u);
-  if (c.checkStep) {
-    EXPECT_EQ(openOCDRegisterValue(section(out, "step1"), "pc"), 0x114u);
-    EXPECT_EQ(openOCDRegisterValue(section(out, "step2"), "pc"), 0x108u);
-  }
+  EXPECT_EQ(openOCDRegisterValue(section(out, "step1"), "pc"), 0x114u);
+  EXPECT_EQ(openOCDRegisterValue(section(out, "step2"), "pc"), 0x108u);
 
   // The reset halts the core at the reset vector, in Supervisor mode with
   // interrupts masked.
@@ -226,6 +223,83 @@ std::string modelName(const ::testing::TestParamInfo<int> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDUserSession, ::testing::Values(0, 1, 2, 3), modelName);
+
+// gdb-multiarch's script for both targets: the loop written at 0x100, the
+// PC set to its start, then single instructions, the PC printed after each,
+// and the registers the loop computes.
+QStringList stepScript(const QString &remote)
+{
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex", "set architecture arm", "-ex", remote};
+  for (uint32_t i = 0; i < 6; ++i)
+    args << "-ex" << QString("set {unsigned int}0x%1 = 0x%2").arg(0x100 + 4 * i, 0, 16).arg(loopCode[i], 8, 16, QChar('0'));
+  args << "-ex" << "set $pc = 0x100";
+  for (int k = 0; k < 11; ++k)
+    args << "-ex" << "stepi" << "-ex" << "printf \"@@pc %x\\n\", $pc";
+  args << "-ex" << "printf \"@@regs %x %x %x\\n\", $r0, $r1, $r3" << "-ex" << "kill";
+  return args;
+}
+
+// The "@@" lines of a gdb run.
+QStringList markedLines(const QString &out)
+{
+  QStringList lines;
+  for (const QString &line : out.split('\n'))
+    if (line.startsWith("@@"))
+      lines << line.trimmed();
+  return lines;
+}
+
+QString runGdb(const QStringList &args)
+{
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStandardPaths::findExecutable("gdb-multiarch"), args);
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromLocal8Bit(p.readAll());
+}
+
+class OpenOCDGdbStep : public OpenOCDUserSession
+{
+};
+
+// gdb's stepi through OpenOCD runs one instruction each time, the branch
+// back included: the PCs and the loop's registers are qemu's (an ARM926EJ-S
+// running the same words).
+TEST_P(OpenOCDGdbStep, StepiRunsOneInstructionAsOnQemu)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  if (qemu.isEmpty() || QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
+  const QString onQemu = runGdb(stepScript("target remote | QEMU_AUDIO_DRV=none " + qemu +
+                                           " -M versatilepb -cpu arm926 -S -gdb stdio -nographic -monitor none "
+                                           "-serial null"));
+  const QStringList reference = markedLines(onQemu);
+  ASSERT_EQ(reference.size(), 12) << onQemu.toStdString();
+
+  Chip c = chip(GetParam());
+  SCOPED_TRACE(c.name);
+  c.store(0, resetBranch);
+  c.run(777);
+  QString remote = "target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output /dev/null'"
+                   " -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1'"
+                   " -c 'remote_bitbang port %1' -c 'transport select jtag'";
+  for (const QString &line : c.setup)
+    remote += " -c '" + line + "'";
+  remote += " -c 'tcl_port disabled' -c 'telnet_port disabled'";
+  QString onModel;
+  {
+    RemoteBitbangServer server(c.pins);
+    onModel = runGdb(stepScript(remote.arg(server.port())));
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nmodel:\n" + onModel).toStdString());
+  EXPECT_EQ(markedLines(onModel), reference);
+  EXPECT_EQ(c.fetch(0x114), loopCode[5]) << "the loop written by gdb";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbStep, ::testing::Values(0, 1), modelName);
 
 } // namespace
 #endif

@@ -293,7 +293,7 @@ TEST(ARMHardwareTargetInterface, DebugInterfaceTypeAndVectorCatchDefaults)
 {
   EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("Default", 8), 2);   // ARM926EJ-S: ARM9TDI
   EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("Default", 24), 5);  // Cortex-A8: ADIv5
-  EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("Default", 28), 1);  // XScale: ARM7TDI
+  EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("Default", 28), 3);  // XScale: XScale (PXA25x)
   EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("Default", 0), 1);
   EXPECT_EQ(ARMHardwareTargetInterface::debugInterfaceTypeFor("ARM11", 16), 6);
   EXPECT_EQ(ARMHardwareTargetInterface::initialVectorCatchMask(6), 0x7F0u);
