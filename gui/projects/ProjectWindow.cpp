@@ -1,4 +1,6 @@
 #include "ProjectWindow.h"
+
+#include "FavoritePropertiesMenu.h"
 #include "SourceControlBackgroundUpdateThread.h"
 
 #include "EnvironmentPropertyValue.h"
@@ -905,7 +907,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   ProjectSystem *system = ProjectSystem::instance();
   const QString configuration = buildConfiguration();
   ProjectElement *node = item->element();
-  auto properties = [&](const QString &title) { e << "#" + title << "EditProjectExplorerProperties"; };
+  // The properties block: the command, then the node's favourite
+  // properties ("FavoriteProperties" stands for them).
+  auto properties = [&](const QString &title) {
+    e << "#" + title << "EditProjectExplorerProperties" << "FavoriteProperties";
+  };
   // The main window's tools for the row, in a popup of that title.
   auto tools = [&](const QString &title) { e << ">" + title << "OpenWithMenu" << "<"; };
   // A file opens by its type: "&Open" when editing is its default, else
@@ -1097,6 +1103,8 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(entry, this, &ProjectWindow::removeDynamicFolder);
       } else if (entry.contains(' ') || entry.contains('&')) {
         target->addAction(entry)->setEnabled(false);
+      } else if (entry == "FavoriteProperties") {
+        FavoritePropertiesMenu::addFavoritePropertiesMenus(target, item->element());
       } else if (entry == "ProjectExcludeFromBuild") {
         target->addAction(excludeFromBuildAction_);
       } else if (entry == "EditProjectExplorerProperties" && !GUIBuilder::findObject(entry)) {
