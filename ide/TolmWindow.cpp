@@ -292,6 +292,7 @@ void TolmWindow::loadGUIConfiguration()
   createLogMenu();
   createSearchField();
   createTools();
+  createDropdowns();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
@@ -372,6 +373,7 @@ void TolmWindow::makeConnections()
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   connectBuildCommands();
   connectUndoDropDowns();
+  installDropdownMenus();
   projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.

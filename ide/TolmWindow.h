@@ -886,6 +886,10 @@ private:
   bool findFromEditor(int scope);
   void fillUndoMenu(bool redo);
   void connectUndoDropDowns();
+  // The drop-down commands of the tool bars, made before the bars are
+  // filled; their menus, filled from the description, afterwards.
+  void createDropdowns();
+  void installDropdownMenus();
 
 protected:
   // Runs one build on the project system (a test records it instead).
