@@ -374,6 +374,7 @@ void TolmWindow::makeConnections()
   connectBuildCommands();
   connectUndoDropDowns();
   installDropdownMenus();
+  connectDockHeadingCommands();
   projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.

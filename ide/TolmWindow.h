@@ -890,6 +890,8 @@ private:
   // filled; their menus, filled from the description, afterwards.
   void createDropdowns();
   void installDropdownMenus();
+  // The View commands on the dock headings and the dock tool strips.
+  void connectDockHeadingCommands();
 
 protected:
   // Runs one build on the project system (a test records it instead).

@@ -18,6 +18,7 @@
 #include "TolmToolButton.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
+#include "WidgetStrip.h"
 #include "WindowGroup.h"
 #include "TolmSplitter.h"
 #include "HException.h"
@@ -39,6 +40,9 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QClipboard>
+#include <QPointer>
+#include <QFrame>
+#include <QContextMenuEvent>
 #include <QToolButton>
 #include <QFile>
 #include <QKeyEvent>
@@ -534,6 +538,93 @@ TEST_F(MainWindow, DropDownButtonsRunTheirCommandAndOfferRelatedOnes)
   // Chosen from the menu: the option takes that size.
   command("BrowserSmallerTextSize")->trigger();
   EXPECT_EQ(size->valueText(), "Smaller");
+}
+
+// The heading of a window group has a context menu of the commands on its
+// current window (for a code editor: closing, saving, its path, printing);
+// choosing Close closes that window.  The View commands hide and show every
+// heading (through their setting) and every dock window's tool strip.
+TEST_F(MainWindow, TheDockHeadingsContextMenuAndTheirViewCommands)
+{
+  window_->makeConnections();
+  QTemporaryDir directory;
+  const QString path = directory.filePath("headed file.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QPointer<TolmCodeEdit> code = window_->openTextFile(Path(path));
+  ASSERT_NE(code, nullptr);
+  window_->focusEdit(code);
+  QApplication::processEvents();
+  WindowGroup *group = WindowGroup::groupOf(code);
+  ASSERT_NE(group, nullptr);
+  auto *heading = group->findChild<QFrame *>("DockHeading");
+  ASSERT_NE(heading, nullptr);
+  ASSERT_TRUE(heading->isVisible());
+
+  QStringList entries;
+  QTimer::singleShot(0, window_, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    QAction *close = nullptr;
+    for (QAction *a : menu->actions()) {
+      entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+      if (a->objectName() == "WindowCloseTab")
+        close = a;
+    }
+    if (close)
+      close->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), heading->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(heading, &event);
+  EXPECT_EQ(entries, (QStringList{"WindowCloseTab", "WindowCloseOtherWindows", "WindowCloseAllUnedited", "-",
+                                  "FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose", "-",
+                                  "FileCopyFullPath", "FileSelectInExplorer", "-", "FilePrint"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !code || !code->isVisible(); }, 10000));
+  EXPECT_EQ(window_->openTextFile(Path(path)) != nullptr, true);
+
+  // The commands are in the Window menu.
+  QMenu *windowMenu = nullptr;
+  QStringList titles;
+  for (QAction *a : window_->menuBar()->actions()) {
+    titles << a->text();
+    if (a->menu() && QString(a->text()).remove(QLatin1Char('&')).trimmed() == "Window")
+      windowMenu = a->menu();
+  }
+  ASSERT_NE(windowMenu, nullptr) << titles.join(" ").toStdString();
+  for (const char *name : {"ViewToggleDockTitles", "ViewShowDockToolbars", "ViewHideDockToolbars"})
+    EXPECT_TRUE(windowMenu->actions().contains(command(name))) << name;
+
+  // The headings, by their setting.
+  EnvironmentPropertyValue *headers = option("Environment/Dock Window Headers");
+  ASSERT_NE(headers, nullptr);
+  EXPECT_TRUE(headers->toBool());
+  for (bool shown : {false, true}) {
+    command("ViewToggleDockTitles")->trigger();
+    EXPECT_EQ(headers->toBool(), shown);
+    for (WindowGroup *g : WindowGroup::allGroups())
+      if (g->isVisible())
+        EXPECT_EQ(g->findChild<QFrame *>("DockHeading")->isVisible(), shown) << g->objectName().toStdString();
+  }
+
+  // The tool strips of the dock windows.
+  QList<TolmDockWindow *> stripped;
+  for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      stripped << dock;
+  ASSERT_FALSE(stripped.isEmpty());
+  for (bool shown : {false, true}) {
+    command(shown ? "ViewShowDockToolbars" : "ViewHideDockToolbars")->trigger();
+    for (TolmDockWindow *dock : stripped)
+      EXPECT_EQ(dock->toolStrip()->isVisibleTo(dock), shown) << dock->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindow, StatusBarDisplayCommandsNegateTheirSettings)
