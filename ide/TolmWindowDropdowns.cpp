@@ -46,7 +46,7 @@ const DropdownRow kDropdowns[] = {
 
 void TolmWindow::createDropdowns()
 {
-  if (GUIBuilder::findObject(QStringLiteral("FileNewFileDropdown")))
+  if (findChild<DropdownAction *>(QStringLiteral("FileNewFileDropdown"), Qt::FindDirectChildrenOnly))
     return;
   for (const DropdownRow &row : kDropdowns) {
     QAction *model = namedAction(row.iconOf);
@@ -87,7 +87,7 @@ void TolmWindow::installDropdownMenus()
   if (!builder_)
     return;
   for (const DropdownRow &row : kDropdowns) {
-    auto *action = qobject_cast<DropdownAction *>(GUIBuilder::findObject(QString::fromLatin1(row.name)));
+    auto *action = findChild<DropdownAction *>(QString::fromLatin1(row.name), Qt::FindDirectChildrenOnly);
     if (!action || action->popup())
       continue;
     auto *menu = new TolmPopupMenu(this);
