@@ -468,6 +468,32 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheFavouritePropertiesOfItsRow)
         EXPECT_FALSE(a->text().startsWith(stack->shortDescription())) << a->text().toStdString();
   }
 
+  // Where the block goes: first with the command before the favourites, or
+  // last with the favourites before the command.
+  settings_->option("Environment/Project Explorer/Context Menu Show Favorites")->setValue(true);
+  settings_->option("Environment/Project Explorer/Context Menu Common Folder")->setValue(false);
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first" : "last");
+    settings_->option("Environment/Project Explorer/Context Menu Properties Position")->setValue(first);
+    QMenu menu;
+    explorer->fillContextMenu(menu, row);
+    QStringList texts, sections;
+    for (QAction *a : menu.actions()) {
+      texts << a->text();
+      if (a->isSeparator() && !a->text().isEmpty())
+        sections << a->text();
+    }
+    ASSERT_FALSE(sections.isEmpty()) << texts.join(", ").toStdString();
+    // Last, it follows the platform's own entries and is titled plainly.
+    EXPECT_EQ(first ? sections.first() : sections.last(), first ? "Project Properties" : "Properties")
+      << sections.join(", ").toStdString();
+    const int command = int(texts.indexOf("&Properties..."));
+    const int favourite = int(texts.indexOf(common));
+    ASSERT_GE(command, 0) << texts.join(", ").toStdString();
+    ASSERT_GE(favourite, 0) << texts.join(", ").toStdString();
+    EXPECT_EQ(command < favourite, first) << texts.join(", ").toStdString();
+  }
+
   // Chosen: the editor opens on the setting; what it accepts is stored.
   settings_->option("Environment/Project Explorer/Context Menu Show Favorites")->setValue(true);
   settings_->option("Environment/Project Explorer/Context Menu Common Folder")->setValue(false);
