@@ -1,6 +1,10 @@
 #include "Actions.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "PropertyAction.h"
+#include "PropertyClass.h"
+#include "PropertyValueAction.h"
 #include "TolmAction.h"
 
 #include <QActionGroup>
@@ -409,9 +413,34 @@ void Actions::makeAll(bool crashTest)
     make(e.name, Plain, e.image);
   textSizeGroup_ = new QActionGroup(window_);
   textSizeGroup_->setExclusive(true);
-  for (const char *name : {"BrowserLargestTextSize", "BrowserLargerTextSize", "BrowserMediumTextSize",
-                           "BrowserSmallerTextSize", "BrowserSmallestTextSize"})
-    make(name, Toggle, nullptr, textSizeGroup_);
+  // Each size is one choice of the browser's text-size option: the checked
+  // one is the option's, whichever command or dialog set it.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *textSize =
+    settings ? settings->option(QStringLiteral("Environment/Browser/Text Size")) : nullptr;
+  const QStringList sizes = textSize && textSize->propertyClass() ? textSize->propertyClass()->enumerates()
+                                                                  : QStringList();
+  const char *const sizeNames[] = {"BrowserSmallestTextSize", "BrowserSmallerTextSize", "BrowserMediumTextSize",
+                                   "BrowserLargerTextSize", "BrowserLargestTextSize"};
+  for (int i = 4; i >= 0; --i) {
+    const char *name = sizeNames[i];
+    if (sizes.size() != 5) {
+      make(name, Toggle, nullptr, textSizeGroup_);
+      continue;
+    }
+    const QString objectName = QString::fromLatin1(name);
+    auto *action = new PropertyValueAction(textSize, sizes.at(i), QString(), QKeySequence(), textSizeGroup_, objectName);
+    action->loadTexts(objectName);
+    action->setText(textSize->propertyClass()->shortDescription());
+    action->setCheckable(true);
+    const QString current = textSize->valueText().isEmpty() ? textSize->propertyClass()->defaultValue()
+                                                            : textSize->valueText();
+    const bool blocked = action->blockSignals(true);
+    action->setChecked(current == sizes.at(i));
+    action->blockSignals(blocked);
+    textSizeGroup_->addAction(action);
+    all_.append(action);
+  }
 
   // 18. Status bar.
   for (const char *name : {"ToggleTargetDeviceStatus", "ToggleBuildStatus", "ToggleInsertOverwriteStatus",

@@ -298,6 +298,7 @@ void TolmWindow::loadGUIConfiguration()
   createLogMenu();
   createSearchField();
   createTools();
+  createDropdowns();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
@@ -378,6 +379,8 @@ void TolmWindow::makeConnections()
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   connectBuildCommands();
   connectUndoDropDowns();
+  installDropdownMenus();
+  connectDockHeadingCommands();
   projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.

@@ -897,6 +897,12 @@ private:
   bool findFromEditor(int scope);
   void fillUndoMenu(bool redo);
   void connectUndoDropDowns();
+  // The drop-down commands of the tool bars, made before the bars are
+  // filled; their menus, filled from the description, afterwards.
+  void createDropdowns();
+  void installDropdownMenus();
+  // The View commands on the dock headings and the dock tool strips.
+  void connectDockHeadingCommands();
 
 protected:
   // Runs one build on the project system (a test records it instead).

@@ -38,6 +38,8 @@
 #include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "MemoryMap.h"
+#include "StandardProjectSystem.h"
 #include "SarnelWindowARMDebugger.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SymbolsWindow.h"
@@ -536,6 +538,12 @@ SymbolicDebuggerInterface *TolmWindow::createTargetDebugger(ProjectElement *proj
     if (ps && f->helper->projectNode() && ps->memoryMapFile(f->helper->projectNode(), f->helper->configurationName(), path))
       return path;
     return QString();
+  };
+  host.registerDefinitions = [f]() -> XMLElement * {
+    auto *ps = dynamic_cast<StandardProjectSystem *>(ProjectSystem::instance());
+    ProjectElement *node = f->helper->projectNode();
+    MemoryMap *map = ps && node ? ps->registerDefinitions(node, f->helper->configurationName()) : nullptr;
+    return map ? dynamic_cast<XMLElement *>(map->root) : nullptr;
   };
   host.installDirectory = installDirectory();
   auto *d = new SarnelWindowARMDebugger(f->files.get(), arm, static_cast<TargetIOServerHelperFunctions *>(f),

@@ -6,8 +6,10 @@
 #include "GUIBuilder.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
 #include "WindowsWindow.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -71,4 +73,26 @@ void TolmWindow::connectWindowsWindow(QWidget *editor)
   connect(document, &CodeEditDocument::saved, this, &TolmWindow::refreshWindowsWindow);
   connect(document, &CodeEditDocument::renamed, this, &TolmWindow::refreshWindowsWindow);
   connect(document, &CodeEditDocument::modificationChanged, this, &TolmWindow::refreshWindowsWindow);
+}
+
+void TolmWindow::connectDockHeadingCommands()
+{
+  const struct
+  {
+    const char *command;
+    void (WindowGroup::*slot)();
+  } commands[] = {{"ViewToggleDockTitles", &WindowGroup::toggleDockTitles},
+                  {"ViewShowDockToolbars", &WindowGroup::showDockToolbars},
+                  {"ViewHideDockToolbars", &WindowGroup::hideDockToolbars}};
+  for (const auto &c : commands)
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(c.command)))) {
+      auto slot = c.slot;
+      action->setEnabled(true);
+      connect(action, &QAction::triggered, this, [slot] {
+        // Any group does it for all of them.
+        const QList<WindowGroup *> groups = WindowGroup::allGroups();
+        if (!groups.isEmpty())
+          (groups.first()->*slot)();
+      });
+    }
 }

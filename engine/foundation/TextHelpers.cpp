@@ -1,5 +1,7 @@
 #include "TextHelpers.h"
 
+#include <QRegularExpression>
+
 #include "Checksums.h"
 #include "CountedItem.h"
 #include "Encodings.h"
@@ -393,4 +395,42 @@ QByteArray bytesFromBase64(const QString &text)
   QByteArray out(length, '\0');
   base64Decode(reinterpret_cast<unsigned char *>(out.data()), in.constData(), length);
   return out;
+}
+
+QString safeRichText(const QString &text)
+{
+  static const QRegularExpression tag(
+      QStringLiteral("\\G<\\s*(/?)\\s*(b|i|u|em|strong|code|tt|p|br|ul|ol|li|sub|sup|pre)\\s*(/?)\\s*>"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression entity(QStringLiteral("\\G&(amp|lt|gt|quot|apos|nbsp|#[0-9]{1,6});"));
+  QString html;
+  html.reserve(text.size() + 16);
+  for (int i = 0; i < text.size();) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('<')) {
+      const QRegularExpressionMatch m = tag.match(text, i);
+      if (m.hasMatch()) {
+        html += QLatin1Char('<') + m.captured(1) + m.captured(2).toLower() + m.captured(3) + QLatin1Char('>');
+        i += int(m.capturedLength());
+        continue;
+      }
+      html += QLatin1String("&lt;");
+    } else if (c == QLatin1Char('>')) {
+      html += QLatin1String("&gt;");
+    } else if (c == QLatin1Char('&')) {
+      const QRegularExpressionMatch m = entity.match(text, i);
+      if (m.hasMatch()) {
+        html += m.captured(0);
+        i += int(m.capturedLength());
+        continue;
+      }
+      html += QLatin1String("&amp;");
+    } else if (c == QLatin1Char('\n')) {
+      html += QLatin1String("<br/>");
+    } else if (c != QLatin1Char('\r')) {
+      html += c;
+    }
+    ++i;
+  }
+  return html;
 }

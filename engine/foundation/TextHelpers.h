@@ -68,6 +68,10 @@ QStringList splitEscapedList(const QString &text, bool keepEmpty);
 // splitCommandLine lives with the child-process helpers (QTxProcess.h).
 QString escapeHtml(const QString &text);
 QString unescapeHtml(const QString &text);
+// Rich text of a description for tool tips and "What's This": the simple
+// formatting tags and the known entities are kept, every other "<", ">"
+// and "&" is escaped, and line breaks become <br/>.
+QString safeRichText(const QString &text);
 // The XML text of every child of the node, without indentation.
 QString childrenXmlText(const QDomNode &node);
 bool hasNonLatin1Characters(const QString &text);

@@ -18,7 +18,11 @@ EnvironmentPropertyValue::EnvironmentPropertyValue(const PropertyClass *property
     settings_->addPropertyValue(page, this);
 }
 
-EnvironmentPropertyValue::~EnvironmentPropertyValue() = default;
+EnvironmentPropertyValue::~EnvironmentPropertyValue()
+{
+  // The menu items of the group look at this value as they go.
+  setActionGroup(nullptr);
+}
 
 PropertyValue *EnvironmentPropertyValue::clone() const
 {

@@ -69,6 +69,9 @@ void SarnelWindowARMDebugger::hostReleaseRegisterDescription(XMLDocument *docume
 
 XMLElement *SarnelWindowARMDebugger::hostMemoryMap()
 {
+  if (host.registerDefinitions)
+    if (XMLElement *definitions = host.registerDefinitions())
+      return definitions;
   const QString path = host.memoryMapFile ? host.memoryMapFile() : QString();
   if (path.isEmpty() || !QFileInfo::exists(path))
     return nullptr;

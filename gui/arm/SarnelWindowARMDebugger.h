@@ -26,6 +26,9 @@ public:
     std::function<void(const QString &text)> reportError;
     // The project's memory map file, empty for none.
     std::function<QString()> memoryMapFile;
+    // The project's register definitions (kept by the project system), or
+    // null; when there are some they stand before the memory map file.
+    std::function<XMLElement *()> registerDefinitions;
     QString installDirectory;
   };
 

@@ -6,6 +6,7 @@
 #include "DisclosurePanel.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "PropertyCheckBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +108,12 @@ FindFilesDialog::FindFilesDialog(QWidget *parent) : TolmDialog(parent, QStringLi
 }
 
 QCheckBox *FindFilesDialog::settingBox(const QString &text, const QString &key) {
+  if (EnvironmentSettings *settings = CodeEdit::findSettings())
+    if (EnvironmentPropertyValue *value = settings->option(key)) {
+      auto *box = new PropertyCheckBox(value, text, disclosurePanel()->contentFrame());
+      connect(box, &QCheckBox::toggled, this, &FindFilesDialog::updateTitle);
+      return box;
+    }
   auto *box = new QCheckBox(text, disclosurePanel()->contentFrame());
   if (EnvironmentSettings *settings = CodeEdit::findSettings()) box->setChecked(booleanSetting(*settings, key));
   connect(box, &QCheckBox::toggled, this, [this, key](bool on) {

@@ -2,9 +2,11 @@
 
 #include "CodeEdit.h"
 #include "DisclosurePanel.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FileSearch.h"
 #include "FileTypes.h"
+#include "PropertyCheckBox.h"
 #include "SearchBox.h"
 #include "TextHelpers.h"
 #include "TolmLineEdit.h"
@@ -173,6 +175,13 @@ FindWindow::~FindWindow() {
 QString FindWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockBottom"); }
 
 QCheckBox *FindWindow::settingBox(const QString &text, const QString &key) {
+  // Bound to the option when there is one: a change made elsewhere shows.
+  if (EnvironmentSettings *settings = CodeEdit::findSettings())
+    if (EnvironmentPropertyValue *value = settings->option(key)) {
+      auto *box = new PropertyCheckBox(value, text, options_);
+      connect(box, &QCheckBox::toggled, this, &FindWindow::updateTitle);
+      return box;
+    }
   auto *box = new QCheckBox(text, options_);
   if (EnvironmentSettings *settings = CodeEdit::findSettings()) box->setChecked(booleanSetting(*settings, key));
   connect(box, &QCheckBox::toggled, this, [this, key](bool on) {

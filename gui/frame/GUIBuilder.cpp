@@ -6,6 +6,7 @@
 #include "ProductIdentity.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
+#include "PropertyValueAction.h"
 #include "SystemMacros.h"
 #include "TolmAction.h"
 #include "FluentRibbon.h"
@@ -757,19 +758,34 @@ void GUIBuilder::addPropertyToMenu(QMenu *popup, PropertyValue *value, const QSt
   if (cls->type() == PropertyClass::Enumeration || cls->type() == PropertyClass::Boolean) {
     if (!title.isEmpty())
       addMenuTitle(popup, title);
-    auto *group = new QActionGroup(popup);
-    group->setExclusive(true);
-    const QString current = value->valueText().isEmpty() ? cls->defaultValue() : value->valueText();
-    for (const QString &choice : cls->enumerates()) {
-      QAction *item = group->addAction(choice);
-      item->setCheckable(true);
-      item->setChecked(current == choice);
-      connect(item, &QAction::toggled, this, [value, choice](bool on) {
-        if (on)
-          value->setValue(choice);
-      });
-      popup->addAction(item);
+    // One group per value, kept by the value and shared by every menu that
+    // shows it; an environment value's items follow changes made elsewhere.
+    auto *group = qobject_cast<QActionGroup *>(value->actionGroup());
+    if (!group) {
+      group = new QActionGroup(nullptr);
+      group->setExclusive(true);
+      const QString current = value->valueText().isEmpty() ? cls->defaultValue() : value->valueText();
+      auto *environment = dynamic_cast<EnvironmentPropertyValue *>(value);
+      for (const QString &choice : cls->enumerates()) {
+        QAction *item = nullptr;
+        if (environment)
+          item = new PropertyValueAction(environment, choice, choice, QKeySequence(), group, QString());
+        else {
+          item = new QAction(choice, group);
+          connect(item, &QAction::toggled, group, [value, choice](bool on) {
+            if (on)
+              value->setValue(choice);
+          });
+        }
+        item->setCheckable(true);
+        const bool blocked = item->blockSignals(true);
+        item->setChecked(current == choice);
+        item->blockSignals(blocked);
+        group->addAction(item);
+      }
+      value->setActionGroup(group);
     }
+    popup->addActions(group->actions());
   }
 }
 

@@ -7,31 +7,78 @@
 PropertyAction::PropertyAction(const QString &settingKey, const QIcon &icon, QObject *parent, const QString &name)
   : TolmAction(icon, parent, name, true), key_(settingKey)
 {
-  if (EnvironmentPropertyValue *v = value()) {
+  bind(true);
+}
+
+PropertyAction::PropertyAction(EnvironmentPropertyValue *value, const QString &text, const QIcon &icon,
+                               const QString &menuText, const QKeySequence &accel, QObject *parent,
+                               const QString &name)
+  : TolmAction(text, icon, menuText, accel, parent, name, true), bound_(value), byValue_(true)
+{
+  bind(false);
+  setText(text);
+}
+
+PropertyAction::PropertyAction(EnvironmentPropertyValue *value, const QIcon &icon, const QString &menuText,
+                               const QKeySequence &accel, QObject *parent, const QString &name)
+  : TolmAction(QString(), icon, menuText, accel, parent, name, true), bound_(value), byValue_(true)
+{
+  bind(false);
+}
+
+PropertyAction::PropertyAction(EnvironmentPropertyValue *value, const QIcon &icon, QObject *parent,
+                               const QString &name)
+  : TolmAction(icon, parent, name, true), bound_(value), byValue_(true)
+{
+  bind(menuText().isEmpty());
+}
+
+PropertyAction::PropertyAction(EnvironmentPropertyValue *value, QObject *parent, const QString &name)
+  : TolmAction(parent, name, true), bound_(value), byValue_(true)
+{
+  bind(menuText().isEmpty());
+}
+
+// Takes the texts of the value's class (the menu text too when asked),
+// shows the value and follows it both ways.
+void PropertyAction::bind(bool describeMenu)
+{
+  EnvironmentPropertyValue *v = value();
+  if (v) {
     if (const PropertyClass *cls = v->propertyClass()) {
+      if (byValue_)
+        key_ = cls->name();
       setText(cls->shortDescription());
-      setMenuText(cls->shortDescription());
-      setStatusTip(cls->longDescription());
+      if (describeMenu)
+        setMenuText(cls->shortDescription());
+      setStatusTip(cls->description());
     }
   }
   updateFromSetting();
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
-    connection_ = settings->connectSettingChanged([this](const QString &key) {
-      if (key == key_)
-        updateFromSetting();
-    });
+  EnvironmentSettings *settings = v && v->settings() ? v->settings() : EnvironmentSettings::instance();
+  if (settings) {
+    if (byValue_)
+      connection_ = settings->connectSettingChanged([this](const QString &) { settingChanged(); });
+    else
+      connection_ = settings->connectSettingChanged([this](const QString &key) {
+        if (key == key_)
+          updateFromSetting();
+      });
+    settings_ = settings;
   }
   connect(this, &QAction::toggled, this, &PropertyAction::writeSetting);
 }
 
 PropertyAction::~PropertyAction()
 {
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance(); settings && connection_ >= 0)
-    settings->disconnectSettingChanged(connection_);
+  if (settings_ && connection_ >= 0)
+    settings_->disconnectSettingChanged(connection_);
 }
 
 EnvironmentPropertyValue *PropertyAction::value() const
 {
+  if (byValue_)
+    return bound_.data();
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   if (!settings)
     return nullptr;

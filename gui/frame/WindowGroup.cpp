@@ -1,6 +1,10 @@
 #include "WindowGroup.h"
 
 #include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "PropertyClass.h"
+#include "ProxyAction.h"
 #include "FileTypes.h"
 #include "HUD.h"
 #include "TolmLabel.h"
@@ -14,6 +18,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,6 +141,7 @@ void removeLabel()
   delete drag().label;
   drag().label = nullptr;
 }
+const char kHeadersSetting[] = "Environment/Dock Window Headers";
 } // namespace
 
 WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &caption) : TolmFrame(parent, name)
@@ -202,11 +208,31 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   heading_->installEventFilter(this);
   singleButton_->installEventFilter(this);
   windowStack_->installEventFilter(this);
+  windowMenu_ = new TolmPopupMenu(this, QStringLiteral("WindowMenu"));
+  connect(windowMenu_, &QMenu::aboutToShow, this, &WindowGroup::windowMenuAboutToShow);
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    // The first group defines the headings setting.
+    if (!settings->findPropertyValue(QLatin1String(kHeadersSetting))) {
+      auto *c = new PropertyClass(QLatin1String(kHeadersSetting), QStringLiteral("Environment"),
+                                  QStringLiteral("Window Options"), QStringLiteral("Dock Window Headers"),
+                                  QStringLiteral("Show the heading with the window buttons above each dock area."),
+                                  true);
+      settings->addPropertyValue(QStringLiteral("Environment"),
+                                 settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+    }
+    settings_ = settings;
+    settingConnection_ = settings->connectSettingChanged([this](const QString &key) {
+      if (key == QLatin1String(kHeadersSetting))
+        updateEmptyState();
+    });
+  }
   hide();
 }
 
 WindowGroup::~WindowGroup()
 {
+  if (settings_ && settingConnection_ >= 0)
+    settings_->disconnectSettingChanged(settingConnection_);
   if (drag().source == this)
     drag().source = nullptr;
   if (drag().target == this) {
@@ -619,6 +645,83 @@ void WindowGroup::updateEmptyState()
     singleButton_->setTextLabel(QStringLiteral("Empty Dock"));
     windowStack_->setCurrentWidget(dockHereList_);
   }
+  EnvironmentPropertyValue *headers =
+    settings_ ? settings_->findPropertyValue(QLatin1String(kHeadersSetting)) : nullptr;
+  heading_->setVisible(!headers || headers->toBool());
+}
+
+void WindowGroup::toggleDockTitles()
+{
+  if (EnvironmentPropertyValue *headers =
+        settings_ ? settings_->findPropertyValue(QLatin1String(kHeadersSetting)) : nullptr)
+    headers->setValue(!headers->toBool());
+}
+
+void WindowGroup::showDockToolbars()
+{
+  if (QWidget *main = mainWindow() ? mainWindow() : window())
+    for (TolmDockWindow *dock : main->findChildren<TolmDockWindow *>())
+      if (dock->hasToolStrip())
+        dock->showToolbar();
+}
+
+void WindowGroup::hideDockToolbars()
+{
+  if (QWidget *main = mainWindow() ? mainWindow() : window())
+    for (TolmDockWindow *dock : main->findChildren<TolmDockWindow *>())
+      if (dock->hasToolStrip())
+        dock->hideToolbar();
+}
+
+void WindowGroup::windowMenuAboutToShow()
+{
+  windowMenu_->clear();
+  auto add = [this](const char *name) {
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      windowMenu_->addAction(action);
+  };
+  QWidget *current = currentWindow();
+  if (current && editorWindows().contains(current)) {
+    for (const char *name : {"WindowCloseTab", "WindowCloseOtherWindows", "WindowCloseAllUnedited"})
+      add(name);
+    if (current->inherits("TolmCodeEdit")) {
+      windowMenu_->addSeparator();
+      for (const char *name : {"FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose"})
+        add(name);
+      windowMenu_->addSeparator();
+      add("FileCopyFullPath");
+      add("FileSelectInExplorer");
+      windowMenu_->addSeparator();
+      add("FilePrint");
+    }
+  } else if (current) {
+    add("WindowCloseTab");
+    add("WindowCloseOtherWindows");
+    if (auto *dock = qobject_cast<TolmDockWindow *>(current); dock && dock->hasToolStrip()) {
+      windowMenu_->addSeparator();
+      const bool shown = dock->toolStrip()->isVisibleTo(dock);
+      QPointer<TolmDockWindow> target(dock);
+      windowMenu_->addAction(shown ? QStringLiteral("Hide Toolbar") : QStringLiteral("Show Toolbar"), this,
+                             [target, shown] {
+                               if (target && shown)
+                                 target->hideToolbar();
+                               else if (target)
+                                 target->showToolbar();
+                             });
+    }
+  }
+  // The entries are the main window's own commands: their keys stay theirs.
+}
+
+void WindowGroup::contextMenuEvent(QContextMenuEvent *event)
+{
+  event->accept();
+  QWidget *current = currentWindow();
+  ProxyAction::setActiveWidget(current);
+  if (current && current->focusPolicy() != Qt::NoFocus)
+    current->setFocus(Qt::OtherFocusReason);
+  windowMenu_->exec(event->globalPos());
+  ProxyAction::setActiveWidget(nullptr);
 }
 
 bool WindowGroup::eventFilter(QObject *watched, QEvent *event)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class EnvironmentSettings;
+class QContextMenuEvent;
 class QStackedWidget;
 class QToolButton;
 class TolmPopupMenu;
@@ -79,6 +81,10 @@ public:
   QList<QWidget *> otherWindows() const;
   void step(int direction);
   void updateEmptyState();
+  // The heading's context menu, filled for the current window each time it
+  // opens.
+  TolmPopupMenu *windowMenu() const { return windowMenu_; }
+  void windowMenuAboutToShow();
 
 public slots:
   void windowForward();
@@ -88,6 +94,12 @@ public slots:
   void hideWidget(QWidget *window);
   void closeActive();
   void closeAllWindows();
+  // The commands of the dock headings: the headings are shown while
+  // "Environment/Dock Window Headers" is on; the tool strips of every dock
+  // window of the main window are shown or hidden.
+  void toggleDockTitles();
+  void showDockToolbars();
+  void hideDockToolbars();
 
 private slots:
   void buttonToggled(bool on);
@@ -96,6 +108,7 @@ private slots:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
   bool dragEvent(QEvent *event);
@@ -115,4 +128,7 @@ private:
   QMap<QWidget *, TolmToolButton *> buttons_;
   QList<QWidget *> recentWindows_;
   TolmListView *dockHereList_;
+  TolmPopupMenu *windowMenu_;
+  QPointer<EnvironmentSettings> settings_;
+  int settingConnection_ = -1;
 };

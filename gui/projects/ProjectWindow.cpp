@@ -1,4 +1,6 @@
 #include "ProjectWindow.h"
+
+#include "FavoritePropertiesMenu.h"
 #include "SourceControlBackgroundUpdateThread.h"
 
 #include "EnvironmentPropertyValue.h"
@@ -905,7 +907,22 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   ProjectSystem *system = ProjectSystem::instance();
   const QString configuration = buildConfiguration();
   ProjectElement *node = item->element();
-  auto properties = [&](const QString &title) { e << "#" + title << "EditProjectExplorerProperties"; };
+  // The properties block: the command and the node's favourite properties
+  // ("FavoriteProperties" stands for them).  With "Context Menu Properties
+  // Position" on it comes first, the command before the favourites; off, it
+  // comes last, the favourites before the command.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *position =
+    settings ? settings->option(QStringLiteral("Environment/Project Explorer/Context Menu Properties Position"))
+             : nullptr;
+  const bool propertiesFirst = !position || position->toBool();
+  QString propertiesTitle;
+  auto properties = [&](const QString &title) {
+    if (propertiesFirst)
+      e << "#" + title << "EditProjectExplorerProperties" << "FavoriteProperties";
+    else
+      propertiesTitle = title;
+  };
   // The main window's tools for the row, in a popup of that title.
   auto tools = [&](const QString &title) { e << ">" + title << "OpenWithMenu" << "<"; };
   // A file opens by its type: "&Open" when editing is its default, else
@@ -1003,6 +1020,10 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     break;
   }
   e << sourceControlMenuEntries(item);
+  // Last means after the platform's own entries too; the block is then
+  // titled plainly.
+  if (!propertiesTitle.isEmpty())
+    e << "PlatformMenuItems" << "#Properties" << "FavoriteProperties" << "EditProjectExplorerProperties";
   return e;
 }
 
@@ -1059,6 +1080,7 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
       const QSignalBlocker blocker(excludeFromBuildAction_);
       excludeFromBuildAction_->setChecked(system->isExcludedFromBuild(item->element(), buildConfiguration()));
     }
+    bool platformAdded = false;
     for (const QString &entry : contextMenuEntries(item)) {
       if (entry.startsWith('#')) {
         target->addSection(entry.mid(1));
@@ -1097,6 +1119,12 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(entry, this, &ProjectWindow::removeDynamicFolder);
       } else if (entry.contains(' ') || entry.contains('&')) {
         target->addAction(entry)->setEnabled(false);
+      } else if (entry == "PlatformMenuItems") {
+        addPlatformMenuItems(&menu, item, buildConfiguration());
+        platformAdded = true;
+        target = &menu;
+      } else if (entry == "FavoriteProperties") {
+        FavoritePropertiesMenu::addFavoritePropertiesMenus(target, item->element());
       } else if (entry == "ProjectExcludeFromBuild") {
         target->addAction(excludeFromBuildAction_);
       } else if (entry == "EditProjectExplorerProperties" && !GUIBuilder::findObject(entry)) {
@@ -1123,7 +1151,8 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
-    addPlatformMenuItems(&menu, item, buildConfiguration());
+    if (!platformAdded)
+      addPlatformMenuItems(&menu, item, buildConfiguration());
     // A heading none of whose commands exists here is dropped, so that no
     // section stands empty (the commands come from the main window's table).
     auto dropEmptySections = [](QMenu *m) {

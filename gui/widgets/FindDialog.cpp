@@ -2,7 +2,9 @@
 
 #include "DisclosurePanel.h"
 #include "FindComboBox.h"
+#include "PropertyCheckBox.h"
 #include "PropertyHistoryComboBox.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FindParameters.h"
 #include "ProductIdentity.h"
@@ -58,6 +60,11 @@ FindDialog::FindDialog(FindInterface *target, QWidget *parent, const QString &na
 
 QCheckBox *findSettingBox(const QString &text, const QString &key, QWidget *parent)
 {
+  // Bound to the option when there is one, so that a change made elsewhere
+  // (the Edit menu's toggles, the options dialog) shows at once.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *value = settings->option(key))
+      return new PropertyCheckBox(value, text, parent);
   auto *box = new QCheckBox(text, parent);
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
     box->setChecked(booleanSetting(*settings, key));

@@ -56,9 +56,11 @@
 #include "TraceWindow.h"
 #include "WatchWindow.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -387,6 +389,60 @@ TEST_F(DebugWindows, BreakpointsOfTheWindowStopTheRunWhereGdbPutsThem)
     EXPECT_FALSE(line->current);
   }
   EXPECT_TRUE(questions_.isEmpty()) << questions_.join("; ").toStdString();
+}
+
+// A project whose register definitions are a CMSIS-SVD file of the device
+// shows the file's peripherals in the Registers window's groups while it is
+// debugged, completed with the core peripherals of its Cortex-M3 (NVIC,
+// SysTick and SCB) that the file leaves out; the memory map's groups give way.
+TEST_F(DebugWindows, TheRegistersWindowOffersThePeripheralsOfTheProjectsSvdFile)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString svd = sample_ + "/my device.svd";
+  {
+    QFile f(svd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<device schemaVersion="1.3">
+  <name>DEV1</name>
+  <width>32</width>
+  <size>32</size>
+  <peripherals>
+    <peripheral>
+      <name>WATCHDOG</name>
+      <baseAddress>0x40001000</baseAddress>
+      <registers>
+        <register><name>LOAD</name><addressOffset>0x0</addressOffset><size>32</size></register>
+        <register><name>CTRL</name><addressOffset>0x8</addressOffset><size>32</size></register>
+      </registers>
+    </peripheral>
+  </peripherals>
+</device>
+)");
+  }
+  ProjectSystem::instance()->setLocalValue(project_, "debug_register_definition_file", "Common", svd);
+  window_->resize(1400, 900);
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false));
+  trigger("Debug.StartActive");
+  ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString()
+                             << questions_.join("; ").toStdString();
+  trigger("ShowRegisters1Window");
+  auto *registers = qobject_cast<RegistersWindow *>(window_->dockWindow("Register1"));
+  ASSERT_NE(registers, nullptr);
+  registers->updateDisplay();
+  QApplication::processEvents();
+  ASSERT_NE(registers->groupsPanel(), nullptr);
+  QStringList groups;
+  for (QAbstractButton *b : registers->groupsPanel()->findChildren<QAbstractButton *>())
+    groups << b->text().remove('&');
+  for (const char *expected : {"WATCHDOG", "NVIC", "SysTick", "SCB"})
+    EXPECT_TRUE(groups.contains(QLatin1String(expected))) << expected << ": " << groups.join(", ").toStdString();
+  EXPECT_FALSE(groups.contains("FPU")) << groups.join(", ").toStdString();
+  window_->debugStopClicked();
 }
 
 TEST_F(DebugWindows, TheSessionKeepsTheBreakpointsWithRelativePaths)

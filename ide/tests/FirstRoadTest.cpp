@@ -7,6 +7,9 @@
 #include "ARMSarnelEnvironmentSettings.h"
 #include "BuildLog.h"
 #include "CodeEdit.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "FindParameters.h"
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
 #include "GUIBuilder.h"
@@ -29,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -380,6 +384,70 @@ TEST_F(FirstRoad, DropDownListsOpenAsWideAsTheirEntries)
   find->showWindow();
   QApplication::processEvents();
   expectWide(find->lookInField(), "in:");
+}
+
+// The four search settings of Find in Files are shown both by the dialog
+// and by the Find pane: a box ticked in one shows in the other at once, and
+// the pane's next search uses it.
+TEST_F(FirstRoad, FindInFilesSettingsShowInTheDialogAndThePaneAlike)
+{
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  find->showWindow();
+  QApplication::processEvents();
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  ASSERT_NE(settings, nullptr);
+  const struct
+  {
+    const char *dialogBox, *paneBox, *key;
+    int flag;
+  } rows[] = {
+    {"Match &case", "Match case", "Find In Files/Match Case", FindParameters::MatchCase},
+    {"Match &whole word only", "Whole word", "Find In Files/Match Whole Word", FindParameters::WholeWord},
+    {"Regular &expression", "Use regexp", "Find In Files/Use RegExp", FindParameters::RegExp},
+    {"Search &dependencies", "Dependencies", "Find In Files/Search Dependencies", FindParameters::Dependencies},
+  };
+  auto box = [](QWidget *in, const char *text) -> QCheckBox * {
+    for (QCheckBox *b : in->findChildren<QCheckBox *>())
+      if (b->text() == QLatin1String(text))
+        return b;
+    return nullptr;
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.key);
+    EnvironmentPropertyValue *option = settings->option(QLatin1String(row.key));
+    ASSERT_NE(option, nullptr);
+    option->setValue(false);
+    QCheckBox *pane = box(find, row.paneBox);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->isChecked());
+    for (bool on : {true, false}) {
+      // Ticked (or cleared) in the dialog that Find in Files opens.
+      bool seen = false;
+      QTimer::singleShot(0, window_, [&] {
+        auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+          return;
+        QCheckBox *inDialog = box(dialog, row.dialogBox);
+        if (inDialog) {
+          seen = true;
+          EXPECT_EQ(inDialog->isChecked(), !on);
+          inDialog->click();
+        }
+        dialog->reject();
+      });
+      command("ToolFindInFiles")->trigger();
+      ASSERT_TRUE(seen);
+      EXPECT_EQ(option->toBool(), on);
+      EXPECT_EQ(pane->isChecked(), on);
+      EXPECT_EQ((find->currentRequest().flags & row.flag) != 0, on);
+    }
+    // Ticked in the pane: the option follows.
+    pane->click();
+    EXPECT_TRUE(option->toBool());
+    pane->click();
+    EXPECT_FALSE(option->toBool());
+  }
 }
 
 TEST_F(FirstRoad, FindInFilesFindsInEveryScopeAsGrepDoes)

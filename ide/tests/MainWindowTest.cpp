@@ -18,6 +18,7 @@
 #include "TolmToolButton.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
+#include "WidgetStrip.h"
 #include "WindowGroup.h"
 #include "TolmSplitter.h"
 #include "HException.h"
@@ -39,6 +40,11 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QClipboard>
+#include <QPointer>
+#include <QFrame>
+#include <QContextMenuEvent>
+#include <QToolButton>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -445,6 +451,180 @@ TEST_F(MainWindow, EditingCommandsTakeEffectInTheFocusedEditorAndReachOtherWidge
     EXPECT_EQ(outer.ran, row.outer ? QStringList{row.outer} : QStringList()) << row.command;
   }
   ProxyAction::setActiveWidget(nullptr);
+}
+
+// The Standard bar's New, Open and Paste buttons run their command when
+// clicked and open a menu of related commands from their arrow; Paste is
+// offered only while the Paste command is.  The text-size choices show the
+// browser's text size, whichever command set it.
+TEST_F(MainWindow, DropDownButtonsRunTheirCommandAndOfferRelatedOnes)
+{
+  window_->makeConnections();
+  QTemporaryDir directory;
+  const QString path = directory.filePath("dropped file.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("alpha\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  TolmCodeEdit *code = window_->openTextFile(Path(path));
+  ASSERT_NE(code, nullptr);
+  window_->focusEdit(code);
+  code->setFocus();
+  QApplication::processEvents();
+  window_->updateGUI();
+
+  TolmToolBar *standard = nullptr;
+  for (TolmToolBar *bar : window_->toolBars())
+    if (bar->objectName() == "StandardToolBar")
+      standard = bar;
+  ASSERT_NE(standard, nullptr);
+  const struct
+  {
+    const char *button, *inMenu;
+  } rows[] = {{"FileNewFileDropdown-button", "FileNewFile"},
+              {"FileOpenFileDropdown-button", "FileOpenFile"},
+              {"EditPasteDropdown-button", "EditPaste"}};
+  for (const auto &row : rows) {
+    auto *button = standard->findChild<QToolButton *>(row.button);
+    ASSERT_NE(button, nullptr) << row.button;
+    EXPECT_TRUE(button->isVisible()) << row.button;
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup) << row.button;
+    ASSERT_NE(button->menu(), nullptr) << row.button;
+    EXPECT_TRUE(button->menu()->actions().contains(command(row.inMenu))) << row.button;
+  }
+
+  // A click on Paste pastes into the editor at its caret.
+  auto *paste = standard->findChild<QToolButton *>("EditPasteDropdown-button");
+  QApplication::clipboard()->setText("pasted ");
+  window_->updateGUI();
+  ASSERT_TRUE(command("EditPaste")->isEnabled());
+  EXPECT_TRUE(paste->isEnabled());
+  QTest::mouseClick(paste, Qt::LeftButton, {}, QPoint(4, paste->height() / 2));
+  QApplication::processEvents();
+  EXPECT_EQ(code->text(), "pasted alpha\n");
+  command("EditPaste")->setEnabled(false);
+  EXPECT_FALSE(paste->isEnabled());
+  command("EditPaste")->setEnabled(true);
+  EXPECT_TRUE(paste->isEnabled());
+
+  // Text size: Increase steps one size up; the menu's check follows.
+  EnvironmentPropertyValue *size = option("Environment/Browser/Text Size");
+  ASSERT_NE(size, nullptr);
+  auto *increase = qobject_cast<DropdownAction *>(GUIBuilder::findObject("BrowserTextSizeDropdown"));
+  ASSERT_NE(increase, nullptr);
+  ASSERT_NE(increase->popup(), nullptr);
+  const struct
+  {
+    const char *from, *to, *checked;
+  } steps[] = {{"Medium", "Larger", "BrowserLargerTextSize"},
+               {"Larger", "Largest", "BrowserLargestTextSize"},
+               {"Largest", "Smallest", "BrowserSmallestTextSize"}};
+  const char *const sizes[] = {"BrowserSmallestTextSize", "BrowserSmallerTextSize", "BrowserMediumTextSize",
+                               "BrowserLargerTextSize", "BrowserLargestTextSize"};
+  for (const auto &step : steps) {
+    size->setValue(QString::fromLatin1(step.from));
+    increase->trigger();
+    EXPECT_EQ(size->valueText(), step.to) << step.from;
+    for (const char *name : sizes) {
+      EXPECT_TRUE(increase->popup()->actions().contains(command(name))) << name;
+      EXPECT_EQ(command(name)->isChecked(), QLatin1String(name) == QLatin1String(step.checked))
+        << step.from << " " << name;
+    }
+  }
+  // Chosen from the menu: the option takes that size.
+  command("BrowserSmallerTextSize")->trigger();
+  EXPECT_EQ(size->valueText(), "Smaller");
+}
+
+// The heading of a window group has a context menu of the commands on its
+// current window (for a code editor: closing, saving, its path, printing);
+// choosing Close closes that window.  The View commands hide and show every
+// heading (through their setting) and every dock window's tool strip.
+TEST_F(MainWindow, TheDockHeadingsContextMenuAndTheirViewCommands)
+{
+  window_->makeConnections();
+  QTemporaryDir directory;
+  const QString path = directory.filePath("headed file.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QPointer<TolmCodeEdit> code = window_->openTextFile(Path(path));
+  ASSERT_NE(code, nullptr);
+  window_->focusEdit(code);
+  QApplication::processEvents();
+  WindowGroup *group = WindowGroup::groupOf(code);
+  ASSERT_NE(group, nullptr);
+  auto *heading = group->findChild<QFrame *>("DockHeading");
+  ASSERT_NE(heading, nullptr);
+  ASSERT_TRUE(heading->isVisible());
+
+  QStringList entries;
+  QTimer::singleShot(0, window_, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    QAction *close = nullptr;
+    for (QAction *a : menu->actions()) {
+      entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+      if (a->objectName() == "WindowCloseTab")
+        close = a;
+    }
+    if (close)
+      close->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), heading->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(heading, &event);
+  EXPECT_EQ(entries, (QStringList{"WindowCloseTab", "WindowCloseOtherWindows", "WindowCloseAllUnedited", "-",
+                                  "FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose", "-",
+                                  "FileCopyFullPath", "FileSelectInExplorer", "-", "FilePrint"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !code || !code->isVisible(); }, 10000));
+  EXPECT_EQ(window_->openTextFile(Path(path)) != nullptr, true);
+
+  // The commands are in the Window menu.
+  QMenu *windowMenu = nullptr;
+  QStringList titles;
+  for (QAction *a : window_->menuBar()->actions()) {
+    titles << a->text();
+    if (a->menu() && QString(a->text()).remove(QLatin1Char('&')).trimmed() == "Window")
+      windowMenu = a->menu();
+  }
+  ASSERT_NE(windowMenu, nullptr) << titles.join(" ").toStdString();
+  for (const char *name : {"ViewToggleDockTitles", "ViewShowDockToolbars", "ViewHideDockToolbars"})
+    EXPECT_TRUE(windowMenu->actions().contains(command(name))) << name;
+
+  // The headings, by their setting.
+  EnvironmentPropertyValue *headers = option("Environment/Dock Window Headers");
+  ASSERT_NE(headers, nullptr);
+  EXPECT_TRUE(headers->toBool());
+  for (bool shown : {false, true}) {
+    command("ViewToggleDockTitles")->trigger();
+    EXPECT_EQ(headers->toBool(), shown);
+    for (WindowGroup *g : WindowGroup::allGroups())
+      if (g->isVisible())
+        EXPECT_EQ(g->findChild<QFrame *>("DockHeading")->isVisible(), shown) << g->objectName().toStdString();
+  }
+
+  // The tool strips of the dock windows.
+  QList<TolmDockWindow *> stripped;
+  for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>())
+    if (dock->hasToolStrip())
+      stripped << dock;
+  ASSERT_FALSE(stripped.isEmpty());
+  for (bool shown : {false, true}) {
+    command(shown ? "ViewShowDockToolbars" : "ViewHideDockToolbars")->trigger();
+    for (TolmDockWindow *dock : stripped)
+      EXPECT_EQ(dock->toolStrip()->isVisibleTo(dock), shown) << dock->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindow, StatusBarDisplayCommandsNegateTheirSettings)

@@ -9,7 +9,9 @@
 #include "GUIBuilder.h"
 #include "HostPlatform.h"
 #include "IdeTestSupport.h"
+#include "EnvironmentPropertyValue.h"
 #include "ProjectItem.h"
+#include "PropertyClass.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "SystemMacros.h"
@@ -20,7 +22,11 @@
 #include "TolmWindow.h"
 #include "Tools.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QSpinBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -403,6 +409,118 @@ QStringList entriesWithKeys(QMenu *menu)
   return keyed;
 }
 } // namespace
+
+// The favourite properties of a node are offered in the properties block of
+// its context menu, each with its setting as the project file holds it;
+// choosing one opens its editor and stores what the editor accepts.
+TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheFavouritePropertiesOfItsRow)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = child(ps->solution(), "Name", "hello");
+  ASSERT_NE(project, nullptr);
+  const PropertyClass *stack = ps->propertyClass("arm_linker_stack_size");
+  ASSERT_NE(stack, nullptr);
+  ASSERT_TRUE(stack->isPerConfiguration());
+  const QString configuration = window_->buildConfiguration();
+  ASSERT_NE(configuration, "Common");
+  // hello.kqp sets 1024 in Common; a second setting in the build configuration.
+  ps->setLocalValue(project, "arm_linker_stack_size", configuration, "2048");
+  settings_->option("Environment/Project Explorer/Favorite Properties")->setStringList({"arm_linker_stack_size"});
+  // An integer reads grouped in thousands, with the class's unit.
+  const QString unit = stack->suffix().isEmpty() ? QString() : " " + stack->suffix();
+  const QString common = stack->shortDescription() + ": 1,024" + unit;
+  const QString own = stack->shortDescription() + ": 2,048" + unit;
+  ProjectItem *row = explorerRow(explorer, project);
+  ASSERT_NE(row, nullptr);
+  explorer->tree()->setCurrentItem(row);
+  // Where each favourite goes, by the two settings of the menu.
+  const struct
+  {
+    bool show, commonFolder;
+    const char *commonIn; // the popup holding the Common setting ("" the menu itself, nullptr none)
+    bool ownPopup;
+  } rows[] = {
+    {true, false, "", true},
+    {true, true, "Common", true},
+    {false, false, nullptr, false},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::to_string(r.show) + std::to_string(r.commonFolder));
+    settings_->option("Environment/Project Explorer/Context Menu Show Favorites")->setValue(r.show);
+    settings_->option("Environment/Project Explorer/Context Menu Common Folder")->setValue(r.commonFolder);
+    QMenu menu;
+    explorer->fillContextMenu(menu, row);
+    auto itemIn = [](QMenu *m, const QString &text) -> QAction * {
+      if (m)
+        for (QAction *a : m->actions())
+          if (a->text() == text)
+            return a;
+      return nullptr;
+    };
+    QMenu *commonMenu = !r.commonIn ? nullptr : *r.commonIn ? popupTitled(menu, r.commonIn) : &menu;
+    EXPECT_EQ(itemIn(commonMenu, common) != nullptr, r.commonIn != nullptr);
+    EXPECT_EQ(itemIn(popupTitled(menu, configuration), own) != nullptr, r.ownPopup);
+    if (!r.show)
+      for (QAction *a : menu.actions())
+        EXPECT_FALSE(a->text().startsWith(stack->shortDescription())) << a->text().toStdString();
+  }
+
+  // Where the block goes: first with the command before the favourites, or
+  // last with the favourites before the command.
+  settings_->option("Environment/Project Explorer/Context Menu Show Favorites")->setValue(true);
+  settings_->option("Environment/Project Explorer/Context Menu Common Folder")->setValue(false);
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first" : "last");
+    settings_->option("Environment/Project Explorer/Context Menu Properties Position")->setValue(first);
+    QMenu menu;
+    explorer->fillContextMenu(menu, row);
+    QStringList texts, sections;
+    for (QAction *a : menu.actions()) {
+      texts << a->text();
+      if (a->isSeparator() && !a->text().isEmpty())
+        sections << a->text();
+    }
+    ASSERT_FALSE(sections.isEmpty()) << texts.join(", ").toStdString();
+    // Last, it follows the platform's own entries and is titled plainly.
+    EXPECT_EQ(first ? sections.first() : sections.last(), first ? "Project Properties" : "Properties")
+      << sections.join(", ").toStdString();
+    const int command = int(texts.indexOf("&Properties..."));
+    const int favourite = int(texts.indexOf(common));
+    ASSERT_GE(command, 0) << texts.join(", ").toStdString();
+    ASSERT_GE(favourite, 0) << texts.join(", ").toStdString();
+    EXPECT_EQ(command < favourite, first) << texts.join(", ").toStdString();
+  }
+
+  // Chosen: the editor opens on the setting; what it accepts is stored.
+  settings_->option("Environment/Project Explorer/Context Menu Show Favorites")->setValue(true);
+  settings_->option("Environment/Project Explorer/Context Menu Common Folder")->setValue(false);
+  QMenu menu;
+  explorer->fillContextMenu(menu, row);
+  QAction *item = nullptr;
+  for (QAction *a : menu.actions())
+    if (a->text() == common)
+      item = a;
+  ASSERT_NE(item, nullptr);
+  bool edited = false;
+  QTimer::singleShot(0, window_, [&] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    auto *spin = dialog ? dialog->findChild<QSpinBox *>() : nullptr;
+    if (spin) {
+      edited = spin->value() == 1024;
+      spin->setValue(4096);
+      qobject_cast<QDialog *>(dialog)->accept();
+    } else if (dialog) {
+      dialog->close();
+    }
+  });
+  item->trigger();
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(ProjectSystem::localPropertyValue(project, stack, "Common"), "4096");
+  EXPECT_EQ(ProjectSystem::localPropertyValue(project, stack, configuration), "2048");
+}
 
 TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheToolsOfItsRowWithoutKeys)
 {

@@ -4,7 +4,11 @@
 #include "FluentAction.h"
 #include "FluentRibbon.h"
 #include "FrameTestSupport.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "PropertyAction.h"
+#include "PropertyClass.h"
 #include "ProxyAction.h"
 #include "TolmAction.h"
 #include "TolmComboAction.h"
@@ -18,9 +22,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +46,7 @@ const char *kTexts = R"(<?xml version="1.0"?>
     <item name="Small2"><text>Small two</text></item>
     <item name="Small3"><text>Small three</text></item>
     <item name="IconOnly"><text>Icon only</text></item>
+    <item name="Described"><text>Described</text><menu>&amp;Described item</menu></item>
   </messagescheme>
   <keyscheme>
     <item name="MetaKey"><key>Meta+K</key></item>
@@ -564,4 +572,83 @@ TEST_F(ActionFixture, FluentActionMakesIconButtonsInPanelsOnly)
   EXPECT_TRUE(strip.actions().contains(find));
   EXPECT_TRUE(find->toolButtons().isEmpty());
   EXPECT_FALSE(find->addTo(nullptr));
+}
+
+// Every form of the action bound to a Boolean option: the label is the given
+// text or the option's short description, the menu text the given one, the
+// description's or the short description, the status tip the option's
+// description; the check mark and the option follow each other.
+TEST_F(ActionFixture, PropertyActionFormsFollowTheirOption)
+{
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings;
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    EnvironmentPropertyValue *option = settings.option(QStringLiteral("Text Editor/Find/Match Case"));
+    ASSERT_NE(option, nullptr);
+    const PropertyClass *cls = option->propertyClass();
+    const QString shortText = cls->shortDescription();
+    ASSERT_FALSE(shortText.isEmpty());
+    const struct
+    {
+      int form;
+      const char *name;
+      QString label, menu;
+      bool icon;
+    } rows[] = {
+      {1, "GivenText", QStringLiteral("Case"), QStringLiteral("Match &Case"), true},
+      {2, "GivenMenu", shortText, QStringLiteral("Match &Case"), true},
+      {3, "Described", shortText, QStringLiteral("&Described item"), true},
+      {4, "Described", shortText, QStringLiteral("&Described item"), false},
+      {3, "NotDescribed", shortText, shortText, true},
+      {4, "NotDescribed", shortText, shortText, false},
+    };
+    for (const auto &row : rows) {
+      SCOPED_TRACE(std::to_string(row.form) + " " + row.name);
+      option->setValue(QStringLiteral("Yes"));
+      const QString name = QString::fromLatin1(row.name);
+      const QKeySequence key(QStringLiteral("Ctrl+Alt+M"));
+      PropertyAction *action = nullptr;
+      switch (row.form) {
+      case 1:
+        action = new PropertyAction(option, QStringLiteral("Case"), someIcon(), QStringLiteral("Match &Case"), key,
+                                    &owner, name);
+        break;
+      case 2:
+        action = new PropertyAction(option, someIcon(), QStringLiteral("Match &Case"), key, &owner, name);
+        break;
+      case 3:
+        action = new PropertyAction(option, someIcon(), &owner, name);
+        break;
+      default:
+        action = new PropertyAction(option, &owner, name);
+        break;
+      }
+      std::unique_ptr<PropertyAction> owned(action);
+      EXPECT_TRUE(action->isCheckable());
+      EXPECT_EQ(action->value(), option);
+      EXPECT_EQ(action->labelText(), row.label);
+      EXPECT_EQ(action->menuText(), row.menu);
+      EXPECT_EQ(action->statusTip(), cls->description());
+      EXPECT_EQ(action->icon().isNull(), !row.icon);
+      if (row.form <= 2)
+        EXPECT_EQ(action->accel(), key);
+      EXPECT_TRUE(action->isChecked());
+      // Switched off by the user: the option reads "No".
+      action->trigger();
+      EXPECT_EQ(option->valueText(), QStringLiteral("No"));
+      // Switched on by code.
+      action->setOn(true);
+      EXPECT_EQ(option->valueText(), QStringLiteral("Yes"));
+      // Changed elsewhere: the mark follows.
+      option->setValue(QStringLiteral("No"));
+      EXPECT_FALSE(action->isChecked());
+      option->setValue(QStringLiteral("Yes"));
+      EXPECT_TRUE(action->isChecked());
+    }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }

@@ -453,6 +453,31 @@ TEST(GUIBuilder, PropertyMenusFollowTheirSettings)
       }
     EXPECT_EQ(choices, skin->propertyClass()->enumerates());
     EXPECT_EQ(on, skin->valueText().isEmpty() ? skin->propertyClass()->defaultValue() : skin->valueText());
+
+    // A second menu shows the same items.  A choice made elsewhere (the
+    // options dialog) moves the mark in both; choosing an item stores it.
+    TolmPopupMenu again;
+    ASSERT_TRUE(builder.populate(&again, "M"));
+    auto itemOf = [](QMenu &m, const QString &text) -> QAction * {
+      for (QAction *a : m.actions())
+        if (a->actionGroup() && a->text() == text)
+          return a;
+      return nullptr;
+    };
+    ASSERT_EQ(choices.size(), 2);
+    for (const QString &choice : {choices[0], choices[1], choices[0]}) {
+      skin->setValue(choice);
+      for (QMenu *m : {static_cast<QMenu *>(&menu), static_cast<QMenu *>(&again)})
+        for (const QString &other : choices) {
+          QAction *item = itemOf(*m, other);
+          ASSERT_NE(item, nullptr) << other.toStdString();
+          EXPECT_EQ(item->isChecked(), other == choice) << choice.toStdString() << " " << other.toStdString();
+        }
+    }
+    itemOf(again, choices[1])->trigger();
+    EXPECT_EQ(skin->valueText(), choices[1]);
+    EXPECT_TRUE(itemOf(menu, choices[1])->isChecked());
+    EXPECT_FALSE(itemOf(menu, choices[0])->isChecked());
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }

@@ -2,13 +2,13 @@
 
 #include "EnvironmentPropertyValue.h"
 #include "PropertyClass.h"
-#include "PropertyDescriptions.h"
+#include "TextHelpers.h"
 
 PropertyCheckBox::PropertyCheckBox(EnvironmentPropertyValue *value, const QString &text, QWidget *parent)
     : QCheckBox(text, parent), value_(value)
 {
   if (value && value->propertyClass() && !value->propertyClass()->description().isEmpty())
-    setWhatsThis(PropertyDescriptions::safeRichText(value->propertyClass()->description()));
+    setWhatsThis(safeRichText(value->propertyClass()->description()));
   connect(this, &QCheckBox::stateChanged, this, &PropertyCheckBox::stateChanged);
   if (value)
     connection_ = value->connectChanged([this](EnvironmentPropertyValue *) { propertyChanged(); });
