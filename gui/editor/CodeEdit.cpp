@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include "EnvironmentSettings.h"
+#include "Bookmark.h"
+#include "DiagnosticPopup.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentPropertyValue.h"
 #include "ProductIdentity.h"
 #include <QClipboard>
@@ -380,6 +383,8 @@ void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
 void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
 
 bool CodeEdit::dragDropEditing_ = true;
+int CodeEdit::insertCaretStyle_ = 6;
+int CodeEdit::overwriteCaretStyle_ = 5;
 bool CodeEdit::marginsEnabled_ = false;
 int CodeEdit::topMargin_ = 0;
 int CodeEdit::bottomMargin_ = 0;
@@ -470,7 +475,7 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
   if (l) longestLine_ = qMax(longestLine_, int(qMin<qsizetype>(l->text.size(), INT_MAX / 2)));
   updateScrollRanges();
   caretShown_ = true;
-  if (hasFocus()) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
+  if (hasFocus() && (caretStyle() & 4)) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
 }
 
@@ -929,7 +934,16 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     }
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
-      caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
+      // The character's own width for a block or an underscore.
+      const QString lineText = document_->buffer().lineText(line);
+      int width = charWidth_;
+      if (caret.column < lineText.size() && lineText.at(caret.column) != QLatin1Char('\t'))
+        width = qMax(1, QFontMetrics(font_).horizontalAdvance(lineText.at(caret.column)));
+      switch (caretStyle() & 3) {
+      case 2: caretRect = QRect(cx, y, 2, lineHeight_); break;
+      case 1: caretRect = QRect(cx, y, width, lineHeight_); break;
+      default: caretRect = QRect(cx, y + ascent_ + 2, width, 2); break;
+      }
     }
   }
   // The connector from the first bracket to the second.
@@ -957,7 +971,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     p.setPen(c ? selectionText : textColour);
     p.drawGlyphRun(QPointF(0, 0), run);
   }
-  if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
+  // A block lets the character show through.
+  if (caretRect.isValid()) p.fillRect(caretRect, (caretStyle() & 3) == 1 ? QColor(0, 0, 0, 90) : textColour);
+  caretRect_ = caretRect;
 }
 
 void CodeEdit::paintWavyUnderline(QPainter &p, int x0, int x1, int y) {
@@ -1035,10 +1051,24 @@ void CodeEdit::printPage(int page) {
 
 void CodeEdit::blink() {
   if (!hasFocus()) return;
+  // A steady caret stays drawn.
+  if (!(caretStyle() & 4)) {
+    blinkTimer_.stop();
+    caretShown_ = true;
+    update();
+    return;
+  }
   caretShown_ = !caretShown_;
   const int flash = QApplication::cursorFlashTime();
   if (flash > 0) blinkTimer_.start(flash / 2);
   else caretShown_ = true;
+  update();
+}
+
+void CodeEdit::restartCaret() {
+  caretShown_ = true;
+  blinkTimer_.stop();
+  if (hasFocus() && (caretStyle() & 4)) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
 }
 
@@ -1051,6 +1081,11 @@ void CodeEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void CodeEdit::focusOutEvent(QFocusEvent *e) {
+  // The focus leaving for another widget takes the diagnostic popup away.
+  QWidget *to = QApplication::focusWidget();
+  if (DiagnosticPopup::current() && to && to != this && !DiagnosticPopup::current()->isAncestorOf(to) &&
+      !isAncestorOf(to))
+    DiagnosticPopup::closePopup();
   blinkTimer_.stop();
   QWidget::focusOutEvent(e);
   update();
@@ -1151,7 +1186,42 @@ void CodeEdit::insertFile() {
   if (!text.isEmpty()) emit message(QStringLiteral("Inserted from file '") + path + QStringLiteral("'"));
 }
 
+int CodeEdit::caretX() const {
+  const CodeBufferPosition c = document_->caret();
+  return columnX(c.line, c.column);
+}
+
+void CodeEdit::showDiagnosticPopup(const Bookmark &bookmark) {
+  DiagnosticPopup::closePopup();
+  EnvironmentSettings *settings = findSettings();
+  auto on = [settings](const char *key, bool fallback) {
+    EnvironmentPropertyValue *v = settings ? settings->option(QLatin1String(key)) : nullptr;
+    return v && !settings->value(v).isEmpty() ? v->toBool() : fallback;
+  };
+  if (!on("Text Editor/Enable Popup Diagnostics", true) || bookmark.kind() < Bookmark::Note) return;
+  // Shown once the editor has settled where the place put it (its size,
+  // its scrolling).
+  const bool bold = on("Text Editor/Bold Popup Diagnostics", false);
+  QPointer<CodeEdit> self(this);
+  QTimer::singleShot(0, this, [self, bookmark, bold] {
+    if (self && self->isVisible()) DiagnosticPopup::showFor(self, bookmark, bold);
+  });
+}
+
+void CodeEdit::keyReleaseEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Control && DiagnosticPopup::current()) DiagnosticPopup::current()->setWindowOpacity(1.0);
+  QWidget::keyReleaseEvent(e);
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent *e) {
+  // The diagnostic popup: Control or Alt held closes it; Control alone
+  // lets the text under it show through.
+  if (DiagnosticPopup::isOpen()) {
+    if (e->key() == Qt::Key_Control)
+      DiagnosticPopup::current()->setWindowOpacity(0.15);
+    else if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+      DiagnosticPopup::closePopup();
+  }
   handleKey(e);
   // In the typing mode only keys pair brackets; the other mode pairs them
   // at the end of every command.
@@ -1465,6 +1535,7 @@ void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
 }
 
 void CodeEdit::wheelEvent(QWheelEvent *e) {
+  DiagnosticPopup::closePopup();
   const int steps = e->angleDelta().y() / 120;
   if (e->modifiers() & Qt::ShiftModifier || e->angleDelta().x() != 0)
     setLeftColumn(leftColumn_ - (e->angleDelta().x() ? e->angleDelta().x() : e->angleDelta().y()) / 40);
