@@ -1303,6 +1303,12 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_Home, Qt::ControlModifier, &CodeEdit::documentStart},
       {Qt::Key_End, Qt::ControlModifier, &CodeEdit::documentEnd},
       {Qt::Key_PageDown, Qt::ControlModifier, &CodeEdit::findNextFunction},
+      {Qt::Key_Up, Qt::AltModifier, &CodeEdit::lineUpChunk},
+      {Qt::Key_Down, Qt::AltModifier, &CodeEdit::lineDownChunk},
+      {Qt::Key_Home, Qt::AltModifier, &CodeEdit::topOfWindow},
+      {Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::topOfWindowExtend},
+      {Qt::Key_End, Qt::AltModifier, &CodeEdit::bottomOfWindow},
+      {Qt::Key_End, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::bottomOfWindowExtend},
       {Qt::Key_PageUp, Qt::ControlModifier, &CodeEdit::findPrevFunction},
   };
   for (const Binding &b : bindings)
@@ -1758,6 +1764,53 @@ void CodeEdit::lineUp() {
 void CodeEdit::lineDown() {
   record(59);
   moveVertically(1, false);
+}
+void CodeEdit::moveChunk(int lines) {
+  CodeEditDocument &d = *document_;
+  if (d.hasSelection()) {
+    const CodeEditSelection sel = d.selection();
+    const CodeBufferPosition a = sel.anchor, b = sel.caret;
+    const CodeBufferPosition to = lines < 0 ? (a < b ? a : b) : (a < b ? b : a);
+    d.beginTransaction(0, 0);
+    d.clearSelection();
+    d.setCaret(to);
+    d.endTransaction(CodeEditDocument::RepaintAll);
+    wantedColumn_ = -1;
+  }
+  for (int i = 0; i < 5; ++i) moveVertically(lines < 0 ? -1 : 1, false);
+}
+void CodeEdit::lineUpChunk() {
+  record(58);
+  moveChunk(-5);
+}
+void CodeEdit::lineDownChunk() {
+  record(61);
+  moveChunk(5);
+}
+void CodeEdit::moveToWindowLine(int line, bool extend) {
+  const int last = qMax(0, document_->lineCount() - 1);
+  line = qBound(0, line, last);
+  const QString t = document_->buffer().lineText(line);
+  int first = 0;
+  while (first < t.size() && t[first].isSpace()) ++first;
+  wantedColumn_ = -1;
+  moveCaret(CodeBufferPosition(line, first), extend);
+}
+void CodeEdit::topOfWindow() {
+  record(37);
+  moveToWindowLine(topLine_, false);
+}
+void CodeEdit::topOfWindowExtend() {
+  record(38);
+  moveToWindowLine(topLine_, true);
+}
+void CodeEdit::bottomOfWindow() {
+  record(39);
+  moveToWindowLine(topLine_ + visibleLines_ - 1, false);
+}
+void CodeEdit::bottomOfWindowExtend() {
+  record(40);
+  moveToWindowLine(topLine_ + visibleLines_ - 1, true);
 }
 void CodeEdit::lineEnd() {
   record(64);
@@ -2471,6 +2524,8 @@ void CodeEdit::playRecording() {
       {59, &CodeEdit::lineDown},         {64, &CodeEdit::lineEnd},           {66, &CodeEdit::lineIndent},
       {67, &CodeEdit::lineOutdent},      {69, &CodeEdit::commentSelection},  {70, &CodeEdit::uncommentSelection},
       {71, &CodeEdit::sortAscending},    {72, &CodeEdit::sortDescending},    {77, &CodeEdit::documentStart},
+      {37, &CodeEdit::topOfWindow},      {38, &CodeEdit::topOfWindowExtend}, {39, &CodeEdit::bottomOfWindow},
+      {40, &CodeEdit::bottomOfWindowExtend}, {58, &CodeEdit::lineUpChunk}, {61, &CodeEdit::lineDownChunk},
       {80, &CodeEdit::documentEnd},      {81, &CodeEdit::selectAll},         {82, &CodeEdit::selectLine},
       {83, &CodeEdit::selectWord},       {84, &CodeEdit::tab},               {85, &CodeEdit::backtab},
       {86, &CodeEdit::tabify},           {87, &CodeEdit::untabify},          {88, &CodeEdit::uppercase},

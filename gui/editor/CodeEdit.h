@@ -327,6 +327,15 @@ public slots:
   void wordRight();
   void lineUp();
   void lineDown();
+  // Five lines up or down (Alt+Up, Alt+Down); a selection collapses first.
+  void lineUpChunk();
+  void lineDownChunk();
+  // The first non-blank character of the view's top or bottom line
+  // (Alt+Home, Alt+End; with Shift extending the selection).
+  void topOfWindow();
+  void topOfWindowExtend();
+  void bottomOfWindow();
+  void bottomOfWindowExtend();
   void lineEnd();
   void documentStart();
   void documentEnd();
@@ -520,6 +529,8 @@ private:
   QString markedLinesText(QList<int> *lines) const;
   void moveHorizontally(bool right, bool word, bool extend);
   void moveVertically(int lines, bool extend);
+  void moveChunk(int lines);
+  void moveToWindowLine(int line, bool extend);
   bool runMove(int code);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
