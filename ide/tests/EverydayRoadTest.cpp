@@ -265,6 +265,137 @@ TEST_F(EverydayRoad, AMouseDragSelectsTheTextBetweenPressAndRelease)
   }
 }
 
+TEST_F(EverydayRoad, AltKeysMoveByFiveLinesAndToTheEdgesOfTheView)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = focusedEditor("main.c");
+  ASSERT_NE(main, nullptr);
+  const QStringList lines = diskLines("main.c");
+  ASSERT_GT(lines.size(), 20);
+  main->setTopLine(3);
+  const int top = main->topLine();
+  const int bottom = qMin(top + main->visibleLines() - 1, int(main->document()->lineCount()) - 1);
+  ASSERT_GT(bottom, top + 6);
+  auto firstNonBlank = [&](int line) {
+    int c = 0;
+    while (c < lines[line].size() && lines[line].at(c).isSpace())
+      ++c;
+    return c;
+  };
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int line, column;         // the caret before
+    int toLine, toColumn;     // and after (-1: the first non-blank column)
+    bool selects;             // the selection runs from the old caret
+  } cases[] = {
+    {Qt::Key_Down, Qt::AltModifier, top + 1, 0, top + 6, 0, false},
+    {Qt::Key_Up, Qt::AltModifier, top + 6, 0, top + 1, 0, false},
+    {Qt::Key_Home, Qt::AltModifier, top + 4, 2, top, -1, false},
+    {Qt::Key_End, Qt::AltModifier, top + 2, 0, bottom, -1, false},
+    {Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier, top + 4, 1, top, -1, true},
+    {Qt::Key_End, Qt::AltModifier | Qt::ShiftModifier, top + 2, 0, bottom, -1, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.key) + int(c.modifiers));
+    main->document()->clearSelection();
+    main->document()->setCaret(c.line, c.column);
+    main->setTopLine(top);
+    QTest::keyClick(main, c.key, c.modifiers);
+    const CodeBufferPosition to(c.toLine, c.toColumn < 0 ? firstNonBlank(c.toLine) : c.toColumn);
+    EXPECT_EQ(main->document()->caret(), to);
+    EXPECT_EQ(main->document()->hasSelection(), c.selects);
+    if (c.selects)
+      EXPECT_EQ(main->document()->selection().anchor, CodeBufferPosition(c.line, c.column));
+  }
+  // A selection collapses to its end before Alt+Down moves on from there.
+  main->document()->setSelection(CodeBufferPosition(top + 1, 0), CodeBufferPosition(top + 2, 0));
+  QTest::keyClick(main, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_FALSE(main->document()->hasSelection());
+  EXPECT_EQ(main->document()->caret().line, top + 7);
+}
+
+TEST_F(EverydayRoad, NumberedBookmarksAndTheBookmarkCommandsOfTheDocument)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  BookmarksWindow *window = bookmarks();
+  ASSERT_NE(window, nullptr);
+  TolmCodeEdit *main = focusedEditor("main.c");
+  ASSERT_NE(main, nullptr);
+  const CodeEditBuffer &buffer = main->document()->buffer();
+  auto marked = [&](int line) { return bool(buffer.lineFlags(line) & CodeEditBuffer::Bookmarked); };
+  auto run = [](const QString &name) {
+    QAction *a = qobject_cast<QAction *>(GUIBuilder::findObject(name));
+    ASSERT_NE(a, nullptr) << name.toStdString();
+    a->trigger();
+    QApplication::processEvents();
+  };
+  // Numbered bookmark 3, dropped twice: one bookmark, at the second line.
+  main->document()->setCaret(3, 0);
+  run("BookmarkSet3");
+  ASSERT_EQ(window->table().marks().size(), 1);
+  EXPECT_EQ(window->table().marks()[0].number, -3);
+  EXPECT_TRUE(marked(3));
+  main->document()->setCaret(8, 0);
+  run("BookmarkSet3");
+  ASSERT_EQ(window->table().marks().size(), 1);
+  EXPECT_EQ(window->table().marks()[0].line, 8);
+  EXPECT_EQ(window->table().marks()[0].number, -3);
+  EXPECT_FALSE(marked(3));
+  EXPECT_TRUE(marked(8));
+  main->document()->setCaret(0, 0);
+  run("BookmarkGoTo3");
+  EXPECT_EQ(main->document()->caret().line, 8);
+  run("BookmarkGoTo4"); // none: nothing moves
+  EXPECT_EQ(main->document()->caret().line, 8);
+  // Clear at the caret's line.
+  run("BookmarkClear");
+  EXPECT_TRUE(window->table().marks().isEmpty());
+  EXPECT_FALSE(marked(8));
+
+  // Bookmarks at lines 5 and 9 of the document.
+  for (int line : {5, 9}) {
+    main->document()->setCaret(line, 0);
+    QMetaObject::invokeMethod(main, "bookmarkToggle");
+  }
+  ASSERT_EQ(window->table().marks().size(), 2);
+  QSignalSpy said(window, &BookmarksWindow::message);
+  const struct
+  {
+    const char *command;
+    int from, to;
+    const char *message;
+  } cases[] = {
+    {"BookmarkNextInDocument", 6, 9, nullptr},
+    {"BookmarkNextInDocument", 9, 5, "Search wrapped, now at first bookmark"},
+    {"BookmarkPrevInDocument", 9, 5, nullptr},
+    {"BookmarkPrevInDocument", 5, 9, "Search wrapped, now at last bookmark"},
+    {"BookmarkFirstInDocument", 7, 5, nullptr},
+    {"BookmarkLastInDocument", 0, 9, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.from));
+    said.clear();
+    main->document()->setCaret(c.from, 0);
+    run(c.command);
+    EXPECT_EQ(main->document()->caret().line, c.to);
+    QStringList texts;
+    for (const QList<QVariant> &args : said)
+      texts << args.at(0).toString();
+    EXPECT_EQ(texts, c.message ? QStringList{c.message} : QStringList());
+  }
+  // All of the document's go, with their marks.
+  run("BookmarkClearAllInDocument");
+  EXPECT_TRUE(window->table().marks().isEmpty());
+  EXPECT_FALSE(marked(5));
+  EXPECT_FALSE(marked(9));
+  said.clear();
+  run("BookmarkNextInDocument");
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_EQ(said[0].at(0).toString(), "No bookmarks in document");
+}
+
 TEST_F(EverydayRoad, HideDockWindowsHidesTheDocksAndBringsThemBack)
 {
   ASSERT_TRUE(window_->openSolution(solution_));
