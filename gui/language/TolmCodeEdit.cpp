@@ -592,6 +592,22 @@ bool TolmCodeEdit::event(QEvent *event) {
         QToolTip::showText(help->globalPos(), text, this, QRect(help->pos(), QSize(1, 1)));
       return true;
     }
+    // Over the gutter: what the IDE knows of the line (its diagnostics),
+    // one entry a line.
+    if (help->pos().x() < gutterWidth() && services().lineDiagnostics) {
+      const int line = topLine() + help->pos().y() / qMax(1, lineHeight());
+      QStringList texts;
+      if (line >= 0 && line < document()->lineCount())
+        for (const Bookmark &b : services().lineDiagnostics(filePath(), line)) texts << b.title();
+      if (texts.isEmpty()) {
+        QToolTip::hideText();
+      } else {
+        const int top = (line - topLine()) * lineHeight();
+        QToolTip::showText(help->globalPos(), texts.join(QLatin1Char('\n')), this,
+                           QRect(0, top, gutterWidth(), lineHeight()));
+      }
+      return true;
+    }
   }
   return CodeEdit::event(event);
 }

@@ -41,6 +41,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -698,6 +700,43 @@ TEST_F(BuildCommands, GoingToADiagnosticShowsItsMessageBesideTheCaret)
   QApplication::processEvents();
   EXPECT_EQ(w->currentCodeEdit(false)->document()->caret().line + 1, rows[1]->bookmark().line());
   EXPECT_FALSE(DiagnosticPopup::isOpen());
+}
+
+// The gutter's tip over a line names the build's diagnostics of that line
+// as gcc printed them; a line without any has no tip.
+TEST_F(BuildCommands, TheGutterTipOfALineNamesItsDiagnostics)
+{
+  QMap<int, QStringList> reference;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (?:error|warning): ([^\\n]*)$"),
+                              QRegularExpression::MultilineOption);
+  const QString gcc =
+    runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", dir_ + "/app/main.c", "-o", "/dev/null"});
+  for (auto it = re.globalMatch(gcc); it.hasNext();) {
+    const auto m = it.next();
+    reference[m.captured(1).toInt()] << m.captured(2);
+  }
+  ASSERT_EQ(reference.size(), 2) << gcc.toStdString();
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  EXPECT_FALSE(w->build(7, false, false));
+  w->resize(1000, 700);
+  w->show();
+  TolmCodeEdit *edit = w->openTextFile(Path(dir_ + "/app/main.c"));
+  ASSERT_NE(edit, nullptr);
+  edit->setTopLine(0);
+  QApplication::processEvents();
+  for (int line = 1; line <= 8; ++line) {
+    SCOPED_TRACE(line);
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 30000));
+    const QPoint at(2, (line - 1 - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
+    QHelpEvent hover(QEvent::ToolTip, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &hover);
+    EXPECT_EQ(QToolTip::isVisible(), reference.contains(line));
+    if (reference.contains(line))
+      EXPECT_EQ(QToolTip::text(), reference[line].join('\n'));
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
