@@ -1,4 +1,5 @@
 #include "TolmWindow.h"
+#include "DiagnosticPopup.h"
 #include "TolmDebugSession.h"
 #include "DebugScriptObjectClass.h"
 
@@ -1587,7 +1588,8 @@ void TolmWindow::settingChanged(const QString &key)
     }
     statusBar()->update();
   }
-  if (key == QLatin1String("Text Editor/Line Number Mode"))
+  if (key == QLatin1String("Text Editor/Line Number Mode") || key == QLatin1String("Text Editor/Insert Caret Style") ||
+      key == QLatin1String("Text Editor/Overwrite Caret Style"))
     for (TolmCodeEdit *code : codeEditors())
       applyEditorSettings(code);
   if (key == QLatin1String("Environment/Application Monospace Font") ||
@@ -1610,6 +1612,20 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
   if (type == QEvent::KeyPress || type == QEvent::Shortcut)
     if (auto *status = qobject_cast<TolmStatusBar *>(statusBar()))
       status->clearMessage();
+  // The diagnostic popup goes at a mouse press elsewhere, a shortcut, a
+  // move or resize of the window, and Escape (which it consumes).
+  if (DiagnosticPopup::isOpen()) {
+    QWidget *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+    const bool inPopup = widget && DiagnosticPopup::current()->isAncestorOf(widget);
+    if (((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && widget && !inPopup &&
+         widget != DiagnosticPopup::current()) ||
+        type == QEvent::Shortcut || ((type == QEvent::Move || type == QEvent::Resize) && watched == this))
+      DiagnosticPopup::closePopup();
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+      DiagnosticPopup::closePopup();
+      return true;
+    }
+  }
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto *key = static_cast<QKeyEvent *>(event);
     const bool press = type == QEvent::KeyPress;

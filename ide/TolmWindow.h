@@ -86,6 +86,7 @@ class QDialog;
 class QPrinter;
 class STAPLScriptRunner;
 class TolmCodeEdit;
+class BookmarksWindow;
 class SessionObject;
 class QDomDocument;
 class QDomElement;
@@ -383,6 +384,8 @@ public:
   // The editor's bookmark toggle lists its line in the Bookmarks window, and
   // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).
   void connectEditorBookmarks(TolmCodeEdit *editor);
+  // The numbered bookmarks and the commands within the active document.
+  void connectBookmarkCommands(BookmarksWindow *bookmarks);
   // The lines of the last build's errors and warnings marked in the gutter
   // of every open editor of their files, or of one editor (TolmWindowBuildMarks.cpp).
   void markBuildResults();

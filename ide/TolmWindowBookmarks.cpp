@@ -6,9 +6,14 @@
 #include "BookmarksWindow.h"
 #include "CodeEditBuffer.h"
 #include "CodeEditCommands.h"
+#include "GUIBuilder.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
+
+#include <QAction>
+
+#include <functional>
 
 namespace {
 
@@ -51,4 +56,50 @@ void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
           [bookmarks](const Path &path, int line, int delta) { bookmarks->editorLinesChanged(path.toString(), line, delta); });
   connect(bookmarks, &BookmarksWindow::locateBookmark, this, &TolmWindow::locateBookmark);
   connect(bookmarks, &BookmarksWindow::message, this, &TolmWindow::showMessage);
+  connectBookmarkCommands(bookmarks);
+}
+
+void TolmWindow::connectBookmarkCommands(BookmarksWindow *bookmarks)
+{
+  // The commands on the active code editor's file and caret line; without
+  // one nothing happens.
+  auto onEditor = [this](const char *name, std::function<void(TolmCodeEdit *)> run) {
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
+      action->setEnabled(true);
+      connect(action, &QAction::triggered, this, [this, run] {
+        TolmCodeEdit *editor = currentCodeEdit(false);
+        if (editor && !editor->filePath().isEmpty())
+          run(editor);
+      });
+    }
+  };
+  for (int k = 1; k <= 9; ++k) {
+    // Numbered bookmark k: the caret line, marked with the default fill.
+    onEditor(QStringLiteral("BookmarkSet%1").arg(k).toLatin1().constData(), [bookmarks, k](TolmCodeEdit *editor) {
+      const int line = editor->document()->caret().line;
+      const CodeEditBuffer &buffer = editor->document()->buffer();
+      const QString text = line < buffer.lineCount() ? buffer.peekLine(line)->text.simplified() : QString();
+      editor->setLineBookmark(line, BookmarksWindow::defaultFill());
+      bookmarks->dropBookmark(k, editor->filePath(), line, editor->document()->caret().column, text);
+    });
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("BookmarkGoTo%1").arg(k)))) {
+      action->setEnabled(true);
+      connect(action, &QAction::triggered, bookmarks, [bookmarks, k] { bookmarks->goToBookmark(k); });
+    }
+  }
+  onEditor("BookmarkNextInDocument", [bookmarks](TolmCodeEdit *e) {
+    bookmarks->nextBookmarkInDocument(e->filePath(), e->document()->caret().line);
+  });
+  onEditor("BookmarkPrevInDocument", [bookmarks](TolmCodeEdit *e) {
+    bookmarks->prevBookmarkInDocument(e->filePath(), e->document()->caret().line);
+  });
+  onEditor("BookmarkFirstInDocument", [bookmarks](TolmCodeEdit *e) { bookmarks->firstBookmarkInDocument(e->filePath()); });
+  onEditor("BookmarkLastInDocument", [bookmarks](TolmCodeEdit *e) { bookmarks->lastBookmarkInDocument(e->filePath()); });
+  onEditor("BookmarkClearAllInDocument",
+           [bookmarks](TolmCodeEdit *e) { bookmarks->clearAllBookmarksInDocument(e->filePath()); });
+  onEditor("BookmarkClear", [bookmarks](TolmCodeEdit *e) {
+    const int line = e->document()->caret().line;
+    e->clearLineBookmark(line);
+    bookmarks->clearBookmark(e->filePath(), line);
+  });
 }

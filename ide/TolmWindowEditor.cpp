@@ -6,7 +6,9 @@
 #include "TolmWindow.h"
 #include "LanguageSources.h"
 
+#include "BookmarkIcons.h"
 #include "BreakpointWindow.h"
+#include "BuildLog.h"
 #include "CodeEditFindMethodDialog.h"
 #include "GUIBuilder.h"
 #include "MemoryWindow.h"
@@ -28,6 +30,7 @@
 #include "MethodMatcher.h"
 #include "ProjectSystem.h"
 #include "StandardProjectSystem.h"
+#include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 
 #include <QApplication>
@@ -66,7 +69,7 @@ const QList<const char *> &codeEditorCommands()
     "EditLowercase", "EditSwitchcase", "EditCamelcase", "EditSplitcase", "EditFindIncremental", "EditFindMethod",
     "EditFindInclude", "EditReplaceNext", "EditReplaceAll", "EditFindMarkAll", "EditFindNextFunction",
     "EditFindPrevFunction", "HTMLBold", "HTMLItalic", "HTMLUnderline", "DebugAddToWatch", "DebugDeleteWatch",
-    "EditIncreaseTextSize", "EditDecreaseTextSize"};
+    "EditIncreaseTextSize", "EditDecreaseTextSize", "EditShowSuggestions"};
   return names;
 }
 } // namespace
@@ -172,6 +175,22 @@ void TolmWindow::installEditorHooks()
       return QString();
     return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
   };
+  // The build's notes, warnings and errors of the caret's line enter the
+  // suggestion popup, each with its icon of the severity context.
+  services.lineDiagnostics = [window](const QString &path, int line) {
+    QList<Bookmark> out;
+    BuildLog *log = window ? window->buildLog() : nullptr;
+    if (!log || path.isEmpty())
+      return out;
+    for (int i = 0; i < log->resultCount(); ++i) {
+      const Bookmark b = log->trackedBookmark(i);
+      if (b.kind() >= Bookmark::Note && b.line() == line + 1 &&
+          (Path(b.location()) == Path(path) || sameEditorFile(b.location(), path)))
+        out << b;
+    }
+    return out;
+  };
+  SuggestionPopup::setBookmarkIcon(&BookmarkIcons::cachedIcon);
   services.sharedAction = [](const QString &name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); };
   services.debugging = [window] {
     return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);

@@ -24,10 +24,38 @@ int TolmWindow::lineNumberModeSetting()
   return number && index >= 0 && index < 5 ? index : 4;
 }
 
+namespace {
+// The caret style code of a caret style choice ("Blinking Vertical Bar",
+// "Steady Block", ...): 6 or 2 a bar, 5 or 1 a block, 4 or 0 an
+// underscore, the 4 bit for blinking.
+int caretStyleSetting(const char *key, int fallback)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value = settings ? settings->option(QLatin1String(key)) : nullptr;
+  if (!value)
+    return fallback;
+  const QString text = settings->value(value);
+  if (text.trimmed().isEmpty())
+    return fallback;
+  const bool blinking = text.contains(QLatin1String("Blinking"));
+  if (text.contains(QLatin1String("Vertical")))
+    return blinking ? 6 : 2;
+  if (text.contains(QLatin1String("Block")))
+    return blinking ? 5 : 1;
+  return blinking ? 4 : 0;
+}
+} // namespace
+
 void TolmWindow::applyEditorSettings(TolmCodeEdit *editor)
 {
   if (!editor)
     return;
+  const int insert = caretStyleSetting("Text Editor/Insert Caret Style", 6);
+  const int overwrite = caretStyleSetting("Text Editor/Overwrite Caret Style", 5);
+  if (insert != CodeEdit::insertCaretStyle() || overwrite != CodeEdit::overwriteCaretStyle()) {
+    CodeEdit::setCaretStyles(insert, overwrite);
+  }
+  editor->restartCaret();
   const int mode = lineNumberModeSetting();
   if (editor->lineNumberMode() != mode)
     editor->setLineNumberMode(mode);

@@ -165,7 +165,11 @@ EditorFields *TolmWindow::editorFields() const
 
 bool EditorLocationOpener::openLocation(const Bookmark &bookmark)
 {
-  return window_->openFileAtLine(Path(bookmark.location()), bookmark.column(), bookmark.line()) != nullptr;
+  auto *editor = window_->openFileAtLine(Path(bookmark.location()), bookmark.column(), bookmark.line());
+  // A note, warning or error shows its message at the place.
+  if (auto *code = qobject_cast<TolmCodeEdit *>(editor))
+    code->showDiagnosticPopup(bookmark);
+  return editor != nullptr;
 }
 
 void TolmWindow::setBinaryEditorFactory(BinaryEditorFactory factory) { binaryFactory() = std::move(factory); }

@@ -4,6 +4,7 @@
 // and its polling, and the suggestions, signatures and code templates that
 // the editor's popup shows.
 
+#include "Bookmark.h"
 #include "ClangInterface.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ struct CodeCompletionState
   QString typedWord;
   QList<Suggestion> suggestions;
   QList<SignatureHint> signatures;
-  QStringList diagnostics;
+  // The diagnostics of the caret's line (notes, warnings and errors).
+  QList<Bookmark> diagnostics;
   bool isEmpty() const { return suggestions.isEmpty() && signatures.isEmpty() && diagnostics.isEmpty(); }
   void clear()
   {

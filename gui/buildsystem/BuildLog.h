@@ -7,6 +7,7 @@
 
 #include "ListViewPrinter.h"
 #include "Bookmark.h"
+#include "FileLineTracker.h"
 #include "Path.h"
 #include "TextLogWidget.h"
 #include "TolmListView.h"
@@ -26,59 +27,6 @@
 class DiagnosticParser;
 class TolmLinearGradient;
 class BuildLog;
-
-// Follows the line numbers of one file while it is edited.
-class LineTracker : public QObject
-{
-  Q_OBJECT
-public:
-  LineTracker(const Path &path, bool keepHistory, QObject *parent = nullptr);
-  const Path &path() const { return path_; }
-  // The current line of a line as first tracked; -1 once it was deleted,
-  // the line itself when it is not tracked.
-  int currentLine(int line) const { return lines_.value(line, line); }
-  const QList<QPair<int, int>> &changes() const { return changes_; }
-  // The current line of a tracked line; for another line the recorded
-  // changes applied in order (-1 without history or once deleted).
-  int mapLine(int line) const;
-  // One change applied to one line: -1 when the line was deleted.
-  static int apply(int value, int line, int delta);
-  int trackedCount() const { return int(lines_.size()); }
-
-public slots:
-  void clear();
-  void track(int line);
-  void changed(int line, int delta);
-
-private:
-  Path path_;
-  bool keepHistory_;
-  QList<QPair<int, int>> changes_;
-  QMap<int, int> lines_;
-};
-
-// The trackers of every file, sorted by path.
-class FileLineTracker : public QObject
-{
-  Q_OBJECT
-public:
-  FileLineTracker(QObject *parent, const QString &name, bool keepHistory);
-  ~FileLineTracker() override;
-  LineTracker *tracker(const Path &path) const;
-  int trackerCount() const { return int(trackers_.size()); }
-  // The current line of a tracked line of a file.
-  int currentLine(const Path &path, int line) const;
-
-public slots:
-  void clear();
-  void track(const Path &path, int line);
-  void changed(const Path &path, int line, int delta);
-
-private:
-  int lowerBound(const Path &path) const;
-  bool keepHistory_;
-  QList<LineTracker *> trackers_;
-};
 
 // The text page of every log.
 class OutputLog : public TextLogWidget

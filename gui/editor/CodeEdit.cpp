@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include "EnvironmentSettings.h"
+#include "Bookmark.h"
+#include "DiagnosticPopup.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentPropertyValue.h"
 #include "ProductIdentity.h"
 #include <QClipboard>
@@ -380,6 +383,8 @@ void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
 void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
 
 bool CodeEdit::dragDropEditing_ = true;
+int CodeEdit::insertCaretStyle_ = 6;
+int CodeEdit::overwriteCaretStyle_ = 5;
 bool CodeEdit::marginsEnabled_ = false;
 int CodeEdit::topMargin_ = 0;
 int CodeEdit::bottomMargin_ = 0;
@@ -470,7 +475,7 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
   if (l) longestLine_ = qMax(longestLine_, int(qMin<qsizetype>(l->text.size(), INT_MAX / 2)));
   updateScrollRanges();
   caretShown_ = true;
-  if (hasFocus()) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
+  if (hasFocus() && (caretStyle() & 4)) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
 }
 
@@ -929,7 +934,16 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     }
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
-      caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
+      // The character's own width for a block or an underscore.
+      const QString lineText = document_->buffer().lineText(line);
+      int width = charWidth_;
+      if (caret.column < lineText.size() && lineText.at(caret.column) != QLatin1Char('\t'))
+        width = qMax(1, QFontMetrics(font_).horizontalAdvance(lineText.at(caret.column)));
+      switch (caretStyle() & 3) {
+      case 2: caretRect = QRect(cx, y, 2, lineHeight_); break;
+      case 1: caretRect = QRect(cx, y, width, lineHeight_); break;
+      default: caretRect = QRect(cx, y + ascent_ + 2, width, 2); break;
+      }
     }
   }
   // The connector from the first bracket to the second.
@@ -957,7 +971,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     p.setPen(c ? selectionText : textColour);
     p.drawGlyphRun(QPointF(0, 0), run);
   }
-  if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
+  // A block lets the character show through.
+  if (caretRect.isValid()) p.fillRect(caretRect, (caretStyle() & 3) == 1 ? QColor(0, 0, 0, 90) : textColour);
+  caretRect_ = caretRect;
 }
 
 void CodeEdit::paintWavyUnderline(QPainter &p, int x0, int x1, int y) {
@@ -1035,10 +1051,24 @@ void CodeEdit::printPage(int page) {
 
 void CodeEdit::blink() {
   if (!hasFocus()) return;
+  // A steady caret stays drawn.
+  if (!(caretStyle() & 4)) {
+    blinkTimer_.stop();
+    caretShown_ = true;
+    update();
+    return;
+  }
   caretShown_ = !caretShown_;
   const int flash = QApplication::cursorFlashTime();
   if (flash > 0) blinkTimer_.start(flash / 2);
   else caretShown_ = true;
+  update();
+}
+
+void CodeEdit::restartCaret() {
+  caretShown_ = true;
+  blinkTimer_.stop();
+  if (hasFocus() && (caretStyle() & 4)) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
 }
 
@@ -1051,6 +1081,11 @@ void CodeEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void CodeEdit::focusOutEvent(QFocusEvent *e) {
+  // The focus leaving for another widget takes the diagnostic popup away.
+  QWidget *to = QApplication::focusWidget();
+  if (DiagnosticPopup::current() && to && to != this && !DiagnosticPopup::current()->isAncestorOf(to) &&
+      !isAncestorOf(to))
+    DiagnosticPopup::closePopup();
   blinkTimer_.stop();
   QWidget::focusOutEvent(e);
   update();
@@ -1151,7 +1186,42 @@ void CodeEdit::insertFile() {
   if (!text.isEmpty()) emit message(QStringLiteral("Inserted from file '") + path + QStringLiteral("'"));
 }
 
+int CodeEdit::caretX() const {
+  const CodeBufferPosition c = document_->caret();
+  return columnX(c.line, c.column);
+}
+
+void CodeEdit::showDiagnosticPopup(const Bookmark &bookmark) {
+  DiagnosticPopup::closePopup();
+  EnvironmentSettings *settings = findSettings();
+  auto on = [settings](const char *key, bool fallback) {
+    EnvironmentPropertyValue *v = settings ? settings->option(QLatin1String(key)) : nullptr;
+    return v && !settings->value(v).isEmpty() ? v->toBool() : fallback;
+  };
+  if (!on("Text Editor/Enable Popup Diagnostics", true) || bookmark.kind() < Bookmark::Note) return;
+  // Shown once the editor has settled where the place put it (its size,
+  // its scrolling).
+  const bool bold = on("Text Editor/Bold Popup Diagnostics", false);
+  QPointer<CodeEdit> self(this);
+  QTimer::singleShot(0, this, [self, bookmark, bold] {
+    if (self && self->isVisible()) DiagnosticPopup::showFor(self, bookmark, bold);
+  });
+}
+
+void CodeEdit::keyReleaseEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Control && DiagnosticPopup::current()) DiagnosticPopup::current()->setWindowOpacity(1.0);
+  QWidget::keyReleaseEvent(e);
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent *e) {
+  // The diagnostic popup: Control or Alt held closes it; Control alone
+  // lets the text under it show through.
+  if (DiagnosticPopup::isOpen()) {
+    if (e->key() == Qt::Key_Control)
+      DiagnosticPopup::current()->setWindowOpacity(0.15);
+    else if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+      DiagnosticPopup::closePopup();
+  }
   handleKey(e);
   // In the typing mode only keys pair brackets; the other mode pairs them
   // at the end of every command.
@@ -1233,6 +1303,12 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_Home, Qt::ControlModifier, &CodeEdit::documentStart},
       {Qt::Key_End, Qt::ControlModifier, &CodeEdit::documentEnd},
       {Qt::Key_PageDown, Qt::ControlModifier, &CodeEdit::findNextFunction},
+      {Qt::Key_Up, Qt::AltModifier, &CodeEdit::lineUpChunk},
+      {Qt::Key_Down, Qt::AltModifier, &CodeEdit::lineDownChunk},
+      {Qt::Key_Home, Qt::AltModifier, &CodeEdit::topOfWindow},
+      {Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::topOfWindowExtend},
+      {Qt::Key_End, Qt::AltModifier, &CodeEdit::bottomOfWindow},
+      {Qt::Key_End, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::bottomOfWindowExtend},
       {Qt::Key_PageUp, Qt::ControlModifier, &CodeEdit::findPrevFunction},
   };
   for (const Binding &b : bindings)
@@ -1465,6 +1541,7 @@ void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
 }
 
 void CodeEdit::wheelEvent(QWheelEvent *e) {
+  DiagnosticPopup::closePopup();
   const int steps = e->angleDelta().y() / 120;
   if (e->modifiers() & Qt::ShiftModifier || e->angleDelta().x() != 0)
     setLeftColumn(leftColumn_ - (e->angleDelta().x() ? e->angleDelta().x() : e->angleDelta().y()) / 40);
@@ -1687,6 +1764,53 @@ void CodeEdit::lineUp() {
 void CodeEdit::lineDown() {
   record(59);
   moveVertically(1, false);
+}
+void CodeEdit::moveChunk(int lines) {
+  CodeEditDocument &d = *document_;
+  if (d.hasSelection()) {
+    const CodeEditSelection sel = d.selection();
+    const CodeBufferPosition a = sel.anchor, b = sel.caret;
+    const CodeBufferPosition to = lines < 0 ? (a < b ? a : b) : (a < b ? b : a);
+    d.beginTransaction(0, 0);
+    d.clearSelection();
+    d.setCaret(to);
+    d.endTransaction(CodeEditDocument::RepaintAll);
+    wantedColumn_ = -1;
+  }
+  for (int i = 0; i < 5; ++i) moveVertically(lines < 0 ? -1 : 1, false);
+}
+void CodeEdit::lineUpChunk() {
+  record(58);
+  moveChunk(-5);
+}
+void CodeEdit::lineDownChunk() {
+  record(61);
+  moveChunk(5);
+}
+void CodeEdit::moveToWindowLine(int line, bool extend) {
+  const int last = qMax(0, document_->lineCount() - 1);
+  line = qBound(0, line, last);
+  const QString t = document_->buffer().lineText(line);
+  int first = 0;
+  while (first < t.size() && t[first].isSpace()) ++first;
+  wantedColumn_ = -1;
+  moveCaret(CodeBufferPosition(line, first), extend);
+}
+void CodeEdit::topOfWindow() {
+  record(37);
+  moveToWindowLine(topLine_, false);
+}
+void CodeEdit::topOfWindowExtend() {
+  record(38);
+  moveToWindowLine(topLine_, true);
+}
+void CodeEdit::bottomOfWindow() {
+  record(39);
+  moveToWindowLine(topLine_ + visibleLines_ - 1, false);
+}
+void CodeEdit::bottomOfWindowExtend() {
+  record(40);
+  moveToWindowLine(topLine_ + visibleLines_ - 1, true);
 }
 void CodeEdit::lineEnd() {
   record(64);
@@ -2400,6 +2524,8 @@ void CodeEdit::playRecording() {
       {59, &CodeEdit::lineDown},         {64, &CodeEdit::lineEnd},           {66, &CodeEdit::lineIndent},
       {67, &CodeEdit::lineOutdent},      {69, &CodeEdit::commentSelection},  {70, &CodeEdit::uncommentSelection},
       {71, &CodeEdit::sortAscending},    {72, &CodeEdit::sortDescending},    {77, &CodeEdit::documentStart},
+      {37, &CodeEdit::topOfWindow},      {38, &CodeEdit::topOfWindowExtend}, {39, &CodeEdit::bottomOfWindow},
+      {40, &CodeEdit::bottomOfWindowExtend}, {58, &CodeEdit::lineUpChunk}, {61, &CodeEdit::lineDownChunk},
       {80, &CodeEdit::documentEnd},      {81, &CodeEdit::selectAll},         {82, &CodeEdit::selectLine},
       {83, &CodeEdit::selectWord},       {84, &CodeEdit::tab},               {85, &CodeEdit::backtab},
       {86, &CodeEdit::tabify},           {87, &CodeEdit::untabify},          {88, &CodeEdit::uppercase},

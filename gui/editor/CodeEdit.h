@@ -29,6 +29,8 @@ class QPainter;
 class QScrollBar;
 class QFrame;
 
+class Bookmark;
+
 class CodeEdit : public QWidget, public Edit, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
@@ -259,6 +261,28 @@ public:
   // is dragged from the editor and text dropped into it.
   static void setDragDropEditing(bool on) { dragDropEditing_ = on; }
   static bool dragDropEditing() { return dragDropEditing_; }
+  // The caret's shapes in insert and overwrite mode: the low two bits 1 a
+  // block, 2 a bar two pixels wide, 0 or 3 an underscore two pixels high;
+  // bit 4 makes it blink.  By default a blinking bar and a blinking block.
+  static void setCaretStyles(int insert, int overwrite) { insertCaretStyle_ = insert; overwriteCaretStyle_ = overwrite; }
+  static int insertCaretStyle() { return insertCaretStyle_; }
+  static int overwriteCaretStyle() { return overwriteCaretStyle_; }
+  int caretStyle() const { return overwrite_ ? overwriteCaretStyle_ : insertCaretStyle_; }
+  // The caret is drawn again in the current style, blinking or not.
+  void restartCaret();
+  // The caret's x in the widget (the gutter included).
+  int caretX() const;
+  // Shows a note, warning or error beside the caret ("Text Editor/Enable
+  // Popup Diagnostics", in bold with "Text Editor/Bold Popup
+  // Diagnostics"); any other kind shows nothing.
+  void showDiagnosticPopup(const Bookmark &bookmark);
+  // Whether the caret is drawn now (it blinks while the editor has focus).
+  bool caretShown() const { return caretShown_; }
+  // Whether the caret's blink timer runs.
+  bool caretBlinking() const { return blinkTimer_.isActive(); }
+  // The caret's rectangle in the widget as last painted; empty when not
+  // drawn.
+  QRect caretRectangle() const { return caretRect_; }
   // Drops text at a position as one command: a drag of this editor's own
   // selection moves it there (move) or copies it; a drop inside the
   // selection only clears it; text from elsewhere is pasted there.
@@ -292,7 +316,7 @@ public slots:
   void selectWord();
   // Typing replaces the character at the caret; the window's insert-mode
   // field follows (finished is emitted as after any command).
-  void overwriteToggle() { overwrite_ = !overwrite_; update(); emit finished(); }
+  void overwriteToggle() { overwrite_ = !overwrite_; restartCaret(); emit finished(); }
   bool isOverwrite() const { return overwrite_; }
 
   // Caret movement (the commands keystroke playback repeats).
@@ -304,6 +328,15 @@ public slots:
   void wordRight();
   void lineUp();
   void lineDown();
+  // Five lines up or down (Alt+Up, Alt+Down); a selection collapses first.
+  void lineUpChunk();
+  void lineDownChunk();
+  // The first non-blank character of the view's top or bottom line
+  // (Alt+Home, Alt+End; with Shift extending the selection).
+  void topOfWindow();
+  void topOfWindowExtend();
+  void bottomOfWindow();
+  void bottomOfWindowExtend();
   void lineEnd();
   void documentStart();
   void documentEnd();
@@ -459,6 +492,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -496,6 +530,8 @@ private:
   QString markedLinesText(QList<int> *lines) const;
   void moveHorizontally(bool right, bool word, bool extend);
   void moveVertically(int lines, bool extend);
+  void moveChunk(int lines);
+  void moveToWindowLine(int line, bool extend);
   bool runMove(int code);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
@@ -568,6 +604,8 @@ private:
   QColor focusedExecutionColour_{0xbc, 0xff, 0xba};
   QColor unfocusedExecutionColour_{0xea, 0xff, 0xee};
   static bool dragDropEditing_;
+  static int insertCaretStyle_, overwriteCaretStyle_;
+  QRect caretRect_;
   bool draggingSelection_ = false;
   CodeBufferPosition dropOrigin_;
   static bool marginsEnabled_;

@@ -149,6 +149,9 @@ void BinaryEdit::init()
   addAction(extendAction_);
   addAction(textHexAction_);
   addAction(gotoAction_);
+  // The check mark says whether the bytes may grow and shrink, as the
+  // model does from the start.
+  extendAction_->setChecked(model_ && !model_->isFixedSize());
   connect(&blink_, &QTimer::timeout, this, &BinaryEdit::blinkSlot);
   updateScrollRange();
 }
@@ -272,6 +275,7 @@ bool BinaryEdit::load(const QString &path)
     return true;
   }
   model_ = std::move(fresh);
+  extendAction_->setChecked(!model_->isFixedSize());
   cursor_ = anchor_ = topOffset_ = 0;
   highNibble_ = true;
   textPane_ = false;

@@ -1,6 +1,8 @@
 #include "SuggestionPopup.h"
 
+#include "Bookmark.h"
 #include "CodeEdit.h"
+#include "CodeEditMarks.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,6 +16,11 @@
 QPointer<SuggestionPopup> SuggestionPopup::current_;
 
 namespace {
+
+SuggestionPopup::BookmarkIcon &bookmarkIcon() {
+  static SuggestionPopup::BookmarkIcon icon;
+  return icon;
+}
 
 QListWidget *makeList(QWidget *parent) {
   auto *l = new QListWidget(parent);
@@ -121,6 +128,21 @@ void SuggestionPopup::addSuggestion(const Suggestion &s) {
   auto *item = new QListWidgetItem(QIcon(kindIcon(CodeCompletion::iconKind(s.cursorKind))),
                                    QStringLiteral("  ") + s.displayText, suggestions_);
   item->setData(Qt::UserRole, int(items_.size() - 1));
+}
+
+void SuggestionPopup::setBookmarkIcon(BookmarkIcon icon) { bookmarkIcon() = std::move(icon); }
+
+void SuggestionPopup::addSuggestion(const Bookmark &bookmark) {
+  diagnostics_->show();
+  if (bookmarks_.size() >= 3) return;
+  bookmarks_.append(bookmark);
+  QPixmap icon;
+  if (bookmarkIcon()) {
+    icon = bookmarkIcon()(bookmarks_.last(), 19);
+  } else if (bookmark.kind() >= Bookmark::Warning) {
+    icon = CodeEditMarks::pixmap(bookmark.kind() == Bookmark::Warning ? CodeEditMarks::Warning : CodeEditMarks::Error);
+  }
+  diagnostics_->addItem(new QListWidgetItem(QIcon(icon), bookmark.title()));
 }
 
 const Suggestion *SuggestionPopup::currentSuggestion() const {

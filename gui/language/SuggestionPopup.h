@@ -8,6 +8,10 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
+
+class Bookmark;
+
 class CodeEdit;
 class QLabel;
 class QListWidget;
@@ -28,6 +32,16 @@ public:
   void showSignature(const SignatureHint &hint);
   void addDiagnostic(const QString &text);
   void addSuggestion(const Suggestion &s);
+  // A diagnostic of the caret's line: the popup keeps its first three and
+  // ignores the rest; the row shows the bookmark's title with its icon in
+  // the severity context (19).
+  void addSuggestion(const Bookmark &bookmark);
+  // The diagnostics the popup holds.
+  const QList<Bookmark> &bookmarks() const { return bookmarks_; }
+  // Where a bookmark's icon comes from (the workspace's icon rule); by
+  // default the note, warning and error marks by the bookmark's kind.
+  using BookmarkIcon = std::function<QPixmap(Bookmark &bookmark, int contextKey)>;
+  static void setBookmarkIcon(BookmarkIcon icon);
   int signatureIndex() const { return signatureIndex_; }
   int signatureCount() const { return int(signatures_.size()); }
 
@@ -64,6 +78,7 @@ private:
   int signatureIndex_ = 0;
   QList<SignatureHint> signatures_;
   QList<Suggestion> items_;
+  QList<Bookmark> bookmarks_;
   QWidget *headerBox_;
   QLabel *headerLabel_;
   QToolButton *previous_, *next_;

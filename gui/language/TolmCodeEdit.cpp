@@ -318,7 +318,16 @@ void TolmCodeEdit::findSuggestions() {
   }
   // Nothing is wanted here: the popup closes.
   state_.clear();
+  lineDiagnosticsWanted_ = explicitRequest_;
   presentSuggestions();
+  lineDiagnosticsWanted_ = true;
+}
+
+void TolmCodeEdit::showSuggestions() {
+  memberAccess_ = true;
+  explicitRequest_ = true;
+  findSuggestions();
+  explicitRequest_ = false;
 }
 
 void TolmCodeEdit::pollCodeCompletion() {
@@ -350,6 +359,8 @@ void TolmCodeEdit::collateSuggestions() {
     CodeCompletion::addTemplates(state_, cs.templates, document()->buffer().lineText(caret.line).left(caret.column),
                                  cs.templateCharacters);
   }
+  if (lineDiagnosticsWanted_ && services().lineDiagnostics)
+    state_.diagnostics = services().lineDiagnostics(filePath(), document()->caret().line);
 }
 
 void TolmCodeEdit::presentSuggestions() {
@@ -359,7 +370,7 @@ void TolmCodeEdit::presentSuggestions() {
   CodeCompletion::sort(state_.suggestions);
   auto *popup = new SuggestionPopup(this, this);
   connect(popup, &SuggestionPopup::suggestionChosen, this, [this] { insertCurrentSuggestion(); });
-  for (const QString &d : state_.diagnostics) popup->addDiagnostic(d);
+  for (const Bookmark &d : state_.diagnostics) popup->addSuggestion(d);
   popup->diagnosticsList()->setVisible(!state_.diagnostics.isEmpty());
   popup->diagnosticsSeparator()->hide();
   if (!state_.signatures.isEmpty()) {
@@ -455,7 +466,7 @@ void TolmCodeEdit::keyPressEvent(QKeyEvent *e) {
   }
   // Ctrl+Space asks for suggestions at the caret.
   if (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {
-    findSuggestions();
+    showSuggestions();
     return;
   }
   const QString typed = e->text();
@@ -579,6 +590,22 @@ bool TolmCodeEdit::event(QEvent *event) {
         QToolTip::hideText();
       else
         QToolTip::showText(help->globalPos(), text, this, QRect(help->pos(), QSize(1, 1)));
+      return true;
+    }
+    // Over the gutter: what the IDE knows of the line (its diagnostics),
+    // one entry a line.
+    if (help->pos().x() < gutterWidth() && services().lineDiagnostics) {
+      const int line = topLine() + help->pos().y() / qMax(1, lineHeight());
+      QStringList texts;
+      if (line >= 0 && line < document()->lineCount())
+        for (const Bookmark &b : services().lineDiagnostics(filePath(), line)) texts << b.title();
+      if (texts.isEmpty()) {
+        QToolTip::hideText();
+      } else {
+        const int top = (line - topLine()) * lineHeight();
+        QToolTip::showText(help->globalPos(), texts.join(QLatin1Char('\n')), this,
+                           QRect(0, top, gutterWidth(), lineHeight()));
+      }
       return true;
     }
   }

@@ -128,6 +128,9 @@ public:
     // Lists the references of the symbol of that USR (the references
     // window); unset, nothing is listed.
     std::function<void(const QString &name, const QString &usr)> findReferences;
+    // The diagnostics (notes, warnings, errors) of a file's 0-based line,
+    // which the suggestion popup lists above the suggestions; unset, none.
+    std::function<QList<Bookmark>(const QString &path, int line)> lineDiagnostics;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -208,6 +211,9 @@ public:
   const QList<QPair<int, int>> &skippedRanges() const { return skippedRanges_; }
 
 public slots:
+  // The "Show Suggestions" command: completions at the caret, with the
+  // members when the word follows an access.
+  void showSuggestions();
   // Asks the libclang bridge for the skipped ranges of the editor's file
   // afresh (none while the setting is off), then repaints.
   void getSkippedRanges();
@@ -298,6 +304,11 @@ private:
   QTimer pollTimer_;
   CodeBufferPosition requestPosition_;
   CodeCompletionState state_;
+  // False while a request made by typing that wants nothing closes the
+  // popup: the line's diagnostics then stay out of it too; an explicit
+  // request (the command, Ctrl+Space) shows them still.
+  bool lineDiagnosticsWanted_ = true;
+  bool explicitRequest_ = false;
   bool memberAccess_ = false;
   ClangInterface *requestBridge_ = nullptr;
   QString debugPath_;

@@ -1,4 +1,5 @@
 #include "BookmarksWindow.h"
+#include "Path.h"
 
 #include "BookmarkDrag.h"
 #include "BookmarkEditDialog.h"
@@ -311,9 +312,18 @@ void BookmarksWindow::clearBookmark(const QString &path, int line)
     refill(table_.marks().isEmpty() ? -1 : 0);
 }
 
+int BookmarksWindow::defaultFill() { return defaultBookmarkFill(); }
+
 void BookmarksWindow::dropBookmark(int k, const QString &path, int line, int column, const QString &lineText)
 {
-  table_.removeNumber(-k);
+  // The number moves: its old line loses its mark.
+  const int old = table_.findNumber(-k);
+  if (old >= 0) {
+    const EditorBookmarkTable::Mark m = table_.marks().at(old);
+    table_.removeAt(old);
+    if (m.line != line || !(Path(m.path) == Path(path)))
+      emit bookmarkRemoved(m.path, m.line);
+  }
   addBookmark(path, line, column, -k, 0, lineText);
 }
 
@@ -344,6 +354,71 @@ void BookmarksWindow::goToRow(int row, const QString &text)
 }
 
 void BookmarksWindow::goToBookmark() { goToRow(currentIndex(), QString()); }
+
+int BookmarksWindow::rowOf(const QString &path, int line) const
+{
+  const QList<EditorBookmarkTable::Mark> &marks = table_.marks();
+  for (int i = 0; i < marks.size(); ++i)
+    if (marks[i].line == line && Path(marks[i].path) == Path(path))
+      return i;
+  return -1;
+}
+
+void BookmarksWindow::nextBookmarkInDocument(const QString &path, int line)
+{
+  QString text;
+  const int to = table_.nextInDocument(path, line, &text);
+  if (to < 0)
+    emit message(text);
+  else
+    goToRow(rowOf(path, to), text);
+}
+
+void BookmarksWindow::prevBookmarkInDocument(const QString &path, int line)
+{
+  QString text;
+  const int to = table_.previousInDocument(path, line, &text);
+  if (to < 0)
+    emit message(text);
+  else
+    goToRow(rowOf(path, to), text);
+}
+
+void BookmarksWindow::firstBookmarkInDocument(const QString &path)
+{
+  const QList<EditorBookmarkTable::Mark> list = table_.marksOf(path);
+  if (list.isEmpty())
+    emit message(QStringLiteral("No bookmarks in document"));
+  else
+    goToRow(rowOf(path, list.first().line), QString());
+}
+
+void BookmarksWindow::lastBookmarkInDocument(const QString &path)
+{
+  const QList<EditorBookmarkTable::Mark> list = table_.marksOf(path);
+  if (list.isEmpty())
+    emit message(QStringLiteral("No bookmarks in document"));
+  else
+    goToRow(rowOf(path, list.last().line), QString());
+}
+
+void BookmarksWindow::clearAllBookmarksInDocument(const QString &path)
+{
+  const QList<EditorBookmarkTable::Mark> list = table_.marksOf(path);
+  if (list.isEmpty()) {
+    emit message(QStringLiteral("No bookmarks in document"));
+    return;
+  }
+  // Each editor line loses its mark with its row.
+  for (const EditorBookmarkTable::Mark &m : list) {
+    const int row = rowOf(m.path, m.line);
+    if (row < 0)
+      continue;
+    table_.removeAt(row);
+    emit bookmarkRemoved(m.path, m.line);
+  }
+  refill(table_.marks().isEmpty() ? -1 : 0);
+}
 
 void BookmarksWindow::nextBookmark()
 {

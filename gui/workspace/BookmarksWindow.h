@@ -32,6 +32,15 @@ public:
   // Numbered bookmark k (1 to 9) at a place.
   void dropBookmark(int k, const QString &path, int line, int column, const QString &lineText = QString());
   void goToBookmark(int k);
+  // The fill of new bookmarks ("Environment/Bookmark Default Fill").
+  static int defaultFill();
+  // Moving within one document: the bookmarks of the file at path, from
+  // the caret's line (0-based).
+  void nextBookmarkInDocument(const QString &path, int line);
+  void prevBookmarkInDocument(const QString &path, int line);
+  void firstBookmarkInDocument(const QString &path);
+  void lastBookmarkInDocument(const QString &path);
+  void clearAllBookmarksInDocument(const QString &path);
 
   // The context menu of a row: for the colour column only the palette,
   // for the others delete, go to, clear all and the "Fla&g" palette.  Null
@@ -75,6 +84,8 @@ private:
   void refill(int currentIndex);
   int currentIndex() const;
   void goToRow(int row, const QString &text);
+  // The row of the file's bookmark at a line, -1 for none.
+  int rowOf(const QString &path, int line) const;
 
   EditorBookmarkTable table_;
   TolmListView *list_;

@@ -6,7 +6,12 @@
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
+#include "BookmarkIcons.h"
 #include "BuildLog.h"
+#include "ClangDLL.h"
+#include "DiagnosticPopup.h"
+#include "TolmLabel.h"
+#include "SuggestionPopup.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
 #include "TolmPopupMenu.h"
@@ -21,6 +26,7 @@
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "CodeEditBuffer.h"
+#include "CodeEditMarks.h"
 #include "TolmCodeEdit.h"
 #include "ProjectElement.h"
 #include "SystemMacros.h"
@@ -33,10 +39,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -476,6 +487,256 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
     EXPECT_FALSE(main->document()->buffer().lineFlags(line) &
                  (CodeEditBuffer::BuildError | CodeEditBuffer::BuildWarning))
       << line;
+}
+
+// The build's diagnostics of the caret's line in the editor's suggestion
+// popup: gcc's messages of that line, its first three at most, each with
+// the icon of its severity.
+TEST_F(BuildCommands, TheCaretLinesDiagnosticsEnterTheSuggestionPopup)
+{
+  const QByteArray source = "extern int twice(int);\n"
+                            "int counter;\n"
+                            "#warning \"planted warning\"\n"
+                            "int spread = x1 + x2 + x3 + x4;\n"
+                            "void reset_handler(void)\n"
+                            "{\n"
+                            "  for (;;)\n"
+                            "    counter = tw(counter) + 1\n"
+                            "}\n";
+  writeFile(dir_ + "/app/main.c", source);
+  // gcc's diagnostics by line: (kind, message) in its order.
+  QMap<int, QList<QPair<int, QString>>> reference;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (error|warning): ([^\\n]*)$"),
+                              QRegularExpression::MultilineOption);
+  const QString gcc =
+    runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", dir_ + "/app/main.c", "-o", "/dev/null"});
+  for (auto it = re.globalMatch(gcc); it.hasNext();) {
+    const auto m = it.next();
+    reference[m.captured(1).toInt()] << qMakePair(m.captured(2) == "error" ? 4 : 3, m.captured(3));
+  }
+  ASSERT_EQ(reference.value(3).size(), 1) << gcc.toStdString();
+  ASSERT_EQ(reference.value(4).size(), 4) << gcc.toStdString();
+  ASSERT_FALSE(reference.value(8).isEmpty()) << gcc.toStdString();
+
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  EXPECT_FALSE(w->build(7, false, false));
+  ClangDLL bridge(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(bridge.usable());
+  clangBridge = &bridge;
+  struct Reset
+  {
+    ~Reset()
+    {
+      SuggestionPopup::closePopup();
+      clangBridge = nullptr;
+    }
+  } reset;
+  w->resize(1000, 700);
+  w->show();
+  TolmCodeEdit *edit = w->openTextFile(Path(dir_ + "/app/main.c"));
+  ASSERT_NE(edit, nullptr);
+  w->activateWindow();
+  w->focusEdit(edit);
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+
+  const struct
+  {
+    int line;          // 1-based
+    const char *after; // the caret stands after this text of the line
+    bool command;      // the Show Suggestions command, else Ctrl+Space
+  } cases[] = {
+    {3, "#warning \"planted warning\"", true},
+    {4, "x1 + x2 + x3 + x4;", false},
+    {8, "counter = tw", true},
+    {8, "counter = tw", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    SuggestionPopup::closePopup();
+    const QString text = edit->document()->buffer().lineText(c.line - 1);
+    ASSERT_GE(text.indexOf(c.after), 0);
+    edit->document()->setCaret(c.line - 1, int(text.indexOf(c.after) + strlen(c.after)));
+    if (c.command) {
+      auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("EditShowSuggestions"));
+      ASSERT_NE(show, nullptr);
+      EXPECT_TRUE(show->isEnabled());
+      show->trigger();
+    } else {
+      QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return SuggestionPopup::isOpen(); }, 30000));
+    SuggestionPopup *popup = SuggestionPopup::current();
+    QListWidget *rows = popup->diagnosticsList();
+    EXPECT_FALSE(rows->isHidden());
+    const QList<QPair<int, QString>> expected = reference.value(c.line).mid(0, 3);
+    ASSERT_EQ(rows->count(), expected.size());
+    for (int i = 0; i < rows->count(); ++i) {
+      EXPECT_EQ(rows->item(i)->text(), expected[i].second);
+      const QPixmap icon = BookmarkIcons::pixmap(expected[i].first == 4 ? BookmarkIcons::Error : BookmarkIcons::Warning);
+      EXPECT_EQ(rows->item(i)->icon().pixmap(icon.size()).toImage(), icon.toImage()) << i;
+    }
+    EXPECT_EQ(popup->bookmarks().size(), expected.size());
+    if (c.line == 8) {
+      // The completions of the word come below them.
+      QStringList words;
+      for (int i = 0; i < popup->suggestionsList()->count(); ++i)
+        words << popup->suggestionsList()->item(i)->text().trimmed();
+      EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const QString &w) { return w.startsWith("twice("); }))
+        << words.join(' ').toStdString();
+    }
+  }
+  // Typing a number, which asks for no completion, closes the popup and
+  // brings no diagnostics back; typing a word brings them with it.
+  ASSERT_TRUE(TolmCodeEdit::completionSettings().suggestWhileTyping);
+  edit->document()->setCaret(2, int(edit->document()->buffer().lineText(2).size()));
+  QTest::keyClicks(edit, " 1");
+  QApplication::processEvents();
+  EXPECT_FALSE(SuggestionPopup::isOpen());
+  QTest::keyClicks(edit, " tw");
+  ASSERT_TRUE(QTest::qWaitFor([] { return SuggestionPopup::isOpen(); }, 30000));
+  EXPECT_EQ(SuggestionPopup::current()->diagnosticsList()->count(), 1);
+}
+
+// Going to a build diagnostic (a double click on its row of the build log)
+// shows gcc's message at the place: the error's and the warning's icon, a
+// warning's option name in a badge of its own, bold when asked; Escape
+// closes it, and with the option off none comes.
+TEST_F(BuildCommands, GoingToADiagnosticShowsItsMessageBesideTheCaret)
+{
+  // gcc's diagnostics of the file: line -> (kind, message, option).
+  struct Expected
+  {
+    int kind;
+    QString message, option;
+  };
+  QMap<int, Expected> reference;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (error|warning): ([^\\n]*?)(?: \\[([^\\]\\n]+)\\])?$"),
+                              QRegularExpression::MultilineOption);
+  const QString gcc =
+    runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", dir_ + "/app/main.c", "-o", "/dev/null"});
+  for (auto it = re.globalMatch(gcc); it.hasNext();) {
+    const auto m = it.next();
+    reference[m.captured(1).toInt()] = {m.captured(2) == "error" ? 4 : 3, m.captured(3), m.captured(4)};
+  }
+  ASSERT_EQ(reference.size(), 2) << gcc.toStdString();
+
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  EXPECT_FALSE(w->build(7, false, false));
+  w->resize(1000, 700);
+  w->show();
+  w->activateWindow();
+  // The build log's rows of gcc's diagnostics, in their order.
+  QList<BuildLogItem *> rows;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    auto *row = dynamic_cast<BuildLogItem *>(item);
+    if (row && row->bookmark().kind() >= 3 && row->bookmark().line() > 0)
+      rows << row;
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (BuildLogItem *row : w->buildLog()->topLevelItems())
+    walk(row);
+  ASSERT_EQ(rows.size(), 2);
+  OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  w->buildLog()->listView()->expandAll();
+  QApplication::processEvents();
+  struct Close
+  {
+    ~Close() { DiagnosticPopup::closePopup(); }
+  } close;
+  auto open = [&](BuildLogItem *row) {
+    QTreeWidget *list = w->buildLog()->listView();
+    list->scrollToItem(row);
+    QApplication::processEvents();
+    const QPoint at = list->visualItemRect(row).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  };
+  const struct
+  {
+    int row;
+    bool bold;
+  } cases[] = {{0, false}, {1, true}, {0, true}, {1, false}};
+  QSet<int> seen;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row * 2 + c.bold);
+    set("Text Editor/Bold Popup Diagnostics", c.bold ? "Yes" : "No");
+    open(rows[c.row]);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DiagnosticPopup::isOpen(); }, 30000));
+    TolmCodeEdit *edit = w->currentCodeEdit(false);
+    ASSERT_NE(edit, nullptr);
+    const int line = edit->document()->caret().line + 1;
+    ASSERT_TRUE(reference.contains(line)) << line;
+    seen << line;
+    const Expected &e = reference[line];
+    DiagnosticPopup *popup = DiagnosticPopup::current();
+    EXPECT_EQ(popup->objectName(), "DiagnosticPopup");
+    EXPECT_EQ(popup->label()->cellText(0), e.message);
+    EXPECT_EQ(popup->label()->font().bold(), c.bold);
+    EXPECT_EQ(popup->label()->cellPixmap(0).toImage(),
+              CodeEditMarks::pixmap(e.kind == 4 ? CodeEditMarks::Error : CodeEditMarks::Warning).toImage());
+    ASSERT_EQ(popup->optionButton() != nullptr, !e.option.isEmpty());
+    if (popup->optionButton())
+      EXPECT_EQ(popup->optionButton()->text(), e.option);
+    // Beside the caret: 20 pixels right of it, 32 above its row's top.
+    const int rowTop = (edit->document()->caret().line - edit->topLine()) * edit->lineHeight();
+    EXPECT_EQ(popup->pos(), edit->mapToGlobal(QPoint(edit->caretX() + 20, rowTop - 32)));
+    EXPECT_FALSE(popup->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(DiagnosticPopup::isOpen());
+  }
+  EXPECT_EQ(seen.size(), 2);
+  // Switched off: going there shows nothing.
+  set("Text Editor/Enable Popup Diagnostics", "No");
+  open(rows[1]);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(w->currentCodeEdit(false)->document()->caret().line + 1, rows[1]->bookmark().line());
+  EXPECT_FALSE(DiagnosticPopup::isOpen());
+}
+
+// The gutter's tip over a line names the build's diagnostics of that line
+// as gcc printed them; a line without any has no tip.
+TEST_F(BuildCommands, TheGutterTipOfALineNamesItsDiagnostics)
+{
+  QMap<int, QStringList> reference;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (?:error|warning): ([^\\n]*)$"),
+                              QRegularExpression::MultilineOption);
+  const QString gcc =
+    runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", dir_ + "/app/main.c", "-o", "/dev/null"});
+  for (auto it = re.globalMatch(gcc); it.hasNext();) {
+    const auto m = it.next();
+    reference[m.captured(1).toInt()] << m.captured(2);
+  }
+  ASSERT_EQ(reference.size(), 2) << gcc.toStdString();
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  EXPECT_FALSE(w->build(7, false, false));
+  w->resize(1000, 700);
+  w->show();
+  TolmCodeEdit *edit = w->openTextFile(Path(dir_ + "/app/main.c"));
+  ASSERT_NE(edit, nullptr);
+  edit->setTopLine(0);
+  QApplication::processEvents();
+  for (int line = 1; line <= 8; ++line) {
+    SCOPED_TRACE(line);
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 30000));
+    const QPoint at(2, (line - 1 - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
+    QHelpEvent hover(QEvent::ToolTip, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &hover);
+    EXPECT_EQ(QToolTip::isVisible(), reference.contains(line));
+    if (reference.contains(line))
+      EXPECT_EQ(QToolTip::text(), reference[line].join('\n'));
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)

@@ -17,11 +17,13 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,54 @@ TEST_F(FileTypesWindow, RealFileNamesOpenInTheEditorTheirKindAsks)
     EXPECT_EQ(window_->openFile(Path(path), 0), editor) << row.name;
   }
   EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+}
+
+// Ctrl+E in the IDE's binary editor switches between a file that may
+// change size, where Delete takes the byte out, and one of fixed size,
+// where Delete zeroes it; the check mark of "Toggle Extend File" says which
+// holds, and the saved bytes show what happened.
+TEST_F(FileTypesWindow, CtrlETogglesWhetherTheBinaryEditorKeepsTheFileSize)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+  ASSERT_GT(before.size(), 8);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  auto *extend = binary->findChild<QAction *>("edit-toggle-extend-file");
+  ASSERT_NE(extend, nullptr);
+  // A file opened for editing may grow and shrink.
+  EXPECT_TRUE(extend->isChecked());
+  QByteArray expected = before;
+  const struct
+  {
+    bool extending; // the state after the Ctrl+E before the Delete
+  } cases[] = {{false}, {true}, {false}};
+  int at = 0; // the caret's offset
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.extending);
+    QTest::keyClick(binary, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(extend->isChecked(), c.extending);
+    QTest::keyClick(binary, Qt::Key_Delete);
+    if (c.extending) {
+      expected.remove(at, 1);
+    } else {
+      expected[at] = 0;
+      ++at;
+    }
+    ASSERT_TRUE(binary->save());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), expected);
+  }
 }
 
 TEST_F(FileTypesWindow, ASolutionLoadsAScriptEditsAndTheHandlersAnswerWhatTheyDid)
