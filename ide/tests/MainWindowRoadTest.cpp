@@ -3,12 +3,16 @@
 // by a letter of its own.
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
+#include "StyleChoice.h"
+#include "TolmCodeEdit.h"
 #include "TolmWindow.h"
 
 #include <QAction>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,6 +120,33 @@ TEST_F(MainWindowRoad, NoTwoEntriesOfAMenuShareAnAccelerator)
     if (it.value().size() > 1)
       found << "menu bar: " + QString(it.key()) + ": " + it.value().join(", ");
   EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+TEST_F(MainWindowRoad, AnEditorsScrollBarsCoverTheirColumnsInTheProgramsStyle)
+{
+  applySkin(1, {});
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  TolmCodeEdit *editor = window_->openTextFile(Path(file("stats.c")));
+  ASSERT_NE(editor, nullptr);
+  settle();
+  const QList<QScrollBar *> bars = editor->findChildren<QScrollBar *>();
+  ASSERT_FALSE(bars.isEmpty());
+  for (QScrollBar *bar : bars) {
+    SCOPED_TRACE(bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+    ASSERT_TRUE(bar->isVisible());
+    // Drawn over a colour that the style never uses, as the screen is
+    // drawn over what the column showed before: none of it may stay.
+    QImage picture(bar->size(), QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    bar->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int left = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        left += picture.pixel(x, y) == qRgb(255, 0, 255);
+    EXPECT_EQ(left, 0) << bar->width() << "x" << bar->height() << " range " << bar->maximum();
+  }
 }
 
 } // namespace
