@@ -3,6 +3,7 @@
 // by a letter of its own.
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
+#include "ReferencesWindow.h"
 #include "StyleChoice.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
@@ -81,9 +82,22 @@ void sharedAccelerators(QMenu *menu, const QString &path, QStringList &found)
 TEST_F(MainWindowRoad, SwitchingLayoutsKeepsTheMainWindowsSize)
 {
   ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
   settle();
   const QSize size = window_->size();
   ASSERT_EQ(size, QSize(1280, 800));
+  // The References pane up with a long row, as Find References leaves it.
+  auto *references = window_->findChild<ReferencesWindow *>();
+  ASSERT_NE(references, nullptr);
+  SourceNavigatorModel::Location at;
+  at.file = file("stats.c");
+  at.line = 28;
+  at.column = 12;
+  references->showWindow();
+  references->showReferences(QStringLiteral("weights"), {at});
+  settle();
+  EXPECT_EQ(window_->size(), size) << "with the References pane";
   // Each switch made as the user makes it: Window > Perspective > the name.
   auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("ActivePerspectiveMenu")));
   ASSERT_NE(menu, nullptr);
@@ -98,6 +112,11 @@ TEST_F(MainWindowRoad, SwitchingLayoutsKeepsTheMainWindowsSize)
     settle();
     EXPECT_EQ(window_->perspective(), QString::fromLatin1(name));
     EXPECT_EQ(window_->size(), size) << "after switching to " << name;
+    // Find References brings the pane up in this layout too.
+    references->showWindow();
+    references->showReferences(QStringLiteral("weights"), {at});
+    settle();
+    EXPECT_EQ(window_->size(), size) << "with the References pane in " << name;
   }
 }
 
