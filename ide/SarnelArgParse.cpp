@@ -38,8 +38,7 @@ SarnelArgParse::SarnelArgParse(ErrorChannel &channel) : ArgParse(channel)
 const char *SarnelArgParse::usage()
 {
   return "usage: sarnel [options] [file]\n"
-         "  file                             a solution (.kqp) to open, a file to edit or a script (.js) to run;\n"
-         "                                   a solution and files to edit may be named together\n"
+         "  file                             a solution (.kqp) to open, a file to edit or a script (.js) to run\n"
          "options:\n"
          "  -rootuserdir dir                 keep settings, sessions and logs under dir\n"
          "  -packagesdir dir                 the packages directory\n"
@@ -83,7 +82,6 @@ QStringList SarnelArgParse::restartWords(const QStringList &words, const QString
 void SarnelArgParse::nonOptionArgument(const char *word)
 {
   file = QFileInfo(QString::fromLocal8Bit(word)).absoluteFilePath();
-  files << file;
 }
 
 void SarnelArgParse::onFlag(const char *option, const char *)

@@ -21,15 +21,11 @@ public:
   ~SarnelArgParse() override;
 
   void argument(const char *word) override { nonOptionArgument(word); }
-  // The word as an absolute path; a later one replaces an earlier one as
-  // the file, and every one is kept in order in the files.
+  // The word as an absolute path; a later one replaces an earlier one.
   void nonOptionArgument(const char *word);
 
   std::vector<NameValue> settingsToSet;
   QString file;
-  // Every positional argument as an absolute path, in command-line order:
-  // a solution and files to edit named together all open.
-  QStringList files;
   QString templatesFile;
   QString packagesDirectory;
   bool launcher = true;

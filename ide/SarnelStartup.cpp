@@ -298,13 +298,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 30, 31: menus, tool bars and connections.
     window->loadGUIConfiguration();
     window->makeConnections();
-    // A solution named on the command line opens in the Project Explorer:
-    // the last one named, also when files to edit follow it.
-    QString solutionNamed;
-    for (const QString &named : options.files)
-      if (extensionAfterFirstDot(named) == QLatin1String("kqp"))
-        solutionNamed = named;
-    if (!solutionNamed.isEmpty() && window->openSolution(QFileInfo(solutionNamed).absoluteFilePath()))
+    // A solution named on the command line opens in the Project Explorer.
+    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp") &&
+        window->openSolution(QFileInfo(options.file).absoluteFilePath()))
       window->setState(TolmWindow::Idle);
     // 36: the layout.
     progress(QStringLiteral("Restoring Layout..."));
@@ -331,18 +327,6 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
         if (TolmWindow *w = TolmWindow::instance())
           w->openScriptFile(script);
       });
-    }
-    // Every other file named (not a package or a script) opens in an
-    // editor, in command-line order, the last one current.
-    for (const QString &named : options.files) {
-      const QString extension = extensionAfterFirstDot(named);
-      if (extension == QLatin1String("kqp") || extension == QLatin1String("kqq") ||
-          extension == QLatin1String("kqr") || extension == QLatin1String("js"))
-        continue;
-      if (QFileInfo(named).isFile())
-        window->openFile(Path(named), 0);
-      else
-        window->displayError(QStringLiteral("Cannot open \"%1\": no such file").arg(named));
     }
     if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
       QTimer::singleShot(0, application, &QApplication::quit);

@@ -240,33 +240,3 @@ TEST(SarnelArgParse, RestartWordsNameTheStartDirectorysFilesAbsolutely)
   for (const auto &row : rows)
     EXPECT_EQ(SarnelArgParse::restartWords(row.words, s), row.expected) << row.words.join(' ').toStdString();
 }
-
-TEST(SarnelArgParse, EveryFileNamedIsKeptInOrderTheLastAsTheFile)
-{
-  const QTemporaryDir folder;
-  const QDir here(folder.path());
-  struct Case
-  {
-    std::vector<std::string> words;
-    QStringList files;
-  } cases[] = {
-    {{}, {}},
-    {{"a.kqp"}, {"a.kqp"}},
-    {{"a.kqp", "main.c"}, {"a.kqp", "main.c"}},
-    {{"-D", "X=1", "stats.h", "-noclang", "a.kqp", "stats.c"}, {"stats.h", "a.kqp", "stats.c"}},
-  };
-  const QString before = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(folder.path()));
-  for (const Case &c : cases) {
-    std::vector<const char *> words;
-    for (const std::string &w : c.words)
-      words.push_back(w.c_str());
-    Parsed p(words);
-    QStringList expected;
-    for (const QString &f : c.files)
-      expected << here.absoluteFilePath(f);
-    EXPECT_EQ(p.options.files, expected);
-    EXPECT_EQ(p.options.file, expected.isEmpty() ? QString() : expected.last());
-  }
-  QDir::setCurrent(before);
-}
