@@ -96,7 +96,7 @@ void TolmWindow::createSelectors()
           qOverload<int>(&TolmWindow::setBuildConfiguration));
   QMenu *projects = newPopup(this, "ActiveProjectMenu", "Active &Project");
   connect(projects, &QMenu::aboutToShow, this, &TolmWindow::activeProjectMenuAboutToShow);
-  QMenu *configurations = newPopup(this, "BuildConfigurationMenu", "Build &Configuration");
+  QMenu *configurations = newPopup(this, "BuildConfigurationMenu", "Build Con&figuration");
   connect(configurations, &QMenu::aboutToShow, this, &TolmWindow::activeConfigurationMenuAboutToShow);
   QMenu *perspectives = newPopup(this, "ActivePerspectiveMenu", "P&erspective");
   connect(perspectives, &QMenu::aboutToShow, this, &TolmWindow::activePerspectiveMenuAboutToShow);

@@ -1,5 +1,7 @@
 #include "ReferencesWindow.h"
 
+#include <algorithm>
+
 #include "Bookmark.h"
 #include "BuildLog.h"
 #include "LanguageIcons.h"
@@ -12,8 +14,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 ReferencesWindow::ReferencesWindow(QWidget *parent)
@@ -29,11 +33,49 @@ ReferencesWindow::ReferencesWindow(QWidget *parent)
   log_ = new BuildLog(this, QStringLiteral("References"));
   mainLayout()->addWidget(log_, 100);
   log_->listView()->setEmptyText(QStringLiteral("No results"));
-  // Wide enough for a reference row (file, line and the source text) in
-  // the narrow side columns of the main window.
-  setMinimumWidth(log_->listView()->fontMetrics().averageCharWidth() * 64);
   connect(search_->lineEdit(), &QLineEdit::textChanged, this, &ReferencesWindow::filterResults);
   connect(log_, &BuildLog::locateBookmark, this, &ReferencesWindow::locateBookmark);
+}
+
+QSize ReferencesWindow::sizeHint() const
+{
+  const QSize base = TolmDockWindow::sizeHint();
+  return {std::max(base.width(), log_->listView()->fontMetrics().averageCharWidth() * 64), base.height()};
+}
+
+void ReferencesWindow::widenToRows()
+{
+  if (isFloating() || !isVisible())
+    return;
+  const int missing = sizeHint().width() - width();
+  if (missing <= 0)
+    return;
+  // The side column that holds the pane, in the splitter that sets the
+  // columns' widths: it takes the width from the widest other column,
+  // never from the main window's own size, and up to half of the window.
+  for (QWidget *column = this; column->parentWidget(); column = column->parentWidget()) {
+    auto *splitter = qobject_cast<QSplitter *>(column->parentWidget());
+    if (!splitter || splitter->orientation() != Qt::Horizontal)
+      continue;
+    const int at = splitter->indexOf(column);
+    QList<int> sizes = splitter->sizes();
+    if (at < 0 || sizes.size() < 2)
+      return;
+    int widest = at == 0 ? 1 : 0;
+    for (int i = 0; i < sizes.size(); ++i)
+      if (i != at && sizes[i] > sizes[widest])
+        widest = i;
+    const int limit = window()->width() / 2 - 1 - sizes[at];
+    const int spare = sizes[widest] - std::max(splitter->widget(widest)->minimumSizeHint().width(),
+                                               splitter->widget(widest)->minimumWidth());
+    const int delta = std::min({missing, limit, spare});
+    if (delta <= 0)
+      return;
+    sizes[at] += delta;
+    sizes[widest] -= delta;
+    splitter->setSizes(sizes);
+    return;
+  }
 }
 
 ReferencesWindow::~ReferencesWindow()
@@ -64,6 +106,9 @@ void ReferencesWindow::showReferences(const QString &name, const std::vector<Sou
 {
   clear();
   symbol_ = name;
+  // Now, and again once a pane just shown has taken its place.
+  widenToRows();
+  QTimer::singleShot(0, this, &ReferencesWindow::widenToRows);
   // The name alone, without a function's parameters.
   const QString shortName = name.section(QLatin1Char('('), 0, 0).trimmed();
   struct FileResults

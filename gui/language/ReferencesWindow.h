@@ -22,6 +22,13 @@ public:
   ~ReferencesWindow() override;
 
   QString defaultDockSite(const QString &) const override { return QStringLiteral("DockLeftMiddle"); }
+  // Wide enough for a reference row (file, line and the source text): the
+  // width the pane asks for, never one it forces on the main window.
+  QSize sizeHint() const override;
+  // Docked beside the editors and narrower than its rows: the dock column
+  // widens to them within the main window (up to half of it), whose own
+  // size stays.
+  void widenToRows();
 
   BuildLog *resultLog() const { return log_; }
   SearchBox *searchBox() const { return search_; }

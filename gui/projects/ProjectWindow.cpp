@@ -55,6 +55,7 @@
 #include <QWidgetAction>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -203,6 +204,19 @@ ProjectWindow::ProjectWindow(QWidget *parent)
   tree_->installEventFilter(this);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { currentChanged(item); });
+  // The name column follows its rows: opened, closed, added or renamed.
+  connect(tree_, &QTreeWidget::itemExpanded, this, &ProjectWindow::scheduleNameColumnFit);
+  connect(tree_, &QTreeWidget::itemCollapsed, this, &ProjectWindow::scheduleNameColumnFit);
+  connect(tree_->model(), &QAbstractItemModel::rowsInserted, this, &ProjectWindow::scheduleNameColumnFit);
+  connect(tree_->model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex &from) {
+            if (from.column() == 0)
+              scheduleNameColumnFit();
+          });
+  connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (section == 0 && !fittingNameColumn_ && tree_->header()->sectionResizeMode(0) == QHeaderView::Interactive)
+      nameColumnWidth_ = size;
+  });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
     // Only the text the user typed in the editor counts as a rename.
@@ -1813,4 +1827,35 @@ void ProjectWindow::newFolderClicked()
     return;
   addFolder(item, dialog.nameEdit()->text().trimmed(), dialog.sourceBox()->text(), dialog.filterEdit()->text(),
             dialog.recurseBox()->isChecked(), dialog.excludeEdit()->text());
+}
+
+void ProjectWindow::scheduleNameColumnFit()
+{
+  if (nameColumnFitPending_)
+    return;
+  nameColumnFitPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    nameColumnFitPending_ = false;
+    fitNameColumn();
+  });
+}
+
+void ProjectWindow::fitNameColumn()
+{
+  QHeaderView *header = tree_->header();
+  bool besideNames = false;
+  for (int c = 1; c < tree_->columnCount(); ++c)
+    besideNames = besideNames || !tree_->isColumnHidden(c);
+  fittingNameColumn_ = true;
+  if (!besideNames) {
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    const int width = std::max({static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0), nameColumnWidth_, header->minimumSectionSize()});
+    if (header->sectionSize(0) != width)
+      header->resizeSection(0, width);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  fittingNameColumn_ = false;
 }

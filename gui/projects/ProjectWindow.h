@@ -246,6 +246,12 @@ public:
   static bool showsGeneratedRows();
   // Marks every node's row for its generated rows and its label.
   void markAllItems();
+  // With only the names shown, the name column takes the tree's width; with
+  // the size or source-control columns beside it, it keeps the width of its
+  // contents (or the width the user gave it, when wider) and the columns
+  // after it scroll into view.
+  void fitNameColumn();
+  void scheduleNameColumnFit();
 
   // Opens a file row or generated file row in the editor.
   void openItem(ProjectItem *item);
@@ -395,6 +401,10 @@ private:
                          QString &configuration) const;
 
   ProjectListView *tree_ = nullptr;
+  // The name column's width as the user last dragged it (0: never).
+  int nameColumnWidth_ = 0;
+  bool fittingNameColumn_ = false;
+  bool nameColumnFitPending_ = false;
   SearchBox *searchBox_ = nullptr;
   QWidget *filterPanel_ = nullptr;
   TolmAction *nameFilterAction_ = nullptr;

@@ -621,6 +621,7 @@ void ProjectWindow::showStatisticsColumns()
     }
   }
   tree_->header()->setVisible(on || !tree_->isColumnHidden(ProjectItem::StatusColumn));
+  fitNameColumn();
   markAllItems();
   tree_->viewport()->update();
 }

@@ -222,7 +222,10 @@ void ProjectWindow::connectSourceControl()
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
   tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::ResizeToContents);
+  // The state of a row is read beside its name, before the sizes.
+  tree_->header()->moveSection(tree_->header()->visualIndex(ProjectItem::StatusColumn), 1);
   tree_->header()->show();
+  fitNameColumn();
   refreshSourceControlStatus();
 }
 
@@ -300,6 +303,7 @@ void ProjectWindow::disconnectSourceControl()
   sourceControlConnected_ = false;
   tree_->setColumnHidden(ProjectItem::StatusColumn, true);
   tree_->header()->hide();
+  fitNameColumn();
   updateSourceControlActions();
 }
 

@@ -543,6 +543,14 @@ void TolmStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
       return;
     }
     break;
+  case CC_ScrollBar:
+    // A scroll bar paints without its background first (it counts as
+    // opaque), yet its faces leave parts of its column undrawn: the holes
+    // of the pages' pattern and, with nothing to scroll, the slider's place.
+    // The whole column gets the button colour first, so that nothing of
+    // what the screen showed there before stays visible.
+    painter->fillRect(option->rect, option->palette.brush(QPalette::Button));
+    break;
   default:
     break;
   }

@@ -16,6 +16,7 @@
 #include "HelpView.h"
 #include "IdeTestSupport.h"
 #include "OutputWindow.h"
+#include "ProjectItem.h"
 #include "ProjectWindow.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -30,6 +31,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QTreeWidgetItemIterator>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -780,6 +782,55 @@ TEST_F(EverydayRoad, OpenFileListsTheFolderWithUnshortenedColumnsAndOpensTheChos
   const QRect screen = window_->screen()->availableGeometry();
   EXPECT_LE(size.width(), screen.width());
   EXPECT_TRUE(titles().contains("stats.c")) << titles().join(", ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstalledRoad, WithSourceControlTheExplorersNameColumnKeepsItsNamesWidth)
+{
+  const QString directory = file("");
+  git(directory, {"init", "-q", "-b", "main"});
+  git(directory, {"add", "."});
+  git(directory, {"commit", "-q", "-m", "first"});
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(20);
+  }
+  QHeaderView *header = tree->header();
+  ASSERT_FALSE(tree->isColumnHidden(3));
+  // The status column comes right after the names, its icons in view, and
+  // the name column holds the
+  // widest name of the rows shown at their depth (with the row's icon), as
+  // the tree's font measures it.
+  EXPECT_EQ(header->visualIndex(0), 0);
+  EXPECT_EQ(header->visualIndex(3), 1);
+  EXPECT_EQ(header->sectionPosition(3), header->sectionSize(0));
+  EXPECT_LT(header->sectionPosition(3) + tree->iconSize().width(), tree->viewport()->width());
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->isHidden())
+      continue;
+    int depth = 0;
+    for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+      ++depth;
+    const int name = tree->fontMetrics().horizontalAdvance((*it)->text(0)) + tree->iconSize().width();
+    widest = std::max(widest, (depth + 1) * tree->indentation() + name);
+  }
+  EXPECT_GE(header->sectionSize(0), widest) << "status " << header->sectionSize(3) << " viewport "
+                                            << tree->viewport()->width();
+  explorer->grab().save(screensDirectory() + "/project-explorer-source-control.png");
 }
 
 } // namespace

@@ -26,8 +26,8 @@ start
 keys F1
 sleep 2
 import -window root "${pictures}-f1.png"
-# Tools > Source Control > Show Log ("l" first reaches Lock, then Show Log).
-keys alt+t c l l Return
+# Tools > Source Control > Show Log (its own letter h).
+keys alt+t c h
 sleep 2
 import -window root "${pictures}-show-log.png"
 # Build > Export Build.

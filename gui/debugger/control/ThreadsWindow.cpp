@@ -86,7 +86,7 @@ int ThreadsWindowListViewItem::compare(const QTreeWidgetItem *other, int column)
 }
 
 ThreadsWindow::ThreadsWindow(DebugWindowHost *host, QWidget *parent)
-  : DisplayWindow(host, QStringLiteral("&Threads"), QStringLiteral("ThreadsWindow"), parent,
+  : DisplayWindow(host, QStringLiteral("T&hreads"), QStringLiteral("ThreadsWindow"), parent,
                   QStringLiteral("$ide_threads_window"), QPixmap(), false)
 {
   setObjectName(QStringLiteral("ThreadsWindow"));
