@@ -15,6 +15,8 @@
 #include "PaintHelpers.h"
 #include "ProductIdentity.h"
 #include "PunctuationProvider.h"
+#include "AboutDialog.h"
+#include "Splash.h"
 #include "SarnelArgParse.h"
 #include "HUD.h"
 #include "StyleChoice.h"
@@ -96,7 +98,20 @@ void installAutomaticAnswers()
   });
 }
 
-void progress(const QString &) {}
+// The splash screen while the IDE starts (null when the setting turns it
+// off, and once the main window is about to be shown).
+Splash *splash = nullptr;
+
+// A progress text of the start-up: on the splash screen at once, one fade
+// step further, while it exists; nothing afterwards.
+void progress(const QString &text)
+{
+  if (!splash)
+    return;
+  splash->message(text);
+  splash->fadeStep();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 QString extensionAfterFirstDot(const QString &file)
 {
@@ -254,6 +269,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   TolmDockWindow::setProgressHandler(progress);
   int status = 0;
   try {
+    // 19: the splash screen, unless "Environment/Splash Screen" is "Never".
+    if (EnvironmentPropertyValue *value = settings->splashScreen(); value && value->intValue() > 0)
+      splash = new Splash(nullptr, AboutDialog::splashImage(), 0, QString(), true);
     // 20: application fonts.
     if (EnvironmentPropertyValue *font = settings->option(QStringLiteral("Environment/Application Main Font"))) {
       QFont f;
@@ -261,6 +279,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
         QApplication::setFont(f);
     }
     // 22: the main window.
+    progress(QStringLiteral("Creating Tolm Window..."));
     if (options.gcc && options.host) {
       const QString name = QString::fromUtf8(tolmName()) + QStringLiteral(" (HOST-GCC)");
       setTolmName(name.left(1023).toUtf8().constData());
@@ -296,17 +315,25 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     progress(QStringLiteral("Creating HUDs..."));
     HUD::createFromList(window);
     // 30, 31: menus, tool bars and connections.
+    progress(QStringLiteral("Loading GUI Configuration..."));
     window->loadGUIConfiguration();
+    progress(QStringLiteral("Making Connections..."));
     window->makeConnections();
     // A solution named on the command line opens in the Project Explorer.
-    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp") &&
-        window->openSolution(QFileInfo(options.file).absoluteFilePath()))
-      window->setState(TolmWindow::Idle);
+    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
+      progress(QStringLiteral("Opening Solution..."));
+      if (window->openSolution(QFileInfo(options.file).absoluteFilePath()))
+        window->setState(TolmWindow::Idle);
+    }
     // 36: the layout.
     progress(QStringLiteral("Restoring Layout..."));
     window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
+    // 39: the splash screen goes; later progress texts do nothing.
+    progress(QStringLiteral("Starting Up..."));
+    delete splash;
+    splash = nullptr;
     // 40: messages from other instances, then show.
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
     // A first start fills the screen; the stored layout comes with the
