@@ -272,6 +272,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 19: the splash screen, unless "Environment/Splash Screen" is "Never".
     if (EnvironmentPropertyValue *value = settings->splashScreen(); value && value->intValue() > 0)
       splash = new Splash(nullptr, AboutDialog::splashImage(), 0, QString(), true);
+    if (splash)
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // 20: application fonts.
     if (EnvironmentPropertyValue *font = settings->option(QStringLiteral("Environment/Application Main Font"))) {
       QFont f;
@@ -308,8 +310,6 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                                   : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
-    progress(QStringLiteral("Updating Packages..."));
-    window->startPackageSystem();
     WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
     // The head-up windows of the last run, hidden until a perspective shows them.
     progress(QStringLiteral("Creating HUDs..."));
@@ -319,6 +319,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->loadGUIConfiguration();
     progress(QStringLiteral("Making Connections..."));
     window->makeConnections();
+    // 33: the packages.
+    progress(QStringLiteral("Updating Packages..."));
+    window->startPackageSystem();
     // A solution named on the command line opens in the Project Explorer.
     if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
       progress(QStringLiteral("Opening Solution..."));

@@ -51,14 +51,20 @@ TEST(SarnelUnderX, TheSplashScreenShowsWhileStartingUnlessTurnedOff)
   for (const SplashCase &c : cases) {
     SCOPED_TRACE(c.setting);
     QTemporaryDir home, root;
-    const QString picture = screensDirectory() + QStringLiteral("/sarnel-splash-%1.png").arg(run);
+    const QString picture = screensDirectory() + QStringLiteral("/sarnel-splash-%1.png").arg(c.shown ? c.setting : "never").replace(' ', '-');
     QFile::remove(picture);
-    const QString display = QString::number(200 + (QCoreApplication::applicationPid() + 431 + 7 * run++) % 700);
-    ProcessResult r = runProgram(
-      "xvfb-run", {"-a", "-n", display, "-s", "-screen 0 1400x900x24",
-                   QStringLiteral(MORVALEN_TEST_DATA "/sarnel-splash-under-x.sh"), installedProgram("sarnel"),
-                   root.path(), QString::fromLatin1(c.setting), picture},
-      home.path(), {"QT_QPA_PLATFORM=xcb"}, 150000);
+    ProcessResult r;
+    // A display number another test's server took at the same moment is
+    // no fault of the program: it runs again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const QString display = QString::number(200 + (QCoreApplication::applicationPid() + 431 + 7 * run++) % 700);
+      r = runProgram("xvfb-run", {"-a", "-n", display, "-s", "-screen 0 1400x900x24",
+                                  QStringLiteral(MORVALEN_TEST_DATA "/sarnel-splash-under-x.sh"),
+                                  installedProgram("sarnel"), root.path(), QString::fromLatin1(c.setting), picture},
+                     home.path(), {"QT_QPA_PLATFORM=xcb"}, 150000);
+      if (!r.output.contains("could not connect to display"))
+        break;
+    }
     ASSERT_TRUE(r.finished) << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(r.output.contains("status 0\n")) << r.output;
