@@ -19,6 +19,8 @@
 #include "Splash.h"
 #include "SarnelArgParse.h"
 #include "HUD.h"
+#include "HistoryManager.h"
+#include "WorkspaceWindows.h"
 #include "StyleChoice.h"
 #include "WindowGroup.h"
 #include "StyleCustomizer.h"
@@ -326,6 +328,16 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
       progress(QStringLiteral("Opening Solution..."));
       if (window->openSolution(QFileInfo(options.file).absoluteFilePath()))
+        window->setState(TolmWindow::Idle);
+    }
+    // 38: otherwise the last solution of the project history, when the
+    // setting asks for it and its file is still there (a missing one is
+    // passed over without a message).
+    if (!window->isSolutionLoaded() && boolSetting("Environment/Load Last Project On Startup", true)) {
+      const QList<Bookmark> last =
+        WorkspaceHistories::of(window)->projects()->sortedBookmarks(HistoryGrouping(7), 9999);
+      if (!last.isEmpty() && QFileInfo(last.first().location()).isFile() &&
+          window->openSolution(last.first().location()))
         window->setState(TolmWindow::Idle);
     }
     // 36: the layout.

@@ -2,6 +2,8 @@
 // order, from the IDE's own start-up run by a witness program.
 #include "IdeTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -70,5 +72,53 @@ TEST(StartupProgress, TheSplashScreenShowsEachStepInOrderAndIsGoneBeforeTheWindo
     for (int i = from + 1; i < to; ++i)
       EXPECT_TRUE(lines[i].startsWith("Creating ")) << lines[i].toStdString();
     EXPECT_TRUE(lines.mid(from, to - from).contains("Creating Targets...")) << r.output;
+  }
+}
+
+// Started without a file, the IDE opens the most recent solution of its
+// project history when "Environment/Load Last Project On Startup" says so
+// and the file is still there; a missing one is passed over silently.
+TEST(StartupProgress, TheLastSolutionOpensWhenTheSettingSaysSo)
+{
+  testApplication();
+  QTemporaryDir home, work;
+  const QString solution = work.filePath("hello/hello.kqp");
+  ASSERT_TRUE(QDir().mkpath(work.filePath("hello")));
+  for (const QString &name : QDir(QStringLiteral(MORVALEN_INSTALL_TREE "/samples/hello")).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVALEN_INSTALL_TREE "/samples/hello/") + name, work.filePath("hello/" + name)));
+  // The solution's name as its file gives it.
+  QString name;
+  {
+    QFile f(solution);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("<solution Name=\"([^\"]+)\"")).match(QString::fromUtf8(f.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    name = m.captured(1);
+  }
+  struct Run
+  {
+    QStringList words;
+    bool removeFirst;
+    QString loaded;
+  } runs[] = {
+    {{solution}, false, name},
+    {{}, false, name},
+    {{"-set-setting", "Environment/Load Last Project On Startup=No"}, false, "(none)"},
+    {{"-set-setting", "Environment/Load Last Project On Startup=Yes"}, false, name},
+    {{}, true, "(none)"},
+  };
+  for (const Run &run : runs) {
+    SCOPED_TRACE(run.words.join(' ').toStdString());
+    if (run.removeFirst)
+      ASSERT_TRUE(QFile::rename(solution, solution + ".moved"));
+    ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
+                                 QStringList{"-disable-launcher", "-noclang", "-set-setting",
+                                             "Environment/Splash Screen=Never"} + run.words,
+                                 home.path(), {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"}, 150000);
+    ASSERT_TRUE(r.finished) << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(r.output.contains("\nsolution " + run.loaded + "\n")) << r.output;
+    EXPECT_FALSE(r.output.contains("Can't load project file")) << r.output;
   }
 }

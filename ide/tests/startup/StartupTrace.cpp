@@ -1,8 +1,10 @@
 // The IDE's start-up with a witness: every text the splash screen paints,
-// in order, and whether the splash screen is gone when the main window
-// shows, printed on standard output once the IDE has ended.  Built beside
+// in order, whether the splash screen is gone when the main window shows,
+// and the solution loaded then, printed on standard output
+// once the IDE has ended.  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
+#include "ProjectSystem.h"
 #include "SarnelStartup.h"
 #include "Splash.h"
 #include "TolmWindow.h"
@@ -37,6 +39,11 @@ public:
         splashLeft = splashLeft || qobject_cast<Splash *>(w);
       trace() << (splashLeft ? QStringLiteral("[main window shown, splash screen still there]")
                              : QStringLiteral("[main window shown]"));
+      ProjectSystem *projects = ProjectSystem::instance();
+      auto *window = static_cast<TolmWindow *>(watched);
+      trace() << QStringLiteral("solution ") + (window->isSolutionLoaded() && projects && projects->solution()
+                                                  ? ProjectSystem::nodeName(projects->solution())
+                                                  : QStringLiteral("(none)"));
     }
     return false;
   }
