@@ -19,6 +19,7 @@
 #include "Splash.h"
 #include "SarnelArgParse.h"
 #include "HUD.h"
+#include "PackageSystem.h"
 #include "HistoryManager.h"
 #include "WorkspaceWindows.h"
 #include "StyleChoice.h"
@@ -324,6 +325,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 33: the packages.
     progress(QStringLiteral("Updating Packages..."));
     window->startPackageSystem();
+    // "-packagesdir" names the packages directory for this run.
+    if (!options.packagesDirectory.isEmpty())
+      window->packageSystem()->setPackagesDirectory(options.packagesDirectory);
     // A solution named on the command line opens in the Project Explorer.
     if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
       progress(QStringLiteral("Opening Solution..."));

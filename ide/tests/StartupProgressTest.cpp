@@ -122,3 +122,33 @@ TEST(StartupProgress, TheLastSolutionOpensWhenTheSettingSaysSo)
     EXPECT_FALSE(r.output.contains("Can't load project file")) << r.output;
   }
 }
+
+// "-packagesdir" names the packages directory of the run; without it the
+// setting's directory stays.
+TEST(StartupProgress, ThePackagesDirectoryOfTheCommandLine)
+{
+  testApplication();
+  QTemporaryDir home, work;
+  const QString given = work.filePath("chosen packages");
+  struct Run
+  {
+    QStringList words;
+    bool given;
+  } runs[] = {{{"-packagesdir", given}, true}, {{}, false}};
+  for (const Run &run : runs) {
+    SCOPED_TRACE(run.words.join(' ').toStdString());
+    ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
+                                 QStringList{"-disable-launcher", "-noclang", "-set-setting",
+                                             "Environment/Splash Screen=Never"} + run.words,
+                                 home.path(), {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"}, 150000);
+    ASSERT_TRUE(r.finished) << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\npackages ([^\n]*)\n")).match(r.output);
+    ASSERT_TRUE(m.hasMatch()) << r.output;
+    if (run.given)
+      EXPECT_EQ(m.captured(1), given);
+    else
+      EXPECT_TRUE(m.captured(1).startsWith(home.filePath("user") + "/") && m.captured(1).endsWith("/packages"))
+        << m.captured(1).toStdString();
+  }
+}

@@ -1,9 +1,10 @@
 // The IDE's start-up with a witness: every text the splash screen paints,
 // in order, whether the splash screen is gone when the main window shows,
-// and the solution loaded then, printed on standard output
+// and the solution and packages directory then, printed on standard output
 // once the IDE has ended.  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
+#include "PackageSystem.h"
 #include "ProjectSystem.h"
 #include "SarnelStartup.h"
 #include "Splash.h"
@@ -44,6 +45,8 @@ public:
       trace() << QStringLiteral("solution ") + (window->isSolutionLoaded() && projects && projects->solution()
                                                   ? ProjectSystem::nodeName(projects->solution())
                                                   : QStringLiteral("(none)"));
+      if (PackageSystem *packages = PackageSystem::instance())
+        trace() << QStringLiteral("packages ") + packages->packagesDirectory();
     }
     return false;
   }
