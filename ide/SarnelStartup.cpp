@@ -15,8 +15,13 @@
 #include "PaintHelpers.h"
 #include "ProductIdentity.h"
 #include "PunctuationProvider.h"
+#include "AboutDialog.h"
+#include "Splash.h"
 #include "SarnelArgParse.h"
 #include "HUD.h"
+#include "PackageSystem.h"
+#include "HistoryManager.h"
+#include "WorkspaceWindows.h"
 #include "StyleChoice.h"
 #include "WindowGroup.h"
 #include "StyleCustomizer.h"
@@ -96,7 +101,20 @@ void installAutomaticAnswers()
   });
 }
 
-void progress(const QString &) {}
+// The splash screen while the IDE starts (null when the setting turns it
+// off, and once the main window is about to be shown).
+Splash *splash = nullptr;
+
+// A progress text of the start-up: on the splash screen at once, one fade
+// step further, while it exists; nothing afterwards.
+void progress(const QString &text)
+{
+  if (!splash)
+    return;
+  splash->message(text);
+  splash->fadeStep();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 QString extensionAfterFirstDot(const QString &file)
 {
@@ -254,6 +272,11 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   TolmDockWindow::setProgressHandler(progress);
   int status = 0;
   try {
+    // 19: the splash screen, unless "Environment/Splash Screen" is "Never".
+    if (EnvironmentPropertyValue *value = settings->splashScreen(); value && value->intValue() > 0)
+      splash = new Splash(nullptr, AboutDialog::splashImage(), 0, QString(), true);
+    if (splash)
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // 20: application fonts.
     if (EnvironmentPropertyValue *font = settings->option(QStringLiteral("Environment/Application Main Font"))) {
       QFont f;
@@ -261,6 +284,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
         QApplication::setFont(f);
     }
     // 22: the main window.
+    progress(QStringLiteral("Creating Tolm Window..."));
     if (options.gcc && options.host) {
       const QString name = QString::fromUtf8(tolmName()) + QStringLiteral(" (HOST-GCC)");
       setTolmName(name.left(1023).toUtf8().constData());
@@ -289,24 +313,46 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                                   : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
-    progress(QStringLiteral("Updating Packages..."));
-    window->startPackageSystem();
     WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
     // The head-up windows of the last run, hidden until a perspective shows them.
     progress(QStringLiteral("Creating HUDs..."));
     HUD::createFromList(window);
     // 30, 31: menus, tool bars and connections.
+    progress(QStringLiteral("Loading GUI Configuration..."));
     window->loadGUIConfiguration();
+    progress(QStringLiteral("Making Connections..."));
     window->makeConnections();
+    // 33: the packages.
+    progress(QStringLiteral("Updating Packages..."));
+    window->startPackageSystem();
+    // "-packagesdir" names the packages directory for this run.
+    if (!options.packagesDirectory.isEmpty())
+      window->packageSystem()->setPackagesDirectory(options.packagesDirectory);
     // A solution named on the command line opens in the Project Explorer.
-    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp") &&
-        window->openSolution(QFileInfo(options.file).absoluteFilePath()))
-      window->setState(TolmWindow::Idle);
+    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
+      progress(QStringLiteral("Opening Solution..."));
+      if (window->openSolution(QFileInfo(options.file).absoluteFilePath()))
+        window->setState(TolmWindow::Idle);
+    }
+    // 38: otherwise the last solution of the project history, when the
+    // setting asks for it and its file is still there (a missing one is
+    // passed over without a message).
+    if (!window->isSolutionLoaded() && boolSetting("Environment/Load Last Project On Startup", true)) {
+      const QList<Bookmark> last =
+        WorkspaceHistories::of(window)->projects()->sortedBookmarks(HistoryGrouping(7), 9999);
+      if (!last.isEmpty() && QFileInfo(last.first().location()).isFile() &&
+          window->openSolution(last.first().location()))
+        window->setState(TolmWindow::Idle);
+    }
     // 36: the layout.
     progress(QStringLiteral("Restoring Layout..."));
     window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
+    // 39: the splash screen goes; later progress texts do nothing.
+    progress(QStringLiteral("Starting Up..."));
+    delete splash;
+    splash = nullptr;
     // 40: messages from other instances, then show.
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
     // A first start fills the screen; the stored layout comes with the

@@ -1,5 +1,6 @@
 #include "TolmWindow.h"
 #include "DiagnosticPopup.h"
+#include "TolmLabel.h"
 #include "TolmDebugSession.h"
 #include "DebugScriptObjectClass.h"
 
@@ -237,6 +238,12 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     status->addPermanentWidget(label, 0);
     statusItems_.insert(QString::fromLatin1(item.name), label);
   }
+  // The editor field after the target's: the current editor's title and
+  // icon, "(No editor)" without one; it is kept hidden.
+  auto *editorField = new TextIconLabel(status, QStringLiteral("editor-status-label"));
+  editorField->setText(0, QStringLiteral("(No editor)"));
+  status->insertPermanentWidget(1, editorField, 0);
+  editorField->hide();
   // The clock in the status bar, refreshed with the run indicator.
   clock_ = new QLabel(QStringLiteral("00:00"), status);
   clock_->setObjectName(QStringLiteral("clock-label"));

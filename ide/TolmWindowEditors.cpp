@@ -4,6 +4,7 @@
 // outside the IDE.
 
 #include "EditorFields.h"
+#include "TolmLabel.h"
 #include "Bookmark.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -843,6 +844,10 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
       field->setText(c->document()->isReadOnly() ? QStringLiteral("R/O") : QStringLiteral("R+W"));
     else
       field->clear();
+  }
+  if (auto *field = statusBar()->findChild<TextIconLabel *>(QStringLiteral("editor-status-label"))) {
+    field->setText(0, edit ? edit->windowTitle() : QStringLiteral("(No editor)"));
+    field->setPixmap(0, edit && !edit->windowIcon().isNull() ? edit->windowIcon().pixmap(16, 16) : QPixmap());
   }
   const QString name = edit ? QFileInfo(editorPath(edit).isEmpty() ? edit->windowTitle() : editorPath(edit)).fileName()
                             : QString();

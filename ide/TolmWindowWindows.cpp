@@ -83,7 +83,9 @@ void TolmWindow::connectDockHeadingCommands()
     void (WindowGroup::*slot)();
   } commands[] = {{"ViewToggleDockTitles", &WindowGroup::toggleDockTitles},
                   {"ViewShowDockToolbars", &WindowGroup::showDockToolbars},
-                  {"ViewHideDockToolbars", &WindowGroup::hideDockToolbars}};
+                  {"ViewHideDockToolbars", &WindowGroup::hideDockToolbars},
+                  {"ViewSingleDocumentButton", &WindowGroup::singleDocumentButton},
+                  {"ViewMultipleDocumentButtons", &WindowGroup::multipleDocumentButtons}};
   for (const auto &c : commands)
     if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(c.command)))) {
       auto slot = c.slot;

@@ -142,6 +142,7 @@ void removeLabel()
   drag().label = nullptr;
 }
 const char kHeadersSetting[] = "Environment/Dock Window Headers";
+const char kButtonsSetting[] = "Environment/Dock Window Buttons";
 } // namespace
 
 WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &caption) : TolmFrame(parent, name)
@@ -220,10 +221,24 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
       settings->addPropertyValue(QStringLiteral("Environment"),
                                  settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
     }
+    if (!settings->findPropertyValue(QLatin1String(kButtonsSetting))) {
+      auto *c = new PropertyClass(
+        QLatin1String(kButtonsSetting), PropertyClass::Integer, 0, 1, QStringLiteral("Environment"),
+        QStringLiteral("Window Options"), QStringLiteral("Dock Window Buttons"),
+        QStringLiteral("1 gives each document of a dock area its own heading button; 0 shows one button for the "
+                       "current document."),
+        1);
+      settings->addPropertyValue(QStringLiteral("Environment"),
+                                 settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+    }
+    if (EnvironmentPropertyValue *mode = settings->findPropertyValue(QLatin1String(kButtonsSetting)))
+      buttonMode_ = mode->intValue() == 0 ? 0 : 1;
     settings_ = settings;
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) {
       if (key == QLatin1String(kHeadersSetting))
         updateEmptyState();
+      else if (key == QLatin1String(kButtonsSetting))
+        buttonModeChanged();
     });
   }
   hide();
@@ -449,14 +464,7 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     shownWindows_.removeAll(window);
     recentWindows_.removeAll(window);
     window->hide();
-    if (TolmToolButton *button = buttons_.take(window)) {
-      button->hide();
-      // The button under a dragging mouse lives until the drop.
-      if (drag().dragging)
-        drag().deferred.append(button);
-      else
-        button->deleteLater();
-    }
+    dropButton(window);
     if (!recentWindows_.isEmpty())
       setWindowState(recentWindows_.first(), Current);
     updateEmptyState();
@@ -474,38 +482,9 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     } else if (!recentWindows_.contains(window)) {
       recentWindows_.append(window);
     }
-    auto *button = new TolmToolButton(buttonStrip_);
-    button->setAutoRaise(true);
-    button->setCheckable(true);
-    const QString caption = window->windowTitle();
-    button->setTextLabel(caption);
-    button->setToolTip(caption);
-    // Its own picture, not one inherited from the main window.  An editor
-    // (any window that is not a dock window) is named by its caption
-    // beside the picture, so that files of one type tell apart.
-    const bool picture = window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull();
-    if (picture && !qobject_cast<TolmDockWindow *>(window)) {
-      button->setIcon(window->windowIcon());
-      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-      button->setFixedHeight(20);
-    } else if (picture) {
-      button->setIcon(window->windowIcon());
-      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-      button->setFixedSize(20, 20);
-    } else {
-      // No picture: the button shows the caption.
-      button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      button->setFixedHeight(20);
-    }
-    connect(button, &QToolButton::toggled, this, &WindowGroup::buttonToggled);
-    button->installEventFilter(this);
-    buttonStrip_->addWidget(button);
-    // The clipping area is as high as the buttons.
-    if (auto *clip = qobject_cast<QScrollArea *>(buttonStrip_->parentWidget() ? buttonStrip_->parentWidget()->parentWidget()
-                                                                              : nullptr))
-      clip->setFixedHeight(qMax(clip->height(), buttonStrip_->sizeHint().height()));
-    button->show();
-    buttons_.insert(window, button);
+    // A document has its own button only in the multiple-button mode.
+    if (buttonMode_ == 1 || qobject_cast<TolmDockWindow *>(window))
+      makeButton(window);
   } else if (becomesCurrent) {
     recentWindows_.removeAll(window);
     recentWindows_.prepend(window);
@@ -525,6 +504,88 @@ void WindowGroup::setWindowState(QWidget *window, int state)
       window->setFocus(Qt::OtherFocusReason);
   }
   updateEmptyState();
+}
+
+void WindowGroup::makeButton(QWidget *window)
+{
+  auto *button = new TolmToolButton(buttonStrip_);
+  button->setAutoRaise(true);
+  button->setCheckable(true);
+  const QString caption = window->windowTitle();
+  button->setTextLabel(caption);
+  button->setToolTip(caption);
+  // Its own picture, not one inherited from the main window.  An editor
+  // (any window that is not a dock window) is named by its caption
+  // beside the picture, so that files of one type tell apart.
+  const bool picture = window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull();
+  if (picture && !qobject_cast<TolmDockWindow *>(window)) {
+    button->setIcon(window->windowIcon());
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFixedHeight(20);
+  } else if (picture) {
+    button->setIcon(window->windowIcon());
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedSize(20, 20);
+  } else {
+    // No picture: the button shows the caption.
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedHeight(20);
+  }
+  connect(button, &QToolButton::toggled, this, &WindowGroup::buttonToggled);
+  button->installEventFilter(this);
+  buttonStrip_->addWidget(button);
+  // The clipping area is as high as the buttons.
+  if (auto *clip = qobject_cast<QScrollArea *>(buttonStrip_->parentWidget() ? buttonStrip_->parentWidget()->parentWidget()
+                                                                            : nullptr))
+    clip->setFixedHeight(qMax(clip->height(), buttonStrip_->sizeHint().height()));
+  button->show();
+  buttons_.insert(window, button);
+}
+
+void WindowGroup::dropButton(QWidget *window)
+{
+  if (TolmToolButton *button = buttons_.take(window)) {
+    button->hide();
+    // The button under a dragging mouse lives until the drop.
+    if (drag().dragging)
+      drag().deferred.append(button);
+    else
+      button->deleteLater();
+  }
+}
+
+void WindowGroup::buttonModeChanged()
+{
+  EnvironmentPropertyValue *value = settings_ ? settings_->findPropertyValue(QLatin1String(kButtonsSetting)) : nullptr;
+  const int mode = value && value->intValue() == 0 ? 0 : 1;
+  if (mode == buttonMode_)
+    return;
+  buttonMode_ = mode;
+  if (mode == 1) {
+    for (QWidget *window : shownWindows_)
+      if (!buttons_.contains(window))
+        makeButton(window);
+    // The current window's button is the checked one.
+    if (QWidget *current = currentWindow())
+      setWindowState(current, Current);
+  } else {
+    for (QWidget *window : shownWindows_)
+      if (!qobject_cast<TolmDockWindow *>(window))
+        dropButton(window);
+  }
+  updateEmptyState();
+}
+
+void WindowGroup::singleDocumentButton()
+{
+  if (EnvironmentPropertyValue *value = settings_ ? settings_->findPropertyValue(QLatin1String(kButtonsSetting)) : nullptr)
+    value->setValue(0);
+}
+
+void WindowGroup::multipleDocumentButtons()
+{
+  if (EnvironmentPropertyValue *value = settings_ ? settings_->findPropertyValue(QLatin1String(kButtonsSetting)) : nullptr)
+    value->setValue(1);
 }
 
 void WindowGroup::buttonToggled(bool on)
@@ -634,8 +695,9 @@ void WindowGroup::windowButtonClicked()
 void WindowGroup::updateEmptyState()
 {
   // The heading buttons name the windows; the single button stands in
-  // only while there are none.
-  singleButton_->setVisible(buttons_.isEmpty());
+  // while there are none, and names the current window when documents
+  // have no buttons of their own.
+  singleButton_->setVisible(buttonMode_ == 0 || buttons_.isEmpty());
   allFilesButton_->setVisible(editorWindows().size() >= 2);
   if (windowCount() > 0) {
     for (QWidget *w = this; w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
@@ -710,6 +772,8 @@ void WindowGroup::windowMenuAboutToShow()
                              });
     }
   }
+  windowMenu_->addSeparator();
+  add(buttonMode_ == 1 ? "ViewSingleDocumentButton" : "ViewMultipleDocumentButtons");
   // The entries are the main window's own commands: their keys stay theirs.
 }
 

@@ -100,6 +100,10 @@ public slots:
   void toggleDockTitles();
   void showDockToolbars();
   void hideDockToolbars();
+  // One heading button for the current document of a group, or one for
+  // each document ("Environment/Dock Window Buttons" 0 or 1).
+  void singleDocumentButton();
+  void multipleDocumentButtons();
 
 private slots:
   void buttonToggled(bool on);
@@ -116,6 +120,9 @@ private:
   void endDrag(const QPoint &globalPos, bool control);
   void trackTarget(const QPoint &globalPos, bool control);
   void writeState(QWidget *window, int index);
+  void makeButton(QWidget *window);
+  void dropButton(QWidget *window);
+  void buttonModeChanged();
 
   TolmToolButton *singleButton_;
   TolmPopupMenu *allFilesMenu_;
@@ -131,4 +138,7 @@ private:
   TolmPopupMenu *windowMenu_;
   QPointer<EnvironmentSettings> settings_;
   int settingConnection_ = -1;
+  // 1: every document has its button; 0: the single button names the
+  // current window.
+  int buttonMode_ = 1;
 };

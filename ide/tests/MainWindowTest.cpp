@@ -16,6 +16,7 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
+#include "TolmLabel.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 #include "WidgetStrip.h"
@@ -586,7 +587,8 @@ TEST_F(MainWindow, TheDockHeadingsContextMenuAndTheirViewCommands)
   QApplication::sendEvent(heading, &event);
   EXPECT_EQ(entries, (QStringList{"WindowCloseTab", "WindowCloseOtherWindows", "WindowCloseAllUnedited", "-",
                                   "FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose", "-",
-                                  "FileCopyFullPath", "FileSelectInExplorer", "-", "FilePrint"}));
+                                  "FileCopyFullPath", "FileSelectInExplorer", "-", "FilePrint", "-",
+                                  "ViewSingleDocumentButton"}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !code || !code->isVisible(); }, 10000));
   EXPECT_EQ(window_->openTextFile(Path(path)) != nullptr, true);
 
@@ -625,6 +627,148 @@ TEST_F(MainWindow, TheDockHeadingsContextMenuAndTheirViewCommands)
     for (TolmDockWindow *dock : stripped)
       EXPECT_EQ(dock->toolStrip()->isVisibleTo(dock), shown) << dock->objectName().toStdString();
   }
+}
+
+// The heading's context menu of a document window switches between one
+// button for the current document and one button for each document; the
+// dock windows keep theirs.
+TEST_F(MainWindow, SingleAndMultipleDocumentButtonsFromTheHeadingsContextMenu)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  QTemporaryDir directory;
+  const QStringList names = {"first button.c", "second button.c"};
+  for (const QString &name : names) {
+    QFile f(directory.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QList<QPointer<TolmCodeEdit>> codes;
+  for (const QString &name : names) {
+    codes << QPointer<TolmCodeEdit>(window_->openTextFile(Path(directory.filePath(name))));
+    ASSERT_NE(codes.last(), nullptr);
+  }
+  window_->focusEdit(codes.last());
+  QApplication::processEvents();
+  WindowGroup *group = WindowGroup::groupOf(codes.last());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(WindowGroup::groupOf(codes.first()), group);
+  auto *heading = group->findChild<QFrame *>("DockHeading");
+  ASSERT_NE(heading, nullptr);
+  // A shown dock window of another group, whose button stays.
+  TolmDockWindow *dock = nullptr;
+  for (WindowGroup *g : WindowGroup::allGroups())
+    for (QWidget *w : g->shownWindows())
+      if (!dock && qobject_cast<TolmDockWindow *>(w) && g->buttonOf(w))
+        dock = static_cast<TolmDockWindow *>(w);
+  ASSERT_NE(dock, nullptr);
+  EnvironmentPropertyValue *mode = option("Environment/Dock Window Buttons");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->intValue(), 1);
+
+  // Opens the heading's context menu, lists it and chooses the entry of
+  // that name.
+  auto choose = [&](const char *name) {
+    QStringList entries;
+    QTimer::singleShot(0, window_, [&entries, name] {
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      QAction *chosen = nullptr;
+      for (QAction *a : menu->actions()) {
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        if (a->objectName() == QLatin1String(name))
+          chosen = a;
+      }
+      menu->close();
+      if (chosen)
+        chosen->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), heading->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(heading, &event);
+    QApplication::processEvents();
+    return entries;
+  };
+  struct Step
+  {
+    const char *entry;
+    int mode;
+  } steps[] = {{"ViewSingleDocumentButton", 0}, {"ViewMultipleDocumentButtons", 1}, {"ViewSingleDocumentButton", 0}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.entry);
+    const QStringList entries = choose(step.entry);
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.mid(entries.size() - 2), (QStringList{"-", step.entry}));
+    EXPECT_EQ(mode->intValue(), step.mode);
+    for (const QPointer<TolmCodeEdit> &code : codes) {
+      TolmToolButton *button = group->buttonOf(code);
+      EXPECT_EQ(button != nullptr, step.mode == 1) << code->windowTitle().toStdString();
+      if (button) {
+        EXPECT_EQ(button->textLabel(), code->windowTitle());
+        EXPECT_EQ(button->isChecked(), code == codes.last());
+      }
+    }
+    // Without document buttons the single button names the current one.
+    EXPECT_EQ(group->singleButton()->isVisibleTo(heading), step.mode == 0);
+    EXPECT_EQ(group->singleButton()->textLabel(), codes.last()->windowTitle());
+    EXPECT_NE(WindowGroup::groupOf(dock)->buttonOf(dock), nullptr);
+  }
+  // A document opened now gets no button of its own either.
+  const QString third = directory.filePath("third button.c");
+  {
+    QFile f(third);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int y;\n");
+  }
+  QPointer<TolmCodeEdit> added = window_->openTextFile(Path(third));
+  ASSERT_NE(added, nullptr);
+  window_->focusEdit(added);
+  QApplication::processEvents();
+  WindowGroup *addedGroup = WindowGroup::groupOf(added);
+  ASSERT_NE(addedGroup, nullptr);
+  EXPECT_EQ(addedGroup->buttonOf(added), nullptr);
+  EXPECT_EQ(addedGroup->singleButton()->textLabel(), added->windowTitle());
+  // The setting itself switches them back.
+  mode->setValue(1);
+  EXPECT_NE(addedGroup->buttonOf(added), nullptr);
+  EXPECT_TRUE(addedGroup->buttonOf(added)->isChecked());
+}
+
+// The status bar's (hidden) editor field names the current editor.
+TEST_F(MainWindow, TheEditorFieldNamesTheCurrentEditor)
+{
+  window_->makeConnections();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  auto *field = window_->statusBar()->findChild<TextIconLabel *>("editor-status-label");
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(field->isVisibleTo(window_));
+  window_->updateGUI();
+  EXPECT_EQ(field->cellText(0), "(No editor)");
+  EXPECT_TRUE(field->cellPixmap(0).isNull());
+  QTemporaryDir directory;
+  const QString path = directory.filePath("field file.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  QPointer<TolmCodeEdit> code = window_->openTextFile(Path(path));
+  ASSERT_NE(code, nullptr);
+  window_->focusEdit(code);
+  QApplication::processEvents();
+  window_->updateGUI();
+  EXPECT_TRUE(code->windowTitle().contains("field file.c")) << code->windowTitle().toStdString();
+  EXPECT_EQ(field->cellText(0), code->windowTitle());
+  command("FileClose")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !code || !code->isVisible(); }, 10000));
+  window_->updateGUI();
+  EXPECT_EQ(field->cellText(0), "(No editor)");
+  EXPECT_TRUE(field->cellPixmap(0).isNull());
 }
 
 TEST_F(MainWindow, StatusBarDisplayCommandsNegateTheirSettings)
