@@ -14,6 +14,9 @@
 #include "HelpHeader.h"
 #include "HelpLinks.h"
 #include "HelpView.h"
+#include "HistoryWindow.h"
+#include "WorkspaceWindows.h"
+#include "HistoryManager.h"
 #include "IdeTestSupport.h"
 #include "OutputWindow.h"
 #include "ProjectItem.h"
@@ -33,6 +36,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -787,6 +791,56 @@ TEST_F(InstalledRoad, TheExplorersContextMenuCommitsTheChangedFilesBelowTheProje
       EXPECT_EQ(message.trimmed(), c.comment);
     window_->closeSolution();
     QApplication::processEvents();
+  }
+}
+
+// A click into the Rating column of Recent Files rates the file by the
+// click's distance from the column's left edge, one star per 16 pixels;
+// the rating stays with the file's entry.
+TEST_F(EverydayRoad, AClickInTheRecentFilesRatingColumnRatesTheFile)
+{
+  window_->show();
+  TolmCodeEdit *edit = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(edit, nullptr);
+  QAction *show = command("ShowFileHistoryWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_file_history_window"));
+  ASSERT_NE(history, nullptr);
+  HistoryManager *files = WorkspaceHistories::of(window_)->files();
+  ASSERT_NE(files, nullptr);
+  HistoryListView *list = history->listView();
+  const QString wanted = QFileInfo(file("main.c")).absoluteFilePath();
+  HistoryListViewItem *row = nullptr;
+  auto findRow = [&] {
+    row = nullptr;
+    for (QTreeWidgetItemIterator it(list); *it && !row; ++it)
+      if ((*it)->type() == HistoryListViewItem::ItemType &&
+          QFileInfo(static_cast<HistoryListViewItem *>(*it)->bookmark().location()).absoluteFilePath() == wanted)
+        row = static_cast<HistoryListViewItem *>(*it);
+    if (row && row->parent())
+      row->parent()->setExpanded(true);
+    return row != nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(findRow, 30000));
+  const int column = list->columnKeys().indexOf(3);
+  ASSERT_GE(column, 0);
+  struct Case
+  {
+    int offset; // pixels from the column's left edge
+    int rating;
+  } cases[] = {{3 * 16 + 4, 3}, {2, 0}, {5 * 16 + 1, 5}, {16, 1}, {2 * 16 + 15, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offset);
+    ASSERT_TRUE(QTest::qWaitFor(findRow, 30000));
+    list->scrollToItem(row);
+    QApplication::processEvents();
+    const QRect cell = list->visualItemRect(row);
+    const int left = list->header()->sectionViewportPosition(column);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + c.offset, cell.center().y()));
+    QApplication::processEvents();
+    const Bookmark stored = files->entry(row ? row->bookmark() : Bookmark());
+    EXPECT_EQ(stored.rating(), c.rating);
   }
 }
 
