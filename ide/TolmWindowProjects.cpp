@@ -143,6 +143,10 @@ ProjectWindow::Host explorerHost()
       window->setContextBookmark(Bookmark(path, 0));
     return window->openWithMenu();
   };
+  host.refreshEditors = [] {
+    if (TolmWindow *window = TolmWindow::instance())
+      window->refreshEditors();
+  };
   host.isIdle = [] {
     TolmWindow *window = TolmWindow::instance();
     return !window || window->state() == TolmWindow::Idle || window->state() == TolmWindow::NoState;

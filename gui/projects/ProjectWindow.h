@@ -279,6 +279,9 @@ public:
     // The main window's tools popup, its tools aimed at a node, or at the
     // file path when there is no node.
     std::function<QMenu *(ProjectElement *node, const QString &path)> toolsMenu;
+    // Offers the open editors whose files changed on disk for reloading
+    // (after a source-control operation rewrote them).
+    std::function<void()> refreshEditors;
   };
   static void setHost(Host host);
   static const Host &host();

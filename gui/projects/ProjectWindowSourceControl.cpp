@@ -595,6 +595,8 @@ void ProjectWindow::runSourceControlCommand(int code, const QList<ProjectItem *>
   performSourceControlOperation(code, chosen, withSetting);
   checkProjectChanged();
   refresh();
+  if (host().refreshEditors)
+    host().refreshEditors();
 }
 
 bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectItem *> &items, bool withSetting)
@@ -631,6 +633,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   SourceCodeControlSystemProviderInterface *provider = sourceControlProvider_;
   provider->beginOperation();
   int step = 0;
+  bool stopped = false;
   for (ProjectItem *item : checked) {
     const QString path = item->sourceControl().repositoryPath;
     bool ok = false;
@@ -655,11 +658,14 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
                                   QStringLiteral("\n\nReturned:\n\n") + provider->lastOutput(),
                               TolmDialog::Ok, TolmDialog::Cancel | TolmDialog::DefaultButton | TolmDialog::EscapeButton) &
           0xff;
-      if (answer == TolmDialog::Cancel)
+      if (answer == TolmDialog::Cancel) {
+        stopped = true;
         break;
+      }
     }
   }
-  if (!provider->endOperation()) {
+  const bool finished = provider->endOperation();
+  if (!finished) {
     logSourceControl(0, verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand());
     logSourceControl(0, provider->lastOutput());
   }
@@ -668,6 +674,13 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   hold.release();
   for (ProjectItem *item : checked)
     querySourceControlStatus(item);
+  // A failed finish or a stop by the user is not a completed operation.
+  if (!finished)
+    return false;
+  if (stopped) {
+    logSourceControl(0, verb + QStringLiteral(" cancelled"));
+    return false;
+  }
   logSourceControl(0, verb + QStringLiteral(" complete"));
   return true;
 }

@@ -65,6 +65,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
 #include "BreakpointDialogs.h"
@@ -2016,6 +2018,90 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
   window_->debugStopClicked();
 }
 
+
+// The listing's context menu: Run To Cursor on the first instruction of a
+// function stops at the address nm gives the function, Set Next Statement
+// on main's first instruction moves the pc to nm's address of main, and
+// Refresh lists the same code again.
+TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextStatement)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  QMap<QString, uint32_t> symbols;
+  {
+    QProcess nm;
+    nm.start("arm-none-eabi-nm", {elf_});
+    ASSERT_TRUE(nm.waitForFinished(60000));
+    for (const QString &row : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      if (row.section(' ', 1, 1).toUpper() == "T")
+        symbols[row.section(' ', 2)] = row.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
+  }
+  ASSERT_TRUE(symbols.contains("twice") && symbols.contains("main"));
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  QApplication::processEvents();
+
+  // The listing at a function, the caret on its first instruction, and the
+  // listing's popup.
+  auto menuAt = [&](const char *name) -> std::unique_ptr<QMenu> {
+    disassembly->locateField()->setText(name);
+    disassembly->locate();
+    QApplication::processEvents();
+    const int located = disassembly->view()->locatedLine();
+    EXPECT_GT(located, 0) << name;
+    EXPECT_EQ(disassembly->view()->textCursor().blockNumber() + 1, located) << name;
+    EXPECT_EQ(disassembly->view()->lines().value(located - 1).section(' ', 0, 0).toUInt(nullptr, 16), symbols[name])
+      << disassembly->view()->lines().value(located - 1).toStdString();
+    disassembly->view()->setFocus();
+    QApplication::processEvents();
+    return std::unique_ptr<QMenu>(disassembly->contextMenu(window_));
+  };
+  auto entry = [](QMenu *menu, const QString &name) -> QAction * {
+    for (QAction *a : menu->actions())
+      if (a->objectName() == name || a->text() == name)
+        return a;
+    return nullptr;
+  };
+  std::unique_ptr<QMenu> menu = menuAt("twice");
+  ASSERT_NE(menu, nullptr);
+  for (const char *name : {"BreakpointToggle", "Debug.RunToCursor", "Debug.SetNextStatement", "Refresh"})
+    EXPECT_NE(entry(menu.get(), name), nullptr) << name;
+  QAction *runTo = entry(menu.get(), "Debug.RunToCursor");
+  ASSERT_NE(runTo, nullptr);
+  runTo->trigger();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "twice");
+  EXPECT_EQ(pc(), symbols["twice"]) << std::hex << pc();
+
+  menu = menuAt("main");
+  ASSERT_NE(menu, nullptr);
+  QAction *next = entry(menu.get(), "Debug.SetNextStatement");
+  ASSERT_NE(next, nullptr);
+  next->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  EXPECT_EQ(pc(), symbols["main"]) << std::hex << pc();
+
+  const QStringList listed = disassembly->view()->lines();
+  menu = menuAt("main");
+  ASSERT_NE(menu, nullptr);
+  QAction *refresh = entry(menu.get(), "Refresh");
+  ASSERT_NE(refresh, nullptr);
+  refresh->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(disassembly->view()->lines(), listed);
+  window_->debugStopClicked();
+}
 
 // A C++ object seen through "this": expanded in the locals window it shows
 // the base class part as a row of its own (with the base's members) beside

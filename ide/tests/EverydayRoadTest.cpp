@@ -14,6 +14,9 @@
 #include "HelpHeader.h"
 #include "HelpLinks.h"
 #include "HelpView.h"
+#include "HistoryWindow.h"
+#include "WorkspaceWindows.h"
+#include "HistoryManager.h"
 #include "IdeTestSupport.h"
 #include "OutputWindow.h"
 #include "ProjectItem.h"
@@ -22,6 +25,7 @@
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
 #include "TolmListView.h"
+#include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 
@@ -31,6 +35,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QLineEdit>
 #include <QListView>
@@ -47,9 +52,12 @@
 #include <QProcess>
 #include <QToolTip>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -577,6 +585,262 @@ TEST_F(InstalledRoad, ShowLogBringsUpTheVersionControlLogWithOrWithoutARepositor
     }
     window_->closeSolution();
     QApplication::processEvents();
+  }
+}
+
+// The entry of a file in the output of git status --porcelain=v2 -z: its
+// XY field ("" when git lists the file as unchanged).
+QString porcelainState(const QString &directory, const QString &name)
+{
+  for (const QString &entry : git(directory, {"status", "--porcelain=v2", "-z"}).split(QChar(0), Qt::SkipEmptyParts))
+    if (entry.startsWith("1 ") && entry.section(' ', 8) == name)
+      return entry.section(' ', 1, 1);
+  return QString();
+}
+
+// Tools > Source Control > Revert on the explorer's file open in an editor:
+// the operation's rewrite of the file reaches the editor (offered for
+// reloading), and a failed step the user stops at leaves the file as it
+// was and the operation reported as failed.
+TEST_F(InstalledRoad, RevertFromTheToolsMenuReloadsTheEditorOrReportsTheStop)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  const QString directory = file("");
+  git(directory, {"init", "-q", "-b", "main"});
+  git(directory, {"add", "."});
+  git(directory, {"commit", "-q", "-m", "first"});
+  const QByteArray committed = git(directory, {"show", "HEAD:main.c"}).toUtf8();
+  ASSERT_FALSE(committed.isEmpty());
+  struct Case
+  {
+    const char *name;
+    bool locked; // git's index held by another writer: the provider's step fails
+  } cases[] = {{"revert succeeds", false}, {"revert fails and the user stops", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      QFile main(file("main.c"));
+      ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+      main.write(committed + "/* local */\n");
+    }
+    ASSERT_EQ(porcelainState(directory, "main.c"), ".M");
+    ASSERT_TRUE(window_->openSolution(solution_));
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+    TolmCodeEdit *edit = window_->openTextFile(Path(file("main.c")));
+    ASSERT_NE(edit, nullptr);
+    const QString shownBefore = edit->document()->text();
+    ASSERT_TRUE(shownBefore.contains("/* local */"));
+    ProjectItem *item = explorer->itemForPath(file("main.c"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([item] { return item->sourceControl().statusText == "Modified"; }, 60000));
+    explorer->tree()->setCurrentItem(item);
+    QApplication::processEvents();
+    QFile lock(directory + "/.git/index.lock");
+    if (c.locked)
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+
+    QStringList reloads, failures;
+    const TolmMessageBox::Answerer before = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+      if (box.text().startsWith("Command:\n\n")) {
+        failures << box.text();
+        return int(TolmDialog::Cancel);
+      }
+      reloads << box.text();
+      return int(TolmDialog::Yes);
+    });
+    ProjectWindow::setDialogRunner([](QDialog *) { return int(QDialog::Accepted); });
+    const int logged = explorer->sourceControlLog().size();
+    QAction *revert = menuEntry(window_->menuBar(), "SourceControlRevert");
+    ASSERT_NE(revert, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(revert->isEnabled());
+    revert->trigger();
+    QApplication::processEvents();
+    ProjectWindow::setDialogRunner(nullptr);
+    TolmMessageBox::setAnswerer(before);
+    if (c.locked)
+      lock.remove();
+    const QStringList log = explorer->sourceControlLog().mid(logged);
+    if (!c.locked) {
+      EXPECT_EQ(porcelainState(directory, "main.c"), "");
+      EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+      ASSERT_EQ(reloads.size(), 1) << reloads.join("\n").toStdString();
+      EXPECT_TRUE(reloads[0].startsWith(file("main.c"))) << reloads[0].toStdString();
+      EXPECT_EQ(edit->document()->text().toUtf8(), committed);
+      EXPECT_TRUE(log.contains("Revert complete")) << log.join("\n").toStdString();
+      EXPECT_TRUE(QTest::qWaitFor([item] { return item->sourceControl().statusText == "Clean"; }, 60000))
+        << item->sourceControl().statusText.toStdString();
+    } else {
+      EXPECT_EQ(porcelainState(directory, "main.c"), ".M");
+      ASSERT_EQ(failures.size(), 1);
+      EXPECT_TRUE(failures[0].contains("\n\nReturned:\n\n")) << failures[0].toStdString();
+      EXPECT_TRUE(failures[0].contains("index.lock")) << failures[0].toStdString();
+      EXPECT_TRUE(reloads.isEmpty()) << reloads.join("\n").toStdString();
+      EXPECT_EQ(edit->document()->text(), shownBefore);
+      // The set as a whole failed: said so, never reported complete.
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                              [](const QString &line) { return line.startsWith("Revert post-multi failed: git "); }))
+        << log.join("\n").toStdString();
+      EXPECT_FALSE(log.contains("Revert complete")) << log.join("\n").toStdString();
+    }
+    window_->closeSolution();
+    QApplication::processEvents();
+  }
+}
+
+// The Project Explorer's context menu on the project: its "Source Control"
+// submenu commits every changed file below it (the count git gives in the
+// entry's text), and offers no Lock or Unlock with a provider that has no
+// locking.
+TEST_F(InstalledRoad, TheExplorersContextMenuCommitsTheChangedFilesBelowTheProject)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  const QString directory = file("");
+  git(directory, {"init", "-q", "-b", "main"});
+  git(directory, {"add", "."});
+  git(directory, {"commit", "-q", "-m", "first"});
+  struct Case
+  {
+    const char *comment; // typed into the dialog
+  } cases[] = {{"Local changes"}, {""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.comment);
+    // What closing the last solution wrote goes in first.
+    if (!git(directory, {"status", "--porcelain=v2", "-uno"}).isEmpty())
+      git(directory, {"commit", "-q", "-a", "-m", "closed"});
+    const QString before = git(directory, {"rev-parse", "HEAD"}).trimmed();
+    for (const char *name : {"main.c", "stats.c"}) {
+      QFile f(file(name));
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write(QByteArray("/* ") + c.comment + " */\n");
+    }
+    QStringList changed;
+    for (const QString &entry : git(directory, {"status", "--porcelain=v2", "-z"}).split(QChar(0), Qt::SkipEmptyParts))
+      if (entry.startsWith("1 .M "))
+        changed << entry.section(' ', 8);
+    ASSERT_EQ(changed, (QStringList{"main.c", "stats.c"})) << changed.join(' ').toStdString();
+
+    ASSERT_TRUE(window_->openSolution(solution_));
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+    ProjectItem *mainItem = explorer->itemForPath(file("main.c"));
+    ASSERT_NE(mainItem, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return explorer->statusQueue().isEmpty() && mainItem->sourceControl().statusText == "Modified";
+      },
+      60000));
+    ProjectItem *project = mainItem;
+    while (project && !project->isProject())
+      project = ProjectItem::cast(project->parent());
+    ASSERT_NE(project, nullptr);
+    explorer->tree()->setCurrentItem(project);
+    QApplication::processEvents();
+
+    QMenu menu;
+    explorer->fillContextMenu(menu, project);
+    QMenu *sourceControl = nullptr;
+    for (QAction *a : menu.actions())
+      if (a->menu() && a->text() == "Source Control")
+        sourceControl = a->menu();
+    ASSERT_NE(sourceControl, nullptr);
+    QStringList names;
+    QAction *commit = nullptr;
+    for (QAction *a : sourceControl->actions()) {
+      names << a->objectName();
+      if (a->objectName() == "SourceControlCommitRecursive")
+        commit = a;
+    }
+    EXPECT_FALSE(names.contains("SourceControlLockRecursive")) << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains("SourceControlUnlockRecursive")) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("SourceControlUpdateRecursive")) << names.join(' ').toStdString();
+    ASSERT_NE(commit, nullptr) << names.join(' ').toStdString();
+    ASSERT_TRUE(commit->isEnabled());
+    EXPECT_TRUE(commit->text().contains(QStringLiteral("(%1 files)").arg(changed.size()))) << commit->text().toStdString();
+
+    QStringList listed;
+    ProjectWindow::setDialogRunner([&listed, &c](QDialog *dialog) {
+      if (auto *comment = dialog->findChild<QLineEdit *>("check-in-comment:flat"))
+        QTest::keyClicks(comment, c.comment);
+      for (auto *list : dialog->findChildren<QTreeWidget *>())
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+          listed << list->topLevelItem(i)->text(0);
+      return int(QDialog::Accepted);
+    });
+    commit->trigger();
+    QApplication::processEvents();
+    ProjectWindow::setDialogRunner(nullptr);
+    listed.sort();
+    changed.sort();
+    EXPECT_EQ(listed, changed);
+    EXPECT_TRUE(git(directory, {"status", "--porcelain=v2", "-z"}).isEmpty())
+      << git(directory, {"status", "--porcelain=v2"}).toStdString();
+    // What the new commits hold, and their messages: the typed comment.
+    QStringList committed = git(directory, {"diff", "--name-only", before, "HEAD"}).split('\n', Qt::SkipEmptyParts);
+    committed.sort();
+    EXPECT_EQ(committed, changed);
+    const QStringList messages = git(directory, {"log", "--format=%B%x00", before + "..HEAD"}).split(QChar(0));
+    ASSERT_GE(messages.size(), 2);
+    for (const QString &message : messages.mid(0, messages.size() - 1))
+      EXPECT_EQ(message.trimmed(), c.comment);
+    window_->closeSolution();
+    QApplication::processEvents();
+  }
+}
+
+// A click into the Rating column of Recent Files rates the file by the
+// click's distance from the column's left edge, one star per 16 pixels;
+// the rating stays with the file's entry.
+TEST_F(EverydayRoad, AClickInTheRecentFilesRatingColumnRatesTheFile)
+{
+  window_->show();
+  TolmCodeEdit *edit = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(edit, nullptr);
+  QAction *show = command("ShowFileHistoryWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_file_history_window"));
+  ASSERT_NE(history, nullptr);
+  HistoryManager *files = WorkspaceHistories::of(window_)->files();
+  ASSERT_NE(files, nullptr);
+  HistoryListView *list = history->listView();
+  const QString wanted = QFileInfo(file("main.c")).absoluteFilePath();
+  HistoryListViewItem *row = nullptr;
+  auto findRow = [&] {
+    row = nullptr;
+    for (QTreeWidgetItemIterator it(list); *it && !row; ++it)
+      if ((*it)->type() == HistoryListViewItem::ItemType &&
+          QFileInfo(static_cast<HistoryListViewItem *>(*it)->bookmark().location()).absoluteFilePath() == wanted)
+        row = static_cast<HistoryListViewItem *>(*it);
+    if (row && row->parent())
+      row->parent()->setExpanded(true);
+    return row != nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(findRow, 30000));
+  const int column = list->columnKeys().indexOf(3);
+  ASSERT_GE(column, 0);
+  struct Case
+  {
+    int offset; // pixels from the column's left edge
+    int rating;
+  } cases[] = {{3 * 16 + 4, 3}, {2, 0}, {5 * 16 + 1, 5}, {16, 1}, {2 * 16 + 15, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offset);
+    ASSERT_TRUE(QTest::qWaitFor(findRow, 30000));
+    list->scrollToItem(row);
+    QApplication::processEvents();
+    const QRect cell = list->visualItemRect(row);
+    const int left = list->header()->sectionViewportPosition(column);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + c.offset, cell.center().y()));
+    QApplication::processEvents();
+    const Bookmark stored = files->entry(row ? row->bookmark() : Bookmark());
+    EXPECT_EQ(stored.rating(), c.rating);
   }
 }
 

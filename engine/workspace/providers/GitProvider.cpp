@@ -115,8 +115,9 @@ public:
   bool resolved(const QString &p) override { return add(p); }
   bool commit(const QString &p, const QString &comment) override
   {
-    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"),
-                pathArgument(p)});
+    // The comment is optional: none commits with an empty message.
+    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty-message"),
+                QStringLiteral("-m"), comment, QStringLiteral("--"), pathArgument(p)});
   }
   bool remove(const QString &p) override
   {

@@ -2,16 +2,23 @@
 
 #include "DebugWindowHost.h"
 #include "EvaluationContext.h"
+#include "GUIBuilder.h"
 #include "ExpressionValue.h"
 #include "ParserException.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmLineEdit.h"
 #include "WidgetStrip.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QLabel>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <memory>
 
 DisassemblyView::DisassemblyView(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -50,6 +57,14 @@ void DisassemblyView::setListing(const QStringList &lines, int locatedLine)
 
 QStringList DisassemblyView::lines() const { return toPlainText().split(QLatin1Char('\n')); }
 
+void DisassemblyView::contextMenuEvent(QContextMenuEvent *event)
+{
+  // The click's line becomes the caret line the commands act on.
+  setTextCursor(cursorForPosition(event->pos()));
+  emit contextMenuWanted(event->globalPos());
+  event->accept();
+}
+
 DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   : TolmDockWindow(QStringLiteral("Disassembly"), QStringLiteral("DisassemblyWindow"), parent,
                    QStringLiteral("$ide_disassembly_window")),
@@ -65,6 +80,61 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   mainLayout()->addWidget(view_, 100);
   setFocusProxy(view_);
   connect(locate_, &QLineEdit::returnPressed, this, &DisassemblyWindow::locate);
+  connect(view_, &DisassemblyView::contextMenuWanted, this, [this](const QPoint &at) {
+    std::unique_ptr<QMenu> menu(contextMenu(this));
+    if (menu)
+      menu->exec(at);
+  });
+}
+
+QMenu *DisassemblyWindow::contextMenu(QWidget *parent)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d)
+    return nullptr;
+  auto *menu = new QMenu(parent);
+  auto shared = [menu](const char *name) {
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      menu->addAction(action);
+  };
+  shared("BreakpointToggle");
+  if (host_->state() == DebugWindowHost::Stopped) {
+    shared("Debug.RunToCursor");
+    shared("Debug.SetNextStatement");
+  }
+  const QStringList modes = d->disassemblyModes();
+  if (!modes.isEmpty()) {
+    QMenu *sub = menu->addMenu(QStringLiteral("Disassembl&y Mode"));
+    auto *group = new QActionGroup(sub);
+    const QString current = d->disassemblyMode();
+    for (int i = 0; i < modes.size(); ++i) {
+      QAction *mode = sub->addAction(modes[i]);
+      mode->setCheckable(true);
+      mode->setChecked(modes[i] == current);
+      group->addAction(mode);
+      connect(mode, &QAction::triggered, this, [this, i] { changeMode(i); });
+    }
+  }
+  menu->addAction(QStringLiteral("Refresh"), this, &DisassemblyWindow::refreshDisassembly);
+  return menu;
+}
+
+void DisassemblyWindow::changeMode(int index)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d)
+    return;
+  const QStringList modes = d->disassemblyModes();
+  if (index < 0 || index >= modes.size())
+    return;
+  d->setDisassemblyMode(modes[index]);
+  refreshDisassembly();
+}
+
+void DisassemblyWindow::refreshDisassembly()
+{
+  if (view_->isLocationSet())
+    showAddress(view_, view_->location(), 0);
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const

@@ -12,6 +12,7 @@
 
 class DebugWindowHost;
 class QLineEdit;
+class QMenu;
 
 // The listing: read-only, fixed pitch, the located instruction marked.
 class DisassemblyView : public QPlainTextEdit
@@ -29,6 +30,10 @@ public:
 
 signals:
   void finished();
+  void contextMenuWanted(const QPoint &globalPosition);
+
+protected:
+  void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
   int located_ = 0;
@@ -46,10 +51,19 @@ public:
   DisassemblyView *view() const { return view_; }
   QLineEdit *locateField() const { return locate_; }
   void showAddress(DisassemblyView *view, uint32_t address, int line);
+  // The listing's popup (the caller owns it): toggle breakpoint, and while
+  // the program is stopped run to the caret line and set the next
+  // statement there; the debugger's disassembly modes; Refresh.  Null
+  // without a debugger.
+  QMenu *contextMenu(QWidget *parent);
 
 public slots:
   void updateLocation();
   void locate();
+  // Lists the debugger's mode of that index at the shown address.
+  void changeMode(int index);
+  // Lists the shown address again.
+  void refreshDisassembly();
 
 private:
   QPointer<DebugWindowHost> host_;
