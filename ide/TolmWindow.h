@@ -542,6 +542,10 @@ public slots:
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.
   void locateToAddress();
+  // Shows the source line of a code address in an editor and the address in
+  // the disassembly window; the disassembly window alone when the address has
+  // no source line.  The program's state and the selected frame stay as they are.
+  void locateToPC(unsigned address);
 
 signals:
   void preConnect();

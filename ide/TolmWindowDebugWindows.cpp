@@ -30,6 +30,7 @@
 #include "TraceWindow.h"
 #include "WatchWindow.h"
 
+#include <QApplication>
 #include <QDomDocument>
 #include <QPointer>
 
@@ -180,14 +181,18 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
     return new DisassemblyWindow(host, window);
   if (objectName == QLatin1String("$ide_trace_window")) {
     auto *trace = new TraceWindow(host, window);
+    QObject::connect(trace, &TraceWindow::locateAddress, window, &TolmWindow::locateToPC);
     new WindowSession(
       window, trace, QStringLiteral("TraceWindow"),
       [trace](QDomDocument &d, QDomElement &e, const QString &) { trace->save(d, e); },
       [trace](const QDomElement &e, const QString &) { trace->restore(e); });
     return trace;
   }
-  if (objectName == QLatin1String("$ide_execution_count_window"))
-    return new ExecutionCountWindow(host, window);
+  if (objectName == QLatin1String("$ide_execution_count_window")) {
+    auto *counts = new ExecutionCountWindow(host, window);
+    QObject::connect(counts, &ExecutionCountWindow::locateAddress, window, &TolmWindow::locateToPC);
+    return counts;
+  }
   if (objectName == QLatin1String("$ide_frame_buffer_window")) {
     auto *frame = new FrameBufferWindow(host, window);
     new WindowSession(
@@ -305,6 +310,28 @@ void TolmWindow::connectDebuggerWindows()
       connect(this, &TolmWindow::fileLinesChanged, watch,
               [watch](const Path &file, int line, int delta) { watch->editorLinesChanged(file.toString(), line, delta); });
     }
+}
+
+void TolmWindow::locateToPC(unsigned address)
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d)
+    return;
+  QString program, file;
+  const int line = d->lineOfAddress(address, program, file);
+  DisassemblyWindow *listing = findChild<DisassemblyWindow *>();
+  QWidget *focus = QApplication::focusWidget();
+  const bool listingFocused =
+    listing && listing->isVisible() && focus && (focus == listing->view() || listing->view()->isAncestorOf(focus));
+  const bool sourceShown = line > 0 && showSourceLine(locateSourceFile(file), line);
+  if (!listing)
+    return;
+  listing->showAddress(listing->view(), address, 0);
+  if (!sourceShown || listingFocused) {
+    listing->showWindow();
+    listing->focusWindow();
+    listing->view()->setFocus();
+  }
 }
 
 void TolmWindow::refreshCallWindows()

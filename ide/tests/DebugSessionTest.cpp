@@ -29,6 +29,9 @@
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
+#include "ExecutionCountWindow.h"
+#include "TolmPopupMenu.h"
+#include "TraceWindow.h"
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
 #include <QComboBox>
@@ -2464,4 +2467,123 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
     window_->debugStopClicked();
     ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
   }
+}
+
+// Enter on a row of the Execution Trace and Execution Profile windows shows
+// the row's code: the editor at the line arm-none-eabi-addr2line gives for
+// the row's address (the disassembly window alone where it gives none) and
+// the disassembly window at that address; the program stays where it stopped.
+// The trace window's Enabled choice holds from a session's start on.
+TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  const uint32_t stoppedAt = pc();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+
+  const QMap<uint32_t, QString> instructions = objdumpMnemonics(elf_);
+  ASSERT_FALSE(instructions.isEmpty()) << elf_.toStdString();
+  auto expectLocated = [&](TolmListView *list, QTreeWidgetItem *row, uint32_t address) {
+    SCOPED_TRACE(QStringLiteral("0x%1").arg(address, 0, 16).toStdString());
+    const int openedBefore = opener_.opened.size();
+    if (row->parent())
+      row->parent()->setExpanded(true);
+    list->setCurrentItem(row);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString reference = addr2line(elf_, address);
+    const int line = reference.section(':', -1).toInt();
+    if (reference.startsWith("??") || line <= 0) {
+      EXPECT_TRUE(disassembly->isVisible());
+    } else {
+      ASSERT_GT(opener_.opened.size(), openedBefore) << reference.toStdString();
+      EXPECT_EQ(QFileInfo(opener_.opened.last().location()).canonicalFilePath(),
+                QFileInfo(reference.section(':', 0, -2)).canonicalFilePath());
+      EXPECT_EQ(opener_.opened.last().line(), line) << reference.toStdString();
+    }
+    const int located = disassembly->view()->locatedLine();
+    ASSERT_GT(located, 0);
+    const QString listed = disassembly->view()->lines().value(located - 1);
+    EXPECT_EQ(listed.section(' ', 0, 0).toUInt(nullptr, 16), address) << listed.toStdString();
+    // An instruction objdump lists, the one shown.
+    ASSERT_TRUE(instructions.contains(address));
+    EXPECT_TRUE(listed.section(' ', 1).simplified().contains(QRegularExpression("\\b" + instructions[address] + "\\b")))
+      << listed.toStdString() << " beside objdump's " << instructions[address].toStdString();
+    EXPECT_EQ(pc(), stoppedAt);
+  };
+
+  // The trace of the run so far, on from the session's start.
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionTraceWindow"))->trigger();
+  auto *trace = window_->findChild<TraceWindow *>();
+  ASSERT_NE(trace, nullptr);
+  ASSERT_TRUE(trace->isVisible());
+  EXPECT_TRUE(d->isTraceEnabled());
+  trace->refresh();
+  TolmListView *traced = trace->stateList();
+  ASSERT_NE(traced, nullptr);
+  ASSERT_GT(traced->topLevelItemCount(), 2) << traced->emptyText().toStdString();
+  const int traceRows[] = {0, traced->topLevelItemCount() / 2, traced->topLevelItemCount() - 1};
+  int locatedRows = 0;
+  for (int index : traceRows) {
+    auto *row = static_cast<TListViewItem *>(traced->topLevelItem(index));
+    if (row->address == 0xFFFFFFFFu)
+      continue;
+    expectLocated(traced, row, row->address);
+    ++locatedRows;
+  }
+  EXPECT_GT(locatedRows, 0);
+
+  // The counts of the instructions run so far: the first row of each
+  // function.  A count's address carries the Thumb bit of the instruction
+  // set it ran in; the instruction starts at the even address.
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionProfileWindow"))->trigger();
+  auto *counts = window_->findChild<ExecutionCountWindow *>();
+  ASSERT_NE(counts, nullptr);
+  ASSERT_TRUE(counts->isVisible());
+  counts->refresh();
+  TolmListView *counted = counts->listView();
+  ASSERT_GT(counted->topLevelItemCount(), 0);
+  for (int i = 0; i < counted->topLevelItemCount() && i < 4; ++i) {
+    QTreeWidgetItem *function = counted->topLevelItem(i);
+    ASSERT_GT(function->childCount(), 0) << function->text(0).toStdString();
+    auto *row = dynamic_cast<EListViewItem *>(function->child(0));
+    ASSERT_NE(row, nullptr);
+    expectLocated(counted, row, row->address & ~1u);
+  }
+
+  // Enabled off in the trace window's context menu: the trace stops, and
+  // the next session starts without it.
+  std::unique_ptr<TolmPopupMenu> menu(trace->makePopupMenu());
+  QAction *enabled = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->text() == "Enabled")
+      enabled = a;
+  ASSERT_NE(enabled, nullptr);
+  EXPECT_TRUE(enabled->isChecked());
+  enabled->trigger();
+  EXPECT_FALSE(d->isTraceEnabled());
+  EXPECT_EQ(traced->emptyText(), "Trace disabled");
+  EXPECT_EQ(traced->topLevelItemCount(), 0);
+  window_->debugStopClicked();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->isTraceEnabled());
+  trace->refresh();
+  EXPECT_EQ(traced->emptyText(), "Trace disabled");
+  window_->debugStopClicked();
 }
