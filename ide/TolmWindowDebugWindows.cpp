@@ -28,6 +28,7 @@
 #include "TolmCodeEdit.h"
 #include "TolmDebugSession.h"
 #include "TraceWindow.h"
+#include "VariableView.h"
 #include "WatchWindow.h"
 
 #include <QApplication>
@@ -302,6 +303,20 @@ void TolmWindow::connectDebuggerWindows()
     else
       connect(action, &QAction::triggered, breakpoints, [breakpoints] { breakpoints->newBreakpointGroup(); });
   }
+  // Locate Memory of the variable windows: the most recently used memory
+  // window, else the first one, shows the row's bytes.
+  QPointer<TolmWindow> self(this);
+  VariableView::setMemoryLocator([self](const QString &address, const QString &size) {
+    if (!self)
+      return;
+    MemoryWindow *memory = MemoryWindow::mostRecent();
+    if (!memory)
+      memory = qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
+    if (!memory)
+      return;
+    memory->showWindow();
+    memory->update(address, size);
+  });
   // The watch windows' part of the session.
   for (int n = 1; n <= 4; ++n)
     if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n)))) {

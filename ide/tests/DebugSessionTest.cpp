@@ -45,6 +45,7 @@
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
+#include "MemoryWindow.h"
 #include "VariableView.h"
 #include "VariableViewItem.h"
 #include "WatchWindow.h"
@@ -2585,5 +2586,94 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   EXPECT_FALSE(d->isTraceEnabled());
   trace->refresh();
   EXPECT_EQ(traced->emptyText(), "Trace disabled");
+  window_->debugStopClicked();
+}
+
+// Locate in Memory on a row of the locals window, from the row's context
+// menu and from the Debug menu with the window focused: a memory window
+// comes up at the address and with the size gdb gives for the variable.
+TEST_F(DebugSession, LocateInMemoryShowsAVariablesBytesWhereGdbPutsThem)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->resize(1400, 900);
+  window_->show();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  locals->showWindow();
+  QCoreApplication::processEvents();
+
+  struct Case
+  {
+    const char *variable;
+    bool fromDebugMenu;
+  };
+  const Case cases[] = {{"total", false}, {"a", true}, {"s", false}, {"base", true}};
+  // gdb at the same stop: each variable's address and size.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  QStringList steps;
+  for (const Case &c : cases)
+    steps << QStringLiteral("print/x (unsigned)&%1").arg(c.variable) << QStringLiteral("print sizeof(%1)").arg(c.variable);
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  auto answer = [&](int i) { return answers[i + 1].toObject()["answer"].toString().section("= ", 1).trimmed(); };
+
+  VariableView *view = locals->view();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.variable);
+    VariableViewItem *row = nullptr;
+    for (VariableViewItem *r : view->topLevelRows())
+      if (r->text(VariableView::ExpressionColumn) == QLatin1String(c.variable))
+        row = r;
+    ASSERT_NE(row, nullptr);
+    for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+      m->hideWindow();
+    view->setCurrentItem(row);
+    window_->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 10000));
+    if (c.fromDebugMenu) {
+      QAction *command = mainCommand("DebugLocateMemory");
+      ASSERT_NE(command, nullptr);
+      ASSERT_TRUE(command->isEnabled());
+      command->trigger();
+    } else {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
+                              view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
+      QCoreApplication::sendEvent(view->viewport(), &event);
+      TolmPopupMenu *menu = view->popupMenu();
+      QAction *locate = nullptr;
+      for (QAction *a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
+          locate = a;
+      ASSERT_NE(locate, nullptr);
+      ASSERT_TRUE(locate->isEnabled());
+      menu->hide();
+      locate->trigger();
+    }
+    QCoreApplication::processEvents();
+    MemoryWindow *shown = nullptr;
+    for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+      if (m->isVisible())
+        shown = m;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->address(), answer(2 * i).toUInt(nullptr, 16)) << answer(2 * i).toStdString();
+    EXPECT_EQ(shown->size(), answer(2 * i + 1).toUInt()) << answer(2 * i + 1).toStdString();
+  }
   window_->debugStopClicked();
 }

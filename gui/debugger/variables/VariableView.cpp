@@ -161,6 +161,12 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
   };
   for (const Operation &o : operations)
     connect(popup_->addAction(QString::fromLatin1(o.menu)), &QAction::triggered, this, o.slot);
+  popup_->appendSeparator();
+  locateAction_ = new TolmAction(QStringLiteral("Locate in Memory"), QStringLiteral("Locate in &Memory"),
+                                 QKeySequence(), this, QStringLiteral("VariableLocateMemory"), false);
+  locateAction_->setStatusTip(QStringLiteral("Show the selected item in the memory window"));
+  connect(locateAction_, &QAction::triggered, this, &VariableView::locateMemory);
+  popup_->addAction(locateAction_);
   if (isWatchView()) {
     popup_->appendSeparator();
     connect(popup_->addAction(QStringLiteral("Delete &All Watches")), &QAction::triggered, this,
@@ -750,6 +756,34 @@ void VariableView::selectionChanged()
     modeActions_[i]->setEnabled(states[i][0]);
     modeActions_[i]->setChecked(states[i][0] && states[i][1]);
   }
+  if (locateAction_)
+    locateAction_->setEnabled(row && !row->text(AddressColumn).trimmed().isEmpty());
+}
+
+namespace {
+VariableView::MemoryLocator &memoryLocator()
+{
+  static VariableView::MemoryLocator locator;
+  return locator;
+}
+} // namespace
+
+void VariableView::setMemoryLocator(MemoryLocator locator) { memoryLocator() = std::move(locator); }
+
+void VariableView::locateMemory()
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  if (!row || !memoryLocator())
+    return;
+  const QString address = row->text(AddressColumn).trimmed();
+  if (address.isEmpty())
+    return;
+  // A row listed without its size (an array not yet expanded) asks the
+  // debugger for the size of its expression.
+  const QString size = row->byteSize > 0 || row->expression.isEmpty()
+                         ? QString::number(row->byteSize)
+                         : QStringLiteral("sizeof(%1)").arg(row->expression);
+  memoryLocator()(address, size);
 }
 
 // ---- Data operations ------------------------------------------------------------------------
@@ -976,6 +1010,13 @@ void VariableView::addToStrip(WidgetStrip *strip)
       button->setToolTip(a->statusTip());
       strip->addWidget(button);
     }
+  if (locateAction_) {
+    auto *button = new QToolButton(strip);
+    button->setDefaultAction(locateAction_);
+    button->setAutoRaise(true);
+    button->setToolTip(locateAction_->statusTip());
+    strip->addWidget(button);
+  }
 }
 
 void VariableView::resizeEvent(QResizeEvent *event)

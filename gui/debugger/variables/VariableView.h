@@ -95,6 +95,11 @@ public:
   TolmAction *modeAction(const QString &name) const;
   // The context of the main window's current frame.
   EvaluationContext frameContext() const;
+  // Where Locate Memory shows a row: the address text and the size in bytes
+  // as decimal text (the main window gives them to a memory window).
+  using MemoryLocator = std::function<void(const QString &address, const QString &size)>;
+  static void setMemoryLocator(MemoryLocator locator);
+  TolmAction *locateMemoryAction() const { return locateAction_; }
 
 public slots:
   void showAsBinary(bool on);
@@ -119,6 +124,8 @@ public slots:
   void dataNegate();
   void deleteWatch();
   void deleteAllWatches();
+  // Shows the current row's bytes in a memory window.
+  void locateMemory();
   void selectionChanged();
   void updateColumnWidths();
 
@@ -171,6 +178,7 @@ private:
   QList<TolmAction *> formatActions_;
   QList<TolmAction *> modeActions_;
   TolmPopupMenu *popup_ = nullptr;
+  TolmAction *locateAction_ = nullptr;
   // One template per row shown as a list, by its expression.
   QMap<QString, XMLElement *> templates_;
 };
