@@ -52,6 +52,7 @@
 #include "WatchVariableView.h"
 
 #include <QDir>
+#include <QTreeWidgetItemIterator>
 #include <QJsonArray>
 #include <QFile>
 #include <QInputDialog>
@@ -2592,7 +2593,9 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
 // Locate in Memory on a row of the locals window, from the row's context
 // menu and from the Debug menu with the window focused: a memory window
 // comes up at the address and with the size gdb gives for the variable.
-TEST_F(DebugSession, LocateInMemoryShowsAVariablesBytesWhereGdbPutsThem)
+// Properties in the same menu shows the row's name, type, address and
+// size as gdb gives them.
+TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
   open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
@@ -2624,6 +2627,8 @@ TEST_F(DebugSession, LocateInMemoryShowsAVariablesBytesWhereGdbPutsThem)
   QStringList steps;
   for (const Case &c : cases)
     steps << QStringLiteral("print/x (unsigned)&%1").arg(c.variable) << QStringLiteral("print sizeof(%1)").arg(c.variable);
+  for (const Case &c : cases)
+    steps << QStringLiteral("whatis %1").arg(c.variable);
   config["steps"] = QJsonArray::fromStringList(steps);
   config["expressions"] = QJsonArray();
   config["registers"] = QJsonArray::fromStringList({"pc"});
@@ -2675,5 +2680,48 @@ TEST_F(DebugSession, LocateInMemoryShowsAVariablesBytesWhereGdbPutsThem)
     EXPECT_EQ(shown->address(), answer(2 * i).toUInt(nullptr, 16)) << answer(2 * i).toStdString();
     EXPECT_EQ(shown->size(), answer(2 * i + 1).toUInt()) << answer(2 * i + 1).toStdString();
   }
+
+  // Properties of each row: the dialog's rows, label and text.
+  QMap<QString, QString> dialogRows;
+  QString title;
+  VariableView::setPropertiesRunner([&](QDialog &dialog) {
+    title = dialog.windowTitle();
+    for (QTreeWidget *tree : dialog.findChildren<QTreeWidget *>())
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        dialogRows.insert((*it)->text(0).trimmed(), (*it)->text(1).trimmed());
+    return int(QDialog::Rejected);
+  });
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.variable);
+    VariableViewItem *row = nullptr;
+    for (VariableViewItem *r : view->topLevelRows())
+      if (r->text(VariableView::ExpressionColumn) == QLatin1String(c.variable))
+        row = r;
+    ASSERT_NE(row, nullptr);
+    view->setCurrentItem(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
+                            view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    QAction *properties = nullptr;
+    for (QAction *a : view->popupMenu()->actions())
+      if (QString(a->text()).remove(QLatin1Char('&')) == "Properties")
+        properties = a;
+    ASSERT_NE(properties, nullptr);
+    view->popupMenu()->hide();
+    dialogRows.clear();
+    properties->trigger();
+    EXPECT_EQ(title, "Set variable properties");
+    EXPECT_EQ(dialogRows.value("Name"), QLatin1String(c.variable));
+    const QString type = answers[int(2 * std::size(cases)) + i + 1].toObject()["answer"].toString().section("= ", 1).trimmed();
+    // The Type column names a structure by its tag alone ("pair" where
+    // gdb says "struct pair").
+    EXPECT_EQ(dialogRows.value("Type").remove(QLatin1Char(' ')),
+              QString(type).remove(QRegularExpression("^struct ")).remove(QLatin1Char(' ')));
+    EXPECT_EQ(dialogRows.value("Address").toUInt(nullptr, 16), answer(2 * i).toUInt(nullptr, 16))
+      << dialogRows.value("Address").toStdString();
+    EXPECT_EQ(dialogRows.value("Value"), row->text(VariableView::ValueColumn));
+  }
+  VariableView::setPropertiesRunner({});
   window_->debugStopClicked();
 }

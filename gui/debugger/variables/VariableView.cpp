@@ -5,6 +5,10 @@
 #include "EnvironmentSettings.h"
 #include "Frame.h"
 #include "ParserException.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SimplePropertiesDialog.h"
+#include "SimplePropertyValue.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmAction.h"
 #include "TolmDialog.h"
@@ -26,6 +30,8 @@
 #include <QToolTip>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -173,6 +179,8 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
             &VariableView::deleteAllWatches);
     connect(popup_->addAction(QStringLiteral("&Delete Watch")), &QAction::triggered, this, &VariableView::deleteWatch);
   }
+  popup_->appendSeparator();
+  connect(popup_->addAction(QStringLiteral("Pr&operties")), &QAction::triggered, this, &VariableView::properties);
   connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
   connect(this, &QTreeWidget::itemExpanded, this, &VariableView::itemExpanded);
   // One click on an editable cell opens its editor.
@@ -784,6 +792,80 @@ void VariableView::locateMemory()
                          ? QString::number(row->byteSize)
                          : QStringLiteral("sizeof(%1)").arg(row->expression);
   memoryLocator()(address, size);
+}
+
+namespace {
+VariableView::PropertiesRunner &propertiesRunner()
+{
+  static VariableView::PropertiesRunner runner;
+  return runner;
+}
+
+// The read-only rows of the properties dialog, one class each.
+const PropertyClass *variablePropertyClass(int index)
+{
+  static const char *const definitions[][3] = {
+    {"name", "Name", "The name of the variable."},
+    {"expression", "Expression", "The expression the variable is evaluated by."},
+    {"type", "Type", "The type of the variable."},
+    {"address", "Address", "The address of the variable."},
+    {"byteSize", "Size", "The size of the variable in bytes."},
+    {"value", "Value", "The value of the variable."},
+    {"previousValue", "Previous Value", "The value of the variable before it last changed."},
+    {"filename", "File Name", "The source file the expression is evaluated in."},
+    {"linenumber", "Line Number", "The line the expression is evaluated at."},
+  };
+  static const std::vector<std::unique_ptr<PropertyClass>> classes = [] {
+    std::vector<std::unique_ptr<PropertyClass>> c;
+    for (const auto &d : definitions)
+      c.push_back(std::make_unique<PropertyClass>(QLatin1String(d[0]), PropertyClass::String,
+                                                  QStringLiteral("Variable Properties"), QString(),
+                                                  QLatin1String(d[1]), QLatin1String(d[2])));
+    return c;
+  }();
+  return index >= 0 && index < int(classes.size()) ? classes[size_t(index)].get() : nullptr;
+}
+} // namespace
+
+void VariableView::setPropertiesRunner(PropertiesRunner runner) { propertiesRunner() = std::move(runner); }
+
+QList<QPair<QString, QString>> VariableView::propertyRows() const
+{
+  QList<QPair<QString, QString>> rows;
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  if (!row)
+    return rows;
+  const int radix = row->radix == -1 ? defaultRadix() : row->radix;
+  const QString texts[] = {
+    row->text(ExpressionColumn),
+    row->expression,
+    row->typeText,
+    row->text(AddressColumn),
+    QString::number(row->byteSize),
+    row->text(ValueColumn),
+    row->previousValue.kind() != ExpressionValue::Undefined ? formatValue(row->previousValue, radix) : QString(),
+    row->fileContext.toString(),
+    row->lineContext > 0 ? QString::number(row->lineContext) : QString(),
+  };
+  for (int i = 0; i < int(std::size(texts)); ++i)
+    rows << qMakePair(variablePropertyClass(i)->shortDescription(), texts[i]);
+  return rows;
+}
+
+void VariableView::properties()
+{
+  const QList<QPair<QString, QString>> rows = propertyRows();
+  if (rows.isEmpty())
+    return;
+  PropertyValueList values;
+  for (int i = 0; i < rows.size(); ++i)
+    values.append(new SimplePropertyValue(variablePropertyClass(i), rows[i].second));
+  SimplePropertiesDialog dialog(QStringLiteral("Variable Properties"), this, &values);
+  dialog.setWindowTitle(QStringLiteral("Set variable properties"));
+  if (propertiesRunner())
+    propertiesRunner()(dialog);
+  else
+    dialog.exec();
 }
 
 // ---- Data operations ------------------------------------------------------------------------

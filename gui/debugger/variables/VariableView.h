@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QDialog;
+
 class DebugWindowHost;
 class QInputDialog;
 class TolmAction;
@@ -100,6 +102,12 @@ public:
   using MemoryLocator = std::function<void(const QString &address, const QString &size)>;
   static void setMemoryLocator(MemoryLocator locator);
   TolmAction *locateMemoryAction() const { return locateAction_; }
+  // The properties of the current row, label and text, in the order the
+  // properties dialog shows them; empty without a current row.
+  QList<QPair<QString, QString>> propertyRows() const;
+  // Runs the properties dialog (tests answer it); null runs it modally.
+  using PropertiesRunner = std::function<int(QDialog &)>;
+  static void setPropertiesRunner(PropertiesRunner runner);
 
 public slots:
   void showAsBinary(bool on);
@@ -126,6 +134,8 @@ public slots:
   void deleteAllWatches();
   // Shows the current row's bytes in a memory window.
   void locateMemory();
+  // Shows the current row's properties, read-only.
+  void properties();
   void selectionChanged();
   void updateColumnWidths();
 
