@@ -277,6 +277,10 @@ void TolmWindow::connectDebuggerWindows()
   if (!breakpoints)
     return;
   connect(this, &TolmWindow::fileLinesChanged, breakpoints->model(), &BreakpointList::editorLinesChanged);
+  // Toggle Breakpoint of the Call Stack's context menu sets a breakpoint in
+  // the Breakpoints window's list.
+  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
+    calls->setBreakpointList(breakpoints->model());
   // The Breakpoints window's own commands.
   static const struct
   {

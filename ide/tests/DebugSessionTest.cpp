@@ -72,6 +72,7 @@
 
 #include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
+#include "BreakpointList.h"
 #include "BreakpointDialogs.h"
 #include "ProxyAction.h"
 #include "QuickWatchDialog.h"
@@ -2723,5 +2724,60 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
     EXPECT_EQ(dialogRows.value("Value"), row->text(VariableView::ValueColumn));
   }
   VariableView::setPropertiesRunner({});
+  window_->debugStopClicked();
+}
+
+// Toggle Breakpoint in the Call Stack's context menu, on the caller's row:
+// the Breakpoints window gets a breakpoint on the line of the call (the
+// line the source marks), and the second toggle takes it away again.
+TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  window_->debugStepIntoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "twice");
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"))->trigger();
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  QCoreApplication::processEvents();
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  const int callLine = markerLine(source, "main-first");
+  ASSERT_GT(callLine, 0);
+  CallStackItem *caller = nullptr;
+  for (int i = 0; i < calls->listView()->topLevelItemCount(); ++i)
+    if (auto *item = static_cast<CallStackItem *>(calls->listView()->topLevelItem(i)); item->row.frameIndex == 1)
+      caller = item;
+  ASSERT_NE(caller, nullptr);
+  EXPECT_EQ(caller->row.functionName, "main");
+  EXPECT_EQ(caller->row.line, callLine);
+  auto stateAtCall = [&] {
+    bool trace = false;
+    return int(breakpoints->model()->breakpointState(Path(QFileInfo(source).absoluteFilePath()), callLine, trace));
+  };
+  ASSERT_NE(stateAtCall(), int(BreakpointEnabled));
+  const int expected[] = {int(BreakpointEnabled), int(BreakpointDeleted)};
+  for (int state : expected) {
+    calls->listView()->setCurrentItem(caller);
+    std::unique_ptr<TolmPopupMenu> menu(calls->makeContextMenu(caller));
+    QAction *toggle = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->objectName() == "BreakpointToggle")
+        toggle = a;
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    if (state == int(BreakpointDeleted))
+      EXPECT_NE(stateAtCall(), int(BreakpointEnabled));
+    else
+      EXPECT_EQ(stateAtCall(), state);
+  }
   window_->debugStopClicked();
 }
