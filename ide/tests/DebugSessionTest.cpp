@@ -2781,3 +2781,48 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
   }
   window_->debugStopClicked();
 }
+
+// The variable windows' column settings take effect at once in every
+// variable window: a column turned off is hidden with no width, turned on
+// again it is shown.
+TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  ASSERT_TRUE(locals && globals && watch);
+  const VariableView *views[] = {locals->view(), globals->view(), watch->view()};
+  for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, globals, watch})
+    w->showWindow();
+  QCoreApplication::processEvents();
+  struct Case
+  {
+    const char *key;
+    int column;
+  };
+  const Case cases[] = {
+    {"Environment/Variable Window/Show Address Column", VariableView::AddressColumn},
+    {"Environment/Variable Window/Show Size Column", VariableView::SizeColumn},
+    {"Environment/Variable Window/Show Type Column", VariableView::TypeColumn},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    EnvironmentPropertyValue *option = settings_->option(QString::fromLatin1(c.key));
+    ASSERT_NE(option, nullptr);
+    for (const char *value : {"No", "Yes"}) {
+      option->setValue(QString::fromLatin1(value));
+      const bool on = QLatin1String(value) == QLatin1String("Yes");
+      for (const VariableView *view : views) {
+        EXPECT_EQ(view->isColumnHidden(c.column), !on) << value;
+        EXPECT_EQ(view->columnWidth(c.column) > 0, on) << value;
+      }
+    }
+  }
+}

@@ -192,10 +192,20 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
       editItem(item, column);
   });
   selectionChanged();
+  // The column settings take effect at once, not at the next resize.
+  if (EnvironmentSettings *environment = EnvironmentSettings::instance()) {
+    settings_ = environment;
+    settingsConnection_ = environment->connectSettingChanged([this](const QString &key) {
+      if (key.startsWith(QLatin1String("Environment/Variable Window/Show ")))
+        updateColumnWidths();
+    });
+  }
 }
 
 VariableView::~VariableView()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance() && settingsConnection_ >= 0)
+    settings_->disconnectSettingChanged(settingsConnection_);
   // The rows go with the list's base: no selection changes reach this
   // part of it then.
   disconnect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class QDialog;
 
 class DebugWindowHost;
@@ -189,6 +190,8 @@ private:
   QList<TolmAction *> modeActions_;
   TolmPopupMenu *popup_ = nullptr;
   TolmAction *locateAction_ = nullptr;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
   // One template per row shown as a list, by its expression.
   QMap<QString, XMLElement *> templates_;
 };
