@@ -546,6 +546,11 @@ public slots:
   // the disassembly window; the disassembly window alone when the address has
   // no source line.  The program's state and the selected frame stay as they are.
   void locateToPC(unsigned address);
+  // The Breakpoints window's New Breakpoint dialogs, from wherever the
+  // focus is.
+  void newSourceCodeBreakpoint();
+  void newFunctionBreakpoint();
+  void newDataBreakpoint();
 
 signals:
   void preConnect();

@@ -353,6 +353,24 @@ void TolmWindow::locateToPC(unsigned address)
   }
 }
 
+void TolmWindow::newSourceCodeBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newSourceCodeBreakpoint();
+}
+
+void TolmWindow::newFunctionBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newFunctionBreakpoint();
+}
+
+void TolmWindow::newDataBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newDataBreakpoint();
+}
+
 void TolmWindow::refreshCallWindows()
 {
   SymbolicDebuggerInterface *d = currentDebugger();

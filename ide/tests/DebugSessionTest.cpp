@@ -2826,3 +2826,48 @@ TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
     }
   }
 }
+
+// Debug > Breakpoints > New Function Breakpoint with a code editor focused
+// (not the Breakpoints window): the dialog comes up, the function given
+// becomes a breakpoint of the Breakpoints window, and Go from main stops
+// in that function.
+TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  TolmCodeEdit *edit = window_->openFileAtLine(Path(QFileInfo(source).absoluteFilePath()), 0, 1);
+  ASSERT_NE(edit, nullptr);
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit || edit->isAncestorOf(QApplication::focusWidget()); }, 10000));
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  ASSERT_FALSE(breakpoints->isAncestorOf(QApplication::focusWidget()));
+  QString title;
+  BreakpointWindow::setDialogRunner([&title](QDialog *dialog) {
+    title = dialog->windowTitle();
+    if (auto *expression = qobject_cast<ExpressionBreakpointDialog *>(dialog))
+      expression->edit()->setText("combine");
+    return int(QDialog::Accepted);
+  });
+  QAction *command = mainCommand("BreakpointNewFunctionBreakpoint");
+  ASSERT_NE(command, nullptr);
+  command->trigger();
+  BreakpointWindow::setDialogRunner({});
+  EXPECT_FALSE(title.isEmpty());
+  bool listed = false;
+  for (BreakpointEntry *e : breakpoints->model()->entries())
+    listed = listed || e->expression == "combine";
+  EXPECT_TRUE(listed);
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "combine");
+  window_->debugStopClicked();
+}
