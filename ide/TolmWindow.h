@@ -545,6 +545,15 @@ public slots:
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.
   void locateToAddress();
+  // Shows the source line of a code address in an editor and the address in
+  // the disassembly window; the disassembly window alone when the address has
+  // no source line.  The program's state and the selected frame stay as they are.
+  void locateToPC(unsigned address);
+  // The Breakpoints window's New Breakpoint dialogs, from wherever the
+  // focus is.
+  void newSourceCodeBreakpoint();
+  void newFunctionBreakpoint();
+  void newDataBreakpoint();
 
 signals:
   void preConnect();

@@ -54,6 +54,7 @@
 #include "TolmDialog.h"
 #include "TolmDockWindow.h"
 #include "DisassemblyWindow.h"
+#include "TraceWindow.h"
 #include "TolmMessageBox.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
 #include "LoadFileSections.h"
@@ -786,6 +787,9 @@ void TolmWindow::setStartupBreakpoints(ProjectElement *project, const QString &c
   QString option = projectValue(project, "debug_initial_breakpoint_set_option", configuration);
   if (option.isEmpty())
     option = QStringLiteral("Always");
+  // The trace window's Enabled choice holds from the session's start on.
+  for (TraceWindow *trace : findChildren<TraceWindow *>())
+    trace->applyTraceEnabled();
   DebuggerBreakpoint *initial = nullptr;
   if (!initialText.isEmpty() && option != QLatin1String("Never")) {
     if (completion && initialText == completionText) {

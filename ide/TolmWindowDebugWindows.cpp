@@ -28,8 +28,10 @@
 #include "TolmCodeEdit.h"
 #include "TolmDebugSession.h"
 #include "TraceWindow.h"
+#include "VariableView.h"
 #include "WatchWindow.h"
 
+#include <QApplication>
 #include <QDomDocument>
 #include <QPointer>
 
@@ -180,14 +182,18 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
     return new DisassemblyWindow(host, window);
   if (objectName == QLatin1String("$ide_trace_window")) {
     auto *trace = new TraceWindow(host, window);
+    QObject::connect(trace, &TraceWindow::locateAddress, window, &TolmWindow::locateToPC);
     new WindowSession(
       window, trace, QStringLiteral("TraceWindow"),
       [trace](QDomDocument &d, QDomElement &e, const QString &) { trace->save(d, e); },
       [trace](const QDomElement &e, const QString &) { trace->restore(e); });
     return trace;
   }
-  if (objectName == QLatin1String("$ide_execution_count_window"))
-    return new ExecutionCountWindow(host, window);
+  if (objectName == QLatin1String("$ide_execution_count_window")) {
+    auto *counts = new ExecutionCountWindow(host, window);
+    QObject::connect(counts, &ExecutionCountWindow::locateAddress, window, &TolmWindow::locateToPC);
+    return counts;
+  }
   if (objectName == QLatin1String("$ide_frame_buffer_window")) {
     auto *frame = new FrameBufferWindow(host, window);
     new WindowSession(
@@ -271,6 +277,10 @@ void TolmWindow::connectDebuggerWindows()
   if (!breakpoints)
     return;
   connect(this, &TolmWindow::fileLinesChanged, breakpoints->model(), &BreakpointList::editorLinesChanged);
+  // Toggle Breakpoint of the Call Stack's context menu sets a breakpoint in
+  // the Breakpoints window's list.
+  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
+    calls->setBreakpointList(breakpoints->model());
   // The Breakpoints window's own commands.
   static const struct
   {
@@ -297,6 +307,20 @@ void TolmWindow::connectDebuggerWindows()
     else
       connect(action, &QAction::triggered, breakpoints, [breakpoints] { breakpoints->newBreakpointGroup(); });
   }
+  // Locate Memory of the variable windows: the most recently used memory
+  // window, else the first one, shows the row's bytes.
+  QPointer<TolmWindow> self(this);
+  VariableView::setMemoryLocator([self](const QString &address, const QString &size) {
+    if (!self)
+      return;
+    MemoryWindow *memory = MemoryWindow::mostRecent();
+    if (!memory)
+      memory = qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
+    if (!memory)
+      return;
+    memory->showWindow();
+    memory->update(address, size);
+  });
   // The watch windows' part of the session.
   for (int n = 1; n <= 4; ++n)
     if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n)))) {
@@ -305,6 +329,46 @@ void TolmWindow::connectDebuggerWindows()
       connect(this, &TolmWindow::fileLinesChanged, watch,
               [watch](const Path &file, int line, int delta) { watch->editorLinesChanged(file.toString(), line, delta); });
     }
+}
+
+void TolmWindow::locateToPC(unsigned address)
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d)
+    return;
+  QString program, file;
+  const int line = d->lineOfAddress(address, program, file);
+  DisassemblyWindow *listing = findChild<DisassemblyWindow *>();
+  QWidget *focus = QApplication::focusWidget();
+  const bool listingFocused =
+    listing && listing->isVisible() && focus && (focus == listing->view() || listing->view()->isAncestorOf(focus));
+  const bool sourceShown = line > 0 && showSourceLine(locateSourceFile(file), line);
+  if (!listing)
+    return;
+  listing->showAddress(listing->view(), address, 0);
+  if (!sourceShown || listingFocused) {
+    listing->showWindow();
+    listing->focusWindow();
+    listing->view()->setFocus();
+  }
+}
+
+void TolmWindow::newSourceCodeBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newSourceCodeBreakpoint();
+}
+
+void TolmWindow::newFunctionBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newFunctionBreakpoint();
+}
+
+void TolmWindow::newDataBreakpoint()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow())
+    breakpoints->newDataBreakpoint();
 }
 
 void TolmWindow::refreshCallWindows()

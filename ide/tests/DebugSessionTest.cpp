@@ -29,6 +29,9 @@
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
+#include "ExecutionCountWindow.h"
+#include "TolmPopupMenu.h"
+#include "TraceWindow.h"
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
 #include <QComboBox>
@@ -42,12 +45,14 @@
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
+#include "MemoryWindow.h"
 #include "VariableView.h"
 #include "VariableViewItem.h"
 #include "WatchWindow.h"
 #include "WatchVariableView.h"
 
 #include <QDir>
+#include <QTreeWidgetItemIterator>
 #include <QJsonArray>
 #include <QFile>
 #include <QInputDialog>
@@ -69,6 +74,7 @@
 
 #include "BreakpointFacts.h"
 #include "BreakpointWindow.h"
+#include "BreakpointList.h"
 #include "BreakpointDialogs.h"
 #include "ProxyAction.h"
 #include "QuickWatchDialog.h"
@@ -2550,4 +2556,404 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
     window_->debugStopClicked();
     ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
   }
+}
+
+// Enter on a row of the Execution Trace and Execution Profile windows shows
+// the row's code: the editor at the line arm-none-eabi-addr2line gives for
+// the row's address (the disassembly window alone where it gives none) and
+// the disassembly window at that address; the program stays where it stopped.
+// The trace window's Enabled choice holds from a session's start on.
+TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  const uint32_t stoppedAt = pc();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+
+  const QMap<uint32_t, QString> instructions = objdumpMnemonics(elf_);
+  ASSERT_FALSE(instructions.isEmpty()) << elf_.toStdString();
+  auto expectLocated = [&](TolmListView *list, QTreeWidgetItem *row, uint32_t address) {
+    SCOPED_TRACE(QStringLiteral("0x%1").arg(address, 0, 16).toStdString());
+    const int openedBefore = opener_.opened.size();
+    if (row->parent())
+      row->parent()->setExpanded(true);
+    list->setCurrentItem(row);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString reference = addr2line(elf_, address);
+    const int line = reference.section(':', -1).toInt();
+    if (reference.startsWith("??") || line <= 0) {
+      EXPECT_TRUE(disassembly->isVisible());
+    } else {
+      ASSERT_GT(opener_.opened.size(), openedBefore) << reference.toStdString();
+      EXPECT_EQ(QFileInfo(opener_.opened.last().location()).canonicalFilePath(),
+                QFileInfo(reference.section(':', 0, -2)).canonicalFilePath());
+      EXPECT_EQ(opener_.opened.last().line(), line) << reference.toStdString();
+    }
+    const int located = disassembly->view()->locatedLine();
+    ASSERT_GT(located, 0);
+    const QString listed = disassembly->view()->lines().value(located - 1);
+    EXPECT_EQ(listed.section(' ', 0, 0).toUInt(nullptr, 16), address) << listed.toStdString();
+    // An instruction objdump lists, the one shown.
+    ASSERT_TRUE(instructions.contains(address));
+    EXPECT_TRUE(listed.section(' ', 1).simplified().contains(QRegularExpression("\\b" + instructions[address] + "\\b")))
+      << listed.toStdString() << " beside objdump's " << instructions[address].toStdString();
+    EXPECT_EQ(pc(), stoppedAt);
+  };
+
+  // The trace of the run so far, on from the session's start.
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionTraceWindow"))->trigger();
+  auto *trace = window_->findChild<TraceWindow *>();
+  ASSERT_NE(trace, nullptr);
+  ASSERT_TRUE(trace->isVisible());
+  EXPECT_TRUE(d->isTraceEnabled());
+  trace->refresh();
+  TolmListView *traced = trace->stateList();
+  ASSERT_NE(traced, nullptr);
+  ASSERT_GT(traced->topLevelItemCount(), 2) << traced->emptyText().toStdString();
+  const int traceRows[] = {0, traced->topLevelItemCount() / 2, traced->topLevelItemCount() - 1};
+  int locatedRows = 0;
+  for (int index : traceRows) {
+    auto *row = static_cast<TListViewItem *>(traced->topLevelItem(index));
+    if (row->address == 0xFFFFFFFFu)
+      continue;
+    expectLocated(traced, row, row->address);
+    ++locatedRows;
+  }
+  EXPECT_GT(locatedRows, 0);
+
+  // The counts of the instructions run so far: the first row of each
+  // function.  A count's address carries the Thumb bit of the instruction
+  // set it ran in; the instruction starts at the even address.
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionProfileWindow"))->trigger();
+  auto *counts = window_->findChild<ExecutionCountWindow *>();
+  ASSERT_NE(counts, nullptr);
+  ASSERT_TRUE(counts->isVisible());
+  counts->refresh();
+  TolmListView *counted = counts->listView();
+  ASSERT_GT(counted->topLevelItemCount(), 0);
+  for (int i = 0; i < counted->topLevelItemCount() && i < 4; ++i) {
+    QTreeWidgetItem *function = counted->topLevelItem(i);
+    ASSERT_GT(function->childCount(), 0) << function->text(0).toStdString();
+    auto *row = dynamic_cast<EListViewItem *>(function->child(0));
+    ASSERT_NE(row, nullptr);
+    expectLocated(counted, row, row->address & ~1u);
+  }
+
+  // Enabled off in the trace window's context menu: the trace stops, and
+  // the next session starts without it.
+  std::unique_ptr<TolmPopupMenu> menu(trace->makePopupMenu());
+  QAction *enabled = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->text() == "Enabled")
+      enabled = a;
+  ASSERT_NE(enabled, nullptr);
+  EXPECT_TRUE(enabled->isChecked());
+  enabled->trigger();
+  EXPECT_FALSE(d->isTraceEnabled());
+  EXPECT_EQ(traced->emptyText(), "Trace disabled");
+  EXPECT_EQ(traced->topLevelItemCount(), 0);
+  window_->debugStopClicked();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->isTraceEnabled());
+  trace->refresh();
+  EXPECT_EQ(traced->emptyText(), "Trace disabled");
+  window_->debugStopClicked();
+}
+
+// Locate in Memory on a row of the locals window, from the row's context
+// menu and from the Debug menu with the window focused: a memory window
+// comes up at the address and with the size gdb gives for the variable.
+// Properties in the same menu shows the row's name, type, address and
+// size as gdb gives them.
+TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->resize(1400, 900);
+  window_->show();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  locals->showWindow();
+  QCoreApplication::processEvents();
+
+  struct Case
+  {
+    const char *variable;
+    bool fromDebugMenu;
+  };
+  const Case cases[] = {{"total", false}, {"a", true}, {"s", false}, {"base", true}};
+  // gdb at the same stop: each variable's address and size.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  QStringList steps;
+  for (const Case &c : cases)
+    steps << QStringLiteral("print/x (unsigned)&%1").arg(c.variable) << QStringLiteral("print sizeof(%1)").arg(c.variable);
+  for (const Case &c : cases)
+    steps << QStringLiteral("whatis %1").arg(c.variable);
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  auto answer = [&](int i) { return answers[i + 1].toObject()["answer"].toString().section("= ", 1).trimmed(); };
+
+  VariableView *view = locals->view();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.variable);
+    VariableViewItem *row = nullptr;
+    for (VariableViewItem *r : view->topLevelRows())
+      if (r->text(VariableView::ExpressionColumn) == QLatin1String(c.variable))
+        row = r;
+    ASSERT_NE(row, nullptr);
+    for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+      m->hideWindow();
+    view->setCurrentItem(row);
+    window_->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 10000));
+    if (c.fromDebugMenu) {
+      QAction *command = mainCommand("DebugLocateMemory");
+      ASSERT_NE(command, nullptr);
+      ASSERT_TRUE(command->isEnabled());
+      command->trigger();
+    } else {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
+                              view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
+      QCoreApplication::sendEvent(view->viewport(), &event);
+      TolmPopupMenu *menu = view->popupMenu();
+      QAction *locate = nullptr;
+      for (QAction *a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
+          locate = a;
+      ASSERT_NE(locate, nullptr);
+      ASSERT_TRUE(locate->isEnabled());
+      menu->hide();
+      locate->trigger();
+    }
+    QCoreApplication::processEvents();
+    MemoryWindow *shown = nullptr;
+    for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+      if (m->isVisible())
+        shown = m;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->address(), answer(2 * i).toUInt(nullptr, 16)) << answer(2 * i).toStdString();
+    EXPECT_EQ(shown->size(), answer(2 * i + 1).toUInt()) << answer(2 * i + 1).toStdString();
+  }
+
+  // Properties of each row: the dialog's rows, label and text.
+  QMap<QString, QString> dialogRows;
+  QString title;
+  VariableView::setPropertiesRunner([&](QDialog &dialog) {
+    title = dialog.windowTitle();
+    for (QTreeWidget *tree : dialog.findChildren<QTreeWidget *>())
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        dialogRows.insert((*it)->text(0).trimmed(), (*it)->text(1).trimmed());
+    return int(QDialog::Rejected);
+  });
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.variable);
+    VariableViewItem *row = nullptr;
+    for (VariableViewItem *r : view->topLevelRows())
+      if (r->text(VariableView::ExpressionColumn) == QLatin1String(c.variable))
+        row = r;
+    ASSERT_NE(row, nullptr);
+    view->setCurrentItem(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
+                            view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    QAction *properties = nullptr;
+    for (QAction *a : view->popupMenu()->actions())
+      if (QString(a->text()).remove(QLatin1Char('&')) == "Properties")
+        properties = a;
+    ASSERT_NE(properties, nullptr);
+    view->popupMenu()->hide();
+    dialogRows.clear();
+    properties->trigger();
+    EXPECT_EQ(title, "Set variable properties");
+    EXPECT_EQ(dialogRows.value("Name"), QLatin1String(c.variable));
+    const QString type = answers[int(2 * std::size(cases)) + i + 1].toObject()["answer"].toString().section("= ", 1).trimmed();
+    // The Type column names a structure by its tag alone ("pair" where
+    // gdb says "struct pair").
+    EXPECT_EQ(dialogRows.value("Type").remove(QLatin1Char(' ')),
+              QString(type).remove(QRegularExpression("^struct ")).remove(QLatin1Char(' ')));
+    EXPECT_EQ(dialogRows.value("Address").toUInt(nullptr, 16), answer(2 * i).toUInt(nullptr, 16))
+      << dialogRows.value("Address").toStdString();
+    EXPECT_EQ(dialogRows.value("Value"), row->text(VariableView::ValueColumn));
+  }
+  VariableView::setPropertiesRunner({});
+  window_->debugStopClicked();
+}
+
+// Toggle Breakpoint in the Call Stack's context menu, on the caller's row:
+// the Breakpoints window gets a breakpoint on the line of the call (the
+// line the source marks), and the second toggle takes it away again.
+TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  window_->debugStepIntoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "twice");
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"))->trigger();
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  QCoreApplication::processEvents();
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  const int callLine = markerLine(source, "main-first");
+  ASSERT_GT(callLine, 0);
+  CallStackItem *caller = nullptr;
+  for (int i = 0; i < calls->listView()->topLevelItemCount(); ++i)
+    if (auto *item = static_cast<CallStackItem *>(calls->listView()->topLevelItem(i)); item->row.frameIndex == 1)
+      caller = item;
+  ASSERT_NE(caller, nullptr);
+  EXPECT_EQ(caller->row.functionName, "main");
+  EXPECT_EQ(caller->row.line, callLine);
+  auto stateAtCall = [&] {
+    bool trace = false;
+    return int(breakpoints->model()->breakpointState(Path(QFileInfo(source).absoluteFilePath()), callLine, trace));
+  };
+  ASSERT_NE(stateAtCall(), int(BreakpointEnabled));
+  const int expected[] = {int(BreakpointEnabled), int(BreakpointDeleted)};
+  for (int state : expected) {
+    calls->listView()->setCurrentItem(caller);
+    std::unique_ptr<TolmPopupMenu> menu(calls->makeContextMenu(caller));
+    QAction *toggle = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->objectName() == "BreakpointToggle")
+        toggle = a;
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    if (state == int(BreakpointDeleted))
+      EXPECT_NE(stateAtCall(), int(BreakpointEnabled));
+    else
+      EXPECT_EQ(stateAtCall(), state);
+  }
+  window_->debugStopClicked();
+}
+
+// The variable windows' column settings take effect at once in every
+// variable window: a column turned off is hidden with no width, turned on
+// again it is shown.
+TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  ASSERT_TRUE(locals && globals && watch);
+  const VariableView *views[] = {locals->view(), globals->view(), watch->view()};
+  for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, globals, watch})
+    w->showWindow();
+  QCoreApplication::processEvents();
+  struct Case
+  {
+    const char *key;
+    int column;
+  };
+  const Case cases[] = {
+    {"Environment/Variable Window/Show Address Column", VariableView::AddressColumn},
+    {"Environment/Variable Window/Show Size Column", VariableView::SizeColumn},
+    {"Environment/Variable Window/Show Type Column", VariableView::TypeColumn},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    EnvironmentPropertyValue *option = settings_->option(QString::fromLatin1(c.key));
+    ASSERT_NE(option, nullptr);
+    for (const char *value : {"No", "Yes"}) {
+      option->setValue(QString::fromLatin1(value));
+      const bool on = QLatin1String(value) == QLatin1String("Yes");
+      for (const VariableView *view : views) {
+        EXPECT_EQ(view->isColumnHidden(c.column), !on) << value;
+        EXPECT_EQ(view->columnWidth(c.column) > 0, on) << value;
+      }
+    }
+  }
+}
+
+// Debug > Breakpoints > New Function Breakpoint with a code editor focused
+// (not the Breakpoints window): the dialog comes up, the function given
+// becomes a breakpoint of the Breakpoints window, and Go from main stops
+// in that function.
+TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  TolmCodeEdit *edit = window_->openFileAtLine(Path(QFileInfo(source).absoluteFilePath()), 0, 1);
+  ASSERT_NE(edit, nullptr);
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit || edit->isAncestorOf(QApplication::focusWidget()); }, 10000));
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  ASSERT_FALSE(breakpoints->isAncestorOf(QApplication::focusWidget()));
+  QString title;
+  BreakpointWindow::setDialogRunner([&title](QDialog *dialog) {
+    title = dialog->windowTitle();
+    if (auto *expression = qobject_cast<ExpressionBreakpointDialog *>(dialog))
+      expression->edit()->setText("combine");
+    return int(QDialog::Accepted);
+  });
+  QAction *command = mainCommand("BreakpointNewFunctionBreakpoint");
+  ASSERT_NE(command, nullptr);
+  command->trigger();
+  BreakpointWindow::setDialogRunner({});
+  EXPECT_FALSE(title.isEmpty());
+  bool listed = false;
+  for (BreakpointEntry *e : breakpoints->model()->entries())
+    listed = listed || e->expression == "combine";
+  EXPECT_TRUE(listed);
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "combine");
+  window_->debugStopClicked();
 }

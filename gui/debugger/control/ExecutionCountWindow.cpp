@@ -89,7 +89,9 @@ void ExecutionCountWindow::gotoSource(QTreeWidgetItem *item)
 {
   if (auto *row = dynamic_cast<EListViewItem *>(item)) {
     list_->setCurrentItem(row);
-    emit locateAddress(row->address);
+    // The count's address carries the Thumb bit of the instruction set it
+    // ran in; the instruction itself starts at the even address.
+    emit locateAddress(row->address & ~1u);
   }
 }
 

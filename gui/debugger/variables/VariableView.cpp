@@ -5,6 +5,10 @@
 #include "EnvironmentSettings.h"
 #include "Frame.h"
 #include "ParserException.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SimplePropertiesDialog.h"
+#include "SimplePropertyValue.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmAction.h"
 #include "TolmDialog.h"
@@ -26,6 +30,8 @@
 #include <QToolTip>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,12 +167,20 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
   };
   for (const Operation &o : operations)
     connect(popup_->addAction(QString::fromLatin1(o.menu)), &QAction::triggered, this, o.slot);
+  popup_->appendSeparator();
+  locateAction_ = new TolmAction(QStringLiteral("Locate in Memory"), QStringLiteral("Locate in &Memory"),
+                                 QKeySequence(), this, QStringLiteral("VariableLocateMemory"), false);
+  locateAction_->setStatusTip(QStringLiteral("Show the selected item in the memory window"));
+  connect(locateAction_, &QAction::triggered, this, &VariableView::locateMemory);
+  popup_->addAction(locateAction_);
   if (isWatchView()) {
     popup_->appendSeparator();
     connect(popup_->addAction(QStringLiteral("Delete &All Watches")), &QAction::triggered, this,
             &VariableView::deleteAllWatches);
     connect(popup_->addAction(QStringLiteral("&Delete Watch")), &QAction::triggered, this, &VariableView::deleteWatch);
   }
+  popup_->appendSeparator();
+  connect(popup_->addAction(QStringLiteral("Pr&operties")), &QAction::triggered, this, &VariableView::properties);
   connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
   connect(this, &QTreeWidget::itemExpanded, this, &VariableView::itemExpanded);
   // One click on an editable cell opens its editor.
@@ -178,10 +192,20 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
       editItem(item, column);
   });
   selectionChanged();
+  // The column settings take effect at once, not at the next resize.
+  if (EnvironmentSettings *environment = EnvironmentSettings::instance()) {
+    settings_ = environment;
+    settingsConnection_ = environment->connectSettingChanged([this](const QString &key) {
+      if (key.startsWith(QLatin1String("Environment/Variable Window/Show ")))
+        updateColumnWidths();
+    });
+  }
 }
 
 VariableView::~VariableView()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance() && settingsConnection_ >= 0)
+    settings_->disconnectSettingChanged(settingsConnection_);
   // The rows go with the list's base: no selection changes reach this
   // part of it then.
   disconnect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
@@ -750,6 +774,108 @@ void VariableView::selectionChanged()
     modeActions_[i]->setEnabled(states[i][0]);
     modeActions_[i]->setChecked(states[i][0] && states[i][1]);
   }
+  if (locateAction_)
+    locateAction_->setEnabled(row && !row->text(AddressColumn).trimmed().isEmpty());
+}
+
+namespace {
+VariableView::MemoryLocator &memoryLocator()
+{
+  static VariableView::MemoryLocator locator;
+  return locator;
+}
+} // namespace
+
+void VariableView::setMemoryLocator(MemoryLocator locator) { memoryLocator() = std::move(locator); }
+
+void VariableView::locateMemory()
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  if (!row || !memoryLocator())
+    return;
+  const QString address = row->text(AddressColumn).trimmed();
+  if (address.isEmpty())
+    return;
+  // A row listed without its size (an array not yet expanded) asks the
+  // debugger for the size of its expression.
+  const QString size = row->byteSize > 0 || row->expression.isEmpty()
+                         ? QString::number(row->byteSize)
+                         : QStringLiteral("sizeof(%1)").arg(row->expression);
+  memoryLocator()(address, size);
+}
+
+namespace {
+VariableView::PropertiesRunner &propertiesRunner()
+{
+  static VariableView::PropertiesRunner runner;
+  return runner;
+}
+
+// The read-only rows of the properties dialog, one class each.
+const PropertyClass *variablePropertyClass(int index)
+{
+  static const char *const definitions[][3] = {
+    {"name", "Name", "The name of the variable."},
+    {"expression", "Expression", "The expression the variable is evaluated by."},
+    {"type", "Type", "The type of the variable."},
+    {"address", "Address", "The address of the variable."},
+    {"byteSize", "Size", "The size of the variable in bytes."},
+    {"value", "Value", "The value of the variable."},
+    {"previousValue", "Previous Value", "The value of the variable before it last changed."},
+    {"filename", "File Name", "The source file the expression is evaluated in."},
+    {"linenumber", "Line Number", "The line the expression is evaluated at."},
+  };
+  static const std::vector<std::unique_ptr<PropertyClass>> classes = [] {
+    std::vector<std::unique_ptr<PropertyClass>> c;
+    for (const auto &d : definitions)
+      c.push_back(std::make_unique<PropertyClass>(QLatin1String(d[0]), PropertyClass::String,
+                                                  QStringLiteral("Variable Properties"), QString(),
+                                                  QLatin1String(d[1]), QLatin1String(d[2])));
+    return c;
+  }();
+  return index >= 0 && index < int(classes.size()) ? classes[size_t(index)].get() : nullptr;
+}
+} // namespace
+
+void VariableView::setPropertiesRunner(PropertiesRunner runner) { propertiesRunner() = std::move(runner); }
+
+QList<QPair<QString, QString>> VariableView::propertyRows() const
+{
+  QList<QPair<QString, QString>> rows;
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  if (!row)
+    return rows;
+  const int radix = row->radix == -1 ? defaultRadix() : row->radix;
+  const QString texts[] = {
+    row->text(ExpressionColumn),
+    row->expression,
+    row->typeText,
+    row->text(AddressColumn),
+    QString::number(row->byteSize),
+    row->text(ValueColumn),
+    row->previousValue.kind() != ExpressionValue::Undefined ? formatValue(row->previousValue, radix) : QString(),
+    row->fileContext.toString(),
+    row->lineContext > 0 ? QString::number(row->lineContext) : QString(),
+  };
+  for (int i = 0; i < int(std::size(texts)); ++i)
+    rows << qMakePair(variablePropertyClass(i)->shortDescription(), texts[i]);
+  return rows;
+}
+
+void VariableView::properties()
+{
+  const QList<QPair<QString, QString>> rows = propertyRows();
+  if (rows.isEmpty())
+    return;
+  PropertyValueList values;
+  for (int i = 0; i < rows.size(); ++i)
+    values.append(new SimplePropertyValue(variablePropertyClass(i), rows[i].second));
+  SimplePropertiesDialog dialog(QStringLiteral("Variable Properties"), this, &values);
+  dialog.setWindowTitle(QStringLiteral("Set variable properties"));
+  if (propertiesRunner())
+    propertiesRunner()(dialog);
+  else
+    dialog.exec();
 }
 
 // ---- Data operations ------------------------------------------------------------------------
@@ -976,6 +1102,13 @@ void VariableView::addToStrip(WidgetStrip *strip)
       button->setToolTip(a->statusTip());
       strip->addWidget(button);
     }
+  if (locateAction_) {
+    auto *button = new QToolButton(strip);
+    button->setDefaultAction(locateAction_);
+    button->setAutoRaise(true);
+    button->setToolTip(locateAction_->statusTip());
+    strip->addWidget(button);
+  }
 }
 
 void VariableView::resizeEvent(QResizeEvent *event)

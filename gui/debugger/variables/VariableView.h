@@ -13,6 +13,9 @@
 
 #include <functional>
 
+class EnvironmentSettings;
+class QDialog;
+
 class DebugWindowHost;
 class QInputDialog;
 class TolmAction;
@@ -95,6 +98,17 @@ public:
   TolmAction *modeAction(const QString &name) const;
   // The context of the main window's current frame.
   EvaluationContext frameContext() const;
+  // Where Locate Memory shows a row: the address text and the size in bytes
+  // as decimal text (the main window gives them to a memory window).
+  using MemoryLocator = std::function<void(const QString &address, const QString &size)>;
+  static void setMemoryLocator(MemoryLocator locator);
+  TolmAction *locateMemoryAction() const { return locateAction_; }
+  // The properties of the current row, label and text, in the order the
+  // properties dialog shows them; empty without a current row.
+  QList<QPair<QString, QString>> propertyRows() const;
+  // Runs the properties dialog (tests answer it); null runs it modally.
+  using PropertiesRunner = std::function<int(QDialog &)>;
+  static void setPropertiesRunner(PropertiesRunner runner);
 
 public slots:
   void showAsBinary(bool on);
@@ -119,6 +133,10 @@ public slots:
   void dataNegate();
   void deleteWatch();
   void deleteAllWatches();
+  // Shows the current row's bytes in a memory window.
+  void locateMemory();
+  // Shows the current row's properties, read-only.
+  void properties();
   void selectionChanged();
   void updateColumnWidths();
 
@@ -171,6 +189,9 @@ private:
   QList<TolmAction *> formatActions_;
   QList<TolmAction *> modeActions_;
   TolmPopupMenu *popup_ = nullptr;
+  TolmAction *locateAction_ = nullptr;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
   // One template per row shown as a list, by its expression.
   QMap<QString, XMLElement *> templates_;
 };
