@@ -733,7 +733,7 @@ bool TolmWindow::isStateManaged(const char *command)
   if (name == "MacroStopRecording" || name == "MacroCancelRecording" || name == "MacroPauseRecording")
     return true;
   return name.startsWith("Debug") || name.startsWith("Build") || (name.startsWith("View") && name.contains("Config")) ||
-         name == "ViewProjectDependencies";
+         name == "ViewProjectDependencies" || name == "ProjectSetActiveProject";
 }
 
 void TolmWindow::runWiredSlot(const char *slot) { QMetaObject::invokeMethod(this, slot); }
@@ -1401,6 +1401,7 @@ void TolmWindow::updateGUI()
     caption += QStringLiteral(" (Building)");
   setWindowTitle(caption);
   updateEditorCommands(focus);
+  updateProjectCommands();
 }
 
 void TolmWindow::exit() { close(); }

@@ -1007,6 +1007,8 @@ public:
       const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser);
   // The explorer learns of files saved here.
   void connectProjectExplorer();
+  // Enables the project commands by the solution and the explorer's selection.
+  void updateProjectCommands();
   // The Project Explorer's target commands reach the target, the build
   // check and the load files through this window.
   void connectTargetProjectExplorer(class SarnelProjectWindow *explorer);

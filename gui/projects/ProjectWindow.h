@@ -326,6 +326,10 @@ public slots:
   void fileSaved(const Path &path);
   void packageSolution();
   void newFolderClicked();
+  // Links an existing solution file into the selected node's solution.
+  void importSolution();
+  // Saves the solutions and opens the selected item's solution file as text.
+  void editProjectFileAsText();
   void reloadDynamicFolder();
   void removeDynamicFolder();
   void dynamicFolderProperties();
