@@ -949,6 +949,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
       e << "ProjectSetActiveProject";
     e << "ProjectAddNewFileToSelection" << "ProjectAddExistingFileToSelection" << "ProjectNewFolder"
       << "EditSolutionAsText" << "ImportPackageFiles";
+    // An executable project is debugged, run or programmed from its row.
+    if (system && system->isExecutableProject(node, configuration))
+      e << ">Debug" << "DebugStart" << "DebugStepIntoSelected" << "DebugReset" << "DebugExecute" << "DebugAttach"
+        << "DebugVerify" << "<";
+    e << "ViewProjectDependencies";
     e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
     tools(QStringLiteral("Open &With (Recursive)"));
     break;

@@ -843,4 +843,41 @@ TEST_F(ProjectCommands, TheSolutionRowsContextMenuEditsTheSolutionAsText)
   EXPECT_TRUE(editor->document()->text().contains("<folder Name=\"Board\""));
 }
 
+
+// An executable project's row offers the debug commands in a Debug popup
+// and the dependencies dialog, both the main window's commands.
+TEST_F(ProjectCommands, TheProjectRowsMenuHasItsDebugPopupAndDependencies)
+{
+  ProjectItem *hello = row("hello");
+  ASSERT_NE(hello, nullptr);
+  explorer_->tree()->setCurrentItem(hello);
+  QMenu menu;
+  explorer_->fillContextMenu(menu, hello);
+  QMenu *debug = nullptr;
+  QAction *dependencies = nullptr;
+  for (QAction *a : menu.actions()) {
+    if (a->menu() && a->text().remove('&') == "Debug")
+      debug = a->menu();
+    if (a->objectName() == "ViewProjectDependencies")
+      dependencies = a;
+  }
+  ASSERT_NE(debug, nullptr);
+  QStringList names;
+  for (QAction *a : debug->actions())
+    names << a->objectName();
+  EXPECT_EQ(names, (QStringList{"DebugStart", "DebugStepIntoSelected", "DebugReset", "DebugExecute", "DebugAttach",
+                                "DebugVerify"}));
+  ASSERT_NE(dependencies, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(dependencies->isEnabled());
+  QString opened;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    opened = QString::fromLatin1(dialog->metaObject()->className());
+    return int(QDialog::Rejected);
+  });
+  dependencies->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(opened, "ProjectDependencyEditor");
+}
+
 } // namespace
