@@ -147,6 +147,10 @@ ProjectWindow::Host explorerHost()
       window->setContextBookmark(Bookmark(path, 0));
     return window->openWithMenu();
   };
+  host.openSolution = [](const QString &path) {
+    TolmWindow *window = TolmWindow::instance();
+    return window && window->openSolution(path);
+  };
   host.isIdle = [] {
     TolmWindow *window = TolmWindow::instance();
     return !window || window->state() == TolmWindow::Idle || window->state() == TolmWindow::NoState;
@@ -374,6 +378,7 @@ void TolmWindow::connectProjectExplorer()
   TolmCodeEdit::services().projectChooser = &editorProjectChooser;
   if (ProjectWindow *explorer = ProjectWindow::instance()) {
     connect(this, &TolmWindow::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
+    connect(explorer, &ProjectWindow::message, this, &TolmWindow::showError, Qt::UniqueConnection);
     if (ProjectSystem *system = ProjectSystem::instance())
       connect(system, &ProjectSystem::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
     // The explorer's own commands of the Project menu and the key bindings.

@@ -41,6 +41,7 @@
 #include <QDomElement>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -1123,6 +1124,8 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(QStringLiteral("Set As &Active Project"), this, &ProjectWindow::setActiveProject);
       } else if (entry == "EditSolutionAsText") {
         target->addAction(QStringLiteral("Edit Solution as &Text"), this, &ProjectWindow::editProjectFileAsText);
+      } else if (entry == "SaveSolutionAs") {
+        target->addAction(QStringLiteral("Save Solution &As..."), this, &ProjectWindow::saveProjectFileAs);
       } else if (entry == "PackageSolution") {
         target->addAction(QStringLiteral("&Package Solution..."), this, &ProjectWindow::packageSolution);
       } else if (entry == "CopyFileToProject") {
@@ -1858,4 +1861,33 @@ void ProjectWindow::editProjectFileAsText()
   const Path file = system->path(item->element(), QStringLiteral("Common"));
   if (!file.isEmpty() && textFileOpener)
     textFileOpener(QFileInfo(file.absFilePath()).absoluteFilePath(), 0, 0);
+}
+
+void ProjectWindow::saveProjectFileAs()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  ProjectElement *solution = item && system ? ProjectSystem::solutionOf(item->element()) : nullptr;
+  if (!solution)
+    return;
+  const Path own = system->path(solution, QStringLiteral("Common"));
+  const QString directory = own.isEmpty() ? QString() : QFileInfo(own.absFilePath()).absolutePath();
+  QString chosen = solutionChooser ? solutionChooser(directory)
+                                   : QFileDialog::getSaveFileName(this, QStringLiteral("Save Solution As"), directory,
+                                                                  QStringLiteral("Solution Files (*.kqp)"));
+  if (chosen.isEmpty())
+    return;
+  if (!chosen.endsWith(QLatin1String(".kqp")))
+    chosen += QStringLiteral(".kqp");
+  const QFileInfo info(chosen);
+  if (info.exists() && !info.isWritable())
+    QFile::remove(chosen);
+  if (!system->saveSolutionCopy(solution, chosen)) {
+    emit message(QStringLiteral("Can't open %1 for writing").arg(chosen));
+    return;
+  }
+  const QString active = activeItem_ ? ProjectSystem::nodeName(activeItem_->element()) : QString();
+  if (!host().openSolution || !host().openSolution(chosen))
+    return;
+  setActiveProjectByName(active);
 }

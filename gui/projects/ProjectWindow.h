@@ -273,6 +273,8 @@ public:
     // The main window's tools popup, its tools aimed at a node, or at the
     // file path when there is no node.
     std::function<QMenu *(ProjectElement *node, const QString &path)> toolsMenu;
+    // Opens a solution file as the main window's solution.
+    std::function<bool(const QString &path)> openSolution;
   };
   static void setHost(Host host);
   static const Host &host();
@@ -330,6 +332,8 @@ public slots:
   void importSolution();
   // Saves the solutions and opens the selected item's solution file as text.
   void editProjectFileAsText();
+  // Writes the selected item's solution to a chosen file and opens that file.
+  void saveProjectFileAs();
   void reloadDynamicFolder();
   void removeDynamicFolder();
   void dynamicFolderProperties();
@@ -367,6 +371,8 @@ public slots:
 
 signals:
   void solutionOpened(const QString &path);
+  // A note for the main window's status bar.
+  void message(const QString &text);
   // The project made active (shown bold), for the main window's selectors.
   void activeProjectChanged(ProjectElement *project);
   // Each line of the "Version Control" log as it is written (kind as for

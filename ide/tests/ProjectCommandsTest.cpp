@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -878,6 +879,56 @@ TEST_F(ProjectCommands, TheProjectRowsMenuHasItsDebugPopupAndDependencies)
   dependencies->trigger();
   ProjectWindow::setDialogRunner(nullptr);
   EXPECT_EQ(opened, "ProjectDependencyEditor");
+}
+
+
+// Save Solution As from the solution row: a name typed without extension
+// gets ".kqp", the copy holds the solution's projects as xmllint reads them
+// and becomes the open solution, the active project kept; a directory
+// that can't be written is reported in the status bar and opens nothing.
+TEST_F(ProjectCommands, SaveSolutionAsWritesTheCopyAndOpensIt)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  explorer_->makeActive(row("hello_debugio"));
+  const QString copy = work_.path() + "/hello/copy";
+  const struct
+  {
+    QString chosen;
+    QString written;
+    bool opened;
+  } cases[] = {
+    {work_.path() + "/missing/dir/other", work_.path() + "/missing/dir/other.kqp", false},
+    {copy, copy + ".kqp", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    QTreeWidgetItem *top = explorer_->tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    explorer_->tree()->setCurrentItem(top);
+    QMenu menu;
+    explorer_->fillContextMenu(menu, top);
+    QAction *saveAs = entryTexted(menu, "Save Solution As...");
+    ASSERT_NE(saveAs, nullptr);
+    QString start;
+    ProjectWindow::setSolutionChooser([&](const QString &directory) {
+      start = directory;
+      return c.chosen;
+    });
+    saveAs->trigger();
+    ProjectWindow::setSolutionChooser(nullptr);
+    EXPECT_EQ(QFileInfo(start).canonicalFilePath(), QFileInfo(solution_).canonicalPath());
+    EXPECT_EQ(QFileInfo::exists(c.written), c.opened);
+    const QString open = ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath();
+    EXPECT_EQ(QFileInfo(open).canonicalFilePath(), QFileInfo(c.opened ? c.written : solution_).canonicalFilePath());
+    if (!c.opened)
+      EXPECT_TRUE(window_->statusBar()->currentMessage().contains("Can't open " + c.written + " for writing"))
+          << window_->statusBar()->currentMessage().toStdString();
+  }
+  EXPECT_EQ(xmllintNames(copy + ".kqp", "/solution/project/@Name"),
+            xmllintNames(solution_, "/solution/project/@Name"));
+  ASSERT_NE(explorer_->activeItem(), nullptr);
+  EXPECT_EQ(ProjectSystem::nodeName(explorer_->activeItem()->element()), "hello_debugio");
 }
 
 } // namespace
