@@ -376,6 +376,12 @@ void TolmWindow::makeConnections()
   }
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
+  // Run and Stop Script follow whether a script runs; Stop asks it to end.
+  if (QAction *stop = command("JavaScriptStopScript"))
+    stop->setEnabled(false);
+  if (QAction *run = command("ScriptRun"))
+    run->setEnabled(true);
+  scriptSystem_->setActions(command("ScriptRun"), command("JavaScriptStopScript"));
   connectBuildCommands();
   connectUndoDropDowns();
   projectHistoryChanged();
