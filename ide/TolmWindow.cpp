@@ -592,6 +592,7 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"EditFindLintTags", "findLintTags"},
     {"BuildFindConfiguration", "findBuildConfiguration"},
     {"ProjectFindProject", "findProject"},
+    {"TargetFindConnection", "findTargetConnection"},
     {"EditLocateNext", "locateNext"},
     {"EditLocatePrev", "locatePrevious"},
     {"DebugLocate", "locateToAddress"},

@@ -995,6 +995,8 @@ public slots:
   void addExistingFileToActiveProject();
   void addNewProjectToSolution();
   void findProject();
+  // A chooser of the Targets window's connections, popped up over the editors.
+  void findTargetConnection();
   void findBuildConfiguration();
 
 public:

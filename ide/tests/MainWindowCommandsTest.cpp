@@ -10,6 +10,7 @@
 #include "FindWindow.h"
 #include "OutputWindow.h"
 #include "ProxyAction.h"
+#include "TolmListBox.h"
 #include "TolmPopupMenu.h"
 #include "WatchWindow.h"
 #include "Waypoints.h"
