@@ -385,6 +385,12 @@ void TolmWindow::makeConnections()
   }
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
+  // Run and Stop Script follow whether a script runs; Stop asks it to end.
+  if (QAction *stop = command("JavaScriptStopScript"))
+    stop->setEnabled(false);
+  if (QAction *run = command("ScriptRun"))
+    run->setEnabled(true);
+  scriptSystem_->setActions(command("ScriptRun"), command("JavaScriptStopScript"));
   connectBuildCommands();
   connectUndoDropDowns();
   installDropdownMenus();
@@ -597,6 +603,7 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"EditFindLintTags", "findLintTags"},
     {"BuildFindConfiguration", "findBuildConfiguration"},
     {"ProjectFindProject", "findProject"},
+    {"TargetFindConnection", "findTargetConnection"},
     {"EditLocateNext", "locateNext"},
     {"EditLocatePrev", "locatePrevious"},
     {"DebugLocate", "locateToAddress"},
@@ -744,7 +751,7 @@ bool TolmWindow::isStateManaged(const char *command)
   if (name == "MacroStopRecording" || name == "MacroCancelRecording" || name == "MacroPauseRecording")
     return true;
   return name.startsWith("Debug") || name.startsWith("Build") || (name.startsWith("View") && name.contains("Config")) ||
-         name == "ViewProjectDependencies";
+         name == "ViewProjectDependencies" || name == "ProjectSetActiveProject";
 }
 
 void TolmWindow::runWiredSlot(const char *slot) { QMetaObject::invokeMethod(this, slot); }
@@ -1412,6 +1419,7 @@ void TolmWindow::updateGUI()
     caption += QStringLiteral(" (Building)");
   setWindowTitle(caption);
   updateEditorCommands(focus);
+  updateProjectCommands();
 }
 
 void TolmWindow::exit() { close(); }

@@ -1013,6 +1013,8 @@ public slots:
   void addExistingFileToActiveProject();
   void addNewProjectToSolution();
   void findProject();
+  // A chooser of the Targets window's connections, popped up over the editors.
+  void findTargetConnection();
   void findBuildConfiguration();
 
 public:
@@ -1025,6 +1027,8 @@ public:
       const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser);
   // The explorer learns of files saved here.
   void connectProjectExplorer();
+  // Enables the project commands by the solution and the explorer's selection.
+  void updateProjectCommands();
   // The Project Explorer's target commands reach the target, the build
   // check and the load files through this window.
   void connectTargetProjectExplorer(class SarnelProjectWindow *explorer);

@@ -12,6 +12,7 @@
 #include "HException.h"
 #include "Path.h"
 #include "ConfigurationEditor.h"
+#include "GUIBuilder.h"
 #include "MacroDialog.h"
 #include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
@@ -29,6 +30,7 @@
 #include "TolmPopupMenu.h"
 #include "TolmCodeEdit.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -37,6 +39,8 @@
 #include <memory>
 
 namespace {
+
+QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); }
 
 // The project of the explorer's selection, else the active project.
 ProjectElement *selectedOrActiveProject()
@@ -146,6 +150,10 @@ ProjectWindow::Host explorerHost()
   host.refreshEditors = [] {
     if (TolmWindow *window = TolmWindow::instance())
       window->refreshEditors();
+  };
+  host.openSolution = [](const QString &path) {
+    TolmWindow *window = TolmWindow::instance();
+    return window && window->openSolution(path);
   };
   host.isIdle = [] {
     TolmWindow *window = TolmWindow::instance();
@@ -374,7 +382,48 @@ void TolmWindow::connectProjectExplorer()
   TolmCodeEdit::services().projectChooser = &editorProjectChooser;
   if (ProjectWindow *explorer = ProjectWindow::instance()) {
     connect(this, &TolmWindow::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
+    connect(explorer, &ProjectWindow::message, this, &TolmWindow::showError, Qt::UniqueConnection);
     if (ProjectSystem *system = ProjectSystem::instance())
       connect(system, &ProjectSystem::fileSaved, explorer, &ProjectWindow::fileSaved, Qt::UniqueConnection);
+    // The explorer's own commands of the Project menu and the key bindings.
+    const struct
+    {
+      const char *command;
+      void (ProjectWindow::*slot)();
+    } explorerCommands[] = {
+      {"ProjectNewFolder", &ProjectWindow::newFolderClicked},
+      {"ProjectSetActiveProject", &ProjectWindow::setActiveProject},
+      {"FocusProjectFilter", &ProjectWindow::startNameFiltering},
+      {"ProjectAddLinkToSolution", &ProjectWindow::importSolution},
+    };
+    for (const auto &row : explorerCommands)
+      if (QAction *action = command(row.command))
+        connect(action, &QAction::triggered, explorer, row.slot, Qt::UniqueConnection);
   }
+}
+
+void TolmWindow::updateProjectCommands()
+{
+  ProjectWindow *explorer = ProjectWindow::instance();
+  const bool loaded = isSolutionLoaded() && explorer;
+  const bool selection = loaded && explorer->currentElement();
+  const struct
+  {
+    const char *command;
+    bool on;
+  } rows[] = {
+    {"FileCloseSolution", loaded},
+    {"ViewProperties", loaded},
+    {"ProjectAddExistingItem", loaded},
+    {"ProjectAddNewProject", loaded},
+    {"ProjectAddLinkToSolution", loaded},
+    {"ProjectAddNewFileToSelection", selection},
+    {"ProjectAddExistingFileToSelection", selection},
+    {"ProjectNewFolder", loaded && explorer->canAddFolder()},
+    {"ProjectAddNewFile", loaded && explorer->activeProject()},
+    {"FocusProjectFilter", loaded},
+  };
+  for (const auto &row : rows)
+    if (QAction *action = command(row.command))
+      action->setEnabled(row.on);
 }

@@ -22,7 +22,10 @@
 #include "SystemMacros.h"
 #include "TargetInterface.h"
 #include "TargetInterfaceFactory.h"
+#include "ConnectionSelector.h"
 #include "TargetWindow.h"
+#include "TolmPopupMenu.h"
+#include "WindowGroup.h"
 #include "TargetWindowHost.h"
 #include "TerminalEmulatorWindow.h"
 #include "TolmAction.h"
@@ -40,6 +43,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 #include <QPointer>
+#include <QWidgetAction>
 #include <QStatusBar>
 
 namespace {
@@ -338,4 +342,28 @@ bool TolmWindow::verifyFile(LoadFileInterface *file, const QString &name, bool r
   const bool ok = verifyLoadFiles(list, false, reportSuccess, flag2);
   t->go();
   return ok;
+}
+
+void TolmWindow::findTargetConnection()
+{
+  TargetWindow *targets = TargetWindow::instance();
+  if (!targets)
+    return;
+  auto *menu = new TolmPopupMenu(this, QStringLiteral("FindTargetConnectionPopup"));
+  menu->setObjectName(QStringLiteral("FindTargetConnectionPopup"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto *chooser = new ConnectionSelector(targets, menu);
+  chooser->setFixedWidth(370);
+  auto *holder = new QWidgetAction(menu);
+  holder->setDefaultWidget(chooser);
+  menu->addAction(holder);
+  menu->setFocusProxy(chooser);
+  // Its top left 400 pixels left of the top right of the editors' window.
+  QWidget *shown = currentGroupWidget(true);
+  if (!shown)
+    shown = editGroup();
+  if (!shown)
+    shown = this;
+  menu->popup(shown->mapToGlobal(shown->rect().topRight()) - QPoint(400, 0));
+  chooser->setFocus();
 }

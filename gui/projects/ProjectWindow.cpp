@@ -16,6 +16,7 @@
 #include "ProjectDependencyEditor.h"
 #include "NewFolderDialog.h"
 #include "ProjectElement.h"
+#include "ProjectFileNotFoundErrorHandler.h"
 #include "ProjectItem.h"
 #include "ProjectLoadProgressInterface.h"
 #include "ProjectPropertyRows.h"
@@ -42,6 +43,7 @@
 #include <QDomElement>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -979,6 +981,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
       e << "ProjectSetActiveProject";
     e << "ProjectAddNewFileToSelection" << "ProjectAddExistingFileToSelection" << "ProjectNewFolder"
       << "EditSolutionAsText" << "ImportPackageFiles";
+    // An executable project is debugged, run or programmed from its row.
+    if (system && system->isExecutableProject(node, configuration))
+      e << ">Debug" << "DebugStart" << "DebugStepIntoSelected" << "DebugReset" << "DebugExecute" << "DebugAttach"
+        << "DebugVerify" << "<";
+    e << "ViewProjectDependencies";
     e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
     tools(QStringLiteral("Open &With (Recursive)"));
     break;
@@ -1157,6 +1164,12 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(QStringLiteral("Rena&me"), this, &ProjectWindow::rename)->setEnabled(canRename());
       } else if (entry == "ProjectSetActiveProject") {
         target->addAction(QStringLiteral("Set As &Active Project"), this, &ProjectWindow::setActiveProject);
+      } else if (entry == "EditSolutionAsText") {
+        target->addAction(QStringLiteral("Edit Solution as &Text"), this, &ProjectWindow::editProjectFileAsText);
+      } else if (entry == "SaveSolutionAs") {
+        target->addAction(QStringLiteral("Save Solution &As..."), this, &ProjectWindow::saveProjectFileAs);
+      } else if (entry == "PackageSolution") {
+        target->addAction(QStringLiteral("&Package Solution..."), this, &ProjectWindow::packageSolution);
       } else if (entry == "CopyFileToProject") {
         target->addAction(QStringLiteral("&Copy File to Project"), this, &ProjectWindow::copyFileLocally);
       } else if (entry == "ImportPackageFiles") {
@@ -1858,4 +1871,97 @@ void ProjectWindow::fitNameColumn()
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
   fittingNameColumn_ = false;
+}
+
+// ---- Linked solutions ------------------------------------------------------
+
+namespace {
+// A linked solution that names a missing file fails instead of asking for it.
+class NoSearchForMissingFile : public ProjectFileNotFoundErrorHandler
+{
+public:
+  bool fileNotFound(const QString &) override { return false; }
+};
+} // namespace
+
+void ProjectWindow::importSolution()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  ProjectElement *solution = item && system ? ProjectSystem::solutionOf(item->element()) : nullptr;
+  if (!solution)
+    return;
+  ProjectItem *solutionItem = ProjectSystem::nodeItem(solution);
+  QString directory;
+  const Path own = system->path(solution, QStringLiteral("Common"));
+  if (solutionItem && solutionItem->isSolution() && !own.isEmpty())
+    directory = QFileInfo(own.absFilePath()).absolutePath();
+  else if (EnvironmentPropertyValue *v = option("Environment/General/Solution Directory"))
+    directory = v->propertyValue();
+  const QString chosen =
+      solutionChooser ? solutionChooser(directory)
+                      : QFileDialog::getOpenFileName(this, QStringLiteral("Insert Link To Existing Solution"), directory,
+                                                     QStringLiteral("Solution Files (*.kqp)"));
+  if (chosen.isEmpty())
+    return;
+  NoSearchForMissingFile handler;
+  ProjectElement *linked = nullptr;
+  try {
+    linked = system->linkSolution(solution, chosen, nullptr, &handler);
+  } catch (const SolutionLoadError &error) {
+    TolmMessageBox::run(error.located ? TolmMessageBox::Critical : TolmMessageBox::Warning, this,
+                        QString::fromUtf8(tolmName()), QStringLiteral("Can't load project file"),
+                        QStringLiteral("The project file '%1' is invalid.\n\n").arg(error.fileName) +
+                            QStringLiteral("The reported error is '") + error.message.trimmed() + QLatin1Char('\''),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    if (error.located && textFileOpener)
+      textFileOpener(error.fileName, error.line - 1, 0);
+    return;
+  }
+  // A solution linked already keeps its one row.
+  if (linked && solutionItem && !ProjectSystem::nodeItem(linked))
+    addNodeItems(linked, solutionItem, nullptr);
+  refresh();
+}
+
+void ProjectWindow::editProjectFileAsText()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  while (item && !item->isSolution())
+    item = ProjectItem::cast(item->parent());
+  if (!system || !item || !item->element() || !save())
+    return;
+  const Path file = system->path(item->element(), QStringLiteral("Common"));
+  if (!file.isEmpty() && textFileOpener)
+    textFileOpener(QFileInfo(file.absFilePath()).absoluteFilePath(), 0, 0);
+}
+
+void ProjectWindow::saveProjectFileAs()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  ProjectElement *solution = item && system ? ProjectSystem::solutionOf(item->element()) : nullptr;
+  if (!solution)
+    return;
+  const Path own = system->path(solution, QStringLiteral("Common"));
+  const QString directory = own.isEmpty() ? QString() : QFileInfo(own.absFilePath()).absolutePath();
+  QString chosen = solutionChooser ? solutionChooser(directory)
+                                   : QFileDialog::getSaveFileName(this, QStringLiteral("Save Solution As"), directory,
+                                                                  QStringLiteral("Solution Files (*.kqp)"));
+  if (chosen.isEmpty())
+    return;
+  if (!chosen.endsWith(QLatin1String(".kqp")))
+    chosen += QStringLiteral(".kqp");
+  const QFileInfo info(chosen);
+  if (info.exists() && !info.isWritable())
+    QFile::remove(chosen);
+  if (!system->saveSolutionCopy(solution, chosen)) {
+    emit message(QStringLiteral("Can't open %1 for writing").arg(chosen));
+    return;
+  }
+  const QString active = activeItem_ ? ProjectSystem::nodeName(activeItem_->element()) : QString();
+  if (!host().openSolution || !host().openSolution(chosen))
+    return;
+  setActiveProjectByName(active);
 }

@@ -282,6 +282,8 @@ public:
     // Offers the open editors whose files changed on disk for reloading
     // (after a source-control operation rewrote them).
     std::function<void()> refreshEditors;
+    // Opens a solution file as the main window's solution.
+    std::function<bool(const QString &path)> openSolution;
   };
   static void setHost(Host host);
   static const Host &host();
@@ -335,6 +337,12 @@ public slots:
   void fileSaved(const Path &path);
   void packageSolution();
   void newFolderClicked();
+  // Links an existing solution file into the selected node's solution.
+  void importSolution();
+  // Saves the solutions and opens the selected item's solution file as text.
+  void editProjectFileAsText();
+  // Writes the selected item's solution to a chosen file and opens that file.
+  void saveProjectFileAs();
   void reloadDynamicFolder();
   void removeDynamicFolder();
   void dynamicFolderProperties();
@@ -372,6 +380,8 @@ public slots:
 
 signals:
   void solutionOpened(const QString &path);
+  // A note for the main window's status bar.
+  void message(const QString &text);
   // The project made active (shown bold), for the main window's selectors.
   void activeProjectChanged(ProjectElement *project);
   // Each line of the "Version Control" log as it is written (kind as for

@@ -9,6 +9,8 @@
 #include "FindParameters.h"
 #include "FindWindow.h"
 #include "OutputWindow.h"
+#include "ProxyAction.h"
+#include "TolmListBox.h"
 #include "TolmPopupMenu.h"
 #include "WatchWindow.h"
 #include "Waypoints.h"
@@ -40,6 +42,7 @@
 #include "TolmLineEdit.h"
 #include "TolmListBox.h"
 #include "TolmMessageBox.h"
+#include "TolmScriptSystem.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 #include "VerifyDiffDialog.h"
@@ -935,4 +938,56 @@ TEST_F(Commands, SavingTheSolutionFileReloadsItsTreeAndKeepsTheExplorersState)
   ASSERT_TRUE(main->save());
   EXPECT_EQ(system->solution(), before);
   EXPECT_EQ(saved.count(), 2);
+}
+
+// A script run from the editor with the Run command: while it runs, Run is
+// disabled and Stop Script enabled; Stop Script ends the endless loop, and
+// afterwards Run is offered again and Stop is not.
+TEST_F(Commands, StopScriptEndsTheRunningScriptFromTheEditor)
+{
+  const QString script = work_.path() + "/hello/forever.js";
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("var n = 0;\nwhile (n >= 0)\n  n = n + 1;\n");
+  f.close();
+  QAction *runScript = command("ScriptRun");
+  QAction *stop = command("JavaScriptStopScript");
+  ASSERT_NE(runScript, nullptr);
+  ASSERT_NE(stop, nullptr);
+  window_->updateGUI();
+  EXPECT_FALSE(stop->isEnabled());
+  window_->openFile(Path(script));
+  ASSERT_NE(window_->currentCodeEdit(true), nullptr);
+  focus(window_->currentCodeEdit(true));
+  struct
+  {
+    bool seen = false, stopEnabled = false, runEnabled = true, guard = false;
+  } during;
+  QTimer::singleShot(0, window_, [&] {
+    during.seen = true;
+    during.stopEnabled = stop->isEnabled();
+    during.runEnabled = runScript->isEnabled();
+    stop->trigger();
+  });
+  // Should the command fail to stop the script, the test ends it rather
+  // than hang.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, window_, [&] {
+    during.guard = true;
+    window_->scriptSystem()->requestStop();
+  });
+  guard.start(120000);
+  // The editor has the focus, as when the user picks Run from the menu.
+  ProxyAction::setActiveWidget(window_->currentCodeEdit(true));
+  const bool ran = run("ScriptRun");
+  ProxyAction::setActiveWidget(nullptr);
+  guard.stop();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(during.seen);
+  EXPECT_TRUE(during.stopEnabled);
+  EXPECT_FALSE(during.runEnabled);
+  EXPECT_FALSE(during.guard);
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(runScript->isEnabled());
 }

@@ -12,6 +12,8 @@
 #include "MacroDialog.h"
 #include "MessageBoxTitleLabel.h"
 #include "NewFileDialog.h"
+#include "NewFolderDialog.h"
+#include "SearchBox.h"
 #include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
@@ -32,9 +34,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QPlainTextEdit>
@@ -605,6 +611,324 @@ TEST_F(ProjectCommands, ASolutionThatFailsToParseOpensInTheEditorAtTheFault)
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(QFileInfo(editor->filePath()).fileName(), "bad.kqp");
   EXPECT_EQ(editor->document()->caret().line + 1, line);
+}
+
+
+// The entry of the main window's Project menu for a command, as the user
+// picks it.
+QAction *projectMenuEntry(TolmWindow *window, const char *name)
+{
+  for (QAction *top : window->menuBar()->actions())
+    if (top->menu() && top->text().remove('&').trimmed() == "Project")
+      for (QAction *entry : top->menu()->actions())
+        if (entry->objectName() == QLatin1String(name))
+          return entry;
+  return nullptr;
+}
+
+// New Folder and Set Active Project of the Project menu act on the
+// explorer's selection: enabled by what is selected, a new folder saved
+// where xmllint reads it, the selected project made the active one.
+TEST_F(ProjectCommands, TheProjectMenuMakesFoldersAndTheActiveProjectOfTheSelection)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  QAction *newFolder = projectMenuEntry(window_, "ProjectNewFolder");
+  QAction *setActive = projectMenuEntry(window_, "ProjectSetActiveProject");
+  ASSERT_NE(newFolder, nullptr);
+  ASSERT_NE(setActive, nullptr);
+  ProjectElement *hello = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello");
+  ASSERT_NE(hello, nullptr);
+  const struct
+  {
+    const char *what;
+    QTreeWidgetItem *selected;
+    bool folderAllowed;
+  } selections[] = {
+    {"project", row("hello"), true},
+    {"folder", row("hello", "Source Files"), true},
+    {"file", childNamed(row("hello", "Source Files"), "main.c"), false},
+    {"solution", explorer_->itemOf(ProjectSystem::instance()->solution()), false},
+  };
+  for (const auto &s : selections) {
+    SCOPED_TRACE(s.what);
+    ASSERT_NE(s.selected, nullptr);
+    explorer_->tree()->setCurrentItem(s.selected);
+    window_->updateGUI();
+    EXPECT_EQ(newFolder->isEnabled(), s.folderAllowed);
+    EXPECT_TRUE(setActive->isEnabled());
+  }
+
+  // A folder in Source Files, named in the dialog the command opens.
+  explorer_->tree()->setCurrentItem(row("hello", "Source Files"));
+  window_->updateGUI();
+  QString opened;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    opened = QString::fromLatin1(dialog->metaObject()->className());
+    if (auto *folder = qobject_cast<NewFolderDialog *>(dialog))
+      folder->nameEdit()->setText("Drivers");
+    return int(QDialog::Accepted);
+  });
+  newFolder->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(opened, "NewFolderDialog");
+  EXPECT_NE(childNamed(row("hello", "Source Files"), "Drivers"), nullptr);
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(xmllintNames(solution_, "/solution/project[@Name='hello']/folder[@Name='Source Files']/folder/@Name"),
+            QStringList{"Drivers"});
+  // Refused, the dialog adds nothing.
+  ProjectWindow::setDialogRunner([](QDialog *dialog) {
+    if (auto *folder = qobject_cast<NewFolderDialog *>(dialog))
+      folder->nameEdit()->setText("Unwanted");
+    return int(QDialog::Rejected);
+  });
+  explorer_->tree()->setCurrentItem(row("hello"));
+  newFolder->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(childNamed(row("hello"), "Unwanted"), nullptr);
+
+  // Set Active Project: the selected project, and the project of a
+  // selected folder, become the one the tool bar shows.
+  auto *projects = qobject_cast<QComboBox *>(GUIBuilder::findObject("build-active-project-combo"));
+  ASSERT_NE(projects, nullptr);
+  const struct
+  {
+    QTreeWidgetItem *selected;
+    const char *active;
+  } actives[] = {
+    {row("hello_debugio"), "hello_debugio"},
+    {row("hello"), "hello"},
+  };
+  for (const auto &a : actives) {
+    SCOPED_TRACE(a.active);
+    explorer_->tree()->setCurrentItem(a.selected);
+    window_->updateGUI();
+    ASSERT_TRUE(setActive->isEnabled());
+    setActive->trigger();
+    ASSERT_NE(explorer_->activeItem(), nullptr);
+    EXPECT_EQ(ProjectSystem::nodeName(explorer_->activeItem()->element()), a.active);
+    EXPECT_EQ(projects->currentText(), a.active);
+  }
+
+  // Without a solution neither command is offered.
+  window_->closeSolution();
+  window_->updateGUI();
+  EXPECT_FALSE(newFolder->isEnabled());
+  EXPECT_FALSE(setActive->isEnabled());
+}
+
+// Focus Project Filter shows the explorer's filter with the keyboard focus
+// in its field.
+TEST_F(ProjectCommands, FocusProjectFilterPutsTheKeyboardInTheExplorersFilter)
+{
+  QAction *focus = command("FocusProjectFilter");
+  ASSERT_NE(focus, nullptr);
+  window_->show();
+  window_->activateWindow();
+  window_->updateGUI();
+  ASSERT_TRUE(focus->isEnabled());
+  focus->trigger();
+  auto *box = explorer_->findChild<SearchBox *>("ProjectSearchBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisibleTo(explorer_));
+  EXPECT_EQ(box->window()->focusWidget(), box->lineEdit());
+}
+
+
+// Add Link to Solution: the chosen solution file is linked into the
+// solution, its rows shown below the solution's and the link saved where
+// xmllint reads it; a file that fails to parse is reported and links
+// nothing.
+TEST_F(ProjectCommands, AddLinkToSolutionShowsAndSavesTheLinkedSolution)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  ASSERT_TRUE(QDir().mkpath(work_.path() + "/lib"));
+  const auto write = [](const QString &path, const QByteArray &text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write(work_.path() + "/lib/other.kqp", "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"Other\" version=\"2\">"
+                                         "<project Name=\"B\"/></solution>\n");
+  write(work_.path() + "/lib/bad.kqp", "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"Bad\">\n<project>\n");
+  QAction *link = command("ProjectAddLinkToSolution");
+  ASSERT_NE(link, nullptr);
+  QTreeWidgetItem *top = explorer_->tree()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  explorer_->tree()->setCurrentItem(row("hello", "Source Files"));
+  window_->updateGUI();
+  ASSERT_TRUE(link->isEnabled());
+  QStringList starts;
+  const struct
+  {
+    const char *file;
+    bool linked;
+  } cases[] = {{"bad.kqp", false}, {"other.kqp", true}, {"other.kqp", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    boxes_.clear();
+    ProjectWindow::setSolutionChooser([&](const QString &directory) {
+      starts << directory;
+      return work_.path() + "/lib/" + c.file;
+    });
+    link->trigger();
+    ProjectWindow::setSolutionChooser(nullptr);
+    EXPECT_EQ(childNamed(top, "Solution 'Other'") != nullptr, c.linked);
+
+    EXPECT_EQ(boxes_.join("\n").contains("The project file"), !c.linked) << boxes_.join("\n").toStdString();
+  }
+  // The chooser starts in the solution's directory; a second link of the
+  // same file adds no second row.
+  for (const QString &start : starts)
+    EXPECT_EQ(QFileInfo(start).canonicalFilePath(), QFileInfo(work_.path() + "/hello").canonicalFilePath());
+  int others = 0;
+  for (int i = 0; i < top->childCount(); ++i)
+    others += top->child(i)->text(0) == "Solution 'Other'";
+  EXPECT_EQ(others, 1);
+  ASSERT_NE(childNamed(childNamed(top, "Solution 'Other'"), "Project 'B'"), nullptr);
+  ASSERT_TRUE(explorer_->save());
+  QProcess p;
+  p.start("xmllint", {"--xpath", "/solution/import/@file_name", solution_});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "file_name=\"../lib/other.kqp\"");
+}
+
+
+// The entry of a context menu with the text (mnemonics left out).
+QAction *entryTexted(QMenu &menu, const QString &text)
+{
+  for (QAction *a : menu.actions())
+    if (a->text().remove('&') == text)
+      return a;
+  return nullptr;
+}
+
+// The solution row's context menu: New Folder and Add Link are the main
+// window's commands, Edit Solution as Text saves the solution and opens its
+// file in the editor, with the unsaved change in it.
+TEST_F(ProjectCommands, TheSolutionRowsContextMenuEditsTheSolutionAsText)
+{
+  QTreeWidgetItem *top = explorer_->tree()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  // An unsaved change: a folder made from the project row's menu.
+  explorer_->tree()->setCurrentItem(row("hello"));
+  {
+    QMenu menu;
+    explorer_->fillContextMenu(menu, row("hello"));
+    QAction *newFolder = entryTexted(menu, "New Folder");
+    ASSERT_NE(newFolder, nullptr);
+    ASSERT_TRUE(newFolder->isEnabled());
+    ProjectWindow::setDialogRunner([](QDialog *dialog) {
+      if (auto *folder = qobject_cast<NewFolderDialog *>(dialog))
+        folder->nameEdit()->setText("Board");
+      return int(QDialog::Accepted);
+    });
+    newFolder->trigger();
+    ProjectWindow::setDialogRunner(nullptr);
+  }
+  ASSERT_NE(childNamed(row("hello"), "Board"), nullptr);
+  EXPECT_FALSE(readText(solution_).contains("Board"));
+  explorer_->tree()->setCurrentItem(top);
+  QMenu menu;
+  explorer_->fillContextMenu(menu, top);
+  for (const char *text : {"Add Link to Existing Solution...", "Edit Solution as Text", "Package Solution..."})
+    EXPECT_NE(entryTexted(menu, text), nullptr) << text;
+  QAction *asText = entryTexted(menu, "Edit Solution as Text");
+  ASSERT_NE(asText, nullptr);
+  asText->trigger();
+  EXPECT_TRUE(readText(solution_).contains("<folder Name=\"Board\"")) << readText(solution_).toStdString();
+  TolmCodeEdit *editor = window_->currentCodeEdit(true);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(QFileInfo(editor->filePath()).canonicalFilePath(), QFileInfo(solution_).canonicalFilePath());
+  EXPECT_TRUE(editor->document()->text().contains("<folder Name=\"Board\""));
+}
+
+
+// An executable project's row offers the debug commands in a Debug popup
+// and the dependencies dialog, both the main window's commands.
+TEST_F(ProjectCommands, TheProjectRowsMenuHasItsDebugPopupAndDependencies)
+{
+  ProjectItem *hello = row("hello");
+  ASSERT_NE(hello, nullptr);
+  explorer_->tree()->setCurrentItem(hello);
+  QMenu menu;
+  explorer_->fillContextMenu(menu, hello);
+  QMenu *debug = nullptr;
+  QAction *dependencies = nullptr;
+  for (QAction *a : menu.actions()) {
+    if (a->menu() && a->text().remove('&') == "Debug")
+      debug = a->menu();
+    if (a->objectName() == "ViewProjectDependencies")
+      dependencies = a;
+  }
+  ASSERT_NE(debug, nullptr);
+  QStringList names;
+  for (QAction *a : debug->actions())
+    names << a->objectName();
+  EXPECT_EQ(names, (QStringList{"DebugStart", "DebugStepIntoSelected", "DebugReset", "DebugExecute", "DebugAttach",
+                                "DebugVerify"}));
+  ASSERT_NE(dependencies, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(dependencies->isEnabled());
+  QString opened;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    opened = QString::fromLatin1(dialog->metaObject()->className());
+    return int(QDialog::Rejected);
+  });
+  dependencies->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(opened, "ProjectDependencyEditor");
+}
+
+
+// Save Solution As from the solution row: a name typed without extension
+// gets ".kqp", the copy holds the solution's projects as xmllint reads them
+// and becomes the open solution, the active project kept; a directory
+// that can't be written is reported in the status bar and opens nothing.
+TEST_F(ProjectCommands, SaveSolutionAsWritesTheCopyAndOpensIt)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  explorer_->makeActive(row("hello_debugio"));
+  const QString copy = work_.path() + "/hello/copy";
+  const struct
+  {
+    QString chosen;
+    QString written;
+    bool opened;
+  } cases[] = {
+    {work_.path() + "/missing/dir/other", work_.path() + "/missing/dir/other.kqp", false},
+    {copy, copy + ".kqp", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    QTreeWidgetItem *top = explorer_->tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    explorer_->tree()->setCurrentItem(top);
+    QMenu menu;
+    explorer_->fillContextMenu(menu, top);
+    QAction *saveAs = entryTexted(menu, "Save Solution As...");
+    ASSERT_NE(saveAs, nullptr);
+    QString start;
+    ProjectWindow::setSolutionChooser([&](const QString &directory) {
+      start = directory;
+      return c.chosen;
+    });
+    saveAs->trigger();
+    ProjectWindow::setSolutionChooser(nullptr);
+    EXPECT_EQ(QFileInfo(start).canonicalFilePath(), QFileInfo(solution_).canonicalPath());
+    EXPECT_EQ(QFileInfo::exists(c.written), c.opened);
+    const QString open = ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath();
+    EXPECT_EQ(QFileInfo(open).canonicalFilePath(), QFileInfo(c.opened ? c.written : solution_).canonicalFilePath());
+    if (!c.opened)
+      EXPECT_TRUE(window_->statusBar()->currentMessage().contains("Can't open " + c.written + " for writing"))
+          << window_->statusBar()->currentMessage().toStdString();
+  }
+  EXPECT_EQ(xmllintNames(copy + ".kqp", "/solution/project/@Name"),
+            xmllintNames(solution_, "/solution/project/@Name"));
+  ASSERT_NE(explorer_->activeItem(), nullptr);
+  EXPECT_EQ(ProjectSystem::nodeName(explorer_->activeItem()->element()), "hello_debugio");
 }
 
 } // namespace

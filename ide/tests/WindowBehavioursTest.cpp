@@ -28,6 +28,8 @@
 #include "TargetDefinitionList.h"
 #include "TargetInterface.h"
 #include "TargetWindow.h"
+#include "ConnectionSelector.h"
+#include "TolmListBox.h"
 #include "TolmCodeEdit.h"
 #include "TolmDebugSession.h"
 #include "TolmLineEdit.h"
@@ -58,6 +60,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -732,3 +736,48 @@ TEST_F(WindowBehaviours, GoToDefinitionOfAnUnknownNameOffersToIndexTheProject)
 }
 
 } // namespace
+
+// Find Target Connection pops up a chooser 370 pixels wide that lists the
+// Targets window's connections and narrows them as the user types.
+TEST_F(WindowBehaviours, FindTargetConnectionListsAndNarrowsTheTargetsWindowsConnections)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  TargetWindow *targets = this->targets();
+  ASSERT_NE(targets, nullptr);
+  QStringList all;
+  for (int row = 0; row < targets->targets().count(); ++row)
+    all << targets->targets().at(row).name;
+  ASSERT_FALSE(all.isEmpty());
+  QAction *find = qobject_cast<QAction *>(GUIBuilder::findObject("TargetFindConnection"));
+  ASSERT_NE(find, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(find->isEnabled());
+  find->trigger();
+  auto *chooser = window_->findChild<ConnectionSelector *>();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->width(), 370);
+  const auto listed = [chooser] {
+    QStringList names;
+    for (int i = 0; i < chooser->list()->count(); ++i)
+      names << chooser->list()->item(i)->text();
+    return names;
+  };
+  QStringList shown = listed();
+  for (const QString &name : all)
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString &s) { return s.contains(name); }))
+        << name.toStdString();
+  // Typing the whole of one name leaves only the names that hold it.
+  const QString wanted = all.last();
+  QTest::keyClicks(chooser->lineEdit(), wanted.toLower());
+  QApplication::processEvents();
+  shown = listed();
+  ASSERT_FALSE(shown.isEmpty());
+  for (const QString &s : shown)
+    EXPECT_TRUE(s.contains(wanted, Qt::CaseInsensitive)) << s.toStdString();
+  // A text no connection's name holds leaves none.
+  chooser->lineEdit()->clear();
+  QTest::keyClicks(chooser->lineEdit(), "qqxqq");
+  QApplication::processEvents();
+  EXPECT_EQ(listed(), QStringList());
+}
