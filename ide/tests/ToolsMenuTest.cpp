@@ -462,7 +462,13 @@ TEST_F(ToolsMenu, TheExplorersContextMenuOffersTheFavouritePropertiesOfItsRow)
     };
     QMenu *commonMenu = !r.commonIn ? nullptr : *r.commonIn ? popupTitled(menu, r.commonIn) : &menu;
     EXPECT_EQ(itemIn(commonMenu, common) != nullptr, r.commonIn != nullptr);
-    EXPECT_EQ(itemIn(popupTitled(menu, configuration), own) != nullptr, r.ownPopup);
+    // An executable project's row also has its Debug popup of commands, so
+    // the configuration's popup is any popup of that title that holds it.
+    bool inOwnPopup = false;
+    for (QAction *a : menu.actions())
+      if (a->menu() && a->text() == configuration)
+        inOwnPopup = inOwnPopup || itemIn(a->menu(), own) != nullptr;
+    EXPECT_EQ(inOwnPopup, r.ownPopup);
     if (!r.show)
       for (QAction *a : menu.actions())
         EXPECT_FALSE(a->text().startsWith(stack->shortDescription())) << a->text().toStdString();
