@@ -805,6 +805,9 @@ public:
   TolmCodeEdit *newCodeEdit(QWidget *parent);
   void addEditor(QWidget *editor, WindowGroup *group);
   TolmCodeEdit *newTextDocument(const QString &nameTemplate);
+  // A new untitled binary editor named name holding bytes, focused; null
+  // without a binary editor.
+  QWidget *newBinaryEditor(const QString &name, const QByteArray &bytes);
   // An editor's path, title and modified state (code or binary editor).
   static QString editorPath(QWidget *editor);
   static bool isEditorModified(QWidget *editor);

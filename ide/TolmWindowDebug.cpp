@@ -50,6 +50,7 @@
 #include "TargetInterface.h"
 #include "TargetWindow.h"
 #include "TolmAction.h"
+#include "TolmCodeEdit.h"
 #include "TolmDebugSession.h"
 #include "TolmDialog.h"
 #include "TolmDockWindow.h"
@@ -156,21 +157,11 @@ int TolmDebugWindowHost::currentCallFrame() const
 
 void TolmDebugWindowHost::openTextInNewEditor(const QString &namePattern, const QStringList &lines)
 {
-  // Without an editor of its own the text goes to a file beside the
-  // user's files, shown through the location opener.
-  QString name = namePattern;
-  for (int n = 1; name.contains(QLatin1String("%1")); ++n) {
-    const QString candidate = QDir::temp().filePath(namePattern.arg(n));
-    if (!QFileInfo::exists(candidate))
-      name = candidate;
+  // A new untitled editor holding the lines, one per editor line.
+  if (TolmCodeEdit *editor = window->newTextDocument(namePattern)) {
+    editor->setText(lines.join(QLatin1Char('\n')));
+    editor->documentStart();
   }
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    return;
-  file.write(lines.join(QLatin1Char('\n')).toUtf8());
-  file.write("\n");
-  file.close();
-  window->locateBookmark(Bookmark(name, 1));
 }
 
 void TolmDebugWindowHost::showError(const QString &text) { window->showError(text); }

@@ -321,6 +321,36 @@ void TolmWindow::connectDebuggerWindows()
     memory->showWindow();
     memory->update(address, size);
   });
+  // The registers windows' Locate Memory: as the variable windows'.
+  RegistersWindow::setLocateMemoryHandler([self](uint32_t address, uint32_t size) {
+    if (!self)
+      return;
+    MemoryWindow *memory = MemoryWindow::mostRecent();
+    if (!memory)
+      memory = qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
+    if (!memory)
+      return;
+    memory->update(unsigned(address), unsigned(size));
+    memory->showWindow();
+  });
+  // Add To Watch of the registers windows: the active watch window, else
+  // the first one, watches the register under its name.
+  RegistersWindow::setAddToWatchHandler([self](const QString &expression, const QString &name) {
+    if (!self)
+      return;
+    WatchWindow *watch = WatchWindow::activeWatchWindow();
+    if (!watch)
+      watch = qobject_cast<WatchWindow *>(self->dockWindow(QStringLiteral("Watch1")));
+    if (!watch)
+      return;
+    watch->addWatch(QString(), 0, name, expression);
+    watch->showWindow();
+  });
+  // Export To Binary Editor of the memory windows.
+  MemoryWindow::setBinaryEditorOpener([self](const QString &name, const QByteArray &bytes) {
+    if (self)
+      self->newBinaryEditor(name, bytes);
+  });
   // The watch windows' part of the session.
   for (int n = 1; n <= 4; ++n)
     if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n)))) {

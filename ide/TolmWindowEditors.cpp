@@ -22,6 +22,7 @@
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
+#include "BinaryEdit.h"
 
 #include "FileDialog.h"
 #include "WindowGroup.h"
@@ -344,6 +345,26 @@ TolmCodeEdit *TolmWindow::newTextDocument(const QString &nameTemplate)
   editor->chooseParser(name);
   editor->setWindowTitle(name);
   addEditor(editor, editGroup());
+  updateEditInfo();
+  return editor;
+}
+
+QWidget *TolmWindow::newBinaryEditor(const QString &name, const QByteArray &bytes)
+{
+  if (!binaryFactory())
+    return nullptr;
+  QWidget *editor = binaryFactory()(this);
+  if (!editor)
+    return nullptr;
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  editor->hide();
+  QByteArray data = bytes;
+  if (auto *binary = qobject_cast<BinaryEdit *>(editor))
+    binary->setData(&data);
+  editorFields()->binary.append(editor);
+  editor->setWindowTitle(name);
+  addEditor(editor, editGroup());
+  focusEdit(editor);
   updateEditInfo();
   return editor;
 }

@@ -6,6 +6,7 @@
 // stop, the call stack window its frames; the "Breakpoints" element of the
 // session keeps the breakpoints with relative paths.
 #include "ARMSarnelEnvironmentSettings.h"
+#include "BinaryEdit.h"
 #include "Bookmark.h"
 #include "BreakpointDialogs.h"
 #include "BreakpointWindow.h"
@@ -54,6 +55,7 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "TraceWindow.h"
+#include "VariableView.h"
 #include "WatchWindow.h"
 
 #include <QAbstractButton>
@@ -757,3 +759,147 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
 }
 
 } // namespace
+
+// The registers window's commands on a peripheral register reach the other
+// windows: Add To Watch watches it in the Watch window (the value the ELF
+// holds there, as gdb-multiarch reads it; the registers here are words of
+// main's code), Locate Memory shows its bytes in
+// Memory 1, the memory window's Export To
+// Binary Editor opens an untitled binary editor with those bytes, and the
+// window's text export opens a new untitled "File<n>.txt" editor.
+TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false));
+  // gdb-multiarch's address of main and the first two words of its code.
+  QProcess gdb;
+  gdb.setProcessChannelMode(QProcess::MergedChannels);
+  gdb.start("gdb-multiarch", {"-batch", "-nx", "-ex", "x/2xw main", elf_});
+  ASSERT_TRUE(gdb.waitForFinished(60000));
+  const QString x = QString::fromUtf8(gdb.readAll());
+  const QRegularExpressionMatch m =
+    QRegularExpression("0x([0-9a-f]+) <main>:\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)").match(x);
+  ASSERT_TRUE(m.hasMatch()) << elf_.toStdString() << ": " << x.toStdString();
+  const uint32_t address = m.captured(1).toUInt(nullptr, 16);
+  const uint32_t word0 = m.captured(2).toUInt(nullptr, 16), word1 = m.captured(3).toUInt(nullptr, 16);
+  const QString svd = sample_ + "/data device.svd";
+  {
+    QFile f(svd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<device schemaVersion="1.3"><name>DEV1</name><width>32</width><size>32</size>
+  <peripherals><peripheral><name>TABLE</name><baseAddress>0x%1</baseAddress>
+    <registers>
+      <register><name>W0</name><addressOffset>0x0</addressOffset><size>32</size></register>
+      <register><name>W1</name><addressOffset>0x4</addressOffset><size>32</size></register>
+    </registers>
+  </peripheral></peripherals>
+</device>
+)")
+              .arg(address, 8, 16, QLatin1Char('0'))
+              .toUtf8());
+  }
+  ProjectSystem::instance()->setLocalValue(project_, "debug_register_definition_file", "Common", svd);
+  trigger("Debug.StartActive");
+  ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString()
+                             << questions_.join("; ").toStdString();
+  trigger("ShowRegisters1Window");
+  auto *registers = qobject_cast<RegistersWindow *>(window_->dockWindow("Register1"));
+  ASSERT_NE(registers, nullptr);
+  registers->showGroup("TABLE");
+  registers->updateDisplay();
+  QApplication::processEvents();
+  auto contextAction = [registers](const QString &text) -> QAction * {
+    for (QAction *a : registers->contextMenu()->actions())
+      if (a->text().remove('&') == text)
+        return a;
+    return nullptr;
+  };
+
+  // Add To Watch on W1.
+  QTreeWidgetItem *w1 = registers->findPath("TABLE/W1");
+  ASSERT_NE(w1, nullptr);
+  registers->registerList()->setCurrentItem(w1);
+  QAction *watchAction = contextAction("Add To Watch");
+  ASSERT_NE(watchAction, nullptr);
+  ASSERT_TRUE(watchAction->isEnabled());
+  watchAction->trigger();
+  QApplication::processEvents();
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  EXPECT_TRUE(watch->isVisible());
+  QTreeWidgetItem *watched = nullptr;
+  for (int i = 0; i < watch->view()->topLevelItemCount(); ++i)
+    if (watch->view()->topLevelItem(i)->text(0) == "W1")
+      watched = watch->view()->topLevelItem(i);
+  ASSERT_NE(watched, nullptr) << watch->watchedExpressions().join(", ").toStdString();
+  EXPECT_TRUE(watch->watchedExpressions().join(" ").endsWith(QStringLiteral("0x%1").arg(address + 4, 0, 16)))
+    << watch->watchedExpressions().join(", ").toStdString();
+  watch->updateDisplay();
+  QApplication::processEvents();
+  bool ok = false;
+  EXPECT_EQ(watched->text(1).toUInt(&ok, 0), word1) << watched->text(1).toStdString();
+  EXPECT_TRUE(ok) << watched->text(1).toStdString();
+  EXPECT_EQ(w1->text(1).toUInt(nullptr, 16), word1) << w1->text(1).toStdString();
+
+  // Locate Memory on W0.
+  auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
+  ASSERT_NE(memory, nullptr);
+  QTreeWidgetItem *w0 = registers->findPath("TABLE/W0");
+  ASSERT_NE(w0, nullptr);
+  registers->registerList()->setCurrentItem(w0);
+  QAction *locate = contextAction("Locate Memory");
+  ASSERT_NE(locate, nullptr);
+  ASSERT_TRUE(locate->isEnabled());
+  locate->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(memory->isVisible());
+  EXPECT_EQ(memory->address(), address);
+  EXPECT_EQ(memory->size(), 4u);
+  EXPECT_EQ(MemoryWindow::mostRecent(), memory);
+
+  // Export To Binary Editor of the memory window: the four bytes, little-endian.
+  memory->prepareContextMenu();
+  QAction *exportBinary = nullptr;
+  for (QAction *a : memory->contextMenu()->actions())
+    if (a->text().remove('&') == "Export To Binary Editor")
+      exportBinary = a;
+  ASSERT_NE(exportBinary, nullptr);
+  ASSERT_TRUE(exportBinary->isEnabled());
+  const int binariesBefore = window_->binaryEditors().size();
+  exportBinary->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(window_->binaryEditors().size(), binariesBefore + 1);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->binaryEditors().last());
+  ASSERT_NE(binary, nullptr);
+  EXPECT_TRUE(QRegularExpression("^Binary\\d+\\.bin$").match(binary->windowTitle()).hasMatch())
+    << binary->windowTitle().toStdString();
+  EXPECT_TRUE(binary->path().isEmpty()) << binary->path().toStdString();
+  // The pane's text, which stops at the editor's last byte.
+  QString expectedHex;
+  for (unsigned i = 0; i < 4; ++i)
+    expectedHex += QString::asprintf("%02X ", (word0 >> (8 * i)) & 0xff);
+  EXPECT_EQ(binary->hexText(0), expectedHex);
+
+  // The text export: a new untitled editor, nothing written to disk.
+  const int editorsBefore = window_->codeEditors().size();
+  QAction *exportText = registers->action("Export as Text");
+  ASSERT_NE(exportText, nullptr);
+  exportText->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(window_->codeEditors().size(), editorsBefore + 1);
+  TolmCodeEdit *text = window_->codeEditors().last();
+  EXPECT_TRUE(QRegularExpression("^File\\d+\\.txt$").match(text->windowTitle()).hasMatch())
+    << text->windowTitle().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();
+  const QStringList lines = text->text().split('\n');
+  EXPECT_TRUE(lines.contains("W0=" + w0->text(1))) << text->text().toStdString();
+  EXPECT_TRUE(lines.contains("W1=" + w1->text(1))) << text->text().toStdString();
+  window_->debugStopClicked();
+}
