@@ -556,9 +556,6 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   showMessage(finalText);
   setState(Idle);
   markBuildResults();
-  // Open files that the build wrote (a map, a listing, generated code)
-  // show what is on disk now.
-  refreshEditors();
   f->locateTarget = outputWindow();
   if (result == 2 && log) {
     log->rewind();

@@ -594,38 +594,6 @@ TEST_F(BuildCommands, TheTranscriptsContextMenuCopiesLocatesAndKeepsARunningBuil
   EXPECT_TRUE(w->buildLog()->topLevelItems().isEmpty());
 }
 
-// A file that a build rewrites (here the dependency list gcc writes for
-// util.c) is shown as the build left it when the build ends.
-TEST_F(BuildCommands, AnOpenFileThatTheBuildRewritesShowsTheNewText)
-{
-  TolmWindow *w = makeWindow();
-  w->setBuildConfiguration("Debug");
-  set("Text Editor/Confirm Modified File Reload", "No");
-  writeFile(dir_ + "/app/main.c", kFixed);
-  ASSERT_TRUE(w->build(7, false, false)) << buildOutcome().toStdString();
-  const QString elf = system_->outputFileName(app_, "Debug", true);
-  const QString depends = QFileInfo(elf).absolutePath() + "/util.d";
-  auto onDisk = [&] {
-    QFile f(depends);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-  };
-  const QString before = onDisk();
-  ASSERT_TRUE(before.contains("util.c")) << depends.toStdString();
-  ASSERT_FALSE(before.contains("extra.h"));
-  TolmCodeEdit *editor = w->openTextFile(Path(depends));
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->text(), before);
-
-  // util.c now includes a header: gcc lists it in the new file.
-  writeFile(dir_ + "/app/extra.h", "#define FACTOR 2\n");
-  writeFile(dir_ + "/app/util.c", "#include \"extra.h\"\nint twice(int x) { return FACTOR * x; }\n");
-  ASSERT_TRUE(w->build(7, false, false)) << buildOutcome().toStdString();
-  const QString after = onDisk();
-  ASSERT_TRUE(after.contains("extra.h")) << after.toStdString();
-  EXPECT_EQ(editor->text(), after);
-  EXPECT_FALSE(w->isEditorModified(editor));
-}
-
 TEST_F(BuildCommands, TheCaretLinesDiagnosticsEnterTheSuggestionPopup)
 {
   const QByteArray source = "extern int twice(int);\n"
