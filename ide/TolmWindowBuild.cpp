@@ -626,8 +626,23 @@ void TolmWindow::buildActiveProject()
     build(7, true, false);
 }
 
-bool TolmWindow::buildAndRun() { return build(7, false, false); }
-bool TolmWindow::buildAndDebug() { return build(7, false, false); }
+// The active project is built; only a build that succeeded goes on to run
+// or to debug what it made.
+bool TolmWindow::buildAndRun()
+{
+  if (!build(7, false, false))
+    return false;
+  debugExecuteActiveClicked();
+  return true;
+}
+
+bool TolmWindow::buildAndDebug()
+{
+  if (!build(7, false, false))
+    return false;
+  debugStartActiveClicked();
+  return true;
+}
 
 void TolmWindow::cancelBuild()
 {

@@ -902,6 +902,9 @@ TolmPopupMenu *BuildLog::makeContextMenu(QTreeWidgetItem *item)
 
 void BuildLog::taskContextMenuRequested(QTreeWidgetItem *item, const QPoint &globalPosition, int)
 {
+  // The row under the pointer is the one Copy Line copies.
+  if (item && list_->currentItem() != item)
+    list_->setCurrentItem(item);
   TolmPopupMenu *menu = makeContextMenu(item);
   QAction *chosen = menu->exec(globalPosition);
   const bool locate = chosen && chosen->data().toInt() == 1;

@@ -51,6 +51,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
+#include <QClipboard>
+#include <QApplication>
+#include <QContextMenuEvent>
 
 #include <gtest/gtest.h>
 
@@ -492,6 +496,104 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
 // The build's diagnostics of the caret's line in the editor's suggestion
 // popup: gcc's messages of that line, its first three at most, each with
 // the icon of its severity.
+// The transcript's context menu in the Output window: its entries, Copy
+// Line, Locate at gcc's line, and Clear disabled while a build runs.
+TEST_F(BuildCommands, TheTranscriptsContextMenuCopiesLocatesAndKeepsARunningBuild)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  w->resize(1200, 800);
+  w->show();
+  const GccCounts expected = gccCounts(dir_ + "/app/main.c");
+  ASSERT_EQ(expected.errors, 1);
+  BuildLogListView *list = w->buildLog()->listView();
+
+  // Opens the menu on a row (the empty area without one), hands it to
+  // choose, and returns its entries.
+  auto contextMenu = [&](QTreeWidgetItem *row, const std::function<void(QMenu *)> &choose) {
+    QStringList entries;
+    QPoint at(4, list->viewport()->height() - 4);
+    if (row) {
+      list->scrollToItem(row);
+      at = list->visualItemRect(row).center();
+    }
+    QTimer::singleShot(0, list, [&] {
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      for (QAction *a : menu->actions())
+        entries << (a->isSeparator()            ? QStringLiteral("-")
+                    : !a->objectName().isEmpty() ? a->objectName()
+                                                 : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")));
+      choose(menu);
+      if (menu->isVisible())
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return entries;
+  };
+  auto pick = [](const QString &text) {
+    return [text](QMenu *menu) {
+      for (QAction *a : menu->actions())
+        if (a->text() == text) {
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+        }
+    };
+  };
+
+  // While the build runs, Clear is offered disabled.
+  QStringList duringBuild;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (w->state() != TolmWindow::Building || !duringBuild.isEmpty())
+      return;
+    probe.stop();
+    duringBuild = contextMenu(nullptr, [](QMenu *) {});
+  });
+  probe.start();
+  EXPECT_FALSE(w->build(7, false, false));
+  probe.stop();
+  EXPECT_TRUE(duringBuild.contains("Clea&r (off)")) << duringBuild.join(" | ").toStdString();
+
+  BuildLogItem *errorRow = nullptr;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    auto *row = dynamic_cast<BuildLogItem *>(item);
+    if (row && row->bookmark().kind() >= 4 && row->bookmark().line() > 0 && !errorRow)
+      errorRow = row;
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (BuildLogItem *row : w->buildLog()->topLevelItems())
+    walk(row);
+  ASSERT_NE(errorRow, nullptr);
+
+  const QString locate = "&Locate \"main.c\", line " + QString::number(expected.errorLine);
+  QApplication::clipboard()->clear();
+  const QStringList entries = contextMenu(errorRow, pick("&Copy Line"));
+  EXPECT_EQ(entries, (QStringList{"&Copy Line", "Copy &All", "Clea&r", "-", locate, "-", "BuildShowCommandLinesOn",
+                                  "BuildShowBuildInformation", "BuildShowRawErrorOutput"}))
+    << entries.join(" | ").toStdString();
+  EXPECT_EQ(QApplication::clipboard()->text(), errorRow->message());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("main.c:" + QString::number(expected.errorLine) + ": "))
+    << QApplication::clipboard()->text().toStdString();
+
+  opener.opened.clear();
+  contextMenu(errorRow, pick(locate));
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(QFileInfo(opener.opened[0].location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(opener.opened[0].line(), expected.errorLine);
+
+  // Clear, once the build is over, empties the transcript.
+  contextMenu(errorRow, pick("Clea&r"));
+  EXPECT_TRUE(w->buildLog()->topLevelItems().isEmpty());
+}
+
 TEST_F(BuildCommands, TheCaretLinesDiagnosticsEnterTheSuggestionPopup)
 {
   const QByteArray source = "extern int twice(int);\n"

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,40 @@ TEST_F(DebugRoad, AVerifyMismatchAsksItsQuestionAndALostConnectionIsReported)
   for (BuildLogItem *row : targetLog->topLevelItems())
     lines << row->text(0);
   EXPECT_TRUE(lines.join("\n").contains("Target connection has been lost")) << lines.join("\n").toStdString();
+}
+
+// Build and Run builds the active project and then does on the target what
+// Execute does.
+TEST_F(DebugRoad, BuildAndRunBuildsThenExecutesOnTheTarget)
+{
+  auto action = [](const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); };
+  window_->connectTargetInterface(target_.get(), false, projects_[0], "Debug");
+  window_->setState(TolmWindow::Idle);
+  take();
+  QAction *execute = action("DebugExecuteActive");
+  ASSERT_NE(execute, nullptr);
+  ASSERT_TRUE(execute->isEnabled());
+  execute->trigger();
+  QTest::qWait(0);
+  const QStringList executed = take();
+  ASSERT_TRUE(executed.contains("download app.hex")) << executed.join(", ").toStdString();
+  window_->buildLog()->clear();
+
+  window_->setState(TolmWindow::Idle);
+  QAction *buildAndRun = action("BuildAndRun");
+  ASSERT_NE(buildAndRun, nullptr);
+  ASSERT_TRUE(buildAndRun->isEnabled());
+  buildAndRun->trigger();
+  QTest::qWait(0);
+  const QStringList calls = take();
+  EXPECT_EQ(calls, executed) << calls.join(", ").toStdString();
+  QStringList outcomes;
+  for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+    if (row->message().startsWith("Build "))
+      outcomes << row->message();
+  EXPECT_EQ(outcomes.size(), 1) << outcomes.join(" | ").toStdString();
+  EXPECT_TRUE(outcomes.value(0) == "Build up to date" || outcomes.value(0) == "Build complete")
+    << outcomes.join(" | ").toStdString();
 }
 
 TEST_F(DebugRoad, TheDebugActionsFollowTheTargetsCapabilities)

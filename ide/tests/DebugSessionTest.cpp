@@ -7,6 +7,7 @@
 #include "CallsWindow.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
+#include "BuildLog.h"
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "EvaluationContext.h"
@@ -1372,6 +1373,47 @@ TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
   EXPECT_EQ(function(), "main");
   window_->debugStopClicked();
   EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
+// Build and Debug of the Debug menu builds the active project, then
+// debugs what the build made.
+TEST_F(DebugSession, BuildAndDebugBuildsFirstThenStopsAtMain)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ASSERT_FALSE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const auto built = [this] {
+    QStringList messages;
+    for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+      messages << row->message();
+    return messages;
+  };
+  QAction *buildAndDebug = qobject_cast<QAction *>(GUIBuilder::findObject("BuildAndDebug"));
+  ASSERT_NE(buildAndDebug, nullptr);
+  ASSERT_TRUE(buildAndDebug->isEnabled());
+  buildAndDebug->trigger();
+  ASSERT_TRUE(waitForStop()) << "state " << window_->state() << ", " << built().join(" | ").toStdString() << " "
+                             << questions.join("; ").toStdString();
+  EXPECT_TRUE(QFileInfo::exists(elf_));
+  EXPECT_TRUE(built().contains("Build complete")) << built().join(" | ").toStdString();
+  EXPECT_EQ(function(), "main");
+  expectShownStop("build and debug");
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+
+  // A build that fails starts no session.
+  QFile source(sample_ + "/debugio_main.c");
+  ASSERT_TRUE(source.open(QIODevice::Append));
+  source.write("\nint broken(void) { return }\n");
+  source.close();
+  ASSERT_TRUE(buildAndDebug->isEnabled());
+  buildAndDebug->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return built().contains("Build failed"); }, 60000)) << built().join(" | ").toStdString();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  EXPECT_EQ(window_->perspective(), "Standard");
+  EXPECT_EQ(window_->frameCount(), 0);
 }
 
 // The example's DebugIO build is optimised (-O1): lines of one statement

@@ -394,6 +394,77 @@ TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
   EXPECT_EQ(main->sizeColor(1), QColor(255, 0, 0));
 }
 
+// The section names arm-none-eabi-readelf lists for a file.
+QStringList readelfSections(const QString &path)
+{
+  QProcess p;
+  p.start("arm-none-eabi-readelf", {"-SW", path});
+  p.waitForFinished(60000);
+  QStringList names;
+  const QRegularExpression row(QStringLiteral("^\\s*\\[\\s*\\d+\\]\\s+(\\S+)"));
+  for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch())
+      names << m.captured(1);
+  }
+  return names;
+}
+
+// The configurations checked in the batch-build dialog are the ones that
+// Batch Build of the Build menu builds, each with its own options.
+TEST_F(ProjectCommands, BatchBuildBuildsTheConfigurationsChosenInItsDialog)
+{
+  std::unique_ptr<SystemMacros> macros;
+  if (!SystemMacros::instance())
+    macros = std::make_unique<SystemMacros>();
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectElement *project = ProjectSystem::findProject(system->solution(), "hello");
+  ASSERT_NE(project, nullptr);
+  window_->setActiveProject(project);
+  system->setLocalValue(project, "build_toolchain_directory", "Common", MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  window_->setBuildConfiguration("Debug");
+  const QString debugElf = system->outputFileName(project, "Debug", true);
+  const QString releaseElf = system->outputFileName(project, "Release", true);
+  ASSERT_NE(debugElf, releaseElf);
+  ASSERT_FALSE(QFileInfo::exists(debugElf));
+  ASSERT_FALSE(QFileInfo::exists(releaseElf));
+
+  explorer_->tree()->setCurrentItem(row("hello"));
+  QStringList offered;
+  EXPECT_EQ(runCommand("ViewBatchBuildConfigurations",
+                       [&](QDialog *d) {
+                         auto *editor = static_cast<BatchBuildConfigurationsEditor *>(d);
+                         TolmListView *list = editor->configurationList();
+                         for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                           offered << list->topLevelItem(i)->text(0);
+                           if (list->topLevelItem(i)->text(0) != "DebugIO")
+                             editor->doubleClicked(list->topLevelItem(i));
+                         }
+                         return int(QDialog::Accepted);
+                       }),
+            "BatchBuildConfigurationsEditor");
+  EXPECT_EQ(offered, (QStringList{"Debug", "DebugIO", "Release"}));
+  EXPECT_EQ(system->batchBuildConfigurations(project, "Debug"), (QStringList{"Debug", "Release"}));
+
+  QAction *batch = command("BuildBatchBuildProject");
+  ASSERT_NE(batch, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(batch->isEnabled());
+  batch->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->state() == TolmWindow::Idle && QFileInfo::exists(releaseElf); },
+                              120000))
+    << boxes_.join("\n").toStdString();
+  EXPECT_TRUE(QFileInfo::exists(debugElf));
+  // Debug keeps its debug information, Release is built without it.
+  EXPECT_TRUE(readelfSections(debugElf).contains(".debug_info")) << readelfSections(debugElf).join(' ').toStdString();
+  const QStringList release = readelfSections(releaseElf);
+  EXPECT_TRUE(release.contains(".text")) << release.join(' ').toStdString();
+  EXPECT_FALSE(release.contains(".debug_info")) << release.join(' ').toStdString();
+  // The DebugIO configuration, left unchecked, was not built.
+  EXPECT_FALSE(QFileInfo::exists(system->outputFileName(project, "DebugIO", true)));
+}
+
 // The file names xmllint reads below a folder of a project in the saved
 // solution.
 QStringList savedFiles(const QString &solution, const QString &project, const QString &folder)
