@@ -1554,7 +1554,8 @@ void TolmWindow::emit_invalidateMemoryWindows() { emit invalidateMemoryWindows()
 
 // The build's installation directory: the "ARM/Build/TolmDir Directory"
 // setting when it names one, else the product's own installation.
-void applyTolmDirSetting()
+// At start-up (onlyWhenSet) the default leaves the macro as defined.
+void applyTolmDirSetting(bool onlyWhenSet)
 {
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   EnvironmentPropertyValue *v = settings ? settings->option(QStringLiteral("ARM/Build/TolmDir Directory")) : nullptr;
@@ -1562,8 +1563,11 @@ void applyTolmDirSetting()
   if (!v || !macros)
     return;
   const QString value = v->propertyValue();
+  const bool set = value != QLatin1String("$(TolmDir)") && !value.isEmpty();
+  if (!set && onlyWhenSet)
+    return;
   macros->setMacro(QStringLiteral("TolmDir"),
-                   Path(value != QLatin1String("$(TolmDir)") && !value.isEmpty() ? value : installDirectory()),
+                   Path(set ? value : installDirectory()),
                    QStringLiteral("The install directory of the product."));
 }
 
@@ -1574,7 +1578,7 @@ void TolmWindow::settingChanged(const QString &key)
   // A new installation directory for the build: the open solution is read
   // again so that its paths follow, once the close guard agrees.
   if (key == QLatin1String("ARM/Build/TolmDir Directory")) {
-    applyTolmDirSetting();
+    applyTolmDirSetting(false);
     const QString solution = editorFields()->solutionPath;
     if (isSolutionLoaded() && !solution.isEmpty() && okToClose(QStringLiteral("Reload")))
       openSolution(solution);

@@ -242,7 +242,7 @@ QString tolmDirectory()
 } // namespace
 
 // Defined with the main window's setting handling.
-void applyTolmDirSetting();
+void applyTolmDirSetting(bool onlyWhenSet);
 
 void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
 
@@ -268,7 +268,7 @@ void TolmWindow::createTargetWindows()
   }
   (new TerminalEmulatorWindow(this))->hide();
   (new ETMWindow(debugWindowHost(), this))->hide();
-  applyTolmDirSetting();
+  applyTolmDirSetting(true);
   auto *import = new TolmAction(this, QStringLiteral("FileImportProject"));
   if (import->labelText().isEmpty())
     import->setText(QStringLiteral("&Import uVision/EWARM Project..."));

@@ -1266,7 +1266,8 @@ TEST_F(BuildCommands, TheInstallationDirectorySettingMovesTolmDir)
   const QString before = macros->systemMacro("TolmDir");
   makeWindow();
   const auto tolmDir = [macros] { return QDir::cleanPath(macros->systemMacro("TolmDir")); };
-  EXPECT_EQ(tolmDir(), QDir::cleanPath(installDirectory()));
+  // The default leaves the directory the IDE started with.
+  EXPECT_EQ(tolmDir(), QDir::cleanPath(before));
 
   const QString other = root_.filePath("other tolm/install");
   set("ARM/Build/TolmDir Directory", other.toUtf8().constData());
