@@ -27,6 +27,7 @@
 #include "TolmMessageBox.h"
 #include "WorkspaceWindows.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -365,7 +366,18 @@ void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QStr
       {file, title, group.isEmpty() ? QStringLiteral("Uncategorized") : group, info->name + QLatin1Char(';') + info->title});
 }
 
-void TolmWindow::helpHelpClicked() { focusURL(helpHomePage()); }
+// Context help: the focused widget, or the nearest of its parents, that
+// answers help() gives it (an editor looks up the word at its caret);
+// anywhere else the help home page is shown.
+void TolmWindow::helpHelpClicked()
+{
+  for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+    if (w->metaObject()->indexOfSlot("help()") >= 0) {
+      QMetaObject::invokeMethod(w, "help");
+      return;
+    }
+  focusURL(helpHomePage());
+}
 
 void TolmWindow::browseHome() { focusURL(helpHomePage()); }
 

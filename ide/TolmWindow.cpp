@@ -1552,10 +1552,37 @@ void TolmWindow::browseSmallestTextSize() { setTextSize(0); }
 void TolmWindow::emit_invalidateDisplayWindows() { emit invalidateDisplayWindows(); }
 void TolmWindow::emit_invalidateMemoryWindows() { emit invalidateMemoryWindows(); }
 
+// The build's installation directory: the "ARM/Build/TolmDir Directory"
+// setting when it names one, else the product's own installation.
+// At start-up (onlyWhenSet) the default leaves the macro as defined.
+void applyTolmDirSetting(bool onlyWhenSet)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *v = settings ? settings->option(QStringLiteral("ARM/Build/TolmDir Directory")) : nullptr;
+  SystemMacros *macros = SystemMacros::instance();
+  if (!v || !macros)
+    return;
+  const QString value = v->propertyValue();
+  const bool set = value != QLatin1String("$(TolmDir)") && !value.isEmpty();
+  if (!set && onlyWhenSet)
+    return;
+  macros->setMacro(QStringLiteral("TolmDir"),
+                   Path(set ? value : installDirectory()),
+                   QStringLiteral("The install directory of the product."));
+}
+
 void TolmWindow::settingChanged(const QString &key)
 {
   if (!changedSettings_.contains(key))
     changedSettings_.append(key);
+  // A new installation directory for the build: the open solution is read
+  // again so that its paths follow, once the close guard agrees.
+  if (key == QLatin1String("ARM/Build/TolmDir Directory")) {
+    applyTolmDirSetting(false);
+    const QString solution = editorFields()->solutionPath;
+    if (isSolutionLoaded() && !solution.isEmpty() && okToClose(QStringLiteral("Reload")))
+      openSolution(solution);
+  }
   auto on = [](const QString &k) {
     EnvironmentSettings *settings = EnvironmentSettings::instance();
     EnvironmentPropertyValue *v = settings ? settings->option(k) : nullptr;

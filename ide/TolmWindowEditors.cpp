@@ -25,6 +25,7 @@
 #include "BinaryEdit.h"
 
 #include "FileDialog.h"
+#include "HelpContentsWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
 #include "WorkspaceWindows.h"
@@ -286,6 +287,8 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
     connect(code, &CodeEdit::message, this, &TolmWindow::showMessage);
     connect(code, &CodeEdit::note, this, &TolmWindow::showNote);
     connect(code, &CodeEdit::finished, this, &TolmWindow::updateEditInfo);
+    if (helpContents_)
+      connect(code, qOverload<const QString &>(&CodeEdit::help), helpContents_, &HelpContentsWindow::showHelpOnKeyword);
     connect(code->document(), &CodeEditDocument::saved, this, &TolmWindow::editorSaved);
     connect(code->document(), &CodeEditDocument::renamed, this, &TolmWindow::editorRenamed);
     connect(code->document(), &CodeEditDocument::modificationChanged, this, &TolmWindow::updateEditInfo);

@@ -241,6 +241,9 @@ QString tolmDirectory()
 
 } // namespace
 
+// Defined with the main window's setting handling.
+void applyTolmDirSetting(bool onlyWhenSet);
+
 void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
 
 void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner) { statusMenuRunner = std::move(runner); }
@@ -265,6 +268,7 @@ void TolmWindow::createTargetWindows()
   }
   (new TerminalEmulatorWindow(this))->hide();
   (new ETMWindow(debugWindowHost(), this))->hide();
+  applyTolmDirSetting(true);
   auto *import = new TolmAction(this, QStringLiteral("FileImportProject"));
   if (import->labelText().isEmpty())
     import->setText(QStringLiteral("&Import uVision/EWARM Project..."));

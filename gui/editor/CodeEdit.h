@@ -296,6 +296,8 @@ public:
 
 public slots:
   void setText(const QString &text) { document_->setText(text); }
+  // Asks for help on the selection or the word at the caret.
+  void help() { emit help(selectionOrWordAtCaret()); }
   void setTopLine(int line);
   void setLeftColumn(int column);
   void ensureCaretVisible(bool centre = false);
@@ -485,6 +487,8 @@ signals:
   void finished();
   void textCut(const QString &text);
   void textCopied(const QString &text);
+  // The help command's keyword: the selection or the word at the caret.
+  void help(const QString &keyword);
   // The bookmark toggle marked a line (fill 1 to 31) or cleared it (0).
   void bookmarkToggled(int line, int fill);
 

@@ -22,6 +22,7 @@
 #include "JavaScriptConsole.h"
 #include "ScriptWindow.h"
 #include "LocationOpener.h"
+#include "HostPlatform.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
@@ -1354,4 +1355,26 @@ TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
   shot.save(screensDirectory() + "/memory-usage-window.png");
   QDir().mkpath(MORVALEN_BUILD_DIR "/screens/buildlog");
   shot.save(MORVALEN_BUILD_DIR "/screens/buildlog/memory-usage-window.png");
+}
+
+// The build's installation directory setting moves $(TolmDir) while the
+// IDE runs; its default "$(TolmDir)" means the product's own installation.
+TEST_F(BuildCommands, TheInstallationDirectorySettingMovesTolmDir)
+{
+  std::unique_ptr<SystemMacros> own;
+  if (!SystemMacros::instance())
+    own = std::make_unique<SystemMacros>();
+  SystemMacros *macros = SystemMacros::instance();
+  const QString before = macros->systemMacro("TolmDir");
+  makeWindow();
+  const auto tolmDir = [macros] { return QDir::cleanPath(macros->systemMacro("TolmDir")); };
+  // The default leaves the directory the IDE started with.
+  EXPECT_EQ(tolmDir(), QDir::cleanPath(before));
+
+  const QString other = root_.filePath("other tolm/install");
+  set("ARM/Build/TolmDir Directory", other.toUtf8().constData());
+  EXPECT_EQ(tolmDir(), QDir::cleanPath(other));
+  set("ARM/Build/TolmDir Directory", "$(TolmDir)");
+  EXPECT_EQ(tolmDir(), QDir::cleanPath(installDirectory()));
+  macros->setMacro("TolmDir", before);
 }

@@ -23,15 +23,21 @@
 #include "PackageUpdateIcon.h"
 #include "ProductIdentity.h"
 #include "ProjectSystem.h"
+#include "SearchBox.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmLabel.h"
+#include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
 #include <QLayout>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
@@ -524,4 +530,48 @@ TEST_F(PackageCommands, OpeningASolutionAsksForItsMissingPackages)
     answers_.clear();
     ASSERT_TRUE(window_->okToClose("Close"));
   }
+}
+
+// F1 in an editor looks the word at the caret up in the help index and
+// shows the page the search ranks first; F1 anywhere else keeps showing
+// the help home page.
+TEST_F(PackageCommands, F1InAnEditorShowsTheHelpPageOfTheWordAtTheCaret)
+{
+  // The only shipped page that has the word, as grep finds it.
+  QProcess grep;
+  grep.setWorkingDirectory(helpDirectory());
+  grep.start("grep", {"-l", "-i", "-w", "loader", "--include=*.htm", "-r", "."});
+  ASSERT_TRUE(grep.waitForFinished(30000));
+  const QStringList pages = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 1) << pages.join(' ').toStdString();
+  const QString page = QFileInfo(pages[0]).fileName();
+
+  window_->makeConnections();
+  const QString notes = root_.path() + "/notes.txt";
+  QFile f(notes);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("check the loader setup\ncheck the loader setup\n");
+  f.close();
+  window_->show();
+  TolmCodeEdit *edit = window_->openTextFile(Path(notes));
+  ASSERT_NE(edit, nullptr);
+  edit->gotoLine(1, 13);
+  ASSERT_EQ(edit->selectionOrWordAtCaret(), QStringLiteral("loader"));
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+
+  QTest::keyClick(edit, Qt::Key_F1);
+  QApplication::processEvents();
+  HelpContentsWindow *contents = window_->helpContentsWindow();
+  EXPECT_EQ(contents->searchBox()->lineEdit()->text(), QStringLiteral("loader"));
+  EXPECT_EQ(QFileInfo(window_->helpBrowserURL().section('#', 0, 0)).fileName(), page)
+      << window_->helpBrowserURL().toStdString();
+  EXPECT_TRUE(window_->helpBrowser()->helpView()->pageText().contains("loader", Qt::CaseInsensitive));
+
+  // Away from the editor F1 is the home page again.
+  window_->helpBrowser()->helpView()->setFocus();
+  QTest::keyClick(window_->helpBrowser()->helpView(), Qt::Key_F1);
+  QApplication::processEvents();
+  EXPECT_EQ(window_->helpBrowserURL(), helpHomePage());
 }
