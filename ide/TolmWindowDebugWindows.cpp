@@ -307,31 +307,27 @@ void TolmWindow::connectDebuggerWindows()
     else
       connect(action, &QAction::triggered, breakpoints, [breakpoints] { breakpoints->newBreakpointGroup(); });
   }
-  // Locate Memory of the variable windows: the most recently used memory
-  // window, else the first one, shows the row's bytes.
+  // Locate Memory of the variable and registers windows: the most recently
+  // used memory window, else the first one, shows the bytes.
   QPointer<TolmWindow> self(this);
-  VariableView::setMemoryLocator([self](const QString &address, const QString &size) {
+  auto memoryToShow = [self]() -> MemoryWindow * {
     if (!self)
-      return;
-    MemoryWindow *memory = MemoryWindow::mostRecent();
-    if (!memory)
-      memory = qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
-    if (!memory)
-      return;
-    memory->showWindow();
-    memory->update(address, size);
+      return nullptr;
+    if (MemoryWindow *memory = MemoryWindow::mostRecent())
+      return memory;
+    return qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
+  };
+  VariableView::setMemoryLocator([memoryToShow](const QString &address, const QString &size) {
+    if (MemoryWindow *memory = memoryToShow()) {
+      memory->showWindow();
+      memory->update(address, size);
+    }
   });
-  // The registers windows' Locate Memory: as the variable windows'.
-  RegistersWindow::setLocateMemoryHandler([self](uint32_t address, uint32_t size) {
-    if (!self)
-      return;
-    MemoryWindow *memory = MemoryWindow::mostRecent();
-    if (!memory)
-      memory = qobject_cast<MemoryWindow *>(self->dockWindow(QStringLiteral("Memory1")));
-    if (!memory)
-      return;
-    memory->update(unsigned(address), unsigned(size));
-    memory->showWindow();
+  RegistersWindow::setLocateMemoryHandler([memoryToShow](uint32_t address, uint32_t size) {
+    if (MemoryWindow *memory = memoryToShow()) {
+      memory->update(unsigned(address), unsigned(size));
+      memory->showWindow();
+    }
   });
   // Add To Watch of the registers windows: the active watch window, else
   // the first one, watches the register under its name.
