@@ -386,7 +386,21 @@ private:
   // The file each object of an executable's build came from, by project,
   // configuration and object name: a second file of the same object is
   // refused before either compile writes it.
-  QHash<QString, const ProjectElement *> objectSources_;
+  struct ObjectKey
+  {
+    const ProjectElement *project;
+    QString configuration;
+    QString object;
+    bool operator==(const ObjectKey &other) const
+    {
+      return project == other.project && configuration == other.configuration && object == other.object;
+    }
+  };
+  friend size_t qHash(const ObjectKey &key, size_t seed)
+  {
+    return qHashMulti(seed, key.project, key.configuration, key.object);
+  }
+  QHash<ObjectKey, const ProjectElement *> objectSources_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
   // The stats buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, StepStateFile::Stamp> fileTimes_;

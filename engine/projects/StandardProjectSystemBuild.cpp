@@ -1332,9 +1332,7 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   // refused now.
   ProjectElement *project = projectOf(node);
   if (!outputFile.isEmpty() && project && buildKind(project, configuration) == ExecutableBuild) {
-    const QString key = QString::number(quintptr(project)) + QLatin1Char('\n') +
-                        configuration + QLatin1Char('\n') + outputFile;
-    const ProjectElement *&source = objectSources_[key];
+    const ProjectElement *&source = objectSources_[ObjectKey{project, configuration, outputFile}];
     if (source && source != node) {
       builder->error(QStringLiteral("The object file ") + outputFile +
                      QStringLiteral(" has been supplied more than once"));
