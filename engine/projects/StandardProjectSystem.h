@@ -371,6 +371,9 @@ private:
   PropertyClassList targetPropertyClasses_;
   std::set<const PropertyClass *> buildKindProperties_[11];
   QHash<QString, QStringList> dependencyCache_;
+  // What the lines of dependency files that go on a rule name, by project
+  // directory and text, for one build.
+  QHash<QString, QHash<QByteArray, QStringList>> dependencyLines_;
   struct CachedMemoryMap
   {
     std::shared_ptr<MemoryMap> map;
