@@ -10,10 +10,7 @@
 #include "XmlMacroExpansion.h"
 
 #include <QDir>
-#include <QDomNamedNodeMap>
-#include <QDomNode>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <cstdint>
 #include <vector>
@@ -266,15 +263,6 @@ bool dateTimeMacroValue(const QString &name, QString &value, const QDateTime &no
   return false;
 }
 
-void expandAttributeMacros(QDomNode element, const QMap<QString, QString> &context)
-{
-  QDomNamedNodeMap attributes = element.attributes();
-  for (int i = 0; i < attributes.count(); ++i) {
-    QDomNode attribute = attributes.item(i);
-    attribute.setNodeValue(expandXmlMacros(context, attribute.nodeValue(), false, false));
-  }
-}
-
 QDateTime installationTime()
 {
   static const QDateTime time = [] {
@@ -338,16 +326,6 @@ QString unescapeHtml(const QString &text)
   s.replace(QLatin1String("&middot;"), QString(QChar(0x00B7)));
   s.replace(QLatin1String("&amp;"), QLatin1String("&"));
   return s;
-}
-
-QString childrenXmlText(const QDomNode &node)
-{
-  QString text;
-  QTextStream stream(&text);
-  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-    child.save(stream, 0);
-  stream.flush();
-  return text;
 }
 
 bool hasNonLatin1Characters(const QString &text)

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class CountedItem;
-class QDomNode;
 
 // Texts for numbers, sizes, paths and dates as lists, status lines and
 // reports show them, and small text, digest and base64 helpers.
@@ -55,9 +54,6 @@ QString formatDateTime(const QDateTime &time);
 // false for any other name.
 bool dateTimeMacroValue(const QString &name, QString &value);
 bool dateTimeMacroValue(const QString &name, QString &value, const QDateTime &now);
-// Replaces every attribute of the element by its macro expansion with the
-// context.
-void expandAttributeMacros(QDomNode element, const QMap<QString, QString> &context);
 // The earliest status-change time of the installation's main directories,
 // computed once; null when none of them exists.
 QDateTime installationTime();
@@ -72,8 +68,6 @@ QString unescapeHtml(const QString &text);
 // formatting tags and the known entities are kept, every other "<", ">"
 // and "&" is escaped, and line breaks become <br/>.
 QString safeRichText(const QString &text);
-// The XML text of every child of the node, without indentation.
-QString childrenXmlText(const QDomNode &node);
 bool hasNonLatin1Characters(const QString &text);
 
 QString md5Hex(const QString &text);

@@ -3,6 +3,7 @@
 #include "HException.h"
 #include "PackageArchive.h"
 #include "TextHelpers.h"
+#include "XmlNodeText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -17,6 +17,7 @@
 #include "Wildcards.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -25,7 +26,48 @@
 #include <functional>
 #include <utility>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
+
+// The names in a directory that are files (directories: false) or
+// directories (true), links taken as what they lead to and broken links,
+// devices, pipes and sockets left out, hidden names included, in the
+// order of QDir::Name; "." and ".." never.  As QDir::entryList with
+// QDir::Hidden and QDir::Files or QDir::Dirs | QDir::NoDotAndDotDot, but
+// with a stat only for the names whose kind the listing itself does not
+// give (links, and file systems that give no kinds): a dynamic folder's
+// directory is listed every time its solution opens.
+QStringList directoryEntries(const QString &directory, bool directories)
+{
+  QStringList names;
+  const QByteArray path = QFile::encodeName(directory);
+  DIR *dir = ::opendir(path.constData());
+  if (!dir)
+    return names;
+  QByteArray full = path + '/';
+  const qsizetype base = full.size();
+  while (const struct dirent *entry = ::readdir(dir)) {
+    const char *name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+      continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      full.truncate(base);
+      full += name;
+      struct stat st;
+      if (::stat(full.constData(), &st) != 0)
+        continue;
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    if (type == (directories ? DT_DIR : DT_REG))
+      names << QFile::decodeName(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+  return names;
+}
 
 ProjectSystem *theProjectSystem = nullptr;
 
@@ -1927,7 +1969,7 @@ void ProjectSystem::fill(ProjectElement *folder, const QString &directory,
     return false;
   };
   const QStringList patterns = splitNonEmpty(nameFilter, QLatin1Char(';'));
-  for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+  for (const QString &entry : directoryEntries(directory, false)) {
     bool taken = patterns.isEmpty();
     for (const QString &pattern : patterns)
       if (wildcardMatch(pattern, entry)) {
@@ -1938,8 +1980,7 @@ void ProjectSystem::fill(ProjectElement *folder, const QString &directory,
       addFile(folder, writtenDirectory + QLatin1Char('/') + entry);
   }
   if (recursion) {
-    for (const QString &entry :
-         dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &entry : directoryEntries(directory, true)) {
       if (excluded(entry))
         continue;
       const QString writtenBelow = writtenDirectory + QLatin1Char('/') + entry;

@@ -345,6 +345,7 @@ void StandardProjectSystem::forgetBuildValues()
   ProjectSystem::forgetBuildValues();
   buildKinds_.clear();
   objectSources_.clear();
+  dependencyLines_.clear();
 }
 
 int StandardProjectSystem::buildKind(ProjectElement *node, const QString &configuration)

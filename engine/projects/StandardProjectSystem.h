@@ -371,6 +371,9 @@ private:
   PropertyClassList targetPropertyClasses_;
   std::set<const PropertyClass *> buildKindProperties_[11];
   QHash<QString, QStringList> dependencyCache_;
+  // What the lines of dependency files that go on a rule name, by project
+  // directory and text, for one build.
+  QHash<QString, QHash<QByteArray, QStringList>> dependencyLines_;
   struct CachedMemoryMap
   {
     std::shared_ptr<MemoryMap> map;
@@ -386,7 +389,21 @@ private:
   // The file each object of an executable's build came from, by project,
   // configuration and object name: a second file of the same object is
   // refused before either compile writes it.
-  QHash<QString, const ProjectElement *> objectSources_;
+  struct ObjectKey
+  {
+    const ProjectElement *project;
+    QString configuration;
+    QString object;
+    bool operator==(const ObjectKey &other) const
+    {
+      return project == other.project && configuration == other.configuration && object == other.object;
+    }
+  };
+  friend size_t qHash(const ObjectKey &key, size_t seed)
+  {
+    return qHashMulti(seed, key.project, key.configuration, key.object);
+  }
+  QHash<ObjectKey, const ProjectElement *> objectSources_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
   // The stats buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, StepStateFile::Stamp> fileTimes_;

@@ -851,7 +851,34 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
   // A file with a NUL byte in it is no make rule.
   if (text.isEmpty() || text.contains('\0'))
     return QStringList();
-  return parseDependencyText(projectDirectory, text);
+  // Each line is read on its own.  The lines that go on a rule (starting
+  // with a blank) name the same headers in many files of a project, as
+  // the compiler wraps them: each such text is read once per build.
+  const char *data = text.constData();
+  const qsizetype size = text.size();
+  qsizetype from = text.indexOf('\n');
+  if (from < 0 || from + 1 >= size)
+    return parseDependencyText(projectDirectory, text);
+  QStringList list = parseDependencyText(projectDirectory, QByteArray::fromRawData(data, from));
+  QHash<QByteArray, QStringList> &known = dependencyLines_[projectDirectory];
+  for (++from; from < size;) {
+    qsizetype to = text.indexOf('\n', from);
+    if (to < 0)
+      to = size;
+    const QByteArray line = QByteArray::fromRawData(data + from, to - from);
+    from = to + 1;
+    if (line.isEmpty())
+      continue;
+    if (line[0] != ' ' && line[0] != '\t') {
+      list += parseDependencyText(projectDirectory, line);
+      continue;
+    }
+    auto at = known.constFind(line);
+    if (at == known.cend())
+      at = known.insert(QByteArray(line.constData(), line.size()), parseDependencyText(projectDirectory, line));
+    list += *at;
+  }
+  return list;
 }
 
 bool StandardProjectSystem::readBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
@@ -1332,9 +1359,7 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   // refused now.
   ProjectElement *project = projectOf(node);
   if (!outputFile.isEmpty() && project && buildKind(project, configuration) == ExecutableBuild) {
-    const QString key = QString::number(quintptr(project)) + QLatin1Char('\n') +
-                        configuration + QLatin1Char('\n') + outputFile;
-    const ProjectElement *&source = objectSources_[key];
+    const ProjectElement *&source = objectSources_[ObjectKey{project, configuration, outputFile}];
     if (source && source != node) {
       builder->error(QStringLiteral("The object file ") + outputFile +
                      QStringLiteral(" has been supplied more than once"));

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <pthread.h>
 #include <sched.h>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -256,16 +257,16 @@ struct StepStateFile::Ahead
   {
     // The steps of a directory are mostly checked in the order of their
     // names: the files of one step together, the steps in that order.
-    for (size_t i = 0; i < order.size(); ++i)
-      order[i] = int(i);
+    // Each path's stem found once, not at every comparison of the sort.
     const char *text = paths.constData();
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-      const auto x = stemOf(text + starts[size_t(a)]), y = stemOf(text + starts[size_t(b)]);
-      const int c = std::strncmp(x.first, y.first, std::min(x.second, y.second));
-      if (c != 0)
-        return c < 0;
-      return x.second != y.second ? x.second < y.second : a < b;
-    });
+    std::vector<std::pair<std::string_view, int>> stems(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const auto stem = stemOf(text + starts[i]);
+      stems[i] = {std::string_view(stem.first, stem.second), int(i)};
+    }
+    std::sort(stems.begin(), stems.end());
+    for (size_t i = 0; i < order.size(); ++i)
+      order[i] = stems[i].second;
     for (const int i : order) {
       if (forgotten.load(std::memory_order_relaxed))
         return;

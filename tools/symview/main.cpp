@@ -1392,7 +1392,19 @@ void Symview::disassemble(ElfFile &elf)
             w.put(label.name);
             w.put('\n');
           }
-          if (walk && relocatable && label.symbol->type() == 2 && label.symbol->kind != ARMElfSymbol::ThumbCode) {
+          // The assembler's .thumb_func passes over local (".L") labels,
+          // and a relocation against a local label that is no function
+          // becomes one against its section: such a Thumb function is
+          // typed instead, in Thumb state.
+          const bool localName = startsWith(label.name, ".L");
+          const bool typedThumb = relocatable && localName && label.symbol->type() == 2 &&
+                                  label.symbol->kind == ARMElfSymbol::ThumbCode;
+          if (walk && typedThumb && !assemblerThumb) {
+            w.put("\t.thumb\n");
+            assemblerThumb = true;
+          }
+          if (walk && relocatable && label.symbol->type() == 2 &&
+              (label.symbol->kind != ARMElfSymbol::ThumbCode || typedThumb)) {
             w.put("\t.type ");
             w.put(label.name);
             w.put(", %function\n");
@@ -1411,7 +1423,7 @@ void Symview::disassemble(ElfFile &elf)
             w.put('\n');
           }
           if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
-            if (walk) {
+            if (walk && !typedThumb) {
               w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }

@@ -185,19 +185,13 @@ bool makeDirectories(const std::string &path)
 
 PathStatus statusOf(const char *path, bool follow)
 {
-  PathStatus s;
   struct stat st;
   if (syscall(SYS_newfstatat, AT_FDCWD, path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    PathStatus s;
     s.error = errno ? errno : EIO;
     return s;
   }
-  s.mode = st.st_mode;
-  s.device = st.st_dev;
-  s.inode = st.st_ino;
-  s.size = st.st_size;
-  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
+  return statusFromStat(st);
 }
 
 PathStatus identityOf(PathStatus status)

@@ -32,6 +32,18 @@ struct PathStatus
   bool operator!=(const PathStatus &o) const { return !(*this == o); }
 };
 
+// The status a filled stat buffer shows (struct stat or struct stat64).
+template <typename Stat> PathStatus statusFromStat(const Stat &st)
+{
+  PathStatus s;
+  s.mode = uint32_t(st.st_mode);
+  s.device = uint64_t(st.st_dev);
+  s.inode = uint64_t(st.st_ino);
+  s.size = int64_t(st.st_size);
+  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
 // The status of a path now; follow chooses stat over lstat.
 PathStatus statusOf(const char *path, bool follow);
 // Only what names the file: its kind and mode, device and inode.  For the

@@ -209,19 +209,12 @@ void consult(int dirfd, const char *path, bool follow, bool identityOnly = false
 // the buffer is read only when the call filled it).
 template <typename Stat> buildrecord::PathStatus statusAnswered(int result, int error, const Stat *filled)
 {
-  buildrecord::PathStatus s;
   if (result != 0) {
+    buildrecord::PathStatus s;
     s.error = error ? error : EIO;
     return s;
   }
-  const Stat &st = *filled;
-  s.mode = st.st_mode;
-  s.device = st.st_dev;
-  s.inode = st.st_ino;
-  s.size = st.st_size;
-  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
+  return buildrecord::statusFromStat(*filled);
 }
 
 void consultPath(const char *path, bool follow = true)

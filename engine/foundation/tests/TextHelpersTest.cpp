@@ -1,6 +1,7 @@
 #include "CountedItem.h"
 #include "TextHelpers.h"
 #include "XmlMacroExpansion.h"
+#include "XmlNodeText.h"
 
 #include <QDomDocument>
 

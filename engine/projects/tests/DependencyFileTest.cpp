@@ -134,6 +134,41 @@ TEST(DependencyFiles, BadInputGivesAPartialOrEmptyList)
   EXPECT_GT(many.size(), 100000);
 }
 
+// The lines that go on a rule recur from file to file (the same headers,
+// wrapped alike); each file still gets exactly its own names, relative
+// ones in the directory it is read for, whatever was read before.
+TEST(DependencyFiles, RecurringLinesGiveEachFileItsOwnNames)
+{
+  QTemporaryDir dir;
+  TestProjectSystem ps;
+  const QString one = dir.filePath("one"), two = dir.filePath("two");
+  ASSERT_TRUE(QDir().mkpath(one + "/obj") && QDir().mkpath(two + "/obj"));
+  const QByteArray shared = " inc/x.h /abs/y.h \\\n inc/z\\ w.h\n";
+  writeFile(one + "/obj/a.d", "obj/a.o: a.c inc/a.h \\\n" + shared);
+  writeFile(one + "/obj/b.d", "obj/b.o: b.c \\\n" + shared + "inc/x.h:\n");
+  writeFile(two + "/obj/c.d", "obj/c.o: /src/c.c \\\r\n inc/x.h /abs/y.h \\\r\n inc/z\\ w.h\r\n");
+  writeFile(two + "/obj/d.d", "obj/d.o: d.c \\\n" + shared);
+  struct Case
+  {
+    QString directory, object;
+    QStringList names;
+  };
+  const QList<Case> cases = {
+      {one, "a", {one + "/a.c", one + "/inc/a.h", one + "/inc/x.h", "/abs/y.h", one + "/inc/z w.h"}},
+      {one, "b", {one + "/b.c", one + "/inc/x.h", "/abs/y.h", one + "/inc/z w.h"}},
+      {two, "c", {"/src/c.c", two + "/inc/x.h", "/abs/y.h", two + "/inc/z w.h"}},
+      {two, "d", {two + "/d.c", two + "/inc/x.h", "/abs/y.h", two + "/inc/z w.h"}},
+  };
+  // Twice over: the second time every recurring line has been read.
+  for (int round = 0; round < 2; ++round)
+    for (const Case &c : cases)
+      EXPECT_EQ(ps.readDependencyFile(c.directory, c.object + ".c", c.directory + "/obj/" + c.object + ".o"), c.names)
+          << c.object.toStdString() << " round " << round;
+  // A file rewritten with other lines gives its new names.
+  writeFile(one + "/obj/b.d", "obj/b.o: b.c \\\n inc/other.h\n");
+  EXPECT_EQ(ps.readDependencyFile(one, "b.c", one + "/obj/b.o"), QStringList({one + "/b.c", one + "/inc/other.h"}));
+}
+
 TEST(DependencyFiles, TimesAtFullPrecision)
 {
   QTemporaryDir dir;

@@ -828,9 +828,10 @@ TEST(SymviewDisassembly, CxxObjectsKeepTheirComdatGroups)
   }
 }
 
-// The same on objects nobody here wrote: members of Debian's newlib for
-// several multilibs, extracted with ar, reassembled with as, their code's
-// relocations (in any order) and bindings compared with readelf's.
+// The same on objects nobody here wrote: members of Debian's newlib and
+// libstdc++ for several multilibs, extracted with ar, reassembled with as,
+// their code's relocations (in any order) and bindings compared with
+// readelf's.
 TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
 {
   NEED_TOOLCHAIN();
@@ -846,23 +847,45 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
     {"v6m", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
     {"arm", {"-marm"}, {"-mcpu=arm7tdmi"}},
   };
-  const QStringList members = {"lib_a-strtok.o", "lib_a-vfprintf.o", "lib_a-findfp.o", "lib_a-fclose.o",
-                               "lib_a-mallocr.o", "lib_a-impure.o", "lib_a-strcmp.o",
-                               // A short branch back to the global function's own
-                               // start, which the object resolves without a relocation.
-                               "lib_a-wcschr.o"};
-  int compared = 0, dataRelocations = 0;
+  struct Member
+  {
+    const char *library;
+    const char *name;
+  };
+  const QList<Member> members = {{"libc.a", "lib_a-strtok.o"}, {"libc.a", "lib_a-vfprintf.o"},
+                                 {"libc.a", "lib_a-findfp.o"}, {"libc.a", "lib_a-fclose.o"},
+                                 {"libc.a", "lib_a-mallocr.o"}, {"libc.a", "lib_a-impure.o"},
+                                 {"libc.a", "lib_a-strcmp.o"},
+                                 // A short branch back to the global function's own
+                                 // start, which the object resolves without a relocation.
+                                 {"libc.a", "lib_a-wcschr.o"},
+                                 // Thunks that branch to local aliases of the
+                                 // destructors they adjust (".LTHUNK4" and
+                                 // ".LTHUNK5", Thumb functions at a section's
+                                 // start): the relocations name the aliases.
+                                 {"libstdc++.a", "strstream.o"}};
+  int compared = 0, dataRelocations = 0, localAliases = 0;
   for (const Multilib &multilib : multilibs) {
     SCOPED_TRACE(multilib.name);
-    const ToolRun where = run(SYMVIEW_ARM_GCC, QStringList(multilib.flags) << "-print-file-name=libc.a");
-    const QString library = QString::fromLocal8Bit(where.out).trimmed();
-    if (!QFileInfo(library).isAbsolute() || !QFileInfo::exists(library))
-      GTEST_SKIP() << "newlib is not installed (libnewlib-arm-none-eabi)";
     const QString folder = dir.filePath(multilib.name);
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QStringList held = QString::fromLatin1(run(SYMVIEW_ARM_AR, {"t", library}).out).split('\n');
-    for (const QString &member : members) {
-      if (!held.contains(member))
+    QMap<QString, QString> libraries;
+    QMap<QString, QStringList> held;
+    for (const Member &member : members) {
+      if (libraries.contains(member.library))
+        continue;
+      const ToolRun where =
+        run(SYMVIEW_ARM_GCC, QStringList(multilib.flags) << QStringLiteral("-print-file-name=%1").arg(member.library));
+      const QString library = QString::fromLocal8Bit(where.out).trimmed();
+      if (!QFileInfo(library).isAbsolute() || !QFileInfo::exists(library))
+        GTEST_SKIP() << member.library
+                     << " is not installed (libnewlib-arm-none-eabi, libstdc++-arm-none-eabi-newlib)";
+      libraries[member.library] = library;
+      held[member.library] = QString::fromLatin1(run(SYMVIEW_ARM_AR, {"t", library}).out).split('\n');
+    }
+    for (const Member &entry : members) {
+      const QString member = entry.name, library = libraries[entry.library];
+      if (!held[entry.library].contains(member))
         continue;
       SCOPED_TRACE(member.toStdString());
       QProcess ar;
@@ -877,6 +900,7 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
       const QStringList expected = allocatedRelocations(object);
       EXPECT_EQ(allocatedRelocations(again).join('\n').toStdString(), expected.join('\n').toStdString());
       EXPECT_EQ(allSymbols(again).join('\n').toStdString(), allSymbols(object).join('\n').toStdString());
+      localAliases += expected.filter(QRegularExpression(" \\.L\\w+$")).size();
       // The data sections' bytes as well.
       const ToolRun sections = run(SYMVIEW_ARM_READELF, {"-SW", object});
       for (const char *name : {".data", ".rodata", ".rodata.str1.4"})
@@ -888,6 +912,7 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
   }
   EXPECT_GE(compared, 15);
   EXPECT_GT(dataRelocations, 0);
+  EXPECT_GT(localAliases, 0);
 }
 
 // Encodings that the disassembler does not decode are written so that the

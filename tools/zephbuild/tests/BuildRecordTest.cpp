@@ -655,4 +655,25 @@ TEST(BuildRecordFormat, OptionsThatNeverAnswerAndWhereRecordsLive)
   EXPECT_EQ(buildrecord::recordPath("", key), "");
 }
 
+// Every build the record cannot answer starts the engine: it maps the
+// shared libraries it calls and no others (Qt XML, which the libraries it
+// is made of name for the programs that build a DOM, is not among them).
+// The libraries as readelf lists them.
+TEST(EngineStart, MapsOnlyTheLibrariesItCalls)
+{
+  QProcess readelf;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C");
+  readelf.setProcessEnvironment(environment);
+  readelf.start("readelf", {"-d", "--wide", install + "/libexec/zephbuild-engine"});
+  ASSERT_TRUE(readelf.waitForFinished(60000));
+  ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().constData();
+  QStringList needed;
+  static const QRegularExpression row(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+  for (auto it = row.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); it.hasNext();)
+    needed << it.next().captured(1);
+  EXPECT_TRUE(needed.contains("libQt6Core.so.6")) << needed.join(' ').toStdString();
+  EXPECT_FALSE(needed.contains("libQt6Xml.so.6")) << needed.join(' ').toStdString();
+}
+
 } // namespace
