@@ -16,6 +16,13 @@
 #include "MemoryWindow.h"
 #include "MemoryWindowView.h"
 #include "PathDisplay.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "PropertiesWindow.h"
+#include "PropertyClass.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
+#include "PropertyValue.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "QuickOpenDialog.h"
@@ -49,6 +56,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
@@ -781,3 +789,100 @@ TEST_F(WindowBehaviours, FindTargetConnectionListsAndNarrowsTheTargetsWindowsCon
   QApplication::processEvents();
   EXPECT_EQ(listed(), QStringList());
 }
+
+
+namespace {
+
+void settle()
+{
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(20);
+  }
+}
+
+// The explorer's name column, beside the size columns, holds every row's
+// whole name as the row paints it: the active project in bold.
+TEST_F(WindowBehaviours, TheExplorersNameColumnHoldsTheActiveProjectsBoldName)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  // Only the solution's own rows in view: the projects are the widest.
+  tree->collapseAll();
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  tree->topLevelItem(0)->setExpanded(true);
+  settle();
+  QHeaderView *header = tree->header();
+  ASSERT_FALSE(tree->isColumnHidden(1)) << "the size columns stand beside the names";
+  bool sawBold = false;
+  for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
+    auto *row = dynamic_cast<TolmListViewItem *>(tree->topLevelItem(0)->child(i));
+    ASSERT_NE(row, nullptr);
+    const QFont font = row->cellFont(0);
+    sawBold = sawBold || (font.bold() && row->text(0) == "Project 'hello_debugio'");
+    const int text = QFontMetrics(font).horizontalAdvance(row->text(0));
+    const int icon = row->pixmap(0).deviceIndependentSize().toSize().width();
+    // The row paints its icon 4 pixels in and its text 5 pixels after it.
+    const QModelIndex index = tree->indexFromItem(row, 0);
+    const QRect rect = tree->visualRect(index);
+    EXPECT_GE(rect.width(), 4 + icon + 5 + text)
+        << row->text(0).toStdString() << " column " << header->sectionSize(0) << " viewport "
+        << tree->viewport()->width();
+  }
+  EXPECT_TRUE(sawBold) << "the active project's row is bold";
+  tree->grab().save(screensDirectory() + "/project-explorer-active-project.png");
+}
+
+// The properties window of an assembler file shows the two assembler option
+// properties as two rows of their own, each name whole in the name column.
+TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  settle();
+  QTreeWidgetItem *startup = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !startup; ++it)
+    if ((*it)->text(0) == "startup.s")
+      startup = *it;
+  ASSERT_NE(startup, nullptr);
+  tree->setCurrentItem(startup);
+  PropertiesWindow *properties = PropertiesWindow::instance();
+  ASSERT_NE(properties, nullptr);
+  properties->showWindow();
+  settle();
+  PropertyListView *grid = properties->grid();
+  ASSERT_TRUE(grid->isVisible());
+  QMap<QString, QStringList> keysByName;
+  for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+    auto *row = dynamic_cast<PropertyGridItem *>(*it);
+    if (!row || !row->text(0).startsWith("Additional Assembler"))
+      continue;
+    keysByName[row->text(0)] << row->propertyValue()->propertyClass()->name();
+    // Column 0 starts 15 pixels in under a group, the icon (16 by default)
+    // and the text 4 pixels after it.
+    const int icon = row->pixmap(0).isNull() ? 16 : row->pixmap(0).deviceIndependentSize().toSize().width();
+    const int text = QFontMetrics(row->cellFont(0)).horizontalAdvance(row->text(0));
+    EXPECT_GE(grid->columnWidth(0), 15 + icon + 4 + text)
+        << row->text(0).toStdString() << " viewport " << grid->viewport()->width();
+  }
+  const QMap<QString, QStringList> expected{
+      {"Additional Assembler Options", {"asm_additional_options"}},
+      {"Additional Assembler Options From File", {"asm_additional_options_from_file"}}};
+  EXPECT_EQ(keysByName, expected);
+  // The setting column stays wide enough for its heading.
+  EXPECT_GE(grid->header()->sectionSize(1), grid->fontMetrics().horizontalAdvance("Setting"));
+  properties->grab().save(screensDirectory() + "/properties-assembler-options.png");
+}
+
+} // namespace
