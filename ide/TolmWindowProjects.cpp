@@ -287,8 +287,9 @@ void TolmWindow::addNewProjectToSolution()
   ProjectElement *solution = ProjectSystem::solutionOf(explorer->currentElement());
   if (!solution)
     solution = system->solution();
-  NewProjectDialog dialog(this, solution);
-  ProjectWindow::runDialog(&dialog);
+  NewProjectDialog dialog(this, solution, NewProjectDialog::AddToSolution);
+  if (ProjectWindow::runDialog(&dialog) == QDialog::Accepted)
+    enterNewProjectsSolution(dialog.solutionFile());
   updateGUI();
 }
 

@@ -12,6 +12,11 @@
 #include "MacroDialog.h"
 #include "MessageBoxTitleLabel.h"
 #include "NewFileDialog.h"
+#include "NewProjectDialog.h"
+#include "FileSelectorComboBox.h"
+#include "HistoryManager.h"
+#include "Bookmark.h"
+#include "WorkspaceWindows.h"
 #include "NewFolderDialog.h"
 #include "SearchBox.h"
 #include "ProjectDependencyEditor.h"
@@ -37,6 +42,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -1003,3 +1012,157 @@ TEST_F(ProjectCommands, SaveSolutionAsWritesTheCopyAndOpensIt)
 }
 
 } // namespace
+
+namespace {
+
+QString xpathText(const QString &file, const QString &path)
+{
+  QProcess p;
+  p.start("xmllint", {"--xpath", path, file});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Each group row's text with the descriptions of its shown template rows.
+QMap<QString, QStringList> templateGroups(TolmListView *list, const QStringList &descriptions)
+{
+  QMap<QString, QStringList> groups;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *group = list->topLevelItem(i);
+    for (int k = 0; k < group->childCount(); ++k)
+      if (!group->child(k)->isHidden() && descriptions.contains(group->child(k)->text(0)))
+        groups[group->text(0)] << group->child(k)->text(0);
+  }
+  for (QStringList &rows : groups)
+    rows.sort();
+  return groups;
+}
+
+} // namespace
+
+// With a solution loaded, File > New Project asks where the project goes;
+// in a new solution: its templates are grouped by the column header clicked
+// (board maker, with a board of another maker's processor under both
+// makers; processor maker; board), and the solution it writes replaces the
+// loaded one and is entered in the projects' history as an opened one is.
+TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionInTheHistory)
+{
+  // The installed tree's templates.
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  const int count = xpathText(templates, "count(/projects/project)").toInt();
+  ASSERT_GT(count, 0);
+  QStringList descriptions;
+  QMap<QString, QStringList> byBoardMaker, byProcessorMaker, byBoard;
+  for (int i = 1; i <= count; ++i) {
+    const auto attribute = [&](const char *name) {
+      return xpathText(templates, QString("string(/projects/project[%1]/@%2)").arg(i).arg(name));
+    };
+    const QString description = attribute("description");
+    descriptions << description;
+    byBoardMaker[attribute("board_manufacturer")] << description;
+    if (attribute("cpu_manufacturer") != attribute("board_manufacturer"))
+      byBoardMaker[attribute("cpu_manufacturer")] << description;
+    byProcessorMaker[attribute("cpu_manufacturer")] << description;
+    byBoard[attribute("board_name").replace("_EK", "-EK")] << description;
+  }
+  for (auto *map : {&byBoardMaker, &byProcessorMaker, &byBoard})
+    for (QStringList &rows : *map)
+      rows.sort();
+
+  const QString location = work_.path() + "/Fresh";
+  const QString opened = runCommand("FileNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->resize(850, 600);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+      return int(QDialog::Rejected);
+    // A solution is loaded: the dialog asks where the project goes.
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    EXPECT_EQ(dialog->titleLabel()->text(), "Create new project");
+    EXPECT_FALSE(dialog->nextButton()->isEnabled());
+    EXPECT_FALSE(dialog->finishButton()->isEnabled());
+    if (!dialog->newSolutionButton())
+      return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->newSolutionButton()->text(), "&Create the project in a new solution");
+    QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
+    EXPECT_FALSE(dialog->backButton()->isEnabled());
+    TolmListView *list = dialog->templateList();
+    QHeaderView *header = list->header();
+    const auto clickHeader = [&](int section) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+    };
+    EXPECT_EQ(templateGroups(list, descriptions), byBoardMaker);
+    clickHeader(1);
+    EXPECT_EQ(templateGroups(list, descriptions), byProcessorMaker);
+    clickHeader(2);
+    EXPECT_EQ(templateGroups(list, descriptions), byBoard);
+    clickHeader(0);
+    EXPECT_EQ(templateGroups(list, descriptions), byBoardMaker);
+    if (!dialog->selectTemplate(descriptions.first()))
+      return int(QDialog::Rejected);
+    dialog->nameEdit()->setText("Fresh");
+    dialog->locationBox()->setText(location);
+    dialog->next();
+    dialog->accept();
+    return dialog->result();
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  const QString written = location + "/Fresh.kqp";
+  ASSERT_TRUE(QFileInfo::exists(written));
+  EXPECT_EQ(xpathText(written, "string(/solution/project[1]/@Name)"), "Fresh");
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::nodeName(ProjectSystem::instance()->solution()), "Fresh");
+  QStringList history;
+  for (const Bookmark &b : WorkspaceHistories::of(window_)->projects()->sortedBookmarks(HistoryGrouping(0), 100))
+    history << b.location();
+  EXPECT_TRUE(history.contains(QFileInfo(written).absoluteFilePath())) << history.join("; ").toStdString();
+}
+
+// Asked where, "Add the project to the current solution" puts the new
+// project into the loaded solution's file beside its projects.
+TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const auto projectNames = [this] {
+    QStringList names;
+    const int count = xpathText(solution_, "count(/solution/project)").toInt();
+    for (int i = 1; i <= count; ++i)
+      names << xpathText(solution_, QString("string(/solution/project[%1]/@Name)").arg(i));
+    return names;
+  };
+  const QStringList before = projectNames();
+  ASSERT_FALSE(before.isEmpty());
+  const QString opened = runCommand("FileNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog || !dialog->addToSolutionButton())
+      return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    EXPECT_EQ(dialog->addToSolutionButton()->text(), "&Add the project to the current solution");
+    dialog->addToSolutionButton()->click();
+    EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
+    EXPECT_FALSE(dialog->isNewSolution());
+    // Back returns to the question.
+    EXPECT_TRUE(dialog->backButton()->isEnabled());
+    dialog->back();
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    dialog->addToSolutionButton()->click();
+    if (dialog->templateList()->topLevelItemCount() == 0 || dialog->templateList()->topLevelItem(0)->childCount() == 0)
+      return int(QDialog::Rejected);
+    dialog->templateList()->setCurrentItem(dialog->templateList()->topLevelItem(0)->child(0));
+    dialog->nameEdit()->setText("Extra");
+    dialog->locationBox()->setText(work_.path() + "/hello/Extra");
+    dialog->next();
+    dialog->accept();
+    return dialog->result();
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  EXPECT_EQ(projectNames(), before + QStringList{"Extra"});
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
+            QFileInfo(solution_).absoluteFilePath());
+}

@@ -886,3 +886,80 @@ TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
 }
 
 } // namespace
+
+namespace {
+
+ProjectItem *explorerRow(QTreeWidget *tree, const QStringList &names)
+{
+  QTreeWidgetItem *row = nullptr;
+  for (const QString &name : names) {
+    QTreeWidgetItem *found = nullptr;
+    const int count = row ? row->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count && !found; ++i) {
+      QTreeWidgetItem *child = row ? row->child(i) : tree->topLevelItem(i);
+      if (ProjectItem *item = ProjectItem::cast(child); item && item->displayName() == name)
+        found = child;
+    }
+    if (!found)
+      return nullptr;
+    row = found;
+  }
+  return ProjectItem::cast(row);
+}
+
+// Closing the solution writes the explorer's open rows into the session
+// file; opening it again opens those rows and no others.
+TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
+{
+  open();
+  const QString solutionFile = sample_ + "/hello.kqp";
+  // The names as the solution file gives them (xmllint reads it).
+  const QString solutionName = run("xmllint", {"--xpath", "string(/solution/@Name)", solutionFile});
+  const QString project = run("xmllint", {"--xpath", "string(/solution/project[1]/@Name)", solutionFile});
+  const QString folder = run("xmllint", {"--xpath", "string(/solution/project[1]/folder[2]/@Name)", solutionFile});
+  const QString closedFolder =
+      run("xmllint", {"--xpath", "string(/solution/project[1]/folder[1]/@Name)", solutionFile});
+  ASSERT_FALSE(solutionName.isEmpty() || project.isEmpty() || folder.isEmpty() || closedFolder.isEmpty());
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  QTreeWidget *tree = explorer->tree();
+  tree->collapseAll();
+  const QStringList opened[] = {{solutionName}, {solutionName, project}, {solutionName, project, folder}};
+  for (const QStringList &path : opened) {
+    ProjectItem *row = explorerRow(tree, path);
+    ASSERT_NE(row, nullptr) << path.join(";").toStdString();
+    row->setExpanded(true);
+  }
+  QAction *close = qobject_cast<QAction *>(GUIBuilder::findObject("FileCloseSolution"));
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  close->trigger();
+  QApplication::processEvents();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  const QString session = TolmWindow::sessionFilePath(solutionFile);
+  ASSERT_TRUE(QFileInfo::exists(session));
+  // Depth-first, each row the chain of names from the top.
+  QStringList written;
+  const int count = run("xmllint", {"--xpath", "count(//ProjectSessionItem)", session}).toInt();
+  for (int i = 1; i <= count; ++i)
+    written << run("xmllint", {"--xpath", QString("string((//ProjectSessionItem)[%1]/@path)").arg(i), session});
+  QStringList expected;
+  for (const QStringList &path : opened)
+    expected << path.join(";");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(run("xmllint", {"--xpath", "string((//ProjectSessionItem)[1]/@name)", session}), "unnamed");
+
+  ASSERT_TRUE(window_->openSolution(solutionFile));
+  QApplication::processEvents();
+  for (const QStringList &path : opened) {
+    ProjectItem *row = explorerRow(tree, path);
+    ASSERT_NE(row, nullptr) << path.join(";").toStdString();
+    EXPECT_TRUE(row->isExpanded()) << path.join(";").toStdString();
+  }
+  // A folder left closed stays closed.
+  ProjectItem *closed = explorerRow(tree, {solutionName, project, closedFolder});
+  ASSERT_NE(closed, nullptr);
+  EXPECT_FALSE(closed->isExpanded());
+}
+
+} // namespace
