@@ -214,6 +214,7 @@ void TolmWindow::editProjectConfigurations()
   if (!solution)
     return;
   ConfigurationEditor editor(this, solution);
+  editor.setDebugging([this] { return state() == Running || state() == Stopped; });
   ProjectWindow::runDialog(&editor);
   // The editor changes the solution while it is open.
   setBuildConfiguration(buildConfiguration());

@@ -1166,3 +1166,67 @@ TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
   EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
             QFileInfo(solution_).absoluteFilePath());
 }
+
+// A configuration row's context menu in the Build Configurations dialog
+// removes the configuration, after asking; while a debug session runs the
+// removal is refused with its reason.
+TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhileDebugging)
+{
+  // The solution's own public configurations, as xmllint reads the file.
+  QStringList configurations;
+  const int count = xpathText(solution_, "count(/solution/configuration[not(@hidden)])").toInt();
+  for (int i = 1; i <= count; ++i)
+    configurations << xpathText(solution_, QString("string(/solution/configuration[not(@hidden)][%1]/@Name)").arg(i));
+  configurations.removeAll("Common");
+  configurations.sort();
+  ASSERT_TRUE(configurations.contains("Release"));
+  QStringList remaining = configurations;
+  remaining.removeAll("Release");
+  window_->setBuildConfiguration("Debug");
+  EXPECT_EQ(runCommand("ViewProjectConfigurations",
+                       [&](QDialog *d) {
+                         auto *editor = qobject_cast<ConfigurationEditor *>(d);
+                         if (!editor)
+                           return int(QDialog::Rejected);
+                         EXPECT_EQ(editor->publicConfigurations(), configurations);
+                         TolmListView *list = editor->configurationList();
+                         QTreeWidgetItem *group = list->topLevelItem(0);
+                         QTreeWidgetItem *release = nullptr;
+                         for (int i = 0; group && i < group->childCount(); ++i)
+                           if (group->child(i)->text(0) == "Release")
+                             release = group->child(i);
+                         if (!release)
+                           return int(QDialog::Rejected);
+                         {
+                           // A group row has no menu.
+                           QMenu menu;
+                           editor->fillContextMenu(menu, group);
+                           EXPECT_TRUE(menu.isEmpty());
+                         }
+                         const auto removeFromMenu = [&] {
+                           QMenu menu;
+                           editor->fillContextMenu(menu, release);
+                           QStringList texts;
+                           for (QAction *a : menu.actions())
+                             texts << a->text();
+                           EXPECT_EQ(texts, (QStringList{"Remo&ve", "&Rename"}));
+                           if (QAction *remove = entryTexted(menu, "Remove"))
+                             remove->trigger();
+                         };
+                         boxes_.clear();
+                         window_->setState(TolmWindow::Stopped);
+                         removeFromMenu();
+                         window_->setState(TolmWindow::Idle);
+                         EXPECT_EQ(boxes_, QStringList{"You cannot delete a configuration when debugging"});
+                         EXPECT_EQ(editor->publicConfigurations(), configurations);
+                         boxes_.clear();
+                         removeFromMenu();
+                         EXPECT_EQ(boxes_,
+                                   QStringList{"Are you sure you wish to delete the public configuration 'Release'?"});
+                         EXPECT_EQ(editor->publicConfigurations(), remaining);
+                         return int(QDialog::Accepted);
+                       }),
+            "ConfigurationEditor");
+  QStringList left = ProjectSystem::instance()->configurationNames(ProjectSystem::instance()->solution(), 0);
+  EXPECT_FALSE(left.contains("Release")) << left.join(", ").toStdString();
+}
