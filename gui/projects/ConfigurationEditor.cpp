@@ -101,6 +101,12 @@ ConfigurationEditor::ConfigurationEditor(QWidget *parent, ProjectElement *soluti
   connect(ok, &QPushButton::clicked, this, &ConfigurationEditor::accept);
   connect(list_, &QTreeWidget::itemChanged, this, &ConfigurationEditor::itemChanged);
   connect(list_, &QTreeWidget::currentItemChanged, this, &ConfigurationEditor::currentChanged);
+  // A double click on an inherited configuration's row toggles it, as Space
+  // and a click on its box do.
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+    if ((item->flags() & Qt::ItemIsUserCheckable) && (item->flags() & Qt::ItemIsEnabled))
+      item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, &ConfigurationEditor::contextMenuRequested);
   rebuild();

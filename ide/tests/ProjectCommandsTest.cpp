@@ -52,6 +52,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -1213,6 +1214,47 @@ TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhile
                            if (QAction *remove = entryTexted(menu, "Remove"))
                              remove->trigger();
                          };
+                         // A private configuration, inherited by Debug after a
+                         // double click on its row there and no more after Space.
+                         EXPECT_TRUE(editor->createConfiguration("Shared", true));
+                         editor->show();
+                         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+                         const auto sharedUnderDebug = [&]() -> QTreeWidgetItem * {
+                           QTreeWidgetItem *publics = list->topLevelItem(0);
+                           for (int i = 0; publics && i < publics->childCount(); ++i)
+                             if (publics->child(i)->text(0) == "Debug")
+                               for (int k = 0; k < publics->child(i)->childCount(); ++k)
+                                 if (publics->child(i)->child(k)->text(0) == "Shared")
+                                   return publics->child(i)->child(k);
+                           return nullptr;
+                         };
+                         QTreeWidgetItem *shared = sharedUnderDebug();
+                         if (!shared)
+                           return int(QDialog::Rejected);
+                         list->scrollToItem(shared);
+                         const QRect rect = list->visualItemRect(shared);
+                         const QPoint onText(rect.right() - 10, rect.center().y());
+                         // The first click of the two, then the second as a double click.
+                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+                         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onText);
+                         QApplication::processEvents();
+                         EXPECT_EQ(ProjectSystem::inheritedConfigurations(ProjectSystem::instance()->solution(), "Debug"),
+                                   QStringList{"Shared"});
+                         shared = sharedUnderDebug();
+                         if (!shared)
+                           return int(QDialog::Rejected);
+                         list->setFocus();
+                         list->setCurrentItem(shared);
+                         QTest::keyClick(list, Qt::Key_Space);
+                         QApplication::processEvents();
+                         EXPECT_EQ(ProjectSystem::inheritedConfigurations(ProjectSystem::instance()->solution(), "Debug"),
+                                   QStringList{});
+                         release = nullptr;
+                         for (int i = 0; list->topLevelItem(0) && i < list->topLevelItem(0)->childCount(); ++i)
+                           if (list->topLevelItem(0)->child(i)->text(0) == "Release")
+                             release = list->topLevelItem(0)->child(i);
+                         if (!release)
+                           return int(QDialog::Rejected);
                          boxes_.clear();
                          window_->setState(TolmWindow::Stopped);
                          removeFromMenu();
