@@ -1272,3 +1272,55 @@ TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhile
   QStringList left = ProjectSystem::instance()->configurationNames(ProjectSystem::instance()->solution(), 0);
   EXPECT_FALSE(left.contains("Release")) << left.join(", ").toStdString();
 }
+
+// A double click with Shift in the explorer does what Shift+Return does:
+// a file row starts the external editor with the file; a folder row starts
+// nothing; without Shift the file opens in the IDE's editor.
+TEST_F(ProjectCommands, AShiftDoubleClickStartsTheExternalEditorOnTheFile)
+{
+  QList<QStringList> started;
+  ProjectWindow::setProcessStarter([&](const QStringList &command) { started << command; });
+  EnvironmentPropertyValue *editor = EnvironmentSettings::instance()->option("Environment/Project Explorer/External Editor");
+  ASSERT_NE(editor, nullptr);
+  const QString program = work_.path() + "/bin/my editor";
+  editor->setPropertyValue(program);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  explorer_->showWindow();
+  QTreeWidget *tree = explorer_->tree();
+  QTreeWidgetItem *sources = row("hello", "Source Files");
+  ASSERT_NE(sources, nullptr);
+  sources->setExpanded(true);
+  QTreeWidgetItem *main = childNamed(sources, "main.c");
+  ASSERT_NE(main, nullptr);
+  const QString mainPath = QFileInfo(work_.path() + "/hello/main.c").absoluteFilePath();
+  const struct
+  {
+    QTreeWidgetItem *row;
+    QList<QStringList> expected;
+  } cases[] = {
+      {main, {{program, mainPath}}},
+      {sources, {}},
+  };
+  for (const auto &c : cases) {
+    started.clear();
+    tree->scrollToItem(c.row);
+    QApplication::processEvents();
+    const QPoint point = tree->visualItemRect(c.row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+    QApplication::processEvents();
+    EXPECT_EQ(started, c.expected) << c.row->text(0).toStdString();
+  }
+  EXPECT_EQ(window_->currentCodeEdit(true), nullptr) << "no editor opened in the IDE";
+  started.clear();
+  const QPoint point = tree->visualItemRect(main).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+  QApplication::processEvents();
+  EXPECT_TRUE(started.isEmpty());
+  TolmCodeEdit *opened = window_->currentCodeEdit(true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(QFileInfo(opened->filePath()).canonicalFilePath(), QFileInfo(mainPath).canonicalFilePath());
+  ProjectWindow::setProcessStarter(nullptr);
+}
