@@ -219,6 +219,9 @@ void TolmWindow::enterNewProjectsSolution(const QString &path)
   ProjectSystem *system = ProjectSystem::instance();
   if (path.isEmpty() || !system || !system->solution())
     return;
+  // The loaded solution's file from now on: its session is written beside
+  // it, not beside the solution loaded before.
+  editorFields()->solutionPath = path;
   // The solution a new project went into is offered again like any opened.
   WorkspaceHistories::of(this)->projects()->addBookmark(
     Bookmark(path, -1, -1, ProjectSystem::nodeName(system->solution())));

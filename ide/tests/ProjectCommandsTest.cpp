@@ -1122,6 +1122,20 @@ TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionIn
   for (const Bookmark &b : WorkspaceHistories::of(window_)->projects()->sortedBookmarks(HistoryGrouping(0), 100))
     history << b.location();
   EXPECT_TRUE(history.contains(QFileInfo(written).absoluteFilePath())) << history.join("; ").toStdString();
+
+  // Closing the new solution writes its session beside it; the session of
+  // the solution loaded before stays as it was.
+  const QString oldSession = TolmWindow::sessionFilePath(solution_);
+  const QString oldBefore = readText(oldSession);
+  QAction *close = command("FileCloseSolution");
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  close->trigger();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  EXPECT_EQ(readText(oldSession), oldBefore);
+  const QString newSession = TolmWindow::sessionFilePath(written);
+  ASSERT_TRUE(QFileInfo::exists(newSession));
+  EXPECT_EQ(xpathText(newSession, "string((//ProjectSessionItem)[1]/@path)"), "Fresh");
 }
 
 // Asked where, "Add the project to the current solution" puts the new
