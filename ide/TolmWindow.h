@@ -885,7 +885,8 @@ public slots:
   bool saveSession();
   void openLastProject();
   void projectHistoryChanged();
-  // Enters the solution file New Project wrote in the projects' history.
+  // Takes the solution file New Project wrote as the loaded solution's file
+  // and enters it in the projects' history.
   void enterNewProjectsSolution(const QString &path);
   void findInDocument();
   void findInProject();
