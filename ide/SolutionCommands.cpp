@@ -203,8 +203,27 @@ void TolmWindow::newProject()
   // Into the loaded solution when there is one, else a new solution.
   if (!system->hasSolution() && !okToClose(QStringLiteral("Close")))
     return;
-  NewProjectDialog dialog(this, system->solution());
-  if (dialog.exec() == QDialog::Accepted)
+  // With a solution loaded the dialog first asks where the project goes.
+  NewProjectDialog dialog(this, system->solution(),
+                          system->hasSolution() ? NewProjectDialog::AskWhere : NewProjectDialog::NewSolution);
+  dialog.setCloseGuard([this] { return okToClose(QStringLiteral("Close")); });
+  if (ProjectWindow::runDialog(&dialog) == QDialog::Accepted) {
+    enterNewProjectsSolution(dialog.solutionFile());
     setPerspective(QStringLiteral("Standard"));
+  }
   setState(state() == NoState ? Idle : state());
+}
+
+void TolmWindow::enterNewProjectsSolution(const QString &path)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (path.isEmpty() || !system || !system->solution())
+    return;
+  // The loaded solution's file from now on: its session is written beside
+  // it, not beside the solution loaded before.
+  editorFields()->solutionPath = path;
+  // The solution a new project went into is offered again like any opened.
+  WorkspaceHistories::of(this)->projects()->addBookmark(
+    Bookmark(path, -1, -1, ProjectSystem::nodeName(system->solution())));
+  projectHistoryChanged();
 }

@@ -885,6 +885,9 @@ public slots:
   bool saveSession();
   void openLastProject();
   void projectHistoryChanged();
+  // Takes the solution file New Project wrote as the loaded solution's file
+  // and enters it in the projects' history.
+  void enterNewProjectsSolution(const QString &path);
   void findInDocument();
   void findInProject();
   void findInSolution();

@@ -214,6 +214,7 @@ void TolmWindow::editProjectConfigurations()
   if (!solution)
     return;
   ConfigurationEditor editor(this, solution);
+  editor.setDebugging([this] { return state() == Running || state() == Stopped; });
   ProjectWindow::runDialog(&editor);
   // The editor changes the solution while it is open.
   setBuildConfiguration(buildConfiguration());
@@ -287,8 +288,9 @@ void TolmWindow::addNewProjectToSolution()
   ProjectElement *solution = ProjectSystem::solutionOf(explorer->currentElement());
   if (!solution)
     solution = system->solution();
-  NewProjectDialog dialog(this, solution);
-  ProjectWindow::runDialog(&dialog);
+  NewProjectDialog dialog(this, solution, NewProjectDialog::AddToSolution);
+  if (ProjectWindow::runDialog(&dialog) == QDialog::Accepted)
+    enterNewProjectsSolution(dialog.solutionFile());
   updateGUI();
 }
 

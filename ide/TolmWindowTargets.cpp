@@ -69,6 +69,13 @@ public:
   }
   void invalidateMemoryWindows() override { window_->emit_invalidateMemoryWindows(); }
   bool hasActiveProject() override { return window_->activeProject() != nullptr; }
+  QString activeProjectOutputFile() override
+  {
+    ProjectSystem *ps = ProjectSystem::instance();
+    ProjectElement *project = window_->activeProject();
+    const QString configuration = window_->buildConfiguration();
+    return ps && project && !configuration.isEmpty() ? ps->outputFileName(project, configuration, true) : QString();
+  }
   void downloadLoadFile(LoadFileInterface *file, const QString &path) override { window_->downloadFile(file, path); }
   bool verifyLoadFile(LoadFileInterface *file, const QString &path) override
   {

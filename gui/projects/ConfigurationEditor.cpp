@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,7 +101,33 @@ ConfigurationEditor::ConfigurationEditor(QWidget *parent, ProjectElement *soluti
   connect(ok, &QPushButton::clicked, this, &ConfigurationEditor::accept);
   connect(list_, &QTreeWidget::itemChanged, this, &ConfigurationEditor::itemChanged);
   connect(list_, &QTreeWidget::currentItemChanged, this, &ConfigurationEditor::currentChanged);
+  // A double click on an inherited configuration's row toggles it, as Space
+  // and a click on its box do.
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+    if ((item->flags() & Qt::ItemIsUserCheckable) && (item->flags() & Qt::ItemIsEnabled))
+      item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, &ConfigurationEditor::contextMenuRequested);
   rebuild();
+}
+
+void ConfigurationEditor::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
+{
+  // Only a configuration's own row, enabled, under one of the two groups.
+  if (!row || !row->parent() || !(row->flags() & Qt::ItemIsEnabled) || !row->data(0, NameRole).isValid())
+    return;
+  list_->setCurrentItem(row);
+  menu.addAction(QStringLiteral("Remo&ve"), remove_, &QToolButton::click);
+  menu.addAction(QStringLiteral("&Rename"), rename_, &QToolButton::click);
+}
+
+void ConfigurationEditor::contextMenuRequested(const QPoint &point)
+{
+  QMenu menu(this);
+  fillContextMenu(menu, list_->itemAt(point));
+  if (!menu.isEmpty())
+    menu.exec(list_->viewport()->mapToGlobal(point));
 }
 
 void ConfigurationEditor::rebuild()
@@ -221,6 +248,13 @@ bool ConfigurationEditor::removeConfiguration(const QString &name)
   ProjectSystem *system = ProjectSystem::instance();
   if (!system || !ProjectSystem::configurationNode(solution_, name))
     return false;
+  if (debugging_ && debugging_()) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't delete configuration"),
+                        QStringLiteral("You cannot delete a configuration when debugging"),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
   const QString kind = ProjectSystem::hasAttribute(ProjectSystem::configurationNode(solution_, name),
                                                    QStringLiteral("hidden"))
                            ? QStringLiteral("private")

@@ -6,7 +6,11 @@
 
 #include "TolmDialog.h"
 
+#include <functional>
+
 class ProjectElement;
+class QMenu;
+class QPoint;
 class QLabel;
 class QToolButton;
 class QTreeWidgetItem;
@@ -29,6 +33,10 @@ public:
   bool removeConfiguration(const QString &name);
   // Checks or clears the private configuration in the public one's list.
   void setInherited(const QString &publicName, const QString &privateName, bool on);
+  // Whether a debug session runs: no configuration is deleted meanwhile.
+  void setDebugging(std::function<bool()> debugging) { debugging_ = std::move(debugging); }
+  // The context menu of a configuration row: "Remo&ve" and "&Rename".
+  void fillContextMenu(QMenu &menu, QTreeWidgetItem *row);
 
 public slots:
   void rebuild();
@@ -38,6 +46,7 @@ private:
   void itemChanged(QTreeWidgetItem *item, int column);
   void currentChanged();
   QString currentConfiguration(bool *isPrivate) const;
+  void contextMenuRequested(const QPoint &point);
 
   ProjectElement *solution_;
   TolmListView *list_ = nullptr;
@@ -45,4 +54,5 @@ private:
   QTreeWidgetItem *privateGroup_ = nullptr;
   QToolButton *addPublic_ = nullptr, *addPrivate_ = nullptr, *rename_ = nullptr, *remove_ = nullptr;
   bool rebuilding_ = false;
+  std::function<bool()> debugging_;
 };

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,10 +60,14 @@ QWidget *checkPage(const QString &text, QListWidget *&list)
 
 } // namespace
 
-NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution)
+NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, int mode)
   : TolmWizard(parent, QStringLiteral("NewProjectDialog"), true, QStringLiteral("New Project Dialog"), QSize(850, 600)),
-    solution_(solution), newSolution_(solution == nullptr)
+    solution_(solution)
 {
+  if (mode < 0)
+    mode = solution ? AddToSolution : NewSolution;
+  askWhere_ = mode == AskWhere;
+  newSolution_ = mode == NewSolution || !solution;
   setWindowTitle(QStringLiteral("New Project"));
   ProjectSystem *system = ProjectSystem::instance();
   QString searchList = system ? system->projectTemplatesPath() : QString();
@@ -122,14 +127,68 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution)
   setBackEnabled(templatePage_, false);
 
   connect(templateList_, &QTreeWidget::currentItemChanged, this, &NewProjectDialog::projectCurrentChanged);
+  templateList_->header()->setSectionsClickable(true);
+  connect(templateList_->header(), &QHeaderView::sectionClicked, this, &NewProjectDialog::projectHeaderClicked);
   connect(searchBox_->lineEdit(), &QLineEdit::textChanged, this, &NewProjectDialog::refresh);
   connect(nameEdit_, &QLineEdit::textEdited, this, [this] {
     nameEdited_ = true;
     projectCurrentChanged();
   });
   connect(locationBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { locationEdited_ = true; });
+  if (askWhere_) {
+    wherePage_ = new QWidget;
+    auto *where = new QVBoxLayout(wherePage_);
+    where->setContentsMargins(20, 20, 20, 20);
+    where->setSpacing(20);
+    auto *question = new QLabel(QStringLiteral("Where do you want to create the new project?"), wherePage_);
+    QFont larger = question->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    question->setFont(larger);
+    where->addWidget(question);
+    const auto whereButton = [this, where](const QString &text) {
+      auto *button = new QToolButton(wherePage_);
+      button->setText(text);
+      button->setAutoRaise(true);
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      button->setFixedHeight(50);
+      button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      where->addWidget(button);
+      return button;
+    };
+    newSolutionButton_ = whereButton(QStringLiteral("&Create the project in a new solution"));
+    addToSolutionButton_ = whereButton(QStringLiteral("&Add the project to the current solution"));
+    addToSolutionButton_->setEnabled(solution_ != nullptr);
+    where->addStretch(1);
+    insertPage(wherePage_, QStringLiteral("Create new project"), 0);
+    // The two buttons move on; the wizard's own buttons do nothing here.
+    setBackEnabled(wherePage_, false);
+    setNextEnabled(wherePage_, false);
+    setFinishEnabled(wherePage_, false);
+    setBackEnabled(templatePage_, true);
+    connect(newSolutionButton_, &QAbstractButton::clicked, this, &NewProjectDialog::newSolutionButtonClicked);
+    connect(addToSolutionButton_, &QAbstractButton::clicked, this, &NewProjectDialog::addToSolutionButtonClicked);
+  }
   refresh();
-  showPage(templatePage_);
+  showPage(askWhere_ ? wherePage_ : templatePage_);
+}
+
+void NewProjectDialog::newSolutionButtonClicked()
+{
+  newSolution_ = true;
+  setBackEnabled(templatePage_, false);
+  next();
+}
+
+void NewProjectDialog::addToSolutionButtonClicked()
+{
+  // The loaded solution, as long as one is.
+  ProjectSystem *system = ProjectSystem::instance();
+  solution_ = system && system->hasSolution() ? system->solution() : nullptr;
+  newSolution_ = solution_ == nullptr;
+  setBackEnabled(templatePage_, true);
+  if (!nameEdited_)
+    projectCurrentChanged();
+  next();
 }
 
 void NewProjectDialog::proposeLocation()
@@ -167,8 +226,7 @@ void NewProjectDialog::refresh()
   itemTemplates_.clear();
   templateList_->clear();
   QMap<QString, TolmListViewItem *> groups;
-  for (NewDomProjectTemplate *entry : entries_) {
-    const QString key = entry->boardManufacturer();
+  const auto addRow = [&](NewDomProjectTemplate *entry, const QString &key) {
     TolmListViewItem *group = groups.value(key);
     if (!group) {
       group = new TolmListViewItem(templateList_, QStringList{key});
@@ -186,6 +244,16 @@ void NewProjectDialog::refresh()
       visible = row->text(c).toLower().contains(search);
     row->setHidden(!visible);
     itemTemplates_.insert(row, entry);
+  };
+  for (NewDomProjectTemplate *entry : entries_) {
+    // Grouped by board maker, processor maker or board (the header clicked).
+    const QString key = grouping_ == 1   ? entry->cpuManufacturer()
+                        : grouping_ == 2 ? boardText(entry->boardName())
+                                         : entry->boardManufacturer();
+    addRow(entry, key);
+    // By board maker a board with another maker's processor is under both.
+    if (grouping_ == 0 && entry->cpuManufacturer() != entry->boardManufacturer())
+      addRow(entry, entry->cpuManufacturer());
   }
   for (TolmListViewItem *group : groups) {
     bool any = false;
@@ -196,6 +264,13 @@ void NewProjectDialog::refresh()
   templateList_->setEmptyText(entries_.isEmpty() ? QStringLiteral("No packages installed")
                                                  : QStringLiteral("No matches"));
   projectCurrentChanged();
+}
+
+void NewProjectDialog::projectHeaderClicked(int column)
+{
+  grouping_ = column;
+  templateList_->setSorting(0, true);
+  refresh();
 }
 
 NewDomProjectTemplate *NewProjectDialog::currentTemplate() const
@@ -306,6 +381,16 @@ void NewProjectDialog::showPage(QWidget *page)
 
 void NewProjectDialog::next()
 {
+  if (wherePage_ && currentPage() == wherePage_ && newSolution_) {
+    // A new solution takes the place of the loaded one.
+    if (closeGuard_ && !closeGuard_()) {
+      reject();
+      return;
+    }
+    solution_ = nullptr;
+    createdProject_ = nullptr;
+    projectCurrentChanged();
+  }
   if (currentPage() == templatePage_ && !validateTemplatePage())
     return;
   TolmWizard::next();

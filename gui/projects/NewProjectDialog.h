@@ -9,10 +9,12 @@
 
 #include <QList>
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class FileSelectorComboBox;
 class NewDomProjectTemplate;
+class QAbstractButton;
 class ProjectElement;
 class ProjectTemplates;
 class QListWidget;
@@ -25,8 +27,12 @@ class NewProjectDialog : public TolmWizard
 {
   Q_OBJECT
 public:
-  // solution: where the project goes; null for a new solution.
-  explicit NewProjectDialog(QWidget *parent, ProjectElement *solution);
+  // How the dialog starts: a new solution, a project added to the given
+  // solution, or asking which of the two (first page "Create new project").
+  enum Mode { NewSolution = 0, AddToSolution = 1, AskWhere = 2 };
+  // solution: where the project goes; null for a new solution. Without a
+  // mode: NewSolution when solution is null, else AddToSolution.
+  explicit NewProjectDialog(QWidget *parent, ProjectElement *solution, int mode = -1);
   ~NewProjectDialog() override;
 
   TolmListView *templateList() const { return templateList_; }
@@ -34,6 +40,13 @@ public:
   FileSelectorComboBox *locationBox() const { return locationBox_; }
   SearchBox *searchBox() const { return searchBox_; }
   QWidget *templatePage() const { return templatePage_; }
+  QWidget *wherePage() const { return wherePage_; }
+  QAbstractButton *newSolutionButton() const { return newSolutionButton_; }
+  QAbstractButton *addToSolutionButton() const { return addToSolutionButton_; }
+  bool isNewSolution() const { return newSolution_; }
+  // Asked before a new solution replaces the loaded one; false cancels.
+  void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+  int grouping() const { return grouping_; }
   QListWidget *filesList() const { return filesList_; }
   QListWidget *configurationsList() const { return configurationsList_; }
   ProjectElement *createdProject() const { return createdProject_; }
@@ -44,7 +57,12 @@ public:
 
 public slots:
   void refresh();
+  // Groups the templates by the column's key: 0 board manufacturer,
+  // 1 processor manufacturer, 2 board.
+  void projectHeaderClicked(int column);
   void projectCurrentChanged();
+  void newSolutionButtonClicked();
+  void addToSolutionButtonClicked();
   void showPage(QWidget *page) override;
   void next() override;
   void back() override;
@@ -74,6 +92,11 @@ private:
   QListWidget *filesList_ = nullptr;
   QListWidget *configurationsList_ = nullptr;
   bool nameEdited_ = false, locationEdited_ = false;
+  int grouping_ = 0;
+  bool askWhere_ = false;
+  QWidget *wherePage_ = nullptr;
+  QAbstractButton *newSolutionButton_ = nullptr, *addToSolutionButton_ = nullptr;
+  std::function<bool()> closeGuard_;
   QString solutionFile_;
   QString proposedLocation_;
 };

@@ -49,6 +49,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QAbstractItemDelegate>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -204,6 +205,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
   mainLayout()->addWidget(tree_, 100);
   setFocusProxy(tree_);
   tree_->installEventFilter(this);
+  tree_->viewport()->installEventFilter(this);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { currentChanged(item); });
   // The name column follows its rows: opened, closed, added or renamed.
@@ -802,6 +804,17 @@ bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
       returnPressed(tree_->currentItem(), key->modifiers());
       return true;
+    }
+  }
+  // Shift and a double click act as Shift+Return on the row.
+  if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+      if (QTreeWidgetItem *row = tree_->itemAt(mouse->position().toPoint())) {
+        tree_->setCurrentItem(row);
+        returnPressed(row, mouse->modifiers());
+        return true;
+      }
     }
   }
   if (watched == searchBox_->lineEdit() && event->type() == QEvent::FocusOut &&

@@ -59,6 +59,8 @@ void PropertyListView::setUp()
   setIndentation(0);
   setUniformRowHeights(false);
   setSorting(0, true);
+  // The setting column keeps room for its heading when the names are wide.
+  header()->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("Setting")) + 24);
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
     updateAdornments(current);
     emit propertySelectionChanged(current);
@@ -83,8 +85,9 @@ void PropertyListView::fitFirstColumn()
     if (dynamic_cast<PropertyGridItem *>(row))
       widest = qMax(widest, metrics.horizontalAdvance(row->text(0)) + 15 + 16 + 4 + 12);
   }
-  const int available = viewport()->width() > 0 ? viewport()->width() : width();
-  setColumnWidth(0, qBound(120, widest, qMax(120, available * 55 / 100)));
+  // The names are never cut: in a narrow window the settings scroll into
+  // view beside them instead.
+  setColumnWidth(0, qMax(120, widest));
 }
 
 void PropertyListView::resizeEvent(QResizeEvent *event)

@@ -25,6 +25,9 @@ public:
   virtual void showTargetLog(bool clear) { (void)clear; }
   virtual void invalidateMemoryWindows() {}
   virtual bool hasActiveProject() { return false; }
+  // The active project's output file in the current build configuration;
+  // empty without an active project or configuration.
+  virtual QString activeProjectOutputFile() { return QString(); }
   // Downloads a load file to the connected target, or verifies it (true:
   // no differences).
   virtual void downloadLoadFile(LoadFileInterface *file, const QString &path) { (void)file, (void)path; }

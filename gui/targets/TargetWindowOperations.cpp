@@ -193,7 +193,8 @@ void TargetWindow::showProgrammingDialog()
   } else {
     dialog.memoryInterfaceActivated(dialog.regionBox()->currentText());
   }
-  dialog.fileNameField()->setText(values[1]);
+  // Nothing remembered: the file the active project builds.
+  dialog.fileNameField()->setText(!values[1].isEmpty() || !host_ ? values[1] : host_->activeProjectOutputFile());
   if (!values[2].isEmpty())
     dialog.fileTypeBox()->setCurrentText(values[2]);
   if (!values[3].isEmpty())
@@ -225,7 +226,8 @@ void TargetWindow::showUploadDialog()
   UploadTargetDialog dialog(this, target);
   const QStringList values = uploadValues_.size() == 5 ? uploadValues_ : QStringList(5, QString());
   if (!values[1].isEmpty())
-    dialog.fileNameField()->setText(values[1]);
+    // Nothing remembered: the file the active project builds.
+  dialog.fileNameField()->setText(!values[1].isEmpty() || !host_ ? values[1] : host_->activeProjectOutputFile());
   if (!values[2].isEmpty())
     dialog.fileTypeBox()->setCurrentText(values[2]);
   if (!values[3].isEmpty())

@@ -376,7 +376,9 @@ int TolmListViewItem::width(const QFontMetrics &metrics, int column) const {
   const QTreeWidget *list = treeWidget();
   if (checkable_)
     w += (list ? list->style() : QApplication::style())->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + 3;
-  if (listView() && column > 0 && (bold_ || italic_ || fixedPitch_))
+  // A bold, italic or fixed-pitch row paints in its own font (column 0 of a
+  // bold row is the active project's name): measure the text in that font.
+  if (listView() && (bold_ || italic_ || fixedPitch_))
     w += QFontMetrics(cellFont(column)).horizontalAdvance(text(column)) - metrics.horizontalAdvance(text(column)) + 10;
   return w;
 }

@@ -12,6 +12,11 @@
 #include "MacroDialog.h"
 #include "MessageBoxTitleLabel.h"
 #include "NewFileDialog.h"
+#include "NewProjectDialog.h"
+#include "FileSelectorComboBox.h"
+#include "HistoryManager.h"
+#include "Bookmark.h"
+#include "WorkspaceWindows.h"
 #include "NewFolderDialog.h"
 #include "SearchBox.h"
 #include "ProjectDependencyEditor.h"
@@ -37,12 +42,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -1003,3 +1013,328 @@ TEST_F(ProjectCommands, SaveSolutionAsWritesTheCopyAndOpensIt)
 }
 
 } // namespace
+
+namespace {
+
+QString xpathText(const QString &file, const QString &path)
+{
+  QProcess p;
+  p.start("xmllint", {"--xpath", path, file});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Each group row's text with the descriptions of its shown template rows.
+QMap<QString, QStringList> templateGroups(TolmListView *list, const QStringList &descriptions)
+{
+  QMap<QString, QStringList> groups;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *group = list->topLevelItem(i);
+    for (int k = 0; k < group->childCount(); ++k)
+      if (!group->child(k)->isHidden() && descriptions.contains(group->child(k)->text(0)))
+        groups[group->text(0)] << group->child(k)->text(0);
+  }
+  for (QStringList &rows : groups)
+    rows.sort();
+  return groups;
+}
+
+} // namespace
+
+// With a solution loaded, File > New Project asks where the project goes;
+// in a new solution: its templates are grouped by the column header clicked
+// (board maker, with a board of another maker's processor under both
+// makers; processor maker; board), and the solution it writes replaces the
+// loaded one and is entered in the projects' history as an opened one is.
+TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionInTheHistory)
+{
+  // The installed tree's templates.
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  const int count = xpathText(templates, "count(/projects/project)").toInt();
+  ASSERT_GT(count, 0);
+  QStringList descriptions;
+  QMap<QString, QStringList> byBoardMaker, byProcessorMaker, byBoard;
+  for (int i = 1; i <= count; ++i) {
+    const auto attribute = [&](const char *name) {
+      return xpathText(templates, QString("string(/projects/project[%1]/@%2)").arg(i).arg(name));
+    };
+    const QString description = attribute("description");
+    descriptions << description;
+    byBoardMaker[attribute("board_manufacturer")] << description;
+    if (attribute("cpu_manufacturer") != attribute("board_manufacturer"))
+      byBoardMaker[attribute("cpu_manufacturer")] << description;
+    byProcessorMaker[attribute("cpu_manufacturer")] << description;
+    byBoard[attribute("board_name").replace("_EK", "-EK")] << description;
+  }
+  for (auto *map : {&byBoardMaker, &byProcessorMaker, &byBoard})
+    for (QStringList &rows : *map)
+      rows.sort();
+
+  const QString location = work_.path() + "/Fresh";
+  const QString opened = runCommand("FileNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->resize(850, 600);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+      return int(QDialog::Rejected);
+    // A solution is loaded: the dialog asks where the project goes.
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    EXPECT_EQ(dialog->titleLabel()->text(), "Create new project");
+    EXPECT_FALSE(dialog->nextButton()->isEnabled());
+    EXPECT_FALSE(dialog->finishButton()->isEnabled());
+    if (!dialog->newSolutionButton())
+      return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->newSolutionButton()->text(), "&Create the project in a new solution");
+    QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
+    EXPECT_FALSE(dialog->backButton()->isEnabled());
+    TolmListView *list = dialog->templateList();
+    QHeaderView *header = list->header();
+    const auto clickHeader = [&](int section) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+    };
+    EXPECT_EQ(templateGroups(list, descriptions), byBoardMaker);
+    clickHeader(1);
+    EXPECT_EQ(templateGroups(list, descriptions), byProcessorMaker);
+    clickHeader(2);
+    EXPECT_EQ(templateGroups(list, descriptions), byBoard);
+    clickHeader(0);
+    EXPECT_EQ(templateGroups(list, descriptions), byBoardMaker);
+    if (!dialog->selectTemplate(descriptions.first()))
+      return int(QDialog::Rejected);
+    dialog->nameEdit()->setText("Fresh");
+    dialog->locationBox()->setText(location);
+    dialog->next();
+    dialog->accept();
+    return dialog->result();
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  const QString written = location + "/Fresh.kqp";
+  ASSERT_TRUE(QFileInfo::exists(written));
+  EXPECT_EQ(xpathText(written, "string(/solution/project[1]/@Name)"), "Fresh");
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::nodeName(ProjectSystem::instance()->solution()), "Fresh");
+  QStringList history;
+  for (const Bookmark &b : WorkspaceHistories::of(window_)->projects()->sortedBookmarks(HistoryGrouping(0), 100))
+    history << b.location();
+  EXPECT_TRUE(history.contains(QFileInfo(written).absoluteFilePath())) << history.join("; ").toStdString();
+
+  // Closing the new solution writes its session beside it; the session of
+  // the solution loaded before stays as it was.
+  const QString oldSession = TolmWindow::sessionFilePath(solution_);
+  const QString oldBefore = readText(oldSession);
+  QAction *close = command("FileCloseSolution");
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  close->trigger();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  EXPECT_EQ(readText(oldSession), oldBefore);
+  const QString newSession = TolmWindow::sessionFilePath(written);
+  ASSERT_TRUE(QFileInfo::exists(newSession));
+  EXPECT_EQ(xpathText(newSession, "string((//ProjectSessionItem)[1]/@path)"), "Fresh");
+}
+
+// Asked where, "Add the project to the current solution" puts the new
+// project into the loaded solution's file beside its projects.
+TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const auto projectNames = [this] {
+    QStringList names;
+    const int count = xpathText(solution_, "count(/solution/project)").toInt();
+    for (int i = 1; i <= count; ++i)
+      names << xpathText(solution_, QString("string(/solution/project[%1]/@Name)").arg(i));
+    return names;
+  };
+  const QStringList before = projectNames();
+  ASSERT_FALSE(before.isEmpty());
+  const QString opened = runCommand("FileNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog || !dialog->addToSolutionButton())
+      return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    EXPECT_EQ(dialog->addToSolutionButton()->text(), "&Add the project to the current solution");
+    dialog->addToSolutionButton()->click();
+    EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
+    EXPECT_FALSE(dialog->isNewSolution());
+    // Back returns to the question.
+    EXPECT_TRUE(dialog->backButton()->isEnabled());
+    dialog->back();
+    EXPECT_EQ(dialog->currentPage(), dialog->wherePage());
+    dialog->addToSolutionButton()->click();
+    if (dialog->templateList()->topLevelItemCount() == 0 || dialog->templateList()->topLevelItem(0)->childCount() == 0)
+      return int(QDialog::Rejected);
+    dialog->templateList()->setCurrentItem(dialog->templateList()->topLevelItem(0)->child(0));
+    dialog->nameEdit()->setText("Extra");
+    dialog->locationBox()->setText(work_.path() + "/hello/Extra");
+    dialog->next();
+    dialog->accept();
+    return dialog->result();
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  EXPECT_EQ(projectNames(), before + QStringList{"Extra"});
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
+            QFileInfo(solution_).absoluteFilePath());
+}
+
+// A configuration row's context menu in the Build Configurations dialog
+// removes the configuration, after asking; while a debug session runs the
+// removal is refused with its reason.
+TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhileDebugging)
+{
+  // The solution's own public configurations, as xmllint reads the file.
+  QStringList configurations;
+  const int count = xpathText(solution_, "count(/solution/configuration[not(@hidden)])").toInt();
+  for (int i = 1; i <= count; ++i)
+    configurations << xpathText(solution_, QString("string(/solution/configuration[not(@hidden)][%1]/@Name)").arg(i));
+  configurations.removeAll("Common");
+  configurations.sort();
+  ASSERT_TRUE(configurations.contains("Release"));
+  QStringList remaining = configurations;
+  remaining.removeAll("Release");
+  window_->setBuildConfiguration("Debug");
+  EXPECT_EQ(runCommand("ViewProjectConfigurations",
+                       [&](QDialog *d) {
+                         auto *editor = qobject_cast<ConfigurationEditor *>(d);
+                         if (!editor)
+                           return int(QDialog::Rejected);
+                         EXPECT_EQ(editor->publicConfigurations(), configurations);
+                         TolmListView *list = editor->configurationList();
+                         QTreeWidgetItem *group = list->topLevelItem(0);
+                         QTreeWidgetItem *release = nullptr;
+                         for (int i = 0; group && i < group->childCount(); ++i)
+                           if (group->child(i)->text(0) == "Release")
+                             release = group->child(i);
+                         if (!release)
+                           return int(QDialog::Rejected);
+                         {
+                           // A group row has no menu.
+                           QMenu menu;
+                           editor->fillContextMenu(menu, group);
+                           EXPECT_TRUE(menu.isEmpty());
+                         }
+                         const auto removeFromMenu = [&] {
+                           QMenu menu;
+                           editor->fillContextMenu(menu, release);
+                           QStringList texts;
+                           for (QAction *a : menu.actions())
+                             texts << a->text();
+                           EXPECT_EQ(texts, (QStringList{"Remo&ve", "&Rename"}));
+                           if (QAction *remove = entryTexted(menu, "Remove"))
+                             remove->trigger();
+                         };
+                         // A private configuration, inherited by Debug after a
+                         // double click on its row there and no more after Space.
+                         EXPECT_TRUE(editor->createConfiguration("Shared", true));
+                         editor->show();
+                         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+                         const auto sharedUnderDebug = [&]() -> QTreeWidgetItem * {
+                           QTreeWidgetItem *publics = list->topLevelItem(0);
+                           for (int i = 0; publics && i < publics->childCount(); ++i)
+                             if (publics->child(i)->text(0) == "Debug")
+                               for (int k = 0; k < publics->child(i)->childCount(); ++k)
+                                 if (publics->child(i)->child(k)->text(0) == "Shared")
+                                   return publics->child(i)->child(k);
+                           return nullptr;
+                         };
+                         QTreeWidgetItem *shared = sharedUnderDebug();
+                         if (!shared)
+                           return int(QDialog::Rejected);
+                         list->scrollToItem(shared);
+                         const QRect rect = list->visualItemRect(shared);
+                         const QPoint onText(rect.right() - 10, rect.center().y());
+                         // The first click of the two, then the second as a double click.
+                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+                         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onText);
+                         QApplication::processEvents();
+                         EXPECT_EQ(ProjectSystem::inheritedConfigurations(ProjectSystem::instance()->solution(), "Debug"),
+                                   QStringList{"Shared"});
+                         shared = sharedUnderDebug();
+                         if (!shared)
+                           return int(QDialog::Rejected);
+                         list->setFocus();
+                         list->setCurrentItem(shared);
+                         QTest::keyClick(list, Qt::Key_Space);
+                         QApplication::processEvents();
+                         EXPECT_EQ(ProjectSystem::inheritedConfigurations(ProjectSystem::instance()->solution(), "Debug"),
+                                   QStringList{});
+                         release = nullptr;
+                         for (int i = 0; list->topLevelItem(0) && i < list->topLevelItem(0)->childCount(); ++i)
+                           if (list->topLevelItem(0)->child(i)->text(0) == "Release")
+                             release = list->topLevelItem(0)->child(i);
+                         if (!release)
+                           return int(QDialog::Rejected);
+                         boxes_.clear();
+                         window_->setState(TolmWindow::Stopped);
+                         removeFromMenu();
+                         window_->setState(TolmWindow::Idle);
+                         EXPECT_EQ(boxes_, QStringList{"You cannot delete a configuration when debugging"});
+                         EXPECT_EQ(editor->publicConfigurations(), configurations);
+                         boxes_.clear();
+                         removeFromMenu();
+                         EXPECT_EQ(boxes_,
+                                   QStringList{"Are you sure you wish to delete the public configuration 'Release'?"});
+                         EXPECT_EQ(editor->publicConfigurations(), remaining);
+                         return int(QDialog::Accepted);
+                       }),
+            "ConfigurationEditor");
+  QStringList left = ProjectSystem::instance()->configurationNames(ProjectSystem::instance()->solution(), 0);
+  EXPECT_FALSE(left.contains("Release")) << left.join(", ").toStdString();
+}
+
+// A double click with Shift in the explorer does what Shift+Return does:
+// a file row starts the external editor with the file; a folder row starts
+// nothing; without Shift the file opens in the IDE's editor.
+TEST_F(ProjectCommands, AShiftDoubleClickStartsTheExternalEditorOnTheFile)
+{
+  QList<QStringList> started;
+  ProjectWindow::setProcessStarter([&](const QStringList &command) { started << command; });
+  EnvironmentPropertyValue *editor = EnvironmentSettings::instance()->option("Environment/Project Explorer/External Editor");
+  ASSERT_NE(editor, nullptr);
+  const QString program = work_.path() + "/bin/my editor";
+  editor->setPropertyValue(program);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  explorer_->showWindow();
+  QTreeWidget *tree = explorer_->tree();
+  QTreeWidgetItem *sources = row("hello", "Source Files");
+  ASSERT_NE(sources, nullptr);
+  sources->setExpanded(true);
+  QTreeWidgetItem *main = childNamed(sources, "main.c");
+  ASSERT_NE(main, nullptr);
+  const QString mainPath = QFileInfo(work_.path() + "/hello/main.c").absoluteFilePath();
+  const struct
+  {
+    QTreeWidgetItem *row;
+    QList<QStringList> expected;
+  } cases[] = {
+      {main, {{program, mainPath}}},
+      {sources, {}},
+  };
+  for (const auto &c : cases) {
+    started.clear();
+    tree->scrollToItem(c.row);
+    QApplication::processEvents();
+    const QPoint point = tree->visualItemRect(c.row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+    QApplication::processEvents();
+    EXPECT_EQ(started, c.expected) << c.row->text(0).toStdString();
+  }
+  EXPECT_EQ(window_->currentCodeEdit(true), nullptr) << "no editor opened in the IDE";
+  started.clear();
+  const QPoint point = tree->visualItemRect(main).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+  QApplication::processEvents();
+  EXPECT_TRUE(started.isEmpty());
+  TolmCodeEdit *opened = window_->currentCodeEdit(true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(QFileInfo(opened->filePath()).canonicalFilePath(), QFileInfo(mainPath).canonicalFilePath());
+  ProjectWindow::setProcessStarter(nullptr);
+}

@@ -16,6 +16,13 @@
 #include "MemoryWindow.h"
 #include "MemoryWindowView.h"
 #include "PathDisplay.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "PropertiesWindow.h"
+#include "PropertyClass.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
+#include "PropertyValue.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "QuickOpenDialog.h"
@@ -49,6 +56,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
@@ -781,3 +789,177 @@ TEST_F(WindowBehaviours, FindTargetConnectionListsAndNarrowsTheTargetsWindowsCon
   QApplication::processEvents();
   EXPECT_EQ(listed(), QStringList());
 }
+
+
+namespace {
+
+void settle()
+{
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(20);
+  }
+}
+
+// The explorer's name column, beside the size columns, holds every row's
+// whole name as the row paints it: the active project in bold.
+TEST_F(WindowBehaviours, TheExplorersNameColumnHoldsTheActiveProjectsBoldName)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  // Only the solution's own rows in view: the projects are the widest.
+  tree->collapseAll();
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  tree->topLevelItem(0)->setExpanded(true);
+  settle();
+  QHeaderView *header = tree->header();
+  ASSERT_FALSE(tree->isColumnHidden(1)) << "the size columns stand beside the names";
+  bool sawBold = false;
+  for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
+    auto *row = dynamic_cast<TolmListViewItem *>(tree->topLevelItem(0)->child(i));
+    ASSERT_NE(row, nullptr);
+    const QFont font = row->cellFont(0);
+    sawBold = sawBold || (font.bold() && row->text(0) == "Project 'hello_debugio'");
+    const int text = QFontMetrics(font).horizontalAdvance(row->text(0));
+    const int icon = row->pixmap(0).deviceIndependentSize().toSize().width();
+    // The row paints its icon 4 pixels in and its text 5 pixels after it.
+    const QModelIndex index = tree->indexFromItem(row, 0);
+    const QRect rect = tree->visualRect(index);
+    EXPECT_GE(rect.width(), 4 + icon + 5 + text)
+        << row->text(0).toStdString() << " column " << header->sectionSize(0) << " viewport "
+        << tree->viewport()->width();
+  }
+  EXPECT_TRUE(sawBold) << "the active project's row is bold";
+  tree->grab().save(screensDirectory() + "/project-explorer-active-project.png");
+}
+
+// The properties window of an assembler file shows the two assembler option
+// properties as two rows of their own, each name whole in the name column.
+TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  settle();
+  QTreeWidgetItem *startup = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !startup; ++it)
+    if ((*it)->text(0) == "startup.s")
+      startup = *it;
+  ASSERT_NE(startup, nullptr);
+  tree->setCurrentItem(startup);
+  PropertiesWindow *properties = PropertiesWindow::instance();
+  ASSERT_NE(properties, nullptr);
+  properties->showWindow();
+  settle();
+  PropertyListView *grid = properties->grid();
+  ASSERT_TRUE(grid->isVisible());
+  QMap<QString, QStringList> keysByName;
+  for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+    auto *row = dynamic_cast<PropertyGridItem *>(*it);
+    if (!row || !row->text(0).startsWith("Additional Assembler"))
+      continue;
+    keysByName[row->text(0)] << row->propertyValue()->propertyClass()->name();
+    // Column 0 starts 15 pixels in under a group, the icon (16 by default)
+    // and the text 4 pixels after it.
+    const int icon = row->pixmap(0).isNull() ? 16 : row->pixmap(0).deviceIndependentSize().toSize().width();
+    const int text = QFontMetrics(row->cellFont(0)).horizontalAdvance(row->text(0));
+    EXPECT_GE(grid->columnWidth(0), 15 + icon + 4 + text)
+        << row->text(0).toStdString() << " viewport " << grid->viewport()->width();
+  }
+  const QMap<QString, QStringList> expected{
+      {"Additional Assembler Options", {"asm_additional_options"}},
+      {"Additional Assembler Options From File", {"asm_additional_options_from_file"}}};
+  EXPECT_EQ(keysByName, expected);
+  // The setting column stays wide enough for its heading.
+  EXPECT_GE(grid->header()->sectionSize(1), grid->fontMetrics().horizontalAdvance("Setting"));
+  properties->grab().save(screensDirectory() + "/properties-assembler-options.png");
+}
+
+} // namespace
+
+namespace {
+
+ProjectItem *explorerRow(QTreeWidget *tree, const QStringList &names)
+{
+  QTreeWidgetItem *row = nullptr;
+  for (const QString &name : names) {
+    QTreeWidgetItem *found = nullptr;
+    const int count = row ? row->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count && !found; ++i) {
+      QTreeWidgetItem *child = row ? row->child(i) : tree->topLevelItem(i);
+      if (ProjectItem *item = ProjectItem::cast(child); item && item->displayName() == name)
+        found = child;
+    }
+    if (!found)
+      return nullptr;
+    row = found;
+  }
+  return ProjectItem::cast(row);
+}
+
+// Closing the solution writes the explorer's open rows into the session
+// file; opening it again opens those rows and no others.
+TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
+{
+  open();
+  const QString solutionFile = sample_ + "/hello.kqp";
+  // The names as the solution file gives them (xmllint reads it).
+  const QString solutionName = run("xmllint", {"--xpath", "string(/solution/@Name)", solutionFile});
+  const QString project = run("xmllint", {"--xpath", "string(/solution/project[1]/@Name)", solutionFile});
+  const QString folder = run("xmllint", {"--xpath", "string(/solution/project[1]/folder[2]/@Name)", solutionFile});
+  const QString closedFolder =
+      run("xmllint", {"--xpath", "string(/solution/project[1]/folder[1]/@Name)", solutionFile});
+  ASSERT_FALSE(solutionName.isEmpty() || project.isEmpty() || folder.isEmpty() || closedFolder.isEmpty());
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  QTreeWidget *tree = explorer->tree();
+  tree->collapseAll();
+  const QStringList opened[] = {{solutionName}, {solutionName, project}, {solutionName, project, folder}};
+  for (const QStringList &path : opened) {
+    ProjectItem *row = explorerRow(tree, path);
+    ASSERT_NE(row, nullptr) << path.join(";").toStdString();
+    row->setExpanded(true);
+  }
+  QAction *close = qobject_cast<QAction *>(GUIBuilder::findObject("FileCloseSolution"));
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  close->trigger();
+  QApplication::processEvents();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  const QString session = TolmWindow::sessionFilePath(solutionFile);
+  ASSERT_TRUE(QFileInfo::exists(session));
+  // Depth-first, each row the chain of names from the top.
+  QStringList written;
+  const int count = run("xmllint", {"--xpath", "count(//ProjectSessionItem)", session}).toInt();
+  for (int i = 1; i <= count; ++i)
+    written << run("xmllint", {"--xpath", QString("string((//ProjectSessionItem)[%1]/@path)").arg(i), session});
+  QStringList expected;
+  for (const QStringList &path : opened)
+    expected << path.join(";");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(run("xmllint", {"--xpath", "string((//ProjectSessionItem)[1]/@name)", session}), "unnamed");
+
+  ASSERT_TRUE(window_->openSolution(solutionFile));
+  QApplication::processEvents();
+  for (const QStringList &path : opened) {
+    ProjectItem *row = explorerRow(tree, path);
+    ASSERT_NE(row, nullptr) << path.join(";").toStdString();
+    EXPECT_TRUE(row->isExpanded()) << path.join(";").toStdString();
+  }
+  // A folder left closed stays closed.
+  ProjectItem *closed = explorerRow(tree, {solutionName, project, closedFolder});
+  ASSERT_NE(closed, nullptr);
+  EXPECT_FALSE(closed->isExpanded());
+}
+
+} // namespace

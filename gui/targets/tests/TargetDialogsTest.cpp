@@ -110,6 +110,8 @@ class ProjectHost : public FakeTargetHost
 {
 public:
   bool hasActiveProject() override { return true; }
+  QString activeProjectOutputFile() override { return output; }
+  QString output;
 };
 
 struct TargetDialogsTest : ::testing::Test
@@ -319,6 +321,41 @@ TEST_F(TargetDialogsTest, RangeDialogExpressions)
   setRangeDialogAnswerer([](RangeDialog &) { return false; });
   EXPECT_FALSE(runRangeDialog(nullptr, "Lock", start, length));
   setRangeDialogAnswerer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// With no file name remembered the programming dialog proposes the active
+// project's output file; a remembered name comes first.
+TEST_F(TargetDialogsTest, TheProgrammingDialogProposesTheProjectsOutputFile)
+{
+  TargetWindow window(nullptr, factory.get(), &store, &host, QString());
+  window.setLoadFileFactory(&loadFiles);
+  window.load();
+  window.connectTargetInterfaceByIndex(0);
+  ASSERT_TRUE(host.current && host.current->isConnected());
+  host.output = tmp.filePath("Debug/app.elf");
+  const struct
+  {
+    QStringList remembered;
+    QString shown;
+  } cases[] = {
+      {{}, tmp.filePath("Debug/app.elf")},
+      {{"Flash", tmp.filePath("other.hex"), "", "", "", ""}, tmp.filePath("other.hex")},
+  };
+  for (const auto &c : cases) {
+    window.setProgramValues(c.remembered);
+    QString shown = "<no dialog>";
+    window.setDialogRunner([&](TolmDialog &d) {
+      if (auto *dialog = dynamic_cast<ProgramTargetDialog *>(&d))
+        shown = dialog->fileNameField()->text();
+      return false;
+    });
+    window.showProgrammingDialog();
+    EXPECT_EQ(shown, c.shown) << c.remembered.join("|").toStdString();
+  }
 }
 
 } // namespace
