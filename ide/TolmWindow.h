@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -875,6 +876,8 @@ public slots:
   void focusEdit(QWidget *editor);
   void updateEditInfo();
   void refreshEditors();
+  // The check above over the editors of the given paths only.
+  void refreshEditors(const QSet<QString> &paths);
   bool saveAll();
   void fileSaveAllClicked();
   void fileSaveAllAndExit();
@@ -905,6 +908,7 @@ protected:
 private:
   EditorFields *editorFields() const;
   mutable EditorFields *editorFields_ = nullptr;
+  void refreshEditorsOf(const QSet<QString> *paths);
   void updateEditorCommands(QWidget *focus);
   // The Find And Replace window, searching this window's editors and
   // solution; a request from the current editor's word or selection.

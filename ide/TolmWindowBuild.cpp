@@ -38,6 +38,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QSignalMapper>
 #include <QThread>
@@ -454,6 +457,16 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   // The sizes before the build, so that the explorer shows what it changed.
   if (ProjectWindow *explorer = ProjectWindow::instance())
     explorer->rememberAllSizes();
+  // The times of the open editors' files as the build starts: an editor
+  // whose file the build writes (a generated source, a listing, a tool's
+  // output) is brought up to date when it ends; a file changed before, by
+  // someone else, waits for the window's own check.
+  QHash<QString, QDateTime> editorTimes;
+  for (QWidget *editor : editors()) {
+    const QString path = editorPath(editor);
+    if (!path.isEmpty())
+      editorTimes.insert(path, QFileInfo(path).lastModified());
+  }
   if (!f->keepLog)
     clearAndShowBuildLog();
   f->keepLog = false;
@@ -556,6 +569,12 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   showMessage(finalText);
   setState(Idle);
   markBuildResults();
+  QSet<QString> rewritten;
+  for (auto it = editorTimes.cbegin(); it != editorTimes.cend(); ++it)
+    if (QFileInfo(it.key()).lastModified() != it.value())
+      rewritten.insert(it.key());
+  if (!rewritten.isEmpty())
+    refreshEditors(rewritten);
   f->locateTarget = outputWindow();
   if (result == 2 && log) {
     log->rewind();
