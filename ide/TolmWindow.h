@@ -307,6 +307,7 @@ public:
   bool exportBuild(ProjectElement *node, bool batch);
   int lastBuildResult() const;
   void setKeepLog(bool keep);
+  bool keepsLog() const;
   LocateInterface *locateTarget() const;
   // Where build results are shown in the editor; the editor windows install
   // theirs, else a plain code editor window shows the file.

@@ -268,6 +268,7 @@ void TolmWindow::setBuildConfiguration(const QString &name)
 }
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
+bool TolmWindow::keepsLog() const { return buildFields()->keepLog; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
 void TolmWindow::setLocationOpener(LocationOpener *opener) { buildFields()->opener = opener; }
 LocationOpener *TolmWindow::locationOpener() const { return buildFields()->opener; }
@@ -651,7 +652,10 @@ bool TolmWindow::buildAndRun()
 {
   if (!build(7, false, false))
     return false;
+  // The check before the run adds to the build's log.
+  setKeepLog(true);
   debugExecuteActiveClicked();
+  setKeepLog(false);
   return true;
 }
 
@@ -659,7 +663,9 @@ bool TolmWindow::buildAndDebug()
 {
   if (!build(7, false, false))
     return false;
+  setKeepLog(true);
   debugStartActiveClicked();
+  setKeepLog(false);
   return true;
 }
 

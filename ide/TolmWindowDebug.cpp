@@ -20,6 +20,9 @@
 #include "WatchWindow.h"
 #include "Bookmark.h"
 #include "BuildLog.h"
+#include "Builder.h"
+#include "Idler.h"
+#include "PropertyValueGroupClass.h"
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "DebugObjectEvaluator.h"
@@ -670,39 +673,93 @@ bool TolmWindow::checkProjectBuilt(ProjectElement *project, const QString &confi
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps || !project)
     return false;
-  // Out of date: no executable yet, or a file of the project (or of a
-  // project it depends on) changed after it was made.
-  const QFileInfo output(ps->outputFileName(project, configuration, true));
-  bool outOfDate = !output.exists();
-  for (ProjectElement *p : ps->dependencyClosure(project, configuration)) {
-    for (ProjectElement *file : ProjectSystem::fileNodes(p)) {
-      if (outOfDate)
-        break;
-      const QFileInfo source(ps->fileName(file, configuration));
-      outOfDate = source.exists() && source.lastModified() > output.lastModified();
-    }
+  BuildLog *log = buildLog();
+  // After a build of its own (Build and Debug) the check goes on in its log.
+  if (!keepsLog())
+    clearAndShowBuildLog();
+  setKeepLog(false);
+  if (log) {
+    if (log->listView())
+      log->listView()->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    log->setIdle(true);
+    log->beginGroup(QStringLiteral("Checking project status"), 0x2100);
   }
-  if (!outOfDate)
+  // The build engine's own up-to-date checks (the dependency lists of the
+  // compiles too) on a builder that runs and writes nothing: the result
+  // says whether a build would do anything.
+  int result;
+  {
+    BusyCursor busy;
+    Builder checker;
+    checker.runsEveryCommand = true;
+    checker.showsOnly = true;
+    Idler idler;
+    Builder *jobSlots[1] = {&checker};
+    int flags = 0x40 | 0x8;
+    if (debugSetting("Environment/Build/Disable Unity Build", false))
+      flags |= 0x400;
+    checker.buildFlags = flags;
+    result = runProjectBuild(project, configuration, 1, jobSlots, &idler, flags, true, false);
+    ps->buildFailed = false;
+    ps->terminateRequested = false;
+  }
+  if (log)
+    log->setIdle(false);
+  if (result == 0) {
+    if (log)
+      log->endGroup(QStringLiteral("Project up to date"));
     return true;
-  if (!debugSetting("Environment/Build/Build Before Debug", false)) {
-    const int answer =
-      TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Project System"),
-                          QStringLiteral("Project out of date"),
-                          QStringLiteral("The project '%1' is out of date and needs to be built.\n\n"
-                                         "Build the project before debugging?")
-                            .arg(project->attribute(QStringLiteral("Name"))),
-                          TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No,
-                          TolmDialog::Cancel | TolmDialog::EscapeButton) &
-      0xff;
-    if (answer == TolmDialog::No)
-      return true;
-    if (answer != TolmDialog::Yes)
-      return false;
   }
+  if (log)
+    log->endGroup(QStringLiteral("Project out of date"));
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *buildFirst =
+    settings ? settings->option(QStringLiteral("Environment/Build/Build Before Debug")) : nullptr;
+  const int answer =
+    TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Project System"),
+                        QStringLiteral("Project out of date"),
+                        QStringLiteral("The project '%1' is out of date and needs to be built.\n\n"
+                                       "Build the project before debugging?")
+                          .arg(ProjectSystem::nodeName(project)),
+                        TolmDialog::Yes | TolmDialog::DefaultButton | TolmDialog::AnswerIfTrue, TolmDialog::No,
+                        TolmDialog::Cancel | TolmDialog::EscapeButton, buildFirst) &
+    0xff;
+  if (answer == (TolmDialog::No & 0xff))
+    return true;
+  if (answer != (TolmDialog::Yes & 0xff))
+    return false;
+  // The build goes on under the check in the same log.
+  setKeepLog(true);
   return runBuild(QStringLiteral("Building"), project, false, false, false, true, true, false, true);
 }
 
-bool TolmWindow::checkTargetProcessor(ProjectElement *, const QString &) { return true; }
+bool TolmWindow::checkTargetProcessor(ProjectElement *project, const QString &configuration)
+{
+  auto *ps = qobject_cast<StandardProjectSystem *>(ProjectSystem::instance());
+  TargetInterface *target = debugFields()->target;
+  if (!ps || !project || !target || !debugSetting("Target/Enable Processor Check", true))
+    return true;
+  PropertyValueGroupClass *group = ps->propertyGroup(project, configuration, QStringLiteral("Target"));
+  if (!group)
+    return true;
+  const QString processor = ps->propertyValue(project, group, configuration);
+  if (target->isCompatibleProcessor(processor))
+    return true;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *check = settings ? settings->option(QStringLiteral("Target/Enable Processor Check")) : nullptr;
+  const QString device = target->deviceType().isEmpty() ? target->interfaceName() : target->deviceType();
+  const int answer =
+    TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Target System"),
+                        QStringLiteral("Target processor mismatch"),
+                        QStringLiteral("The project '%1' is built for the processor '%2', but the target is a '%3'.\n\n"
+                                       "Do you want to continue and download anyway?")
+                          .arg(ProjectSystem::nodeName(project), processor, device),
+                        TolmDialog::Yes,
+                        TolmDialog::No | TolmDialog::DefaultButton | TolmDialog::EscapeButton | TolmDialog::AnswerIfFalse,
+                        0, check);
+  return (answer & 0xff) == TolmDialog::Yes;
+}
 
 bool TolmWindow::okToStopDebugging()
 {
