@@ -684,6 +684,73 @@ TEST_F(BuildCommands, TheTranscriptsContextMenuCopiesLocatesAndKeepsARunningBuil
   EXPECT_TRUE(w->buildLog()->topLevelItems().isEmpty());
 }
 
+// The transcript's rows from the keyboard and the mouse: Return on gcc's
+// error row goes to gcc's file and line; a left click near the left edge
+// of a project's row opens or closes it, a click further right does not.
+TEST_F(BuildCommands, TranscriptRowsOpenWithReturnAndToggleWithAClickAtTheirLeftEdge)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  const GccCounts expected = gccCounts(dir_ + "/app/main.c");
+  ASSERT_EQ(expected.errors, 1);
+  EXPECT_FALSE(w->build(7, false, false));
+  OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  output->showView(0);
+  BuildLogListView *list = w->buildLog()->listView();
+  QApplication::processEvents();
+
+  BuildLogItem *group = nullptr, *errorRow = nullptr;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    auto *row = dynamic_cast<BuildLogItem *>(item);
+    if (row && row->bookmark().kind() == 4 && row->bookmark().line() > 0 && !errorRow)
+      errorRow = row;
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (BuildLogItem *row : w->buildLog()->topLevelItems()) {
+    if (!group && row->childCount() > 0)
+      group = row;
+    walk(row);
+  }
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(errorRow, nullptr);
+
+  // Return on the error row.
+  list->expandAll();
+  list->scrollToItem(errorRow);
+  list->setCurrentItem(errorRow);
+  list->setFocus();
+  opener.opened.clear();
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(QFileInfo(opener.opened[0].location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(opener.opened[0].line(), expected.errorLine);
+
+  // Clicks on the project's row.
+  list->scrollToItem(group);
+  QApplication::processEvents();
+  const QRect rect = list->visualItemRect(group);
+  const struct
+  {
+    int x;
+    bool toggles;
+  } clicks[] = {{6, true}, {6, true}, {24, true}, {120, false}, {400, false}};
+  for (const auto &click : clicks) {
+    SCOPED_TRACE(click.x);
+    const bool before = group->isExpanded();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(click.x, rect.center().y()));
+    QApplication::processEvents();
+    EXPECT_EQ(group->isExpanded(), click.toggles ? !before : before);
+  }
+}
+
 TEST_F(BuildCommands, TheCaretLinesDiagnosticsEnterTheSuggestionPopup)
 {
   const QByteArray source = "extern int twice(int);\n"
