@@ -84,6 +84,20 @@ bool debugSetting(const char *key, bool fallback)
   return v && !v->valueText().isEmpty() ? v->toBool() : fallback;
 }
 
+// With "Show Transcript On Load" the target's log is shown as a load
+// starts (emptied first when asked).
+void showTargetTranscript(OutputWindow *output, BuildLog *targetLog, bool clear)
+{
+  if (!debugSetting("Debugging/Show Transcript On Load", false))
+    return;
+  if (clear && targetLog)
+    targetLog->clear();
+  if (output) {
+    output->showLog(QStringLiteral("&Target"));
+    output->showWindow();
+  }
+}
+
 QString projectValue(ProjectElement *project, const char *name, const QString &configuration, bool expand = true)
 {
   ProjectSystem *ps = ProjectSystem::instance();
@@ -613,6 +627,7 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       target->prepareConnection();
       target->connect(target->selectedConnection(), debugSetting("Target/Identify", false));
       f->autoConnectTarget = target->interfaceName();
+      f->lastTarget = target->interfaceName();
       f->autoConnectCapabilities = target->flags();
       f->disconnectionTimer.start(1000);
       showMessage(QStringLiteral("Connected target interface \"%1\"").arg(target->interfaceName()));
@@ -660,7 +675,16 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
   updateCycleCounter();
   refreshInterrupts();
   if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
-    label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
+    // " <device> on <target> ", or " Disconnected (<last target>)".
+    QString text;
+    if (f->target)
+      text = f->target->deviceType().isEmpty()
+               ? QStringLiteral(" %1 ").arg(f->target->interfaceName())
+               : QStringLiteral(" %1 on %2 ").arg(f->target->deviceType(), f->target->interfaceName());
+    else
+      text = f->lastTarget.isEmpty() ? QStringLiteral(" Disconnected ")
+                                     : QStringLiteral(" Disconnected (%1)").arg(f->lastTarget);
+    label->setText(text);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
   }
   updateDebugActions();
@@ -1033,6 +1057,8 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     }
     setState(Running);
     updateInterruptActions();
+    if (download)
+      showTargetTranscript(outputWindow(), f->targetLog.data(), true);
     for (auto &record : f->records) {
       f->current = record.get();
       selectLoadFileRecord(record->project, record->configuration);
@@ -1105,6 +1131,9 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     f->programArguments = arguments;
     if (targetIOServer())
       resetTargetIOServer(arguments);
+    if (debugSetting("Debugging/Hide Transcript On Successful Load", false))
+      if (OutputWindow *output = outputWindow())
+        output->hideWindow();
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
       f->terminalWindow->clear();
     // The user's breakpoints once more, now that every program is loaded.
@@ -1290,6 +1319,7 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
   if (!isTargetConnected())
     return;
   TargetInterface *t = f->target;
+  showTargetTranscript(outputWindow(), f->targetLog.data(), false);
   try {
     BusyCursor busy;
     for (auto &record : f->records) {
@@ -1317,6 +1347,9 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
         return;
     }
     f->current = f->records.empty() ? nullptr : f->records.front().get();
+    if (debugSetting("Debugging/Hide Transcript On Successful Load", false))
+      if (OutputWindow *output = outputWindow())
+        output->hideWindow();
     if (execute) {
       t->reset(true, false);
       t->go();

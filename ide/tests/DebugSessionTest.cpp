@@ -18,6 +18,7 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
+#include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
@@ -52,6 +53,7 @@
 #include "WatchWindow.h"
 #include "WatchVariableView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTreeWidgetItemIterator>
 #include <QJsonArray>
@@ -3096,4 +3098,68 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
       window_->debugStopClicked();
     ASSERT_EQ(window_->state(), TolmWindow::Idle);
   }
+}
+
+// The load settings of the Debugging options: "Show Transcript On Load"
+// shows the target's log (emptied) as a download starts, "Hide Transcript
+// On Successful Load" puts the output window away once the program runs;
+// the target label names the device and the target, and the last target
+// once disconnected.
+TEST_F(DebugSession, TheTargetTranscriptAndLabelFollowTheLoadSettings)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ASSERT_TRUE(window_->build(7, false, false));
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  auto *targetLog = qobject_cast<BuildLog *>(output->findLog("&Target"));
+  ASSERT_NE(targetLog, nullptr);
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  QLabel *label = window_->statusItem("Show Target");
+  ASSERT_NE(label, nullptr);
+
+  const struct
+  {
+    bool show, hide;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.show) + std::to_string(c.hide));
+    settings_->option("Debugging/Show Transcript On Load")->setValue(c.show ? "Yes" : "No");
+    settings_->option("Debugging/Hide Transcript On Successful Load")->setValue(c.hide ? "Yes" : "No");
+    // The transcript pane current, the output window shown unless the
+    // setting is to show it.
+    output->showLog("&Transcript");
+    if (c.show)
+      output->hideWindow();
+    else
+      output->showWindow();
+    targetLog->addMessage("left from before", 0);
+    start->trigger();
+    ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+    EXPECT_EQ(function(), "main");
+    QApplication::processEvents();
+    // (Otherwise the window is as the Debug layout keeps it.)
+    if (c.show)
+      EXPECT_TRUE(output->isVisible());
+    if (c.hide)
+      EXPECT_FALSE(output->isVisible());
+    EXPECT_EQ(output->isCurrentLog("&Target"), c.show);
+    bool stale = false;
+    for (BuildLogItem *row : targetLog->topLevelItems())
+      stale = stale || row->message() == "left from before";
+    EXPECT_EQ(stale, !c.show);
+    TargetInterface *target = window_->targetInterface();
+    ASSERT_NE(target, nullptr);
+    const QString device = target->deviceType();
+    EXPECT_EQ(label->text(), device.isEmpty() ? " " + target->interfaceName() + " "
+                                              : " " + device + " on " + target->interfaceName() + " ");
+    window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+  const QString name = window_->targetInterface()->interfaceName();
+  window_->connectTargetInterface(nullptr, false, nullptr, QString());
+  EXPECT_EQ(label->text(), " Disconnected (" + name + ")");
 }
