@@ -257,6 +257,7 @@ void TolmWindow::setBuildConfiguration(const QString &name)
 {
   // A name the solution does not have selects its first configuration.
   const QStringList names = buildConfigurationList();
+  const QString before = buildFields()->configuration;
   buildFields()->configuration = names.isEmpty() || names.contains(name) ? name : names.first();
   fillConfigurationCombo(buildFields()->configuration);
   // The explorer's generated rows and sizes are those of the configuration
@@ -265,6 +266,10 @@ void TolmWindow::setBuildConfiguration(const QString &name)
     explorer->setShownConfiguration(buildFields()->configuration);
     explorer->rememberAllSizes();
   }
+  // The connection was made for the configuration before: another one
+  // ends it (a running session asks first).
+  if (!before.isEmpty() && buildFields()->configuration != before && isTargetConnected())
+    connectTargetInterface(nullptr, true, nullptr, QString());
 }
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }

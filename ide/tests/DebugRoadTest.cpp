@@ -674,3 +674,49 @@ TEST_F(DebugRoad, AProcessorTheTargetCannotRunIsQuestionedBeforeTheDownload)
     ASSERT_EQ(window_->state(), TolmWindow::Idle);
   }
 }
+
+// Another build configuration ends the connection made for the one before:
+// while a session runs the user is asked first, and Cancel keeps both the
+// session and the connection.
+TEST_F(DebugRoad, AnotherConfigurationDisconnectsTheTarget)
+{
+  system_->newConfiguration(system_->solution(), "Release");
+  system_->reindex();
+  QList<int> answers;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    questions << box.windowTitle() + ": " + box.text();
+    return answers.isEmpty() ? int(TolmDialog::Cancel) : answers.takeFirst();
+  });
+  const QString stop = "Debugger: This operation needs to stop the debugger.  Stop the debugger?";
+  window_->debugStart(projects_[0], "Debug", 3);
+  ASSERT_EQ(window_->state(), TolmWindow::Running);
+  take();
+  questions.clear();
+  window_->setBuildConfiguration("Release");
+  EXPECT_EQ(questions, QStringList{stop});
+  EXPECT_EQ(window_->state(), TolmWindow::Running);
+  EXPECT_TRUE(window_->isTargetConnected());
+  EXPECT_FALSE(take().contains("disconnect"));
+
+  questions.clear();
+  answers << TolmDialog::Yes;
+  window_->setBuildConfiguration("Debug");
+  EXPECT_EQ(questions, QStringList{stop});
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_TRUE(take().contains("disconnect"));
+
+  // Connected and idle: no question; the same configuration again keeps
+  // the connection.
+  window_->debugStart(projects_[0], "Debug", 3);
+  window_->debugStopClicked();
+  ASSERT_TRUE(window_->isTargetConnected());
+  questions.clear();
+  take();
+  window_->setBuildConfiguration("Debug");
+  EXPECT_TRUE(window_->isTargetConnected());
+  window_->setBuildConfiguration("Release");
+  EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_EQ(take(), QStringList{"disconnect"});
+}
