@@ -110,6 +110,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   QTimer debugTimer;
   QTimer disconnectionTimer;
   QString autoConnectTarget;
+  // The target last connected in this run, named by the disconnected label.
+  QString lastTarget;
   unsigned autoConnectCapabilities = 0;
   bool showTerminalOnOutput = false;
   bool showTerminalOnInput = false;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -306,6 +307,7 @@ public:
   bool exportBuild(ProjectElement *node, bool batch);
   int lastBuildResult() const;
   void setKeepLog(bool keep);
+  bool keepsLog() const;
   LocateInterface *locateTarget() const;
   // Where build results are shown in the editor; the editor windows install
   // theirs, else a plain code editor window shows the file.
@@ -875,6 +877,8 @@ public slots:
   void focusEdit(QWidget *editor);
   void updateEditInfo();
   void refreshEditors();
+  // The check above over the editors of the given paths only.
+  void refreshEditors(const QSet<QString> &paths);
   bool saveAll();
   void fileSaveAllClicked();
   void fileSaveAllAndExit();
@@ -908,6 +912,7 @@ protected:
 private:
   EditorFields *editorFields() const;
   mutable EditorFields *editorFields_ = nullptr;
+  void refreshEditorsOf(const QSet<QString> *paths);
   void updateEditorCommands(QWidget *focus);
   // The Find And Replace window, searching this window's editors and
   // solution; a request from the current editor's word or selection.

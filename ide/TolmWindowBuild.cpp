@@ -38,6 +38,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QSignalMapper>
 #include <QThread>
@@ -254,6 +257,7 @@ void TolmWindow::setBuildConfiguration(const QString &name)
 {
   // A name the solution does not have selects its first configuration.
   const QStringList names = buildConfigurationList();
+  const QString before = buildFields()->configuration;
   buildFields()->configuration = names.isEmpty() || names.contains(name) ? name : names.first();
   fillConfigurationCombo(buildFields()->configuration);
   // The explorer's generated rows and sizes are those of the configuration
@@ -262,9 +266,14 @@ void TolmWindow::setBuildConfiguration(const QString &name)
     explorer->setShownConfiguration(buildFields()->configuration);
     explorer->rememberAllSizes();
   }
+  // The connection was made for the configuration before: another one
+  // ends it (a running session asks first).
+  if (!before.isEmpty() && buildFields()->configuration != before && isTargetConnected())
+    connectTargetInterface(nullptr, true, nullptr, QString());
 }
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
+bool TolmWindow::keepsLog() const { return buildFields()->keepLog; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
 void TolmWindow::setLocationOpener(LocationOpener *opener) { buildFields()->opener = opener; }
 LocationOpener *TolmWindow::locationOpener() const { return buildFields()->opener; }
@@ -454,6 +463,16 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   // The sizes before the build, so that the explorer shows what it changed.
   if (ProjectWindow *explorer = ProjectWindow::instance())
     explorer->rememberAllSizes();
+  // The times of the open editors' files as the build starts: an editor
+  // whose file the build writes (a generated source, a listing, a tool's
+  // output) is brought up to date when it ends; a file changed before, by
+  // someone else, waits for the window's own check.
+  QHash<QString, QDateTime> editorTimes;
+  for (QWidget *editor : editors()) {
+    const QString path = editorPath(editor);
+    if (!path.isEmpty())
+      editorTimes.insert(path, QFileInfo(path).lastModified());
+  }
   if (!f->keepLog)
     clearAndShowBuildLog();
   f->keepLog = false;
@@ -556,6 +575,12 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   showMessage(finalText);
   setState(Idle);
   markBuildResults();
+  QSet<QString> rewritten;
+  for (auto it = editorTimes.cbegin(); it != editorTimes.cend(); ++it)
+    if (QFileInfo(it.key()).lastModified() != it.value())
+      rewritten.insert(it.key());
+  if (!rewritten.isEmpty())
+    refreshEditors(rewritten);
   f->locateTarget = outputWindow();
   if (result == 2 && log) {
     log->rewind();
@@ -632,7 +657,10 @@ bool TolmWindow::buildAndRun()
 {
   if (!build(7, false, false))
     return false;
+  // The check before the run adds to the build's log.
+  setKeepLog(true);
   debugExecuteActiveClicked();
+  setKeepLog(false);
   return true;
 }
 
@@ -640,7 +668,9 @@ bool TolmWindow::buildAndDebug()
 {
   if (!build(7, false, false))
     return false;
+  setKeepLog(true);
   debugStartActiveClicked();
+  setKeepLog(false);
   return true;
 }
 

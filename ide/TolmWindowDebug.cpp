@@ -20,6 +20,9 @@
 #include "WatchWindow.h"
 #include "Bookmark.h"
 #include "BuildLog.h"
+#include "Builder.h"
+#include "Idler.h"
+#include "PropertyValueGroupClass.h"
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "DebugObjectEvaluator.h"
@@ -79,6 +82,20 @@ bool debugSetting(const char *key, bool fallback)
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   EnvironmentPropertyValue *v = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
   return v && !v->valueText().isEmpty() ? v->toBool() : fallback;
+}
+
+// With "Show Transcript On Load" the target's log is shown as a load
+// starts (emptied first when asked).
+void showTargetTranscript(OutputWindow *output, BuildLog *targetLog, bool clear)
+{
+  if (!debugSetting("Debugging/Show Transcript On Load", false))
+    return;
+  if (clear && targetLog)
+    targetLog->clear();
+  if (output) {
+    output->showLog(QStringLiteral("&Target"));
+    output->showWindow();
+  }
 }
 
 QString projectValue(ProjectElement *project, const char *name, const QString &configuration, bool expand = true)
@@ -610,6 +627,7 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       target->prepareConnection();
       target->connect(target->selectedConnection(), debugSetting("Target/Identify", false));
       f->autoConnectTarget = target->interfaceName();
+      f->lastTarget = target->interfaceName();
       f->autoConnectCapabilities = target->flags();
       f->disconnectionTimer.start(1000);
       showMessage(QStringLiteral("Connected target interface \"%1\"").arg(target->interfaceName()));
@@ -657,7 +675,16 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
   updateCycleCounter();
   refreshInterrupts();
   if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
-    label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
+    // " <device> on <target> ", or " Disconnected (<last target>)".
+    QString text;
+    if (f->target)
+      text = f->target->deviceType().isEmpty()
+               ? QStringLiteral(" %1 ").arg(f->target->interfaceName())
+               : QStringLiteral(" %1 on %2 ").arg(f->target->deviceType(), f->target->interfaceName());
+    else
+      text = f->lastTarget.isEmpty() ? QStringLiteral(" Disconnected ")
+                                     : QStringLiteral(" Disconnected (%1)").arg(f->lastTarget);
+    label->setText(text);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
   }
   updateDebugActions();
@@ -670,39 +697,93 @@ bool TolmWindow::checkProjectBuilt(ProjectElement *project, const QString &confi
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps || !project)
     return false;
-  // Out of date: no executable yet, or a file of the project (or of a
-  // project it depends on) changed after it was made.
-  const QFileInfo output(ps->outputFileName(project, configuration, true));
-  bool outOfDate = !output.exists();
-  for (ProjectElement *p : ps->dependencyClosure(project, configuration)) {
-    for (ProjectElement *file : ProjectSystem::fileNodes(p)) {
-      if (outOfDate)
-        break;
-      const QFileInfo source(ps->fileName(file, configuration));
-      outOfDate = source.exists() && source.lastModified() > output.lastModified();
-    }
+  BuildLog *log = buildLog();
+  // After a build of its own (Build and Debug) the check goes on in its log.
+  if (!keepsLog())
+    clearAndShowBuildLog();
+  setKeepLog(false);
+  if (log) {
+    if (log->listView())
+      log->listView()->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    log->setIdle(true);
+    log->beginGroup(QStringLiteral("Checking project status"), 0x2100);
   }
-  if (!outOfDate)
+  // The build engine's own up-to-date checks (the dependency lists of the
+  // compiles too) on a builder that runs and writes nothing: the result
+  // says whether a build would do anything.
+  int result;
+  {
+    BusyCursor busy;
+    Builder checker;
+    checker.runsEveryCommand = true;
+    checker.showsOnly = true;
+    Idler idler;
+    Builder *jobSlots[1] = {&checker};
+    int flags = 0x40 | 0x8;
+    if (debugSetting("Environment/Build/Disable Unity Build", false))
+      flags |= 0x400;
+    checker.buildFlags = flags;
+    result = runProjectBuild(project, configuration, 1, jobSlots, &idler, flags, true, false);
+    ps->buildFailed = false;
+    ps->terminateRequested = false;
+  }
+  if (log)
+    log->setIdle(false);
+  if (result == 0) {
+    if (log)
+      log->endGroup(QStringLiteral("Project up to date"));
     return true;
-  if (!debugSetting("Environment/Build/Build Before Debug", false)) {
-    const int answer =
-      TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Project System"),
-                          QStringLiteral("Project out of date"),
-                          QStringLiteral("The project '%1' is out of date and needs to be built.\n\n"
-                                         "Build the project before debugging?")
-                            .arg(project->attribute(QStringLiteral("Name"))),
-                          TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No,
-                          TolmDialog::Cancel | TolmDialog::EscapeButton) &
-      0xff;
-    if (answer == TolmDialog::No)
-      return true;
-    if (answer != TolmDialog::Yes)
-      return false;
   }
+  if (log)
+    log->endGroup(QStringLiteral("Project out of date"));
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *buildFirst =
+    settings ? settings->option(QStringLiteral("Environment/Build/Build Before Debug")) : nullptr;
+  const int answer =
+    TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Project System"),
+                        QStringLiteral("Project out of date"),
+                        QStringLiteral("The project '%1' is out of date and needs to be built.\n\n"
+                                       "Build the project before debugging?")
+                          .arg(ProjectSystem::nodeName(project)),
+                        TolmDialog::Yes | TolmDialog::DefaultButton | TolmDialog::AnswerIfTrue, TolmDialog::No,
+                        TolmDialog::Cancel | TolmDialog::EscapeButton, buildFirst) &
+    0xff;
+  if (answer == (TolmDialog::No & 0xff))
+    return true;
+  if (answer != (TolmDialog::Yes & 0xff))
+    return false;
+  // The build goes on under the check in the same log.
+  setKeepLog(true);
   return runBuild(QStringLiteral("Building"), project, false, false, false, true, true, false, true);
 }
 
-bool TolmWindow::checkTargetProcessor(ProjectElement *, const QString &) { return true; }
+bool TolmWindow::checkTargetProcessor(ProjectElement *project, const QString &configuration)
+{
+  auto *ps = qobject_cast<StandardProjectSystem *>(ProjectSystem::instance());
+  TargetInterface *target = debugFields()->target;
+  if (!ps || !project || !target || !debugSetting("Target/Enable Processor Check", true))
+    return true;
+  PropertyValueGroupClass *group = ps->propertyGroup(project, configuration, QStringLiteral("Target"));
+  if (!group)
+    return true;
+  const QString processor = ps->propertyValue(project, group, configuration);
+  if (target->isCompatibleProcessor(processor))
+    return true;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *check = settings ? settings->option(QStringLiteral("Target/Enable Processor Check")) : nullptr;
+  const QString device = target->deviceType().isEmpty() ? target->interfaceName() : target->deviceType();
+  const int answer =
+    TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Target System"),
+                        QStringLiteral("Target processor mismatch"),
+                        QStringLiteral("The project '%1' is built for the processor '%2', but the target is a '%3'.\n\n"
+                                       "Do you want to continue and download anyway?")
+                          .arg(ProjectSystem::nodeName(project), processor, device),
+                        TolmDialog::Yes,
+                        TolmDialog::No | TolmDialog::DefaultButton | TolmDialog::EscapeButton | TolmDialog::AnswerIfFalse,
+                        0, check);
+  return (answer & 0xff) == TolmDialog::Yes;
+}
 
 bool TolmWindow::okToStopDebugging()
 {
@@ -976,6 +1057,8 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     }
     setState(Running);
     updateInterruptActions();
+    if (download)
+      showTargetTranscript(outputWindow(), f->targetLog.data(), true);
     for (auto &record : f->records) {
       f->current = record.get();
       selectLoadFileRecord(record->project, record->configuration);
@@ -1048,6 +1131,9 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     f->programArguments = arguments;
     if (targetIOServer())
       resetTargetIOServer(arguments);
+    if (debugSetting("Debugging/Hide Transcript On Successful Load", false))
+      if (OutputWindow *output = outputWindow())
+        output->hideWindow();
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
       f->terminalWindow->clear();
     // The user's breakpoints once more, now that every program is loaded.
@@ -1233,6 +1319,7 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
   if (!isTargetConnected())
     return;
   TargetInterface *t = f->target;
+  showTargetTranscript(outputWindow(), f->targetLog.data(), false);
   try {
     BusyCursor busy;
     for (auto &record : f->records) {
@@ -1260,6 +1347,9 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
         return;
     }
     f->current = f->records.empty() ? nullptr : f->records.front().get();
+    if (debugSetting("Debugging/Hide Transcript On Successful Load", false))
+      if (OutputWindow *output = outputWindow())
+        output->hideWindow();
     if (execute) {
       t->reset(true, false);
       t->go();

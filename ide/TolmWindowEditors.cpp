@@ -990,7 +990,11 @@ void TolmWindow::keyPressEvent(QKeyEvent *event)
   QMainWindow::keyPressEvent(event);
 }
 
-void TolmWindow::refreshEditors()
+void TolmWindow::refreshEditors() { refreshEditorsOf(nullptr); }
+
+void TolmWindow::refreshEditors(const QSet<QString> &paths) { refreshEditorsOf(&paths); }
+
+void TolmWindow::refreshEditorsOf(const QSet<QString> *paths)
 {
   EditorFields *f = editorFields();
   if (f->refreshing || isClosing())
@@ -1001,7 +1005,7 @@ void TolmWindow::refreshEditors()
     if (!code)
       continue;
     CodeEditDocument *d = code->document();
-    if (!d->hasPath())
+    if (!d->hasPath() || (paths && !paths->contains(code->filePath().toString())))
       continue;
     const QFileInfo info(code->filePath());
     // Gone, or replaced by something that is not a file (a FIFO would

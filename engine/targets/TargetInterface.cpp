@@ -432,6 +432,7 @@ void TargetInterface::selectLoader(const QString &) {}
 TargetMemoryInterface *TargetInterface::loaderMemoryInterface() { return flashMemory(); }
 void TargetInterface::endDownload() {}
 bool TargetInterface::isConnectionLost() { return false; }
+bool TargetInterface::isCompatibleProcessor(const QString &) { return true; }
 int TargetInterface::interruptSourceCount() { return 0; }
 bool TargetInterface::interruptSourceName(int, int &, QString &, QString &) { return false; }
 void TargetInterface::raiseInterrupt(int) {}

@@ -148,6 +148,9 @@ public:
   virtual TargetMemoryInterface *loaderMemoryInterface();
   virtual void endDownload();
   virtual bool isConnectionLost();
+  // Whether the target can run code built for the processor a project names
+  // (the base accepts every one).
+  virtual bool isCompatibleProcessor(const QString &processor);
   virtual int interruptSourceCount();
   virtual bool interruptSourceName(int index, int &number, QString &name, QString &label);
   virtual void raiseInterrupt(int index);

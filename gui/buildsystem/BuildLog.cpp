@@ -572,6 +572,26 @@ void OutputLog::append(const QString &text, QColor color)
 namespace {
 BuildLog *theBuildLog = nullptr;
 std::function<bool()> buildingQuery;
+
+// Keeps the place and button of the last mouse press on the list's
+// viewport: the press a row reports is that one, wherever the pointer is
+// by the time the row is told.
+class PressRecorder : public QObject
+{
+public:
+  explicit PressRecorder(QWidget *viewport) : QObject(viewport) { viewport->installEventFilter(this); }
+  bool eventFilter(QObject *object, QEvent *event) override
+  {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      auto *mouse = static_cast<QMouseEvent *>(event);
+      global = static_cast<QWidget *>(object)->mapToGlobal(mouse->position().toPoint());
+      button = mouse->button();
+    }
+    return false;
+  }
+  QPoint global;
+  Qt::MouseButton button = Qt::NoButton;
+};
 }
 
 void BuildLog::setBuildingQuery(std::function<bool()> query) { buildingQuery = std::move(query); }
@@ -591,9 +611,9 @@ BuildLog::BuildLog(QWidget *parent, const QString &name) : QStackedWidget(parent
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *i, int) { taskDoubleClicked(i); });
   connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *i, int) { taskDoubleClicked(i); });
   list_->viewport()->installEventFilter(this);
-  connect(list_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *i, int) {
-    const QPoint pos = list_->viewport()->mapFromGlobal(QCursor::pos());
-    taskMouseButtonPressed(QApplication::mouseButtons() & Qt::LeftButton ? 1 : 0, i, list_->viewport()->mapToGlobal(pos), 0);
+  auto *press = new PressRecorder(list_->viewport());
+  connect(list_, &QTreeWidget::itemPressed, this, [this, press](QTreeWidgetItem *i, int) {
+    taskMouseButtonPressed(press->button == Qt::LeftButton ? 1 : 0, i, press->global, 0);
   });
   connect(text_, &OutputLog::lineDoubleClicked, this, &BuildLog::textLineDoubleClicked);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -187,10 +187,17 @@ protected:
         main_ = f;
     }
     system_->reindex();
+    // Message boxes are answered from a queue (closed when it is empty)
+    // and recorded as "title|text": no test waits on a question.
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.windowTitle() + "|" + box.text();
+      return answers_.isEmpty() ? 0 : answers_.takeFirst();
+    });
   }
 
   void TearDown() override
   {
+    TolmMessageBox::setAnswerer({});
     delete window_;
     system_.reset();
     settings_.reset();
@@ -230,6 +237,8 @@ protected:
   TolmWindow *window_ = nullptr;
   ProjectElement *app_ = nullptr;
   ProjectElement *main_ = nullptr;
+  QList<int> answers_;
+  QStringList boxes_;
 };
 
 // gcc's own diagnostics of a file: (errors, warnings, first error's line).
@@ -492,6 +501,86 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
     EXPECT_FALSE(main->document()->buffer().lineFlags(line) &
                  (CodeEditBuffer::BuildError | CodeEditBuffer::BuildWarning))
       << line;
+  // The build only read main.c: it asked nothing about reloading it.
+  for (const QString &box : boxes_)
+    EXPECT_FALSE(box.contains("re-load")) << box.toStdString();
+  EXPECT_EQ(main->text(), QString::fromUtf8(kBroken));
+}
+
+// Files that a build rewrites (the dependency list gcc writes for util.c),
+// open in editors, follow the IDE's rules for files changed on disk: with
+// "Confirm Modified File Reload" off they show the new text at once; with
+// it on the question names the file and the answer decides.  A file
+// changed before the build, which the build only reads, is left to the
+// window's own check.
+TEST_F(BuildCommands, OpenFilesThatTheBuildRewritesAreReloadedAsTheSettingSays)
+{
+  struct Case
+  {
+    const char *confirm;
+    int answer; // the button pressed on the question, 0 when none is expected
+    bool reloaded;
+  } cases[] = {
+    {"No", 0, true},
+    {"Yes", TolmDialog::Yes, true},
+    {"Yes", TolmDialog::No, false},
+  };
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  ASSERT_TRUE(w->build(7, false, false)) << buildOutcome().toStdString();
+  const QString elf = system_->outputFileName(app_, "Debug", true);
+  const QString depends = QFileInfo(elf).absolutePath() + "/util.d";
+  auto onDisk = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  int round = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.confirm) + " " + std::to_string(c.answer));
+    set("Text Editor/Confirm Modified File Reload", c.confirm);
+    const QString before = onDisk(depends);
+    ASSERT_TRUE(before.contains("util.c")) << depends.toStdString();
+    TolmCodeEdit *editor = w->openTextFile(Path(depends));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->text(), before);
+    TolmCodeEdit *source = w->openTextFile(Path(dir_ + "/app/main.c"));
+    ASSERT_NE(source, nullptr);
+    const QString sourceText = source->text();
+
+    // util.c includes a header of its own each round: gcc lists it in the
+    // file it writes.  main.c changes under its editor before the build.
+    const QString header = QStringLiteral("extra%1.h").arg(++round);
+    writeFile(dir_ + "/app/" + header, "#define FACTOR 2\n");
+    writeFile(dir_ + "/app/util.c",
+              "#include \"" + header.toUtf8() + "\"\nint twice(int x) { return FACTOR * x; }\n");
+    writeFile(dir_ + "/app/main.c", kFixed + QByteArray("/* round */\n"));
+    boxes_.clear();
+    if (c.answer)
+      answers_ << c.answer;
+    ASSERT_TRUE(w->build(7, false, false)) << buildOutcome().toStdString();
+    const QString after = onDisk(depends);
+    ASSERT_TRUE(after.contains(header)) << after.toStdString();
+    EXPECT_EQ(editor->text(), c.reloaded ? after : before);
+    EXPECT_FALSE(w->isEditorModified(editor));
+    // Only the rewritten file was asked about, once, by its path.
+    ASSERT_EQ(boxes_.size(), c.answer ? 1 : 0) << boxes_.join("\n").toStdString();
+    if (c.answer) {
+      EXPECT_TRUE(boxes_[0].contains(depends)) << boxes_[0].toStdString();
+      EXPECT_TRUE(boxes_[0].contains("re-load this file?")) << boxes_[0].toStdString();
+    }
+    EXPECT_TRUE(answers_.isEmpty());
+    EXPECT_EQ(source->text(), sourceText);
+    // The window's own check then offers main.c (and not the declined
+    // dependency list again).
+    boxes_.clear();
+    answers_ << TolmDialog::Yes;
+    w->refreshEditors();
+    EXPECT_EQ(source->text(), onDisk(dir_ + "/app/main.c"));
+    for (const QString &box : boxes_)
+      EXPECT_FALSE(box.contains(depends)) << box.toStdString();
+    answers_.clear();
+  }
 }
 
 // The build's diagnostics of the caret's line in the editor's suggestion
@@ -593,6 +682,73 @@ TEST_F(BuildCommands, TheTranscriptsContextMenuCopiesLocatesAndKeepsARunningBuil
   // Clear, once the build is over, empties the transcript.
   contextMenu(errorRow, pick("Clea&r"));
   EXPECT_TRUE(w->buildLog()->topLevelItems().isEmpty());
+}
+
+// The transcript's rows from the keyboard and the mouse: Return on gcc's
+// error row goes to gcc's file and line; a left click near the left edge
+// of a project's row opens or closes it, a click further right does not.
+TEST_F(BuildCommands, TranscriptRowsOpenWithReturnAndToggleWithAClickAtTheirLeftEdge)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  const GccCounts expected = gccCounts(dir_ + "/app/main.c");
+  ASSERT_EQ(expected.errors, 1);
+  EXPECT_FALSE(w->build(7, false, false));
+  OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  output->showView(0);
+  BuildLogListView *list = w->buildLog()->listView();
+  QApplication::processEvents();
+
+  BuildLogItem *group = nullptr, *errorRow = nullptr;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    auto *row = dynamic_cast<BuildLogItem *>(item);
+    if (row && row->bookmark().kind() == 4 && row->bookmark().line() > 0 && !errorRow)
+      errorRow = row;
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (BuildLogItem *row : w->buildLog()->topLevelItems()) {
+    if (!group && row->childCount() > 0)
+      group = row;
+    walk(row);
+  }
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(errorRow, nullptr);
+
+  // Return on the error row.
+  list->expandAll();
+  list->scrollToItem(errorRow);
+  list->setCurrentItem(errorRow);
+  list->setFocus();
+  opener.opened.clear();
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(QFileInfo(opener.opened[0].location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(opener.opened[0].line(), expected.errorLine);
+
+  // Clicks on the project's row.
+  list->scrollToItem(group);
+  QApplication::processEvents();
+  const QRect rect = list->visualItemRect(group);
+  const struct
+  {
+    int x;
+    bool toggles;
+  } clicks[] = {{6, true}, {6, true}, {24, true}, {120, false}, {400, false}};
+  for (const auto &click : clicks) {
+    SCOPED_TRACE(click.x);
+    const bool before = group->isExpanded();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(click.x, rect.center().y()));
+    QApplication::processEvents();
+    EXPECT_EQ(group->isExpanded(), click.toggles ? !before : before);
+  }
 }
 
 TEST_F(BuildCommands, TheCaretLinesDiagnosticsEnterTheSuggestionPopup)

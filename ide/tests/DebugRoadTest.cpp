@@ -11,6 +11,7 @@
 #include "IdeTestSupport.h"
 #include "LoadFileInterface.h"
 #include "ProjectElement.h"
+#include "PropertyValueGroupClass.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TargetInterface.h"
@@ -54,6 +55,12 @@ public:
     connected = false;
   }
   bool isConnected() override { return connected; }
+  // The processors the target runs code of; empty: every one.
+  bool isCompatibleProcessor(const QString &processor) override
+  {
+    return processors.isEmpty() || processors.contains(processor);
+  }
+  QStringList processors;
   bool isStopped() override { return true; }
   TargetMemoryInterface *flashMemory() override { return nullptr; }
   TargetMemoryInterface *memory() override { return nullptr; }
@@ -597,4 +604,119 @@ TEST_F(DebugRoad, TheSwitchProjectMenuAndComboChooseTheDebuggedProject)
   QApplication::processEvents();
   EXPECT_FALSE(shown->isVisibleTo(window_));
   EXPECT_EQ(shown->count(), 0);
+}
+
+// A project that names its processor (the "Target" group of its property
+// groups file) is checked against the connected target before anything is
+// reset or downloaded: a mismatch asks, and only Yes goes on; with the
+// check off nothing is asked.
+TEST_F(DebugRoad, AProcessorTheTargetCannotRunIsQuestionedBeforeTheDownload)
+{
+  const QString groups = root_.filePath("groups.xml");
+  {
+    QFile f(groups);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<propertyGroups>\n"
+            "  <group name=\"Target\" default=\"STM32F103\">\n"
+            "    <groupEntry name=\"STM32F103\"/>\n"
+            "    <groupEntry name=\"STM32F407\"/>\n"
+            "  </group>\n"
+            "</propertyGroups>\n");
+  }
+  system_->setLocalValue(projects_[0], "property_groups_file_path", "Common", groups);
+  system_->reindex();
+  PropertyValueGroupClass *group = system_->propertyGroup(projects_[0], "Debug", "Target");
+  ASSERT_NE(group, nullptr);
+  target_->processors = {"STM32F407"};
+  target_->setDeviceType("STM32F407");
+  QList<int> answers;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    questions << box.windowTitle() + ": " + box.text();
+    return answers.isEmpty() ? int(TolmDialog::No) : answers.takeFirst();
+  });
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  const struct
+  {
+    const char *processor;
+    bool check; // "Target/Enable Processor Check"
+    int answer; // 0: no question expected
+    bool starts;
+  } rows[] = {
+    {"STM32F407", true, 0, true},
+    {"STM32F103", true, TolmDialog::No, false},
+    {"STM32F103", true, TolmDialog::Yes, true},
+    {"STM32F103", false, 0, true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.processor) + (row.check ? " checked" : " unchecked"));
+    system_->setPropertyGroupValue(projects_[0], "Debug", group, row.processor);
+    ASSERT_EQ(system_->propertyValue(projects_[0], group, "Debug"), row.processor);
+    settings_->option("Target/Enable Processor Check")->setValue(row.check ? "Yes" : "No");
+    questions.clear();
+    if (row.answer)
+      answers << row.answer;
+    take();
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    const QStringList calls = take();
+    ASSERT_EQ(questions.size(), row.answer ? 1 : 0) << questions.join("; ").toStdString();
+    if (row.answer) {
+      EXPECT_TRUE(questions[0].startsWith("Target System: ")) << questions[0].toStdString();
+      EXPECT_TRUE(questions[0].contains("'STM32F103'")) << questions[0].toStdString();
+      EXPECT_TRUE(questions[0].contains("'STM32F407'")) << questions[0].toStdString();
+    }
+    EXPECT_EQ(calls.contains("download app.hex"), row.starts) << calls.join(", ").toStdString();
+    EXPECT_EQ(calls.contains("reset 1 1"), row.starts) << calls.join(", ").toStdString();
+    EXPECT_EQ(window_->state(), row.starts ? TolmWindow::Running : TolmWindow::Idle);
+    if (window_->state() != TolmWindow::Idle)
+      window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+}
+
+// Another build configuration ends the connection made for the one before:
+// while a session runs the user is asked first, and Cancel keeps both the
+// session and the connection.
+TEST_F(DebugRoad, AnotherConfigurationDisconnectsTheTarget)
+{
+  system_->newConfiguration(system_->solution(), "Release");
+  system_->reindex();
+  QList<int> answers;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    questions << box.windowTitle() + ": " + box.text();
+    return answers.isEmpty() ? int(TolmDialog::Cancel) : answers.takeFirst();
+  });
+  const QString stop = "Debugger: This operation needs to stop the debugger.  Stop the debugger?";
+  window_->debugStart(projects_[0], "Debug", 3);
+  ASSERT_EQ(window_->state(), TolmWindow::Running);
+  take();
+  questions.clear();
+  window_->setBuildConfiguration("Release");
+  EXPECT_EQ(questions, QStringList{stop});
+  EXPECT_EQ(window_->state(), TolmWindow::Running);
+  EXPECT_TRUE(window_->isTargetConnected());
+  EXPECT_FALSE(take().contains("disconnect"));
+
+  questions.clear();
+  answers << TolmDialog::Yes;
+  window_->setBuildConfiguration("Debug");
+  EXPECT_EQ(questions, QStringList{stop});
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_TRUE(take().contains("disconnect"));
+
+  // Connected and idle: no question; the same configuration again keeps
+  // the connection.
+  window_->debugStart(projects_[0], "Debug", 3);
+  window_->debugStopClicked();
+  ASSERT_TRUE(window_->isTargetConnected());
+  questions.clear();
+  take();
+  window_->setBuildConfiguration("Debug");
+  EXPECT_TRUE(window_->isTargetConnected());
+  window_->setBuildConfiguration("Release");
+  EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_EQ(take(), QStringList{"disconnect"});
 }

@@ -18,6 +18,7 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
+#include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
@@ -52,6 +53,7 @@
 #include "WatchWindow.h"
 #include "WatchVariableView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTreeWidgetItemIterator>
 #include <QJsonArray>
@@ -2998,4 +3000,166 @@ TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
   ASSERT_TRUE(waitForStop());
   EXPECT_EQ(function(), "combine");
   window_->debugStopClicked();
+}
+
+// Before a session the build engine checks the project without running a
+// step: a header that gcc lists as an input of a compile (and that is no
+// file of the project) makes it out of date.  The check is a group of its
+// own in the build log; the question's answers debug the old program (No),
+// start nothing (Cancel) or build first (Yes); with "Build Before Debug"
+// on the build runs without a question.
+TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  const QString source = sample_ + "/debugio_main.c";
+  const QString header = sample_ + "/local.h";
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\n#include \"local.h\"\n");
+    QFile h(header);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("/* local */\n");
+  }
+  // gcc names the header among the compile's inputs.
+  const QString depends = run("arm-none-eabi-gcc", {"-MM", "-I" + sample_, source});
+  ASSERT_TRUE(depends.contains("local.h")) << depends.toStdString();
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_));
+
+  QList<int> answers;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    questions << box.windowTitle() + ": " + box.text();
+    return answers.isEmpty() ? int(TolmDialog::Yes) : answers.takeFirst();
+  });
+  auto rows = [this] {
+    QStringList list;
+    for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+      list << row->message() + "|" + row->status();
+    return list;
+  };
+  auto touchHeader = [&] {
+    const qint64 after = QFileInfo(elf_).lastModified().toSecsSinceEpoch() + 5;
+    ASSERT_EQ(QProcess::execute("touch", {"-d", "@" + QString::number(after), header}), 0);
+  };
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  const QString question = "Project System: The project 'hello_debugio' is out of date and needs to be built.\n\n"
+                           "Build the project before debugging?";
+
+  struct Case
+  {
+    const char *what;
+    bool touch;
+    bool buildFirst; // the "Build Before Debug" setting
+    int answer;      // 0: no question expected
+    bool starts, builds;
+  } cases[] = {
+    {"up to date", false, false, 0, true, false},
+    {"out of date, debug the old program", true, false, TolmDialog::No, true, false},
+    {"out of date, cancelled", false, false, TolmDialog::Cancel, false, false},
+    {"out of date, built first", false, false, TolmDialog::Yes, true, true},
+    {"built first without asking", true, true, 0, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->option("Environment/Build/Build Before Debug")->setValue(c.buildFirst ? "Yes" : "No");
+    if (c.touch)
+      touchHeader();
+    const QDateTime built = QFileInfo(elf_).lastModified();
+    questions.clear();
+    answers.clear();
+    if (c.answer)
+      answers << c.answer;
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    if (c.starts) {
+      ASSERT_TRUE(waitForStop()) << rows().join(" ; ").toStdString() << " " << questions.join("; ").toStdString();
+      EXPECT_EQ(function(), "main");
+    } else {
+      QApplication::processEvents();
+      EXPECT_EQ(window_->state(), TolmWindow::Idle);
+    }
+    EXPECT_EQ(questions, c.answer ? QStringList{question} : QStringList()) << questions.join("; ").toStdString();
+    const QStringList log = rows();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), QString("Checking project status|") +
+                             (c.answer || c.buildFirst ? "Project out of date" : "Project up to date"))
+      << log.join(" ; ").toStdString();
+    bool complete = false;
+    for (const QString &row : log)
+      complete = complete || row.startsWith("Build complete|");
+    EXPECT_EQ(complete, c.builds) << log.join(" ; ").toStdString();
+    EXPECT_EQ(QFileInfo(elf_).lastModified() != built, c.builds);
+    if (window_->state() != TolmWindow::Idle)
+      window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+}
+
+// The load settings of the Debugging options: "Show Transcript On Load"
+// shows the target's log (emptied) as a download starts, "Hide Transcript
+// On Successful Load" puts the output window away once the program runs;
+// the target label names the device and the target, and the last target
+// once disconnected.
+TEST_F(DebugSession, TheTargetTranscriptAndLabelFollowTheLoadSettings)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ASSERT_TRUE(window_->build(7, false, false));
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  auto *targetLog = qobject_cast<BuildLog *>(output->findLog("&Target"));
+  ASSERT_NE(targetLog, nullptr);
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  QLabel *label = window_->statusItem("Show Target");
+  ASSERT_NE(label, nullptr);
+
+  const struct
+  {
+    bool show, hide;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.show) + std::to_string(c.hide));
+    settings_->option("Debugging/Show Transcript On Load")->setValue(c.show ? "Yes" : "No");
+    settings_->option("Debugging/Hide Transcript On Successful Load")->setValue(c.hide ? "Yes" : "No");
+    // The transcript pane current, the output window shown unless the
+    // setting is to show it.
+    output->showLog("&Transcript");
+    if (c.show)
+      output->hideWindow();
+    else
+      output->showWindow();
+    targetLog->addMessage("left from before", 0);
+    start->trigger();
+    ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+    EXPECT_EQ(function(), "main");
+    QApplication::processEvents();
+    // (Otherwise the window is as the Debug layout keeps it.)
+    if (c.show)
+      EXPECT_TRUE(output->isVisible());
+    if (c.hide)
+      EXPECT_FALSE(output->isVisible());
+    EXPECT_EQ(output->isCurrentLog("&Target"), c.show);
+    bool stale = false;
+    for (BuildLogItem *row : targetLog->topLevelItems())
+      stale = stale || row->message() == "left from before";
+    EXPECT_EQ(stale, !c.show);
+    TargetInterface *target = window_->targetInterface();
+    ASSERT_NE(target, nullptr);
+    const QString device = target->deviceType();
+    EXPECT_EQ(label->text(), device.isEmpty() ? " " + target->interfaceName() + " "
+                                              : " " + device + " on " + target->interfaceName() + " ");
+    window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+  const QString name = window_->targetInterface()->interfaceName();
+  window_->connectTargetInterface(nullptr, false, nullptr, QString());
+  EXPECT_EQ(label->text(), " Disconnected (" + name + ")");
 }
