@@ -343,7 +343,8 @@ TolmCodeEdit *TolmWindow::newTextDocument(const QString &nameTemplate)
 {
   EditorFields *f = editorFields();
   auto *editor = newCodeEdit(this);
-  const QString name = nameTemplate.arg(++f->textCounter);
+  // A template without a number place is the name itself.
+  const QString name = nameTemplate.contains(QLatin1String("%1")) ? nameTemplate.arg(++f->textCounter) : nameTemplate;
   editor->document()->setFileName(Path(name), false);
   editor->chooseParser(name);
   editor->setWindowTitle(name);
