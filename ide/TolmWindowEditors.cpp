@@ -51,6 +51,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <tuple>
+
 namespace {
 TolmWindow::BinaryEditorFactory &binaryFactory()
 {
@@ -298,6 +300,18 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
             [this](const QString &path, int line, int column) { openFileAtLine(Path(path), column, line); });
   } else if (!f->binary.contains(editor)) {
     f->binary.append(editor);
+  }
+  if (auto *binary = qobject_cast<BinaryEdit *>(editor)) {
+    // The status bar and the Edit commands follow the binary editor's
+    // caret and edits; its context menu names the window's commands.
+    connect(binary, &BinaryEdit::finished, this, &TolmWindow::updateEditInfo, Qt::UniqueConnection);
+    BinaryEdit::setWindowCommandLookup([](const char *slot) -> QAction * {
+      if (qstrcmp(slot, "toggleReadOnly()") == 0)
+        return command("EditToggleReadOnly");
+      if (qstrcmp(slot, "find()") == 0)
+        return command("EditFind");
+      return nullptr;
+    });
   }
   connectWindowsWindow(editor);
   WindowGroup *target = group ? group : editGroup();
@@ -842,6 +856,12 @@ void TolmWindow::updateEditInfo()
           Bookmark(Path(code->filePath()), line + 1, -1, code->lines().value(line).trimmed()));
     }
   }
+  if (auto *binary = qobject_cast<BinaryEdit *>(edit); binary && !code) {
+    if (QLabel *insert = statusItem(QStringLiteral("Show Insert Mode")))
+      insert->setText(BinaryEdit::insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
+    if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
+      place->setText(binary->positionText());
+  }
   const auto undoRedo = [](QAction *action, bool can, const QString &verb, const QString &key, const QString &desc) {
     if (!action)
       return;
@@ -856,6 +876,11 @@ void TolmWindow::updateEditInfo()
              d->canUndo() ? d->description(d->undoList().first()) : QString());
     undoRedo(command("EditRedo"), d->canRedo(), QStringLiteral("Redo"), QString(),
              d->canRedo() ? d->description(d->redoList().first()) : QString());
+  } else if (auto *binary = qobject_cast<BinaryEdit *>(edit)) {
+    for (auto [name, can, verb] : {std::tuple{"EditUndo", binary->canUndo(), QStringLiteral("Undo")},
+                                   std::tuple{"EditRedo", binary->canRedo(), QStringLiteral("Redo")}})
+      if (QAction *action = command(name))
+        action->setText(can ? QLatin1Char('&') + verb : QStringLiteral("Can't &") + verb);
   }
   updateGUI();
 }
@@ -867,6 +892,8 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
   if (QLabel *field = statusItem(QStringLiteral("Show Read Only"))) {
     if (auto *c = qobject_cast<CodeEdit *>(edit))
       field->setText(c->document()->isReadOnly() ? QStringLiteral("R/O") : QStringLiteral("R+W"));
+    else if (auto *binary = qobject_cast<BinaryEdit *>(edit))
+      field->setText(binary->canEdit() ? QStringLiteral("R+W") : QStringLiteral("R/O"));
     else
       field->clear();
   }
@@ -895,6 +922,14 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
       a->setEnabled(true);
     if (QAction *a = command("EditInsertFile"))
       a->setEnabled(d->canEdit());
+  } else if (auto *binary = qobject_cast<BinaryEdit *>(edit)) {
+    // Undo, redo and go to reach the binary editor through the forwarders.
+    if (QAction *a = command("EditUndo"))
+      a->setEnabled(binary->canUndo());
+    if (QAction *a = command("EditRedo"))
+      a->setEnabled(binary->canRedo());
+    if (QAction *a = command("EditGoToLine"))
+      a->setEnabled(true);
   }
   for (const char *header : {"EditGoToHeader", "EditGoToHeaderOpposite"})
     if (QAction *a = command(header))

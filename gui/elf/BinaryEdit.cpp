@@ -39,6 +39,12 @@ std::function<void(const QString &, const QString &)> &warningHandler()
   return h;
 }
 
+std::function<QAction *(const char *)> &windowCommandLookup()
+{
+  static std::function<QAction *(const char *)> lookup;
+  return lookup;
+}
+
 void warn(QWidget *parent, const QString &caption, const QString &text)
 {
   if (warningHandler())
@@ -51,6 +57,11 @@ void warn(QWidget *parent, const QString &caption, const QString &text)
 void BinaryEdit::setWarningHandler(std::function<void(const QString &, const QString &)> handler)
 {
   warningHandler() = std::move(handler);
+}
+
+void BinaryEdit::setWindowCommandLookup(std::function<QAction *(const char *)> lookup)
+{
+  windowCommandLookup() = std::move(lookup);
 }
 
 bool BinaryEdit::insertMode()
@@ -493,8 +504,33 @@ void BinaryEdit::typeKey(QKeyEvent *event)
   charRight();
 }
 
+QAction *BinaryEdit::ownAction(const QKeyEvent *event) const
+{
+  const QKeySequence pressed(event->keyCombination());
+  for (QAction *a : {extendAction_, textHexAction_, gotoAction_})
+    if (a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+      return a;
+  return nullptr;
+}
+
+bool BinaryEdit::event(QEvent *event)
+{
+  // The editor's own accelerators win over the main window's commands on
+  // the same keys while it has the focus: the key comes to the editor.
+  if (event->type() == QEvent::ShortcutOverride && ownAction(static_cast<QKeyEvent *>(event))) {
+    event->accept();
+    return true;
+  }
+  return QFrame::event(event);
+}
+
 void BinaryEdit::keyPressEvent(QKeyEvent *event)
 {
+  if (QAction *own = ownAction(event)) {
+    own->trigger();
+    event->accept();
+    return;
+  }
   int code = event->key();
   if (event->modifiers() & Qt::ShiftModifier)
     code |= ShiftBit;
@@ -774,6 +810,14 @@ bool BinaryEdit::save()
   return false;
 }
 
+bool BinaryEdit::saveAndClose()
+{
+  if (!save())
+    return false;
+  close();
+  return true;
+}
+
 bool BinaryEdit::saveAs(const QString &path)
 {
   if (model_->saveAs(path)) {
@@ -797,6 +841,8 @@ void BinaryEdit::blinkSlot()
 void BinaryEdit::toggleReadOnly()
 {
   model_->toggleReadOnly();
+  // Read-only data keeps its size.
+  extendAction_->setChecked(!model_->isFixedSize());
   clearUndo();
   update();
 }
@@ -922,15 +968,30 @@ void BinaryEdit::focusOutEvent(QFocusEvent *event)
 
 void BinaryEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+  // The items act on this editor; they carry the texts of the main
+  // window's commands where it has them, and no accelerators.
   QMenu menu(this);
-  QAction *readOnly = menu.addAction(QStringLiteral("Read Only"), this, &BinaryEdit::toggleReadOnly);
+  auto item = [this, &menu](const char *slot, QAction *own, const QString &text, void (BinaryEdit::*run)()) {
+    QAction *command = windowCommandLookup() ? windowCommandLookup()(slot) : nullptr;
+    QAction *a = menu.addAction(command ? command->text() : own ? own->text() : text);
+    if (command)
+      a->setIcon(command->icon());
+    connect(a, &QAction::triggered, this, run);
+    return a;
+  };
+  QAction *readOnly = item("toggleReadOnly()", nullptr, QStringLiteral("Read Only"), &BinaryEdit::toggleReadOnly);
   readOnly->setCheckable(true);
   readOnly->setChecked(model_->isReadOnly());
+  QAction *extend = item("toggleExtendFile()", extendAction_, QString(), &BinaryEdit::toggleExtendFile);
+  extend->setCheckable(true);
+  extend->setChecked(!model_->isFixedSize());
   extendAction_->setChecked(!model_->isFixedSize());
-  menu.addAction(extendAction_);
   menu.addSeparator();
+  item("find()", nullptr, QStringLiteral("Find"), &BinaryEdit::find);
+  QAction *textHex = item("toggleTextHex()", textHexAction_, QString(), &BinaryEdit::toggleTextHex);
+  textHex->setCheckable(true);
+  textHex->setChecked(textPane_);
   textHexAction_->setChecked(textPane_);
-  menu.addAction(textHexAction_);
   menu.exec(event->globalPos());
   event->accept();
 }

@@ -17,6 +17,7 @@
 
 class BinaryEditInterface;
 class QAction;
+class QKeyEvent;
 class QScrollBar;
 
 class BinaryEdit : public QFrame
@@ -63,6 +64,9 @@ public:
 
   // The answer of the save warnings in tests (none shows a box).
   static void setWarningHandler(std::function<void(const QString &caption, const QString &text)> handler);
+  // The main window's command bound to an editor slot ("toggleReadOnly()",
+  // "find()"), whose text and icon the context menu shows; null for none.
+  static void setWindowCommandLookup(std::function<QAction *(const char *slot)> lookup);
 
 signals:
   void renamed(BinaryEdit *edit);
@@ -124,6 +128,7 @@ public slots:
   void findNextValue(QString text);
   bool save();
   bool saveAs(const QString &path);
+  bool saveAndClose();
   void blinkSlot();
   void toggleReadOnly();
   void toggleOverwrite();
@@ -134,6 +139,7 @@ public slots:
   void saveAs();
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -156,6 +162,8 @@ private:
   int hexX() const;
   int textX() const;
   unsigned hit(const QPoint &pos, bool &text, bool &high) const;
+  // The editor's own action whose accelerator the key is, or null.
+  QAction *ownAction(const QKeyEvent *event) const;
 
   std::unique_ptr<BinaryEditInterface> model_;
   unsigned topOffset_ = 0;

@@ -18,6 +18,15 @@
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -381,4 +390,172 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
       code->grab().save(screensDirectory() + QStringLiteral("/elf-file-disassembly.png"));
     }
   }
+}
+
+namespace {
+// The text of a main window command without its mnemonic marks.
+QString commandText(const char *name)
+{
+  auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+  return action ? action->text().remove(QLatin1Char('&')) : QString();
+}
+
+QAction *mainCommand(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); }
+
+QString statusText(TolmWindow *window, const char *field)
+{
+  auto *label = window->statusBar()->findChild<QLabel *>(QString::fromLatin1(field));
+  return label ? label->text() : QStringLiteral("(no field)");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// The main window's commands reach a binary editor as they reach a code
+// editor: the status bar shows its caret as "At <offset>" and whether the
+// file may be written, Edit > Undo and Redo take back and redo its typing,
+// Edit > Go to Line opens its go-to dialog, its context menu offers the
+// window's Read Only and Find beside its own toggles, without accelerators,
+// and File > Save and Close writes the bytes and closes it.
+TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  ASSERT_GT(original.size(), 0x40);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  if (BinaryEdit::insertMode())
+    QTest::keyClick(binary, Qt::Key_Insert);
+  ASSERT_FALSE(BinaryEdit::insertMode());
+
+  // The caret's offset in the status bar, as the keys move it.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    unsigned offset;
+  } moves[] = {{Qt::Key_Down, Qt::NoModifier, 16}, {Qt::Key_Right, Qt::ControlModifier, 20},
+               {Qt::Key_Home, Qt::ControlModifier, 0}};
+  for (const auto &m : moves) {
+    QTest::keyClick(binary, m.key, m.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(binary->cursor(), m.offset);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", m.offset));
+  }
+  EXPECT_EQ(statusText(window_, "read-only-label"), "R+W");
+  EXPECT_EQ(statusText(window_, "insert-mode-label"), "OVR");
+
+  // Typing A B overwrites the first byte; the Edit menu's Undo and Redo.
+  QTest::keyClicks(binary, "AB");
+  QApplication::processEvents();
+  QByteArray typed = original;
+  typed[0] = char(0xAB);
+  EXPECT_EQ(statusText(window_, "caret-position-label"), "At 00000001");
+  QAction *undo = mainCommand("EditUndo"), *redo = mainCommand("EditRedo");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  undo->trigger();
+  undo->trigger();
+  window_->updateGUI();
+  EXPECT_EQ(binary->hexText(0).left(2), QString::asprintf("%02X", uchar(original[0])));
+  EXPECT_FALSE(undo->isEnabled());
+  ASSERT_TRUE(redo->isEnabled());
+  redo->trigger();
+  redo->trigger();
+  window_->updateGUI();
+  EXPECT_EQ(binary->hexText(0).left(2), "AB");
+
+  // Edit > Go to Line, from the menu and by its key: the editor's go-to
+  // dialog, in address mode.
+  QAction *goTo = mainCommand("EditGoToLine");
+  ASSERT_NE(goTo, nullptr);
+  ASSERT_TRUE(goTo->isEnabled());
+  for (const unsigned offset : {0x25u, 0x31u}) {
+    QString dialogTitle;
+    QTimer::singleShot(0, [&dialogTitle, offset] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      dialogTitle = dialog->windowTitle();
+      if (auto *spin = dialog->findChild<QSpinBox *>("spin"))
+        spin->setValue(int(offset));
+      for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == "Go")
+          b->click();
+      dialog->reject();
+    });
+    if (offset == 0x25u)
+      goTo->trigger();
+    else
+      QTest::keyClick(binary, Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogTitle, "Go To");
+    EXPECT_EQ(binary->cursor(), offset);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", offset));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    binary->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  }
+
+  // The context menu.
+  QStringList entries;
+  bool shortcuts = false;
+  QTimer::singleShot(0, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    QAction *readOnly = nullptr;
+    for (QAction *a : menu->actions()) {
+      entries << a->text().remove(QLatin1Char('&'));
+      shortcuts = shortcuts || !a->shortcut().isEmpty();
+      if (!readOnly)
+        readOnly = a;
+    }
+    menu->hide();
+    if (readOnly)
+      readOnly->trigger();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 20), binary->mapToGlobal(QPoint(100, 20)));
+  QApplication::sendEvent(binary, &event);
+  QApplication::processEvents();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  EXPECT_EQ(entries, (QStringList{commandText("EditToggleReadOnly"), "Toggle Extend File", "",
+                                  commandText("EditFind"), "Toggle Text input mode"}));
+  EXPECT_FALSE(commandText("EditFind").isEmpty());
+  EXPECT_FALSE(shortcuts);
+  // Read Only chosen: typing changes nothing, the status bar says so.
+  EXPECT_FALSE(binary->canEdit());
+  window_->updateGUI();
+  EXPECT_EQ(statusText(window_, "read-only-label"), "R/O");
+  QTest::keyClicks(binary, "00");
+  EXPECT_EQ(binary->hexText(0).left(2), "AB");
+  binary->toggleReadOnly();
+
+  // File > Save and Close.
+  QAction *saveAndClose = mainCommand("FileSaveAndClose");
+  ASSERT_NE(saveAndClose, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(saveAndClose->isEnabled());
+  QPointer<BinaryEdit> closing(binary);
+  saveAndClose->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 30000));
+  EXPECT_TRUE(window_->binaryEditors().isEmpty());
+  EXPECT_EQ(fileBytes(path), typed);
 }
