@@ -30,6 +30,7 @@
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
+#include "FrameBufferWindow.h"
 #include "ExecutionCountWindow.h"
 #include "TolmPopupMenu.h"
 #include "TraceWindow.h"
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTimer>
+#include <QToolButton>
 #include "TargetMemoryInterface.h"
 #include "TextLogWidget.h"
 #include "VerifyDiffDialog.h"
@@ -3208,5 +3210,88 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   EXPECT_EQ(b.captured(2).toInt(nullptr, 0), base.toInt()) << baseLine.toStdString() << " gdb: " << base.toStdString();
   EXPECT_EQ(t.capturedStart(2), b.capturedStart(2)) << totalLine.toStdString() << " / " << baseLine.toStdString();
   EXPECT_GE(t.captured(1).size() - QStringLiteral("total").size(), 4) << totalLine.toStdString();
+  window_->debugStopClicked();
+}
+
+// The Frame Buffer window of the Debug Windows menu draws target words as
+// pixels: with the address of a table, width 2 and height 2 the picture
+// shown holds the table's four words as gdb reads them, row by row, each
+// word's low 24 bits its colour.  A width above 1280 is refused and leaves
+// the picture until the next stop shows "Configuration error"; an address
+// outside every memory range is reported and not read.
+TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  QAction *show = mainCommand("ShowFrameBufferWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  QCoreApplication::processEvents();
+  auto *frame = window_->findChild<FrameBufferWindow *>();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->isVisible(); }, 30000));
+  // With a target but nothing asked for yet.
+  EXPECT_EQ(frame->statusText(), "Configuration error");
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  config["steps"] = QJsonArray::fromStringList({"x/4xw &table"});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), 2) << QJsonDocument(result).toJson().toStdString();
+  const QRegularExpressionMatch words =
+    QRegularExpression("0x[0-9a-f]+ <table>:\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)")
+      .match(answers[1].toObject()["answer"].toString());
+  ASSERT_TRUE(words.hasMatch()) << answers[1].toObject()["answer"].toString().toStdString();
+
+  auto enter = [](QLineEdit *edit, const QString &text) {
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  frame->widthEdit()->setText("2");
+  frame->heightEdit()->setText("2");
+  enter(frame->addressEdit(), "&table");
+  ASSERT_TRUE(frame->statusText().isEmpty()) << frame->statusText().toStdString();
+  EXPECT_TRUE(frame->refreshButton()->isEnabled());
+  // The picture the window shows.
+  QImage shown;
+  for (QLabel *label : frame->findChildren<QLabel *>())
+    if (!label->pixmap().isNull() && label->pixmap().size() == QSize(2, 2))
+      shown = label->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t word = words.captured(i + 1).toUInt(nullptr, 16);
+    EXPECT_EQ(shown.pixel(i % 2, i / 2) & 0xFFFFFFu, word & 0xFFFFFFu);
+  }
+
+  // Too wide: refused, the picture stays until the next stop.
+  enter(frame->widthEdit(), "1281");
+  EXPECT_EQ(frame->bufferWidth(), -1);
+  EXPECT_TRUE(frame->statusText().isEmpty()) << frame->statusText().toStdString();
+  ASSERT_TRUE(runToMarker(d, source, "main-table2"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->statusText(), "Configuration error");
+  enter(frame->widthEdit(), "1280");
+  EXPECT_EQ(frame->bufferWidth(), 1280);
+
+  // An address no memory range holds.
+  questions.clear();
+  frame->widthEdit()->setText("2");
+  enter(frame->addressEdit(), "0xfffffff0");
+  EXPECT_EQ(questions, QStringList{"Target System: Address 0xfffffff0 not in a valid memory range"});
   window_->debugStopClicked();
 }
