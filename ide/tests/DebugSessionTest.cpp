@@ -56,6 +56,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDomDocument>
 #include <QTreeWidgetItemIterator>
 #include <QJsonArray>
 #include <QFile>
@@ -3218,7 +3219,8 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
 // shown holds the table's four words as gdb reads them, row by row, each
 // word's low 24 bits its colour.  A width above 1280 is refused and leaves
 // the picture until the next stop shows "Configuration error"; an address
-// outside every memory range is reported and not read.
+// outside every memory range is reported and not read.  The session keeps
+// the size and the address typed.
 TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
@@ -3277,6 +3279,32 @@ TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
     const uint32_t word = words.captured(i + 1).toUInt(nullptr, 16);
     EXPECT_EQ(shown.pixel(i % 2, i / 2) & 0xFFFFFFu, word & 0xFFFFFFu);
   }
+
+  // The session keeps what was typed, and gives it back.
+  const QString session = root_.filePath("frame buffer.kqs");
+  ASSERT_TRUE(window_->writeSessionFile(window_->sessionObjects(), session));
+  {
+    QFile file(session);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(bool(document.setContent(&file)));
+    QDomElement saved;
+    const QDomNodeList all = document.elementsByTagName("FrameBufferWindow");
+    for (int i = 0; i < all.size(); ++i)
+      if (all.at(i).toElement().hasAttribute("bufferWidth"))
+        saved = all.at(i).toElement();
+    ASSERT_FALSE(saved.isNull()) << document.toString().toStdString();
+    EXPECT_EQ(saved.attribute("bufferWidth"), "2");
+    EXPECT_EQ(saved.attribute("bufferHeight"), "2");
+    EXPECT_EQ(saved.attribute("addressText"), "&table");
+  }
+  frame->widthEdit()->setText("9");
+  frame->heightEdit()->setText("9");
+  frame->addressEdit()->clear();
+  ASSERT_TRUE(window_->readSessionFile(window_->sessionObjects(), session));
+  EXPECT_EQ(frame->widthEdit()->text(), "2");
+  EXPECT_EQ(frame->heightEdit()->text(), "2");
+  EXPECT_EQ(frame->addressEdit()->text(), "&table");
 
   // Too wide: refused, the picture stays until the next stop.
   enter(frame->widthEdit(), "1281");
