@@ -312,6 +312,20 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
         return command("EditFind");
       return nullptr;
     });
+    // The Bookmarks menu's moves reach the current binary editor's bookmarks.
+    if (!property("binaryBookmarkMoves").toBool()) {
+      setProperty("binaryBookmarkMoves", true);
+      const std::pair<const char *, void (BinaryEdit::*)()> moves[] = {{"BookmarkNext", &BinaryEdit::bookmarkNext},
+                                                                       {"BookmarkPrev", &BinaryEdit::bookmarkPrev},
+                                                                       {"BookmarkFirst", &BinaryEdit::bookmarkFirst},
+                                                                       {"BookmarkLast", &BinaryEdit::bookmarkLast}};
+      for (const auto &[name, move] : moves)
+        if (QAction *action = command(name))
+          connect(action, &QAction::triggered, this, [this, move = move] {
+            if (auto *current = qobject_cast<BinaryEdit *>(currentEdit(false)))
+              (current->*move)();
+          });
+    }
   }
   connectWindowsWindow(editor);
   WindowGroup *target = group ? group : editGroup();
@@ -931,6 +945,19 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
     if (QAction *a = command("EditGoToLine"))
       a->setEnabled(true);
   }
+  // The bookmark moves while a binary editor is current (and only the
+  // enabling done here is taken back).
+  for (const char *name : {"BookmarkNext", "BookmarkPrev", "BookmarkFirst", "BookmarkLast"})
+    if (QAction *a = command(name)) {
+      const char *mark = "enabledForBinaryEditor";
+      if (qobject_cast<BinaryEdit *>(edit) && !a->isEnabled()) {
+        a->setEnabled(true);
+        a->setProperty(mark, true);
+      } else if (!qobject_cast<BinaryEdit *>(edit) && a->property(mark).toBool()) {
+        a->setEnabled(false);
+        a->setProperty(mark, false);
+      }
+    }
   for (const char *header : {"EditGoToHeader", "EditGoToHeaderOpposite"})
     if (QAction *a = command(header))
       a->setEnabled(code != nullptr);

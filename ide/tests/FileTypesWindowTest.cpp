@@ -418,7 +418,8 @@ QByteArray fileBytes(const QString &path)
 // The main window's commands reach a binary editor as they reach a code
 // editor: the status bar shows its caret as "At <offset>" and whether the
 // file may be written, Edit > Undo and Redo take back and redo its typing,
-// Edit > Go to Line opens its go-to dialog, its context menu offers the
+// Edit > Go to Line opens its go-to dialog, the Bookmarks menu sets its
+// bookmarks and moves between them, its context menu offers the
 // window's Read Only and Find beside its own toggles, without accelerators,
 // and File > Save and Close writes the bytes and closes it.
 TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
@@ -509,6 +510,47 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     binary->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  }
+
+  // Bookmarks at 0x20, 0x10 and 0x30 from the Bookmarks menu, and its moves.
+  auto moveTo = [binary](unsigned offset) {
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    for (unsigned i = 0; i < offset / 16; ++i)
+      QTest::keyClick(binary, Qt::Key_Down);
+    for (unsigned i = 0; i < offset % 16; ++i) {
+      QTest::keyClick(binary, Qt::Key_Right);
+      QTest::keyClick(binary, Qt::Key_Right);
+    }
+    ASSERT_EQ(binary->cursor(), offset);
+  };
+  QAction *toggle = mainCommand("BookmarkToggle");
+  ASSERT_NE(toggle, nullptr);
+  for (const unsigned offset : {0x20u, 0x10u, 0x30u}) {
+    moveTo(offset);
+    ASSERT_FALSE(HasFatalFailure());
+    window_->updateGUI();
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->trigger();
+  }
+  EXPECT_EQ(binary->bookmarks(), (QList<unsigned>{0x20, 0x10, 0x30}));
+  const struct
+  {
+    unsigned from;
+    const char *command;
+    unsigned to;
+  } bookmarkMoves[] = {{0x18, "BookmarkNext", 0x20}, {0x18, "BookmarkPrev", 0x10}, {0x30, "BookmarkNext", 0x10},
+                       {0x10, "BookmarkPrev", 0x30}, {0x25, "BookmarkFirst", 0x10}, {0x05, "BookmarkLast", 0x30}};
+  for (const auto &m : bookmarkMoves) {
+    SCOPED_TRACE(m.command);
+    moveTo(m.from);
+    ASSERT_FALSE(HasFatalFailure());
+    QAction *move = mainCommand(m.command);
+    ASSERT_NE(move, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(move->isEnabled());
+    move->trigger();
+    EXPECT_EQ(binary->cursor(), m.to);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", m.to));
   }
 
   // The context menu.
