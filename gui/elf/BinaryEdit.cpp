@@ -5,11 +5,13 @@
 #include "BinaryEditPasteDialog.h"
 #include "FileBinaryEdit.h"
 #include "PaintHelpers.h"
+#include "ProductIdentity.h"
 #include "TolmMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -808,6 +810,37 @@ bool BinaryEdit::save()
   }
   warn(this, QStringLiteral("Save Warning"), QStringLiteral("Can not save file!\nTry Save As."));
   return false;
+}
+
+void BinaryEdit::setModified(bool modified)
+{
+  if (!modified)
+    model_->clearModified();
+}
+
+int BinaryEdit::maybeSave()
+{
+  if (!model_->isModified())
+    return 1;
+  const QString name = model_->path().isEmpty() ? windowTitle() : model_->path();
+  const int answer = TolmMessageBox::run(
+    TolmMessageBox::Warning, window(), QString::fromUtf8(tolmName()),
+    QStringLiteral("File %1 is modified").arg(QFileInfo(name).fileName()),
+    QStringLiteral("Do you want to save the changes made to %1?").arg(name), TolmDialog::Yes | TolmDialog::DefaultButton,
+    TolmDialog::No, TolmDialog::Cancel | TolmDialog::EscapeButton);
+  if (answer == TolmDialog::Yes)
+    return save() ? 1 : -1;
+  return answer == TolmDialog::No ? 0 : -1;
+}
+
+void BinaryEdit::closeEvent(QCloseEvent *event)
+{
+  // Unsaved bytes are not lost without the user's word.
+  if (maybeSave() < 0) {
+    event->ignore();
+    return;
+  }
+  QFrame::closeEvent(event);
 }
 
 bool BinaryEdit::saveAndClose()

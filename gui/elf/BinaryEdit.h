@@ -29,7 +29,7 @@ class BinaryEdit : public QFrame
   // What the main window's editor lists read: the file shown and whether
   // it has unsaved changes.
   Q_PROPERTY(QString path READ path)
-  Q_PROPERTY(bool modified READ isModified)
+  Q_PROPERTY(bool modified READ isModified WRITE setModified)
 public:
   explicit BinaryEdit(const QString &path, QWidget *parent = nullptr);
   BinaryEdit(BinaryEditInterface *model, QWidget *parent);
@@ -50,6 +50,11 @@ public:
   bool canEdit() const;
   QString path() const;
   bool isModified() const;
+  // False forgets the unsaved changes, so that closing does not ask.
+  void setModified(bool modified);
+  // Before closing: 1 nothing to save (or saved), 0 discard, -1 cancel or
+  // a failed save; a modified file asks "File %1 is modified".
+  int maybeSave();
   QString positionText() const;
   int visibleLines() const;
   // The key table: key code plus modifier bits to the slot.
@@ -149,6 +154,7 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void init();

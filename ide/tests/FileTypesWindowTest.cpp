@@ -421,7 +421,8 @@ QByteArray fileBytes(const QString &path)
 // Edit > Go to Line opens its go-to dialog, the Bookmarks menu sets its
 // bookmarks and moves between them, its context menu offers the
 // window's Read Only and Find beside its own toggles, without accelerators,
-// and File > Save and Close writes the bytes and closes it.
+// File > Close asks before unsaved bytes are lost, and File > Save and
+// Close writes the bytes and closes it.
 TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
 {
   const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
@@ -590,6 +591,23 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
   EXPECT_EQ(binary->hexText(0).left(2), "AB");
   binary->toggleReadOnly();
 
+  // File > Close asks about the unsaved bytes; Cancel keeps the editor.
+  QStringList asked;
+  int answer = TolmDialog::Cancel;
+  TolmMessageBox::setAnswerer([&asked, &answer](TolmMessageBox &box) {
+    asked << box.text();
+    return answer;
+  });
+  QAction *close = mainCommand("FileClose");
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(close->isEnabled());
+  close->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(asked, QStringList{"Do you want to save the changes made to " + path + "?"});
+  EXPECT_EQ(window_->binaryEditors(), QList<QWidget *>{binary});
+  EXPECT_EQ(fileBytes(path), original);
+
   // File > Save and Close.
   QAction *saveAndClose = mainCommand("FileSaveAndClose");
   ASSERT_NE(saveAndClose, nullptr);
@@ -598,6 +616,24 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
   QPointer<BinaryEdit> closing(binary);
   saveAndClose->trigger();
   EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 30000));
+  EXPECT_TRUE(window_->binaryEditors().isEmpty());
+  EXPECT_EQ(fileBytes(path), typed);
+
+  // Closing with No leaves the file as it was.
+  auto *again = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(again, nullptr);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(again);
+  again->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([again] { return again->hasFocus(); }, 30000));
+  QTest::keyClicks(again, "12");
+  asked.clear();
+  answer = TolmDialog::No;
+  window_->updateGUI();
+  close->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(asked.size(), 1) << asked.join("; ").toStdString();
   EXPECT_TRUE(window_->binaryEditors().isEmpty());
   EXPECT_EQ(fileBytes(path), typed);
 }
