@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -418,7 +419,8 @@ QByteArray fileBytes(const QString &path)
 // The main window's commands reach a binary editor as they reach a code
 // editor: the status bar shows its caret as "At <offset>" and whether the
 // file may be written, Edit > Undo and Redo take back and redo its typing,
-// Edit > Go to Line opens its go-to dialog, the Bookmarks menu sets its
+// Edit > Go to Line opens its go-to dialog, Edit > Find its find dialog,
+// the Bookmarks menu sets its
 // bookmarks and moves between them, its context menu offers the
 // window's Read Only and Find beside its own toggles, without accelerators,
 // File > Close asks before unsaved bytes are lost, and File > Save and
@@ -552,6 +554,53 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
     move->trigger();
     EXPECT_EQ(binary->cursor(), m.to);
     EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", m.to));
+  }
+
+  // Edit > Find: the editor's find dialog searching hexadecimal values from
+  // the byte after the caret, as QByteArray::indexOf finds them.
+  QAction *find = mainCommand("EditFind");
+  ASSERT_NE(find, nullptr);
+  const QByteArray pair = typed.mid(0x30, 2);
+  const struct
+  {
+    QString digits;
+    qsizetype expected; // -1: a warning, the caret stays
+  } searches[] = {{QString::asprintf("%02X%02X", uchar(pair[0]), uchar(pair[1])), typed.indexOf(pair, 1)},
+                  {QString::asprintf("%02x", uchar(typed[0x31])), typed.indexOf(typed[0x31], 1)},
+                  {"ABC", -1}};
+  for (const auto &search : searches) {
+    SCOPED_TRACE(search.digits.toStdString());
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(binary->cursor(), 0u);
+    boxes_.clear();
+    QString title;
+    QTimer::singleShot(0, [&title, &search] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      title = dialog->windowTitle();
+      if (auto *field = dialog->findChild<QLineEdit *>("text1"))
+        QTest::keyClicks(field, search.digits);
+      if (auto *next = dialog->findChild<QPushButton *>("findNext"))
+        next->click();
+      dialog->reject();
+    });
+    window_->updateGUI();
+    ASSERT_TRUE(find->isEnabled());
+    find->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(title, "Find");
+    if (search.expected < 0) {
+      EXPECT_EQ(boxes_, QStringList{"Please enter an even length argument."});
+      EXPECT_EQ(binary->cursor(), 0u);
+    } else {
+      EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+      EXPECT_EQ(binary->cursor(), unsigned(search.expected));
+    }
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    binary->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
   }
 
   // The context menu.
