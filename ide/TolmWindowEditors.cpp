@@ -305,6 +305,15 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
     // The status bar and the Edit commands follow the binary editor's
     // caret and edits; its context menu names the window's commands.
     connect(binary, &BinaryEdit::finished, this, &TolmWindow::updateEditInfo, Qt::UniqueConnection);
+    connect(binary, &BinaryEdit::editorFocused, this, &TolmWindow::editorFocused, Qt::UniqueConnection);
+    // Saved under another name: the window list names the new file.
+    if (!binary->property("renameFollowed").toBool()) {
+      binary->setProperty("renameFollowed", true);
+      connect(binary, &BinaryEdit::renamed, this, [this](BinaryEdit *renamed) {
+        refreshWindowActions(renamed);
+        updateEditInfo();
+      });
+    }
     BinaryEdit::setWindowCommandLookup([](const char *slot) -> QAction * {
       if (qstrcmp(slot, "toggleReadOnly()") == 0)
         return command("EditToggleReadOnly");

@@ -13,6 +13,7 @@
 #include "IdeTestSupport.h"
 #include "JavaScriptFileType.h"
 #include "ProductIdentity.h"
+#include "TolmAction.h"
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -685,4 +687,49 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
   EXPECT_EQ(asked.size(), 1) << asked.join("; ").toStdString();
   EXPECT_TRUE(window_->binaryEditors().isEmpty());
   EXPECT_EQ(fileBytes(path), typed);
+}
+
+// File > Save As on a binary editor: its save dialog, the bytes written
+// under the new name, and the Window menu and the status bar naming the
+// new file.
+TEST_F(FileTypesWindow, SaveAsOfTheBinaryEditorNamesTheNewFileInTheWindowMenu)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  const QString renamed = work_.filePath("image copy.bin");
+  QString dialogName;
+  QTimer::singleShot(0, [&dialogName, &renamed] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    dialogName = dialog->objectName();
+    dialog->selectFile(renamed);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  QAction *saveAs = mainCommand("FileSaveAs");
+  ASSERT_NE(saveAs, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(saveAs->isEnabled());
+  saveAs->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogName, "saveAs file dialog");
+  EXPECT_EQ(fileBytes(renamed), original);
+  EXPECT_EQ(binary->windowTitle(), "image copy.bin");
+  EXPECT_EQ(QFileInfo(binary->path()).canonicalFilePath(), QFileInfo(renamed).canonicalFilePath());
+  // The Window menu's entry of the editor.
+  QStringList entries;
+  for (TolmAction *a : TolmWindow::windowListActions())
+    if (a->isVisible())
+      entries << a->text();
+  ASSERT_EQ(entries.size(), 1) << entries.join(", ").toStdString();
+  EXPECT_TRUE(entries[0].contains("image copy.bin")) << entries[0].toStdString();
+  EXPECT_FALSE(entries[0].contains("firmware.bin")) << entries[0].toStdString();
 }
