@@ -19,6 +19,9 @@
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
@@ -732,4 +735,70 @@ TEST_F(FileTypesWindow, SaveAsOfTheBinaryEditorNamesTheNewFileInTheWindowMenu)
   ASSERT_EQ(entries.size(), 1) << entries.join(", ").toStdString();
   EXPECT_TRUE(entries[0].contains("image copy.bin")) << entries[0].toStdString();
   EXPECT_FALSE(entries[0].contains("firmware.bin")) << entries[0].toStdString();
+}
+
+// Edit > Paste in a binary editor offers the clipboard's formats; the
+// chosen one's bytes go in at the caret (the file may grow), File > Save
+// writes them, and the saved edits can no longer be undone.
+TEST_F(FileTypesWindow, EditPasteInTheBinaryEditorInsertsTheChosenFormatsBytes)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  ASSERT_GT(original.size(), 0x10);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  QTest::keyClick(binary, Qt::Key_Down);
+  ASSERT_EQ(binary->cursor(), 16u);
+  const QByteArray bytes("\x00\x7f\x80\xff zz", 7);
+  auto *data = new QMimeData;
+  data->setData("application/x-firmware-patch", bytes);
+  data->setText("not these");
+  QApplication::clipboard()->setMimeData(data);
+  QStringList offered;
+  QTimer::singleShot(0, [&offered] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    auto *combo = dialog->findChild<QComboBox *>("combo1");
+    if (!combo)
+      return;
+    for (int i = 0; i < combo->count(); ++i)
+      offered << combo->itemText(i);
+    combo->setCurrentIndex(combo->findText("application/x-firmware-patch"));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+      if (b->text() == "OK")
+        b->click();
+  });
+  QAction *paste = mainCommand("EditPaste");
+  ASSERT_NE(paste, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(paste->isEnabled());
+  paste->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(offered.contains("application/x-firmware-patch")) << offered.join(", ").toStdString();
+  EXPECT_TRUE(offered.contains("text/plain")) << offered.join(", ").toStdString();
+  EXPECT_EQ(binary->cursor(), 16u + unsigned(bytes.size()));
+  QByteArray expected = original;
+  expected.insert(16, bytes);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  QAction *save = mainCommand("FileSave");
+  ASSERT_NE(save, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(save->isEnabled());
+  save->trigger();
+  EXPECT_EQ(fileBytes(path), expected);
+  // Saving forgets the edits: nothing to undo.
+  window_->updateGUI();
+  QAction *undo = mainCommand("EditUndo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_FALSE(undo->isEnabled());
 }
