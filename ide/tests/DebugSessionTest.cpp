@@ -3219,7 +3219,8 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
 // shown holds the table's four words as gdb reads them, row by row, each
 // word's low 24 bits its colour.  A width above 1280 is refused and leaves
 // the picture until the next stop shows "Configuration error"; an address
-// outside every memory range is reported and not read.  The session keeps
+// outside every memory range is reported and not read.  A change of the
+// program's memory from a watch redraws the picture.  The session keeps
 // the size and the address typed.
 TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
 {
@@ -3279,6 +3280,47 @@ TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
     const uint32_t word = words.captured(i + 1).toUInt(nullptr, 16);
     EXPECT_EQ(shown.pixel(i % 2, i / 2) & 0xFFFFFFu, word & 0xFFFFFFu);
   }
+
+  // Increment in the context menu of a watch of table[1]: the program's
+  // memory changed, the picture follows.
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  watch->showWindow();
+  watch->addWatch("table[1]");
+  watch->updateDisplay();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem *watched = nullptr;
+  for (int i = 0; i < watch->view()->topLevelItemCount(); ++i)
+    if (watch->view()->topLevelItem(i)->text(0) == "table[1]")
+      watched = watch->view()->topLevelItem(i);
+  ASSERT_NE(watched, nullptr);
+  watch->view()->setCurrentItem(watched);
+  window_->activateWindow();
+  watch->view()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([watch] { return QApplication::focusWidget() == watch->view(); }, 10000));
+  {
+    VariableView *view = watch->view();
+    const QPoint at = view->visualItemRect(watched).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    TolmPopupMenu *menu = view->popupMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *increment = nullptr;
+    for (QAction *a : menu->actions())
+      if (QString(a->text()).remove(QLatin1Char('&')) == "Increment")
+        increment = a;
+    ASSERT_NE(increment, nullptr);
+    menu->hide();
+    increment->trigger();
+  }
+  QCoreApplication::processEvents();
+  shown = QImage();
+  for (QLabel *label : frame->findChildren<QLabel *>())
+    if (!label->pixmap().isNull() && label->pixmap().size() == QSize(2, 2))
+      shown = label->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixel(1, 0) & 0xFFFFFFu, (words.captured(2).toUInt(nullptr, 16) + 1) & 0xFFFFFFu) << watched->text(1).toStdString();
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFFu, words.captured(1).toUInt(nullptr, 16) & 0xFFFFFFu);
 
   // The session keeps what was typed, and gives it back.
   const QString session = root_.filePath("frame buffer.kqs");
