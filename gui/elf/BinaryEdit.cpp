@@ -884,6 +884,8 @@ void BinaryEdit::toggleOverwrite()
 {
   globalInsertMode() = !globalInsertMode();
   update();
+  // The main window's insert field follows.
+  emit finished();
 }
 
 void BinaryEdit::toggleExtendFile()

@@ -463,6 +463,13 @@ TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
   }
   EXPECT_EQ(statusText(window_, "read-only-label"), "R+W");
   EXPECT_EQ(statusText(window_, "insert-mode-label"), "OVR");
+  // Insert switches the typing mode of every binary editor.
+  for (const char *mode : {"INS", "OVR"}) {
+    QTest::keyClick(binary, Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(statusText(window_, "insert-mode-label"), mode);
+  }
+  ASSERT_FALSE(BinaryEdit::insertMode());
 
   // Typing A B overwrites the first byte; the Edit menu's Undo and Redo.
   QTest::keyClicks(binary, "AB");
