@@ -1,14 +1,11 @@
 #include "VariableWindow.h"
 
 #include "DebugWindowHost.h"
-#include "ListViewPrinter.h"
 #include "TolmAction.h"
 #include "VariableView.h"
 #include "WidgetStrip.h"
 
-#include <QDateTime>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 VariableWindow::VariableWindow(DebugWindowHost *host, const QString &caption, const QString &actionName,
@@ -65,24 +62,7 @@ QStringList VariableWindow::textLines() const
 
 void VariableWindow::exportAsText()
 {
-  if (!view_ || view_->topLevelItemCount() == 0 || !host())
-    return;
-  // The lines the printer prints: every row, open or not, the columns
-  // lined up; into a new editor named by the time of the export.
-  ListViewPrinter printer;
-  printer.setListView(view_);
-  PrintDescription layout;
-  printer.setPageLayout(layout);
-  QStringList lines;
-  for (QTreeWidgetItemIterator it(view_); *it; ++it) {
-    QString line = printer.formatRow(*it);
-    while (line.endsWith(QLatin1Char(' ')))
-      line.chop(1);
-    lines << line;
-  }
-  host()->openTextInNewEditor(QDateTime::currentDateTime().toString(QStringLiteral("dd-MMM-yy hh-mm-ss")) +
-                                QStringLiteral(".txt"),
-                              lines);
+  exportListAsText(view_);
 }
 
 QString VariableWindow::defaultDockSite(const QString &perspective) const
