@@ -51,6 +51,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <tuple>
+
 namespace {
 TolmWindow::BinaryEditorFactory &binaryFactory()
 {
@@ -299,6 +301,41 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
   } else if (!f->binary.contains(editor)) {
     f->binary.append(editor);
   }
+  if (auto *binary = qobject_cast<BinaryEdit *>(editor)) {
+    // The status bar and the Edit commands follow the binary editor's
+    // caret and edits; its context menu names the window's commands.
+    connect(binary, &BinaryEdit::finished, this, &TolmWindow::updateEditInfo, Qt::UniqueConnection);
+    connect(binary, &BinaryEdit::editorFocused, this, &TolmWindow::editorFocused, Qt::UniqueConnection);
+    // Saved under another name: the window list names the new file.
+    if (!binary->property("renameFollowed").toBool()) {
+      binary->setProperty("renameFollowed", true);
+      connect(binary, &BinaryEdit::renamed, this, [this](BinaryEdit *renamed) {
+        refreshWindowActions(renamed);
+        updateEditInfo();
+      });
+    }
+    BinaryEdit::setWindowCommandLookup([](const char *slot) -> QAction * {
+      if (qstrcmp(slot, "toggleReadOnly()") == 0)
+        return command("EditToggleReadOnly");
+      if (qstrcmp(slot, "find()") == 0)
+        return command("EditFind");
+      return nullptr;
+    });
+    // The Bookmarks menu's moves reach the current binary editor's bookmarks.
+    if (!property("binaryBookmarkMoves").toBool()) {
+      setProperty("binaryBookmarkMoves", true);
+      const std::pair<const char *, void (BinaryEdit::*)()> moves[] = {{"BookmarkNext", &BinaryEdit::bookmarkNext},
+                                                                       {"BookmarkPrev", &BinaryEdit::bookmarkPrev},
+                                                                       {"BookmarkFirst", &BinaryEdit::bookmarkFirst},
+                                                                       {"BookmarkLast", &BinaryEdit::bookmarkLast}};
+      for (const auto &[name, move] : moves)
+        if (QAction *action = command(name))
+          connect(action, &QAction::triggered, this, [this, move = move] {
+            if (auto *current = qobject_cast<BinaryEdit *>(currentEdit(false)))
+              (current->*move)();
+          });
+    }
+  }
   connectWindowsWindow(editor);
   WindowGroup *target = group ? group : editGroup();
   if (target)
@@ -343,7 +380,8 @@ TolmCodeEdit *TolmWindow::newTextDocument(const QString &nameTemplate)
 {
   EditorFields *f = editorFields();
   auto *editor = newCodeEdit(this);
-  const QString name = nameTemplate.arg(++f->textCounter);
+  // A template without a number place is the name itself.
+  const QString name = nameTemplate.contains(QLatin1String("%1")) ? nameTemplate.arg(++f->textCounter) : nameTemplate;
   editor->document()->setFileName(Path(name), false);
   editor->chooseParser(name);
   editor->setWindowTitle(name);
@@ -841,6 +879,12 @@ void TolmWindow::updateEditInfo()
           Bookmark(Path(code->filePath()), line + 1, -1, code->lines().value(line).trimmed()));
     }
   }
+  if (auto *binary = qobject_cast<BinaryEdit *>(edit); binary && !code) {
+    if (QLabel *insert = statusItem(QStringLiteral("Show Insert Mode")))
+      insert->setText(BinaryEdit::insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
+    if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
+      place->setText(binary->positionText());
+  }
   const auto undoRedo = [](QAction *action, bool can, const QString &verb, const QString &key, const QString &desc) {
     if (!action)
       return;
@@ -855,6 +899,11 @@ void TolmWindow::updateEditInfo()
              d->canUndo() ? d->description(d->undoList().first()) : QString());
     undoRedo(command("EditRedo"), d->canRedo(), QStringLiteral("Redo"), QString(),
              d->canRedo() ? d->description(d->redoList().first()) : QString());
+  } else if (auto *binary = qobject_cast<BinaryEdit *>(edit)) {
+    for (auto [name, can, verb] : {std::tuple{"EditUndo", binary->canUndo(), QStringLiteral("Undo")},
+                                   std::tuple{"EditRedo", binary->canRedo(), QStringLiteral("Redo")}})
+      if (QAction *action = command(name))
+        action->setText(can ? QLatin1Char('&') + verb : QStringLiteral("Can't &") + verb);
   }
   updateGUI();
 }
@@ -866,6 +915,8 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
   if (QLabel *field = statusItem(QStringLiteral("Show Read Only"))) {
     if (auto *c = qobject_cast<CodeEdit *>(edit))
       field->setText(c->document()->isReadOnly() ? QStringLiteral("R/O") : QStringLiteral("R+W"));
+    else if (auto *binary = qobject_cast<BinaryEdit *>(edit))
+      field->setText(binary->canEdit() ? QStringLiteral("R+W") : QStringLiteral("R/O"));
     else
       field->clear();
   }
@@ -894,7 +945,28 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
       a->setEnabled(true);
     if (QAction *a = command("EditInsertFile"))
       a->setEnabled(d->canEdit());
+  } else if (auto *binary = qobject_cast<BinaryEdit *>(edit)) {
+    // Undo, redo and go to reach the binary editor through the forwarders.
+    if (QAction *a = command("EditUndo"))
+      a->setEnabled(binary->canUndo());
+    if (QAction *a = command("EditRedo"))
+      a->setEnabled(binary->canRedo());
+    if (QAction *a = command("EditGoToLine"))
+      a->setEnabled(true);
   }
+  // The bookmark moves while a binary editor is current (and only the
+  // enabling done here is taken back).
+  for (const char *name : {"BookmarkNext", "BookmarkPrev", "BookmarkFirst", "BookmarkLast"})
+    if (QAction *a = command(name)) {
+      const char *mark = "enabledForBinaryEditor";
+      if (qobject_cast<BinaryEdit *>(edit) && !a->isEnabled()) {
+        a->setEnabled(true);
+        a->setProperty(mark, true);
+      } else if (!qobject_cast<BinaryEdit *>(edit) && a->property(mark).toBool()) {
+        a->setEnabled(false);
+        a->setProperty(mark, false);
+      }
+    }
   for (const char *header : {"EditGoToHeader", "EditGoToHeaderOpposite"})
     if (QAction *a = command(header))
       a->setEnabled(code != nullptr);

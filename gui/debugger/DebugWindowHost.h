@@ -29,7 +29,8 @@ public:
   // The selected call frame of the stopped program, -1 for none.
   virtual int currentCallFrame() const { return -1; }
   // Opens a new untitled text editor named by the pattern (a "%1" becomes
-  // the first free number) holding the lines, one per editor line.
+  // the first free number; a pattern without one is the name) holding the
+  // lines, one per editor line.
   virtual void openTextInNewEditor(const QString &namePattern, const QStringList &lines) = 0;
   // Shows an error in the main window's status bar.
   virtual void showError(const QString &) {}

@@ -1,13 +1,16 @@
 #include "DisplayWindow.h"
 
 #include "DebugWindowHost.h"
+#include "ListViewPrinter.h"
 #include "QCheckedFile.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QShowEvent>
+#include <QTreeWidgetItemIterator>
 
 namespace
 {
@@ -129,6 +132,25 @@ void DisplayWindow::exportToTolm()
   if (lines.isEmpty() || !host_)
     return;
   host_->openTextInNewEditor(QStringLiteral("File%1.txt"), lines);
+}
+
+void DisplayWindow::exportListAsText(QTreeWidget *list)
+{
+  if (!list || list->topLevelItemCount() == 0 || !host_)
+    return;
+  ListViewPrinter printer;
+  printer.setListView(list);
+  PrintDescription layout;
+  printer.setPageLayout(layout);
+  QStringList lines;
+  for (QTreeWidgetItemIterator it(list); *it; ++it) {
+    QString line = printer.formatRow(*it);
+    while (line.endsWith(QLatin1Char(' ')))
+      line.chop(1);
+    lines << line;
+  }
+  host_->openTextInNewEditor(
+    QDateTime::currentDateTime().toString(QStringLiteral("dd-MMM-yy hh-mm-ss")) + QStringLiteral(".txt"), lines);
 }
 
 void DisplayWindow::showEvent(QShowEvent *event)

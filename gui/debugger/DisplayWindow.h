@@ -15,6 +15,7 @@
 #include <functional>
 
 class DebugWindowHost;
+class QTreeWidget;
 class ProjectElement;
 class TolmListView;
 class TolmPopupMenu;
@@ -71,6 +72,10 @@ public slots:
   void exportToTolm();
 
 protected:
+  // Export as Text of a window's list: the lines the list printer prints
+  // (every row, the columns lined up) in a new editor named by the time of
+  // the export, "dd-MMM-yy hh-mm-ss.txt".  Nothing for an empty list.
+  void exportListAsText(QTreeWidget *list);
   void showEvent(QShowEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void setStateText(const QString &text);

@@ -5,11 +5,13 @@
 #include "BinaryEditPasteDialog.h"
 #include "FileBinaryEdit.h"
 #include "PaintHelpers.h"
+#include "ProductIdentity.h"
 #include "TolmMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,6 +41,12 @@ std::function<void(const QString &, const QString &)> &warningHandler()
   return h;
 }
 
+std::function<QAction *(const char *)> &windowCommandLookup()
+{
+  static std::function<QAction *(const char *)> lookup;
+  return lookup;
+}
+
 void warn(QWidget *parent, const QString &caption, const QString &text)
 {
   if (warningHandler())
@@ -51,6 +59,11 @@ void warn(QWidget *parent, const QString &caption, const QString &text)
 void BinaryEdit::setWarningHandler(std::function<void(const QString &, const QString &)> handler)
 {
   warningHandler() = std::move(handler);
+}
+
+void BinaryEdit::setWindowCommandLookup(std::function<QAction *(const char *)> lookup)
+{
+  windowCommandLookup() = std::move(lookup);
 }
 
 bool BinaryEdit::insertMode()
@@ -493,8 +506,33 @@ void BinaryEdit::typeKey(QKeyEvent *event)
   charRight();
 }
 
+QAction *BinaryEdit::ownAction(const QKeyEvent *event) const
+{
+  const QKeySequence pressed(event->keyCombination());
+  for (QAction *a : {extendAction_, textHexAction_, gotoAction_})
+    if (a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+      return a;
+  return nullptr;
+}
+
+bool BinaryEdit::event(QEvent *event)
+{
+  // The editor's own accelerators win over the main window's commands on
+  // the same keys while it has the focus: the key comes to the editor.
+  if (event->type() == QEvent::ShortcutOverride && ownAction(static_cast<QKeyEvent *>(event))) {
+    event->accept();
+    return true;
+  }
+  return QFrame::event(event);
+}
+
 void BinaryEdit::keyPressEvent(QKeyEvent *event)
 {
+  if (QAction *own = ownAction(event)) {
+    own->trigger();
+    event->accept();
+    return;
+  }
   int code = event->key();
   if (event->modifiers() & Qt::ShiftModifier)
     code |= ShiftBit;
@@ -774,6 +812,45 @@ bool BinaryEdit::save()
   return false;
 }
 
+void BinaryEdit::setModified(bool modified)
+{
+  if (!modified)
+    model_->clearModified();
+}
+
+int BinaryEdit::maybeSave()
+{
+  if (!model_->isModified())
+    return 1;
+  const QString name = model_->path().isEmpty() ? windowTitle() : model_->path();
+  const int answer = TolmMessageBox::run(
+    TolmMessageBox::Warning, window(), QString::fromUtf8(tolmName()),
+    QStringLiteral("File %1 is modified").arg(QFileInfo(name).fileName()),
+    QStringLiteral("Do you want to save the changes made to %1?").arg(name), TolmDialog::Yes | TolmDialog::DefaultButton,
+    TolmDialog::No, TolmDialog::Cancel | TolmDialog::EscapeButton);
+  if (answer == TolmDialog::Yes)
+    return save() ? 1 : -1;
+  return answer == TolmDialog::No ? 0 : -1;
+}
+
+void BinaryEdit::closeEvent(QCloseEvent *event)
+{
+  // Unsaved bytes are not lost without the user's word.
+  if (maybeSave() < 0) {
+    event->ignore();
+    return;
+  }
+  QFrame::closeEvent(event);
+}
+
+bool BinaryEdit::saveAndClose()
+{
+  if (!save())
+    return false;
+  close();
+  return true;
+}
+
 bool BinaryEdit::saveAs(const QString &path)
 {
   if (model_->saveAs(path)) {
@@ -797,6 +874,8 @@ void BinaryEdit::blinkSlot()
 void BinaryEdit::toggleReadOnly()
 {
   model_->toggleReadOnly();
+  // Read-only data keeps its size.
+  extendAction_->setChecked(!model_->isFixedSize());
   clearUndo();
   update();
 }
@@ -805,6 +884,8 @@ void BinaryEdit::toggleOverwrite()
 {
   globalInsertMode() = !globalInsertMode();
   update();
+  // The main window's insert field follows.
+  emit finished();
 }
 
 void BinaryEdit::toggleExtendFile()
@@ -922,15 +1003,30 @@ void BinaryEdit::focusOutEvent(QFocusEvent *event)
 
 void BinaryEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+  // The items act on this editor; they carry the texts of the main
+  // window's commands where it has them, and no accelerators.
   QMenu menu(this);
-  QAction *readOnly = menu.addAction(QStringLiteral("Read Only"), this, &BinaryEdit::toggleReadOnly);
+  auto item = [this, &menu](const char *slot, QAction *own, const QString &text, void (BinaryEdit::*run)()) {
+    QAction *command = windowCommandLookup() ? windowCommandLookup()(slot) : nullptr;
+    QAction *a = menu.addAction(command ? command->text() : own ? own->text() : text);
+    if (command)
+      a->setIcon(command->icon());
+    connect(a, &QAction::triggered, this, run);
+    return a;
+  };
+  QAction *readOnly = item("toggleReadOnly()", nullptr, QStringLiteral("Read Only"), &BinaryEdit::toggleReadOnly);
   readOnly->setCheckable(true);
   readOnly->setChecked(model_->isReadOnly());
+  QAction *extend = item("toggleExtendFile()", extendAction_, QString(), &BinaryEdit::toggleExtendFile);
+  extend->setCheckable(true);
+  extend->setChecked(!model_->isFixedSize());
   extendAction_->setChecked(!model_->isFixedSize());
-  menu.addAction(extendAction_);
   menu.addSeparator();
+  item("find()", nullptr, QStringLiteral("Find"), &BinaryEdit::find);
+  QAction *textHex = item("toggleTextHex()", textHexAction_, QString(), &BinaryEdit::toggleTextHex);
+  textHex->setCheckable(true);
+  textHex->setChecked(textPane_);
   textHexAction_->setChecked(textPane_);
-  menu.addAction(textHexAction_);
   menu.exec(event->globalPos());
   event->accept();
 }

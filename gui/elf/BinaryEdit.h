@@ -17,6 +17,7 @@
 
 class BinaryEditInterface;
 class QAction;
+class QKeyEvent;
 class QScrollBar;
 
 class BinaryEdit : public QFrame
@@ -28,7 +29,7 @@ class BinaryEdit : public QFrame
   // What the main window's editor lists read: the file shown and whether
   // it has unsaved changes.
   Q_PROPERTY(QString path READ path)
-  Q_PROPERTY(bool modified READ isModified)
+  Q_PROPERTY(bool modified READ isModified WRITE setModified)
 public:
   explicit BinaryEdit(const QString &path, QWidget *parent = nullptr);
   BinaryEdit(BinaryEditInterface *model, QWidget *parent);
@@ -49,6 +50,11 @@ public:
   bool canEdit() const;
   QString path() const;
   bool isModified() const;
+  // False forgets the unsaved changes, so that closing does not ask.
+  void setModified(bool modified);
+  // Before closing: 1 nothing to save (or saved), 0 discard, -1 cancel or
+  // a failed save; a modified file asks "File %1 is modified".
+  int maybeSave();
   QString positionText() const;
   int visibleLines() const;
   // The key table: key code plus modifier bits to the slot.
@@ -63,6 +69,9 @@ public:
 
   // The answer of the save warnings in tests (none shows a box).
   static void setWarningHandler(std::function<void(const QString &caption, const QString &text)> handler);
+  // The main window's command bound to an editor slot ("toggleReadOnly()",
+  // "find()"), whose text and icon the context menu shows; null for none.
+  static void setWindowCommandLookup(std::function<QAction *(const char *slot)> lookup);
 
 signals:
   void renamed(BinaryEdit *edit);
@@ -124,6 +133,7 @@ public slots:
   void findNextValue(QString text);
   bool save();
   bool saveAs(const QString &path);
+  bool saveAndClose();
   void blinkSlot();
   void toggleReadOnly();
   void toggleOverwrite();
@@ -134,6 +144,7 @@ public slots:
   void saveAs();
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -143,6 +154,7 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void init();
@@ -156,6 +168,8 @@ private:
   int hexX() const;
   int textX() const;
   unsigned hit(const QPoint &pos, bool &text, bool &high) const;
+  // The editor's own action whose accelerator the key is, or null.
+  QAction *ownAction(const QKeyEvent *event) const;
 
   std::unique_ptr<BinaryEditInterface> model_;
   unsigned topOffset_ = 0;

@@ -47,6 +47,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1511,6 +1512,94 @@ TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
   shot.save(screensDirectory() + "/memory-usage-window.png");
   QDir().mkpath(MORVALEN_BUILD_DIR "/screens/buildlog");
   shot.save(MORVALEN_BUILD_DIR "/screens/buildlog/memory-usage-window.png");
+}
+
+// In the Memory Usage window a left click on a segment row opens it to
+// show the sections placed in it (sections objdump lists in the built
+// executable) and a second click closes it; a double click toggles it
+// once; the row's context menu offers Show or Hide Memory Sections as the
+// row is closed or open.
+TEST_F(BuildCommands, MemoryUsageSegmentsOpenByClickAndByTheirContextMenu)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  w->resize(1400, 900);
+  w->show();
+  writeFile(dir_ + "/app/main.c", kFixed);
+  ASSERT_TRUE(w->build(7, false, false));
+  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowMemoryUsageWindow"));
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([memory] { return memory->isVisible(); }, 30000));
+  memory->update();
+  QApplication::processEvents();
+  QTreeWidget *list = memory->listView();
+  // objdump's section names of the executable.
+  QProcess objdump;
+  objdump.start("arm-none-eabi-objdump", {"-h", system_->outputFileName(app_, "Debug", true)});
+  ASSERT_TRUE(objdump.waitForFinished(60000));
+  QSet<QString> sectionNames;
+  const QRegularExpression header("^\\s*\\d+\\s+(\\S+)\\s+[0-9a-f]{8}\\s");
+  for (const QString &line : QString::fromUtf8(objdump.readAllStandardOutput()).split('\n'))
+    if (const QRegularExpressionMatch m = header.match(line); m.hasMatch())
+      sectionNames << m.captured(1);
+  ASSERT_FALSE(sectionNames.isEmpty());
+  QTreeWidgetItem *segment = nullptr;
+  for (int i = 0; i < list->topLevelItemCount() && !segment; ++i)
+    if (list->topLevelItem(i)->childCount() > 0)
+      segment = list->topLevelItem(i);
+  ASSERT_NE(segment, nullptr);
+  for (int i = 0; i < segment->childCount(); ++i)
+    EXPECT_TRUE(sectionNames.contains(segment->child(i)->text(0).trimmed()))
+      << segment->child(i)->text(0).toStdString();
+  segment->setExpanded(false);
+  list->scrollToItem(segment);
+  auto at = [list, segment] { return list->visualItemRect(segment).center(); };
+
+  // Clicks.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+  EXPECT_TRUE(segment->isExpanded());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+  EXPECT_FALSE(segment->isExpanded());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+  EXPECT_TRUE(segment->isExpanded());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+  EXPECT_FALSE(segment->isExpanded());
+
+  // The context menu, chosen twice.
+  for (const char *expected : {"&Show Memory Sections", "&Hide Memory Sections"}) {
+    SCOPED_TRACE(expected);
+    const bool wasOpen = segment->isExpanded();
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      for (QAction *a : menu->actions())
+        entries << a->text();
+      QAction *first = menu->actions().value(0);
+      menu->hide();
+      if (first)
+        first->trigger();
+    });
+    emit list->customContextMenuRequested(at());
+    QApplication::processEvents();
+    EXPECT_EQ(entries, QStringList{expected});
+    EXPECT_EQ(segment->isExpanded(), !wasOpen);
+  }
+  // No menu outside the rows.
+  bool menuShown = false;
+  QTimer::singleShot(0, [&menuShown] {
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      menuShown = true;
+      menu->hide();
+    }
+  });
+  emit list->customContextMenuRequested(QPoint(5, list->viewport()->height() - 2));
+  QApplication::processEvents();
+  EXPECT_FALSE(menuShown);
 }
 
 // The build's installation directory setting moves $(TolmDir) while the

@@ -31,6 +31,7 @@
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
+#include "FrameBufferWindow.h"
 #include "ExecutionCountWindow.h"
 #include "TolmPopupMenu.h"
 #include "TraceWindow.h"
@@ -39,6 +40,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTimer>
+#include <QToolButton>
 #include "TargetMemoryInterface.h"
 #include "TextLogWidget.h"
 #include "VerifyDiffDialog.h"
@@ -54,7 +56,9 @@
 #include "WatchVariableView.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDomDocument>
 #include <QTreeWidgetItemIterator>
 #include <QJsonArray>
 #include <QFile>
@@ -3162,4 +3166,366 @@ TEST_F(DebugSession, TheTargetTranscriptAndLabelFollowTheLoadSettings)
   const QString name = window_->targetInterface()->interfaceName();
   window_->connectTargetInterface(nullptr, false, nullptr, QString());
   EXPECT_EQ(label->text(), " Disconnected (" + name + ")");
+}
+
+namespace {
+// The row of a top-level variable in a variable view, or null.
+VariableViewItem *variableRow(VariableView *view, const QString &name)
+{
+  for (VariableViewItem *r : view->topLevelRows())
+    if (r->text(VariableView::ExpressionColumn) == name)
+      return r;
+  return nullptr;
+}
+
+// Chooses Locate in Memory in the context menu of a variable's row.
+void locateFromContextMenu(VariableView *view, VariableViewItem *row)
+{
+  view->setCurrentItem(row);
+  const QPoint at = view->visualItemRect(row).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(view->viewport(), &event);
+  TolmPopupMenu *menu = view->popupMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction *locate = nullptr;
+  for (QAction *a : menu->actions())
+    if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
+      locate = a;
+  ASSERT_NE(locate, nullptr);
+  ASSERT_TRUE(locate->isEnabled());
+  menu->hide();
+  locate->trigger();
+  QCoreApplication::processEvents();
+}
+} // namespace
+
+// Locate in Memory before any memory window has shown memory brings up
+// Memory 1 at the variable's address; once the user has shown memory in
+// another memory window, that one is the window the next locate goes to,
+// and Memory 1 keeps what it showed.  Addresses and sizes as gdb gives them.
+TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMemory)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->resize(1400, 900);
+  window_->show();
+  // A debug layout without memory windows.
+  window_->setPerspective("Debug");
+  for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+    m->hideWindow();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  locals->showWindow();
+  QCoreApplication::processEvents();
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  const QStringList names{"total", "a", "s"};
+  QStringList steps;
+  for (const QString &n : names)
+    steps << QStringLiteral("print/x (unsigned)&%1").arg(n) << QStringLiteral("print sizeof(%1)").arg(n);
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  auto answer = [&](int i) { return answers[i + 1].toObject()["answer"].toString().section("= ", 1).trimmed(); };
+  auto addressOf = [&](int k) { return answer(2 * k).toUInt(nullptr, 16); };
+  auto sizeOf = [&](int k) { return answer(2 * k + 1).toUInt(); };
+
+  auto *memory1 = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
+  auto *memory3 = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory3"));
+  ASSERT_NE(memory1, nullptr);
+  ASSERT_NE(memory3, nullptr);
+  // No memory window has been shown in this run.
+  ASSERT_EQ(MemoryWindow::mostRecent(), nullptr) << MemoryWindow::mostRecent()->windowTitle().toStdString()
+                                                 << " has shown memory";
+  VariableView *view = locals->view();
+  VariableViewItem *total = variableRow(view, "total");
+  ASSERT_NE(total, nullptr);
+  locateFromContextMenu(view, total);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(memory1->isVisible());
+  EXPECT_EQ(memory1->address(), addressOf(0)) << answer(0).toStdString();
+  EXPECT_EQ(memory1->size(), sizeOf(0)) << answer(1).toStdString();
+  for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+    if (m != memory1)
+      EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
+
+  // The user shows a's bytes in Memory 3 by typing its address.
+  memory3->showWindow();
+  auto *address3 = memory3->findChild<QLineEdit *>("memory-address-line-edit:flat");
+  ASSERT_NE(address3, nullptr);
+  address3->setText(QStringLiteral("0x%1").arg(addressOf(1), 0, 16));
+  QTest::keyClick(address3, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(memory3->address(), addressOf(1));
+  for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
+    m->hideWindow();
+  VariableViewItem *s = variableRow(view, "s");
+  ASSERT_NE(s, nullptr);
+  locateFromContextMenu(view, s);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(memory3->isVisible());
+  EXPECT_FALSE(memory1->isVisible());
+  EXPECT_EQ(memory3->address(), addressOf(2)) << answer(4).toStdString();
+  EXPECT_EQ(memory3->size(), sizeOf(2)) << answer(5).toStdString();
+  EXPECT_EQ(memory1->address(), addressOf(0));
+  window_->debugStopClicked();
+}
+
+// Export as Text of the locals window opens a new editor named by the
+// time of the export as "dd-MMM-yy hh-mm-ss.txt" (the C locale's month
+// abbreviations, as date(1) writes them), nothing written to disk, with one
+// line per row of the list: the columns lined up, so that every top-level
+// row's value starts in the same place, and the values gdb gives.
+TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpTheColumns)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  window_->resize(1400, 900);
+  window_->show();
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  locals->showWindow();
+  QCoreApplication::processEvents();
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  config["steps"] = QJsonArray::fromStringList({"print total", "print base"});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), 3) << QJsonDocument(result).toJson().toStdString();
+  const QString total = answers[1].toObject()["answer"].toString().section("= ", 1).trimmed();
+  const QString base = answers[2].toObject()["answer"].toString().section("= ", 1).trimmed();
+
+  VariableView *view = locals->view();
+  ASSERT_NE(variableRow(view, "total"), nullptr);
+  ASSERT_NE(variableRow(view, "base"), nullptr);
+  int rows = 0;
+  for (QTreeWidgetItemIterator it(view); *it; ++it)
+    ++rows;
+  QAction *exportText = nullptr;
+  for (QAction *a : locals->findChildren<QAction *>())
+    if (a->objectName() == "RegistersExportAsText")
+      exportText = a;
+  ASSERT_NE(exportText, nullptr);
+  EXPECT_EQ(exportText->text(), "Export as Text");
+  const int editorsBefore = window_->codeEditors().size();
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  exportText->trigger();
+  const qint64 after = QDateTime::currentSecsSinceEpoch();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window_->codeEditors().size(), editorsBefore + 1);
+  TolmCodeEdit *text = window_->codeEditors().last();
+  // The names date(1) gives the seconds the export ran in.
+  QStringList names;
+  for (qint64 t = before; t <= after; ++t) {
+    QProcess date;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    date.setProcessEnvironment(env);
+    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
+    ASSERT_TRUE(date.waitForFinished(30000));
+    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
+  }
+  EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
+                                                   << names.join(", ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();
+
+  const QStringList lines = text->text().split('\n');
+  EXPECT_EQ(lines.size(), rows) << text->text().toStdString();
+  auto lineOf = [&lines](const QString &name) {
+    for (const QString &l : lines)
+      if (l.section(QLatin1Char(' '), 0, 0) == name)
+        return l;
+    return QString();
+  };
+  const QString totalLine = lineOf("total"), baseLine = lineOf("base");
+  ASSERT_FALSE(totalLine.isEmpty()) << text->text().toStdString();
+  ASSERT_FALSE(baseLine.isEmpty()) << text->text().toStdString();
+  EXPECT_FALSE(totalLine.contains('\t')) << totalLine.toStdString();
+  // The value column: after the padded name and four blanks.
+  const QRegularExpression value("^(\\S+ +)(\\S+)");
+  const QRegularExpressionMatch t = value.match(totalLine), b = value.match(baseLine);
+  ASSERT_TRUE(t.hasMatch()) << totalLine.toStdString();
+  ASSERT_TRUE(b.hasMatch()) << baseLine.toStdString();
+  EXPECT_EQ(t.captured(2).toInt(nullptr, 0), total.toInt()) << totalLine.toStdString() << " gdb: " << total.toStdString();
+  EXPECT_EQ(b.captured(2).toInt(nullptr, 0), base.toInt()) << baseLine.toStdString() << " gdb: " << base.toStdString();
+  EXPECT_EQ(t.capturedStart(2), b.capturedStart(2)) << totalLine.toStdString() << " / " << baseLine.toStdString();
+  EXPECT_GE(t.captured(1).size() - QStringLiteral("total").size(), 4) << totalLine.toStdString();
+  window_->debugStopClicked();
+}
+
+// The Frame Buffer window of the Debug Windows menu draws target words as
+// pixels: with the address of a table, width 2 and height 2 the picture
+// shown holds the table's four words as gdb reads them, row by row, each
+// word's low 24 bits its colour.  A width above 1280 is refused and leaves
+// the picture until the next stop shows "Configuration error"; an address
+// outside every memory range is reported and not read.  A change of the
+// program's memory from a watch redraws the picture.  The session keeps
+// the size and the address typed.
+TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->resize(1400, 900);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(runToMarker(d, source, "main-call"));
+  QAction *show = mainCommand("ShowFrameBufferWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  QCoreApplication::processEvents();
+  auto *frame = window_->findChild<FrameBufferWindow *>();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->isVisible(); }, 30000));
+  // With a target but nothing asked for yet.
+  EXPECT_EQ(frame->statusText(), "Configuration error");
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
+  config["steps"] = QJsonArray::fromStringList({"x/4xw &table"});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray answers = result["steps"].toArray();
+  ASSERT_EQ(answers.size(), 2) << QJsonDocument(result).toJson().toStdString();
+  const QRegularExpressionMatch words =
+    QRegularExpression("0x[0-9a-f]+ <table>:\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)")
+      .match(answers[1].toObject()["answer"].toString());
+  ASSERT_TRUE(words.hasMatch()) << answers[1].toObject()["answer"].toString().toStdString();
+
+  auto enter = [](QLineEdit *edit, const QString &text) {
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  frame->widthEdit()->setText("2");
+  frame->heightEdit()->setText("2");
+  enter(frame->addressEdit(), "&table");
+  ASSERT_TRUE(frame->statusText().isEmpty()) << frame->statusText().toStdString();
+  EXPECT_TRUE(frame->refreshButton()->isEnabled());
+  // The picture the window shows.
+  QImage shown;
+  for (QLabel *label : frame->findChildren<QLabel *>())
+    if (!label->pixmap().isNull() && label->pixmap().size() == QSize(2, 2))
+      shown = label->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t word = words.captured(i + 1).toUInt(nullptr, 16);
+    EXPECT_EQ(shown.pixel(i % 2, i / 2) & 0xFFFFFFu, word & 0xFFFFFFu);
+  }
+
+  // Increment in the context menu of a watch of table[1]: the program's
+  // memory changed, the picture follows.
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  watch->showWindow();
+  watch->addWatch("table[1]");
+  watch->updateDisplay();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem *watched = nullptr;
+  for (int i = 0; i < watch->view()->topLevelItemCount(); ++i)
+    if (watch->view()->topLevelItem(i)->text(0) == "table[1]")
+      watched = watch->view()->topLevelItem(i);
+  ASSERT_NE(watched, nullptr);
+  watch->view()->setCurrentItem(watched);
+  window_->activateWindow();
+  watch->view()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([watch] { return QApplication::focusWidget() == watch->view(); }, 10000));
+  {
+    VariableView *view = watch->view();
+    const QPoint at = view->visualItemRect(watched).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    TolmPopupMenu *menu = view->popupMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *increment = nullptr;
+    for (QAction *a : menu->actions())
+      if (QString(a->text()).remove(QLatin1Char('&')) == "Increment")
+        increment = a;
+    ASSERT_NE(increment, nullptr);
+    menu->hide();
+    increment->trigger();
+  }
+  QCoreApplication::processEvents();
+  shown = QImage();
+  for (QLabel *label : frame->findChildren<QLabel *>())
+    if (!label->pixmap().isNull() && label->pixmap().size() == QSize(2, 2))
+      shown = label->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixel(1, 0) & 0xFFFFFFu, (words.captured(2).toUInt(nullptr, 16) + 1) & 0xFFFFFFu) << watched->text(1).toStdString();
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFFu, words.captured(1).toUInt(nullptr, 16) & 0xFFFFFFu);
+
+  // The session keeps what was typed, and gives it back.
+  const QString session = root_.filePath("frame buffer.kqs");
+  ASSERT_TRUE(window_->writeSessionFile(window_->sessionObjects(), session));
+  {
+    QFile file(session);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(bool(document.setContent(&file)));
+    QDomElement saved;
+    const QDomNodeList all = document.elementsByTagName("FrameBufferWindow");
+    for (int i = 0; i < all.size(); ++i)
+      if (all.at(i).toElement().hasAttribute("bufferWidth"))
+        saved = all.at(i).toElement();
+    ASSERT_FALSE(saved.isNull()) << document.toString().toStdString();
+    EXPECT_EQ(saved.attribute("bufferWidth"), "2");
+    EXPECT_EQ(saved.attribute("bufferHeight"), "2");
+    EXPECT_EQ(saved.attribute("addressText"), "&table");
+  }
+  frame->widthEdit()->setText("9");
+  frame->heightEdit()->setText("9");
+  frame->addressEdit()->clear();
+  ASSERT_TRUE(window_->readSessionFile(window_->sessionObjects(), session));
+  EXPECT_EQ(frame->widthEdit()->text(), "2");
+  EXPECT_EQ(frame->heightEdit()->text(), "2");
+  EXPECT_EQ(frame->addressEdit()->text(), "&table");
+
+  // Too wide: refused, the picture stays until the next stop.
+  enter(frame->widthEdit(), "1281");
+  EXPECT_EQ(frame->bufferWidth(), -1);
+  EXPECT_TRUE(frame->statusText().isEmpty()) << frame->statusText().toStdString();
+  ASSERT_TRUE(runToMarker(d, source, "main-table2"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->statusText(), "Configuration error");
+  enter(frame->widthEdit(), "1280");
+  EXPECT_EQ(frame->bufferWidth(), 1280);
+
+  // An address no memory range holds.
+  questions.clear();
+  frame->widthEdit()->setText("2");
+  enter(frame->addressEdit(), "0xfffffff0");
+  EXPECT_EQ(questions, QStringList{"Target System: Address 0xfffffff0 not in a valid memory range"});
+  window_->debugStopClicked();
 }

@@ -60,6 +60,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -766,7 +767,7 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
 // main's code), Locate Memory shows its bytes in
 // Memory 1, the memory window's Export To
 // Binary Editor opens an untitled binary editor with those bytes, and the
-// window's text export opens a new untitled "File<n>.txt" editor.
+// window's Export as Text opens a new untitled editor named by the time.
 TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
@@ -887,19 +888,45 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
     expectedHex += QString::asprintf("%02X ", (word0 >> (8 * i)) & 0xff);
   EXPECT_EQ(binary->hexText(0), expectedHex);
 
-  // The text export: a new untitled editor, nothing written to disk.
+  // The text export: a new untitled editor named by the time of the
+  // export as date(1) writes it in the C locale, nothing written to disk;
+  // the rows with their columns lined up, the registers' values gdb's.
   const int editorsBefore = window_->codeEditors().size();
   QAction *exportText = registers->action("Export as Text");
   ASSERT_NE(exportText, nullptr);
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
   exportText->trigger();
+  const qint64 after = QDateTime::currentSecsSinceEpoch();
   QApplication::processEvents();
   ASSERT_EQ(window_->codeEditors().size(), editorsBefore + 1);
   TolmCodeEdit *text = window_->codeEditors().last();
-  EXPECT_TRUE(QRegularExpression("^File\\d+\\.txt$").match(text->windowTitle()).hasMatch())
-    << text->windowTitle().toStdString();
+  QStringList names;
+  for (qint64 t = before; t <= after; ++t) {
+    QProcess date;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    date.setProcessEnvironment(env);
+    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
+    ASSERT_TRUE(date.waitForFinished(30000));
+    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
+  }
+  EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
+                                                   << names.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();
   const QStringList lines = text->text().split('\n');
-  EXPECT_TRUE(lines.contains("W0=" + w0->text(1))) << text->text().toStdString();
-  EXPECT_TRUE(lines.contains("W1=" + w1->text(1))) << text->text().toStdString();
+  auto valueOf = [&lines](const QString &name, int &column) {
+    const QRegularExpression row("^\\s*" + name + "(\\s{4,})(\\S+)");
+    for (const QString &l : lines)
+      if (const QRegularExpressionMatch m = row.match(l); m.hasMatch()) {
+        column = int(m.capturedStart(2));
+        return m.captured(2);
+      }
+    return QString();
+  };
+  int column0 = -1, column1 = -2;
+  const QString value0 = valueOf("W0", column0), value1 = valueOf("W1", column1);
+  EXPECT_EQ(value0.toUInt(nullptr, 16), word0) << text->text().toStdString();
+  EXPECT_EQ(value1.toUInt(nullptr, 16), word1) << text->text().toStdString();
+  EXPECT_EQ(column0, column1) << text->text().toStdString();
   window_->debugStopClicked();
 }

@@ -13,11 +13,26 @@
 #include "IdeTestSupport.h"
 #include "JavaScriptFileType.h"
 #include "ProductIdentity.h"
+#include "TolmAction.h"
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -381,4 +396,416 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
       code->grab().save(screensDirectory() + QStringLiteral("/elf-file-disassembly.png"));
     }
   }
+}
+
+namespace {
+// The text of a main window command without its mnemonic marks.
+QString commandText(const char *name)
+{
+  auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+  return action ? action->text().remove(QLatin1Char('&')) : QString();
+}
+
+QAction *mainCommand(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); }
+
+QString statusText(TolmWindow *window, const char *field)
+{
+  auto *label = window->statusBar()->findChild<QLabel *>(QString::fromLatin1(field));
+  return label ? label->text() : QStringLiteral("(no field)");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// The main window's commands reach a binary editor as they reach a code
+// editor: the status bar shows its caret as "At <offset>" and whether the
+// file may be written, Edit > Undo and Redo take back and redo its typing,
+// Edit > Go to Line opens its go-to dialog, Edit > Find its find dialog,
+// the Bookmarks menu sets its
+// bookmarks and moves between them, its context menu offers the
+// window's Read Only and Find beside its own toggles, without accelerators,
+// File > Close asks before unsaved bytes are lost, and File > Save and
+// Close writes the bytes and closes it.
+TEST_F(FileTypesWindow, TheMainWindowsCommandsReachTheBinaryEditor)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  ASSERT_GT(original.size(), 0x40);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  if (BinaryEdit::insertMode())
+    QTest::keyClick(binary, Qt::Key_Insert);
+  ASSERT_FALSE(BinaryEdit::insertMode());
+
+  // The caret's offset in the status bar, as the keys move it.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    unsigned offset;
+  } moves[] = {{Qt::Key_Down, Qt::NoModifier, 16}, {Qt::Key_Right, Qt::ControlModifier, 20},
+               {Qt::Key_Home, Qt::ControlModifier, 0}};
+  for (const auto &m : moves) {
+    QTest::keyClick(binary, m.key, m.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(binary->cursor(), m.offset);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", m.offset));
+  }
+  EXPECT_EQ(statusText(window_, "read-only-label"), "R+W");
+  EXPECT_EQ(statusText(window_, "insert-mode-label"), "OVR");
+  // Insert switches the typing mode of every binary editor.
+  for (const char *mode : {"INS", "OVR"}) {
+    QTest::keyClick(binary, Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(statusText(window_, "insert-mode-label"), mode);
+  }
+  ASSERT_FALSE(BinaryEdit::insertMode());
+
+  // Typing A B overwrites the first byte; the Edit menu's Undo and Redo.
+  QTest::keyClicks(binary, "AB");
+  QApplication::processEvents();
+  QByteArray typed = original;
+  typed[0] = char(0xAB);
+  EXPECT_EQ(statusText(window_, "caret-position-label"), "At 00000001");
+  QAction *undo = mainCommand("EditUndo"), *redo = mainCommand("EditRedo");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  undo->trigger();
+  undo->trigger();
+  window_->updateGUI();
+  EXPECT_EQ(binary->hexText(0).left(2), QString::asprintf("%02X", uchar(original[0])));
+  EXPECT_FALSE(undo->isEnabled());
+  ASSERT_TRUE(redo->isEnabled());
+  redo->trigger();
+  redo->trigger();
+  window_->updateGUI();
+  EXPECT_EQ(binary->hexText(0).left(2), "AB");
+
+  // Edit > Go to Line, from the menu and by its key: the editor's go-to
+  // dialog, in address mode.
+  QAction *goTo = mainCommand("EditGoToLine");
+  ASSERT_NE(goTo, nullptr);
+  ASSERT_TRUE(goTo->isEnabled());
+  for (const unsigned offset : {0x25u, 0x31u}) {
+    QString dialogTitle;
+    QTimer::singleShot(0, [&dialogTitle, offset] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      dialogTitle = dialog->windowTitle();
+      if (auto *spin = dialog->findChild<QSpinBox *>("spin"))
+        spin->setValue(int(offset));
+      for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == "Go")
+          b->click();
+      dialog->reject();
+    });
+    if (offset == 0x25u)
+      goTo->trigger();
+    else
+      QTest::keyClick(binary, Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogTitle, "Go To");
+    EXPECT_EQ(binary->cursor(), offset);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", offset));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    binary->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  }
+
+  // Bookmarks at 0x20, 0x10 and 0x30 from the Bookmarks menu, and its moves.
+  auto moveTo = [binary](unsigned offset) {
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    for (unsigned i = 0; i < offset / 16; ++i)
+      QTest::keyClick(binary, Qt::Key_Down);
+    for (unsigned i = 0; i < offset % 16; ++i) {
+      QTest::keyClick(binary, Qt::Key_Right);
+      QTest::keyClick(binary, Qt::Key_Right);
+    }
+    ASSERT_EQ(binary->cursor(), offset);
+  };
+  QAction *toggle = mainCommand("BookmarkToggle");
+  ASSERT_NE(toggle, nullptr);
+  for (const unsigned offset : {0x20u, 0x10u, 0x30u}) {
+    moveTo(offset);
+    ASSERT_FALSE(HasFatalFailure());
+    window_->updateGUI();
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->trigger();
+  }
+  EXPECT_EQ(binary->bookmarks(), (QList<unsigned>{0x20, 0x10, 0x30}));
+  const struct
+  {
+    unsigned from;
+    const char *command;
+    unsigned to;
+  } bookmarkMoves[] = {{0x18, "BookmarkNext", 0x20}, {0x18, "BookmarkPrev", 0x10}, {0x30, "BookmarkNext", 0x10},
+                       {0x10, "BookmarkPrev", 0x30}, {0x25, "BookmarkFirst", 0x10}, {0x05, "BookmarkLast", 0x30}};
+  for (const auto &m : bookmarkMoves) {
+    SCOPED_TRACE(m.command);
+    moveTo(m.from);
+    ASSERT_FALSE(HasFatalFailure());
+    QAction *move = mainCommand(m.command);
+    ASSERT_NE(move, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(move->isEnabled());
+    move->trigger();
+    EXPECT_EQ(binary->cursor(), m.to);
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", m.to));
+  }
+
+  // Edit > Find: the editor's find dialog searching hexadecimal values from
+  // the byte after the caret, as QByteArray::indexOf finds them.
+  QAction *find = mainCommand("EditFind");
+  ASSERT_NE(find, nullptr);
+  const QByteArray pair = typed.mid(0x30, 2);
+  const struct
+  {
+    QString digits;
+    qsizetype expected; // -1: a warning, the caret stays
+  } searches[] = {{QString::asprintf("%02X%02X", uchar(pair[0]), uchar(pair[1])), typed.indexOf(pair, 1)},
+                  {QString::asprintf("%02x", uchar(typed[0x31])), typed.indexOf(typed[0x31], 1)},
+                  {"ABC", -1}};
+  for (const auto &search : searches) {
+    SCOPED_TRACE(search.digits.toStdString());
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(binary->cursor(), 0u);
+    boxes_.clear();
+    QString title;
+    QTimer::singleShot(0, [&title, &search] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      title = dialog->windowTitle();
+      if (auto *field = dialog->findChild<QLineEdit *>("text1"))
+        QTest::keyClicks(field, search.digits);
+      if (auto *next = dialog->findChild<QPushButton *>("findNext"))
+        next->click();
+      dialog->reject();
+    });
+    window_->updateGUI();
+    ASSERT_TRUE(find->isEnabled());
+    find->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(title, "Find");
+    if (search.expected < 0) {
+      EXPECT_EQ(boxes_, QStringList{"Please enter an even length argument."});
+      EXPECT_EQ(binary->cursor(), 0u);
+    } else {
+      EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+      EXPECT_EQ(binary->cursor(), unsigned(search.expected));
+    }
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    binary->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  }
+
+  // The context menu.
+  QStringList entries;
+  bool shortcuts = false;
+  QTimer::singleShot(0, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    QAction *readOnly = nullptr;
+    for (QAction *a : menu->actions()) {
+      entries << a->text().remove(QLatin1Char('&'));
+      shortcuts = shortcuts || !a->shortcut().isEmpty();
+      if (!readOnly)
+        readOnly = a;
+    }
+    menu->hide();
+    if (readOnly)
+      readOnly->trigger();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 20), binary->mapToGlobal(QPoint(100, 20)));
+  QApplication::sendEvent(binary, &event);
+  QApplication::processEvents();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  EXPECT_EQ(entries, (QStringList{commandText("EditToggleReadOnly"), "Toggle Extend File", "",
+                                  commandText("EditFind"), "Toggle Text input mode"}));
+  EXPECT_FALSE(commandText("EditFind").isEmpty());
+  EXPECT_FALSE(shortcuts);
+  // Read Only chosen: typing changes nothing, the status bar says so.
+  EXPECT_FALSE(binary->canEdit());
+  window_->updateGUI();
+  EXPECT_EQ(statusText(window_, "read-only-label"), "R/O");
+  QTest::keyClicks(binary, "00");
+  EXPECT_EQ(binary->hexText(0).left(2), "AB");
+  binary->toggleReadOnly();
+
+  // File > Close asks about the unsaved bytes; Cancel keeps the editor.
+  QStringList asked;
+  int answer = TolmDialog::Cancel;
+  TolmMessageBox::setAnswerer([&asked, &answer](TolmMessageBox &box) {
+    asked << box.text();
+    return answer;
+  });
+  QAction *close = mainCommand("FileClose");
+  ASSERT_NE(close, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(close->isEnabled());
+  close->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(asked, QStringList{"Do you want to save the changes made to " + path + "?"});
+  EXPECT_EQ(window_->binaryEditors(), QList<QWidget *>{binary});
+  EXPECT_EQ(fileBytes(path), original);
+
+  // File > Save and Close.
+  QAction *saveAndClose = mainCommand("FileSaveAndClose");
+  ASSERT_NE(saveAndClose, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(saveAndClose->isEnabled());
+  QPointer<BinaryEdit> closing(binary);
+  saveAndClose->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 30000));
+  EXPECT_TRUE(window_->binaryEditors().isEmpty());
+  EXPECT_EQ(fileBytes(path), typed);
+
+  // Closing with No leaves the file as it was.
+  auto *again = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(again, nullptr);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(again);
+  again->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([again] { return again->hasFocus(); }, 30000));
+  QTest::keyClicks(again, "12");
+  asked.clear();
+  answer = TolmDialog::No;
+  window_->updateGUI();
+  close->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(asked.size(), 1) << asked.join("; ").toStdString();
+  EXPECT_TRUE(window_->binaryEditors().isEmpty());
+  EXPECT_EQ(fileBytes(path), typed);
+}
+
+// File > Save As on a binary editor: its save dialog, the bytes written
+// under the new name, and the Window menu and the status bar naming the
+// new file.
+TEST_F(FileTypesWindow, SaveAsOfTheBinaryEditorNamesTheNewFileInTheWindowMenu)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  const QString renamed = work_.filePath("image copy.bin");
+  QString dialogName;
+  QTimer::singleShot(0, [&dialogName, &renamed] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    dialogName = dialog->objectName();
+    dialog->selectFile(renamed);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  QAction *saveAs = mainCommand("FileSaveAs");
+  ASSERT_NE(saveAs, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(saveAs->isEnabled());
+  saveAs->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogName, "saveAs file dialog");
+  EXPECT_EQ(fileBytes(renamed), original);
+  EXPECT_EQ(binary->windowTitle(), "image copy.bin");
+  EXPECT_EQ(QFileInfo(binary->path()).canonicalFilePath(), QFileInfo(renamed).canonicalFilePath());
+  // The Window menu's entry of the editor.
+  QStringList entries;
+  for (TolmAction *a : TolmWindow::windowListActions())
+    if (a->isVisible())
+      entries << a->text();
+  ASSERT_EQ(entries.size(), 1) << entries.join(", ").toStdString();
+  EXPECT_TRUE(entries[0].contains("image copy.bin")) << entries[0].toStdString();
+  EXPECT_FALSE(entries[0].contains("firmware.bin")) << entries[0].toStdString();
+}
+
+// Edit > Paste in a binary editor offers the clipboard's formats; the
+// chosen one's bytes go in at the caret (the file may grow), File > Save
+// writes them, and the saved edits can no longer be undone.
+TEST_F(FileTypesWindow, EditPasteInTheBinaryEditorInsertsTheChosenFormatsBytes)
+{
+  const QString path = copy("/usr/share/qemu/vof.bin", "firmware.bin");
+  const QByteArray original = fileBytes(path);
+  ASSERT_GT(original.size(), 0x10);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  QTest::keyClick(binary, Qt::Key_Down);
+  ASSERT_EQ(binary->cursor(), 16u);
+  const QByteArray bytes("\x00\x7f\x80\xff zz", 7);
+  auto *data = new QMimeData;
+  data->setData("application/x-firmware-patch", bytes);
+  data->setText("not these");
+  QApplication::clipboard()->setMimeData(data);
+  QStringList offered;
+  QTimer::singleShot(0, [&offered] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    auto *combo = dialog->findChild<QComboBox *>("combo1");
+    if (!combo)
+      return;
+    for (int i = 0; i < combo->count(); ++i)
+      offered << combo->itemText(i);
+    combo->setCurrentIndex(combo->findText("application/x-firmware-patch"));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+      if (b->text() == "OK")
+        b->click();
+  });
+  QAction *paste = mainCommand("EditPaste");
+  ASSERT_NE(paste, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(paste->isEnabled());
+  paste->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(offered.contains("application/x-firmware-patch")) << offered.join(", ").toStdString();
+  EXPECT_TRUE(offered.contains("text/plain")) << offered.join(", ").toStdString();
+  EXPECT_EQ(binary->cursor(), 16u + unsigned(bytes.size()));
+  QByteArray expected = original;
+  expected.insert(16, bytes);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  QAction *save = mainCommand("FileSave");
+  ASSERT_NE(save, nullptr);
+  window_->updateGUI();
+  ASSERT_TRUE(save->isEnabled());
+  save->trigger();
+  EXPECT_EQ(fileBytes(path), expected);
+  // Saving forgets the edits: nothing to undo.
+  window_->updateGUI();
+  QAction *undo = mainCommand("EditUndo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_FALSE(undo->isEnabled());
 }

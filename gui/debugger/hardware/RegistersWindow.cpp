@@ -984,8 +984,7 @@ void RegistersWindow::properties()
 
 void RegistersWindow::exportAsText()
 {
-  if (registerList_->topLevelItemCount() > 0)
-    exportToTolm();
+  exportListAsText(registerList_);
 }
 
 void RegistersWindow::resetSession()

@@ -62,8 +62,7 @@ QStringList VariableWindow::textLines() const
 
 void VariableWindow::exportAsText()
 {
-  if (view_ && view_->topLevelItemCount() > 0 && host())
-    host()->openTextInNewEditor(caption() + QStringLiteral(" %1.txt"), textLines());
+  exportListAsText(view_);
 }
 
 QString VariableWindow::defaultDockSite(const QString &perspective) const
