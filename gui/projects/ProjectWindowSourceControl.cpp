@@ -19,6 +19,7 @@
 #include "SimplePropertyValue.h"
 #include "ProjectElement.h"
 #include "SourceCodeControlExplorer.h"
+#include "SourceControlCompare.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -201,6 +202,11 @@ void ProjectWindow::connectSourceControl()
         if (ProjectWindow *window = ProjectWindow::instance())
           emit window->showSourceControlLogRequested();
       });
+  PendingChangesWindow::setCompareHook([](const QString &path, const QString &revision) {
+    ProjectWindow *window = ProjectWindow::instance();
+    if (ProjectItem *item = window ? ProjectItem::firstItemForPath(path) : nullptr)
+      compareWithSourceControl(window, item, revision);
+  });
   if (!sourceControlActionsConnected_) {
     // The source-control actions run on the current row.
     sourceControlActionsConnected_ = true;

@@ -13,12 +13,18 @@
 #include "CalcpadWindow.h"
 #include "CallsWindow.h"
 #include "DisassemblyWindow.h"
+#include "DiffDialog.h"
+#include "DiffDisplayWidget.h"
+#include "MessageBoxTitleLabel.h"
+#include "SourceControlDialogs.h"
 #include "DebugSearchPathDialog.h"
 #include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
 #include "ProjectOpenDialog.h"
 #include "ProxyAction.h"
+#include "ProductIdentity.h"
+#include "PropertyClass.h"
 #include "QuickOpenDialog.h"
 #include "SearchBox.h"
 #include "TolmCodeEdit.h"
@@ -59,6 +65,7 @@
 #include "WatchWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
@@ -73,6 +80,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -154,6 +162,7 @@ protected:
   void TearDown() override
   {
     BreakpointWindow::setDialogRunner(nullptr);
+    ProjectWindow::setDialogRunner(nullptr);
     delete window_;
     window_ = nullptr;
     TolmMessageBox::setAnswerer(answerer_);
@@ -677,6 +686,196 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   output->resize(820, 240);
   QApplication::processEvents();
   output->grab().save(shotsDirectory() + "/version-control-log.png");
+}
+
+// The ARM tool-chain settings of the environment: the default tool
+// variants are the defaults of every project's variant properties, a change
+// of tool chain asks for a restart, and an IDE that builds with an external
+// GCC says so in its caption.
+TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTheCaption)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  ProjectSystem *projects = ProjectSystem::instance();
+  ProjectElement *project = window_->activeProject();
+  ASSERT_TRUE(projects && project);
+  const struct
+  {
+    const char *setting, *property, *standard, *other;
+  } variants[] = {{"ARM/Build/Compiler Variant Default", "arm_compiler_variant", "gcc", "clang"},
+                  {"ARM/Build/Assembler Variant Default", "arm_assembler_variant", "gcc", "clang"},
+                  {"ARM/Build/Linker Variant Default", "arm_linker_variant", "ld", "ld.gold"}};
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.setting);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Debug"), v.standard);
+    settings_->option(v.setting)->setPropertyValue(v.other);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Debug"), v.other);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Release"), v.other);
+  }
+  // A value the project sets itself stays.
+  PropertyClass *compiler = projects->propertyClass("arm_compiler_variant");
+  ASSERT_NE(compiler, nullptr);
+  projects->setPropertyValue(project, compiler, "Common", "gcc");
+  EXPECT_EQ(projects->propertyValue(project, "arm_compiler_variant", "Debug"), "gcc");
+
+  // Switching to an external GCC in the options asks for a restart.
+  QStringList headings;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return int(TolmDialog::No);
+  });
+  const auto runOptions = [this](const char *key, const QString &value) {
+    QTimer::singleShot(0, window_, [this, key, value] {
+      if (key)
+        settings_->option(key)->setPropertyValue(value);
+      if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
+    });
+    window_->toolOptionsClicked();
+  };
+  window_->show();
+  runOptions("ARM/Build/Linker Variant Default", "ld");
+  EXPECT_TRUE(headings.isEmpty()) << headings.join("|").toStdString();
+  runOptions("ARM/Build/Use External GCC", "Yes");
+  EXPECT_EQ(headings, QStringList{"Restart Required"});
+  EXPECT_FALSE(window_->isRestartRequested());
+  EXPECT_FALSE(window_->windowTitle().contains("(ARM-GCC)"));
+
+  // The next run builds with the external GCC (the cancelled options
+  // dialog kept the setting as it was): its caption says so, and the
+  // environment's variants no longer apply.
+  delete window_;
+  EXPECT_EQ(settings_->option("ARM/Build/Use External GCC")->propertyValue(), "No");
+  settings_->option("ARM/Build/Use External GCC")->setPropertyValue("Yes");
+  settings_->option("ARM/Build/Compiler Variant Default")->setPropertyValue("clang");
+  window_ = new TolmWindow(&builder_, templates());
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  window_->updateGUI();
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (ARM-GCC)");
+  ASSERT_NE(ProjectSystem::instance(), nullptr);
+  PropertyClass *variant = ProjectSystem::instance()->propertyClass("arm_compiler_variant");
+  ASSERT_NE(variant, nullptr);
+  EXPECT_EQ(variant->defaultValue(), "gcc");
+}
+
+// Comparing with the repository from the windows that list changed files:
+// a double click on a Pending Changes row, and on a row of the Commit
+// dialog, shows the revision git has beside the file on disk.
+TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  sample_ = root_.filePath("hello");
+  auto git = [this](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(sample_);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  QFile main(sample_ + "/main.c");
+  ASSERT_TRUE(main.open(QIODevice::Append));
+  main.write("/* changed */\n");
+  main.close();
+  const QStringList committed = git({"show", "HEAD:main.c"}).split('\n');
+  ASSERT_GT(committed.size(), 2);
+  ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+  const QStringList onDisk = QString::fromUtf8(main.readAll()).split('\n');
+  main.close();
+  ASSERT_NE(committed, onDisk);
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  PendingChangesItem *row = pending->itemForPath("main.c");
+  ASSERT_NE(row, nullptr);
+
+  struct Shown
+  {
+    QString heading, left, right;
+    QStringList leftLines, rightLines;
+  };
+  QList<Shown> compared;
+  QStringList otherDialogs;
+  std::function<void(QDialog *)> onMultiDialog;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    if (auto *d = qobject_cast<DiffDialog *>(dialog)) {
+      compared << Shown{d->headingLabel() ? d->headingLabel()->text() : QString(), d->leftLabel()->text(),
+                        d->rightLabel()->text(), d->display()->leftLines(), d->display()->rightLines()};
+      return int(QDialog::Accepted);
+    }
+    otherDialogs << dialog->metaObject()->className();
+    if (onMultiDialog)
+      onMultiDialog(dialog);
+    // Nothing is committed.
+    return int(QDialog::Rejected);
+  });
+  QStringList boxes;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Ok);
+  });
+
+  window_->resize(1200, 800);
+  window_->show();
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"))->trigger();
+  ASSERT_TRUE(pending->isVisible());
+  QApplication::processEvents();
+  TolmListView *list = pending->list();
+  list->scrollToItem(row);
+  QApplication::processEvents();
+  const QPoint at = list->visualItemRect(row).center();
+  ASSERT_FALSE(list->visualItemRect(row).isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  const QString head = git({"rev-parse", "--short", "HEAD"}).trimmed();
+  ASSERT_EQ(compared.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_EQ(compared[0].heading, "Compare editor copy to source control copy " + head);
+  EXPECT_EQ(compared[0].left, "main.c");
+  EXPECT_EQ(compared[0].right, "main.c");
+  EXPECT_EQ(compared[0].leftLines, committed);
+  EXPECT_EQ(compared[0].rightLines, onDisk);
+
+  // The Commit dialog's rows compare in the same way, and the commit stays
+  // undone when the dialog is cancelled.
+  onMultiDialog = [&](QDialog *dialog) {
+    auto *multi = qobject_cast<SourceCodeControlMultiDialog *>(dialog);
+    ASSERT_NE(multi, nullptr);
+    multi->show();
+    QApplication::processEvents();
+    ASSERT_EQ(multi->list()->topLevelItemCount(), 1);
+    QTreeWidgetItem *file = multi->list()->topLevelItem(0);
+    const QPoint on = multi->list()->visualItemRect(file).center();
+    QTest::mouseClick(multi->list()->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseDClick(multi->list()->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QApplication::processEvents();
+  };
+  list->clearSelection();
+  row->setSelected(true);
+  pending->runVCS(0);
+  EXPECT_EQ(otherDialogs, QStringList{"SourceCodeControlMultiDialog"});
+  ASSERT_EQ(compared.size(), 2) << boxes.join("\n").toStdString();
+  EXPECT_EQ(compared[1].leftLines, committed);
+  EXPECT_EQ(compared[1].rightLines, onDisk);
+  EXPECT_EQ(git({"rev-parse", "--short", "HEAD"}).trimmed(), head);
+  ProjectWindow::setDialogRunner(nullptr);
 }
 
 // The solution's files by name: the quick-open popup narrows them as the
