@@ -17,6 +17,7 @@
 #include "DiffDisplayWidget.h"
 #include "MessageBoxTitleLabel.h"
 #include "SourceControlDialogs.h"
+#include "SourceCodeControlDifferentDialog.h"
 #include "DebugSearchPathDialog.h"
 #include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
@@ -66,6 +67,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
@@ -875,6 +878,128 @@ TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
   EXPECT_EQ(compared[1].leftLines, committed);
   EXPECT_EQ(compared[1].rightLines, onDisk);
   EXPECT_EQ(git({"rev-parse", "--short", "HEAD"}).trimmed(), head);
+  ProjectWindow::setDialogRunner(nullptr);
+}
+
+// Get over files with local changes asks, per file or once for the files
+// after it, whether to overwrite them with the repository's copy or leave
+// them; what ends up on disk is what git has, or the local change.
+TEST_F(DebugWindows, GetAsksWhatBecomesOfLocalChanges)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  auto git = [](const QString &directory, const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(directory);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  // A working copy cloned from a repository, so that Get has one to fetch
+  // from.
+  const QString seed = root_.filePath("seed");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", seed}), 0);
+  git(seed, {"init", "-q", "-b", "main"});
+  git(seed, {"add", "."});
+  git(seed, {"commit", "-q", "-m", "first"});
+  git(root_.path(), {"clone", "-q", "--bare", seed, root_.filePath("remote.git")});
+  git(root_.path(), {"clone", "-q", root_.filePath("remote.git"), root_.filePath("hello")});
+  sample_ = root_.filePath("hello");
+  ASSERT_TRUE(QFileInfo::exists(sample_ + "/hello.kqp"));
+  const auto read = [this](const QString &name) {
+    QFile f(sample_ + "/" + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(unreadable)");
+  };
+  const auto change = [this](const QString &name) {
+    QFile f(sample_ + "/" + name);
+    if (f.open(QIODevice::Append))
+      f.write("/* local change */\n");
+  };
+  const QString mainCommitted = git(sample_, {"show", "HEAD:main.c"});
+  const QString statsCommitted = git(sample_, {"show", "HEAD:stats.c"});
+  change("main.c");
+  change("stats.c");
+  const QString mainChanged = read("main.c");
+  ASSERT_NE(mainChanged, mainCommitted);
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  const auto getBoth = [&] {
+    ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+    pending->list()->clearSelection();
+    for (const char *name : {"main.c", "stats.c"}) {
+      PendingChangesItem *row = pending->itemForPath(name);
+      ASSERT_NE(row, nullptr) << name;
+      row->setSelected(true);
+    }
+    pending->runVCS(8);
+  };
+
+  struct Asked
+  {
+    QString heading, text;
+    QStringList choices;
+  };
+  QList<Asked> asked;
+  std::function<void(SourceCodeControlDifferentDialog *)> answer;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *different = qobject_cast<SourceCodeControlDifferentDialog *>(dialog);
+    if (!different)
+      return int(QDialog::Accepted);  // the file list of the operation
+    Asked a{different->headingLabel() ? different->headingLabel()->text() : QString(),
+            different->textLabel()->text(), {}};
+    for (QAbstractButton *b : different->choices()->buttons())
+      a.choices << b->text();
+    asked << a;
+    EXPECT_EQ(different->choice(), int(SourceCodeControlDifferentDialog::Overwrite));
+    answer(different);
+    return int(QDialog::Accepted);
+  });
+
+  // One question per file: main.c is left, stats.c overwritten.
+  answer = [](SourceCodeControlDifferentDialog *d) {
+    const bool main = d->headingLabel()->text().endsWith("main.c");
+    d->choices()->button(main ? SourceCodeControlDifferentDialog::Leave : SourceCodeControlDifferentDialog::Overwrite)
+        ->setChecked(true);
+  };
+  getBoth();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(asked.size(), 2) << explorer->sourceControlLog().join("\n").toStdString();
+  QStringList headings;
+  for (const Asked &a : asked) {
+    headings << a.heading;
+    EXPECT_EQ(a.choices, (QStringList{"Overwrite", "Leave", "Use Provider Merge"}));
+  }
+  headings.sort();
+  EXPECT_EQ(headings, (QStringList{"Get main.c", "Get stats.c"}));
+  EXPECT_EQ(read("main.c"), mainChanged);
+  EXPECT_EQ(read("stats.c"), statsCommitted);
+  EXPECT_EQ(git(sample_, {"status", "--porcelain=v1"}).split('\n', Qt::SkipEmptyParts), QStringList{" M main.c"});
+
+  // One answer for all: the first question overwrites both.
+  change("stats.c");
+  explorer->refreshSourceControlStatus();
+  asked.clear();
+  answer = [](SourceCodeControlDifferentDialog *d) {
+    d->choices()->button(SourceCodeControlDifferentDialog::Overwrite)->setChecked(true);
+    d->applyToAllBox()->setChecked(true);
+  };
+  getBoth();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(read("main.c"), mainCommitted);
+  EXPECT_EQ(read("stats.c"), statsCommitted);
+  EXPECT_EQ(git(sample_, {"status", "--porcelain=v1"}).trimmed(), "");
   ProjectWindow::setDialogRunner(nullptr);
 }
 
