@@ -44,6 +44,10 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
+#include "LoadFileInterface.h"
+#include "HException.h"
+#include "LoadFileSectionInterface.h"
+#include "LoadFileList.h"
 #include "MemoryUsageWindow.h"
 #include "MemoryWindow.h"
 #include "ProjectElement.h"
@@ -761,6 +765,98 @@ TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTh
   PropertyClass *variant = ProjectSystem::instance()->propertyClass("arm_compiler_variant");
   ASSERT_NE(variant, nullptr);
   EXPECT_EQ(variant->defaultValue(), "gcc");
+}
+
+// The project's loader choices reach the file the debugger downloads: its
+// sections or its programs as readelf lists them, moved by the load offset
+// (a number in C notation), the entry point with them.
+TEST_F(DebugWindows, TheProjectsLoaderChoicesPlaceTheDownloadedFileAsReadelfListsIt)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("arm-none-eabi-readelf").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or arm-none-eabi-readelf not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const auto readelf = [this](const char *option) {
+    QProcess p;
+    p.start("arm-none-eabi-readelf", {option, "-W", elf_});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+  };
+  struct Piece
+  {
+    QString name;
+    uint32_t address, size;
+    bool operator==(const Piece &o) const { return name == o.name && address == o.address && size == o.size; }
+  };
+  // Programs: "LOAD Offset VirtAddr PhysAddr FileSiz ...".
+  QList<QPair<uint32_t, uint32_t>> programs;
+  const QRegularExpression loadRow(R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+))");
+  for (const QString &line : readelf("-l")) {
+    const QRegularExpressionMatch m = loadRow.match(line);
+    if (m.hasMatch() && m.captured(2).toUInt(nullptr, 16) != 0)
+      programs << qMakePair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toUInt(nullptr, 16));
+  }
+  QStringList sectionNames;
+  const QRegularExpression sectionRow(
+      R"(\]\s+(\S+)\s+(\S+)\s+[0-9a-f]{8}\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+(\S*A\S*)\s)");
+  for (const QString &line : readelf("-S")) {
+    const QRegularExpressionMatch m = sectionRow.match(line);
+    if (m.hasMatch() && m.captured(2) != "NOBITS" && m.captured(3).toUInt(nullptr, 16) != 0)
+      sectionNames << m.captured(1);
+  }
+  uint32_t entry = 0;
+  for (const QString &line : readelf("-h"))
+    if (line.contains("Entry point address:"))
+      entry = line.section(':', 1).trimmed().toUInt(nullptr, 16);
+  ASSERT_FALSE(programs.isEmpty());
+  ASSERT_FALSE(sectionNames.isEmpty());
+  ASSERT_NE(entry, 0u);
+
+  ProjectSystem *projects = ProjectSystem::instance();
+  const struct
+  {
+    const char *offset, *sections;
+    uint32_t moved;
+    bool bySections;
+  } cases[] = {{"", "Yes", 0, true}, {"", "Detect", 0, false}, {"0x100", "No", 0x100, false}, {"512", "No", 512, false},
+               {"010", "Detect", 8, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.offset) + " / " + c.sections);
+    projects->setLocalValue(project_, "debug_load_file_offset", "Common", c.offset);
+    projects->setLocalValue(project_, "debug_load_sections", "Common", c.sections);
+    LoadFileList files;
+    QString start;
+    LoadFileInterface *main = window_->loadDebugFiles(project_, "DebugIO", files, start);
+    ASSERT_NE(main, nullptr);
+    QStringList names;
+    QList<QPair<uint32_t, uint32_t>> placed;
+    for (LoadFileSectionInterface *section : main->sections().list()) {
+      names << QString::fromLatin1(section->name());
+      placed << qMakePair(section->address(), section->size());
+    }
+    if (c.bySections) {
+      EXPECT_EQ(names, sectionNames);
+    } else {
+      QList<QPair<uint32_t, uint32_t>> expected;
+      for (const auto &p : programs)
+        expected << qMakePair(p.first + c.moved, p.second);
+      EXPECT_EQ(placed, expected);
+    }
+    EXPECT_EQ(main->entryPoint(), entry + c.moved);
+  }
+  // A value that is no number is refused with its text.
+  projects->setLocalValue(project_, "debug_load_file_offset", "Common", "0x1g");
+  LoadFileList files;
+  QString start;
+  try {
+    window_->loadDebugFiles(project_, "DebugIO", files, start);
+    ADD_FAILURE() << "loaded with a bad offset";
+  } catch (const HException &e) {
+    EXPECT_TRUE(QString::fromUtf8(e.text()).contains("0x1g")) << e.text();
+  }
 }
 
 // Comparing with the repository from the windows that list changed files:
