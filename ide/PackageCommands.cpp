@@ -367,15 +367,35 @@ void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QStr
 }
 
 // Context help: the focused widget, or the nearest of its parents, that
-// answers help() gives it (an editor looks up the word at its caret);
-// anywhere else the help home page is shown.
+// answers help() gives it (an editor looks up the word at its caret).
+// Otherwise the window around the focus names its page: the first object
+// named "$page" gives the help directory's page.htm, the first named
+// "#anchor" below it the place on that page.  Where no such page is
+// shipped the help home page is shown.
 void TolmWindow::helpHelpClicked()
 {
-  for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+  QWidget *focus = QApplication::focusWidget();
+  for (QWidget *w = focus; w && w != this; w = w->parentWidget())
     if (w->metaObject()->indexOfSlot("help()") >= 0) {
       QMetaObject::invokeMethod(w, "help");
       return;
     }
+  QString anchor, topic;
+  for (QObject *o = focus; o; o = o->parent()) {
+    const QString name = o->objectName();
+    if (anchor.isEmpty() && name.startsWith(QLatin1Char('#')))
+      anchor = name;
+    if (topic.isEmpty() && name.startsWith(QLatin1Char('$')))
+      topic = name.mid(1);
+  }
+  // A topic is a file name in the help directory, never a path.
+  if (!topic.isEmpty() && !topic.contains(QLatin1Char('/')) && !topic.contains(QLatin1Char('\\'))) {
+    const QString page = QFileInfo(helpHomePage()).absolutePath() + QLatin1Char('/') + topic + QStringLiteral(".htm");
+    if (QFileInfo(page).isFile()) {
+      linkClicked(page + anchor);
+      return;
+    }
+  }
   focusURL(helpHomePage());
 }
 

@@ -81,6 +81,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   // ProjectLoadFileList.
   bool loadAddress(uint32_t &address) override;
   LoadFileFactory *factory() override;
+  LoadFileInterface *loadProjectFile(const Path &path, const QString &type, ProjectElement *project,
+                                     const QString &configuration) override;
   // TargetIOServerHelperFunctions.
   void reportError(const QString &message, bool target) override;
   void programExited() override;

@@ -1410,7 +1410,7 @@ void TolmWindow::updateGUI()
   if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
     readOnly->clear();
   // The caption: the product, and what the IDE is doing.
-  QString caption = QString::fromUtf8(tolmName());
+  QString caption = productCaption();
   if (state_ == Running)
     caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
   else if (state_ == Stopped)
@@ -1571,6 +1571,16 @@ void applyTolmDirSetting(bool onlyWhenSet)
                    QStringLiteral("The install directory of the product."));
 }
 
+void applyToolVariantDefault(const QString &key);
+
+// The product's name in the caption; an IDE that builds with an external
+// GCC says so.
+QString TolmWindow::productCaption() const
+{
+  const QString name = QString::fromUtf8(tolmName());
+  return externalGcc_ ? name + QStringLiteral(" (ARM-GCC)") : name;
+}
+
 void TolmWindow::settingChanged(const QString &key)
 {
   if (!changedSettings_.contains(key))
@@ -1637,6 +1647,12 @@ void TolmWindow::settingChanged(const QString &key)
   if (key == QLatin1String("Environment/Application Monospace Font") ||
       key == QLatin1String("Environment/Application Main Font"))
     fontsChanged_ = true;
+  // The project system is made for one tool chain at start-up: a change of
+  // tool chain takes effect in a new run.
+  if (key == QLatin1String("ARM/Build/Use External GCC"))
+    fontsChanged_ = true;
+  if (!externalGcc_ && key.startsWith(QLatin1String("ARM/Build/")) && key.endsWith(QLatin1String("Variant Default")))
+    applyToolVariantDefault(key);
   if (key == QLatin1String("Environment/Macros/Global Macros"))
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       if (EnvironmentPropertyValue *list = settings->globalMacros())

@@ -261,6 +261,9 @@ public:
   QStringList changedSettings() const { return changedSettings_; }
   virtual void clearChangedSettings() { changedSettings_.clear(); }
   bool fontsChanged() const { return fontsChanged_; }
+  // The caption's product name: with " (ARM-GCC)" when the IDE builds
+  // with an external GCC.
+  QString productCaption() const;
 
   // Installs the IDE's script objects ("Tolm", "Script", "WScript",
   // "MVSys", "BinaryFile", "Build") in a new script context.
@@ -991,6 +994,7 @@ private:
   bool displayEnabled_ = true;
   bool shownOnce_ = false;
   bool fontsChanged_ = false;
+  bool externalGcc_ = false;
   QStringList changedSettings_;
   QMap<QString, QLabel *> statusItems_;
   QString hoveredLink_;

@@ -9,6 +9,8 @@
 
 #include "ARMDebugger.h"
 #include "ARMElfDwarfFiles.h"
+#include "ARMProjectSystem.h"
+#include "ElfDwarfFile.h"
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceFactory.h"
 #include "AutosWindow.h"
@@ -250,6 +252,46 @@ DebugFields::~DebugFields()
 bool DebugFields::loadAddress(uint32_t &address) { return LoadAddressDialog::ask(window, address); }
 
 LoadFileFactory *DebugFields::factory() { return loadFileFactory.get(); }
+
+// A project's ELF file is opened with the project's loader choices: the
+// offset it was loaded at (addresses at or above the limit stay), the DWARF
+// sections to ignore, and sections or programs ("Detect": sections for an
+// .axf file).
+LoadFileInterface *DebugFields::loadProjectFile(const Path &path, const QString &type, ProjectElement *project,
+                                                const QString &configuration)
+{
+  if (type != QLatin1String("elf") || !project || configuration.isEmpty() ||
+      !dynamic_cast<ARMProjectSystem *>(ProjectSystem::instance()))
+    return loadFile(path, type);
+  if (!QFileInfo::exists(path.toString()))
+    throw HException(path.fileName() + " does not exist.");
+  const auto number = [&](const char *name, bool &given) {
+    const QString text = projectValue(project, name, configuration).trimmed();
+    bool ok = false;
+    const uint32_t value = text.toUInt(&ok, 0);
+    if (!text.isEmpty() && !ok)
+      throw HException(QStringLiteral("bad %1 \"%2\"").arg(QString::fromLatin1(name), text));
+    given = !text.isEmpty();
+    return ok ? value : 0u;
+  };
+  bool given = false;
+  const uint32_t offset = number("debug_load_file_offset", given);
+  const uint32_t limit = number("debug_load_file_limit", given);
+  const bool ignoreAranges = projectValue(project, "debug_ignore_debug_aranges", configuration) == QLatin1String("Yes");
+  const bool ignoreFrame = projectValue(project, "debug_ignore_debug_frame", configuration) == QLatin1String("Yes");
+  const QString sections = projectValue(project, "debug_load_sections", configuration);
+  const bool bySections = sections == QLatin1String("Yes") ||
+                          ((sections.isEmpty() || sections == QLatin1String("Detect")) &&
+                           QFileInfo(path.toString()).suffix().compare(QLatin1String("axf"), Qt::CaseInsensitive) == 0);
+  // The file made for an offset moves its addresses below the limit (all
+  // of them without one); its symbols for the debugger move alike.
+  if (offset != 0)
+    files->setSymbolLimit(path, given ? limit : 0);
+  ElfDwarfFile *file = files->open(path, true, int32_t(offset), ignoreAranges, ignoreFrame, bySections);
+  if (!file)
+    throw HException("Cannot load unknown load file type " + path.fileName());
+  return file;
+}
 
 void DebugFields::reportError(const QString &message, bool)
 {

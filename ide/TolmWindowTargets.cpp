@@ -18,6 +18,7 @@
 #include "PathMap.h"
 #include "ProjectImportDialogs.h"
 #include "ProjectSystem.h"
+#include "PropertyClass.h"
 #include "SourcePathMap.h"
 #include "SystemMacros.h"
 #include "TargetInterface.h"
@@ -251,6 +252,31 @@ QString tolmDirectory()
 // Defined with the main window's setting handling.
 void applyTolmDirSetting(bool onlyWhenSet);
 
+// The default tool variants of ARM projects follow the environment: each
+// setting is the default value of its project property.
+void applyToolVariantDefault(const QString &key)
+{
+  static const struct
+  {
+    const char *setting;
+    const char *property;
+  } variants[] = {{"ARM/Build/Compiler Variant Default", "arm_compiler_variant"},
+                  {"ARM/Build/Assembler Variant Default", "arm_assembler_variant"},
+                  {"ARM/Build/Linker Variant Default", "arm_linker_variant"}};
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  ProjectSystem *projects = ProjectSystem::instance();
+  if (!settings || !projects)
+    return;
+  for (const auto &variant : variants) {
+    if (!key.isEmpty() && key != QLatin1String(variant.setting))
+      continue;
+    EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(variant.setting));
+    PropertyClass *property = projects->propertyClass(QString::fromLatin1(variant.property));
+    if (value && property && !value->propertyValue().isEmpty())
+      property->setDefaultValue(value->propertyValue());
+  }
+}
+
 void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
 
 void setStatusMenuRunner(std::function<void(QMenu *, const QPoint &)> runner) { statusMenuRunner = std::move(runner); }
@@ -276,6 +302,16 @@ void TolmWindow::createTargetWindows()
   (new TerminalEmulatorWindow(this))->hide();
   (new ETMWindow(debugWindowHost(), this))->hide();
   applyTolmDirSetting(true);
+  // With an external GCC the tool variants are that tool chain's own;
+  // otherwise the environment's defaults apply to every ARM project.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *externalGcc =
+      settings ? settings->option(QStringLiteral("ARM/Build/Use External GCC")) : nullptr;
+  externalGcc_ = externalGcc && externalGcc->toBool();
+  if (externalGcc_)
+    setWindowTitle(productCaption());
+  else
+    applyToolVariantDefault(QString());
   auto *import = new TolmAction(this, QStringLiteral("FileImportProject"));
   if (import->labelText().isEmpty())
     import->setText(QStringLiteral("&Import uVision/EWARM Project..."));

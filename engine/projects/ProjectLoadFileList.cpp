@@ -69,6 +69,12 @@ LoadFileInterface *ProjectLoadFileList::loadFile(const Path &path, const QString
   return file;
 }
 
+LoadFileInterface *ProjectLoadFileList::loadProjectFile(const Path &path, const QString &type, ProjectElement *,
+                                                        const QString &)
+{
+  return loadFile(path, type);
+}
+
 QString ProjectLoadFileList::detectFileType(const Path &path, ProjectElement *project, const QString &configuration)
 {
   const QString given = property(project, "external_load_file_type", configuration, false);
@@ -80,7 +86,7 @@ QString ProjectLoadFileList::detectFileType(const Path &path, ProjectElement *pr
 LoadFileInterface *ProjectLoadFileList::loadMainFile(const Path &path, const QString &type, ProjectElement *project,
                                                      const QString &configuration)
 {
-  LoadFileInterface *file = loadFile(path, type);
+  LoadFileInterface *file = loadProjectFile(path, type, project, configuration);
   try {
     if (!file->hasAddresses()) {
       const QString text = property(project, "external_load_address", configuration, false);
@@ -143,7 +149,7 @@ void ProjectLoadFileList::addAdditionalLoadFiles(ProjectElement *project, const 
     QString type = property(project, types[i], configuration, false);
     if (isDetect(type))
       type = factory()->formatForFile(path.toString());
-    LoadFileInterface *file = loadFile(path, type);
+    LoadFileInterface *file = loadProjectFile(path, type, project, configuration);
     if (!file->hasAddresses()) {
       const QString text = property(project, addresses[i], configuration, false);
       uint32_t address = 0;

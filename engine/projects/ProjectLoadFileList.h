@@ -27,6 +27,10 @@ public:
   // The file through the factory.  Throws HException "<name> does not
   // exist." or "Cannot load unknown load file type <name>".
   virtual LoadFileInterface *loadFile(const Path &path, const QString &type);
+  // A file of a project's load list: loadFile unless a derived list opens
+  // the project's files with the project's own loading choices.
+  virtual LoadFileInterface *loadProjectFile(const Path &path, const QString &type, ProjectElement *project,
+                                             const QString &configuration);
   // A load address for a file that has none; false when there is none.
   virtual bool loadAddress(uint32_t &address) = 0;
   // An entry point for a file that has none; false when there is none.

@@ -30,7 +30,7 @@ QString fieldText(const ETMField &field, uint32_t value)
 
 ETMWindow::ETMWindow(DebugWindowHost *host, QWidget *parent)
   : DisplayWindow(host, QStringLiteral("ETM Registers"), QStringLiteral("ETMWindow"), parent,
-                  QStringLiteral("ETMWindow"))
+                  QStringLiteral("$arm_ide_etm_window"))
 {
   list_ = new TolmListView(this, QStringLiteral("ETMWindowListView"));
   list_->setColumnCount(3);

@@ -12,6 +12,7 @@ DiffDocument::DiffDocument(QWidget *parent, const QString &name) : QWidget(paren
   if (!name.isEmpty())
     setObjectName(name);
   auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(5, 5, 5, 5);
   layout->setSpacing(5);
   auto *files = new QHBoxLayout;
   files->setSpacing(15);

@@ -19,6 +19,8 @@
 #include "SimplePropertyValue.h"
 #include "ProjectElement.h"
 #include "SourceCodeControlExplorer.h"
+#include "SourceCodeControlDifferentDialog.h"
+#include "SourceControlCompare.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -201,6 +203,11 @@ void ProjectWindow::connectSourceControl()
         if (ProjectWindow *window = ProjectWindow::instance())
           emit window->showSourceControlLogRequested();
       });
+  PendingChangesWindow::setCompareHook([](const QString &path, const QString &revision) {
+    ProjectWindow *window = ProjectWindow::instance();
+    if (ProjectItem *item = window ? ProjectItem::firstItemForPath(path) : nullptr)
+      compareWithSourceControl(window, item, revision);
+  });
   if (!sourceControlActionsConnected_) {
     // The source-control actions run on the current row.
     sourceControlActionsConnected_ = true;
@@ -634,13 +641,40 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   provider->beginOperation();
   int step = 0;
   bool stopped = false;
+  // Get over a file with local changes asks what becomes of them, once per
+  // file or once for all the files after it.
+  int differentChoice = -1;
   for (ProjectItem *item : checked) {
     const QString path = item->sourceControl().repositoryPath;
     bool ok = false;
+    int choice = SourceCodeControlDifferentDialog::ProviderMerge;
+    if (command == SourceControl::Get && (item->sourceControl().flags & SourceControlFlags::Modified)) {
+      choice = differentChoice;
+      if (choice < 0) {
+        SourceCodeControlDifferentDialog different(
+            this, QStringLiteral("Get ") + path,
+            QStringLiteral("The local file %1 differs from the repository copy.").arg(path), true);
+        if (runDialog(&different) != QDialog::Accepted) {
+          stopped = true;
+          break;
+        }
+        choice = different.choice();
+        if (different.applyToAll())
+          differentChoice = choice;
+      }
+      if (choice == SourceCodeControlDifferentDialog::Leave) {
+        logSourceControl(0, QStringLiteral("%1/%2 %3 %4 left unchanged").arg(++step).arg(checked.size()).arg(verb, path));
+        continue;
+      }
+    }
     switch (command) {
     case SourceControl::Commit: ok = provider->commit(path, comment); break;
-    case SourceControl::Update:
-    case SourceControl::Get: ok = provider->update(path); break;
+    case SourceControl::Update: ok = provider->update(path); break;
+    case SourceControl::Get:
+      // Overwriting drops the local changes before the repository's copy
+      // is fetched; otherwise the provider merges them.
+      ok = (choice != SourceCodeControlDifferentDialog::Overwrite || provider->revert(path)) && provider->update(path);
+      break;
     case SourceControl::Revert: ok = provider->revert(path); break;
     case SourceControl::Lock: ok = provider->lock(path, comment); break;
     case SourceControl::Unlock: ok = provider->unlock(path); break;

@@ -1,6 +1,8 @@
 #include "SourceControlDialogs.h"
 
 #include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "SourceControlCompare.h"
 #include "SourceCodeControlSystem.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -56,6 +58,7 @@ SourceCodeControlMultiDialog::SourceCodeControlMultiDialog(QWidget *parent, int 
   filesLabel->setBuddy(list_);
   column->addWidget(filesLabel);
   column->addWidget(list_, 1);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, &SourceCodeControlMultiDialog::doubleClicked);
   if (withCheckBox) {
     showNextTime_ = new QCheckBox(QStringLiteral("&Show this dialog next time"), frame);
     showNextTime_->setChecked(true);
@@ -73,6 +76,16 @@ void SourceCodeControlMultiDialog::addItem(ProjectItem *item, const QString &dis
   new SourceCodeControlMultiDialogCheckBoxItem(list_, item, displayPath);
   list_->resizeColumnToContents(0);
   list_->resizeColumnToContents(1);
+}
+
+void SourceCodeControlMultiDialog::doubleClicked(QTreeWidgetItem *row)
+{
+  if (operation_ != SourceControl::Commit && operation_ != SourceControl::Update &&
+      operation_ != SourceControl::Revert && operation_ != SourceControl::Get)
+    return;
+  auto *item = dynamic_cast<SourceCodeControlMultiDialogCheckBoxItem *>(row);
+  if (item && item->projectItem())
+    compareWithSourceControl(ProjectWindow::instance(), item->projectItem(), QString());
 }
 
 int SourceCodeControlMultiDialog::itemCount() const { return list_->topLevelItemCount(); }

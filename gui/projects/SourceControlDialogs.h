@@ -21,6 +21,8 @@ private:
   ProjectItem *item_;
 };
 
+class QTreeWidgetItem;
+
 class SourceCodeControlMultiDialog : public TolmDialog
 {
   Q_OBJECT
@@ -36,6 +38,11 @@ public:
   TolmLineEdit *commentEdit() const { return comment_; }
   TolmListView *list() const { return list_; }
   QCheckBox *showNextTime() const { return showNextTime_; }
+
+public slots:
+  // Commit, Update, Revert and Get: the row's file is compared with its
+  // base revision.
+  void doubleClicked(QTreeWidgetItem *row);
 
 private:
   int operation_;

@@ -20,6 +20,7 @@ PendingChangesWindow *theWindow = nullptr;
 PendingChangesWindow::AppliesHook appliesHook;
 PendingChangesWindow::RunHook runHook;
 PendingChangesWindow::ShowLogHook showLogHook;
+PendingChangesWindow::CompareHook compareHook;
 
 bool isPending(const SourceControlRecord &record)
 {
@@ -234,9 +235,15 @@ void PendingChangesWindow::selectAll()
   list_->selectAll();
 }
 
+void PendingChangesWindow::setCompareHook(CompareHook compare) { compareHook = std::move(compare); }
+
+// A double click compares the row's file: a local change with the revision
+// it was made on, anything else (an update to fetch) with the newest one.
 void PendingChangesWindow::listViewDoubleClicked(QTreeWidgetItem *item)
 {
-  // Comparing with the repository copy belongs to the compare documents;
-  // without them a double click commits nothing and changes nothing.
-  Q_UNUSED(item);
+  auto *row = dynamic_cast<PendingChangesItem *>(item);
+  if (!row || !compareHook || !appliesHook || !appliesHook(-1, row->record().repositoryPath))
+    return;
+  const bool modified = row->record().flags & SourceControlFlags::Modified;
+  compareHook(row->record().repositoryPath, modified ? QString() : QStringLiteral("HEAD"));
 }

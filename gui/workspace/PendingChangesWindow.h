@@ -52,6 +52,10 @@ public:
   typedef std::function<void(int code, const QStringList &repositoryPaths)> RunHook;
   typedef std::function<void()> ShowLogHook;
   static void setHooks(AppliesHook applies, RunHook run, ShowLogHook showLog = {});
+  // Comparing the file of a repository path with a revision of it (an
+  // empty revision is the file's base revision).
+  typedef std::function<void(const QString &repositoryPath, const QString &revision)> CompareHook;
+  static void setCompareHook(CompareHook compare);
   void setSubDirectory(const QString &subDirectory) { subDirectory_ = subDirectory; }
 
   void updatePendingItem(const SourceControlRecord &record);

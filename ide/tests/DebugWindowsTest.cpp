@@ -13,12 +13,19 @@
 #include "CalcpadWindow.h"
 #include "CallsWindow.h"
 #include "DisassemblyWindow.h"
+#include "DiffDialog.h"
+#include "DiffDisplayWidget.h"
+#include "MessageBoxTitleLabel.h"
+#include "SourceControlDialogs.h"
+#include "SourceCodeControlDifferentDialog.h"
 #include "DebugSearchPathDialog.h"
 #include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
 #include "ProjectOpenDialog.h"
 #include "ProxyAction.h"
+#include "ProductIdentity.h"
+#include "PropertyClass.h"
 #include "QuickOpenDialog.h"
 #include "SearchBox.h"
 #include "TolmCodeEdit.h"
@@ -37,6 +44,10 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
+#include "LoadFileInterface.h"
+#include "HException.h"
+#include "LoadFileSectionInterface.h"
+#include "LoadFileList.h"
 #include "MemoryUsageWindow.h"
 #include "MemoryWindow.h"
 #include "ProjectElement.h"
@@ -59,6 +70,9 @@
 #include "WatchWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -74,6 +88,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -155,6 +170,7 @@ protected:
   void TearDown() override
   {
     BreakpointWindow::setDialogRunner(nullptr);
+    ProjectWindow::setDialogRunner(nullptr);
     delete window_;
     window_ = nullptr;
     TolmMessageBox::setAnswerer(answerer_);
@@ -678,6 +694,410 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   output->resize(820, 240);
   QApplication::processEvents();
   output->grab().save(shotsDirectory() + "/version-control-log.png");
+}
+
+// The ARM tool-chain settings of the environment: the default tool
+// variants are the defaults of every project's variant properties, a change
+// of tool chain asks for a restart, and an IDE that builds with an external
+// GCC says so in its caption.
+TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTheCaption)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  ProjectSystem *projects = ProjectSystem::instance();
+  ProjectElement *project = window_->activeProject();
+  ASSERT_TRUE(projects && project);
+  const struct
+  {
+    const char *setting, *property, *standard, *other;
+  } variants[] = {{"ARM/Build/Compiler Variant Default", "arm_compiler_variant", "gcc", "clang"},
+                  {"ARM/Build/Assembler Variant Default", "arm_assembler_variant", "gcc", "clang"},
+                  {"ARM/Build/Linker Variant Default", "arm_linker_variant", "ld", "ld.gold"}};
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.setting);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Debug"), v.standard);
+    settings_->option(v.setting)->setPropertyValue(v.other);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Debug"), v.other);
+    EXPECT_EQ(projects->propertyValue(project, v.property, "Release"), v.other);
+  }
+  // A value the project sets itself stays.
+  PropertyClass *compiler = projects->propertyClass("arm_compiler_variant");
+  ASSERT_NE(compiler, nullptr);
+  projects->setPropertyValue(project, compiler, "Common", "gcc");
+  EXPECT_EQ(projects->propertyValue(project, "arm_compiler_variant", "Debug"), "gcc");
+
+  // Switching to an external GCC in the options asks for a restart.
+  QStringList headings;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return int(TolmDialog::No);
+  });
+  const auto runOptions = [this](const char *key, const QString &value) {
+    QTimer::singleShot(0, window_, [this, key, value] {
+      if (key)
+        settings_->option(key)->setPropertyValue(value);
+      if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
+    });
+    window_->toolOptionsClicked();
+  };
+  window_->show();
+  runOptions("ARM/Build/Linker Variant Default", "ld");
+  EXPECT_TRUE(headings.isEmpty()) << headings.join("|").toStdString();
+  runOptions("ARM/Build/Use External GCC", "Yes");
+  EXPECT_EQ(headings, QStringList{"Restart Required"});
+  EXPECT_FALSE(window_->isRestartRequested());
+  EXPECT_FALSE(window_->windowTitle().contains("(ARM-GCC)"));
+
+  // The next run builds with the external GCC (the cancelled options
+  // dialog kept the setting as it was): its caption says so, and the
+  // environment's variants no longer apply.
+  delete window_;
+  EXPECT_EQ(settings_->option("ARM/Build/Use External GCC")->propertyValue(), "No");
+  settings_->option("ARM/Build/Use External GCC")->setPropertyValue("Yes");
+  settings_->option("ARM/Build/Compiler Variant Default")->setPropertyValue("clang");
+  window_ = new TolmWindow(&builder_, templates());
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  window_->updateGUI();
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (ARM-GCC)");
+  ASSERT_NE(ProjectSystem::instance(), nullptr);
+  PropertyClass *variant = ProjectSystem::instance()->propertyClass("arm_compiler_variant");
+  ASSERT_NE(variant, nullptr);
+  EXPECT_EQ(variant->defaultValue(), "gcc");
+}
+
+// The project's loader choices reach the file the debugger downloads: its
+// sections or its programs as readelf lists them, moved by the load offset
+// (a number in C notation), the entry point with them.
+TEST_F(DebugWindows, TheProjectsLoaderChoicesPlaceTheDownloadedFileAsReadelfListsIt)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("arm-none-eabi-readelf").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or arm-none-eabi-readelf not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const auto readelf = [this](const char *option) {
+    QProcess p;
+    p.start("arm-none-eabi-readelf", {option, "-W", elf_});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+  };
+  struct Piece
+  {
+    QString name;
+    uint32_t address, size;
+    bool operator==(const Piece &o) const { return name == o.name && address == o.address && size == o.size; }
+  };
+  // Programs: "LOAD Offset VirtAddr PhysAddr FileSiz ...".
+  QList<QPair<uint32_t, uint32_t>> programs;
+  const QRegularExpression loadRow(R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+))");
+  for (const QString &line : readelf("-l")) {
+    const QRegularExpressionMatch m = loadRow.match(line);
+    if (m.hasMatch() && m.captured(2).toUInt(nullptr, 16) != 0)
+      programs << qMakePair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toUInt(nullptr, 16));
+  }
+  QStringList sectionNames;
+  const QRegularExpression sectionRow(
+      R"(\]\s+(\S+)\s+(\S+)\s+[0-9a-f]{8}\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+(\S*A\S*)\s)");
+  for (const QString &line : readelf("-S")) {
+    const QRegularExpressionMatch m = sectionRow.match(line);
+    if (m.hasMatch() && m.captured(2) != "NOBITS" && m.captured(3).toUInt(nullptr, 16) != 0)
+      sectionNames << m.captured(1);
+  }
+  uint32_t entry = 0;
+  for (const QString &line : readelf("-h"))
+    if (line.contains("Entry point address:"))
+      entry = line.section(':', 1).trimmed().toUInt(nullptr, 16);
+  ASSERT_FALSE(programs.isEmpty());
+  ASSERT_FALSE(sectionNames.isEmpty());
+  ASSERT_NE(entry, 0u);
+
+  ProjectSystem *projects = ProjectSystem::instance();
+  const struct
+  {
+    const char *offset, *sections;
+    uint32_t moved;
+    bool bySections;
+  } cases[] = {{"", "Yes", 0, true}, {"", "Detect", 0, false}, {"0x100", "No", 0x100, false}, {"512", "No", 512, false},
+               {"010", "Detect", 8, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.offset) + " / " + c.sections);
+    projects->setLocalValue(project_, "debug_load_file_offset", "Common", c.offset);
+    projects->setLocalValue(project_, "debug_load_sections", "Common", c.sections);
+    LoadFileList files;
+    QString start;
+    LoadFileInterface *main = window_->loadDebugFiles(project_, "DebugIO", files, start);
+    ASSERT_NE(main, nullptr);
+    QStringList names;
+    QList<QPair<uint32_t, uint32_t>> placed;
+    for (LoadFileSectionInterface *section : main->sections().list()) {
+      names << QString::fromLatin1(section->name());
+      placed << qMakePair(section->address(), section->size());
+    }
+    if (c.bySections) {
+      EXPECT_EQ(names, sectionNames);
+    } else {
+      QList<QPair<uint32_t, uint32_t>> expected;
+      for (const auto &p : programs)
+        expected << qMakePair(p.first + c.moved, p.second);
+      EXPECT_EQ(placed, expected);
+    }
+    EXPECT_EQ(main->entryPoint(), entry + c.moved);
+  }
+  // A value that is no number is refused with its text.
+  projects->setLocalValue(project_, "debug_load_file_offset", "Common", "0x1g");
+  LoadFileList files;
+  QString start;
+  try {
+    window_->loadDebugFiles(project_, "DebugIO", files, start);
+    ADD_FAILURE() << "loaded with a bad offset";
+  } catch (const HException &e) {
+    EXPECT_TRUE(QString::fromUtf8(e.text()).contains("0x1g")) << e.text();
+  }
+}
+
+// Comparing with the repository from the windows that list changed files:
+// a double click on a Pending Changes row, and on a row of the Commit
+// dialog, shows the revision git has beside the file on disk.
+TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  sample_ = root_.filePath("hello");
+  auto git = [this](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(sample_);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  QFile main(sample_ + "/main.c");
+  ASSERT_TRUE(main.open(QIODevice::Append));
+  main.write("/* changed */\n");
+  main.close();
+  const QStringList committed = git({"show", "HEAD:main.c"}).split('\n');
+  ASSERT_GT(committed.size(), 2);
+  ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+  const QStringList onDisk = QString::fromUtf8(main.readAll()).split('\n');
+  main.close();
+  ASSERT_NE(committed, onDisk);
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  PendingChangesItem *row = pending->itemForPath("main.c");
+  ASSERT_NE(row, nullptr);
+
+  struct Shown
+  {
+    QString heading, left, right;
+    QStringList leftLines, rightLines;
+  };
+  QList<Shown> compared;
+  QStringList otherDialogs;
+  std::function<void(QDialog *)> onMultiDialog;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    if (auto *d = qobject_cast<DiffDialog *>(dialog)) {
+      compared << Shown{d->headingLabel() ? d->headingLabel()->text() : QString(), d->leftLabel()->text(),
+                        d->rightLabel()->text(), d->display()->leftLines(), d->display()->rightLines()};
+      return int(QDialog::Accepted);
+    }
+    otherDialogs << dialog->metaObject()->className();
+    if (onMultiDialog)
+      onMultiDialog(dialog);
+    // Nothing is committed.
+    return int(QDialog::Rejected);
+  });
+  QStringList boxes;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Ok);
+  });
+
+  window_->resize(1200, 800);
+  window_->show();
+  qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"))->trigger();
+  ASSERT_TRUE(pending->isVisible());
+  QApplication::processEvents();
+  TolmListView *list = pending->list();
+  list->scrollToItem(row);
+  QApplication::processEvents();
+  const QPoint at = list->visualItemRect(row).center();
+  ASSERT_FALSE(list->visualItemRect(row).isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  const QString head = git({"rev-parse", "--short", "HEAD"}).trimmed();
+  ASSERT_EQ(compared.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_EQ(compared[0].heading, "Compare editor copy to source control copy " + head);
+  EXPECT_EQ(compared[0].left, "main.c");
+  EXPECT_EQ(compared[0].right, "main.c");
+  EXPECT_EQ(compared[0].leftLines, committed);
+  EXPECT_EQ(compared[0].rightLines, onDisk);
+
+  // The Commit dialog's rows compare in the same way, and the commit stays
+  // undone when the dialog is cancelled.
+  onMultiDialog = [&](QDialog *dialog) {
+    auto *multi = qobject_cast<SourceCodeControlMultiDialog *>(dialog);
+    ASSERT_NE(multi, nullptr);
+    multi->show();
+    QApplication::processEvents();
+    ASSERT_EQ(multi->list()->topLevelItemCount(), 1);
+    QTreeWidgetItem *file = multi->list()->topLevelItem(0);
+    const QPoint on = multi->list()->visualItemRect(file).center();
+    QTest::mouseClick(multi->list()->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseDClick(multi->list()->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QApplication::processEvents();
+  };
+  list->clearSelection();
+  row->setSelected(true);
+  pending->runVCS(0);
+  EXPECT_EQ(otherDialogs, QStringList{"SourceCodeControlMultiDialog"});
+  ASSERT_EQ(compared.size(), 2) << boxes.join("\n").toStdString();
+  EXPECT_EQ(compared[1].leftLines, committed);
+  EXPECT_EQ(compared[1].rightLines, onDisk);
+  EXPECT_EQ(git({"rev-parse", "--short", "HEAD"}).trimmed(), head);
+  ProjectWindow::setDialogRunner(nullptr);
+}
+
+// Get over files with local changes asks, per file or once for the files
+// after it, whether to overwrite them with the repository's copy or leave
+// them; what ends up on disk is what git has, or the local change.
+TEST_F(DebugWindows, GetAsksWhatBecomesOfLocalChanges)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  auto git = [](const QString &directory, const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(directory);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  // A working copy cloned from a repository, so that Get has one to fetch
+  // from.
+  const QString seed = root_.filePath("seed");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", seed}), 0);
+  git(seed, {"init", "-q", "-b", "main"});
+  git(seed, {"add", "."});
+  git(seed, {"commit", "-q", "-m", "first"});
+  git(root_.path(), {"clone", "-q", "--bare", seed, root_.filePath("remote.git")});
+  git(root_.path(), {"clone", "-q", root_.filePath("remote.git"), root_.filePath("hello")});
+  sample_ = root_.filePath("hello");
+  ASSERT_TRUE(QFileInfo::exists(sample_ + "/hello.kqp"));
+  const auto read = [this](const QString &name) {
+    QFile f(sample_ + "/" + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(unreadable)");
+  };
+  const auto change = [this](const QString &name) {
+    QFile f(sample_ + "/" + name);
+    if (f.open(QIODevice::Append))
+      f.write("/* local change */\n");
+  };
+  const QString mainCommitted = git(sample_, {"show", "HEAD:main.c"});
+  const QString statsCommitted = git(sample_, {"show", "HEAD:stats.c"});
+  change("main.c");
+  change("stats.c");
+  const QString mainChanged = read("main.c");
+  ASSERT_NE(mainChanged, mainCommitted);
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  const auto getBoth = [&] {
+    ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+    pending->list()->clearSelection();
+    for (const char *name : {"main.c", "stats.c"}) {
+      PendingChangesItem *row = pending->itemForPath(name);
+      ASSERT_NE(row, nullptr) << name;
+      row->setSelected(true);
+    }
+    pending->runVCS(8);
+  };
+
+  struct Asked
+  {
+    QString heading, text;
+    QStringList choices;
+  };
+  QList<Asked> asked;
+  std::function<void(SourceCodeControlDifferentDialog *)> answer;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *different = qobject_cast<SourceCodeControlDifferentDialog *>(dialog);
+    if (!different)
+      return int(QDialog::Accepted);  // the file list of the operation
+    Asked a{different->headingLabel() ? different->headingLabel()->text() : QString(),
+            different->textLabel()->text(), {}};
+    for (QAbstractButton *b : different->choices()->buttons())
+      a.choices << b->text();
+    asked << a;
+    EXPECT_EQ(different->choice(), int(SourceCodeControlDifferentDialog::Overwrite));
+    answer(different);
+    return int(QDialog::Accepted);
+  });
+
+  // One question per file: main.c is left, stats.c overwritten.
+  answer = [](SourceCodeControlDifferentDialog *d) {
+    const bool main = d->headingLabel()->text().endsWith("main.c");
+    d->choices()->button(main ? SourceCodeControlDifferentDialog::Leave : SourceCodeControlDifferentDialog::Overwrite)
+        ->setChecked(true);
+  };
+  getBoth();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(asked.size(), 2) << explorer->sourceControlLog().join("\n").toStdString();
+  QStringList headings;
+  for (const Asked &a : asked) {
+    headings << a.heading;
+    EXPECT_EQ(a.choices, (QStringList{"Overwrite", "Leave", "Use Provider Merge"}));
+  }
+  headings.sort();
+  EXPECT_EQ(headings, (QStringList{"Get main.c", "Get stats.c"}));
+  EXPECT_EQ(read("main.c"), mainChanged);
+  EXPECT_EQ(read("stats.c"), statsCommitted);
+  EXPECT_EQ(git(sample_, {"status", "--porcelain=v1"}).split('\n', Qt::SkipEmptyParts), QStringList{" M main.c"});
+
+  // One answer for all: the first question overwrites both.
+  change("stats.c");
+  explorer->refreshSourceControlStatus();
+  asked.clear();
+  answer = [](SourceCodeControlDifferentDialog *d) {
+    d->choices()->button(SourceCodeControlDifferentDialog::Overwrite)->setChecked(true);
+    d->applyToAllBox()->setChecked(true);
+  };
+  getBoth();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(read("main.c"), mainCommitted);
+  EXPECT_EQ(read("stats.c"), statsCommitted);
+  EXPECT_EQ(git(sample_, {"status", "--porcelain=v1"}).trimmed(), "");
+  ProjectWindow::setDialogRunner(nullptr);
 }
 
 // The solution's files by name: the quick-open popup narrows them as the

@@ -6,6 +6,8 @@
 #include "ClangDLL.h"
 #include "CodeEditBuffer.h"
 #include "DiffDocument.h"
+#include "DiffDisplayWidget.h"
+#include "FileSelectorComboBox.h"
 #include "DiffTextView.h"
 #include "EnvironmentPropertyValue.h"
 #include "FileDialog.h"
@@ -888,6 +890,19 @@ TEST_F(EverydayRoad, TheComparisonShowsTheFirstLineOfEachSideUncovered)
   ASSERT_EQ(document->rightFileName(), right);
   QApplication::processEvents();
   window_->grab().save(screensDirectory() + "/file-comparison-first-lines.png");
+  // The two fields sit 5 pixels in from the document's corner, 15 apart,
+  // and the comparison 5 below them.
+  {
+    const QList<FileSelectorComboBox *> selectors = document->findChildren<FileSelectorComboBox *>();
+    ASSERT_EQ(selectors.size(), 2);
+    const QRect first = selectors[0]->geometry(), second = selectors[1]->geometry();
+    EXPECT_EQ(first.topLeft(), QPoint(5, 5));
+    EXPECT_EQ(second.left() - first.right() - 1, 15);
+    EXPECT_EQ(document->width() - second.right() - 1, 5);
+    auto *display = document->findChild<DiffDisplayWidget *>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->geometry().top() - std::max(first.bottom(), second.bottom()) - 1, 5);
+  }
   for (const char *name : {"diff-left-view", "diff-right-view"}) {
     SCOPED_TRACE(name);
     auto *view = document->findChild<DiffTextView *>(name);

@@ -26,6 +26,7 @@
 #include "SearchBox.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
+#include "TolmDockWindow.h"
 #include "TolmLabel.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
@@ -574,4 +575,75 @@ TEST_F(PackageCommands, F1InAnEditorShowsTheHelpPageOfTheWordAtTheCaret)
   QTest::keyClick(window_->helpBrowser()->helpView(), Qt::Key_F1);
   QApplication::processEvents();
   EXPECT_EQ(window_->helpBrowserURL(), helpHomePage());
+}
+
+// Context help away from an editor: the window around the focus names its
+// page in the help directory by its "$" name, a "#" name on the way gives
+// the place on the page; a window whose page is not shipped shows the help
+// home page.
+TEST_F(PackageCommands, F1InAWindowShowsThePageItsNameGives)
+{
+  // A help directory with pages for two windows beside the shipped ones.
+  QTemporaryDir help;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", helpDirectory() + "/.", help.path()}), 0);
+  for (const char *page : {"ide_output_window", "arm_ide_etm_window"}) {
+    QFile f(help.filePath(QString::fromLatin1(page) + ".htm"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("<html><head><title>") + page + "</title></head><body><p>Help on " + page +
+            "</p><a name=\"registers\"></a></body></html>");
+  }
+  setHelpDirectory(help.path());
+  window_->makeConnections();
+  window_->resize(1200, 800);
+  window_->show();
+  window_->activateWindow();
+
+  // The output window's transcript is the build log "#Build_Log"; the test
+  // names the ETM window's list "#registers".
+  const struct
+  {
+    const char *window;
+    const char *within;
+    const char *anchorOnList;
+    QString page;
+  } cases[] = {
+    {"$ide_output_window", "#Build_Log", nullptr, help.filePath("ide_output_window.htm") + "#Build_Log"},
+    {"$arm_ide_etm_window", nullptr, "#registers", help.filePath("arm_ide_etm_window.htm") + "#registers"},
+    {"$ide_project_explorer", nullptr, nullptr, helpHomePage()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(c.window));
+    ASSERT_NE(dock, nullptr);
+    dock->showWindow();
+    QApplication::processEvents();
+    QWidget *inside = nullptr;
+    QWidget *area = c.within ? dock->findChild<QWidget *>(c.within) : dock;
+    if (!area && c.within)
+      if (auto *named = qobject_cast<QWidget *>(GUIBuilder::findObject(c.within)); named && dock->isAncestorOf(named))
+        area = named;
+    ASSERT_NE(area, nullptr);
+    for (QWidget *w : area->findChildren<QWidget *>())
+      if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus &&
+          w->metaObject()->indexOfSlot("help()") < 0) {
+        inside = w;
+        break;
+      }
+    ASSERT_NE(inside, nullptr) << c.window << " shown " << dock->isVisible();
+    if (c.anchorOnList)
+      inside->setObjectName(c.anchorOnList);
+    inside->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([inside] { return inside->hasFocus(); }, 30000));
+    window_->focusURL(QStringLiteral("dynamic://packages"));
+    inside->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([inside] { return inside->hasFocus(); }, 30000));
+    QTest::keyClick(inside, Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(window_->helpBrowserURL(), c.page);
+    if (c.page != helpHomePage())
+      EXPECT_TRUE(window_->helpBrowser()->helpView()->pageText().contains(
+          "Help on " + QString::fromLatin1(c.window).mid(1)))
+          << window_->helpBrowser()->helpView()->pageText().toStdString();
+    dock->hideWindow();
+  }
 }

@@ -71,9 +71,12 @@ ElfDwarfFile *SarnelARMDebugger::openLoadFile(const QString &path, bool loadDebu
   const bool ignoreFrame =
       projectProperty(QStringLiteral("debug_ignore_debug_frame"), QStringLiteral("No")) == QLatin1String("Yes");
   const QString sections = projectProperty(QStringLiteral("debug_load_sections"), QStringLiteral("Detect"));
+  // "Detect": an .axf file is loaded by its sections, any other by its
+  // programs.
   const bool bySections =
       sections == QLatin1String("Yes") ||
-      (sections == QLatin1String("Detect") && QFileInfo(path).suffix().compare(QLatin1String("axf"), Qt::CaseInsensitive));
+      (sections == QLatin1String("Detect") &&
+       QFileInfo(path).suffix().compare(QLatin1String("axf"), Qt::CaseInsensitive) == 0);
   const auto offset = symbolOffsets.find(Path(path).toString());
   return cache->open(Path(path), loadDebugInformation, offset == symbolOffsets.end() ? 0 : offset->second,
                      ignoreAranges, ignoreFrame, bySections);

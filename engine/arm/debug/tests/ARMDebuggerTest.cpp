@@ -35,6 +35,7 @@
 #include "BitFieldDescription.h"
 #include "MyARMInstructionSetDisassembler.h"
 #include "SarnelARMDebugger.h"
+#include "LoadFileSectionInterface.h"
 #include "TargetTestSupport.h"
 
 namespace
@@ -875,6 +876,87 @@ TEST_F(ARMDebuggerTarget, RegisterDescriptionNamesEveryRegisterOfTheCore)
     EXPECT_EQ(fields.contains(QStringLiteral("M")), c.variant.architecture == v5TE);
     EXPECT_EQ(fields.contains(QStringLiteral("Exception")), c.variant.architecture != v5TE);
     EXPECT_EQ(fields.contains(QStringLiteral("GE")), QLatin1String(c.architecture) == QLatin1String("v7EM"));
+  }
+}
+
+// The project's "Load ELF Sections" choice: sections, programs, or (the
+// default) sections for an .axf file and programs for any other.  What each
+// gives is what readelf lists: the allocated sections with contents by
+// name, or the loadable program headers with contents, each named after the
+// section that starts at its physical address with its size (none for
+// initialised data that is copied from flash to RAM).
+TEST_F(ARMDebuggerTarget, TheSectionChoiceLoadsSectionsOrProgramsAsReadelfListsThem)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-readelf").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-readelf not found";
+  Session s(kM3O2);
+  ASSERT_TRUE(s.debugger);
+  const QString program = QStringLiteral(DEBUGOPS_PROGRAMS_DIR "/dcc_requests_program.elf");
+  ASSERT_TRUE(QFile::exists(program));
+  const auto readelf = [&program](const char *option) {
+    QProcess p;
+    p.start("arm-none-eabi-readelf", {option, "-W", program});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+  };
+  // "[Nr] Name Type Addr Off Size ES Flg ...".
+  struct Section
+  {
+    QString name;
+    uint32_t address, size;
+  };
+  QList<Section> allocated;
+  QStringList sectionNames;
+  const QRegularExpression sectionRow(
+      R"(\]\s+(\S+)\s+(\S+)\s+([0-9a-f]{8})\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+(\S*A\S*)\s)");
+  for (const QString &line : readelf("-S")) {
+    const QRegularExpressionMatch m = sectionRow.match(line);
+    if (!m.hasMatch() || m.captured(2) == "NOBITS" || m.captured(4).toUInt(nullptr, 16) == 0)
+      continue;
+    allocated << Section{m.captured(1), m.captured(3).toUInt(nullptr, 16), m.captured(4).toUInt(nullptr, 16)};
+    sectionNames << m.captured(1);
+  }
+  QStringList programNames;
+  const QRegularExpression loadRow(R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+))");
+  for (const QString &line : readelf("-l")) {
+    const QRegularExpressionMatch m = loadRow.match(line);
+    if (!m.hasMatch() || m.captured(2).toUInt(nullptr, 16) == 0)
+      continue;
+    QString name;
+    for (const Section &section : allocated)
+      if (section.address == m.captured(1).toUInt(nullptr, 16) && section.size == m.captured(2).toUInt(nullptr, 16)) {
+        name = section.name;
+        break;
+      }
+    programNames << name;
+  }
+  ASSERT_GE(sectionNames.size(), 2);
+  ASSERT_NE(sectionNames, programNames);
+  QTemporaryDir dir;
+  const QString axf = dir.filePath("dcc_requests_program.axf");
+  ASSERT_TRUE(QFile::copy(program, axf));
+
+  const struct
+  {
+    const char *choice;
+    bool elfBySections, axfBySections;
+  } cases[] = {{"Yes", true, true}, {"No", false, false}, {"Detect", false, true}, {nullptr, false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.choice ? c.choice : "(not set)");
+    if (c.choice)
+      s.helper.properties[QStringLiteral("debug_load_sections")] = QLatin1String(c.choice);
+    else
+      s.helper.properties.remove(QStringLiteral("debug_load_sections"));
+    for (const auto &[path, bySections] : {std::pair<QString, bool>(program, c.elfBySections), {axf, c.axfBySections}}) {
+      SCOPED_TRACE(path.toStdString());
+      ElfDwarfFile *file = s.debugger->openLoadFile(path, false);
+      ASSERT_NE(file, nullptr);
+      QStringList names;
+      for (LoadFileSectionInterface *section : file->sections().list())
+        names << QString::fromLatin1(section->name());
+      EXPECT_EQ(names, bySections ? sectionNames : programNames);
+      s.debugger->closeLoadFile(file);
+    }
   }
 }
 
