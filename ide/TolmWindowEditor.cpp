@@ -61,7 +61,7 @@ const QList<const char *> &codeEditorCommands()
     "EditSetArgument9", "EditCutAppend", "EditCutLines", "EditCutLinesAppend", "EditCutMarked",
     "EditCutMarkedAppend", "EditCopyAppend", "EditCopyLines", "EditCopyLinesAppend", "EditCopyMarked",
     "EditCopyMarkedAppend", "EditPasteAsString", "EditPasteAsComment", "EditPasteAsHTML", "EditDeleteStartOfLine",
-    "EditDeleteEndOfLine", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
+    "EditDeleteEndOfLine", "EditDeleteWord", "EditSwapAnchors", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
     "EditDeleteTrailingWhitespace", "EditJoinLines", "EditJoinLinesWithoutSpace", "EditComment", "EditUncomment",
     "EditSortAscending", "EditSortDescending", "EditDuplicateLine", "EditTransposeLines", "EditTransposeWords",
     "EditGoToDefinition", "EditGoToDeclaration", "EditFindReferences", "EditMatchDelimiter", "EditTabify", "EditUntabify",

@@ -342,6 +342,41 @@ public slots:
   void lineEnd();
   void documentStart();
   void documentEnd();
+  // The moves the keys reach without a slot of their own, as slots for the
+  // shared commands, scripts and keystroke playback.
+  void charLeftNoWrap();
+  void charRightNoWrap();
+  void wordLeftExtend() { runMove(53); }
+  void wordRightExtend() { runMove(55); }
+  // Onto the last character of the previous word; the right-hand variants
+  // move as wordRight() does.
+  void wordLeftEnd();
+  void wordLeftEndExtend();
+  void wordRightEnd();
+  void wordRightEndExtend();
+  void lineUpExtend() { runMove(57); }
+  void lineDownExtend() { runMove(60); }
+  void pageUp() { runMove(73); }
+  void pageUpExtend() { runMove(74); }
+  void pageDown() { runMove(75); }
+  void pageDownExtend() { runMove(76); }
+  void documentStartExtend() { runMove(78); }
+  void documentEndExtend() { runMove(79); }
+  void lineStartToggle() { runMove(62); }
+  void lineStartToggleExtend() { runMove(63); }
+  void lineEndExtend() { runMove(65); }
+  void lineStart();
+  void lineStartFirstNonSpace();
+  // The first non-blank character of the line, the selection kept.
+  void textStart();
+  // Column 0, one line down, and the end of that line when it holds text.
+  void lineNextEnd();
+  // A caret beyond the end of its line goes to the end; the selection stays.
+  void limitCursor();
+  // The caret placed again on its own position (clamped into the text).
+  void downLine();
+  // The caret goes to the selection's anchor, the anchor to the caret.
+  void swapAnchors();
 
   // Deletion and lines.
   void enter();
@@ -351,6 +386,8 @@ public slots:
   void deleteWordLeft();
   void deleteWordRight();
   void deleteLine();
+  // Deletes the word at the caret (or the next one after white space).
+  void deleteWord();
   void deleteStartOfLine();
   void deleteEndOfLine();
   void deleteTrailingWhitespace();
@@ -537,6 +574,8 @@ private:
   void moveChunk(int lines);
   void moveToWindowLine(int line, bool extend);
   bool runMove(int code);
+  CodeBufferPosition wordLeftEndTarget() const;
+  void moveColumnNoWrap(bool right);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();
