@@ -23,6 +23,9 @@
 DisassemblyView::DisassemblyView(QWidget *parent) : QPlainTextEdit(parent)
 {
   setReadOnly(true);
+  // Read-only, as a code editor is: the caret still moves with the keys,
+  // so that its line can be chosen for the listing's commands.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setFamily(QStringLiteral("DejaVu Sans Mono"));
@@ -80,6 +83,9 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   mainLayout()->addWidget(view_, 100);
   setFocusProxy(view_);
   connect(locate_, &QLineEdit::returnPressed, this, &DisassemblyWindow::locate);
+  // The field names where the listing's caret is.
+  connect(view_, &DisassemblyView::finished, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblyWindow::updateLocation);
   connect(view_, &DisassemblyView::contextMenuWanted, this, [this](const QPoint &at) {
     std::unique_ptr<QMenu> menu(contextMenu(this));
     if (menu)
@@ -142,7 +148,32 @@ QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
   return perspective == QLatin1String("Debug") ? QStringLiteral("*DockLeftTop") : QStringLiteral("DockLeftTop");
 }
 
-void DisassemblyWindow::updateLocation() { locate_->setPlaceholderText(QStringLiteral("Location")); }
+void DisassemblyWindow::updateLocation()
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d)
+    return;
+  // The first line with an address from the caret line down.
+  const int lines = view_->document()->blockCount();
+  uint32_t address = SymbolicDebuggerInterface::noAddress;
+  for (int line = view_->textCursor().blockNumber() + 1; line <= lines; ++line)
+    if ((address = d->disassemblyAddressOf(line)) != SymbolicDebuggerInterface::noAddress)
+      break;
+  if (address == SymbolicDebuggerInterface::noAddress)
+    return;
+  QString name;
+  uint32_t start = 0;
+  if ((!d->functionAt(address, name, start) && !d->dataSymbolAt(address, name, start)) || name.isEmpty() ||
+      start > address) {
+    locate_->setText(QStringLiteral("0x") + QString::number(address, 16));
+    return;
+  }
+  // A Thumb function's value has bit 0 set; its code starts at the even
+  // address.
+  if (!(address & 1u) && (start & 1u))
+    start &= ~1u;
+  locate_->setText(address == start ? name : name + QStringLiteral(" + 0x") + QString::number(address - start, 16));
+}
 
 void DisassemblyWindow::showAddress(DisassemblyView *view, uint32_t address, int line)
 {
