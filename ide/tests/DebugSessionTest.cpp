@@ -64,6 +64,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTcpServer>
 #include <QStatusBar>
 #include <QFileInfo>
@@ -2209,6 +2210,59 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
   }
   EXPECT_GT(checked, 0);
 
+  window_->debugStopClicked();
+}
+
+// The listing follows "Show Source In Disassembly" at once: with it on,
+// the lines of vars.c come between the instructions (the text of the file
+// itself); turned off, every line is an instruction or a label; on again,
+// the source comes back.
+TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  QFile source(sample_ + "/vars.c");
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QSet<QString> sourceLines;
+  for (const QString &line : QString::fromUtf8(source.readAll()).split('\n'))
+    if (line.simplified().size() > 3)
+      sourceLines << line.simplified();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  // Lines without an address that are text of the source file.
+  auto sourceShown = [&] {
+    int n = 0;
+    const QStringList lines = disassembly->view()->lines();
+    for (int i = 0; i < lines.size(); ++i)
+      if (d->disassemblyAddressOf(i + 1) == SymbolicDebuggerInterface::noAddress &&
+          sourceLines.contains(lines[i].simplified()))
+        ++n;
+    return n;
+  };
+  EnvironmentPropertyValue *show = settings_->option("Environment/Debugger/Disassembly Show Source");
+  ASSERT_NE(show, nullptr);
+  ASSERT_TRUE(show->toBool());
+  const int before = sourceShown();
+  EXPECT_GT(before, 0);
+  show->setValue(false);
+  QApplication::processEvents();
+  EXPECT_EQ(sourceShown(), 0);
+  EXPECT_GT(disassembly->view()->locatedLine(), 0);
+  show->setValue(true);
+  QApplication::processEvents();
+  EXPECT_EQ(sourceShown(), before);
   window_->debugStopClicked();
 }
 

@@ -139,8 +139,14 @@ void DisassemblyWindow::changeMode(int index)
 
 void DisassemblyWindow::refreshDisassembly()
 {
-  if (view_->isLocationSet())
-    showAddress(view_, view_->location(), 0);
+  // The debugger lists the code again (memory and settings may have
+  // changed since its listing was made).
+  // The range shown stays: only its listing is made again.
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view_->isLocationSet())
+    return;
+  d->clearDisassemblyCache();
+  list(view_, view_->location());
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
@@ -182,6 +188,14 @@ void DisassemblyWindow::showAddress(DisassemblyView *view, uint32_t address, int
     return;
   d->setDisassemblyRange(address);
   view->setLocation(address, line);
+  list(view, address);
+}
+
+void DisassemblyWindow::list(DisassemblyView *view, uint32_t address)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view)
+    return;
   // Instruction lines lead with their address, as a margin would show it.
   QStringList lines = d->disassembly();
   for (int i = 0; i < lines.size(); ++i) {

@@ -66,6 +66,8 @@ public slots:
   void refreshDisassembly();
 
 private:
+  // Lists the debugger's current range in the view, the address located.
+  void list(DisassemblyView *view, uint32_t address);
   QPointer<DebugWindowHost> host_;
   DisassemblyView *view_;
   QLineEdit *locate_;
