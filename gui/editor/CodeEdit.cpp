@@ -261,7 +261,7 @@ void CodeEdit::setLineBookmark(int line, int colour) {
 }
 
 void CodeEdit::setTabSize(int size) {
-  tabSize_ = qBound(1, size, 16);
+  tabSize_ = qBound(1, size, 32);
   commands_.settings().tabSize = tabSize_;
   update();
 }

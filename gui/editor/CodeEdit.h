@@ -220,6 +220,7 @@ public:
   CodeEditCommands &commands() { return commands_; }
   CodeEditSearch &search() { return search_; }
   void setIndentSettings(const CodeEditIndentSettings &settings) { commands_.setSettings(settings); }
+  CodeEditIndentSettings indentSettings() const { return commands_.settings(); }
   // What cut and copy take without a selection (0 nothing, 1 the caret
   // line, 2 the word at the caret), and whether blank text may replace the
   // clipboard; shared by every editor.

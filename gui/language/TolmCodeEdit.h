@@ -49,8 +49,22 @@ public:
   // Loading also asks for the lines the preprocessor skips.
   using CodeEdit::load;
   bool load(const Path &path, const QString &codecName) override;
-  // Chooses the parser for a file name (none: plain text).
+  // Chooses the parser for a file name (none: plain text), and the
+  // language whose indentation and tab settings the editor follows.
   void chooseParser(const QString &fileName);
+
+  // The languages of the document settings, in their order, and the
+  // language of a file by the end of its name ("Default" for any other).
+  static QStringList languageNames();
+  static QString languageOf(const QString &path);
+  // Defines the settings of every language ("Text Editor/Indent/" + the
+  // language + "/Tab Size" and the rest) unless they are there already.
+  static void defineLanguageSettings(EnvironmentSettings *settings);
+  // Copies the settings of the document's language into the editor: tab
+  // size, indentation (size, tabs, mode, braces, context lines).
+  void applyDocumentProperties();
+  QString language() const { return language_; }
+  bool isAssembly() const { return assembly_; }
   void setParser(CodeEditColourParser *parser);
   CodeEditColourParser *parser() const { return parser_; }
   int editorKind() const { return kind_; }
@@ -300,6 +314,9 @@ private:
   QList<ClangUnsavedFile> unsavedFilesSnapshot() const;
   CodeEditColourParser *parser_ = nullptr;
   int kind_ = 0;
+  QString language_;
+  QString languagePath_;
+  bool assembly_ = false;
   bool completionEnabled_ = false;
   QTimer pollTimer_;
   CodeBufferPosition requestPosition_;

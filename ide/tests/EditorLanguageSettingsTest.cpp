@@ -1,0 +1,133 @@
+// The editors' per-language settings: a file's language comes from the end
+// of its name ("C and C++", "Assembly Language", "Java", else "Default"),
+// and its editor indents and expands tabs by that language's settings in
+// the environment, at once when a setting changes.
+#include "EnvironmentPropertyValue.h"
+#include "IdeTestSupport.h"
+#include "Path.h"
+#include "TolmCodeEdit.h"
+#include "TolmWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorLanguageSettings : public SampleSolutionTest
+{
+protected:
+  TolmCodeEdit *open(const QString &name)
+  {
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\n");
+    f.close();
+    auto *edit = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(path)));
+    EXPECT_NE(edit, nullptr) << name.toStdString();
+    return edit;
+  }
+  void set(const QString &key, const QString &value)
+  {
+    EnvironmentPropertyValue *v = settings_->option(key);
+    ASSERT_NE(v, nullptr) << key.toStdString();
+    v->setValue(value);
+  }
+  // Tab typed at the start of the first line, then the line and the
+  // status text, then undone.
+  QString tabbed(TolmCodeEdit *edit, QString *status = nullptr)
+  {
+    window_->activateWindow();
+    window_->focusEdit(edit);
+    EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    const QString line = edit->lines().value(0);
+    if (status)
+      *status = edit->statusText();
+    edit->undo();
+    return line;
+  }
+  QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(EditorLanguageSettings, EachLanguageIndentsByItsOwnSettings)
+{
+  window_->show();
+  struct Case {
+    const char *file;
+    const char *language;
+  };
+  const QList<Case> files = {{"main.c", "C and C++"},          {"list.cpp", "C and C++"},
+                             {"start.S", "Assembly Language"}, {"vectors.s", "Assembly Language"},
+                             {"defs.inc", "Assembly Language"}, {"Main.java", "Java"},
+                             {"notes.txt", "Default"},          {"upper.C", "Default"}};
+  QList<TolmCodeEdit *> editors;
+  for (const Case &c : files) {
+    TolmCodeEdit *edit = open(c.file);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->language(), c.language) << c.file;
+    EXPECT_EQ(edit->isAssembly(), QString(c.language) == "Assembly Language") << c.file;
+    editors << edit;
+  }
+  // Every language's defaults: Indent Size 2, no tabs, Tab Size 8.
+  for (int i = 0; i < editors.size(); ++i) {
+    EXPECT_EQ(tabbed(editors[i]), "  x") << files[i].file;
+    EXPECT_EQ(editors[i]->tabSize(), 8) << files[i].file;
+  }
+
+  // C and C++ by 3 columns; assembly with tabs 4 columns apart and an
+  // indent of one tab.  Only the editors of those languages follow.
+  set("Text Editor/Indent/C and C++/Size", "3");
+  set("Text Editor/Indent/Assembly Language/Tab Size", "4");
+  set("Text Editor/Indent/Assembly Language/Size", "4");
+  set("Text Editor/Indent/Assembly Language/Use Tabs", "Yes");
+  QApplication::processEvents();
+  const QMap<QString, QString> after = {{"C and C++", "   x"}, {"Assembly Language", "\tx"},
+                                        {"Java", "  x"},       {"Default", "  x"}};
+  for (int i = 0; i < editors.size(); ++i) {
+    QString status;
+    EXPECT_EQ(tabbed(editors[i], &status), after.value(files[i].language)) << files[i].file;
+    // The caret after a tab stands in the column after the tab stop.
+    if (QString(files[i].language) == "Assembly Language") {
+      EXPECT_EQ(editors[i]->tabSize(), 4) << files[i].file;
+      EXPECT_EQ(status, "Ln 1 Col 5") << files[i].file;
+    }
+  }
+
+  // An editor opened later takes the settings too.
+  TolmCodeEdit *later = open("later.h");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(tabbed(later), "   x");
+}
+
+// The settings are environment options of the "Languages" page, one group
+// per language, with the defaults and ranges the editor relies on.
+TEST_F(EditorLanguageSettings, TheLanguageSettingsAreEnvironmentOptions)
+{
+  ASSERT_NE(open("main.c"), nullptr);
+  for (const char *language : {"Default", "Java", "C and C++", "Assembly Language"}) {
+    SCOPED_TRACE(language);
+    const QString base = QStringLiteral("Text Editor/Indent/") + language;
+    const struct {
+      const char *suffix;
+      const char *value;
+    } defaults[] = {{"/Tab Size", "8"},       {"/Size", "2"},        {"/Use Tabs", "No"},
+                    {"/Indent Mode", "Indent"}, {"/Open Brace", "No"}, {"/Close Brace", "No"},
+                    {"/Context Lines", "100"}};
+    for (const auto &d : defaults) {
+      EnvironmentPropertyValue *v = settings_->option(base + d.suffix);
+      ASSERT_NE(v, nullptr) << d.suffix;
+      EXPECT_EQ(settings_->value(v), d.value) << d.suffix;
+      ASSERT_NE(v->propertyClass(), nullptr);
+    }
+    EXPECT_NE(settings_->option(base + "/Keywords"), nullptr);
+    EXPECT_NE(settings_->option(base + "/Column Guides"), nullptr);
+  }
+}
