@@ -1,4 +1,6 @@
 #include "CodeEdit.h"
+
+#include "CodeSyntaxChecker.h"
 #include "CodeEditMarks.h"
 #include "CodeEditFindMethodDialog.h"
 #include "FrameHelpers.h"
@@ -2654,6 +2656,25 @@ void CodeEdit::gotoLine() {
   if (dialogRunner()(&dialog) == QDialog::Accepted) gotoLine(dialog.intValue(), -1);
 }
 void CodeEdit::gotoLine(int line) { gotoLine(line, -1); }
+void CodeEdit::checkSyntax() {
+  if (!syntaxChecker_) return;
+  QString message;
+  int line = 0, column = 0;
+  if (syntaxChecker_->check(document_->text(), &message, &line, &column, 0)) {
+    emit this->message(QStringLiteral("No syntax errors detected"));
+    return;
+  }
+  emit error(QStringLiteral("Syntax error: %1").arg(message));
+  gotoLine(line, -1);
+  const int at = qMax(0, line - 1);
+  if (at < document_->lineCount()) {
+    document_->beginTransaction(0, 0);
+    document_->clearSelection();
+    document_->setCaret(CodeBufferPosition(at, qBound(0, column - 1, document_->buffer().lineLength(at))));
+    document_->endTransaction(CodeEditDocument::RepaintAll);
+    ensureCaretVisible(true);
+  }
+}
 void CodeEdit::gotoLine(int line, int column) {
   commands_.gotoLine(line, column);
   ensureCaretVisible(true);

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class ClipboardRing;
+class CodeSyntaxChecker;
 class CodeEditFindDialog;
 class EnvironmentSettings;
 class QAction;
@@ -34,6 +35,7 @@ class Bookmark;
 class CodeEdit : public QWidget, public Edit, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
+  Q_PROPERTY(bool canCheckSyntax READ canCheckSyntax)
 public:
   explicit CodeEdit(QWidget *parent = nullptr, CodeEditDocument *document = nullptr);
   ~CodeEdit() override;
@@ -497,6 +499,17 @@ public slots:
   void setArgument9() { setArgument(9); }
   void setArgument(int digit) { count_ = count_ * 10 + qBound(0, digit, 9); }
 
+  // Checks the whole text with the syntax checker: "No syntax errors
+  // detected", or the error, with the caret put at its place.
+  virtual void checkSyntax();
+
+public:
+  // The checker of the document's kind (not owned); null: none.
+  void setSyntaxChecker(CodeSyntaxChecker *checker) { syntaxChecker_ = checker; }
+  CodeSyntaxChecker *syntaxChecker() const { return syntaxChecker_; }
+  virtual bool canCheckSyntax() const { return syntaxChecker_ != nullptr; }
+
+public slots:
   // Plays the keystroke recording into this editor.
   virtual void playRecording();
   void insertFile();
@@ -624,6 +637,7 @@ private:
   int marginAscent_ = 8;
   int marginDescent_ = 2;
   int tabSize_ = 4;
+  CodeSyntaxChecker *syntaxChecker_ = nullptr;
   int lineNumberMode_ = 2;
   int iconWidth_ = 30;
   int foldWidth_ = 0;

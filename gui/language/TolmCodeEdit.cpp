@@ -172,6 +172,8 @@ void TolmCodeEdit::chooseParser(const QString &fileName) {
   completionEnabled_ = QStringList{"c", "cpp", "cxx", "cc", "h", "hpp", "hxx"}.contains(ext);
   languagePath_ = fileName;
   applyDocumentProperties();
+  // The checker registered for the extension (XML documents), if any.
+  setSyntaxChecker(CodeEditLanguages::instance().checkerForFile(fileName));
 }
 
 // ---- the languages' document settings --------------------------------------------------

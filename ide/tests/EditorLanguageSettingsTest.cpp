@@ -6,12 +6,18 @@
 #include "IdeTestSupport.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
+#include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +136,76 @@ TEST_F(EditorLanguageSettings, TheLanguageSettingsAreEnvironmentOptions)
     EXPECT_NE(settings_->option(base + "/Keywords"), nullptr);
     EXPECT_NE(settings_->option(base + "/Column Guides"), nullptr);
   }
+}
+
+namespace {
+// xmllint's verdict on a file: 0 when well formed, else the line of its
+// first error.
+int xmllintErrorLine(const QString &path)
+{
+  QProcess p;
+  p.start(QStandardPaths::findExecutable("xmllint"), {"--noout", path});
+  p.waitForFinished(60000);
+  if (p.exitCode() == 0)
+    return 0;
+  const QString out = QString::fromUtf8(p.readAllStandardError());
+  const QRegularExpressionMatch m = QRegularExpression(":(\\d+): parser error").match(out);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+} // namespace
+
+// Tools > Check Syntax on an XML document: a well-formed one (as xmllint
+// finds it) gives "No syntax errors detected"; a broken one the error in
+// the status bar and the caret on the line xmllint names.  A plain text
+// has no checker and the command is off.
+TEST_F(EditorLanguageSettings, CheckSyntaxReportsAnXMLDocumentsFirstError)
+{
+  if (QStandardPaths::findExecutable("xmllint").isEmpty())
+    GTEST_SKIP() << "xmllint not found";
+  window_->show();
+  auto *status = qobject_cast<TolmStatusBar *>(window_->statusBar());
+  ASSERT_NE(status, nullptr);
+  QAction *check = command("ToolCheckSyntax");
+  ASSERT_NE(check, nullptr);
+  auto focus = [this](TolmCodeEdit *edit) {
+    window_->activateWindow();
+    window_->focusEdit(edit);
+    EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+    window_->updateGUI();
+  };
+  struct Case {
+    const char *name;
+    const char *text;
+  };
+  const QList<Case> cases = {
+      {"good.xml", "<?xml version=\"1.0\"?>\n<a>\n  <b x=\"1\"/>\n</a>\n"},
+      {"unclosed.xml", "<?xml version=\"1.0\"?>\n<a>\n  <b>\n    <c/>\n</a>\n"},
+      {"attribute.xml", "<a>\n<b x=1/>\n</a>\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir_.filePath(c.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.text);
+    f.close();
+    const int reference = xmllintErrorLine(path);
+    ASSERT_GE(reference, 0);
+    auto *edit = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(path)));
+    ASSERT_NE(edit, nullptr);
+    focus(edit);
+    ASSERT_TRUE(check->isEnabled());
+    check->trigger();
+    if (reference == 0) {
+      EXPECT_EQ(status->messageText(), "No syntax errors detected");
+    } else {
+      EXPECT_TRUE(status->messageText().startsWith("Syntax error: ")) << status->messageText().toStdString();
+      EXPECT_GT(status->messageText().size(), QString("Syntax error: ").size());
+      EXPECT_EQ(edit->document()->caret().line, reference - 1);
+    }
+  }
+  TolmCodeEdit *text = open("plain.txt");
+  ASSERT_NE(text, nullptr);
+  focus(text);
+  EXPECT_FALSE(check->isEnabled());
 }
