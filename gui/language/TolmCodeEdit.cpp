@@ -176,6 +176,17 @@ void TolmCodeEdit::chooseParser(const QString &fileName) {
   setSyntaxChecker(CodeEditLanguages::instance().checkerForFile(fileName));
 }
 
+bool TolmCodeEdit::canCheckSyntax() const {
+  if (CodeEdit::canCheckSyntax()) return true;
+  const QString path = filePath().toString();
+  return !path.isEmpty() && services().projectCanCheckSyntax && services().projectCanCheckSyntax(path);
+}
+
+void TolmCodeEdit::checkSyntax() {
+  if (syntaxChecker()) return CodeEdit::checkSyntax();
+  if (canCheckSyntax() && services().projectCheckSyntax) services().projectCheckSyntax(filePath().toString());
+}
+
 // ---- the languages' document settings --------------------------------------------------
 
 QStringList TolmCodeEdit::languageNames() {

@@ -49,6 +49,10 @@ public:
   // Loading also asks for the lines the preprocessor skips.
   using CodeEdit::load;
   bool load(const Path &path, const QString &codecName) override;
+  // The document's checker, else the project system's syntax check of the
+  // file.
+  bool canCheckSyntax() const override;
+  void checkSyntax() override;
   // Chooses the parser for a file name (none: plain text), and the
   // language whose indentation and tab settings the editor follows.
   void chooseParser(const QString &fileName);
@@ -129,6 +133,11 @@ public:
     // The main window's tools menu, with the project node of the file as
     // the tools' context; null for none.
     std::function<QMenu *(const QString &path)> toolsMenu;
+    // Whether the project system can check the syntax of the file (it is a
+    // source of the loaded solution's build), and the check itself; unset,
+    // only the document's own checker checks.
+    std::function<bool(const QString &path)> projectCanCheckSyntax;
+    std::function<void(const QString &path)> projectCheckSyntax;
     // Runs a modal dialog (by default its exec()).
     std::function<int(QDialog *dialog)> runDialog;
     // The debugger's windows take the word at the caret: command is the
