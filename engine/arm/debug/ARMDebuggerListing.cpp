@@ -268,7 +268,11 @@ QStringList ARMDebugger::disassembly()
 
 int ARMDebugger::disassemblyLineOf(uint32_t address)
 {
-  ListingCacheEntry *entry = cachedListingHolding(address);
+  // The listing of the current range first: after the range grew, an
+  // older, smaller listing holds the address too.
+  ListingCacheEntry *entry = cachedListing(listStart, listEnd);
+  if (!entry || !entry->holds(address))
+    entry = cachedListingHolding(address);
   if (!entry) {
     locateDisassembly(address);
     entry = cachedListingHolding(address);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QLabel>
@@ -60,6 +61,20 @@ void DisassemblyView::setListing(const QStringList &lines, int locatedLine)
 
 QStringList DisassemblyView::lines() const { return toPlainText().split(QLatin1Char('\n')); }
 
+void DisassemblyView::keyPressEvent(QKeyEvent *event)
+{
+  const int line = textCursor().blockNumber();
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+  const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+  if (plain && ((up && line == 0) || (down && line == document()->blockCount() - 1))) {
+    emit edgeReached(up);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
 void DisassemblyView::contextMenuEvent(QContextMenuEvent *event)
 {
   // The click's line becomes the caret line the commands act on.
@@ -86,6 +101,7 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   // The field names where the listing's caret is.
   connect(view_, &DisassemblyView::finished, this, &DisassemblyWindow::updateLocation);
   connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &DisassemblyView::edgeReached, this, &DisassemblyWindow::extendListing);
   connect(view_, &DisassemblyView::contextMenuWanted, this, [this](const QPoint &at) {
     std::unique_ptr<QMenu> menu(contextMenu(this));
     if (menu)
@@ -147,6 +163,29 @@ void DisassemblyWindow::refreshDisassembly()
     return;
   d->clearDisassemblyCache();
   list(view_, view_->location());
+}
+
+void DisassemblyWindow::extendListing(bool up)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view_->isLocationSet())
+    return;
+  const int caretLine = view_->textCursor().blockNumber() + 1;
+  const int before = view_->document()->blockCount();
+  uint32_t caretAddress = SymbolicDebuggerInterface::noAddress;
+  for (int line = caretLine; line <= before && caretAddress == SymbolicDebuggerInterface::noAddress; ++line)
+    caretAddress = d->disassemblyAddressOf(line);
+  d->extendDisassemblyRange(up);
+  list(view_, view_->location());
+  // Back to the instruction the caret was on, then one line on when there
+  // is more now.
+  int line = caretAddress == SymbolicDebuggerInterface::noAddress ? 0 : d->disassemblyLineOf(caretAddress);
+  if (line <= 0)
+    return;
+  line += up ? -1 : 1;
+  const QTextBlock block = view_->document()->findBlockByNumber(qBound(0, line - 1, view_->document()->blockCount() - 1));
+  view_->setTextCursor(QTextCursor(block));
+  view_->ensureCursorVisible();
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const

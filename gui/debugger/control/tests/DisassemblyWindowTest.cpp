@@ -11,12 +11,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QMenu>
 #include <QAction>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 using namespace ctltest;
@@ -241,4 +243,81 @@ TEST(DisassemblyWindow, TheModeSubmenuChoosesTheInstructionSetOfAClassicCore)
   std::unique_ptr<QMenu> mMenu(mWindow.contextMenu(&mWindow));
   ASSERT_NE(mMenu, nullptr);
   EXPECT_EQ(modeMenu(mMenu.get()), nullptr);
+}
+
+// Moving the caret above the listing's first line or below its last lists
+// more code there: the range grows by whole instructions (each new
+// instruction line at an address objdump lists an instruction at) and the
+// caret goes on to the line beyond the old edge.
+TEST(DisassemblyWindow, MovingPastTheEndsListsMoreCode)
+{
+  application();
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  const QString elf = buildProgram();
+  ASSERT_FALSE(elf.isEmpty());
+  std::map<QString, uint32_t> labels;
+  objdumpSourceLines(elf, labels);
+  ASSERT_TRUE(labels.count("depth2"));
+  // Every instruction address objdump lists.
+  std::set<uint32_t> units;
+  {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("arm-none-eabi-objdump"), {"-d", elf});
+    p.waitForFinished(60000);
+    static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t"));
+    for (const QString &text : QString::fromLocal8Bit(p.readAll()).split('\n'))
+      if (QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+        units.insert(m.captured(1).toUInt(nullptr, 16));
+  }
+  armref::Session s(cortexM3(), elf);
+  FakeHost host;
+  host.debug(s.debugger.get());
+  QMainWindow main;
+  auto *window = new DisassemblyWindow(&host, &main);
+  main.setCentralWidget(window);
+  main.resize(560, 520);
+  main.show();
+  window->locateField()->setText(QStringLiteral("depth2"));
+  window->locate();
+  DisassemblyView *view = window->view();
+  auto addresses = [&] {
+    std::vector<uint32_t> list;
+    for (int line = 1; line <= view->document()->blockCount(); ++line)
+      if (const uint32_t a = s.debugger->disassemblyAddressOf(line); a != SymbolicDebuggerInterface::noAddress)
+        list.push_back(a);
+    return list;
+  };
+  const std::vector<uint32_t> before = addresses();
+  ASSERT_FALSE(before.empty());
+  ASSERT_GT(before.front(), 0u) << "the listing starts at 0: nothing lies above it";
+
+  // Above the first line.
+  const QStringList oldLines = view->lines();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_EQ(view->textCursor().blockNumber(), 0);
+  QTest::keyClick(view, Qt::Key_Up);
+  const std::vector<uint32_t> above = addresses();
+  ASSERT_FALSE(above.empty());
+  EXPECT_LT(above.front(), before.front());
+  EXPECT_EQ(above.back(), before.back());
+  for (uint32_t a : above)
+    if (a < before.front() && a >= *units.begin() && a <= *units.rbegin())
+      EXPECT_TRUE(units.count(a)) << std::hex << a;
+  const QStringList grown = view->lines();
+  const int caret = view->textCursor().blockNumber();
+  ASSERT_GT(caret + 1, 0);
+  EXPECT_EQ(grown.value(caret + 1), oldLines.value(0));
+  EXPECT_EQ(grown.mid(caret + 1), oldLines);
+
+  // Below the last line.
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  const int last = view->textCursor().blockNumber();
+  ASSERT_EQ(last, view->document()->blockCount() - 1);
+  QTest::keyClick(view, Qt::Key_Down);
+  const std::vector<uint32_t> below = addresses();
+  EXPECT_GT(below.back(), above.back());
+  EXPECT_EQ(below.front(), above.front());
+  EXPECT_EQ(view->textCursor().blockNumber(), last + 1);
 }
