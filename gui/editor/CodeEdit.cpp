@@ -948,6 +948,15 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       }
     }
   }
+  // The guide columns, through the whole height, over the
+  // rows' bands and under the text.
+  if (!guideColumns_.isEmpty()) {
+    p.setPen(pal.color(QPalette::Midlight));
+    for (int column : guideColumns_) {
+      const int x = gw + charWidth_ * (column - leftColumn_);
+      if (x >= gw && x < w) p.drawLine(x, 0, x, h - 1);
+    }
+  }
   // The connector from the first bracket to the second.
   if (braceActive_) {
     const QRect r1 = braceBox(braceFirst_), r2 = braceBox(braceSecond_);

@@ -93,6 +93,12 @@ public:
   int visibleLines() const { return visibleLines_; }
   int lineHeight() const { return lineHeight_; }
   int characterWidth() const { return charWidth_; }
+  // The columns a vertical guide line is drawn at (none by default).
+  void setGuideColumns(const QList<int> &columns) {
+    guideColumns_ = columns;
+    update();
+  }
+  QList<int> guideColumns() const { return guideColumns_; }
   int gutterWidth() const;
   // The gutter: the icon column (none below 1 pixel: then no line numbers
   // and no fold margin either), the line numbers, and the fold margin next
@@ -628,6 +634,7 @@ private:
   int lineHeight_ = 16;
   int ascent_ = 12;
   int charWidth_ = 8;
+  QList<int> guideColumns_;
   int digitWidth_ = 6;
   QRawFont marginRawFont_;
   QRawFont textRawFont_;

@@ -38,6 +38,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
@@ -283,6 +284,15 @@ void TolmCodeEdit::applyDocumentProperties() {
   indent.indentContext = qBound(1, number("/Context Lines", 100), 100);
   setIndentSettings(indent);
   setTabSize(indent.tabSize);
+  // "80;120,,132": guides at 80, 120 and 132.
+  QList<int> guides;
+  if (const EnvironmentPropertyValue *v = value("/Column Guides"))
+    for (const QString &piece : settings->value(v).split(QRegularExpression(QStringLiteral("[,;:]")), Qt::SkipEmptyParts)) {
+      bool ok = false;
+      const int column = piece.trimmed().toInt(&ok);
+      if (ok && column >= 0) guides << column;
+    }
+  setGuideColumns(guides);
 }
 
 void TolmCodeEdit::setParser(CodeEditColourParser *parser) {

@@ -209,3 +209,37 @@ TEST_F(EditorLanguageSettings, CheckSyntaxReportsAnXMLDocumentsFirstError)
   focus(text);
   EXPECT_FALSE(check->isEnabled());
 }
+
+// "Column Guide Columns": a text of column numbers split at ",", ";" or
+// ":" (empty pieces dropped); each is a vertical line in the Midlight
+// colour at its column, over rows with and without text.
+TEST_F(EditorLanguageSettings, ColumnGuidesAreDrawnAtTheirColumns)
+{
+  window_->show();
+  TolmCodeEdit *c = open("guides.c");
+  TolmCodeEdit *txt = open("guides.txt");
+  ASSERT_TRUE(c && txt);
+  set("Text Editor/Indent/C and C++/Column Guides", "80;120,,132");
+  QApplication::processEvents();
+  EXPECT_EQ(c->guideColumns(), (QList<int>{80, 120, 132}));
+  EXPECT_TRUE(txt->guideColumns().isEmpty());
+
+  set("Text Editor/Indent/C and C++/Column Guides", "4:12");
+  window_->focusEdit(c);
+  QApplication::processEvents();
+  ASSERT_EQ(c->guideColumns(), (QList<int>{4, 12}));
+  const QImage shot = c->grab().toImage();
+  const QColor guide = c->palette().color(QPalette::Midlight);
+  const QColor background = c->palette().color(QPalette::Base);
+  ASSERT_NE(guide.rgb(), background.rgb());
+  const int cw = c->characterWidth();
+  const int y = shot.height() / 2;  // below the one line of text
+  for (int column : {4, 12}) {
+    const int x = c->gutterWidth() + cw * (column - c->leftColumn());
+    EXPECT_EQ(QColor(shot.pixel(x, y)).rgb(), guide.rgb()) << column;
+    EXPECT_EQ(QColor(shot.pixel(x + cw / 2, y)).rgb(), background.rgb()) << column;
+    // Through the caret line's band too.
+    EXPECT_EQ(QColor(shot.pixel(x, 2)).rgb(), guide.rgb()) << column;
+  }
+  shot.save(screensDirectory() + "/editor-column-guides.png");
+}
