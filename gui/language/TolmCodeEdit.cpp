@@ -58,6 +58,10 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, &TolmCodeEdit::numberOfLinesChanged);
+  // A document saved under another name is of that name's kind.
+  connect(document(), &CodeEditDocument::renamed, this, [this] {
+    if (filePath().toString() != languagePath_) chooseParser(filePath().toString());
+  });
   if ((settings_ = EnvironmentSettings::instance()))
     settingConnection_ = settings_->connectSettingChanged([this](const QString &key) {
       if (key == QLatin1String("Text Editor/Grey Out Skipped Code")) getSkippedRanges();

@@ -111,6 +111,15 @@ TEST_F(EditorLanguageSettings, EachLanguageIndentsByItsOwnSettings)
   TolmCodeEdit *later = open("later.h");
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(tabbed(later), "   x");
+
+  // A text saved under an assembly file's name becomes an assembly file.
+  TolmCodeEdit *renamed = open("renamed.txt");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(tabbed(renamed), "  x");
+  ASSERT_TRUE(renamed->saveAs(Path(dir_.filePath("renamed.S"))));
+  EXPECT_EQ(renamed->language(), "Assembly Language");
+  EXPECT_TRUE(renamed->isAssembly());
+  EXPECT_EQ(tabbed(renamed), "\tx");
 }
 
 // The settings are environment options of the "Languages" page, one group
