@@ -1,4 +1,5 @@
 #include "SarnelStartup.h"
+#include "TolmCodeEdit.h"
 
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
@@ -202,6 +203,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     options.host ? new EnvironmentSettings : static_cast<EnvironmentSettings *>(new ARMSarnelEnvironmentSettings);
   settings->connectSettingChanged([](const QString &key) { builder->environmentSettingChanged(key); });
   settings->defineSettings();
+  // The editors' per-language indentation and tabs.
+  TolmCodeEdit::defineLanguageSettings(settings);
   settings->setSaveEnabled(options.saveSettings);
   for (const auto &pair : options.settingsToSet)
     settings->setSetting(pair.first, pair.second);

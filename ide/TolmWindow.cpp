@@ -1,4 +1,5 @@
 #include "TolmWindow.h"
+#include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
 #include "TolmLabel.h"
 #include "TolmDebugSession.h"
@@ -1598,6 +1599,10 @@ void TolmWindow::settingChanged(const QString &key)
     EnvironmentPropertyValue *v = settings ? settings->option(k) : nullptr;
     return v && v->toBool();
   };
+  // The listing's labels and source lines follow their settings at once.
+  if (key.startsWith(QLatin1String("Environment/Debugger/Disassembly")))
+    if (auto *listing = findChild<DisassemblyWindow *>())
+      listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))
     setIconSize(on(key) ? QSize(32, 32) : QSize(16, 16));
   if (key == QLatin1String("Environment/General/Ribbon/Show")) {

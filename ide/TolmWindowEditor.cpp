@@ -32,6 +32,7 @@
 #include "StandardProjectSystem.h"
 #include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
+#include "Tools.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ const QList<const char *> &codeEditorCommands()
     "EditSetArgument9", "EditCutAppend", "EditCutLines", "EditCutLinesAppend", "EditCutMarked",
     "EditCutMarkedAppend", "EditCopyAppend", "EditCopyLines", "EditCopyLinesAppend", "EditCopyMarked",
     "EditCopyMarkedAppend", "EditPasteAsString", "EditPasteAsComment", "EditPasteAsHTML", "EditDeleteStartOfLine",
-    "EditDeleteEndOfLine", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
+    "EditDeleteEndOfLine", "EditDeleteWord", "EditSwapAnchors", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
     "EditDeleteTrailingWhitespace", "EditJoinLines", "EditJoinLinesWithoutSpace", "EditComment", "EditUncomment",
     "EditSortAscending", "EditSortDescending", "EditDuplicateLine", "EditTransposeLines", "EditTransposeWords",
     "EditGoToDefinition", "EditGoToDeclaration", "EditFindReferences", "EditMatchDelimiter", "EditTabify", "EditUntabify",
@@ -121,6 +122,28 @@ void TolmWindow::installEditorHooks()
   // The editors' menus take the main window's actions and follow its debug
   // state.
   TolmCodeEdit::Services &services = TolmCodeEdit::services();
+  // Check Syntax in a source file of the loaded solution: the project
+  // system's syntax check of its node, run by the Syntax Checker tool (its
+  // output pane shows the compiler's verdict).
+  auto syntaxNode = [window](const QString &path) -> ProjectElement * {
+    ProjectSystem *system = ProjectSystem::instance();
+    if (!window || !system || !system->solution() || !window->isSolutionLoaded() || path.isEmpty())
+      return nullptr;
+    ProjectElement *node = system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path));
+    return node && system->canPreprocess(node, window->buildConfiguration()) ? node : nullptr;
+  };
+  services.projectCanCheckSyntax = [syntaxNode](const QString &path) { return syntaxNode(path) != nullptr; };
+  services.projectCheckSyntax = [window, syntaxNode](const QString &path) {
+    ProjectElement *node = syntaxNode(path);
+    if (!node)
+      return;
+    for (Tool *tool : window->internalTools())
+      if (tool->objectName() == QLatin1String("Tool.SyntaxChecker")) {
+        tool->setTarget(node, window->buildConfiguration());
+        tool->execute();
+        return;
+      }
+  };
   // Go to definition that libclang can't answer: the source browser's
   // list when it is indexed, a note at the caret while it indexes, else
   // the offer to index the project.

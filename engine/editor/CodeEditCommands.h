@@ -40,6 +40,7 @@ public:
   explicit CodeEditCommands(CodeEditDocument *document) : document_(document) {}
 
   CodeEditIndentSettings &settings() { return settings_; }
+  const CodeEditIndentSettings &settings() const { return settings_; }
   void setSettings(const CodeEditIndentSettings &s) { settings_ = s; }
 
   // Display geometry.

@@ -1,5 +1,8 @@
 #include "SarnelWindowARMDebugger.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+
 #include "XMLDocument.h"
 #include "XMLElement.h"
 
@@ -87,3 +90,17 @@ void SarnelWindowARMDebugger::hostReleaseMemoryMap(XMLElement *memoryMap)
   if (memoryMapDocument && memoryMap == dynamic_cast<XMLElement *>(memoryMapDocument->root))
     memoryMapDocument.reset();
 }
+
+namespace
+{
+bool settingOn(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+  return !value || value->toBool();
+}
+} // namespace
+
+bool SarnelWindowARMDebugger::hostShowLabels() { return settingOn("Environment/Debugger/Disassembly Show Labels"); }
+
+bool SarnelWindowARMDebugger::hostShowSource() { return settingOn("Environment/Debugger/Disassembly Show Source"); }

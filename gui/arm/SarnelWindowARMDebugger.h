@@ -36,8 +36,10 @@ public:
                           int coreType, bool bigEndian, Host host);
   ~SarnelWindowARMDebugger() override;
 
-  bool hostShowLabels() override { return true; }
-  bool hostShowSource() override { return true; }
+  // "Show Labels In Disassembly" and "Show Source In Disassembly", read
+  // each time a listing is made (on when there are no settings).
+  bool hostShowLabels() override;
+  bool hostShowSource() override;
   bool hostStepUsingHardwareStep() override { return false; }
   void hostReportError(const QString &text) override;
   QString hostLocateSourceFile(const QString &path) override;

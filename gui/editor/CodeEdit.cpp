@@ -1,4 +1,6 @@
 #include "CodeEdit.h"
+
+#include "CodeSyntaxChecker.h"
 #include "CodeEditMarks.h"
 #include "CodeEditFindMethodDialog.h"
 #include "FrameHelpers.h"
@@ -261,7 +263,7 @@ void CodeEdit::setLineBookmark(int line, int colour) {
 }
 
 void CodeEdit::setTabSize(int size) {
-  tabSize_ = qBound(1, size, 16);
+  tabSize_ = qBound(1, size, 32);
   commands_.settings().tabSize = tabSize_;
   update();
 }
@@ -944,6 +946,15 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       case 1: caretRect = QRect(cx, y, width, lineHeight_); break;
       default: caretRect = QRect(cx, y + ascent_ + 2, width, 2); break;
       }
+    }
+  }
+  // The guide columns, through the whole height, over the
+  // rows' bands and under the text.
+  if (!guideColumns_.isEmpty()) {
+    p.setPen(pal.color(QPalette::Midlight));
+    for (int column : guideColumns_) {
+      const int x = gw + charWidth_ * (column - leftColumn_);
+      if (x >= gw && x < w) p.drawLine(x, 0, x, h - 1);
     }
   }
   // The connector from the first bracket to the second.
@@ -1702,18 +1713,39 @@ void CodeEdit::moveHorizontally(bool right, bool word, bool extend) {
     if (right && c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, extend);
     return moveCaret(right ? d.buffer().nextPosition(c, true) : d.buffer().previousPosition(c, true), extend);
   }
+  // Word moves: a word is a run of letters, digits and '_'; the rest is
+  // white space or "other" characters.
+  auto isWord = [](QChar ch) { return CodeEditCommands::isWordCharacter(ch); };
   CodeBufferPosition p = c;
-  const QString t = d.buffer().lineText(p.line);
   if (right) {
-    if (p.column >= t.size()) return moveCaret(d.buffer().nextPosition(p, true), extend);
-    while (p.column < t.size() && CodeEditCommands::isWordCharacter(t[p.column])) ++p.column;
-    while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
-    if (p == c) ++p.column;
+    QString t = d.buffer().lineText(p.line);
+    if (p.column >= t.size()) {
+      // From the end of a line to the first non-blank of the next one.
+      if (p.line >= last) return;
+      p = CodeBufferPosition(p.line + 1, 0);
+      t = d.buffer().lineText(p.line);
+      while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
+    } else if (isWord(t[p.column])) {
+      while (p.column < t.size() && isWord(t[p.column])) ++p.column;
+      while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
+    } else if (t[p.column].isSpace()) {
+      while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
+    } else {
+      while (p.column < t.size() && !isWord(t[p.column])) ++p.column;
+    }
   } else {
-    if (p.column == 0) return moveCaret(d.buffer().previousPosition(p, true), extend);
+    if (p.column == 0) {
+      if (p.line == 0) return;
+      p = CodeBufferPosition(p.line - 1, d.buffer().lineLength(p.line - 1));
+    }
+    const QString t = d.buffer().lineText(p.line);
+    p.column = qMin(p.column, int(t.size()));
     while (p.column > 0 && t[p.column - 1].isSpace()) --p.column;
-    while (p.column > 0 && CodeEditCommands::isWordCharacter(t[p.column - 1])) --p.column;
-    if (p == c) --p.column;
+    if (p.column > 0 && isWord(t[p.column - 1])) {
+      while (p.column > 0 && isWord(t[p.column - 1])) --p.column;
+    } else {
+      while (p.column > 0 && !isWord(t[p.column - 1])) --p.column;
+    }
   }
   moveCaret(p, extend);
 }
@@ -1827,6 +1859,150 @@ void CodeEdit::documentEnd() {
   moveCaret(CodeBufferPosition(last, document_->buffer().lineLength(last)), false, CodeEditDocument::CentreJump);
 }
 
+// One column left or right on the caret's line, never onto another line; a
+// selection collapses to its start or end first and the move stops there.
+void CodeEdit::moveColumnNoWrap(bool right) {
+  CodeEditDocument &d = *document_;
+  wantedColumn_ = -1;
+  if (d.hasSelection()) return moveCaret(right ? d.selection().last() : d.selection().first(), false);
+  const CodeBufferPosition c = d.caret();
+  int column = c.column;
+  if (right) {
+    const int end = d.buffer().lineLength(c.line);
+    if (d.virtualSpace()) ++column;
+    else column = qMin(column + 1, qMax(end, column));
+  } else {
+    column = qMax(0, column - 1);
+  }
+  moveCaret(CodeBufferPosition(c.line, column), false);
+}
+void CodeEdit::charLeftNoWrap() {
+  for (int n = takeCount(); n > 0; --n) {
+    record(48);
+    moveColumnNoWrap(false);
+  }
+}
+void CodeEdit::charRightNoWrap() {
+  for (int n = takeCount(); n > 0; --n) {
+    record(50);
+    moveColumnNoWrap(true);
+  }
+}
+
+// Where wordLeftEnd() goes: from the caret (from the end of the previous
+// line at column 0), left over the word or the run of other characters
+// before it and the white space before that, onto the last character
+// passed.  The caret itself at (0, 0).
+CodeBufferPosition CodeEdit::wordLeftEndTarget() const {
+  const CodeEditDocument &d = *document_;
+  CodeBufferPosition c = d.caret();
+  if (c.column == 0) {
+    if (c.line == 0) return c;
+    c = CodeBufferPosition(c.line - 1, d.buffer().lineLength(c.line - 1));
+  }
+  const QString t = d.buffer().lineText(c.line);
+  int stop = qMin(c.column, int(t.size()));
+  auto word = [&t](int i) { return CodeEditCommands::isWordCharacter(t[i]); };
+  auto space = [&t](int i) { return t[i].isSpace(); };
+  if (stop > 0) {
+    if (word(stop - 1)) {
+      while (stop > 0 && word(stop - 1)) --stop;
+      while (stop > 0 && space(stop - 1)) --stop;
+    } else if (space(stop - 1)) {
+      while (stop > 0 && space(stop - 1)) --stop;
+    } else {
+      while (stop > 0 && !word(stop - 1) && !space(stop - 1)) --stop;
+      if (stop > 0 && space(stop - 1))
+        while (stop > 0 && space(stop - 1)) --stop;
+    }
+  }
+  return CodeBufferPosition(c.line, qMax(0, stop - 1));
+}
+void CodeEdit::wordLeftEnd() {
+  record(52);
+  wantedColumn_ = -1;
+  const CodeBufferPosition to = wordLeftEndTarget();
+  if (to != document_->caret() || document_->hasSelection()) moveCaret(to, false);
+}
+void CodeEdit::wordLeftEndExtend() {
+  record(52);
+  wantedColumn_ = -1;
+  const CodeBufferPosition to = wordLeftEndTarget();
+  if (to != document_->caret()) moveCaret(to, true);
+}
+// The right-hand word-end moves are wordRight()'s move; like it they record
+// wordRight()'s code, so playback moves without extending.
+void CodeEdit::wordRightEnd() {
+  record(54);
+  moveHorizontally(true, true, false);
+}
+void CodeEdit::wordRightEndExtend() {
+  record(54);
+  moveHorizontally(true, true, true);
+}
+void CodeEdit::lineStart() {
+  wantedColumn_ = -1;
+  moveCaret(CodeBufferPosition(document_->caret().line, 0), false);
+}
+void CodeEdit::lineStartFirstNonSpace() {
+  wantedColumn_ = -1;
+  const int line = document_->caret().line;
+  const QString t = document_->buffer().lineText(line);
+  int first = 0;
+  while (first < t.size() && t[first].isSpace()) ++first;
+  moveCaret(CodeBufferPosition(line, first), false);
+}
+void CodeEdit::textStart() {
+  CodeEditDocument &d = *document_;
+  wantedColumn_ = -1;
+  const int line = d.caret().line;
+  const QString t = d.buffer().lineText(line);
+  int first = 0;
+  while (first < t.size() && t[first].isSpace()) ++first;
+  if (first == t.size()) first = 0;
+  d.beginTransaction(0, 0);
+  d.setCaret(CodeBufferPosition(line, first));
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+void CodeEdit::lineNextEnd() {
+  // One recorded step: the moves inside record nothing of their own, so
+  // that playback does not move twice.
+  record(68);
+  lineStart();
+  moveVertically(1, false);
+  const int line = document_->caret().line;
+  const QString t = document_->buffer().lineText(line);
+  if (!t.trimmed().isEmpty()) moveCaret(CodeBufferPosition(line, int(t.size())), false);
+}
+void CodeEdit::limitCursor() {
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition c = d.caret();
+  const int end = d.buffer().lineLength(c.line);
+  if (c.column <= end) return;
+  d.beginTransaction(0, 0);
+  d.setCaret(CodeBufferPosition(c.line, end));
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+void CodeEdit::downLine() {
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition c = d.caret();
+  const int last = qMax(0, d.lineCount() - 1);
+  const int line = qBound(0, c.line, last);
+  const CodeBufferPosition to(line, qBound(0, c.column, d.buffer().lineLength(line)));
+  if (to == c || d.virtualSpace()) return;
+  d.beginTransaction(0, 0);
+  d.setCaret(to);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+void CodeEdit::swapAnchors() {
+  CodeEditDocument &d = *document_;
+  if (!d.hasSelection()) return;
+  const CodeEditSelection sel = d.selection();
+  d.beginTransaction(0, 0);
+  d.setSelection(sel.caret, sel.anchor);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
 // ---- deletion and lines -------------------------------------------------------------------
 
 void CodeEdit::enter() {
@@ -1914,6 +2090,15 @@ void CodeEdit::deleteLine() {
     record(105);
     commands_.deleteLine();
   }
+}
+void CodeEdit::deleteWord() {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  record(106);
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  if (commands_.selectWordAt(true) && d.hasSelection()) d.deleteSelection();
+  d.clearSelection();
+  d.endTransaction(CodeEditDocument::RepaintAll);
 }
 void CodeEdit::deleteStartOfLine() {
   record(107);
@@ -2480,6 +2665,25 @@ void CodeEdit::gotoLine() {
   if (dialogRunner()(&dialog) == QDialog::Accepted) gotoLine(dialog.intValue(), -1);
 }
 void CodeEdit::gotoLine(int line) { gotoLine(line, -1); }
+void CodeEdit::checkSyntax() {
+  if (!syntaxChecker_) return;
+  QString message;
+  int line = 0, column = 0;
+  if (syntaxChecker_->check(document_->text(), &message, &line, &column, 0)) {
+    emit this->message(QStringLiteral("No syntax errors detected"));
+    return;
+  }
+  emit error(QStringLiteral("Syntax error: %1").arg(message));
+  gotoLine(line, -1);
+  const int at = qMax(0, line - 1);
+  if (at < document_->lineCount()) {
+    document_->beginTransaction(0, 0);
+    document_->clearSelection();
+    document_->setCaret(CodeBufferPosition(at, qBound(0, column - 1, document_->buffer().lineLength(at))));
+    document_->endTransaction(CodeEditDocument::RepaintAll);
+    ensureCaretVisible(true);
+  }
+}
 void CodeEdit::gotoLine(int line, int column) {
   commands_.gotoLine(line, column);
   ensureCaretVisible(true);
@@ -2534,6 +2738,7 @@ void CodeEdit::playRecording() {
       {95, &CodeEdit::insertLineBelow},  {102, &CodeEdit::overwriteToggle},  {103, &CodeEdit::matchDelimiter},
       {104, &CodeEdit::matchDelimiterExtend}, {105, &CodeEdit::deleteLine}, {107, &CodeEdit::deleteStartOfLine},
       {108, &CodeEdit::deleteEndOfLine}, {111, &CodeEdit::transposeLines},
+      {47, &CodeEdit::downLine},         {68, &CodeEdit::lineNextEnd},       {106, &CodeEdit::deleteWord},
       {109, &CodeEdit::deleteSentence},  {112, &CodeEdit::transposeWords},
       {96, qOverload<>(&CodeEdit::bookmarkToggle)}, {97, &CodeEdit::bookmarkNext}, {98, &CodeEdit::bookmarkPrev},
       {99, &CodeEdit::bookmarkFirst},    {100, &CodeEdit::bookmarkLast},     {101, &CodeEdit::bookmarkClearAll},

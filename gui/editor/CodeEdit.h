@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class ClipboardRing;
+class CodeSyntaxChecker;
 class CodeEditFindDialog;
 class EnvironmentSettings;
 class QAction;
@@ -34,6 +35,7 @@ class Bookmark;
 class CodeEdit : public QWidget, public Edit, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
+  Q_PROPERTY(bool canCheckSyntax READ canCheckSyntax)
 public:
   explicit CodeEdit(QWidget *parent = nullptr, CodeEditDocument *document = nullptr);
   ~CodeEdit() override;
@@ -91,6 +93,12 @@ public:
   int visibleLines() const { return visibleLines_; }
   int lineHeight() const { return lineHeight_; }
   int characterWidth() const { return charWidth_; }
+  // The columns a vertical guide line is drawn at (none by default).
+  void setGuideColumns(const QList<int> &columns) {
+    guideColumns_ = columns;
+    update();
+  }
+  QList<int> guideColumns() const { return guideColumns_; }
   int gutterWidth() const;
   // The gutter: the icon column (none below 1 pixel: then no line numbers
   // and no fold margin either), the line numbers, and the fold margin next
@@ -220,6 +228,7 @@ public:
   CodeEditCommands &commands() { return commands_; }
   CodeEditSearch &search() { return search_; }
   void setIndentSettings(const CodeEditIndentSettings &settings) { commands_.setSettings(settings); }
+  CodeEditIndentSettings indentSettings() const { return commands_.settings(); }
   // What cut and copy take without a selection (0 nothing, 1 the caret
   // line, 2 the word at the caret), and whether blank text may replace the
   // clipboard; shared by every editor.
@@ -342,6 +351,41 @@ public slots:
   void lineEnd();
   void documentStart();
   void documentEnd();
+  // The moves the keys reach without a slot of their own, as slots for the
+  // shared commands, scripts and keystroke playback.
+  void charLeftNoWrap();
+  void charRightNoWrap();
+  void wordLeftExtend() { runMove(53); }
+  void wordRightExtend() { runMove(55); }
+  // Onto the last character of the previous word; the right-hand variants
+  // move as wordRight() does.
+  void wordLeftEnd();
+  void wordLeftEndExtend();
+  void wordRightEnd();
+  void wordRightEndExtend();
+  void lineUpExtend() { runMove(57); }
+  void lineDownExtend() { runMove(60); }
+  void pageUp() { runMove(73); }
+  void pageUpExtend() { runMove(74); }
+  void pageDown() { runMove(75); }
+  void pageDownExtend() { runMove(76); }
+  void documentStartExtend() { runMove(78); }
+  void documentEndExtend() { runMove(79); }
+  void lineStartToggle() { runMove(62); }
+  void lineStartToggleExtend() { runMove(63); }
+  void lineEndExtend() { runMove(65); }
+  void lineStart();
+  void lineStartFirstNonSpace();
+  // The first non-blank character of the line, the selection kept.
+  void textStart();
+  // Column 0, one line down, and the end of that line when it holds text.
+  void lineNextEnd();
+  // A caret beyond the end of its line goes to the end; the selection stays.
+  void limitCursor();
+  // The caret placed again on its own position (clamped into the text).
+  void downLine();
+  // The caret goes to the selection's anchor, the anchor to the caret.
+  void swapAnchors();
 
   // Deletion and lines.
   void enter();
@@ -351,6 +395,8 @@ public slots:
   void deleteWordLeft();
   void deleteWordRight();
   void deleteLine();
+  // Deletes the word at the caret (or the next one after white space).
+  void deleteWord();
   void deleteStartOfLine();
   void deleteEndOfLine();
   void deleteTrailingWhitespace();
@@ -459,6 +505,17 @@ public slots:
   void setArgument9() { setArgument(9); }
   void setArgument(int digit) { count_ = count_ * 10 + qBound(0, digit, 9); }
 
+  // Checks the whole text with the syntax checker: "No syntax errors
+  // detected", or the error, with the caret put at its place.
+  virtual void checkSyntax();
+
+public:
+  // The checker of the document's kind (not owned); null: none.
+  void setSyntaxChecker(CodeSyntaxChecker *checker) { syntaxChecker_ = checker; }
+  CodeSyntaxChecker *syntaxChecker() const { return syntaxChecker_; }
+  virtual bool canCheckSyntax() const { return syntaxChecker_ != nullptr; }
+
+public slots:
   // Plays the keystroke recording into this editor.
   virtual void playRecording();
   void insertFile();
@@ -537,6 +594,8 @@ private:
   void moveChunk(int lines);
   void moveToWindowLine(int line, bool extend);
   bool runMove(int code);
+  CodeBufferPosition wordLeftEndTarget() const;
+  void moveColumnNoWrap(bool right);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();
@@ -575,6 +634,7 @@ private:
   int lineHeight_ = 16;
   int ascent_ = 12;
   int charWidth_ = 8;
+  QList<int> guideColumns_;
   int digitWidth_ = 6;
   QRawFont marginRawFont_;
   QRawFont textRawFont_;
@@ -584,6 +644,7 @@ private:
   int marginAscent_ = 8;
   int marginDescent_ = 2;
   int tabSize_ = 4;
+  CodeSyntaxChecker *syntaxChecker_ = nullptr;
   int lineNumberMode_ = 2;
   int iconWidth_ = 30;
   int foldWidth_ = 0;

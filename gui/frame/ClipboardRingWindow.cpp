@@ -1,24 +1,28 @@
 #include "ClipboardRingWindow.h"
 
+#include "ClipboardScrollView.h"
+
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 ClipboardRingWindow::ClipboardRingWindow(QWidget *parent)
   : TolmDockWindow(QStringLiteral("Clipboard &Ring"), QStringLiteral("ClipboardRingWindow"), parent,
                    QStringLiteral("$ide_clipboard_ring"))
 {
-  content_ = new QWidget(this);
+  content_ = new QWidget;
   content_->setObjectName(QStringLiteral("clipboard-ring-content"));
   auto *layout = new QVBoxLayout(content_);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
   layout->addStretch(100);
-  mainLayout()->addWidget(content_, 100);
+  view_ = new ClipboardScrollView(content_, this);
+  mainLayout()->addWidget(view_, 100);
 }
 
 QString ClipboardRingWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockRightMiddle"); }
@@ -39,12 +43,20 @@ void ClipboardRingWindow::addClip(const QString &text)
   button->setCheckable(true);
   button->setAutoExclusive(true);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  // Tall enough for the lines the button draws.
+  // Tall enough for the lines the button draws (a clip of blank lines
+  // still shows one).
   const int lines = qMax(1, int(button->shownLines().size()));
-  button->setFixedHeight(lines * button->fontMetrics().lineSpacing() + 8);
+  button->setFixedHeight(lines * button->fontMetrics().lineSpacing() + 4);
   auto *menu = new TolmPopupMenu(button);
   QAction *paste = menu->addAction(QStringLiteral("&Paste"));
+  paste->setObjectName(QStringLiteral("Paste"));
+  paste->setStatusTip(QStringLiteral("Pastes the item into the active document."));
+  paste->setWhatsThis(QStringLiteral("<b>Paste&nbsp</b><p>Copies the contents of the clipboard ring item to the insertion "
+                                     "point and removes any selection."));
   QAction *remove = menu->addAction(QStringLiteral("&Delete"));
+  remove->setObjectName(QStringLiteral("Delete"));
+  remove->setStatusTip(QStringLiteral("Removes the item from the clipboard ring."));
+  remove->setWhatsThis(QStringLiteral("<b>Delete</b><p>Removes the item from the clipboard ring."));
   connect(paste, &QAction::triggered, this, &ClipboardRingWindow::fragmentPaste);
   connect(remove, &QAction::triggered, this, &ClipboardRingWindow::fragmentDelete);
   button->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -117,6 +129,8 @@ void ClipboardRingWindow::setClips(const QStringList &texts, int current)
   const QList<ClipboardToolButton *> buttons = clipButtons();
   if (current >= 0 && current < buttons.size())
     buttons[current]->setChecked(true);
+  // The newest clip, at the top, is the one in view.
+  view_->verticalScrollBar()->setValue(0);
 }
 
 void ClipboardRingWindow::selectPrevious()

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+class ClipboardScrollView;
 class ClipboardToolButton;
 
 class ClipboardRingWindow : public TolmDockWindow
@@ -19,6 +20,7 @@ public:
   // Puts a clip at the top of the ring.
   void addClip(const QString &text);
   QList<ClipboardToolButton *> clipButtons() const;
+  ClipboardScrollView *view() const { return view_; }
   void selectPrevious();
   // Shows exactly these clips (oldest first, so the newest is at the top),
   // with the one at current on; the buttons shown before go.
@@ -41,4 +43,5 @@ signals:
 private:
   ClipboardToolButton *ownerOf(QObject *sender) const;
   QWidget *content_;
+  ClipboardScrollView *view_;
 };

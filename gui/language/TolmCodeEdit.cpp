@@ -38,6 +38,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
@@ -57,10 +58,17 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, &TolmCodeEdit::numberOfLinesChanged);
+  // A document saved under another name is of that name's kind.
+  connect(document(), &CodeEditDocument::renamed, this, [this] {
+    if (filePath().toString() != languagePath_) chooseParser(filePath().toString());
+  });
   if ((settings_ = EnvironmentSettings::instance()))
     settingConnection_ = settings_->connectSettingChanged([this](const QString &key) {
       if (key == QLatin1String("Text Editor/Grey Out Skipped Code")) getSkippedRanges();
+      if (key.startsWith(QLatin1String("Text Editor/Indent/"))) applyDocumentProperties();
     });
+  defineLanguageSettings(settings_);
+  applyDocumentProperties();
   applyColorScheme();
   includeMenu_ = new QMenu(tr("Go to &Included File"), this);
   functionsMenu_ = new QMenu(tr("Go to &Function"), this);
@@ -167,6 +175,128 @@ void TolmCodeEdit::chooseParser(const QString &fileName) {
   const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
   const QString ext = dot >= 0 ? fileName.mid(dot + 1) : QString();
   completionEnabled_ = QStringList{"c", "cpp", "cxx", "cc", "h", "hpp", "hxx"}.contains(ext);
+  languagePath_ = fileName;
+  applyDocumentProperties();
+  // The checker registered for the extension (XML documents), if any.
+  setSyntaxChecker(CodeEditLanguages::instance().checkerForFile(fileName));
+}
+
+bool TolmCodeEdit::canCheckSyntax() const {
+  if (CodeEdit::canCheckSyntax()) return true;
+  const QString path = filePath().toString();
+  return !path.isEmpty() && services().projectCanCheckSyntax && services().projectCanCheckSyntax(path);
+}
+
+void TolmCodeEdit::checkSyntax() {
+  if (syntaxChecker()) return CodeEdit::checkSyntax();
+  if (canCheckSyntax() && services().projectCheckSyntax) services().projectCheckSyntax(filePath().toString());
+}
+
+// ---- the languages' document settings --------------------------------------------------
+
+QStringList TolmCodeEdit::languageNames() {
+  return {QStringLiteral("Default"), QStringLiteral("Java"), QStringLiteral("C and C++"),
+          QStringLiteral("Assembly Language")};
+}
+
+QString TolmCodeEdit::languageOf(const QString &path) {
+  // The endings are compared as they are written: "x.C" is no C file.
+  auto endsWith = [&path](std::initializer_list<const char *> endings) {
+    for (const char *e : endings)
+      if (path.endsWith(QLatin1String(e), Qt::CaseSensitive)) return true;
+    return false;
+  };
+  if (endsWith({".java"})) return QStringLiteral("Java");
+  if (endsWith({".c", ".h", ".cpp", ".cxx", ".cc"})) return QStringLiteral("C and C++");
+  if (endsWith({".s", ".S", ".asm", ".inc"})) return QStringLiteral("Assembly Language");
+  return QStringLiteral("Default");
+}
+
+namespace {
+QString languageKey(const QString &language, const char *suffix) {
+  return QStringLiteral("Text Editor/Indent/") + language + QLatin1String(suffix);
+}
+} // namespace
+
+void TolmCodeEdit::defineLanguageSettings(EnvironmentSettings *settings) {
+  if (!settings || settings->option(languageKey(QStringLiteral("Default"), "/Tab Size"))) return;
+  const QString page = QStringLiteral("Languages");
+  for (const QString &l : languageNames()) {
+    const QString group = l + QStringLiteral(" Settings");
+    auto columns = [&](const char *suffix, const char *name, const char *text, int value, int maximum,
+                       const char *unit) {
+      auto *c = new PropertyClass(languageKey(l, suffix), PropertyClass::IntegerRange, 1, maximum, page, group,
+                                  QString::fromLatin1(name), QString::fromLatin1(text), value);
+      c->setSuffix(QString::fromLatin1(unit));
+      settings->defineOption(c, 1);
+    };
+    auto flag = [&](const char *suffix, const char *name, const char *text) {
+      settings->defineOption(new PropertyClass(languageKey(l, suffix), page, group, QString::fromLatin1(name),
+                                               QString::fromLatin1(text), false),
+                             1);
+    };
+    columns("/Tab Size", "Tab Size", "The number of columns between tabstops.", 8, 32, "columns");
+    columns("/Size", "Indent Size", "The number of columns to indent a code block.", 2, 32, "columns");
+    flag("/Use Tabs", "Use Tabs", "Insert tabs when indenting.");
+    settings->defineOption(new PropertyClass(languageKey(l, "/Indent Mode"), PropertyClass::Enumeration,
+                                             QStringList{"None", "Indent", "Smart"}, page, group,
+                                             QStringLiteral("Indent Mode"),
+                                             QStringLiteral("How to indent when a new line is inserted."),
+                                             QStringLiteral("Indent")),
+                           1);
+    flag("/Open Brace", "Indent Opening Brace", "Indent the opening brace of compound statements.");
+    flag("/Close Brace", "Indent Closing Brace", "Indent the closing brace of compound statements.");
+    columns("/Context Lines", "Indent Context", "The number of lines to use for context when indenting.", 100, 100,
+            "lines");
+    settings->defineOption(new PropertyClass(languageKey(l, "/Keywords"), PropertyClass::StringList, page, group,
+                                             QStringLiteral("User-Defined Keywords"),
+                                             QStringLiteral("Additional identifiers to highlight as keywords.")),
+                           1);
+    settings->defineOption(new PropertyClass(languageKey(l, "/Column Guides"), PropertyClass::String, page, group,
+                                             QStringLiteral("Column Guide Columns"),
+                                             QStringLiteral("The columns that guides are drawn for.")),
+                           1);
+  }
+}
+
+void TolmCodeEdit::applyDocumentProperties() {
+  const QString path = languagePath_.isEmpty() ? filePath().toString() : languagePath_;
+  QString l = languageOf(path);
+  assembly_ = l == QLatin1String("Assembly Language");
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings) return;
+  // A language without settings takes the default language's.
+  if (!settings->option(languageKey(l, "/Tab Size"))) l = QStringLiteral("Default");
+  if (!settings->option(languageKey(l, "/Tab Size"))) return;
+  language_ = l;
+  auto value = [&](const char *suffix) { return settings->option(languageKey(l, suffix)); };
+  auto number = [&](const char *suffix, int fallback) {
+    const EnvironmentPropertyValue *v = value(suffix);
+    return v ? v->intValue() : fallback;
+  };
+  auto on = [&](const char *suffix) {
+    const EnvironmentPropertyValue *v = value(suffix);
+    return v && v->toBool();
+  };
+  CodeEditIndentSettings indent = indentSettings();
+  indent.tabSize = qBound(1, number("/Tab Size", 8), 32);
+  indent.indentSize = qBound(1, number("/Size", 2), 32);
+  indent.useTabs = on("/Use Tabs");
+  indent.indentMode = qBound(0, number("/Indent Mode", 1), 2);
+  indent.indentOpeningBrace = on("/Open Brace");
+  indent.indentClosingBrace = on("/Close Brace");
+  indent.indentContext = qBound(1, number("/Context Lines", 100), 100);
+  setIndentSettings(indent);
+  setTabSize(indent.tabSize);
+  // "80;120,,132": guides at 80, 120 and 132.
+  QList<int> guides;
+  if (const EnvironmentPropertyValue *v = value("/Column Guides"))
+    for (const QString &piece : settings->value(v).split(QRegularExpression(QStringLiteral("[,;:]")), Qt::SkipEmptyParts)) {
+      bool ok = false;
+      const int column = piece.trimmed().toInt(&ok);
+      if (ok && column >= 0) guides << column;
+    }
+  setGuideColumns(guides);
 }
 
 void TolmCodeEdit::setParser(CodeEditColourParser *parser) {

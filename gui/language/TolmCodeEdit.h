@@ -49,8 +49,26 @@ public:
   // Loading also asks for the lines the preprocessor skips.
   using CodeEdit::load;
   bool load(const Path &path, const QString &codecName) override;
-  // Chooses the parser for a file name (none: plain text).
+  // The document's checker, else the project system's syntax check of the
+  // file.
+  bool canCheckSyntax() const override;
+  void checkSyntax() override;
+  // Chooses the parser for a file name (none: plain text), and the
+  // language whose indentation and tab settings the editor follows.
   void chooseParser(const QString &fileName);
+
+  // The languages of the document settings, in their order, and the
+  // language of a file by the end of its name ("Default" for any other).
+  static QStringList languageNames();
+  static QString languageOf(const QString &path);
+  // Defines the settings of every language ("Text Editor/Indent/" + the
+  // language + "/Tab Size" and the rest) unless they are there already.
+  static void defineLanguageSettings(EnvironmentSettings *settings);
+  // Copies the settings of the document's language into the editor: tab
+  // size, indentation (size, tabs, mode, braces, context lines).
+  void applyDocumentProperties();
+  QString language() const { return language_; }
+  bool isAssembly() const { return assembly_; }
   void setParser(CodeEditColourParser *parser);
   CodeEditColourParser *parser() const { return parser_; }
   int editorKind() const { return kind_; }
@@ -115,6 +133,11 @@ public:
     // The main window's tools menu, with the project node of the file as
     // the tools' context; null for none.
     std::function<QMenu *(const QString &path)> toolsMenu;
+    // Whether the project system can check the syntax of the file (it is a
+    // source of the loaded solution's build), and the check itself; unset,
+    // only the document's own checker checks.
+    std::function<bool(const QString &path)> projectCanCheckSyntax;
+    std::function<void(const QString &path)> projectCheckSyntax;
     // Runs a modal dialog (by default its exec()).
     std::function<int(QDialog *dialog)> runDialog;
     // The debugger's windows take the word at the caret: command is the
@@ -300,6 +323,9 @@ private:
   QList<ClangUnsavedFile> unsavedFilesSnapshot() const;
   CodeEditColourParser *parser_ = nullptr;
   int kind_ = 0;
+  QString language_;
+  QString languagePath_;
+  bool assembly_ = false;
   bool completionEnabled_ = false;
   QTimer pollTimer_;
   CodeBufferPosition requestPosition_;

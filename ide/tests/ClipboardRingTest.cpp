@@ -6,6 +6,7 @@
 // for the next run.
 #include "ClipboardRing.h"
 #include "ClipboardRingWindow.h"
+#include "ClipboardScrollView.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -202,3 +204,65 @@ TEST_F(ClipboardRingCommands, TheRingIsKeptForTheNextRunOnlyWhenItsSettingSaysSo
 }
 
 } // namespace
+
+// More clips than the window shows: the clips scroll in the window's view,
+// the newest at the top, each button as wide as the view and as tall as
+// its text's lines (at most three) plus four pixels, and the oldest comes
+// into view at the end of the scroll bar's range.
+TEST_F(ClipboardRingCommands, ManyClipsScrollInTheWindowsView)
+{
+  ClipboardRingWindow *ring = ringWindow();
+  ASSERT_NE(ring, nullptr);
+  ring->showWindow();
+  window_->resize(1000, 640);
+  QApplication::processEvents();
+
+  // Ten texts of up to four lines each, from the file's own lines.
+  const QStringList file = edit_->lines();
+  QStringList copied;
+  for (int first = 0; copied.size() < 10 && first + 4 < file.size(); ++first) {
+    const int span = 2 + first % 3;
+    edit_->document()->setSelection(CodeBufferPosition(first, 0), CodeBufferPosition(first + span, 0));
+    const QString text = edit_->document()->selectedText();
+    if (text.trimmed().isEmpty() || copied.contains(text))
+      continue;
+    focusEditor();
+    ASSERT_TRUE(command("EditCopy")->isEnabled());
+    command("EditCopy")->trigger();
+    copied << text;
+  }
+  ASSERT_EQ(copied.size(), 10);
+  const QList<ClipboardToolButton *> buttons = ring->clipButtons();
+  ASSERT_EQ(buttons.size(), 10);
+  ring->resize(ring->width(), 220);
+  ring->view()->resize(ring->view()->width(), 180);
+  QApplication::processEvents();
+
+  QScrollBar *bar = ring->view()->verticalScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_TRUE(bar->isVisible());
+  const QRect port = ring->view()->viewport()->rect();
+  auto inView = [&](ClipboardToolButton *button) {
+    const QRect r(button->mapTo(ring->view()->viewport(), QPoint(0, 0)), button->size());
+    return port.contains(r);
+  };
+  for (int i = 0; i < buttons.size(); ++i) {
+    ClipboardToolButton *button = buttons[i];
+    const int lines = qMin(3, int(copied[i].split('\n', Qt::SkipEmptyParts).size()));
+    EXPECT_EQ(button->height(), lines * button->fontMetrics().lineSpacing() + 4) << i;
+    EXPECT_LE(button->width(), port.width()) << i;
+    EXPECT_GT(button->width(), port.width() / 2) << i;
+  }
+  // The newest at the top, in view; the oldest below, out of view.
+  bar->setValue(0);
+  QApplication::processEvents();
+  EXPECT_LT(buttons.last()->y(), buttons.first()->y());
+  EXPECT_TRUE(inView(buttons.last()));
+  EXPECT_FALSE(inView(buttons.first()));
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(inView(buttons.first()));
+  EXPECT_FALSE(inView(buttons.last()));
+  window_->grab().save(screensDirectory() + "/clipboard-ring-scrolled.png");
+}

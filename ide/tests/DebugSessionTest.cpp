@@ -70,6 +70,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTcpServer>
 #include <QStatusBar>
 #include <QFileInfo>
@@ -2154,6 +2155,120 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
   refresh->trigger();
   QApplication::processEvents();
   EXPECT_EQ(disassembly->view()->lines(), listed);
+  window_->debugStopClicked();
+}
+
+// The listing's locate field names where the caret is: the function's name
+// (nm's symbol) on its first instruction and the name and the offset from
+// nm's address further in, as the caret moves down with the keys.
+TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  QMap<QString, uint32_t> functions;
+  {
+    QProcess nm;
+    nm.start("arm-none-eabi-nm", {"-S", elf_});
+    ASSERT_TRUE(nm.waitForFinished(60000));
+    for (const QString &row : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+      const QStringList f = row.split(' ', Qt::SkipEmptyParts);
+      if (f.size() == 4 && f[2].toUpper() == "T")
+        functions[f[3]] = f[0].toUInt(nullptr, 16) & ~1u;
+    }
+  }
+  ASSERT_TRUE(functions.contains("twice"));
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  QApplication::processEvents();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  EXPECT_EQ(disassembly->locateField()->text(), "twice");
+
+  // Down to the next instruction lines of the function, with the keys.
+  disassembly->view()->setFocus();
+  int checked = 0;
+  for (int step = 0; step < 8; ++step) {
+    QTest::keyClick(disassembly->view(), Qt::Key_Down);
+    const int line = disassembly->view()->textCursor().blockNumber() + 1;
+    const uint32_t at = d->disassemblyAddressOf(line);
+    if (at == SymbolicDebuggerInterface::noAddress)
+      continue;
+    const uint32_t offset = at - functions["twice"];
+    if (offset > 0x40)
+      break;
+    EXPECT_EQ(disassembly->locateField()->text(),
+              offset ? "twice + 0x" + QString::number(offset, 16) : QString("twice"))
+        << line;
+    checked += offset > 0;
+  }
+  EXPECT_GT(checked, 0);
+
+  window_->debugStopClicked();
+}
+
+// The listing follows "Show Source In Disassembly" at once: with it on,
+// the lines of vars.c come between the instructions (the text of the file
+// itself); turned off, every line is an instruction or a label; on again,
+// the source comes back.
+TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  QFile source(sample_ + "/vars.c");
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QSet<QString> sourceLines;
+  for (const QString &line : QString::fromUtf8(source.readAll()).split('\n'))
+    if (line.simplified().size() > 3)
+      sourceLines << line.simplified();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  // Lines without an address that are text of the source file.
+  auto sourceShown = [&] {
+    int n = 0;
+    const QStringList lines = disassembly->view()->lines();
+    for (int i = 0; i < lines.size(); ++i)
+      if (d->disassemblyAddressOf(i + 1) == SymbolicDebuggerInterface::noAddress &&
+          sourceLines.contains(lines[i].simplified()))
+        ++n;
+    return n;
+  };
+  EnvironmentPropertyValue *show = settings_->option("Environment/Debugger/Disassembly Show Source");
+  ASSERT_NE(show, nullptr);
+  ASSERT_TRUE(show->toBool());
+  const int before = sourceShown();
+  EXPECT_GT(before, 0);
+  show->setValue(false);
+  QApplication::processEvents();
+  EXPECT_EQ(sourceShown(), 0);
+  EXPECT_GT(disassembly->view()->locatedLine(), 0);
+  show->setValue(true);
+  QApplication::processEvents();
+  EXPECT_EQ(sourceShown(), before);
   window_->debugStopClicked();
 }
 

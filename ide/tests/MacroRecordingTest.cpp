@@ -281,3 +281,146 @@ TEST_F(MacroRecording, TheStartKeyStartsAndTheSameKeyStops)
   QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(edit->text(), QStringLiteral("keykey"));
 }
+
+namespace {
+// Puts the caret of the focused editor at a column of its first line with
+// the keys: Ctrl+Home, then Right.
+void caretToColumn(QWidget *edit, int line, int column)
+{
+  QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < line; ++i)
+    QTest::keyClick(edit, Qt::Key_Down);
+  for (int i = 0; i < column; ++i)
+    QTest::keyClick(edit, Qt::Key_Right);
+}
+
+void invoke(QObject *edit, const char *slot)
+{
+  ASSERT_TRUE(QMetaObject::invokeMethod(edit, slot)) << slot;
+}
+} // namespace
+
+// The moves without a code of their own record the code of the move they
+// follow: the word-end moves those of wordLeft() and wordRight(), the
+// no-wrap character moves those of charLeft() and charRight().  Recorded,
+// they move by their own rules; played back, by the rules of the code's
+// slot, without extending.
+TEST_F(MacroRecording, WordEndAndNoWrapMovesPlayBackAsTheMovesOfTheirCodes)
+{
+  struct Case {
+    const char *name;
+    QString text;
+    int line, column;
+    QList<const char *> moves;   // each followed by typing its letter
+    QString recordedText, playedText;
+  };
+  const QList<Case> cases = {
+      // From the 'b' of "bar": onto the second 'o', where X goes in front
+      // of it; played back wordLeft() goes to the start of "foo".  Then
+      // the right word-end move selects "o " while recording (Y replaces
+      // it) and only moves when played (Y goes before "bar").
+      {"word ends", "foo bar baz", 0, 4, {"wordLeftEnd", "wordRightEndExtend"}, "foXYbar baz", "Xfoo Ybar baz"},
+      // From the blank before "c": over the signs and the blank before
+      // them onto the 'b'; played back wordLeft() stops just after it.
+      {"word end over signs", "a b += c", 0, 6, {"wordLeftEnd"}, "a Xb += c", "a bX += c"},
+      // Column 0: the no-wrap move stays; charLeft() wraps to the line above.
+      {"no wrap left", "ab\ncd", 1, 0, {"charLeftNoWrap"}, "ab\nXcd", "abX\ncd"},
+      // The end of a line: the no-wrap move stays; charRight() goes on to
+      // the next line.
+      {"no wrap right", "ab\ncd", 0, 2, {"charRightNoWrap"}, "abX\ncd", "ab\nXcd"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TolmCodeEdit *recorded = editor(c.text);
+    TolmCodeEdit *played = editor(c.text);
+    ASSERT_TRUE(recorded && played);
+    focus(recorded);
+    caretToColumn(recorded, c.line, c.column);
+    trigger("MacroStartRecording");
+    const char letters[] = "XYZ";
+    for (int i = 0; i < c.moves.size(); ++i) {
+      invoke(recorded, c.moves[i]);
+      QTest::keyClicks(recorded, QString(QChar(letters[i])));
+    }
+    trigger("MacroStopRecording");
+    EXPECT_EQ(recorded->text(), c.recordedText);
+    for (const auto &entry : MacroRecorder::macro())
+      EXPECT_TRUE(entry.first == 125 || entry.first == 48 || entry.first == 50 || entry.first == 52 ||
+                  entry.first == 54)
+          << entry.first;
+
+    focus(played);
+    caretToColumn(played, c.line, c.column);
+    trigger("MacroPlayRecording");
+    EXPECT_EQ(played->text(), c.playedText);
+  }
+}
+
+// The word deletion of the Edit commands: the word at the caret, or the
+// next one when the caret stands on blanks, or the single sign there; it
+// records its own step, so playing it deletes the word at the new caret.
+TEST_F(MacroRecording, DeleteWordTakesTheWordAtTheCaretAndPlaysBack)
+{
+  struct Case {
+    const char *name;
+    int column;
+    QString after;
+  };
+  const QString text = QStringLiteral("int count = 0;");
+  const QList<Case> cases = {
+      {"inside the word", 6, "int  = 0;"},
+      {"at the word's start", 4, "int  = 0;"},
+      {"on the blank before it", 3, "int  = 0;"},
+      {"on a sign", 10, "int count  0;"},
+  };
+  QAction *deleteWord = command("EditDeleteWord");
+  ASSERT_NE(deleteWord, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TolmCodeEdit *edit = editor(text);
+    ASSERT_NE(edit, nullptr);
+    focus(edit);
+    caretToColumn(edit, 0, c.column);
+    deleteWord->trigger();
+    EXPECT_EQ(edit->text(), c.after);
+  }
+
+  // Recorded at "count" and played at the start of another line: "int" goes.
+  TolmCodeEdit *recorded = editor(text);
+  TolmCodeEdit *played = editor(text);
+  ASSERT_TRUE(recorded && played);
+  focus(recorded);
+  caretToColumn(recorded, 0, 6);
+  trigger("MacroStartRecording");
+  deleteWord->trigger();
+  trigger("MacroStopRecording");
+  EXPECT_EQ(recorded->text(), "int  = 0;");
+  focus(played);
+  caretToColumn(played, 0, 0);
+  trigger("MacroPlayRecording");
+  EXPECT_EQ(played->text(), " count = 0;");
+}
+
+// Swap Anchors puts the caret at the other end of the selection and keeps
+// the selected text, so that extending goes on from the other end.
+TEST_F(MacroRecording, SwapAnchorsExtendsFromTheOtherEnd)
+{
+  TolmCodeEdit *edit = editor(QStringLiteral("alpha beta"));
+  ASSERT_NE(edit, nullptr);
+  focus(edit);
+  caretToColumn(edit, 0, 0);
+  QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(edit->document()->selectedText(), "alpha beta");
+  QAction *swap = command("EditSwapAnchors");
+  ASSERT_NE(swap, nullptr);
+  swap->trigger();
+  EXPECT_EQ(edit->document()->caret(), CodeBufferPosition(0, 0));
+  EXPECT_EQ(edit->document()->selectedText(), "alpha beta");
+  QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(edit->document()->selectedText(), "lpha beta");
+  // Without a selection nothing moves.
+  QTest::keyClick(edit, Qt::Key_End);
+  swap->trigger();
+  EXPECT_EQ(edit->document()->caret(), CodeBufferPosition(0, 10));
+  EXPECT_FALSE(edit->document()->hasSelection());
+}

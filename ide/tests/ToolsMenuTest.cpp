@@ -21,6 +21,7 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "Tools.h"
+#include "Path.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -915,4 +917,67 @@ TEST_F(ToolsMenu, SearchProvidersOfTheGuiDescriptionFillTheWebSearchMenu)
   EXPECT_EQ(window_->userTools().size(), 2);
   delete window_;
   window_ = nullptr;
+}
+
+// Tools > Check Syntax in the editor of a source file of the solution: the
+// project system's syntax check of that file, its compiler errors (as gcc
+// -fsyntax-only gives them) in the Syntax Checker's pane.  The same
+// command is off in a file that is no part of the solution.
+TEST_F(ToolsMenu, CheckSyntaxInASourceEditorChecksTheFileThroughItsProject)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  window_->setBuildConfiguration("Debug");
+  ProjectSystem *ps = ProjectSystem::instance();
+  ps->setLocalValue(child(ps->solution(), "Name", "hello"), "build_toolchain_directory", "Common",
+                    MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  {
+    QFile file(dir_ + "/main.c");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("static int broken = ;\n");
+  }
+  QProcess gcc;
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-fsyntax-only", "-I", dir_, dir_ + "/main.c"});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  const QRegularExpression error(R"(main\.c:(\d+):\d+: error: (.*)$)");
+  auto errorsOf = [&error](const QStringList &lines) {
+    QStringList found;
+    for (const QString &line : lines)
+      if (const QRegularExpressionMatch m = error.match(line); m.hasMatch())
+        found << m.captured(1) + ": " + m.captured(2);
+    return found;
+  };
+  const QStringList gccErrors = errorsOf(QString::fromUtf8(gcc.readAllStandardError()).split('\n'));
+  ASSERT_EQ(gccErrors.size(), 1);
+
+  window_->show();
+  auto *edit = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(dir_ + "/main.c")));
+  ASSERT_NE(edit, nullptr);
+  auto focus = [this](TolmCodeEdit *e) {
+    window_->activateWindow();
+    window_->focusEdit(e);
+    ASSERT_TRUE(QTest::qWaitFor([e] { return e->hasFocus(); }, 30000));
+    window_->updateGUI();
+  };
+  focus(edit);
+  QAction *check = qobject_cast<QAction *>(GUIBuilder::findObject("ToolCheckSyntax"));
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(check->isEnabled());
+  check->trigger();
+  Tool *checker = nullptr;
+  for (Tool *tool : window_->internalTools())
+    if (tool->objectName() == "Tool.SyntaxChecker")
+      checker = tool;
+  ASSERT_NE(checker, nullptr);
+  ASSERT_NE(checker->log(), nullptr);
+  EXPECT_EQ(errorsOf(logLines(checker->log())), gccErrors) << logLines(checker->log()).join("\n").toStdString();
+
+  // A file outside the solution: no check.
+  QFile other(work_.filePath("elsewhere.c"));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("int x;\n");
+  other.close();
+  auto *outside = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(other.fileName())));
+  ASSERT_NE(outside, nullptr);
+  focus(outside);
+  EXPECT_FALSE(check->isEnabled());
 }

@@ -130,6 +130,15 @@ public:
   QStringList instructionSetModes();
   void setInstructionSetMode(const QString &name);
   QString instructionSetMode();
+  // The disassembly modes are the instruction sets: the listing decodes
+  // code that no symbol or mapping symbol places in the chosen one.
+  QStringList disassemblyModes() override { return instructionSetModes(); }
+  void setDisassemblyMode(const QString &name) override
+  {
+    SymbolicDebuggerInterface::setDisassemblyMode(name);
+    setInstructionSetMode(name);
+  }
+  QString disassemblyMode() override { return instructionSetMode(); }
   int instructionSetAt(uint32_t address);
   QStringList exceptionGroups() override;
   QStringList exceptionNames(const QString &group) override;

@@ -90,6 +90,9 @@ struct MappingRegions
 {
   enum Kind { arm = 'a', thumb = 't', data = 'd' };
   std::vector<std::pair<uint32_t, char>> starts;
+  // The address ranges [first, end) of the sections that hold them: a
+  // mapping symbol says nothing about memory beyond its section's end.
+  std::vector<std::pair<uint64_t, uint64_t>> sections;
 
   explicit MappingRegions(ElfFile *elf)
   {
@@ -101,16 +104,33 @@ struct MappingRegions
         continue;
       if (n.size() >= 2 && n[0] == QLatin1Char('$') && (n.size() == 2 || n[2] == QLatin1Char('.'))) {
         const char kind = n[1].toLatin1();
-        if (kind == arm || kind == thumb || kind == data)
+        if (kind == arm || kind == thumb || kind == data) {
           starts.emplace_back(s->value(), kind);
+          if (ElfSection *section = elf->section(s->entry().st_shndx)) {
+            const uint64_t first = elf->adjustAddress(section->header().sh_addr);
+            const std::pair<uint64_t, uint64_t> range(first, first + section->header().sh_size);
+            if (std::find(sections.begin(), sections.end(), range) == sections.end())
+              sections.push_back(range);
+          }
+        }
       }
     }
     std::stable_sort(starts.begin(), starts.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
   }
-  // The mapping kind in force at an address; 0 before the first one.
+  bool inSection(uint32_t address) const
+  {
+    for (const auto &range : sections)
+      if (address >= range.first && address < range.second)
+        return true;
+    return false;
+  }
+  // The mapping kind in force at an address; 0 before the first one and
+  // outside the sections that have them.
   char at(uint32_t address) const
   {
+    if (!inSection(address))
+      return 0;
     auto it = std::upper_bound(starts.begin(), starts.end(), address,
                                [](uint32_t a, const auto &entry) { return a < entry.first; });
     return it == starts.begin() ? 0 : std::prev(it)->second;
@@ -248,7 +268,11 @@ QStringList ARMDebugger::disassembly()
 
 int ARMDebugger::disassemblyLineOf(uint32_t address)
 {
-  ListingCacheEntry *entry = cachedListingHolding(address);
+  // The listing of the current range first: after the range grew, an
+  // older, smaller listing holds the address too.
+  ListingCacheEntry *entry = cachedListing(listStart, listEnd);
+  if (!entry || !entry->holds(address))
+    entry = cachedListingHolding(address);
   if (!entry) {
     locateDisassembly(address);
     entry = cachedListingHolding(address);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QLabel>
@@ -23,6 +24,9 @@
 DisassemblyView::DisassemblyView(QWidget *parent) : QPlainTextEdit(parent)
 {
   setReadOnly(true);
+  // Read-only, as a code editor is: the caret still moves with the keys,
+  // so that its line can be chosen for the listing's commands.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setFamily(QStringLiteral("DejaVu Sans Mono"));
@@ -57,6 +61,20 @@ void DisassemblyView::setListing(const QStringList &lines, int locatedLine)
 
 QStringList DisassemblyView::lines() const { return toPlainText().split(QLatin1Char('\n')); }
 
+void DisassemblyView::keyPressEvent(QKeyEvent *event)
+{
+  const int line = textCursor().blockNumber();
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+  const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+  if (plain && ((up && line == 0) || (down && line == document()->blockCount() - 1))) {
+    emit edgeReached(up);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
 void DisassemblyView::contextMenuEvent(QContextMenuEvent *event)
 {
   // The click's line becomes the caret line the commands act on.
@@ -80,6 +98,10 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   mainLayout()->addWidget(view_, 100);
   setFocusProxy(view_);
   connect(locate_, &QLineEdit::returnPressed, this, &DisassemblyWindow::locate);
+  // The field names where the listing's caret is.
+  connect(view_, &DisassemblyView::finished, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &DisassemblyView::edgeReached, this, &DisassemblyWindow::extendListing);
   connect(view_, &DisassemblyView::contextMenuWanted, this, [this](const QPoint &at) {
     std::unique_ptr<QMenu> menu(contextMenu(this));
     if (menu)
@@ -133,8 +155,37 @@ void DisassemblyWindow::changeMode(int index)
 
 void DisassemblyWindow::refreshDisassembly()
 {
-  if (view_->isLocationSet())
-    showAddress(view_, view_->location(), 0);
+  // The debugger lists the code again (memory and settings may have
+  // changed since its listing was made).
+  // The range shown stays: only its listing is made again.
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view_->isLocationSet())
+    return;
+  d->clearDisassemblyCache();
+  list(view_, view_->location());
+}
+
+void DisassemblyWindow::extendListing(bool up)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view_->isLocationSet())
+    return;
+  const int caretLine = view_->textCursor().blockNumber() + 1;
+  const int before = view_->document()->blockCount();
+  uint32_t caretAddress = SymbolicDebuggerInterface::noAddress;
+  for (int line = caretLine; line <= before && caretAddress == SymbolicDebuggerInterface::noAddress; ++line)
+    caretAddress = d->disassemblyAddressOf(line);
+  d->extendDisassemblyRange(up);
+  list(view_, view_->location());
+  // Back to the instruction the caret was on, then one line on when there
+  // is more now.
+  int line = caretAddress == SymbolicDebuggerInterface::noAddress ? 0 : d->disassemblyLineOf(caretAddress);
+  if (line <= 0)
+    return;
+  line += up ? -1 : 1;
+  const QTextBlock block = view_->document()->findBlockByNumber(qBound(0, line - 1, view_->document()->blockCount() - 1));
+  view_->setTextCursor(QTextCursor(block));
+  view_->ensureCursorVisible();
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
@@ -142,7 +193,32 @@ QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
   return perspective == QLatin1String("Debug") ? QStringLiteral("*DockLeftTop") : QStringLiteral("DockLeftTop");
 }
 
-void DisassemblyWindow::updateLocation() { locate_->setPlaceholderText(QStringLiteral("Location")); }
+void DisassemblyWindow::updateLocation()
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d)
+    return;
+  // The first line with an address from the caret line down.
+  const int lines = view_->document()->blockCount();
+  uint32_t address = SymbolicDebuggerInterface::noAddress;
+  for (int line = view_->textCursor().blockNumber() + 1; line <= lines; ++line)
+    if ((address = d->disassemblyAddressOf(line)) != SymbolicDebuggerInterface::noAddress)
+      break;
+  if (address == SymbolicDebuggerInterface::noAddress)
+    return;
+  QString name;
+  uint32_t start = 0;
+  if ((!d->functionAt(address, name, start) && !d->dataSymbolAt(address, name, start)) || name.isEmpty() ||
+      start > address) {
+    locate_->setText(QStringLiteral("0x") + QString::number(address, 16));
+    return;
+  }
+  // A Thumb function's value has bit 0 set; its code starts at the even
+  // address.
+  if (!(address & 1u) && (start & 1u))
+    start &= ~1u;
+  locate_->setText(address == start ? name : name + QStringLiteral(" + 0x") + QString::number(address - start, 16));
+}
 
 void DisassemblyWindow::showAddress(DisassemblyView *view, uint32_t address, int line)
 {
@@ -151,6 +227,14 @@ void DisassemblyWindow::showAddress(DisassemblyView *view, uint32_t address, int
     return;
   d->setDisassemblyRange(address);
   view->setLocation(address, line);
+  list(view, address);
+}
+
+void DisassemblyWindow::list(DisassemblyView *view, uint32_t address)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || !view)
+    return;
   // Instruction lines lead with their address, as a margin would show it.
   QStringList lines = d->disassembly();
   for (int i = 0; i < lines.size(); ++i) {

@@ -31,9 +31,12 @@ public:
 signals:
   void finished();
   void contextMenuWanted(const QPoint &globalPosition);
+  // The caret was asked to go above the first line (up) or below the last.
+  void edgeReached(bool up);
 
 protected:
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   int located_ = 0;
@@ -64,8 +67,13 @@ public slots:
   void changeMode(int index);
   // Lists the shown address again.
   void refreshDisassembly();
+  // Lists more code above (up) or below the range shown, the caret staying
+  // on its instruction.
+  void extendListing(bool up);
 
 private:
+  // Lists the debugger's current range in the view, the address located.
+  void list(DisassemblyView *view, uint32_t address);
   QPointer<DebugWindowHost> host_;
   DisassemblyView *view_;
   QLineEdit *locate_;

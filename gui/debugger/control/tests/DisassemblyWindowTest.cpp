@@ -10,10 +10,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QMenu>
+#include <QAction>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <memory>
 
 using namespace ctltest;
 
@@ -113,4 +119,205 @@ TEST(DisassemblyWindow, LocatesAndInterleavesSourceAsObjdump)
   main.show();
   QApplication::processEvents();
   EXPECT_TRUE(main.grab().save(screens() + "/disassembly-window.png"));
+}
+
+namespace
+{
+// objdump's text of the first instruction of the bytes, decoded as ARM or
+// (forced) Thumb code, white space simplified.
+QString objdumpFirstInstruction(const QByteArray &bytes, bool thumb)
+{
+  QTemporaryDir dir;
+  QFile f(dir.filePath("bytes.bin"));
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    return QString();
+  f.close();
+  QStringList arguments = {"-z", "-D", "-b", "binary", "-marm"};
+  if (thumb)
+    arguments << "-M" << "force-thumb";
+  QProcess p;
+  p.start(QStandardPaths::findExecutable("arm-none-eabi-objdump"), arguments << f.fileName());
+  p.waitForFinished(60000);
+  static const QRegularExpression unit(QStringLiteral("^ +0:\\t[0-9a-f ]+\\t(.*)$"));
+  for (const QString &text : QString::fromLocal8Bit(p.readAll()).split('\n'))
+    if (QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+      return m.captured(1).simplified();
+  return QString();
+}
+
+QAction *modeMenu(QMenu *menu)
+{
+  for (QAction *a : menu->actions())
+    if (a->menu() && a->text() == QStringLiteral("Disassembl&y Mode"))
+      return a;
+  return nullptr;
+}
+
+// The names of the mode submenu's entries, "*" before the checked one.
+QStringList modeEntries(QMenu *menu)
+{
+  QStringList out;
+  if (QAction *sub = modeMenu(menu))
+    for (QAction *a : sub->menu()->actions())
+      out << (a->isChecked() ? "*" : "") + a->text();
+  return out;
+}
+} // namespace
+
+// A classic core offers its two instruction sets as the listing's modes:
+// code that no symbol places (here zeroed memory beyond the program) is
+// listed as ARM or as Thumb instructions, as objdump decodes the same bytes
+// in either state.  A Cortex-M core has one instruction set and no modes.
+TEST(DisassemblyWindow, TheModeSubmenuChoosesTheInstructionSetOfAClassicCore)
+{
+  application();
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  const armref::Variant *classic = nullptr;
+  for (const armref::Variant &v : armref::variants())
+    if (!v.isMProfile() && !classic)
+      classic = &v;
+  ASSERT_NE(classic, nullptr);
+  const QString elf = armref::build(*classic);
+  ASSERT_FALSE(elf.isEmpty());
+  armref::Session s(*classic, elf);
+  FakeHost host;
+  host.debug(s.debugger.get());
+  QMainWindow main;
+  auto *window = new DisassemblyWindow(&host, &main);
+  main.setCentralWidget(window);
+
+  // Zeroed memory half way up the board's RAM, beyond the program.
+  const uint32_t address = 0x80000;
+  unsigned char memory[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  ASSERT_TRUE(s.debugger->readMemoryBlock(address, sizeof memory, memory));
+  const QByteArray bytes(reinterpret_cast<const char *>(memory), sizeof memory);
+  const QString armText = objdumpFirstInstruction(bytes, false);
+  const QString thumbText = objdumpFirstInstruction(bytes, true);
+  ASSERT_FALSE(armText.isEmpty());
+  ASSERT_FALSE(thumbText.isEmpty());
+  ASSERT_NE(armText, thumbText);
+
+  auto locatedText = [&] {
+    window->locateField()->setText(QStringLiteral("0x80000"));
+    window->locate();
+    const int located = window->view()->locatedLine();
+    EXPECT_GT(located, 0);
+    EXPECT_EQ(s.debugger->disassemblyAddressOf(located), address);
+    return window->view()->lines().value(located - 1).simplified();
+  };
+  auto unitAfter = [&] {
+    const int located = window->view()->locatedLine();
+    return s.debugger->disassemblyAddressOf(located + 1) - address;
+  };
+
+  EXPECT_TRUE(locatedText().endsWith(armText)) << locatedText().toStdString() << " / " << armText.toStdString();
+  EXPECT_EQ(unitAfter(), 4u);
+  std::unique_ptr<QMenu> menu(window->contextMenu(&main));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(modeEntries(menu.get()), (QStringList{"*ARM", "Thumb"}));
+
+  // Thumb: two-byte units, decoded as Thumb.
+  QAction *sub = modeMenu(menu.get());
+  ASSERT_NE(sub, nullptr);
+  sub->menu()->actions().value(1)->trigger();
+  EXPECT_TRUE(window->view()->lines().value(window->view()->locatedLine() - 1).simplified().endsWith(thumbText))
+      << window->view()->lines().value(window->view()->locatedLine() - 1).toStdString() << " / "
+      << thumbText.toStdString();
+  EXPECT_EQ(unitAfter(), 2u);
+  menu.reset(window->contextMenu(&main));
+  EXPECT_EQ(modeEntries(menu.get()), (QStringList{"ARM", "*Thumb"}));
+
+  // And back.
+  modeMenu(menu.get())->menu()->actions().value(0)->trigger();
+  EXPECT_TRUE(locatedText().endsWith(armText)) << locatedText().toStdString();
+  EXPECT_EQ(unitAfter(), 4u);
+
+  // The Cortex-M program: no mode submenu.
+  const QString mElf = buildProgram();
+  ASSERT_FALSE(mElf.isEmpty());
+  armref::Session m(cortexM3(), mElf);
+  FakeHost mHost;
+  mHost.debug(m.debugger.get());
+  DisassemblyWindow mWindow(&mHost);
+  std::unique_ptr<QMenu> mMenu(mWindow.contextMenu(&mWindow));
+  ASSERT_NE(mMenu, nullptr);
+  EXPECT_EQ(modeMenu(mMenu.get()), nullptr);
+}
+
+// Moving the caret above the listing's first line or below its last lists
+// more code there: the range grows by whole instructions (each new
+// instruction line at an address objdump lists an instruction at) and the
+// caret goes on to the line beyond the old edge.
+TEST(DisassemblyWindow, MovingPastTheEndsListsMoreCode)
+{
+  application();
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  const QString elf = buildProgram();
+  ASSERT_FALSE(elf.isEmpty());
+  std::map<QString, uint32_t> labels;
+  objdumpSourceLines(elf, labels);
+  ASSERT_TRUE(labels.count("depth2"));
+  // Every instruction address objdump lists.
+  std::set<uint32_t> units;
+  {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("arm-none-eabi-objdump"), {"-d", elf});
+    p.waitForFinished(60000);
+    static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t"));
+    for (const QString &text : QString::fromLocal8Bit(p.readAll()).split('\n'))
+      if (QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+        units.insert(m.captured(1).toUInt(nullptr, 16));
+  }
+  armref::Session s(cortexM3(), elf);
+  FakeHost host;
+  host.debug(s.debugger.get());
+  QMainWindow main;
+  auto *window = new DisassemblyWindow(&host, &main);
+  main.setCentralWidget(window);
+  main.resize(560, 520);
+  main.show();
+  window->locateField()->setText(QStringLiteral("depth2"));
+  window->locate();
+  DisassemblyView *view = window->view();
+  auto addresses = [&] {
+    std::vector<uint32_t> list;
+    for (int line = 1; line <= view->document()->blockCount(); ++line)
+      if (const uint32_t a = s.debugger->disassemblyAddressOf(line); a != SymbolicDebuggerInterface::noAddress)
+        list.push_back(a);
+    return list;
+  };
+  const std::vector<uint32_t> before = addresses();
+  ASSERT_FALSE(before.empty());
+  ASSERT_GT(before.front(), 0u) << "the listing starts at 0: nothing lies above it";
+
+  // Above the first line.
+  const QStringList oldLines = view->lines();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_EQ(view->textCursor().blockNumber(), 0);
+  QTest::keyClick(view, Qt::Key_Up);
+  const std::vector<uint32_t> above = addresses();
+  ASSERT_FALSE(above.empty());
+  EXPECT_LT(above.front(), before.front());
+  EXPECT_EQ(above.back(), before.back());
+  for (uint32_t a : above)
+    if (a < before.front() && a >= *units.begin() && a <= *units.rbegin())
+      EXPECT_TRUE(units.count(a)) << std::hex << a;
+  const QStringList grown = view->lines();
+  const int caret = view->textCursor().blockNumber();
+  ASSERT_GT(caret + 1, 0);
+  EXPECT_EQ(grown.value(caret + 1), oldLines.value(0));
+  EXPECT_EQ(grown.mid(caret + 1), oldLines);
+
+  // Below the last line.
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  const int last = view->textCursor().blockNumber();
+  ASSERT_EQ(last, view->document()->blockCount() - 1);
+  QTest::keyClick(view, Qt::Key_Down);
+  const std::vector<uint32_t> below = addresses();
+  EXPECT_GT(below.back(), above.back());
+  EXPECT_EQ(below.front(), above.front());
+  EXPECT_EQ(view->textCursor().blockNumber(), last + 1);
 }
