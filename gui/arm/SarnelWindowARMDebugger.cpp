@@ -93,13 +93,30 @@ void SarnelWindowARMDebugger::hostReleaseMemoryMap(XMLElement *memoryMap)
 
 namespace
 {
-bool settingOn(const char *key)
+EnvironmentPropertyValue *setting(const char *key)
 {
   EnvironmentSettings *settings = EnvironmentSettings::instance();
-  EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+}
+
+bool settingOn(const char *key)
+{
+  EnvironmentPropertyValue *value = setting(key);
   return !value || value->toBool();
 }
 } // namespace
+
+bool SarnelWindowARMDebugger::hostStepUsingHardwareStep()
+{
+  EnvironmentPropertyValue *value = setting("Environment/Debugger/Step Using Hardware Step");
+  return value && value->toBool();
+}
+
+int SarnelWindowARMDebugger::hostMaximumBacktraceCalls()
+{
+  EnvironmentPropertyValue *value = setting("Environment/Debugger/Maximum Backtrace Calls");
+  return value ? value->intValue() : 100;
+}
 
 bool SarnelWindowARMDebugger::hostShowLabels() { return settingOn("Environment/Debugger/Disassembly Show Labels"); }
 

@@ -40,11 +40,13 @@ public:
   // each time a listing is made (on when there are no settings).
   bool hostShowLabels() override;
   bool hostShowSource() override;
-  bool hostStepUsingHardwareStep() override { return false; }
+  // "Step Using Hardware Step" (off when there are no settings) and
+  // "Maximum Backtrace Calls" (100 when there are none), read at each use.
+  bool hostStepUsingHardwareStep() override;
   void hostReportError(const QString &text) override;
   QString hostLocateSourceFile(const QString &path) override;
   QString hostSourceLine(const QString &path, int line) override;
-  int hostMaximumBacktraceCalls() override { return 100; }
+  int hostMaximumBacktraceCalls() override;
   XMLDocument *hostRegisterDescription() override;
   void hostReleaseRegisterDescription(XMLDocument *document) override;
   XMLElement *hostMemoryMap() override;

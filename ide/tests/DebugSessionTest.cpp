@@ -2581,6 +2581,58 @@ INSTANTIATE_TEST_SUITE_P(
     return std::string(info.param.plainFile ? "plain_startup" : "startup_with_debug_information");
   });
 
+// "Maximum Backtrace Calls" bounds the frames the call stack holds, as
+// gdb-multiarch's "set backtrace limit" bounds its backtrace of the same
+// program under qemu-system-arm, past main as well.
+TEST_F(DebugSession, TheCallStackHoldsNoMoreCallsThanItsSettingAllows)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  EnvironmentPropertyValue *limit = settings_->option("Environment/Debugger/Maximum Backtrace Calls");
+  ASSERT_NE(limit, nullptr);
+  limit->setValue(QStringLiteral("2"));
+  const QString source = QFileInfo(sample_ + "/vars.c").absoluteFilePath();
+  const int line = markerLine(source, "combine-sum");
+  ASSERT_GT(line, 0);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ASSERT_TRUE(window_->build(7, false, false));
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  BreakpointList *model = window_->breakpointWindow()->model();
+  BreakpointEntry *entry = model->toggleBreakpoint(Path(source), line);
+  ASSERT_NE(entry, nullptr);
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(window_->stopLine(), line);
+  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  calls->setShowFramesPastMain(true);
+  QApplication::processEvents();
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(line)});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
+  const QStringList whole = gdbFrames(gdbSteps(elf_, config, root_.path(), {}));
+  // The program's stack there is deeper than the limit.
+  ASSERT_GT(whole.size(), 2) << whole.join("\n").toStdString();
+  config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on", "set backtrace limit 2"});
+  const QStringList limited = gdbFrames(gdbSteps(elf_, config, root_.path(), {}));
+  ASSERT_EQ(limited.size(), 2) << limited.join("\n").toStdString();
+  EXPECT_EQ(shownFrames(calls), limited);
+  EXPECT_EQ(window_->frameCount(), 2);
+  calls->setShowFramesPastMain(false);
+  window_->debugStopClicked();
+  model->changeState(entry, BreakpointDeleted);
+  limit->setValue(QStringLiteral("100"));
+}
+
 // Breakpoints on lines without code of their own (optimised code leaves
 // some statements none), set as the user sets them: F9 on the caret's line
 // in the editor, and the Breakpoints window's New Source Code Breakpoint
