@@ -7,8 +7,10 @@
 #include "TolmDockWindow.h"
 #include "VariableView.h"
 #include "VariableWindow.h"
+#include "WatchWindow.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,45 @@ TEST_F(EverydayLook, EveryDockWindowFitsTheGroupItIsShownIn)
       w->showWindow();
   QTest::qWait(200);
   window_->grab().save(screensDirectory() + "/everyday-debug-layout.png");
+}
+
+// The user adds a watch as the watch window offers it: one click on the
+// empty last row's Expression cell opens its editor, the typed expression
+// and Return make it a watch (and a new empty row follows).
+TEST_F(EverydayLook, OneClickOnTheWatchWindowsEmptyRowStartsAWatch)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->resize(1400, 860);
+  window_->show();
+  window_->setPerspective("Debug");
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  ASSERT_NE(watch, nullptr);
+  watch->showWindow();
+  QTest::qWait(200);
+  VariableView *view = watch->view();
+  ASSERT_TRUE(view->isVisible());
+  for (const char *expression : {"STATS_LIMIT", "weights[2]"}) {
+    ASSERT_GE(view->topLevelItemCount(), 1);
+    QTreeWidgetItem *empty = view->topLevelItem(view->topLevelItemCount() - 1);
+    ASSERT_TRUE(empty->text(VariableView::ExpressionColumn).isEmpty());
+    // Nothing chosen before: the click is the row's first.
+    view->clearSelection();
+    view->setCurrentItem(nullptr);
+    const QRect cell = view->visualRect(view->model()->index(view->topLevelItemCount() - 1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << expression << ": no editor after one click on the empty row";
+    QTest::keyClicks(editor, expression);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(watch->watchedExpressions().contains(expression))
+      << expression << " not among " << watch->watchedExpressions().join(", ").toStdString();
+  }
+  EXPECT_EQ(watch->watchedExpressions().size(), 2) << watch->watchedExpressions().join(", ").toStdString();
 }
 
 } // namespace

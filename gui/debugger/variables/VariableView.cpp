@@ -183,12 +183,14 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
   connect(popup_->addAction(QStringLiteral("Pr&operties")), &QAction::triggered, this, &VariableView::properties);
   connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
   connect(this, &QTreeWidget::itemExpanded, this, &VariableView::itemExpanded);
-  // One click on an editable cell opens its editor.
+  // One click on an editable cell opens its editor: a Value cell, and in a
+  // watch list an Expression cell (the empty last row's starts a watch).
   setItemDelegate(new ValueEditDelegate(this));
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                   QAbstractItemView::EditKeyPressed);
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
-    if (item && column == ValueColumn && (item->flags() & Qt::ItemIsEditable))
+    const bool cell = column == ValueColumn || (column == ExpressionColumn && isWatchView());
+    if (item && cell && (item->flags() & Qt::ItemIsEditable))
       editItem(item, column);
   });
   selectionChanged();
