@@ -1,9 +1,14 @@
 // What the main window shows along a user's everyday road over the example
 // solution: each window in the place its layout gives it, with its lists
 // readable there.
+#include "BuildLog.h"
 #include "IdeTestSupport.h"
+#include "MemorySummary.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
 #include "RegistersWindow.h"
 #include "RegistersWindowListView.h"
+#include "SystemMacros.h"
 #include "TolmDockWindow.h"
 #include "VariableView.h"
 #include "VariableWindow.h"
@@ -11,9 +16,12 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +125,77 @@ TEST_F(EverydayLook, OneClickOnTheWatchWindowsEmptyRowStartsAWatch)
       << expression << " not among " << watch->watchedExpressions().join(", ").toStdString();
   }
   EXPECT_EQ(watch->watchedExpressions().size(), 2) << watch->watchedExpressions().join(", ").toStdString();
+}
+
+// After a build the transcript's summary row shows each segment's usage
+// in the status column: for the executable's own segments (hello_debugio)
+// and for the memory map's (hello), every line of it fits the column, and
+// the used bytes are those arm-none-eabi-size gives for the sections.
+TEST_F(EverydayLook, TheMemorySummaryOfABuildFitsItsColumn)
+{
+  std::unique_ptr<SystemMacros> macros;
+  if (!SystemMacros::instance())
+    macros = std::make_unique<SystemMacros>();
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  ASSERT_TRUE(window_->openSolution(solution_));
+  ProjectSystem *system = ProjectSystem::instance();
+  for (const char *name : {"hello", "hello_debugio"})
+    system->setLocalValue(ProjectSystem::findProject(system->solution(), name), "build_toolchain_directory", "Common",
+                          MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  window_->show();
+  struct Case
+  {
+    const char *project, *configuration;
+  };
+  for (const Case &c : {Case{"hello_debugio", "DebugIO"}, Case{"hello", "Debug"}}) {
+    window_->setActiveProjectName(c.project);
+    window_->setBuildConfiguration(c.configuration);
+    ASSERT_TRUE(window_->build(7, true, false)) << c.project;
+    const QString elf = system->outputFileName(window_->activeProject(), c.configuration, true);
+    const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+    ASSERT_FALSE(rows.isEmpty()) << c.project;
+    auto *summary = dynamic_cast<MemorySummaryListViewItem *>(rows.last());
+    ASSERT_NE(summary, nullptr) << c.project;
+    QTreeWidget *list = summary->treeWidget();
+    ASSERT_NE(list, nullptr);
+    const QFontMetrics metrics(list->font());
+    // Drawn from 10 pixels in, with 4 to spare at the right.
+    const int room = list->header()->sectionSize(1) - 14;
+    quint64 used = 0;
+    for (const MemorySummaryListViewItem::Entry &e : summary->entries()) {
+      used += e.used;
+      const QStringList lines = MemorySummaryListViewItem::usageLines(e);
+      ASSERT_EQ(lines.size(), 2);
+      for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), room)
+          << c.project << " " << e.name.toStdString() << ": '" << line.toStdString() << "' in " << room;
+    }
+    // The allocated sections as readelf lists them ("A" among the flags).
+    QProcess readelf;
+    readelf.start("arm-none-eabi-readelf", {"-SW", elf});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QString table = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+    // Sections at the same addresses (initialised data and its run-time
+    // copy) share their bytes: the union of the address ranges counts.
+    QList<QPair<quint64, quint64>> ranges;
+    static const QRegularExpression row(QStringLiteral(
+      "^\\s*\\[\\s*\\d+\\]\\s+(\\S+)\\s+\\S+\\s+([0-9a-f]{8})\\s+[0-9a-f]+\\s+([0-9a-f]+)\\s+[0-9a-f]+\\s+(\\S*A\\S*)\\s"));
+    for (const QString &line : table.split('\n'))
+      if (const QRegularExpressionMatch m = row.match(line); m.hasMatch()) {
+        const quint64 start = m.captured(2).toULongLong(nullptr, 16);
+        ranges << qMakePair(start, start + m.captured(3).toULongLong(nullptr, 16));
+      }
+    std::sort(ranges.begin(), ranges.end());
+    quint64 allocated = 0, reached = 0;
+    for (const auto &r : ranges) {
+      const quint64 from = qMax(r.first, reached);
+      if (r.second > from)
+        allocated += r.second - from;
+      reached = qMax(reached, r.second);
+    }
+    EXPECT_EQ(used, allocated) << c.project << "\n" << table.toStdString();
+  }
+  window_->grab().save(screensDirectory() + "/everyday-memory-summary.png");
 }
 
 } // namespace
