@@ -12,11 +12,13 @@
 #include "TolmDockWindow.h"
 #include "VariableView.h"
 #include "VariableWindow.h"
+#include "WidgetStrip.h"
 #include "WatchWindow.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,47 @@ TEST_F(EverydayLook, OneClickOnTheWatchWindowsEmptyRowStartsAWatch)
       << expression << " not among " << watch->watchedExpressions().join(", ").toStdString();
   }
   EXPECT_EQ(watch->watchedExpressions().size(), 2) << watch->watchedExpressions().join(", ").toStdString();
+}
+
+// The variable windows' format buttons keep their short labels when their
+// commands change state, as they do once the user picks a format or a
+// debug session enables them: the strip reads the same before and after.
+TEST_F(EverydayLook, TheFormatButtonsOfTheVariableWindowsKeepTheirLabels)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->resize(1400, 860);
+  window_->show();
+  window_->setPerspective("Debug");
+  int windows = 0;
+  for (VariableWindow *w : window_->findChildren<VariableWindow *>()) {
+    if (!w->hasToolStrip())
+      continue;
+    QList<QToolButton *> buttons;
+    for (QToolButton *b : w->toolStrip()->findChildren<QToolButton *>())
+      if (b->defaultAction() && b->defaultAction()->actionGroup())
+        buttons << b;
+    if (buttons.isEmpty())
+      continue;
+    ++windows;
+    QStringList before;
+    for (QToolButton *b : buttons)
+      before << b->text() + "|" + b->toolTip();
+    // Each format chosen in turn, and the commands disabled and enabled.
+    for (QToolButton *b : buttons) {
+      b->defaultAction()->setChecked(true);
+      b->defaultAction()->setEnabled(false);
+      b->defaultAction()->setEnabled(true);
+    }
+    QApplication::processEvents();
+    QStringList after;
+    for (QToolButton *b : buttons)
+      after << b->text() + "|" + b->toolTip();
+    EXPECT_EQ(after, before) << w->caption().toStdString();
+    // Short labels: no button shows the command's menu text.
+    for (QToolButton *b : buttons)
+      EXPECT_NE(b->text(), b->defaultAction()->text().remove('&')) << w->caption().toStdString();
+  }
+  EXPECT_GE(windows, 4);
 }
 
 // After a build the transcript's summary row shows each segment's usage

@@ -1100,8 +1100,15 @@ void VariableView::addToStrip(WidgetStrip *strip)
       button->setAutoRaise(true);
       static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
                                                     {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
-      button->setText(shortNames.value(radix));
+      const QString label = shortNames.value(radix);
+      button->setText(label);
       button->setToolTip(a->statusTip());
+      // A change of the command (checked, enabled) gives the button the
+      // command's own text and tip again: the short label and the tip stay.
+      connect(a, &QAction::changed, button, [button, a, label] {
+        button->setText(label);
+        button->setToolTip(a->statusTip());
+      });
       strip->addWidget(button);
     }
   if (locateAction_) {
