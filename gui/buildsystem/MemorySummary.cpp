@@ -154,6 +154,14 @@ MemorySummaryListViewItem::MemorySummaryListViewItem(BuildLog *log, const QList<
   setPixmap(0, QPixmap());
 }
 
+QStringList MemorySummaryListViewItem::usageLines(const Entry &e)
+{
+  const int percent = e.capacity ? int((e.used * 100 + e.capacity / 2) / e.capacity) : 0;
+  return {QStringLiteral("%1 of %2").arg(formatSize(unsigned(e.used), 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true),
+                                         formatSize(e.capacity, 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true)),
+          QStringLiteral("%1% used").arg(percent)};
+}
+
 void MemorySummaryListViewItem::updateHeight()
 {
   BuildLogItem::updateHeight();
@@ -191,13 +199,14 @@ void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int 
           TolmLinearGradient(TolmLinearGradient::GlassRed).draw(*p, QRect(bar.right() - 3, bar.top() + 1, 3, bar.height() - 2));
       }
     } else if (column == 1) {
-      const int percent = e.capacity ? int((e.used * 100 + e.capacity / 2) / e.capacity) : 0;
+      // Two lines, as the name and the range beside them: one line for both
+      // ran past the column's edge.
+      const QStringList lines = usageLines(e);
       p->setPen(pal.text().color());
-      p->drawText(QRect(10, y, w - 14, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
-                  QStringLiteral("%1 of %2 (%3%)")
-                    .arg(formatSize(unsigned(e.used), 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true),
-                         formatSize(e.capacity, 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true))
-                    .arg(percent));
+      p->drawText(QRect(10, y, w - 14, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter, lines.value(0));
+      p->setPen(pal.color(QPalette::Dark).darker(130));
+      p->drawText(QRect(10, y + fm.height(), w - 14, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  lines.value(1));
     }
     Q_UNUSED(row);
     y += rowH;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 struct SegmentInformation
 {
@@ -71,6 +72,10 @@ public:
   };
   MemorySummaryListViewItem(BuildLog *log, const QList<Entry> &entries);
   const QList<Entry> &entries() const { return entries_; }
+  // The usage of a segment as the status column shows it, on the two lines
+  // beside the name and the range: the used bytes of the capacity, then
+  // the share used.
+  static QStringList usageLines(const Entry &entry);
   void updateHeight() override;
   void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
 

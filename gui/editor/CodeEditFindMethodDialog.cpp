@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 CodeEditFindMethodDialog::IncludeFinder &includeFinder() {
@@ -35,6 +36,18 @@ CodeEditFindMethodDialog::CodeEditFindMethodDialog(MethodMatcher *matcher, CodeE
   if (flags) setWindowFlags(flags);
   lineEdit()->setPlaceholderText(matcher->mode() == 1 ? tr("Search Methods") : tr("Search Includes"));
   connect(list(), &QListWidget::currentRowChanged, this, &CodeEditFindMethodDialog::syncItem);
+  // Opened while the index was busy: the list fills, for what is typed by
+  // then, as soon as the index is free.
+  if (matcher->pending()) {
+    auto *retry = new QTimer(this);
+    retry->setInterval(200);
+    connect(retry, &QTimer::timeout, this, [this, retry] {
+      if (!matcher_->load()) return;
+      retry->stop();
+      textChanged();
+    });
+    retry->start();
+  }
 }
 
 void CodeEditFindMethodDialog::syncItem(int index) {

@@ -44,9 +44,17 @@ QStringList MethodMatcher::compileArguments(const QString &path) {
   return argumentsHook() ? argumentsHook()(path) : QStringList();
 }
 
-MethodMatcher::MethodMatcher(int mode, CodeEdit *editor) : mode_(mode) {
+MethodMatcher::MethodMatcher(int mode, CodeEdit *editor) : mode_(mode), editor_(editor) { load(); }
+
+bool MethodMatcher::load() {
+  // A call made while the index answers another one would be refused: the
+  // entries are read once it is free.
+  pending_ = clangBridge && clangBridge->isBusy();
+  if (pending_) return false;
+  entries_.clear();
+  CodeEdit *editor = editor_;
   const ClangTranslationUnit unit = translationUnit(editor, true, false);
-  if (!unit) return;
+  if (!unit) return true;
   const QString path = editor->document()->path().toString();
   if (mode_ == 1) {
     clangBridge->findDeclarations(unit, true);
@@ -64,6 +72,7 @@ MethodMatcher::MethodMatcher(int mode, CodeEdit *editor) : mode_(mode) {
     }
   }
   clangBridge->disposeTranslationUnit(unit);
+  return true;
 }
 
 QList<MatchData> MethodMatcher::matches(const QString &typed) {

@@ -7,6 +7,7 @@
 #include "MatchIterator.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,12 @@ public:
   };
   // Mode 1: methods; mode 0: include lines.
   MethodMatcher(int mode, CodeEdit *editor);
+  // True while the index was answering another call when the entries were
+  // to be read: there are none yet, and load() reads them later.
+  bool pending() const { return pending_; }
+  // Reads the entries of the editor's file, unless the index is still in
+  // another call; true when it read them.
+  bool load();
   QList<MatchData> matches(const QString &key) override;
   const QList<Entry> &entries() const { return entries_; }
   int mode() const { return mode_; }
@@ -44,5 +51,7 @@ public:
 
 private:
   int mode_;
+  QPointer<CodeEdit> editor_;
+  bool pending_ = false;
   QList<Entry> entries_;
 };

@@ -5,6 +5,7 @@
 #include "GUIBuilder.h"
 #include "PropertyClass.h"
 #include "TolmAction.h"
+#include "ToolStripClip.h"
 #include "WidgetStrip.h"
 #include "WindowGroup.h"
 
@@ -131,9 +132,13 @@ WidgetStrip *TolmDockWindow::toolStrip()
 {
   if (toolStrip_)
     return toolStrip_;
-  toolStrip_ = new WidgetStrip(widget(), QStringLiteral("DockToolbar"));
+  // The strip never makes the window wider than its place: a narrow window
+  // cuts off the strip's last buttons, not the right part of its list.
+  auto *clip = new ToolStripClip(widget());
+  toolStrip_ = new WidgetStrip(clip, QStringLiteral("DockToolbar"));
   toolStrip_->setMargin(2);
-  mainLayout_->insertWidget(0, toolStrip_, 0, Qt::AlignTop);
+  clip->setStrip(toolStrip_);
+  mainLayout_->insertWidget(0, clip, 0, Qt::AlignTop);
   settingChanged(dockToolbarSetting_->propertyClass()->name());
   return toolStrip_;
 }

@@ -779,6 +779,17 @@ TEST_F(FirstRoad, SwitchingTabsOfADockGroupKeepsItsGeometry)
     else if (wants < width - 20 && dock->sizeHint().width() != width && narrower.size() < 4)
       narrower << dock;
   }
+  // Tool strips no longer widen their windows (they are cut off at the
+  // window's edge): windows whose own content asks for more room stand in.
+  for (TolmDockWindow *dock : WindowGroup::dockWindows()) {
+    const bool another = std::none_of(wider.begin(), wider.end(), [dock](TolmDockWindow *w) {
+      return w->objectName() == dock->objectName();
+    });
+    if (wider.size() < 2 && another && !narrower.contains(dock)) {
+      dock->setMinimumWidth(width + 100);
+      wider << dock;
+    }
+  }
   ASSERT_GE(wider.size(), 2);
   ASSERT_GE(narrower.size(), 2);
   QList<TolmDockWindow *> docks;

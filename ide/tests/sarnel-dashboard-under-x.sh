@@ -3,14 +3,13 @@
 # frame is shown, takes a picture of the screen (the start page shows in
 # the Welcome layout) and ends it.
 #   sarnel-dashboard-under-x.sh <sarnel> <picture> [arguments...]
+. "$(dirname "$0")/sarnel-x-common.sh"
 sarnel=$1 picture=$2
 shift 2
-MORVALEN_ANSWER_MESSAGE_BOXES=1 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$@" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+MORVALEN_ANSWER_MESSAGE_BOXES=1 start_sarnel "$@"
+wait_window
 sleep 3
-import -window root "$picture"
+picture "$picture"
 echo "picture taken"
 kill $pid
 wait 2>/dev/null

@@ -7,26 +7,12 @@
 # each (tabs-1.png ... tabs-4.png in <pictures>); then stops debugging
 # (Shift+F5) and exits (Alt+F4).
 #   sarnel-dock-tabs-under-x.sh <sarnel> <solution> <stop log> <pictures>
-. "$(dirname "$0")/sarnel-x-exit.sh"
+. "$(dirname "$0")/sarnel-x-common.sh"
 sarnel=$1 solution=$2 stops=$3 pictures=$4
 rm -f "$stops"
-MORVALEN_DEBUG_STOP_LOG="$stops" MORVALEN_ANSWER_MESSAGE_BOXES=3 "$sarnel" -disable-launcher \
-  -set-setting "Environment/Splash Screen=0" -set-setting "Environment/Build/Build Before Debug=Yes" "$solution" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
-wait_stops() {
-  for i in $(seq 1 600); do
-    [ -f "$stops" ] && [ "$(grep -c '^stop ' "$stops")" -ge "$1" ] && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-key() {
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --window "$window" "$@"
-}
+MORVALEN_DEBUG_STOP_LOG="$stops" MORVALEN_ANSWER_MESSAGE_BOXES=3 \
+  start_sarnel -set-setting "Environment/Build/Build Before Debug=Yes" "$solution"
+wait_window
 # View > Debug Windows > the window of that mnemonic (a mnemonic that two
 # items share takes Return after it).
 show() {
@@ -39,16 +25,16 @@ show() {
 }
 sleep 2
 key F5
-wait_stops 1 || { echo "no stop at main"; kill $pid; exit 1; }
+wait_stops 1 || fail "no stop at main"
 sleep 1.5
 show 1 Return
-import -window root "$pictures/tabs-1.png"
+picture "$pictures/tabs-1.png"
 show l
-import -window root "$pictures/tabs-2.png"
+picture "$pictures/tabs-2.png"
 show g
-import -window root "$pictures/tabs-3.png"
+picture "$pictures/tabs-3.png"
 show 1 Return
-import -window root "$pictures/tabs-4.png"
+picture "$pictures/tabs-4.png"
 key shift+F5
 sleep 1
 exit_sarnel || exit 1

@@ -6,37 +6,34 @@
 # Started again with the same solution it brings the help browser back
 # with the layout: a last picture shows it, and it exits again.
 #   sarnel-help-under-x.sh <sarnel> <solution> <picture prefix>
-. "$(dirname "$0")/sarnel-x-exit.sh"
+. "$(dirname "$0")/sarnel-x-common.sh"
 sarnel=$1 solution=$2 pictures=$3
 start() {
-  MORVALEN_ANSWER_MESSAGE_BOXES=4 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$solution" &
-  pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-  [ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+  MORVALEN_ANSWER_MESSAGE_BOXES=4 start_sarnel "$solution"
+  wait_window
   sleep 4
 }
 keys() {
-  xdotool windowactivate --sync "$window" 2>/dev/null
   for k in "$@"; do
-    xdotool key --window "$window" "$k"
+    key "$k"
     sleep 0.6
   done
 }
 start
 keys F1
 sleep 2
-import -window root "${pictures}-f1.png"
+picture "${pictures}-f1.png"
 # Tools > Source Control > Show Log (its own letter h).
 keys alt+t c h
 sleep 2
-import -window root "${pictures}-show-log.png"
+picture "${pictures}-show-log.png"
 # Build > Export Build.
 keys alt+b x
 sleep 3
-import -window root "${pictures}-export.png"
+picture "${pictures}-export.png"
 exit_sarnel || exit 1
 start
 sleep 2
-import -window root "${pictures}-restarted.png"
+picture "${pictures}-restarted.png"
 exit_sarnel || exit 1
 exit 0

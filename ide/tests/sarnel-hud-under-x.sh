@@ -9,12 +9,10 @@
 #     starts again, lists the program's visible windows ("window X,Y WxH"),
 #     takes a picture with the head-up window raised (no window manager
 #     keeps a tool window above its main window here) and exits.
-. "$(dirname "$0")/sarnel-x-exit.sh"
-sarnel=$1 root=$2 phase=$3 picture=$4
-"$sarnel" -disable-launcher -rootuserdir "$root" -set-setting "Environment/Splash Screen=0" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 root=$2 phase=$3 shot=$4
+start_sarnel -rootuserdir "$root"
+wait_window
 sleep 2
 visible() {
   for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
@@ -43,7 +41,7 @@ else
     [ "$w" = "$window" ] || xdotool windowraise "$w"
   done
   sleep 1
-  import -window root "$picture"
+  picture "$shot"
 fi
 exit_sarnel || exit 1
 exit 0

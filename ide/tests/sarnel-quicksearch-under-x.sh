@@ -4,38 +4,21 @@
 # field, types the text and Return, takes a picture of the "Search" list
 # and double-clicks its first result; Save All then writes the session
 # file, kept as session-after-search.kqs, whose open files show what the
-# pick opened (session-before-search.kqs, what was open before).  The field sits at the right end of the Standard tool bar,
-# left of the perspective list; the list's first result is the first row
-# below its heading.
+# pick opened (session-before-search.kqs, what was open before).  The
+# field sits at the right end of the Standard tool bar, left of the
+# perspective list; the list's first result is the first row below its
+# heading.
 #   sarnel-quicksearch-under-x.sh <sarnel> <work> <text> <picture>
-. "$(dirname "$0")/sarnel-x-exit.sh"
-sarnel=$1 work=$2 text=$3 picture=$4
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 work=$2 text=$3 shot=$4
 solution=$work/hello/hello.kqp
 session=$work/hello/hello.kqs
 
-stamp() { stat -c '%i %y' "$1" 2>/dev/null; }
-focus() { xdotool windowactivate --sync "$window" 2>/dev/null; xdotool windowfocus --sync "$window" 2>/dev/null; }
-save_all() {
-  before=$(stamp "$session")
-  focus
-  xdotool key --clearmodifiers ctrl+shift+s
-  for i in $(seq 1 250); do
-    [ "$(stamp "$session")" != "$before" ] && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.2
-  done
-  echo "session not written"
-  return 1
-}
-
-MORVALEN_ANSWER_MESSAGE_BOXES=1 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" \
-  "$solution" 2>"$work/run.err" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+MORVALEN_ANSWER_MESSAGE_BOXES=1 start_sarnel "$solution" 2>"$work/run.err"
+wait_window
 # The solution is loaded once Save All writes its session.
 sleep 2
-save_all || { kill $pid; exit 1; }
+save_all || exit 1
 cp "$session" "$work/session-before-search.kqs"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 focus
@@ -44,10 +27,10 @@ sleep 0.5
 xdotool type --delay 40 "$text"
 xdotool key Return
 sleep 2
-import -window root "$picture"
+picture "$shot"
 xdotool mousemove --sync $((X + 126)) $((Y + 147)) click --repeat 2 --delay 80 1
 sleep 1
-save_all || { kill $pid; exit 1; }
+save_all || exit 1
 cp "$session" "$work/session-after-search.kqs"
 exit_sarnel || exit 1
 exit 0

@@ -6,30 +6,28 @@
 # through the answer seam.  This script then closes sarnel by its Exit key
 # and prints how it ended.
 #   sarnel-script-under-x.sh <sarnel> <picture> <work directory>
-. "$(dirname "$0")/sarnel-x-exit.sh"
-sarnel=$1 picture=$2 work=$3
-cat > "$work/drive.js" <<EOF
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 shot=$2 work=$3
+cat > "$work/drive.js" <<END
 Tolm.Delay(1500);
 MVSys.writeStringToFile("$work/started.txt", "running");
 MVSys.run("xdotool key --clearmodifiers alt+v", true);
 Tolm.Delay(1000);
-MVSys.run("import -window root $picture", true);
+MVSys.run("import -window root $shot", true);
 MVSys.run("xdotool key Escape", true);
 Tolm.Delay(300);
 MVSys.writeStringToFile("$work/done.txt", "done");
 Tolm.SetError("drive script finished");
-EOF
-MORVALEN_ANSWER_MESSAGE_BOXES=1 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$work/drive.js" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+END
+MORVALEN_ANSWER_MESSAGE_BOXES=1 start_sarnel "$work/drive.js"
+wait_window
 for i in $(seq 1 300); do
   [ -f "$work/done.txt" ] && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.2
 done
-[ -f "$work/started.txt" ] || { echo "the script did not run"; kill $pid; exit 1; }
-[ -f "$work/done.txt" ] || { echo "the script did not finish"; kill $pid; exit 1; }
+[ -f "$work/started.txt" ] || fail "the script did not run"
+[ -f "$work/done.txt" ] || fail "the script did not finish"
 sleep 1
 exit_sarnel || exit 1
 exit 0

@@ -9,14 +9,14 @@
 # yes").  Once the main window is up, the program's
 # visible windows are listed ("window X,Y WxH name") and it exits by its
 # key.
-. "$(dirname "$0")/sarnel-x-exit.sh"
-sarnel=$1 root=$2 setting=$3 picture=$4
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 root=$2 setting=$3 shot=$4
 "$sarnel" -disable-launcher -rootuserdir "$root" -set-setting "Environment/Splash Screen=$setting" &
 pid=$!
 taken=no seen=
 window=
 for i in $(seq 1 3000); do
-  kill -0 $pid 2>/dev/null || { echo "sarnel ended"; exit 1; }
+  kill -0 $pid 2>/dev/null || fail "sarnel ended"
   for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
     if [ "${WIDTH}x$HEIGHT" = 642x362 ] && [ "$taken" = no ]; then
@@ -25,9 +25,9 @@ for i in $(seq 1 3000); do
       # What the X server shows now, the program standing still; taken
       # again later while the picture's top band is not painted yet.
       kill -STOP $pid
-      import -window root "$picture"
+      picture "$shot"
       kill -CONT $pid
-      band=$(convert "$picture" -format "%[pixel:p{$((X + 100)),$((Y + 3))}]" info:)
+      band=$(convert "$shot" -format "%[pixel:p{$((X + 100)),$((Y + 3))}]" info:)
       case "$band" in *58,94,150*) taken=yes ;; esac
     fi
   done
@@ -35,7 +35,7 @@ for i in $(seq 1 3000); do
   [ -n "$window" ] && break
   sleep 0.02
 done
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+[ -n "$window" ] || fail "no window"
 echo "picture taken $taken"
 sleep 2
 for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do

@@ -5,17 +5,16 @@
 # and OK through the answer seam) and prints the command line of the
 # program that the restart started.
 #   sarnel-under-x.sh <sarnel> <picture> <marker>
-sarnel=$1 picture=$2 marker=$3
-MORVALEN_ANSWER_MESSAGE_BOXES=3 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" -D "MARKER=$marker" &
-first=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $first; exit 1; }
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 shot=$2 marker=$3
+MORVALEN_ANSWER_MESSAGE_BOXES=3 start_sarnel -D "MARKER=$marker"
+first=$pid
+wait_window
 sleep 2
-import -window root "$picture"
+picture "$shot"
 echo "first $first"
 tr '\0' ' ' < /proc/$first/cmdline; echo
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key --window "$window" alt+t
+key alt+t
 sleep 1
 xdotool key w
 # The first program ends; the one it started carries the same words.
@@ -29,10 +28,12 @@ for i in $(seq 1 100); do
   [ -n "$second" ] && break
   sleep 0.2
 done
-[ -n "$second" ] || { echo "no restarted program"; exit 1; }
+[ -n "$second" ] || fail "no restarted program"
+pid=$second
 echo "second $second"
 tr '\0' ' ' < /proc/$second/cmdline; echo
 sleep 3
-kill $second || { echo "the restarted program ended by itself"; exit 1; }
+kill $second || fail "the restarted program ended by itself"
+pid=
 wait 2>/dev/null
 exit 0

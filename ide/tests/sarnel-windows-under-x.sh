@@ -5,35 +5,20 @@
 # session's breakpoint, takes a picture of the Debug layout with its
 # debugger windows, stops debugging (Shift+F5) and exits (Alt+F4).
 #   sarnel-windows-under-x.sh <sarnel> <solution> <stop log> <picture>
-. "$(dirname "$0")/sarnel-x-exit.sh"
-sarnel=$1 solution=$2 stops=$3 picture=$4
+. "$(dirname "$0")/sarnel-x-common.sh"
+sarnel=$1 solution=$2 stops=$3 shot=$4
 rm -f "$stops"
-MORVALEN_DEBUG_STOP_LOG="$stops" MORVALEN_ANSWER_MESSAGE_BOXES=3 "$sarnel" -disable-launcher \
-  -set-setting "Environment/Splash Screen=0" -set-setting "Environment/Build/Build Before Debug=Yes" "$solution" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
-[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
-# Waits (at most 120 s) until the stop log has the given number of stops.
-wait_stops() {
-  for i in $(seq 1 600); do
-    [ -f "$stops" ] && [ "$(grep -c '^stop ' "$stops")" -ge "$1" ] && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-key() {
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --window "$window" "$1"
-}
+MORVALEN_DEBUG_STOP_LOG="$stops" MORVALEN_ANSWER_MESSAGE_BOXES=3 \
+  start_sarnel -set-setting "Environment/Build/Build Before Debug=Yes" "$solution"
+wait_window
 sleep 2
 key F5
-wait_stops 1 || { echo "no stop at main"; kill $pid; exit 1; }
+wait_stops 1 || fail "no stop at main"
 sleep 1
 key F5
-wait_stops 2 || { echo "no stop at the session's breakpoint"; kill $pid; exit 1; }
+wait_stops 2 || fail "no stop at the session's breakpoint"
 sleep 1.5
-import -window root "$picture"
+picture "$shot"
 key shift+F5
 sleep 1
 exit_sarnel || exit 1

@@ -18,6 +18,12 @@ public:
   QTreeWidgetItem *createBitFieldItem(BitFieldListViewItem *parent, int start, int size, const QString &name,
                                       int access) override;
 
+protected:
+  bool viewportEvent(QEvent *event) override;
+
 private:
+  // The names keep their room while the values have enough beside them.
+  void fitColumns();
+
   DebugWindowHost *host_;
 };

@@ -183,12 +183,14 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
   connect(popup_->addAction(QStringLiteral("Pr&operties")), &QAction::triggered, this, &VariableView::properties);
   connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
   connect(this, &QTreeWidget::itemExpanded, this, &VariableView::itemExpanded);
-  // One click on an editable cell opens its editor.
+  // One click on an editable cell opens its editor: a Value cell, and in a
+  // watch list an Expression cell (the empty last row's starts a watch).
   setItemDelegate(new ValueEditDelegate(this));
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                   QAbstractItemView::EditKeyPressed);
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
-    if (item && column == ValueColumn && (item->flags() & Qt::ItemIsEditable))
+    const bool cell = column == ValueColumn || (column == ExpressionColumn && isWatchView());
+    if (item && cell && (item->flags() & Qt::ItemIsEditable))
       editItem(item, column);
   });
   selectionChanged();
@@ -1098,8 +1100,15 @@ void VariableView::addToStrip(WidgetStrip *strip)
       button->setAutoRaise(true);
       static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
                                                     {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
-      button->setText(shortNames.value(radix));
+      const QString label = shortNames.value(radix);
+      button->setText(label);
       button->setToolTip(a->statusTip());
+      // A change of the command (checked, enabled) gives the button the
+      // command's own text and tip again: the short label and the tip stay.
+      connect(a, &QAction::changed, button, [button, a, label] {
+        button->setText(label);
+        button->setToolTip(a->statusTip());
+      });
       strip->addWidget(button);
     }
   if (locateAction_) {

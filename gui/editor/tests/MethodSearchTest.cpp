@@ -254,3 +254,55 @@ TEST_F(MethodSearch, ChoosingAnIncludeOpensItsFileOrSaysItCantBeFound) {
   EXPECT_TRUE(boxes[0].contains("Can't find the file 'stddef.h' for reading in any directory.")) << boxes[0].toStdString();
   EXPECT_EQ(opened, QStringList{QDir(QFileInfo(c.fileName()).absolutePath()).filePath("local.h") + ":1:"});
 }
+
+namespace {
+
+// The index as the IDE's bridge is while it answers another call (the
+// solution's parse, say): every call made meanwhile would be refused.
+class BusyClang : public ClangDLL {
+public:
+  using ClangDLL::ClangDLL;
+  bool isBusy() override { return busy; }
+  bool busy = true;
+};
+
+} // namespace
+
+// The popup opened while the index is busy lists the methods once it is
+// free, narrowed by what was typed meanwhile: the functions ctags finds
+// whose names hold the text, and Return goes to the one left.
+TEST_F(MethodSearch, APopupOpenedWhileTheIndexIsBusyFillsWhenItIsFree) {
+  const QString file = repo("gui/language/tests/fixtures/uart.c");
+  QStringList expected;
+  for (const QString &row : run("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
+    const QStringList cells = row.simplified().split(' ');
+    if (cells.size() >= 3 && cells[1] == "function" && cells[0].contains("wr"))
+      expected << "uart.c:" + cells[2] + ":" + cells[0];
+  }
+  ASSERT_EQ(expected.size(), 1) << expected.join(' ').toStdString();
+  BusyClang busy(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(busy.usable());
+  clangBridge = &busy;
+  CodeEdit edit;
+  edit.resize(800, 500);
+  load(edit, file);
+  edit.show();
+  QApplication::processEvents();
+  QStringList opened;
+  CodeEditFindMethodDialog::setPlaceOpener([&](const QString &path, int line, const QString &select) {
+    opened << QFileInfo(path).fileName() + ":" + QString::number(line) + ":" + select;
+  });
+  edit.findMethod();
+  auto *popup = qobject_cast<CodeEditFindMethodDialog *>(edit.openMatchPopupWidget());
+  ASSERT_TRUE(popup);
+  QTest::keyClicks(popup->lineEdit(), "wr");
+  QApplication::processEvents();
+  EXPECT_EQ(popup->list()->count(), 0);
+  busy.busy = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->list()->count() == 1; }, 10000))
+    << "rows: " << popup->list()->count();
+  QTest::keyClick(popup->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(opened, expected);
+  edit.hide();
+  clangBridge = bridge;
+}

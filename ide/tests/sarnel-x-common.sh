@@ -1,0 +1,134 @@
+# Sourced by the scripts that drive the installed sarnel on the X server
+# xvfb-run made (there is no window manager: a window is focused, never
+# activated).  They set $sarnel, start it by start_sarnel (its process is
+# $pid), wait for its main window by wait_window ($window) and send it keys;
+# what they share is here.  A script that ends, however it ends, leaves no
+# program of $pid running.
+#   . "$(dirname "$0")/sarnel-x-common.sh"
+
+pid= window=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+
+# Prints the message and ends the script with status 1 (the program of
+# $pid is killed on the way out).
+fail() {
+  echo "$1"
+  exit 1
+}
+
+# Starts $sarnel in the background with the launcher off, the splash
+# screen off and the given arguments; the environment and redirections of
+# the call are its own.
+start_sarnel() {
+  "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$@" &
+  pid=$!
+}
+
+# Waits (at most 60 s) for a visible window whose name holds the title
+# ("Sarnel for ARM" unless given) and sets $window to it; fails with "no
+# window" when there is none, at once when the program ended.
+wait_window() {
+  window=""
+  for i in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "${1:-Sarnel for ARM}" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
+  fail "no window"
+}
+
+# The screen into a picture file.
+picture() {
+  import -window root "$1"
+}
+
+# Gives $window the keyboard focus (with a window manager, activates it).
+focus() {
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.5
+}
+
+# Sends keys to $window.
+key() {
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --window "$window" "$@"
+}
+
+# Waits (at most 50 s) until a file holds a text; says so when it does not.
+wait_text() {
+  for i in $(seq 1 250); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  echo "no '$2' in $1"
+  return 1
+}
+
+# What changes when a file is written again.
+stamp() { stat -c '%i %y' "$1" 2>/dev/null; }
+
+# Save All (Ctrl+Shift+S), then waits (at most 50 s) until the session file
+# $session is written again.
+save_all() {
+  before=$(stamp "$session")
+  focus
+  xdotool key --clearmodifiers ctrl+shift+s
+  for i in $(seq 1 250); do
+    [ "$(stamp "$session")" != "$before" ] && return 0
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "session not written"
+  return 1
+}
+
+# Waits (at most 120 s) until the title of $window no longer says a build
+# runs, after it said so or 10 s passed.
+wait_build() {
+  for i in $(seq 1 50); do
+    xdotool getwindowname "$window" | grep -q "(Building)" && break
+    sleep 0.2
+  done
+  for i in $(seq 1 600); do
+    xdotool getwindowname "$window" | grep -q "(Building)" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits (at most 120 s) until the stop log $stops has the given number of
+# stops.
+wait_stops() {
+  for i in $(seq 1 600); do
+    [ -f "$stops" ] && [ "$(grep -c '^stop ' "$stops")" -ge "$1" ] && return 0
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# Ends the program of $pid by its Exit key sent to $window (again every 5 s
+# should one get lost), then prints "status <exit status>", after the
+# words given ("run 1 status 0").  Returns 1 (after killing it) when the
+# program still runs after 30 s.
+exit_sarnel() {
+  for i in $(seq 1 150); do
+    if [ $((i % 25)) -eq 1 ]; then
+      xdotool windowactivate --sync "$window" 2>/dev/null
+      xdotool key --window "$window" alt+F4
+    fi
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 $pid 2>/dev/null; then
+    echo "still running after Exit"
+    kill $pid
+    return 1
+  fi
+  wait $pid
+  set -- "$1" $?
+  pid=
+  echo "${1:+$1 }status $2"
+}
