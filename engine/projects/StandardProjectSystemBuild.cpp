@@ -1173,24 +1173,68 @@ QString StandardProjectSystem::stepRecordFile(const QString &absoluteOutput)
   return file;
 }
 
-QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,
+QByteArray StandardProjectSystem::plannedStepKey(const char *step, ProjectElement *node,
+                                                 const QString &configuration, int kind, int flags,
+                                                 const Builder *builder, const QString &absoluteOutput,
+                                                 const QString &outputFile, const QStringList &inputs)
+{
+  if (!plannedCommands_)
+    return QByteArray();
+  QString text;
+  text.reserve(absoluteOutput.size() * 2 + 128);
+  text += QLatin1String(step);
+  text += QLatin1Char(' ') + QString::number(kind) + QLatin1Char(' ') + QString::number(flags) +
+          QLatin1Char(' ') + QString::number(builder ? builder->buildFlags : 0);
+  text += QChar(0) + configuration + QChar(0) + absoluteOutput + QChar(0) + outputFile;
+  for (const QString &input : inputs)
+    text += QChar(0) + input;
+  // Where the node sits: two nodes may name the same files with properties
+  // of their own.
+  for (const XMLNode *at = node; at; at = at->parent) {
+    const auto *element = dynamic_cast<const ProjectElement *>(at);
+    if (!element)
+      break;
+    text += QChar(1) + nodeName(const_cast<ProjectElement *>(element));
+  }
+  return text.toUtf8();
+}
+
+QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder, const QByteArray &key,
                                                     const std::function<void(Builder *)> &commands)
 {
+  PlannedCommands *kept = plannedCommands_;
+  if (kept && kept->reuse && !key.isEmpty()) {
+    const auto found = kept->records.constFind(key);
+    if (found != kept->records.constEnd()) {
+      ++kept->reused;
+      return *found;
+    }
+  }
   StepRecordCollector collector;
   collector.buildFlags = builder ? builder->buildFlags : 0;
   const bool failed = buildFailed;
   const bool stopped = terminateRequested;
   const bool planning = planningCommands_;
   planningCommands_ = true;
+  if (kept && kept->watch)
+    kept->watch(true);
   commands(&collector);
+  if (kept && kept->watch)
+    kept->watch(false);
   planningCommands_ = planning;
   QByteArray record = collector.text.toUtf8();
   // An error of the planning itself comes again, reported, when the step
   // runs.
+  const bool planningFailed = (buildFailed && !failed) || (terminateRequested && !stopped);
   if (buildFailed && !failed)
     record += "failed\n";
   buildFailed = failed;
   terminateRequested = stopped;
+  if (kept && !key.isEmpty() && !planningFailed) {
+    kept->records.insert(key, record);
+    kept->changed = true;
+    ++kept->planned;
+  }
   return record;
 }
 
@@ -1374,7 +1418,10 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
                                                   result, builder, quiet, absoluteOutput);
   const QString recordFile = stepRecordFile(absoluteOutput);
   const QByteArray record =
-      plannedStepRecord(builder, [&](Builder *planner) {
+      plannedStepRecord(builder,
+                        plannedStepKey("compile", node, configuration, kind, flags, builder,
+                                       absoluteOutput, outputFile, {inputFile}),
+                        [&](Builder *planner) {
         runCompileCommands(node, configuration, kind, outputFile, absoluteOutput, inputFile,
                            planner, flags, quiet, clean);
       });
@@ -1547,7 +1594,10 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
   // The inputs themselves are part of what the step ran: a member gone from
   // a library, or a library gone from a link, makes the output again.
   const QString recordFile = stepRecordFile(absoluteOutput);
-  QByteArray record = plannedStepRecord(builder, [&](Builder *planner) {
+  QByteArray record = plannedStepRecord(builder,
+                                       plannedStepKey("link", node, configuration, kind, flags,
+                                                      builder, absoluteOutput, outputFile, inputs),
+                                       [&](Builder *planner) {
     runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, planner, flags,
                     quiet, clean);
   });
