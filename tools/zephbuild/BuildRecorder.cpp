@@ -670,6 +670,9 @@ void start(int argc, char **argv)
 
 void finish(const char *notRecordable, int exitStatus)
 {
+  // The inputs of the planning end where the build does: what finish looks
+  // at and removes is its own.
+  collecting = false;
   std::cout.flush();
   std::cerr.flush();
   std::fflush(stdout);

@@ -1,11 +1,16 @@
 #include "PlannedCommandsFile.h"
 
+#include "BuildRecorder.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
 #include <algorithm>
 #include <set>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +44,26 @@ std::string lookKey(const buildrecord::ConsultedPath &p)
   return std::string(p.identityOnly ? "I" : "S") + (p.follow ? "F" : "L") + p.path;
 }
 
+// The path's status now, looked at as the engine looks at files: a build
+// that takes the kept commands has decided on these looks, and the record
+// of the build holds them.  (The directories on the way to a path, looked
+// at for their identity only, are in the record already: the solution's
+// loading resolves them as well.)
+buildrecord::PathStatus statusNow(const buildrecord::ConsultedPath &p)
+{
+  buildrecord::PathStatus now;
+  if (p.identityOnly) {
+    BuildRecorder::unwatched([&] { now = p.now(); });
+    return now;
+  }
+  struct stat st;
+  if ((p.follow ? ::stat(p.path.c_str(), &st) : ::lstat(p.path.c_str(), &st)) != 0) {
+    now.error = errno ? errno : EIO;
+    return now;
+  }
+  return buildrecord::statusFromStat(st);
+}
+
 } // namespace
 
 PlannedCommandsFile::PlannedCommandsFile(int argc, char **argv, char **environment,
@@ -63,7 +88,9 @@ bool PlannedCommandsFile::load()
     reason_ = "no key";
     return false;
   }
-  if (!buildrecord::readRecordFile(path_, bytes)) {
+  bool read = false;
+  BuildRecorder::unwatched([&] { read = buildrecord::readRecordFile(path_, bytes); });
+  if (!read) {
     reason_ = "no planned commands";
     return false;
   }
@@ -97,7 +124,7 @@ bool PlannedCommandsFile::load()
     return false;
   }
   for (const buildrecord::ConsultedPath &p : inputs)
-    if (p.now() != p.status) {
+    if (statusNow(p) != p.status) {
       reason_ = "changed since planned: " + p.path;
       return false;
     }

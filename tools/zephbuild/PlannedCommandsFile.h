@@ -20,7 +20,8 @@ public:
   // in install.  No file (and so no reuse) when no key can be made.
   PlannedCommandsFile(int argc, char **argv, char **environment, const std::string &install);
 
-  // Reads the file and looks at every input it lists; true when the file is
+  // Reads the file and looks at every input it lists (as the build's own
+  // looks, which its record holds); true when the file is
   // whole, of this key, and every input shows the status it showed then.
   // The commands are then in commands.records, with reuse set.
   bool load();

@@ -436,11 +436,10 @@ int main(int argc, char **argv)
   // everything their planning read is as it was, the solution's loading
   // need not note what it reads.
   std::unique_ptr<PlannedCommandsFile> plan;
-  BuildRecorder::unwatched([&] {
-    plan.reset(new PlannedCommandsFile(argc, argv, environ, buildrecord::installDirectory()));
-    if (plan->load())
-      BuildRecorder::collectInputs(false);
-  });
+  BuildRecorder::unwatched(
+      [&] { plan.reset(new PlannedCommandsFile(argc, argv, environ, buildrecord::installDirectory())); });
+  if (plan->load())
+    BuildRecorder::collectInputs(false);
   growHeapInHugePages();
   // With TZ unset the C library reads /etc/localtime again on every local
   // time conversion (each file time the up-to-date checks compare); naming
