@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1173,6 +1174,52 @@ QString StandardProjectSystem::stepRecordFile(const QString &absoluteOutput)
   return file;
 }
 
+namespace {
+
+// A 128-bit digest of the texts that name a step, in two lanes that mix
+// each 8-byte word differently: no text is built for the thousands of
+// steps of a build.
+class StepKeyDigest
+{
+public:
+  void add(const void *data, size_t size)
+  {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (; size >= 8; p += 8, size -= 8) {
+      quint64 word;
+      std::memcpy(&word, p, 8);
+      mix(word);
+    }
+    quint64 last = 0;
+    std::memcpy(&last, p, size);
+    // The length ends each text, so that no two lists of texts run together.
+    mix(last ^ (quint64(size + 1) << 56));
+  }
+  void add(const QString &text) { add(text.constData(), size_t(text.size()) * sizeof(QChar)); }
+  void add(quint64 number) { mix(number); }
+  QByteArray bytes() const
+  {
+    QByteArray out(16, Qt::Uninitialized);
+    std::memcpy(out.data(), &a_, 8);
+    std::memcpy(out.data() + 8, &b_, 8);
+    return out;
+  }
+
+private:
+  void mix(quint64 word)
+  {
+    a_ ^= word;
+    a_ *= 0xff51afd7ed558ccdULL;
+    a_ ^= a_ >> 33;
+    b_ += word ^ 0x9e3779b97f4a7c15ULL;
+    b_ *= 0xc4ceb9fe1a85ec53ULL;
+    b_ = (b_ << 29) | (b_ >> 35);
+  }
+  quint64 a_ = 0x243f6a8885a308d3ULL, b_ = 0x13198a2e03707344ULL;
+};
+
+} // namespace
+
 QByteArray StandardProjectSystem::plannedStepKey(const char *step, ProjectElement *node,
                                                  const QString &configuration, int kind, int flags,
                                                  const Builder *builder, const QString &absoluteOutput,
@@ -1180,23 +1227,25 @@ QByteArray StandardProjectSystem::plannedStepKey(const char *step, ProjectElemen
 {
   if (!plannedCommands_)
     return QByteArray();
-  QString text;
-  text.reserve(absoluteOutput.size() * 2 + 128);
-  text += QLatin1String(step);
-  text += QLatin1Char(' ') + QString::number(kind) + QLatin1Char(' ') + QString::number(flags) +
-          QLatin1Char(' ') + QString::number(builder ? builder->buildFlags : 0);
-  text += QChar(0) + configuration + QChar(0) + absoluteOutput + QChar(0) + outputFile;
+  StepKeyDigest digest;
+  digest.add(step, std::strlen(step));
+  digest.add(quint64(uint(kind)) << 32 | uint(flags));
+  digest.add(quint64(builder ? uint(builder->buildFlags) : 0));
+  digest.add(configuration);
+  digest.add(absoluteOutput);
+  digest.add(outputFile);
+  digest.add(quint64(inputs.size()));
   for (const QString &input : inputs)
-    text += QChar(0) + input;
+    digest.add(input);
   // Where the node sits: two nodes may name the same files with properties
   // of their own.
   for (const XMLNode *at = node; at; at = at->parent) {
     const auto *element = dynamic_cast<const ProjectElement *>(at);
     if (!element)
       break;
-    text += QChar(1) + nodeName(const_cast<ProjectElement *>(element));
+    digest.add(nodeName(const_cast<ProjectElement *>(element)));
   }
-  return text.toUtf8();
+  return digest.bytes();
 }
 
 QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder, const QByteArray &key,
@@ -1216,10 +1265,12 @@ QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder, const QByt
   const bool stopped = terminateRequested;
   const bool planning = planningCommands_;
   planningCommands_ = true;
-  if (kept && kept->watch)
+  // (A step planned within another's planning is watched with it.)
+  const bool watching = kept && kept->watch && !planning;
+  if (watching)
     kept->watch(true);
   commands(&collector);
-  if (kept && kept->watch)
+  if (watching)
     kept->watch(false);
   planningCommands_ = planning;
   QByteArray record = collector.text.toUtf8();
