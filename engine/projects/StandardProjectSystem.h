@@ -181,7 +181,13 @@ public:
   // What the commands would run, worked out without running or writing
   // anything: each command's working directory and words, and the errors
   // the project system reported while making them.
-  QByteArray plannedStepRecord(Builder *builder, const std::function<void(Builder *)> &commands);
+  // key names the step among the planned commands kept (empty: none).
+  QByteArray plannedStepRecord(Builder *builder, const QByteArray &key,
+                               const std::function<void(Builder *)> &commands);
+  // The key of a step making absoluteOutput from node.
+  QByteArray plannedStepKey(const char *step, ProjectElement *node, const QString &configuration,
+                            int kind, int flags, const Builder *builder, const QString &absoluteOutput,
+                            const QString &outputFile, const QStringList &inputs);
   // True when the stored record of the step making absoluteOutput equals
   // the planned one; else tells why unless quiet.
   bool stepRecordUnchanged(const QString &absoluteOutput, const QByteArray &record,
@@ -320,6 +326,26 @@ public:
   bool saveStepStates();
   const QHash<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
+  // ---- Planned commands kept between builds ----
+  // The commands each step was planned to run, by a key of the step (its
+  // kind, flags, node, files and configuration).  A program that knows
+  // every input of the planning (the files it read, the environment, the
+  // command line, the engine itself) to be as it was when the commands
+  // were planned sets reuse, and the steps take their commands from here
+  // instead of planning them; a step not found is planned and added.
+  // watch, when set, is called with true before a step's planning and
+  // false after it, for the program to note what the planning reads.
+  struct PlannedCommands
+  {
+    QHash<QByteArray, QByteArray> records;
+    bool reuse = false;
+    bool changed = false;
+    int reused = 0, planned = 0;
+    std::function<void(bool)> watch;
+  };
+  // Null (the start): every step is planned.  The commands outlive the build.
+  void usePlannedCommands(PlannedCommands *planned) { plannedCommands_ = planned; }
+
 protected:
   void forgetBuildValues() override;
 
@@ -420,6 +446,7 @@ private:
   int fileTimesSeen_ = -1;
 
   bool planningCommands_ = false;
+  PlannedCommands *plannedCommands_ = nullptr;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

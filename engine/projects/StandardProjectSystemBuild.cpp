@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1173,24 +1174,118 @@ QString StandardProjectSystem::stepRecordFile(const QString &absoluteOutput)
   return file;
 }
 
-QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,
+namespace {
+
+// A 128-bit digest of the texts that name a step, in two lanes that mix
+// each 8-byte word differently: no text is built for the thousands of
+// steps of a build.
+class StepKeyDigest
+{
+public:
+  void add(const void *data, size_t size)
+  {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (; size >= 8; p += 8, size -= 8) {
+      quint64 word;
+      std::memcpy(&word, p, 8);
+      mix(word);
+    }
+    quint64 last = 0;
+    std::memcpy(&last, p, size);
+    // The length ends each text, so that no two lists of texts run together.
+    mix(last ^ (quint64(size + 1) << 56));
+  }
+  void add(const QString &text) { add(text.constData(), size_t(text.size()) * sizeof(QChar)); }
+  void add(quint64 number) { mix(number); }
+  QByteArray bytes() const
+  {
+    QByteArray out(16, Qt::Uninitialized);
+    std::memcpy(out.data(), &a_, 8);
+    std::memcpy(out.data() + 8, &b_, 8);
+    return out;
+  }
+
+private:
+  void mix(quint64 word)
+  {
+    a_ ^= word;
+    a_ *= 0xff51afd7ed558ccdULL;
+    a_ ^= a_ >> 33;
+    b_ += word ^ 0x9e3779b97f4a7c15ULL;
+    b_ *= 0xc4ceb9fe1a85ec53ULL;
+    b_ = (b_ << 29) | (b_ >> 35);
+  }
+  quint64 a_ = 0x243f6a8885a308d3ULL, b_ = 0x13198a2e03707344ULL;
+};
+
+} // namespace
+
+QByteArray StandardProjectSystem::plannedStepKey(const char *step, ProjectElement *node,
+                                                 const QString &configuration, int kind, int flags,
+                                                 const Builder *builder, const QString &absoluteOutput,
+                                                 const QString &outputFile, const QStringList &inputs)
+{
+  if (!plannedCommands_)
+    return QByteArray();
+  StepKeyDigest digest;
+  digest.add(step, std::strlen(step));
+  digest.add(quint64(uint(kind)) << 32 | uint(flags));
+  digest.add(quint64(builder ? uint(builder->buildFlags) : 0));
+  digest.add(configuration);
+  digest.add(absoluteOutput);
+  digest.add(outputFile);
+  digest.add(quint64(inputs.size()));
+  for (const QString &input : inputs)
+    digest.add(input);
+  // Where the node sits: two nodes may name the same files with properties
+  // of their own.
+  for (const XMLNode *at = node; at; at = at->parent) {
+    const auto *element = dynamic_cast<const ProjectElement *>(at);
+    if (!element)
+      break;
+    digest.add(nodeName(const_cast<ProjectElement *>(element)));
+  }
+  return digest.bytes();
+}
+
+QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder, const QByteArray &key,
                                                     const std::function<void(Builder *)> &commands)
 {
+  PlannedCommands *kept = plannedCommands_;
+  if (kept && kept->reuse && !key.isEmpty()) {
+    const auto found = kept->records.constFind(key);
+    if (found != kept->records.constEnd()) {
+      ++kept->reused;
+      return *found;
+    }
+  }
   StepRecordCollector collector;
   collector.buildFlags = builder ? builder->buildFlags : 0;
   const bool failed = buildFailed;
   const bool stopped = terminateRequested;
   const bool planning = planningCommands_;
   planningCommands_ = true;
+  // (A step planned within another's planning is watched with it.)
+  const bool watching = kept && kept->watch && !planning;
+  if (watching)
+    kept->watch(true);
   commands(&collector);
+  if (watching)
+    kept->watch(false);
   planningCommands_ = planning;
   QByteArray record = collector.text.toUtf8();
   // An error of the planning itself comes again, reported, when the step
   // runs.
+  const bool planningFailed = (buildFailed && !failed) || (terminateRequested && !stopped);
   if (buildFailed && !failed)
     record += "failed\n";
   buildFailed = failed;
   terminateRequested = stopped;
+  if (kept && !key.isEmpty() && !planningFailed) {
+    kept->records.insert(key, record);
+    kept->changed = true;
+    ++kept->planned;
+  }
   return record;
 }
 
@@ -1374,7 +1469,10 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
                                                   result, builder, quiet, absoluteOutput);
   const QString recordFile = stepRecordFile(absoluteOutput);
   const QByteArray record =
-      plannedStepRecord(builder, [&](Builder *planner) {
+      plannedStepRecord(builder,
+                        plannedStepKey("compile", node, configuration, kind, flags, builder,
+                                       absoluteOutput, outputFile, {inputFile}),
+                        [&](Builder *planner) {
         runCompileCommands(node, configuration, kind, outputFile, absoluteOutput, inputFile,
                            planner, flags, quiet, clean);
       });
@@ -1547,7 +1645,10 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
   // The inputs themselves are part of what the step ran: a member gone from
   // a library, or a library gone from a link, makes the output again.
   const QString recordFile = stepRecordFile(absoluteOutput);
-  QByteArray record = plannedStepRecord(builder, [&](Builder *planner) {
+  QByteArray record = plannedStepRecord(builder,
+                                       plannedStepKey("link", node, configuration, kind, flags,
+                                                      builder, absoluteOutput, outputFile, inputs),
+                                       [&](Builder *planner) {
     runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, planner, flags,
                     quiet, clean);
   });

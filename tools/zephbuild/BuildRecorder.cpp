@@ -60,6 +60,10 @@ struct State
   bool capturing = false;
   bool started = false;
   std::string key, recordPath, reason = "not started";
+  // What the collecting thread looked at, kept apart from the record.
+  std::vector<buildrecord::ConsultedPath> inputs;
+  std::unordered_map<std::string, size_t> inputIndex;
+  const char *inputsUnsure = nullptr;
   int64_t startNs = 0;
   State()
   {
@@ -74,6 +78,8 @@ struct State
 // Watching from the first call, before main; finish ends it.
 std::atomic<bool> watching{true};
 thread_local bool inside = false;
+// The thread whose looks are noted as inputs of the planning as well.
+thread_local bool collecting = false;
 
 State &state()
 {
@@ -92,7 +98,7 @@ struct Inside
 // exec runs the same code.
 bool ours()
 {
-  return watching.load(std::memory_order_relaxed) && !inside && getpid() == state().pid;
+  return (collecting || watching.load(std::memory_order_relaxed)) && !inside && getpid() == state().pid;
 }
 
 template <typename F> F next(const char *name)
@@ -108,10 +114,25 @@ void stopWatching()
   watching.store(false, std::memory_order_relaxed);
 }
 
+// What the collecting thread did that its inputs cannot show: everything
+// but a change it made itself.
+bool unsettlesInputs(const char *why)
+{
+  static const char *const changes[] = {"wrote", "made a directory", "made a temporary", "removed",
+                                        "renamed", "linked a file", "changed a file", "truncated",
+                                        "set a file time", "reopened a stream"};
+  for (const char *change : changes)
+    if (!std::strncmp(why, change, std::strlen(change)))
+      return false;
+  return true;
+}
+
 void markTainted(const char *why)
 {
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
+  if (collecting && !s.inputsUnsure && unsettlesInputs(why))
+    s.inputsUnsure = why;
   if (!s.taint)
     s.taint = why;
   stopWatching();
@@ -156,9 +177,18 @@ void note(std::string full, bool follow, bool identityOnly, const buildrecord::P
   consulted.status = seen ? (identityOnly ? buildrecord::identityOf(*seen) : *seen) : consulted.now();
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
-  if (s.taint)
-    return;
   std::string key = std::string(identityOnly ? "I" : "S") + (follow ? "F" : "L") + consulted.path;
+  if (collecting) {
+    auto at = s.inputIndex.find(key);
+    if (at == s.inputIndex.end()) {
+      s.inputIndex.emplace(key, s.inputs.size());
+      s.inputs.push_back(consulted);
+    } else if (s.inputs[at->second].status != consulted.status && !s.inputsUnsure) {
+      s.inputsUnsure = "a file changed while it was read";
+    }
+  }
+  if (s.taint || !watching.load(std::memory_order_relaxed))
+    return;
   auto at = s.index.find(key);
   if (at == s.index.end()) {
     s.index.emplace(std::move(key), s.paths.size());
@@ -187,7 +217,7 @@ void consult(int dirfd, const char *path, bool follow, bool identityOnly = false
   if (!path || !ours())
     return;
   Inside guard;
-  if (state().taint)
+  if (state().taint && !collecting)
     return;
   std::string full;
   if (path[0] == '/') {
@@ -588,6 +618,7 @@ namespace BuildRecorder {
 
 void start(int argc, char **argv)
 {
+  collecting = true;
   Inside guard;
   State &s = state();
   struct timespec now = {0, 0};
@@ -639,6 +670,9 @@ void start(int argc, char **argv)
 
 void finish(const char *notRecordable, int exitStatus)
 {
+  // The inputs of the planning end where the build does: what finish looks
+  // at and removes is its own.
+  collecting = false;
   std::cout.flush();
   std::cerr.flush();
   std::fflush(stdout);
@@ -682,6 +716,28 @@ std::string reason()
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
   return s.reason;
+}
+
+void collectInputs(bool on)
+{
+  collecting = on;
+}
+
+void collectSystemFiles()
+{
+  const bool was = collecting;
+  collecting = true;
+  for (const std::string &file : systemFiles())
+    consultPath(file.c_str());
+  collecting = was;
+}
+
+std::vector<buildrecord::ConsultedPath> inputs(const char *&unsure)
+{
+  State &s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  unsure = s.inputsUnsure;
+  return s.inputs;
 }
 
 void unwatched(const std::function<void()> &work)

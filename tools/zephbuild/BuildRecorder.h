@@ -1,7 +1,10 @@
 #pragma once
 
+#include "BuildRecord.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // The build engine's side of the records of unchanged builds.  From the
 // start of the process the engine's program watches the C library's file
@@ -24,5 +27,18 @@ std::string reason();
 // not keep the build from being recorded.  For a cache that only stands in
 // for files whose status is looked at (and so noted) anyway.
 void unwatched(const std::function<void()> &work);
+
+// The inputs of the planning: the paths looked at by the calling thread
+// while it collects, each with its status at the first look, whatever
+// becomes of the record.  The thread that calls start collects from then
+// on; collectInputs turns it on or off for the calling thread.
+void collectInputs(bool on);
+// Notes the files the dynamic loader and the C library read on their own
+// (the libraries of the engine among them) as inputs.
+void collectSystemFiles();
+// The inputs so far; unsure is set to why they cannot be trusted to show
+// every change (a look at the process file system, a path relative to an
+// unknown directory, a file changed between two looks), else null.
+std::vector<buildrecord::ConsultedPath> inputs(const char *&unsure);
 
 } // namespace BuildRecorder

@@ -1,6 +1,7 @@
 // zephbuild: builds a solution, one of its projects, or a project made on
 // the spot from a project template or a project type, without the IDE.
 #include "PropertyCheck.h"
+#include "PlannedCommandsFile.h"
 #include "ARMProjectSystem.h"
 #include "BuildRecord.h"
 #include "BuildRecorder.h"
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #if defined(__GLIBC__)
@@ -42,7 +44,14 @@
 #include <sys/mman.h>
 #endif
 
+extern char **environ;
+
 namespace {
+
+// The environment variable naming a file the engine appends a line to,
+// telling whether the steps' commands were taken from the planned commands
+// kept or planned (for the tests; not a user setting).
+const char *const planTraceVariable = "MORVALEN_PLANNED_COMMANDS_TRACE";
 
 QByteArray local(const QString &text)
 {
@@ -81,12 +90,14 @@ void findGccToolchain(SystemMacros &macros)
 class ZephBuild
 {
 public:
-  ZephBuild(ZephBuildArgParse &options, ErrorChannel &channel)
-    : options(options), channel(channel)
+  ZephBuild(ZephBuildArgParse &options, ErrorChannel &channel, PlannedCommandsFile *plan)
+    : options(options), channel(channel), plan(plan)
   {
   }
 
   int run();
+  // When the process started (CLOCK_REALTIME, nanoseconds).
+  int64_t startNs = 0;
   // True after a build in which no builder printed or ran anything.
   bool ranNothing = false;
   // The signal that stopped the build, or 0.
@@ -102,9 +113,11 @@ private:
   int chooseNode();
   int newProjectNode();
   int applyProperties();
+  void savePlannedCommands();
 
   ZephBuildArgParse &options;
   ErrorChannel &channel;
+  PlannedCommandsFile *plan;
   std::unique_ptr<ProjectSystem> system;
   ProjectElement *node = nullptr;
 };
@@ -184,10 +197,23 @@ int ZephBuild::run()
     standard->keepStepStates(true);
     StepStateFile::setAccess(BuildRecorder::unwatched);
   }
+  // What the up-to-date checks look at is no input of the planning: the
+  // planning's own looks are noted while it runs.
+  BuildRecorder::collectInputs(false);
+  if (standard && !options.show && plan) {
+    plan->commands.watch = [](bool on) { BuildRecorder::collectInputs(on); };
+    standard->usePlannedCommands(&plan->commands);
+  } else {
+    plan = nullptr;
+  }
   const int result = system->build(node, options.configuration, count, jobSlots.data(),
                                    builders.front().get(), flags, true, options.batch);
   if (standard && !ZephBuildBuilder::interruptSignal())
     standard->saveStepStates();
+  if (plan) {
+    standard->usePlannedCommands(nullptr);
+    savePlannedCommands();
+  }
   if (const int number = ZephBuildBuilder::interruptSignal()) {
     // What the steps under way had begun to write is not an output.
     for (const auto &builder : builders)
@@ -226,6 +252,38 @@ int ZephBuild::run()
     return 1;
   }
   return 0;
+}
+
+// Keeps the commands planned by this build (with every input of their
+// planning) when any were planned.
+void ZephBuild::savePlannedCommands()
+{
+  StandardProjectSystem::PlannedCommands &commands = plan->commands;
+  const std::string loaded = commands.reuse ? std::string("kept") : plan->reason();
+  bool saved = false;
+  std::string why;
+  if (commands.changed || !commands.reuse) {
+    BuildRecorder::collectSystemFiles();
+    const char *unsure = nullptr;
+    std::vector<buildrecord::ConsultedPath> inputs = BuildRecorder::inputs(unsure);
+    if (!unsure && SystemMacros::clockReads() != 0)
+      unsure = "a macro read the clock";
+    BuildRecorder::unwatched([&] {
+      saved = plan->save(std::move(inputs), startNs, unsure);
+      why = plan->reason();
+    });
+  }
+  const char *trace = getenv(planTraceVariable);
+  if (!trace || !*trace)
+    return;
+  BuildRecorder::unwatched([&] {
+    if (FILE *f = std::fopen(trace, "a")) {
+      std::fprintf(f, "plan: %s, reused %d, planned %d, %s\n",
+                   loaded.c_str(), commands.reused, commands.planned,
+                   saved ? "saved" : why.empty() ? "unchanged" : why.c_str());
+      std::fclose(f);
+    }
+  });
 }
 
 int ZephBuild::chooseNode()
@@ -372,6 +430,16 @@ int main(int argc, char **argv)
 {
   // First, before anything looks at a file or the environment changes.
   BuildRecorder::start(argc, argv);
+  struct timespec started = {0, 0};
+  clock_gettime(CLOCK_REALTIME, &started);
+  // The commands planned by an earlier build of this command line: while
+  // everything their planning read is as it was, the solution's loading
+  // need not note what it reads.
+  std::unique_ptr<PlannedCommandsFile> plan;
+  BuildRecorder::unwatched(
+      [&] { plan.reset(new PlannedCommandsFile(argc, argv, environ, buildrecord::installDirectory())); });
+  if (plan->load())
+    BuildRecorder::collectInputs(false);
   growHeapInHugePages();
   // With TZ unset the C library reads /etc/localtime again on every local
   // time conversion (each file time the up-to-date checks compare); naming
@@ -394,7 +462,8 @@ int main(int argc, char **argv)
     return 0;
   }
   int status = 1;
-  ZephBuild build(options, channel);
+  ZephBuild build(options, channel, plan.get());
+  build.startNs = int64_t(started.tv_sec) * 1000000000 + started.tv_nsec;
   try {
     status = build.run();
   } catch (const SolutionLoadError &e) {
