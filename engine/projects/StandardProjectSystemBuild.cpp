@@ -1677,8 +1677,14 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
   }
   if (flags & NoBuildFlag)
     return 1;
+  // A link whose commands changed makes its generated linker script again:
+  // the script's own check sees only the property edits of this session,
+  // not a value changed in the solution file (a stack size, say).
+  int linkFlags = flags;
+  if (!stepRecordUnchanged(absoluteOutput, record, outputFile, builder, true))
+    linkFlags |= ForceFlag;
   builder->dropStepRecord(recordFile);
-  runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, builder, flags,
+  runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, builder, linkFlags,
                   quiet, clean);
   if (!buildFailed && !terminateRequested)
     builder->storeStepRecord(recordFile, record);

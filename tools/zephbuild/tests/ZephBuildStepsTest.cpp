@@ -203,6 +203,20 @@ TEST_F(StepsTest, ChangedValuesRebuildWhatTheyReach)
   r = zb({"-config", "Debug", "hello.kqp"});
   EXPECT_EQ(groups(r.out), QStringList()) << text(r);
 
+  // A stack size: a symbol of the generated linker script, so the script
+  // is made again and the program linked with it; the symbol in the
+  // program is the new size by nm.
+  edit("hello.kqp", "arm_linker_stack_size=\"1024\"", "arm_linker_stack_size=\"2048\"");
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(groups(r.out), (QStringList{"Generating linker script 'hello.ld'", "Linking hello.elf"})) << text(r);
+  const ToolRun nm = run("arm-none-eabi-nm", {elf});
+  EXPECT_TRUE(QString::fromUtf8(nm.out).contains(QRegularExpression("(^|\n)0*800 A __STACKSIZE__\n")))
+      << nm.out.toStdString();
+  EXPECT_TRUE(clean({}));
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
   // A -D macro that a define reads, with the fallback written in the file.
   edit("hello.kqp", "PROJ_ID=4", "PROJ_ID=$(ID:4)");
   r = zb({"-config", "Debug", "hello.kqp"});
