@@ -192,6 +192,8 @@ public:
   // the planned one; else tells why unless quiet.
   bool stepRecordUnchanged(const QString &absoluteOutput, const QByteArray &record,
                            const QString &outputFile, Builder *builder, bool quiet);
+  // The line of a step record that runs linkgen, empty when it runs none.
+  static QByteArray linkerScriptCommand(const QByteArray &record);
   // Whether a step may write and remove files itself: not while its
   // commands are only planned or only shown.
   bool writesFiles(const Builder *builder) const;

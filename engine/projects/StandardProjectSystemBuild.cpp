@@ -1289,6 +1289,30 @@ QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder, const QByt
   return record;
 }
 
+// The line of a step record that runs linkgen (the generated linker
+// script's command), empty when the step runs none.  A record's lines are
+// the working directory and the words, each word after a NUL.
+QByteArray StandardProjectSystem::linkerScriptCommand(const QByteArray &record)
+{
+  qsizetype from = 0;
+  while (from < record.size()) {
+    qsizetype end = record.indexOf('\n', from);
+    if (end < 0)
+      end = record.size();
+    const qsizetype first = record.indexOf('\0', from);
+    if (first >= 0 && first < end) {
+      qsizetype second = record.indexOf('\0', first + 1);
+      if (second < 0 || second > end)
+        second = end;
+      const QByteArrayView program(record.constData() + first + 1, second - first - 1);
+      if (program.endsWith("/bin/linkgen"))
+        return record.mid(from, end - from);
+    }
+    from = end + 1;
+  }
+  return QByteArray();
+}
+
 bool StandardProjectSystem::stepRecordUnchanged(const QString &absoluteOutput, const QByteArray &record,
                                                 const QString &outputFile, Builder *builder,
                                                 bool quiet)
@@ -1677,12 +1701,17 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
   }
   if (flags & NoBuildFlag)
     return 1;
-  // A link whose commands changed makes its generated linker script again:
-  // the script's own check sees only the property edits of this session,
-  // not a value changed in the solution file (a stack size, say).
+  // A link whose linker-script command changed makes the script again: the
+  // script's own check sees only the property edits of this session, not a
+  // value changed in the solution file (a stack size, say).
   int linkFlags = flags;
-  if (!stepRecordUnchanged(absoluteOutput, record, outputFile, builder, true))
-    linkFlags |= ForceFlag;
+  const QByteArray scriptCommand = linkerScriptCommand(record);
+  if (!scriptCommand.isEmpty()) {
+    QByteArray stored;
+    if (!fileBesideOutput(absoluteOutput, StepStateFile::Record, stored) ||
+        linkerScriptCommand(stored) != scriptCommand)
+      linkFlags |= ForceFlag;
+  }
   builder->dropStepRecord(recordFile);
   runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, builder, linkFlags,
                   quiet, clean);
