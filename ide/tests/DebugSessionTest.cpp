@@ -16,7 +16,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "Frame.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LocationOpener.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
@@ -95,82 +95,27 @@
 
 namespace {
 
-class RecordingOpener : public LocationOpener
-{
-public:
-  bool openLocation(const Bookmark &b) override
-  {
-    opened << b;
-    return true;
-  }
-  QList<Bookmark> opened;
-};
-
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // addr2line's file and line of an address: "file:line".
 QString addr2line(const QString &elf, uint32_t pc)
 {
-  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  const QString out = toolOutput("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
   return out.section(QLatin1Char(' '), 0, 0);
 }
 
 // The line of a file holding the comment "/* marker */" (1-based), or -1.
 int markerLine(const QString &file, const char *marker);
 
-class DebugSession : public ::testing::Test
+class DebugSession : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::Yes);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow();
     window_->setLocationOpener(&opener_);
   }
 
-  // Opens a copy of the solution's directory and makes the project active.
-  void open(const QString &directory, const QString &solution, const char *project, const char *configuration)
-  {
-    sample_ = root_.filePath(QFileInfo(directory).fileName());
-    ASSERT_EQ(QProcess::execute("cp", {"-r", directory, sample_}), 0);
-    ASSERT_TRUE(window_->openSolution(sample_ + "/" + solution));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration(configuration);
-    // The installation's tool chain, as the installed program finds it.
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-    elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
-  }
-
-  void TearDown() override
-  {
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
+  void TearDown() override { tearDownIde(); }
 
   // Runs the stopped program on to the line of the marker in source through
   // a breakpoint set for the run alone; true when it stopped, on that line.
@@ -191,38 +136,15 @@ protected:
     return stopped;
   }
 
-  bool waitForStop()
+  bool waitForStop() override
   {
-    const bool stopped = QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+    const bool stopped = IdeTestFixture::waitForStop();
     if (getenv("DEBUG_SESSION_TRACE"))
       fprintf(stderr, "stop: %d pc 0x%x %s | %s\n", stopped, pc(), qPrintable(window_->statusBar()->currentMessage()),
               window_->findChild<TargetIOServerWindow *>()
                 ? qPrintable(window_->findChild<TargetIOServerWindow *>()->text())
                 : "");
     return stopped;
-  }
-
-  uint32_t pc()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    if (!d || d->frameCount() < 1)
-      return 0;
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return at;
-  }
-
-  QString function()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    if (d && d->frameCount() > 0)
-      d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return f;
   }
 
   // The stop shown: file and line in the editor, the same as addr2line's.
@@ -240,16 +162,8 @@ protected:
     EXPECT_EQ(opener_.opened.last().line(), window_->stopLine()) << what;
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   QStringList questions;
-  GUIBuilder builder_;
   RecordingOpener opener_;
-  TolmWindow *window_ = nullptr;
-  ProjectElement *project_ = nullptr;
 };
 
 TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
@@ -507,9 +421,7 @@ TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
     EXPECT_EQ(idle.windowTitle(), "Quick Watch");
   }
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   {
     QuickWatchDialog stopped(window_->debugWindowHost(), window_, source, window_->stopLine());
     stopped.evaluate("counter++");
@@ -597,9 +509,7 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   window_->show();
   for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch})
     w->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QStringList watches = {"s.f", "a[1]", "counter", "shared.g", "table[3]", "total"};
   for (const QString &w : watches)
     watch->addWatch(w);
@@ -766,9 +676,7 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
       watch = w;
   ASSERT_TRUE(locals && globals && watch);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
@@ -927,9 +835,7 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
   VariableView *view = globals->view();
   window_->show();
   globals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
@@ -1081,9 +987,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   window_->show();
   QApplication::setActiveWindow(window_);
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const int sum = markerLine(source, "combine-sum"), back = markerLine(source, "combine-return"),
@@ -1293,9 +1197,7 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   ASSERT_NE(globals, nullptr);
   window_->show();
   globals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const int line = markerLine(source, "main-loop");
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
@@ -1337,7 +1239,7 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   EXPECT_TRUE(shown.contains("vectors")) << shown.join(",").toStdString();
   EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-file-scope.png"));
   QStringList inProgram, removed;
-  const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
+  const QStringList nm = toolOutput("arm-none-eabi-nm", {elf_}).split('\n');
   for (const QString &name : listed) {
     bool found = false;
     for (const QString &text : nm)
@@ -1360,9 +1262,7 @@ TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   EXPECT_EQ(function(), "main");
   window_->debugGoClicked();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000))
@@ -1431,9 +1331,7 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   QFile file(source);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -1553,9 +1451,7 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
   open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   window_->debugStopClicked();
   ASSERT_EQ(window_->state(), TolmWindow::Idle);
   ASSERT_TRUE(window_->isTargetConnected());
@@ -1563,7 +1459,7 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
   ASSERT_TRUE(t && t->memory());
 
   // objdump's bytes of .text: the line at main + 4.
-  const QString nm = run("arm-none-eabi-nm", {elf_});
+  const QString nm = toolOutput("arm-none-eabi-nm", {elf_});
   uint32_t main = 0;
   for (const QString &text : nm.split('\n'))
     if (text.section(' ', -1) == "main")
@@ -1571,7 +1467,7 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
   ASSERT_NE(main, 0u);
   const uint32_t changed = main + 4;
   QMap<uint32_t, uint8_t> file;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
     // " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`."
     const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
     bool ok = false;
@@ -1636,7 +1532,7 @@ namespace {
 QStringList nmNames(const QString &elf)
 {
   QStringList names;
-  for (const QString &text : run("arm-none-eabi-nm", {elf}).split('\n')) {
+  for (const QString &text : toolOutput("arm-none-eabi-nm", {elf}).split('\n')) {
     const QStringList f = text.split(' ', Qt::SkipEmptyParts);
     if (f.size() >= 2 && !f.last().startsWith('$'))
       names << f.last();
@@ -1682,9 +1578,7 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
   window_->show();
   symbols->showWindow();
   symbols->groupByNone();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   // The Debug perspective may not show the browser: the user opens it.
@@ -1701,7 +1595,7 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
 
   // A second program's symbols, loaded during the session: the start-up
   // object of Debian's newlib for this core.
-  const QString extra = run("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
+  const QString extra = toolOutput("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
   ASSERT_TRUE(QFileInfo(extra).isAbsolute() && QFileInfo::exists(extra)) << extra.toStdString();
   d->loadSymbols(extra, true);
   window_->debugStepOverClicked();
@@ -1741,9 +1635,7 @@ TEST_F(DebugSession, TheInstructionCounterCountsWhatGdbStepsThrough)
   ASSERT_FALSE(HasFatalFailure());
   const QString source = sample_ + "/vars.c";
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   auto *label = window_->findChild<QLabel *>("CycleCounterLabel");
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->isVisibleTo(window_));
@@ -1812,9 +1704,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   ASSERT_FALSE(HasFatalFailure());
   const QString source = sample_ + "/vars.c", startup = sample_ + "/vstartup.c";
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const int loop = markerLine(source, "main-loop");
@@ -1865,7 +1755,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   // The handler of exception 15 by the vector table objdump dumps, named
   // by addr2line.
   QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
     const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
     bool ok = false;
     const uint32_t at = f.value(0).toUInt(&ok, 16);
@@ -1878,7 +1768,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t vector = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
   const QStringList named =
-    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
+    toolOutput("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
   ASSERT_EQ(named.size(), 2);
   EXPECT_EQ(ourFunction, named[0]);
   EXPECT_EQ(QFileInfo(named[1].section(':', 0, 0)).fileName(), "vstartup.c");
@@ -1916,7 +1806,7 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
 
   // The handler of exception 15 by the vector table objdump dumps.
   QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
     const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
     bool ok = false;
     const uint32_t at = f.value(0).toUInt(&ok, 16);
@@ -1929,7 +1819,7 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t handler = (bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24) & ~1u;
   const QStringList named =
-    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(handler, 0, 16)}).split('\n');
+    toolOutput("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(handler, 0, 16)}).split('\n');
   ASSERT_EQ(named.size(), 2);
 
   // Processing off; SysTick raised; the run stops in main after the loop.
@@ -2002,7 +1892,7 @@ QMap<uint32_t, QString> objdumpMnemonics(const QString &elf)
 {
   QMap<uint32_t, QString> map;
   static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t(\\S+)"));
-  for (const QString &line : run("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
+  for (const QString &line : toolOutput("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
     const QRegularExpressionMatch m = unit.match(line);
     if (m.hasMatch())
       map[m.captured(1).toUInt(nullptr, 16)] = m.captured(2);
@@ -2023,9 +1913,7 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
   ASSERT_FALSE(HasFatalFailure());
   window_->resize(1400, 900);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QMap<uint32_t, QString> reference = objdumpMnemonics(elf_);
   ASSERT_FALSE(reference.isEmpty()) << elf_.toStdString();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
@@ -2087,9 +1975,7 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
   window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   QMap<QString, uint32_t> symbols;
   {
@@ -2170,9 +2056,7 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
   window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QMap<QString, uint32_t> functions;
   {
     QProcess nm;
@@ -2230,9 +2114,7 @@ TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
   window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QFile source(sample_ + "/vars.c");
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   QSet<QString> sourceLines;
@@ -2285,9 +2167,7 @@ TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
   ASSERT_NE(locals, nullptr);
   window_->show();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/shapes.cpp";
@@ -2644,13 +2524,11 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   // gdb's place for each line of count_primes: address and line.
   const auto gdbPlace = [this](int line) {
-    const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
+    const QString out = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
     const QRegularExpressionMatch m =
       QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\.").match(out);
     return m.hasMatch() ? std::make_pair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toInt())
@@ -2761,9 +2639,7 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
     SCOPED_TRACE(r.solution);
     open(r.directory, r.solution, r.project, r.configuration);
     ASSERT_FALSE(HasFatalFailure());
-    window_->setState(TolmWindow::Idle);
-    window_->debugStartActiveClicked();
-    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+    ASSERT_TRUE(startToStop()) << window_->statusBar()->currentMessage().toStdString() << " "
                                << questions.join("; ").toStdString();
     EXPECT_EQ(function(), "main");
     EXPECT_EQ(QFileInfo(window_->stopFile()).fileName(), r.source);
@@ -2786,9 +2662,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   const QString source = sample_ + "/vars.c";
   window_->resize(1400, 900);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));
@@ -2881,9 +2755,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   EXPECT_EQ(traced->emptyText(), "Trace disabled");
   EXPECT_EQ(traced->topLevelItemCount(), 0);
   window_->debugStopClicked();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(d->isTraceEnabled());
@@ -2908,9 +2780,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
   window_->resize(1400, 900);
   window_->show();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));
@@ -3038,9 +2908,7 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
   const QString source = sample_ + "/vars.c";
   window_->resize(1400, 900);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   window_->debugStepIntoClicked();
   ASSERT_TRUE(waitForStop());
@@ -3139,9 +3007,7 @@ TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
   const QString source = sample_ + "/vars.c";
   window_->resize(1400, 900);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   TolmCodeEdit *edit = window_->openFileAtLine(Path(QFileInfo(source).absoluteFilePath()), 0, 1);
   ASSERT_NE(edit, nullptr);
@@ -3196,7 +3062,7 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     h.write("/* local */\n");
   }
   // gcc names the header among the compile's inputs.
-  const QString depends = run("arm-none-eabi-gcc", {"-MM", "-I" + sample_, source});
+  const QString depends = toolOutput("arm-none-eabi-gcc", {"-MM", "-I" + sample_, source});
   ASSERT_TRUE(depends.contains("local.h")) << depends.toStdString();
   ASSERT_TRUE(window_->build(7, false, false));
   ASSERT_TRUE(QFileInfo::exists(elf_));
@@ -3385,9 +3251,7 @@ TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMe
   for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
     m->hideWindow();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));
@@ -3467,9 +3331,7 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   window_->resize(1400, 900);
   window_->show();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));
@@ -3561,9 +3423,7 @@ TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
   const QString source = sample_ + "/vars.c";
   window_->resize(1400, 900);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));

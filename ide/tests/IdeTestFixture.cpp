@@ -1,0 +1,129 @@
+#include "IdeTestFixture.h"
+
+#include "ARMSarnelEnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "SymbolicDebuggerInterface.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+QString toolOutput(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void IdeTestFixture::setUpIde(TolmMessageBox::Answerer answerer)
+{
+  testApplication();
+  if (!SystemMacros::instance())
+    macros_ = std::make_unique<SystemMacros>();
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  before_ = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+  settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+  settings_->setSaveEnabled(false);
+  settings_->defineSettings();
+  answerer_ = TolmMessageBox::setAnswerer(std::move(answerer));
+  ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+}
+
+void IdeTestFixture::makeWindow(const QString &templates)
+{
+  window_ = new TolmWindow(&builder_, templates);
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+}
+
+void IdeTestFixture::tearDownIde()
+{
+  delete window_;
+  window_ = nullptr;
+  restoreIde();
+}
+
+void IdeTestFixture::restoreIde()
+{
+  TolmMessageBox::setAnswerer(answerer_);
+  settings_.reset();
+  EnvironmentSettings::setRootUserDirectory(before_);
+}
+
+TolmMessageBox::Answerer IdeTestFixture::recordingAnswerer(QStringList &boxes, const QString &separator,
+                                                           std::function<int()> answer)
+{
+  return [&boxes, separator, answer](TolmMessageBox &box) {
+    boxes << box.windowTitle() + separator + box.text();
+    return answer();
+  };
+}
+
+void IdeTestFixture::open(const QString &directory, const QString &solution, const char *project,
+                              const char *configuration)
+{
+  sample_ = root_.filePath(QFileInfo(directory).fileName());
+  ASSERT_EQ(QProcess::execute("cp", {"-r", directory, sample_}), 0);
+  ASSERT_TRUE(window_->openSolution(sample_ + "/" + solution));
+  project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
+  ASSERT_NE(project_, nullptr);
+  window_->setActiveProject(project_);
+  window_->setBuildConfiguration(configuration);
+  // The installation's tool chain, as the installed program finds it.
+  ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
+                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
+}
+
+bool IdeTestFixture::waitForStop()
+{
+  return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+}
+
+bool IdeTestFixture::startToStop()
+{
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  return waitForStop();
+}
+
+uint32_t IdeTestFixture::pc()
+{
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  if (!d || d->frameCount() < 1)
+    return 0;
+  QString f, r, file;
+  int line = 0;
+  uint32_t at = 0, sp = 0;
+  d->describeFrame(d->frame(0), f, r, file, line, at, sp);
+  return at;
+}
+
+QString IdeTestFixture::function()
+{
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  QString f, r, file;
+  int line = 0;
+  uint32_t at = 0, sp = 0;
+  if (d && d->frameCount() > 0)
+    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
+  return f;
+}
+
+QAction *IdeTestFixture::command(const char *name)
+{
+  return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+}
+
+void IdeTestFixture::trigger(const char *name)
+{
+  QAction *action = command(name);
+  ASSERT_NE(action, nullptr) << name;
+  ASSERT_TRUE(action->isEnabled()) << name;
+  action->trigger();
+}
