@@ -42,7 +42,7 @@
 #include "QPathListEdit.h"
 #include "FrameBufferWindow.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LocationOpener.h"
 #include "LoadFileInterface.h"
 #include "HException.h"
@@ -96,29 +96,10 @@
 
 namespace {
 
-class RecordingOpener : public LocationOpener
-{
-public:
-  bool openLocation(const Bookmark &b) override
-  {
-    opened << b;
-    return true;
-  }
-  QList<Bookmark> opened;
-};
-
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // addr2line's file name and line of an address: "name:line".
 QString addr2line(const QString &elf, uint32_t pc)
 {
-  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  const QString out = toolOutput("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
   const QString place = out.section(QLatin1Char(' '), 0, 0);
   return QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1);
 }
@@ -126,7 +107,7 @@ QString addr2line(const QString &elf, uint32_t pc)
 // Where gdb-multiarch puts a breakpoint in the program: its address.
 uint32_t gdbBreakpointAddress(const QString &elf, const QString &location)
 {
-  const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", "break " + location, elf});
+  const QString out = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", "break " + location, elf});
   const QRegularExpressionMatch m = QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+)").match(out);
   return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0;
 }
@@ -138,29 +119,13 @@ QString shotsDirectory()
   return dir;
 }
 
-class DebugWindows : public ::testing::Test
+class DebugWindows : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions_ << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::Yes);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, templates());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions_, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow(templates());
     window_->setLocationOpener(&opener_);
   }
 
@@ -171,62 +136,13 @@ protected:
   {
     BreakpointWindow::setDialogRunner(nullptr);
     ProjectWindow::setDialogRunner(nullptr);
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    tearDownIde();
   }
 
-  void open()
-  {
-    sample_ = root_.filePath("hello");
-    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
-    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration("DebugIO");
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
-  }
+  void open() { IdeTestFixture::open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO"); }
 
-  bool waitForStop()
-  {
-    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
-  }
-
-  uint32_t pc()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    if (!d || d->frameCount() < 1)
-      return 0;
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return at;
-  }
-
-  void trigger(const char *command)
-  {
-    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(command)));
-    ASSERT_NE(action, nullptr) << command;
-    ASSERT_TRUE(action->isEnabled()) << command;
-    action->trigger();
-  }
-
-  QTemporaryDir root_;
-  QString before_, sample_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   QStringList questions_;
-  GUIBuilder builder_;
   RecordingOpener opener_;
-  TolmWindow *window_ = nullptr;
-  ProjectElement *project_ = nullptr;
 };
 
 TEST_F(DebugWindows, EachCommandShowsItsWindow)
@@ -756,10 +672,7 @@ TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTh
   EXPECT_EQ(settings_->option("ARM/Build/Use External GCC")->propertyValue(), "No");
   settings_->option("ARM/Build/Use External GCC")->setPropertyValue("Yes");
   settings_->option("ARM/Build/Compiler Variant Default")->setPropertyValue("clang");
-  window_ = new TolmWindow(&builder_, templates());
-  createDockWindows(window_);
-  window_->loadGUIConfiguration();
-  window_->makeConnections();
+  makeWindow(templates());
   window_->updateGUI();
   EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (ARM-GCC)");
   ASSERT_NE(ProjectSystem::instance(), nullptr);
