@@ -5,7 +5,7 @@
 #include "ARMSarnelEnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "HException.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "MemoryMap.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
@@ -33,38 +33,18 @@
 
 namespace {
 
-class DebugProjectExplorer : public ::testing::Test
+class DebugProjectExplorer : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions << box.windowTitle() + ": " + box.text();
-      return answer;
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [this] { return answer; })));
+    makeWindow();
     explorer_ = qobject_cast<SarnelProjectWindow *>(ProjectWindow::instance());
     ASSERT_NE(explorer_, nullptr) << "the main window's Project Explorer has no target commands";
   }
 
-  void TearDown() override
-  {
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
+  void TearDown() override { tearDownIde(); }
 
   // A copy of the example solution, the solution file edited first.
   void open(const char *project, const char *configuration, const QList<QPair<QString, QString>> &edits = {})
@@ -118,17 +98,9 @@ protected:
     return nullptr;
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   int answer = TolmDialog::No;
   QStringList questions;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
   SarnelProjectWindow *explorer_ = nullptr;
-  ProjectElement *project_ = nullptr;
   std::unique_ptr<QMenu> menu_;
 };
 
