@@ -141,6 +141,16 @@ protected:
 
   void open() { IdeTestFixture::open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO"); }
 
+  // The example opened and its program built in the window shown at 1400x900.
+  void openBuiltInShownWindow()
+  {
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    ASSERT_TRUE(window_->build(7, false, false));
+  }
+
   QStringList questions_;
   RecordingOpener opener_;
 };
@@ -209,11 +219,7 @@ TEST_F(DebugWindows, BreakpointsOfTheWindowStopTheRunWhereGdbPutsThem)
   if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
       QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
-  open();
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_NO_FATAL_FAILURE(openBuiltInShownWindow());
   ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
   const QString stats = sample_ + "/stats.c";
 
@@ -475,7 +481,7 @@ TEST_F(DebugWindowsWithTemplates, TheImportCommandOpensTheImportedSolution)
     }
     return true;
   });
-  QAction *import = qobject_cast<QAction *>(GUIBuilder::findObject("FileImportProject"));
+  QAction *import = command("FileImportProject");
   ASSERT_NE(import, nullptr);
   // It is on the File menu.
   auto *file = qobject_cast<QMenu *>(GUIBuilder::findObject("FileMenu"));
@@ -526,18 +532,8 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  auto git = [this](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(root_.filePath("hello"));
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  useTestGitIdentity();
+  auto git = [this](const QStringList &arguments) { return gitOutput(root_.filePath("hello"), arguments); };
   sample_ = root_.filePath("hello");
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
   git({"init", "-q", "-b", "main"});
@@ -565,7 +561,7 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
     listed.insert(static_cast<PendingChangesItem *>(pending->list()->topLevelItem(i))->record().repositoryPath);
   EXPECT_EQ(listed, changed);
   // The command that shows it.
-  QAction *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"));
+  QAction *show = command("ShowPendingChangesWindow");
   ASSERT_NE(show, nullptr);
   window_->resize(1200, 800);
   window_->show();
@@ -596,12 +592,12 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   // The same from the main menu; the repository explorer is offered once
   // the working copy is connected.
   output->showLog("&Transcript");
-  auto *menuShowLog = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlShowLog"));
+  auto *menuShowLog = command("SourceControlShowLog");
   ASSERT_NE(menuShowLog, nullptr);
   EXPECT_TRUE(menuShowLog->isEnabled());
   menuShowLog->trigger();
   EXPECT_TRUE(output->isCurrentLog("Version Control"));
-  auto *repositoryExplorer = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
+  auto *repositoryExplorer = command("SourceControlRepositoryExplorer");
   ASSERT_NE(repositoryExplorer, nullptr);
   EXPECT_TRUE(repositoryExplorer->isEnabled());
   EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer");
@@ -781,19 +777,9 @@ TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  useTestGitIdentity();
   sample_ = root_.filePath("hello");
-  auto git = [this](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(sample_);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  auto git = [this](const QStringList &arguments) { return gitOutput(sample_, arguments); };
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
   git({"init", "-q", "-b", "main"});
   git({"add", "."});
@@ -847,7 +833,7 @@ TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
 
   window_->resize(1200, 800);
   window_->show();
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"))->trigger();
+  command("ShowPendingChangesWindow")->trigger();
   ASSERT_TRUE(pending->isVisible());
   QApplication::processEvents();
   TolmListView *list = pending->list();
@@ -899,18 +885,8 @@ TEST_F(DebugWindows, GetAsksWhatBecomesOfLocalChanges)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  auto git = [](const QString &directory, const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(directory);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  useTestGitIdentity();
+  auto git = [](const QString &directory, const QStringList &arguments) { return gitOutput(directory, arguments); };
   // A working copy cloned from a repository, so that Get has one to fetch
   // from.
   const QString seed = root_.filePath("seed");
@@ -1060,7 +1036,7 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
   // The editor is the widget the forwarded commands act on (the focused one
   // when the window is active).
   ProxyAction::setActiveWidget(stats);
-  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  QAction *toggle = command("BreakpointToggle");
   ASSERT_NE(toggle, nullptr);
   toggle->setEnabled(true);
   toggle->trigger();
@@ -1083,7 +1059,7 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
     dialog.openFile();
     return dialog.result();
   });
-  QAction *fromSolution = qobject_cast<QAction *>(GUIBuilder::findObject("FileOpenFromSolution"));
+  QAction *fromSolution = command("FileOpenFromSolution");
   ASSERT_NE(fromSolution, nullptr);
   ASSERT_TRUE(fromSolution->isEnabled());
   fromSolution->trigger();
@@ -1106,11 +1082,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
   if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
       QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
-  open();
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_NO_FATAL_FAILURE(openBuiltInShownWindow());
   // gdb-multiarch's address of main and the first two words of its code.
   QProcess gdb;
   gdb.setProcessChannelMode(QProcess::MergedChannels);
@@ -1234,15 +1206,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
   ASSERT_EQ(window_->codeEditors().size(), editorsBefore + 1);
   TolmCodeEdit *text = window_->codeEditors().last();
   QStringList names;
-  for (qint64 t = before; t <= after; ++t) {
-    QProcess date;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    date.setProcessEnvironment(env);
-    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
-    ASSERT_TRUE(date.waitForFinished(30000));
-    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
-  }
+  ASSERT_NO_FATAL_FAILURE(exportNames(before, after, names));
   EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
                                                    << names.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();

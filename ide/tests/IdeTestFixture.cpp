@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 QString toolOutput(const QString &program, const QStringList &arguments)
@@ -16,6 +17,37 @@ QString toolOutput(const QString &program, const QStringList &arguments)
   p.start(program, arguments);
   p.waitForFinished(60000);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString gitOutput(const QString &directory, const QStringList &arguments)
+{
+  QProcess p;
+  p.setWorkingDirectory(directory);
+  p.start("git", arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void useTestGitIdentity()
+{
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+}
+
+void exportNames(qint64 before, qint64 after, QStringList &names)
+{
+  for (qint64 t = before; t <= after; ++t) {
+    QProcess date;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    date.setProcessEnvironment(env);
+    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
+    ASSERT_TRUE(date.waitForFinished(30000));
+    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
+  }
 }
 
 void IdeTestFixture::setUpIde(TolmMessageBox::Answerer answerer)
@@ -118,6 +150,15 @@ QString IdeTestFixture::function()
 QAction *IdeTestFixture::command(const char *name)
 {
   return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+}
+
+QAction *IdeTestFixture::actionNamed(const QList<QAction *> &actions, const char *name)
+{
+  QAction *found = nullptr;
+  for (QAction *a : actions)
+    if (a->objectName() == QLatin1String(name))
+      found = a;
+  return found;
 }
 
 void IdeTestFixture::trigger(const char *name)

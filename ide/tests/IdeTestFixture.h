@@ -36,6 +36,17 @@ public:
 // A program's standard output, trimmed, after it ran (a minute at most).
 QString toolOutput(const QString &program, const QStringList &arguments);
 
+// git's standard output of a command run in the directory.
+QString gitOutput(const QString &directory, const QStringList &arguments);
+
+// Commits of a test's git repositories are made by "Test", without the
+// system's git configuration.
+void useTestGitIdentity();
+
+// The names of an editor exported at each second from before to after, as
+// date(1) writes them in the C locale: "dd-MMM-yy hh-mm-ss.txt".
+void exportNames(qint64 before, qint64 after, QStringList &names);
+
 // The IDE as sarnel starts it, for a test of its main window: the system
 // macros, the ARM settings under a private root user directory (never
 // saved), message boxes answered by the fixture's answerer and the GUI
@@ -75,6 +86,9 @@ protected:
   QString function();
 
   static QAction *command(const char *name);
+  // The last of the actions (a menu's or a window's) with the object name,
+  // or null.
+  static QAction *actionNamed(const QList<QAction *> &actions, const char *name);
   // Triggers the command, which must be there and enabled.
   void trigger(const char *name);
 
