@@ -130,7 +130,7 @@ TEST_F(TolmWindowEditor, TheStopLineIsMarkedInItsEditorOnly)
   EXPECT_EQ(marks().value("hello.kqp"), 0);
 
   window_->setState(TolmWindow::Idle);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   start->trigger();
   ASSERT_TRUE(waitForStop());
@@ -355,10 +355,7 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
   ASSERT_GE(callsDefinition, 0);
   edit->document()->setCaret(callsDefinition, int(lines[callsDefinition].indexOf("calls")) + 2);
   menu.reset(edit->contextMenu(QPoint()));
-  QAction *locate = nullptr;
-  for (QAction *a : menu->actions())
-    if (a->objectName() == "DebugLocateMemory")
-      locate = a;
+  QAction *locate = actionNamed(menu->actions(), "DebugLocateMemory");
   ASSERT_NE(locate, nullptr) << entries(menu.get()).join('|').toStdString();
   menu.reset();
   edit->setFocus();
@@ -392,20 +389,10 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  useTestGitIdentity();
   const QString sample = root_.filePath("hello");
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
-  auto git = [&](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(sample);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  auto git = [&](const QStringList &arguments) { return gitOutput(sample, arguments); };
   git({"init", "-q", "-b", "main"});
   git({"add", "."});
   git({"commit", "-q", "-m", "first"});
@@ -469,10 +456,7 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   menu->hide();
 
   // Revert from the menu: the file is what git holds.
-  QAction *revert = nullptr;
-  for (QAction *a : menu->actions())
-    if (a->objectName() == "SourceControlRevert")
-      revert = a;
+  QAction *revert = actionNamed(menu->actions(), "SourceControlRevert");
   ASSERT_NE(revert, nullptr);
   ASSERT_TRUE(revert->isEnabled());
   const QByteArray committed = git({"show", "HEAD:main.c"}).toUtf8();
@@ -542,7 +526,7 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
     ASSERT_GE(exitLine, 0);
     const QString before = edit->lines()[exitLine];
     edit->document()->setSelection(CodeBufferPosition(exitLine, 0), CodeBufferPosition(exitLine, int(before.size())));
-    auto *upper = qobject_cast<QAction *>(GUIBuilder::findObject("EditUppercase"));
+    auto *upper = command("EditUppercase");
     ASSERT_NE(upper, nullptr);
     upper->trigger();
     // (Bracketed: the helper trims what the program prints.)
