@@ -215,7 +215,7 @@ TEST_F(DebugProjectExplorer, NoMemoryCommandsWhileStoppedOnTheSimulator)
   ASSERT_FALSE(HasFatalFailure());
   answer = TolmDialog::Yes; // build before debugging
   window_->setState(TolmWindow::Idle);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   start->trigger();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000))

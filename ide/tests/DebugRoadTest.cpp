@@ -614,7 +614,7 @@ TEST_F(DebugRoad, AProcessorTheTargetCannotRunIsQuestionedBeforeTheDownload)
     questions << box.windowTitle() + ": " + box.text();
     return answers.isEmpty() ? int(TolmDialog::No) : answers.takeFirst();
   });
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   const struct
   {

@@ -165,7 +165,7 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
   ASSERT_FALSE(expected.isEmpty()) << toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", "print 'stats.c'::weights[3]", elf_}).toStdString();
   const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
-  auto *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  auto *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   ASSERT_TRUE(start->isEnabled());
   start->trigger();
@@ -409,7 +409,7 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   ASSERT_FALSE(HasFatalFailure());
   window_->resize(1200, 800);
   window_->show();
-  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowMemory1Window"));
+  auto *show = command("ShowMemory1Window");
   ASSERT_NE(show, nullptr);
   show->trigger();
   auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
@@ -708,7 +708,7 @@ TEST_F(WindowBehaviours, FindTargetConnectionListsAndNarrowsTheTargetsWindowsCon
   for (int row = 0; row < targets->targets().count(); ++row)
     all << targets->targets().at(row).name;
   ASSERT_FALSE(all.isEmpty());
-  QAction *find = qobject_cast<QAction *>(GUIBuilder::findObject("TargetFindConnection"));
+  QAction *find = command("TargetFindConnection");
   ASSERT_NE(find, nullptr);
   window_->updateGUI();
   ASSERT_TRUE(find->isEnabled());
@@ -881,7 +881,7 @@ TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
     ASSERT_NE(row, nullptr) << path.join(";").toStdString();
     row->setExpanded(true);
   }
-  QAction *close = qobject_cast<QAction *>(GUIBuilder::findObject("FileCloseSolution"));
+  QAction *close = command("FileCloseSolution");
   ASSERT_NE(close, nullptr);
   window_->updateGUI();
   close->trigger();
