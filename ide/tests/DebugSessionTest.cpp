@@ -102,6 +102,24 @@ QString addr2line(const QString &elf, uint32_t pc)
   return out.section(QLatin1Char(' '), 0, 0);
 }
 
+// The bytes of a section by address, as objdump -s dumps them:
+// " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`.".
+QMap<uint32_t, uint8_t> objdumpBytes(const QString &elf, const char *section)
+{
+  QMap<uint32_t, uint8_t> bytes;
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", section, elf}).split('\n')) {
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  return bytes;
+}
+
 // The line of a file holding the comment "/* marker */" (1-based), or -1.
 int markerLine(const QString &file, const char *marker);
 
@@ -134,6 +152,51 @@ protected:
     d->deleteBreakpoint(b);
     EXPECT_EQ(window_->stopLine(), line) << marker;
     return stopped;
+  }
+
+  // The watch window of the command name ("Watch1Window"...), or null.
+  WatchWindow *watchWindow(const char *actionName)
+  {
+    WatchWindow *watch = nullptr;
+    for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+      if (w->actionName() == QLatin1String(actionName))
+        watch = w;
+    return watch;
+  }
+
+  // Opens the variables example in the window, shown at 1400x900 (and made
+  // the active window with activate).
+  void openVarsShown(bool activate = false)
+  {
+    open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    if (activate)
+      QApplication::setActiveWindow(window_);
+  }
+
+  // Opens the variables example and, in the window shown at 1400x900,
+  // starts its session and runs on to the marker in vars.c; d is the
+  // session's debugger. With locals, the locals window is shown before the
+  // start and again at the stop.
+  void startVarsAt(const char *marker, SymbolicDebuggerInterface *&d, LocalsWindow **locals = nullptr)
+  {
+    ASSERT_NO_FATAL_FAILURE(openVarsShown());
+    const QString source = sample_ + "/vars.c";
+    if (locals) {
+      *locals = window_->findChild<LocalsWindow *>();
+      ASSERT_NE(*locals, nullptr);
+      (*locals)->showWindow();
+    }
+    ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
+    d = window_->currentDebugger();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(runToMarker(d, source, marker));
+    if (locals) {
+      (*locals)->showWindow();
+      QCoreApplication::processEvents();
+    }
   }
 
   bool waitForStop() override
@@ -171,7 +234,7 @@ TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
   // The program that writes through the debug I/O library.
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   window_->setState(TolmWindow::Idle);
   // Nothing is connected yet: the simulator is the target to connect.
@@ -466,10 +529,7 @@ TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
   TolmCodeEdit::services().runDialog = nullptr;
   ASSERT_EQ(quickShown.size(), 1);
   EXPECT_TRUE(quickShown[0].startsWith("counter=")) << quickShown[0].toStdString();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_NE(watch, nullptr);
   edit->addToWatch();
   edit->addToWatch();
@@ -497,10 +557,7 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *autos = window_->findChild<AutosWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   auto *immediate = window_->findChild<DebugImmediateWindow *>();
   ASSERT_TRUE(locals && autos && globals && watch && immediate);
   // Not debugging: a constant expression.
@@ -670,10 +727,7 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   ASSERT_FALSE(HasFatalFailure());
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_TRUE(locals && globals && watch);
   window_->show();
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
@@ -951,11 +1005,6 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
 }
 
 namespace {
-QAction *mainCommand(const char *name)
-{
-  return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
-}
-
 // The number after "= " in gdb's answer to "print".
 qlonglong printed(const QJsonObject &step)
 {
@@ -982,7 +1031,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   ASSERT_TRUE(locals && immediate);
   for (const char *name : {"Debug.FrameUp", "Debug.FrameDown", "Debug.RunToCursor", "Debug.SetNextStatement",
                            "Debug.SwitchDebugMode"})
-    ASSERT_NE(mainCommand(name), nullptr) << name;
+    ASSERT_NE(command(name), nullptr) << name;
   window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
@@ -1019,7 +1068,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
     return Place{function, line, enabled};
   };
   auto frameCommand = [&](const char *name) {
-    QAction *a = mainCommand(name);
+    QAction *a = command(name);
     const bool enabled = a->isEnabled();
     a->trigger();
     QCoreApplication::processEvents();
@@ -1065,8 +1114,8 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   QList<Stop> runs;
   for (int line : {back, table2}) {
     edit->document()->setCaret(line - 1, 2);
-    ASSERT_TRUE(mainCommand("Debug.RunToCursor")->isEnabled());
-    mainCommand("Debug.RunToCursor")->trigger();
+    ASSERT_TRUE(command("Debug.RunToCursor")->isEnabled());
+    command("Debug.RunToCursor")->trigger();
     ASSERT_TRUE(waitForStop()) << line;
     runs << Stop{function(), window_->stopLine(), pc()};
     steps << "tbreak vars.c:" + QString::number(line) << "continue";
@@ -1082,7 +1131,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
 
   // Back to "shared.f = total;", then on to the next line but one.
   edit->document()->setCaret(shared - 1, 0);
-  mainCommand("Debug.SetNextStatement")->trigger();
+  command("Debug.SetNextStatement")->trigger();
   QCoreApplication::processEvents();
   const uint32_t nextPC = pc();
   EXPECT_EQ(window_->state(), TolmWindow::Stopped);
@@ -1090,7 +1139,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_EQ(window_->currentCallFrame(), 0);
   steps << "info line vars.c:" + QString::number(shared);
   edit->document()->setCaret(table3 - 1, 0);
-  mainCommand("Debug.RunToCursor")->trigger();
+  command("Debug.RunToCursor")->trigger();
   ASSERT_TRUE(waitForStop());
   runs << Stop{function(), window_->stopLine(), pc()};
   steps << "tbreak vars.c:" + QString::number(table3) << "jump vars.c:" + QString::number(shared);
@@ -1102,7 +1151,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   }
 
   // The disassembly at the pc, and back to the source.
-  mainCommand("Debug.SwitchDebugMode")->trigger();
+  command("Debug.SwitchDebugMode")->trigger();
   QCoreApplication::processEvents();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
   ASSERT_NE(disassembly, nullptr);
@@ -1114,7 +1163,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
   steps << "x/i $pc";
   window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
-  mainCommand("Debug.SwitchDebugMode")->trigger();
+  command("Debug.SwitchDebugMode")->trigger();
   QCoreApplication::processEvents();
   EXPECT_FALSE(disassembly->isVisible());
   EXPECT_TRUE(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()));
@@ -1297,7 +1346,7 @@ TEST_F(DebugSession, BuildAndDebugBuildsFirstThenStopsAtMain)
       messages << row->message();
     return messages;
   };
-  QAction *buildAndDebug = qobject_cast<QAction *>(GUIBuilder::findObject("BuildAndDebug"));
+  QAction *buildAndDebug = command("BuildAndDebug");
   ASSERT_NE(buildAndDebug, nullptr);
   ASSERT_TRUE(buildAndDebug->isEnabled());
   buildAndDebug->trigger();
@@ -1466,18 +1515,7 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
       main = text.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
   ASSERT_NE(main, 0u);
   const uint32_t changed = main + 4;
-  QMap<uint32_t, uint8_t> file;
-  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
-    // " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`."
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        file[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> file = objdumpBytes(elf_, ".text");
   ASSERT_TRUE(file.contains(changed));
   const unsigned char poked = uint8_t(file[changed] ^ 0xA5);
   t->memory()->writeBytes(changed, 1, &poked);
@@ -1717,7 +1755,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   // The submenu lists the target's interrupt sources; SysTick is chosen.
   auto *menu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
   ASSERT_NE(menu, nullptr);
-  QAction *raise = mainCommand("DebugRaiseInterruptDropdown");
+  QAction *raise = command("DebugRaiseInterruptDropdown");
   ASSERT_NE(raise, nullptr);
   QAction *systick = nullptr;
   QStringList sources;
@@ -1754,17 +1792,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
 
   // The handler of exception 15 by the vector table objdump dumps, named
   // by addr2line.
-  QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> bytes = objdumpBytes(elf_, ".vectors");
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t vector = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
   const QStringList named =
@@ -1788,8 +1816,8 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   const QString source = sample_ + "/vars.c";
   window_->show();
   window_->setState(TolmWindow::Idle);
-  QAction *enable = mainCommand("DebugEnableInterrupts");
-  QAction *disable = mainCommand("DebugDisableInterrupts");
+  QAction *enable = command("DebugEnableInterrupts");
+  QAction *disable = command("DebugDisableInterrupts");
   ASSERT_NE(enable, nullptr);
   ASSERT_NE(disable, nullptr);
   EXPECT_FALSE(enable->isEnabled());
@@ -1805,17 +1833,7 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   EXPECT_FALSE(disable->isChecked());
 
   // The handler of exception 15 by the vector table objdump dumps.
-  QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> bytes = objdumpBytes(elf_, ".vectors");
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t handler = (bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24) & ~1u;
   const QStringList named =
@@ -1909,10 +1927,7 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-objdump not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QMap<uint32_t, QString> reference = objdumpMnemonics(elf_);
   ASSERT_FALSE(reference.isEmpty()) << elf_.toStdString();
@@ -1970,11 +1985,7 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-nm not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   QMap<QString, uint32_t> symbols;
@@ -2051,11 +2062,7 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-nm not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QMap<QString, uint32_t> functions;
   {
@@ -2109,11 +2116,7 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
 // the source comes back.
 TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QFile source(sample_ + "/vars.c");
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -2255,7 +2258,7 @@ TEST_F(DebugSession, RestartGivesTheProgramTheArgumentsOfTheFirstStart)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   ProjectSystem::instance()->setLocalValue(project_, "debug_command_arguments", "Common", "hello_debugio first second");
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   window_->setState(TolmWindow::Idle);
   start->trigger();
@@ -2392,7 +2395,7 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     window_->debugGoClicked();
     ASSERT_TRUE(waitForStop());
     ASSERT_EQ(window_->stopLine(), line);
-    auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+    auto *show = command("ShowCallsWindow");
     ASSERT_NE(show, nullptr);
     show->trigger();
     auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
@@ -2486,7 +2489,7 @@ TEST_F(DebugSession, TheCallStackHoldsNoMoreCallsThanItsSettingAllows)
   window_->debugGoClicked();
   ASSERT_TRUE(waitForStop());
   ASSERT_EQ(window_->stopLine(), line);
-  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+  auto *show = command("ShowCallsWindow");
   ASSERT_NE(show, nullptr);
   show->trigger();
   auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
@@ -2563,7 +2566,7 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   const int first = moved[0].first;
   stats->document()->setCaret(first - 1, 0);
   ProxyAction::setActiveWidget(stats);
-  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  QAction *toggle = command("BreakpointToggle");
   ASSERT_NE(toggle, nullptr);
   ASSERT_TRUE(toggle->isEnabled());
   stats->setFocus();
@@ -2657,15 +2660,9 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
 TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d));
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
   const uint32_t stoppedAt = pc();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
   ASSERT_NE(disassembly, nullptr);
@@ -2703,7 +2700,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   };
 
   // The trace of the run so far, on from the session's start.
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionTraceWindow"))->trigger();
+  command("ShowExecutionTraceWindow")->trigger();
   auto *trace = window_->findChild<TraceWindow *>();
   ASSERT_NE(trace, nullptr);
   ASSERT_TRUE(trace->isVisible());
@@ -2726,7 +2723,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   // The counts of the instructions run so far: the first row of each
   // function.  A count's address carries the Thumb bit of the instruction
   // set it ran in; the instruction starts at the even address.
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionProfileWindow"))->trigger();
+  command("ShowExecutionProfileWindow")->trigger();
   auto *counts = window_->findChild<ExecutionCountWindow *>();
   ASSERT_NE(counts, nullptr);
   ASSERT_TRUE(counts->isVisible());
@@ -2772,20 +2769,10 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
 TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  LocalsWindow *locals = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d, &locals));
   const QString source = sample_ + "/vars.c";
-  auto *locals = window_->findChild<LocalsWindow *>();
-  ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
-  locals->showWindow();
-  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  locals->showWindow();
-  QCoreApplication::processEvents();
 
   struct Case
   {
@@ -2825,7 +2812,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
     view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 10000));
     if (c.fromDebugMenu) {
-      QAction *command = mainCommand("DebugLocateMemory");
+      QAction *command = IdeTestFixture::command("DebugLocateMemory");
       ASSERT_NE(command, nullptr);
       ASSERT_TRUE(command->isEnabled());
       command->trigger();
@@ -2834,10 +2821,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
                               view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
       QCoreApplication::sendEvent(view->viewport(), &event);
       TolmPopupMenu *menu = view->popupMenu();
-      QAction *locate = nullptr;
-      for (QAction *a : menu->actions())
-        if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
-          locate = a;
+      QAction *locate = actionTitled(menu->actions(), "Locate in Memory");
       ASSERT_NE(locate, nullptr);
       ASSERT_TRUE(locate->isEnabled());
       menu->hide();
@@ -2875,10 +2859,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
     QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
                             view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
     QCoreApplication::sendEvent(view->viewport(), &event);
-    QAction *properties = nullptr;
-    for (QAction *a : view->popupMenu()->actions())
-      if (QString(a->text()).remove(QLatin1Char('&')) == "Properties")
-        properties = a;
+    QAction *properties = actionTitled(view->popupMenu()->actions(), "Properties");
     ASSERT_NE(properties, nullptr);
     view->popupMenu()->hide();
     dialogRows.clear();
@@ -2903,17 +2884,14 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
 // line the source marks), and the second toggle takes it away again.
 TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   window_->debugStepIntoClicked();
   ASSERT_TRUE(waitForStop());
   ASSERT_EQ(function(), "twice");
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"))->trigger();
+  command("ShowCallsWindow")->trigger();
   auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
   ASSERT_NE(calls, nullptr);
   QCoreApplication::processEvents();
@@ -2937,10 +2915,7 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
   for (int state : expected) {
     calls->listView()->setCurrentItem(caller);
     std::unique_ptr<TolmPopupMenu> menu(calls->makeContextMenu(caller));
-    QAction *toggle = nullptr;
-    for (QAction *a : menu->actions())
-      if (a->objectName() == "BreakpointToggle")
-        toggle = a;
+    QAction *toggle = actionNamed(menu->actions(), "BreakpointToggle");
     ASSERT_NE(toggle, nullptr);
     toggle->trigger();
     if (state == int(BreakpointDeleted))
@@ -2956,16 +2931,10 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
 // again it is shown.
 TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_TRUE(locals && globals && watch);
   const VariableView *views[] = {locals->view(), globals->view(), watch->view()};
   for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, globals, watch})
@@ -3002,11 +2971,8 @@ TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
 // in that function.
 TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
   ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   TolmCodeEdit *edit = window_->openFileAtLine(Path(QFileInfo(source).absoluteFilePath()), 0, 1);
@@ -3024,7 +2990,7 @@ TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
       expression->edit()->setText("combine");
     return int(QDialog::Accepted);
   });
-  QAction *command = mainCommand("BreakpointNewFunctionBreakpoint");
+  QAction *command = IdeTestFixture::command("BreakpointNewFunctionBreakpoint");
   ASSERT_NE(command, nullptr);
   command->trigger();
   BreakpointWindow::setDialogRunner({});
@@ -3082,7 +3048,7 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     const qint64 after = QFileInfo(elf_).lastModified().toSecsSinceEpoch() + 5;
     ASSERT_EQ(QProcess::execute("touch", {"-d", "@" + QString::number(after), header}), 0);
   };
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   const QString question = "Project System: The project 'hello_debugio' is out of date and needs to be built.\n\n"
                            "Build the project before debugging?";
@@ -3153,7 +3119,7 @@ TEST_F(DebugSession, TheTargetTranscriptAndLabelFollowTheLoadSettings)
   ASSERT_NE(output, nullptr);
   auto *targetLog = qobject_cast<BuildLog *>(output->findLog("&Target"));
   ASSERT_NE(targetLog, nullptr);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   QLabel *label = window_->statusItem("Show Target");
   ASSERT_NE(label, nullptr);
@@ -3220,10 +3186,7 @@ void locateFromContextMenu(VariableView *view, VariableViewItem *row)
   QCoreApplication::sendEvent(view->viewport(), &event);
   TolmPopupMenu *menu = view->popupMenu();
   ASSERT_NE(menu, nullptr);
-  QAction *locate = nullptr;
-  for (QAction *a : menu->actions())
-    if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
-      locate = a;
+  QAction *locate = actionTitled(menu->actions(), "Locate in Memory");
   ASSERT_NE(locate, nullptr);
   ASSERT_TRUE(locate->isEnabled());
   menu->hide();
@@ -3239,13 +3202,10 @@ void locateFromContextMenu(VariableView *view, VariableViewItem *row)
 TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMemory)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
   auto *locals = window_->findChild<LocalsWindow *>();
   ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
   // A debug layout without memory windows.
   window_->setPerspective("Debug");
   for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
@@ -3323,20 +3283,10 @@ TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMe
 TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpTheColumns)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  LocalsWindow *locals = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d, &locals));
   const QString source = sample_ + "/vars.c";
-  auto *locals = window_->findChild<LocalsWindow *>();
-  ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
-  locals->showWindow();
-  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  locals->showWindow();
-  QCoreApplication::processEvents();
 
   QJsonObject config;
   config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
@@ -3355,10 +3305,7 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   int rows = 0;
   for (QTreeWidgetItemIterator it(view); *it; ++it)
     ++rows;
-  QAction *exportText = nullptr;
-  for (QAction *a : locals->findChildren<QAction *>())
-    if (a->objectName() == "RegistersExportAsText")
-      exportText = a;
+  QAction *exportText = actionNamed(locals->findChildren<QAction *>(), "RegistersExportAsText");
   ASSERT_NE(exportText, nullptr);
   EXPECT_EQ(exportText->text(), "Export as Text");
   const int editorsBefore = window_->codeEditors().size();
@@ -3370,15 +3317,7 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   TolmCodeEdit *text = window_->codeEditors().last();
   // The names date(1) gives the seconds the export ran in.
   QStringList names;
-  for (qint64 t = before; t <= after; ++t) {
-    QProcess date;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    date.setProcessEnvironment(env);
-    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
-    ASSERT_TRUE(date.waitForFinished(30000));
-    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
-  }
+  ASSERT_NO_FATAL_FAILURE(exportNames(before, after, names));
   EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
                                                    << names.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();
@@ -3418,16 +3357,10 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
 TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d));
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  QAction *show = mainCommand("ShowFrameBufferWindow");
+  QAction *show = command("ShowFrameBufferWindow");
   ASSERT_NE(show, nullptr);
   show->trigger();
   QCoreApplication::processEvents();
@@ -3496,10 +3429,7 @@ TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
     QCoreApplication::sendEvent(view->viewport(), &event);
     TolmPopupMenu *menu = view->popupMenu();
     ASSERT_NE(menu, nullptr);
-    QAction *increment = nullptr;
-    for (QAction *a : menu->actions())
-      if (QString(a->text()).remove(QLatin1Char('&')) == "Increment")
-        increment = a;
+    QAction *increment = actionTitled(menu->actions(), "Increment");
     ASSERT_NE(increment, nullptr);
     menu->hide();
     increment->trigger();

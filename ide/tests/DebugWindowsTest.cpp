@@ -1172,10 +1172,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
 
   // Export To Binary Editor of the memory window: the four bytes, little-endian.
   memory->prepareContextMenu();
-  QAction *exportBinary = nullptr;
-  for (QAction *a : memory->contextMenu()->actions())
-    if (a->text().remove('&') == "Export To Binary Editor")
-      exportBinary = a;
+  QAction *exportBinary = actionTitled(memory->contextMenu()->actions(), "Export To Binary Editor");
   ASSERT_NE(exportBinary, nullptr);
   ASSERT_TRUE(exportBinary->isEnabled());
   const int binariesBefore = window_->binaryEditors().size();

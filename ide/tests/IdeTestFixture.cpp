@@ -152,11 +152,20 @@ QAction *IdeTestFixture::command(const char *name)
   return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
 }
 
-QAction *IdeTestFixture::actionNamed(const QList<QAction *> &actions, const char *name)
+QAction *actionNamed(const QList<QAction *> &actions, const char *name)
 {
   QAction *found = nullptr;
   for (QAction *a : actions)
     if (a->objectName() == QLatin1String(name))
+      found = a;
+  return found;
+}
+
+QAction *actionTitled(const QList<QAction *> &actions, const char *title)
+{
+  QAction *found = nullptr;
+  for (QAction *a : actions)
+    if (QString(a->text()).remove(QLatin1Char('&')) == QLatin1String(title))
       found = a;
   return found;
 }

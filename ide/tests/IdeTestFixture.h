@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Bookmark.h"
 #include "IdeTestSupport.h"
-#include "LocationOpener.h"
+#include "RecordingOpener.h"
 #include "SystemMacros.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
@@ -21,18 +20,6 @@
 
 class ProjectElement;
 
-// Records the places the window asks to show.
-class RecordingOpener : public LocationOpener
-{
-public:
-  bool openLocation(const Bookmark &b) override
-  {
-    opened << b;
-    return true;
-  }
-  QList<Bookmark> opened;
-};
-
 // A program's standard output, trimmed, after it ran (a minute at most).
 QString toolOutput(const QString &program, const QStringList &arguments);
 
@@ -46,6 +33,14 @@ void useTestGitIdentity();
 // The names of an editor exported at each second from before to after, as
 // date(1) writes them in the C locale: "dd-MMM-yy hh-mm-ss.txt".
 void exportNames(qint64 before, qint64 after, QStringList &names);
+
+// The last of the actions (a menu's or a window's) with the object name,
+// or null.
+QAction *actionNamed(const QList<QAction *> &actions, const char *name);
+
+// The last of the actions whose text, without its '&', is the title, or
+// null.
+QAction *actionTitled(const QList<QAction *> &actions, const char *title);
 
 // The IDE as sarnel starts it, for a test of its main window: the system
 // macros, the ARM settings under a private root user directory (never
@@ -86,9 +81,6 @@ protected:
   QString function();
 
   static QAction *command(const char *name);
-  // The last of the actions (a menu's or a window's) with the object name,
-  // or null.
-  static QAction *actionNamed(const QList<QAction *> &actions, const char *name);
   // Triggers the command, which must be there and enabled.
   void trigger(const char *name);
 
