@@ -49,8 +49,7 @@ protected:
   // A copy of the example solution, the solution file edited first.
   void open(const char *project, const char *configuration, const QList<QPair<QString, QString>> &edits = {})
   {
-    sample_ = root_.filePath("hello");
-    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+    ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
     if (!edits.isEmpty()) {
       QFile file(sample_ + "/hello.kqp");
       ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -61,13 +60,7 @@ protected:
       ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write(text.toUtf8());
     }
-    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration(configuration);
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    activate("hello.kqp", project, configuration);
   }
 
   // The context menu of a node's row: its entries' texts, a section as "#Title".

@@ -99,8 +99,21 @@ TolmMessageBox::Answerer IdeTestFixture::recordingAnswerer(QStringList &boxes, c
 void IdeTestFixture::open(const QString &directory, const QString &solution, const char *project,
                               const char *configuration)
 {
+  copySample(directory);
+  ASSERT_FALSE(HasFatalFailure());
+  activate(solution, project, configuration);
+  ASSERT_FALSE(HasFatalFailure());
+  elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
+}
+
+void IdeTestFixture::copySample(const QString &directory)
+{
   sample_ = root_.filePath(QFileInfo(directory).fileName());
   ASSERT_EQ(QProcess::execute("cp", {"-r", directory, sample_}), 0);
+}
+
+void IdeTestFixture::activate(const QString &solution, const char *project, const char *configuration)
+{
   ASSERT_TRUE(window_->openSolution(sample_ + "/" + solution));
   project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
   ASSERT_NE(project_, nullptr);
@@ -109,7 +122,6 @@ void IdeTestFixture::open(const QString &directory, const QString &solution, con
   // The installation's tool chain, as the installed program finds it.
   ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
                                            MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-  elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
 }
 
 bool IdeTestFixture::waitForStop()

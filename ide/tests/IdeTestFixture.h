@@ -71,6 +71,10 @@ protected:
   // makes the project, with the configuration, active, built with the
   // installation's tool chain; sample_, project_ and elf_ tell where.
   void open(const QString &directory, const QString &solution, const char *project, const char *configuration);
+  // The two halves of open(): the copy (sample_), then the solution opened
+  // with the project active (project_), without elf_.
+  void copySample(const QString &directory);
+  void activate(const QString &solution, const char *project, const char *configuration);
 
   // A debug session: true once the window shows a stop.
   virtual bool waitForStop();
