@@ -5,7 +5,7 @@
 #include "ARMSarnelEnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "HException.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "MemoryMap.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
@@ -33,44 +33,23 @@
 
 namespace {
 
-class DebugProjectExplorer : public ::testing::Test
+class DebugProjectExplorer : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions << box.windowTitle() + ": " + box.text();
-      return answer;
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [this] { return answer; })));
+    makeWindow();
     explorer_ = qobject_cast<SarnelProjectWindow *>(ProjectWindow::instance());
     ASSERT_NE(explorer_, nullptr) << "the main window's Project Explorer has no target commands";
   }
 
-  void TearDown() override
-  {
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
+  void TearDown() override { tearDownIde(); }
 
   // A copy of the example solution, the solution file edited first.
   void open(const char *project, const char *configuration, const QList<QPair<QString, QString>> &edits = {})
   {
-    sample_ = root_.filePath("hello");
-    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+    ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
     if (!edits.isEmpty()) {
       QFile file(sample_ + "/hello.kqp");
       ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -81,13 +60,7 @@ protected:
       ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write(text.toUtf8());
     }
-    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration(configuration);
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    activate("hello.kqp", project, configuration);
   }
 
   // The context menu of a node's row: its entries' texts, a section as "#Title".
@@ -118,17 +91,9 @@ protected:
     return nullptr;
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   int answer = TolmDialog::No;
   QStringList questions;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
   SarnelProjectWindow *explorer_ = nullptr;
-  ProjectElement *project_ = nullptr;
   std::unique_ptr<QMenu> menu_;
 };
 
@@ -243,7 +208,7 @@ TEST_F(DebugProjectExplorer, NoMemoryCommandsWhileStoppedOnTheSimulator)
   ASSERT_FALSE(HasFatalFailure());
   answer = TolmDialog::Yes; // build before debugging
   window_->setState(TolmWindow::Idle);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   start->trigger();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000))

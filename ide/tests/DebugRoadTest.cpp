@@ -8,7 +8,7 @@
 #include "BuildLog.h"
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LoadFileInterface.h"
 #include "ProjectElement.h"
 #include "PropertyValueGroupClass.h"
@@ -216,25 +216,12 @@ QByteArray ihex(uint16_t address)
   return ":" + bytes.toHex().toUpper() + "\n:00000001FF\n";
 }
 
-class DebugRoad : public ::testing::Test
+class DebugRoad : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::No);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [] { return int(TolmDialog::No); })));
     system_ = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
     auto *solution = new ProjectElement("solution");
     ProjectSystem::setName(solution, "Road");
@@ -257,13 +244,14 @@ protected:
       projects_ << p;
     }
     system_->reindex();
-    window_ = new RoadWindow(&builder_, QString());
-    window_->log = &log_;
+    auto *road = new RoadWindow(&builder_, QString());
+    road->log = &log_;
+    window_ = road;
     createDockWindows(window_);
     window_->loadGUIConfiguration();
     window_->makeConnections();
     target_ = std::make_unique<FakeTarget>(0x4 | 0x8 | 0x20 | 0x40 | 0x400 | 0x3, window_->targetHelper(), log_);
-    window_->target = target_.get();
+    road->target = target_.get();
     window_->setActiveProject(projects_[0]);
     window_->setBuildConfiguration("Debug");
   }
@@ -275,10 +263,9 @@ protected:
       window_->connectTargetInterface(nullptr, false, nullptr, QString());
     target_.reset();
     delete window_;
+    window_ = nullptr;
     system_.reset();
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    restoreIde();
   }
 
   QStringList take()
@@ -288,15 +275,8 @@ protected:
     return l;
   }
 
-  QTemporaryDir root_;
-  QString before_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
   std::unique_ptr<ARMProjectSystem> system_;
-  TolmMessageBox::Answerer answerer_;
   QStringList questions, log_;
-  GUIBuilder builder_;
-  RoadWindow *window_ = nullptr;
   std::unique_ptr<FakeTarget> target_;
   QList<ProjectElement *> projects_;
 };
@@ -634,7 +614,7 @@ TEST_F(DebugRoad, AProcessorTheTargetCannotRunIsQuestionedBeforeTheDownload)
     questions << box.windowTitle() + ": " + box.text();
     return answers.isEmpty() ? int(TolmDialog::No) : answers.takeFirst();
   });
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   const struct
   {

@@ -16,7 +16,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "Frame.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LocationOpener.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
@@ -95,82 +95,45 @@
 
 namespace {
 
-class RecordingOpener : public LocationOpener
-{
-public:
-  bool openLocation(const Bookmark &b) override
-  {
-    opened << b;
-    return true;
-  }
-  QList<Bookmark> opened;
-};
-
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // addr2line's file and line of an address: "file:line".
 QString addr2line(const QString &elf, uint32_t pc)
 {
-  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  const QString out = toolOutput("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
   return out.section(QLatin1Char(' '), 0, 0);
+}
+
+// The bytes of a section by address, as objdump -s dumps them:
+// " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`.".
+QMap<uint32_t, uint8_t> objdumpBytes(const QString &elf, const char *section)
+{
+  QMap<uint32_t, uint8_t> bytes;
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-s", "-j", section, elf}).split('\n')) {
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  return bytes;
 }
 
 // The line of a file holding the comment "/* marker */" (1-based), or -1.
 int markerLine(const QString &file, const char *marker);
 
-class DebugSession : public ::testing::Test
+class DebugSession : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::Yes);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow();
     window_->setLocationOpener(&opener_);
   }
 
-  // Opens a copy of the solution's directory and makes the project active.
-  void open(const QString &directory, const QString &solution, const char *project, const char *configuration)
-  {
-    sample_ = root_.filePath(QFileInfo(directory).fileName());
-    ASSERT_EQ(QProcess::execute("cp", {"-r", directory, sample_}), 0);
-    ASSERT_TRUE(window_->openSolution(sample_ + "/" + solution));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration(configuration);
-    // The installation's tool chain, as the installed program finds it.
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-    elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
-  }
-
-  void TearDown() override
-  {
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
+  void TearDown() override { tearDownIde(); }
 
   // Runs the stopped program on to the line of the marker in source through
   // a breakpoint set for the run alone; true when it stopped, on that line.
@@ -191,38 +154,60 @@ protected:
     return stopped;
   }
 
-  bool waitForStop()
+  // The watch window of the command name ("Watch1Window"...), or null.
+  WatchWindow *watchWindow(const char *actionName)
   {
-    const bool stopped = QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+    WatchWindow *watch = nullptr;
+    for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+      if (w->actionName() == QLatin1String(actionName))
+        watch = w;
+    return watch;
+  }
+
+  // Opens the variables example in the window, shown at 1400x900 (and made
+  // the active window with activate).
+  void openVarsShown(bool activate = false)
+  {
+    open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    if (activate)
+      QApplication::setActiveWindow(window_);
+  }
+
+  // Opens the variables example and, in the window shown at 1400x900,
+  // starts its session and runs on to the marker in vars.c; d is the
+  // session's debugger. With locals, the locals window is shown before the
+  // start and again at the stop.
+  void startVarsAt(const char *marker, SymbolicDebuggerInterface *&d, LocalsWindow **locals = nullptr)
+  {
+    ASSERT_NO_FATAL_FAILURE(openVarsShown());
+    const QString source = sample_ + "/vars.c";
+    if (locals) {
+      *locals = window_->findChild<LocalsWindow *>();
+      ASSERT_NE(*locals, nullptr);
+      (*locals)->showWindow();
+    }
+    ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
+    d = window_->currentDebugger();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(runToMarker(d, source, marker));
+    if (locals) {
+      (*locals)->showWindow();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  bool waitForStop() override
+  {
+    const bool stopped = IdeTestFixture::waitForStop();
     if (getenv("DEBUG_SESSION_TRACE"))
       fprintf(stderr, "stop: %d pc 0x%x %s | %s\n", stopped, pc(), qPrintable(window_->statusBar()->currentMessage()),
               window_->findChild<TargetIOServerWindow *>()
                 ? qPrintable(window_->findChild<TargetIOServerWindow *>()->text())
                 : "");
     return stopped;
-  }
-
-  uint32_t pc()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    if (!d || d->frameCount() < 1)
-      return 0;
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return at;
-  }
-
-  QString function()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    if (d && d->frameCount() > 0)
-      d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return f;
   }
 
   // The stop shown: file and line in the editor, the same as addr2line's.
@@ -240,16 +225,8 @@ protected:
     EXPECT_EQ(opener_.opened.last().line(), window_->stopLine()) << what;
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   QStringList questions;
-  GUIBuilder builder_;
   RecordingOpener opener_;
-  TolmWindow *window_ = nullptr;
-  ProjectElement *project_ = nullptr;
 };
 
 TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
@@ -257,7 +234,7 @@ TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
   // The program that writes through the debug I/O library.
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   window_->setState(TolmWindow::Idle);
   // Nothing is connected yet: the simulator is the target to connect.
@@ -507,9 +484,7 @@ TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
     EXPECT_EQ(idle.windowTitle(), "Quick Watch");
   }
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   {
     QuickWatchDialog stopped(window_->debugWindowHost(), window_, source, window_->stopLine());
     stopped.evaluate("counter++");
@@ -554,10 +529,7 @@ TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
   TolmCodeEdit::services().runDialog = nullptr;
   ASSERT_EQ(quickShown.size(), 1);
   EXPECT_TRUE(quickShown[0].startsWith("counter=")) << quickShown[0].toStdString();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_NE(watch, nullptr);
   edit->addToWatch();
   edit->addToWatch();
@@ -585,10 +557,7 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *autos = window_->findChild<AutosWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   auto *immediate = window_->findChild<DebugImmediateWindow *>();
   ASSERT_TRUE(locals && autos && globals && watch && immediate);
   // Not debugging: a constant expression.
@@ -597,9 +566,7 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   window_->show();
   for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch})
     w->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QStringList watches = {"s.f", "a[1]", "counter", "shared.g", "table[3]", "total"};
   for (const QString &w : watches)
     watch->addWatch(w);
@@ -760,15 +727,10 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   ASSERT_FALSE(HasFatalFailure());
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_TRUE(locals && globals && watch);
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
@@ -927,9 +889,7 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
   VariableView *view = globals->view();
   window_->show();
   globals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/vars.c";
@@ -1045,11 +1005,6 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
 }
 
 namespace {
-QAction *mainCommand(const char *name)
-{
-  return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
-}
-
 // The number after "= " in gdb's answer to "print".
 qlonglong printed(const QJsonObject &step)
 {
@@ -1076,14 +1031,12 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   ASSERT_TRUE(locals && immediate);
   for (const char *name : {"Debug.FrameUp", "Debug.FrameDown", "Debug.RunToCursor", "Debug.SetNextStatement",
                            "Debug.SwitchDebugMode"})
-    ASSERT_NE(mainCommand(name), nullptr) << name;
+    ASSERT_NE(command(name), nullptr) << name;
   window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const int sum = markerLine(source, "combine-sum"), back = markerLine(source, "combine-return"),
@@ -1115,7 +1068,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
     return Place{function, line, enabled};
   };
   auto frameCommand = [&](const char *name) {
-    QAction *a = mainCommand(name);
+    QAction *a = command(name);
     const bool enabled = a->isEnabled();
     a->trigger();
     QCoreApplication::processEvents();
@@ -1161,8 +1114,8 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   QList<Stop> runs;
   for (int line : {back, table2}) {
     edit->document()->setCaret(line - 1, 2);
-    ASSERT_TRUE(mainCommand("Debug.RunToCursor")->isEnabled());
-    mainCommand("Debug.RunToCursor")->trigger();
+    ASSERT_TRUE(command("Debug.RunToCursor")->isEnabled());
+    command("Debug.RunToCursor")->trigger();
     ASSERT_TRUE(waitForStop()) << line;
     runs << Stop{function(), window_->stopLine(), pc()};
     steps << "tbreak vars.c:" + QString::number(line) << "continue";
@@ -1178,7 +1131,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
 
   // Back to "shared.f = total;", then on to the next line but one.
   edit->document()->setCaret(shared - 1, 0);
-  mainCommand("Debug.SetNextStatement")->trigger();
+  command("Debug.SetNextStatement")->trigger();
   QCoreApplication::processEvents();
   const uint32_t nextPC = pc();
   EXPECT_EQ(window_->state(), TolmWindow::Stopped);
@@ -1186,7 +1139,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_EQ(window_->currentCallFrame(), 0);
   steps << "info line vars.c:" + QString::number(shared);
   edit->document()->setCaret(table3 - 1, 0);
-  mainCommand("Debug.RunToCursor")->trigger();
+  command("Debug.RunToCursor")->trigger();
   ASSERT_TRUE(waitForStop());
   runs << Stop{function(), window_->stopLine(), pc()};
   steps << "tbreak vars.c:" + QString::number(table3) << "jump vars.c:" + QString::number(shared);
@@ -1198,7 +1151,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   }
 
   // The disassembly at the pc, and back to the source.
-  mainCommand("Debug.SwitchDebugMode")->trigger();
+  command("Debug.SwitchDebugMode")->trigger();
   QCoreApplication::processEvents();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
   ASSERT_NE(disassembly, nullptr);
@@ -1210,7 +1163,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
   steps << "x/i $pc";
   window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
-  mainCommand("Debug.SwitchDebugMode")->trigger();
+  command("Debug.SwitchDebugMode")->trigger();
   QCoreApplication::processEvents();
   EXPECT_FALSE(disassembly->isVisible());
   EXPECT_TRUE(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()));
@@ -1293,9 +1246,7 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   ASSERT_NE(globals, nullptr);
   window_->show();
   globals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const int line = markerLine(source, "main-loop");
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
@@ -1337,7 +1288,7 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   EXPECT_TRUE(shown.contains("vectors")) << shown.join(",").toStdString();
   EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-file-scope.png"));
   QStringList inProgram, removed;
-  const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
+  const QStringList nm = toolOutput("arm-none-eabi-nm", {elf_}).split('\n');
   for (const QString &name : listed) {
     bool found = false;
     for (const QString &text : nm)
@@ -1360,9 +1311,7 @@ TEST_F(DebugSession, AProgramThatExitsEndsTheSessionWithItsStatus)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   EXPECT_EQ(function(), "main");
   window_->debugGoClicked();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000))
@@ -1397,7 +1346,7 @@ TEST_F(DebugSession, BuildAndDebugBuildsFirstThenStopsAtMain)
       messages << row->message();
     return messages;
   };
-  QAction *buildAndDebug = qobject_cast<QAction *>(GUIBuilder::findObject("BuildAndDebug"));
+  QAction *buildAndDebug = command("BuildAndDebug");
   ASSERT_NE(buildAndDebug, nullptr);
   ASSERT_TRUE(buildAndDebug->isEnabled());
   buildAndDebug->trigger();
@@ -1431,9 +1380,7 @@ TEST_F(DebugSession, AnOptimisedBreakpointHasOneMarkAtTheLineGdbReports)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   QFile file(source);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -1553,9 +1500,7 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
   open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   window_->debugStopClicked();
   ASSERT_EQ(window_->state(), TolmWindow::Idle);
   ASSERT_TRUE(window_->isTargetConnected());
@@ -1563,25 +1508,14 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
   ASSERT_TRUE(t && t->memory());
 
   // objdump's bytes of .text: the line at main + 4.
-  const QString nm = run("arm-none-eabi-nm", {elf_});
+  const QString nm = toolOutput("arm-none-eabi-nm", {elf_});
   uint32_t main = 0;
   for (const QString &text : nm.split('\n'))
     if (text.section(' ', -1) == "main")
       main = text.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
   ASSERT_NE(main, 0u);
   const uint32_t changed = main + 4;
-  QMap<uint32_t, uint8_t> file;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
-    // " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`."
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        file[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> file = objdumpBytes(elf_, ".text");
   ASSERT_TRUE(file.contains(changed));
   const unsigned char poked = uint8_t(file[changed] ^ 0xA5);
   t->memory()->writeBytes(changed, 1, &poked);
@@ -1636,7 +1570,7 @@ namespace {
 QStringList nmNames(const QString &elf)
 {
   QStringList names;
-  for (const QString &text : run("arm-none-eabi-nm", {elf}).split('\n')) {
+  for (const QString &text : toolOutput("arm-none-eabi-nm", {elf}).split('\n')) {
     const QStringList f = text.split(' ', Qt::SkipEmptyParts);
     if (f.size() >= 2 && !f.last().startsWith('$'))
       names << f.last();
@@ -1682,9 +1616,7 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
   window_->show();
   symbols->showWindow();
   symbols->groupByNone();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   // The Debug perspective may not show the browser: the user opens it.
@@ -1701,7 +1633,7 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
 
   // A second program's symbols, loaded during the session: the start-up
   // object of Debian's newlib for this core.
-  const QString extra = run("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
+  const QString extra = toolOutput("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
   ASSERT_TRUE(QFileInfo(extra).isAbsolute() && QFileInfo::exists(extra)) << extra.toStdString();
   d->loadSymbols(extra, true);
   window_->debugStepOverClicked();
@@ -1741,9 +1673,7 @@ TEST_F(DebugSession, TheInstructionCounterCountsWhatGdbStepsThrough)
   ASSERT_FALSE(HasFatalFailure());
   const QString source = sample_ + "/vars.c";
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   auto *label = window_->findChild<QLabel *>("CycleCounterLabel");
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->isVisibleTo(window_));
@@ -1812,9 +1742,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   ASSERT_FALSE(HasFatalFailure());
   const QString source = sample_ + "/vars.c", startup = sample_ + "/vstartup.c";
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const int loop = markerLine(source, "main-loop");
@@ -1827,7 +1755,7 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
   // The submenu lists the target's interrupt sources; SysTick is chosen.
   auto *menu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
   ASSERT_NE(menu, nullptr);
-  QAction *raise = mainCommand("DebugRaiseInterruptDropdown");
+  QAction *raise = command("DebugRaiseInterruptDropdown");
   ASSERT_NE(raise, nullptr);
   QAction *systick = nullptr;
   QStringList sources;
@@ -1864,21 +1792,11 @@ TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
 
   // The handler of exception 15 by the vector table objdump dumps, named
   // by addr2line.
-  QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> bytes = objdumpBytes(elf_, ".vectors");
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t vector = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
   const QStringList named =
-    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
+    toolOutput("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
   ASSERT_EQ(named.size(), 2);
   EXPECT_EQ(ourFunction, named[0]);
   EXPECT_EQ(QFileInfo(named[1].section(':', 0, 0)).fileName(), "vstartup.c");
@@ -1898,8 +1816,8 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   const QString source = sample_ + "/vars.c";
   window_->show();
   window_->setState(TolmWindow::Idle);
-  QAction *enable = mainCommand("DebugEnableInterrupts");
-  QAction *disable = mainCommand("DebugDisableInterrupts");
+  QAction *enable = command("DebugEnableInterrupts");
+  QAction *disable = command("DebugDisableInterrupts");
   ASSERT_NE(enable, nullptr);
   ASSERT_NE(disable, nullptr);
   EXPECT_FALSE(enable->isEnabled());
@@ -1915,21 +1833,11 @@ TEST_F(DebugSession, InterruptProcessingOffHoldsARaisedSysTickBack)
   EXPECT_FALSE(disable->isChecked());
 
   // The handler of exception 15 by the vector table objdump dumps.
-  QMap<uint32_t, uint8_t> bytes;
-  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
-    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t at = f.value(0).toUInt(&ok, 16);
-    if (!ok || f.size() < 2 || !text.startsWith(' '))
-      continue;
-    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
-      for (int i = 0; i < f[w].size() / 2; ++i)
-        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
-  }
+  QMap<uint32_t, uint8_t> bytes = objdumpBytes(elf_, ".vectors");
   ASSERT_TRUE(bytes.contains(15 * 4 + 3));
   const uint32_t handler = (bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24) & ~1u;
   const QStringList named =
-    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(handler, 0, 16)}).split('\n');
+    toolOutput("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(handler, 0, 16)}).split('\n');
   ASSERT_EQ(named.size(), 2);
 
   // Processing off; SysTick raised; the run stops in main after the loop.
@@ -2002,7 +1910,7 @@ QMap<uint32_t, QString> objdumpMnemonics(const QString &elf)
 {
   QMap<uint32_t, QString> map;
   static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t(\\S+)"));
-  for (const QString &line : run("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
+  for (const QString &line : toolOutput("arm-none-eabi-objdump", {"-d", elf}).split('\n')) {
     const QRegularExpressionMatch m = unit.match(line);
     if (m.hasMatch())
       map[m.captured(1).toUInt(nullptr, 16)] = m.captured(2);
@@ -2019,13 +1927,8 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-objdump not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QMap<uint32_t, QString> reference = objdumpMnemonics(elf_);
   ASSERT_FALSE(reference.isEmpty()) << elf_.toStdString();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
@@ -2082,14 +1985,8 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-nm not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   QMap<QString, uint32_t> symbols;
   {
@@ -2165,14 +2062,8 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-nm not found";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QMap<QString, uint32_t> functions;
   {
     QProcess nm;
@@ -2225,14 +2116,8 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
 // the source comes back.
 TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  QApplication::setActiveWindow(window_);
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown(true));
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   QFile source(sample_ + "/vars.c");
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   QSet<QString> sourceLines;
@@ -2285,9 +2170,7 @@ TEST_F(DebugSession, ABaseClassPartIsARowUnderTheObject)
   ASSERT_NE(locals, nullptr);
   window_->show();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   const QString source = sample_ + "/shapes.cpp";
@@ -2375,7 +2258,7 @@ TEST_F(DebugSession, RestartGivesTheProgramTheArgumentsOfTheFirstStart)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   ProjectSystem::instance()->setLocalValue(project_, "debug_command_arguments", "Common", "hello_debugio first second");
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   window_->setState(TolmWindow::Idle);
   start->trigger();
@@ -2512,7 +2395,7 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     window_->debugGoClicked();
     ASSERT_TRUE(waitForStop());
     ASSERT_EQ(window_->stopLine(), line);
-    auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+    auto *show = command("ShowCallsWindow");
     ASSERT_NE(show, nullptr);
     show->trigger();
     auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
@@ -2606,7 +2489,7 @@ TEST_F(DebugSession, TheCallStackHoldsNoMoreCallsThanItsSettingAllows)
   window_->debugGoClicked();
   ASSERT_TRUE(waitForStop());
   ASSERT_EQ(window_->stopLine(), line);
-  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"));
+  auto *show = command("ShowCallsWindow");
   ASSERT_NE(show, nullptr);
   show->trigger();
   auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
@@ -2644,13 +2527,11 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
   ASSERT_FALSE(HasFatalFailure());
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   const QString source = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   // gdb's place for each line of count_primes: address and line.
   const auto gdbPlace = [this](int line) {
-    const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
+    const QString out = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", QString("break stats.c:%1").arg(line), elf_});
     const QRegularExpressionMatch m =
       QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\.").match(out);
     return m.hasMatch() ? std::make_pair(m.captured(1).toUInt(nullptr, 16), m.captured(2).toInt())
@@ -2685,7 +2566,7 @@ TEST_F(DebugSession, ABreakpointOnALineWithoutCodeGoesWhereGdbPutsIt)
   const int first = moved[0].first;
   stats->document()->setCaret(first - 1, 0);
   ProxyAction::setActiveWidget(stats);
-  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  QAction *toggle = command("BreakpointToggle");
   ASSERT_NE(toggle, nullptr);
   ASSERT_TRUE(toggle->isEnabled());
   stats->setFocus();
@@ -2761,9 +2642,7 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
     SCOPED_TRACE(r.solution);
     open(r.directory, r.solution, r.project, r.configuration);
     ASSERT_FALSE(HasFatalFailure());
-    window_->setState(TolmWindow::Idle);
-    window_->debugStartActiveClicked();
-    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString() << " "
+    ASSERT_TRUE(startToStop()) << window_->statusBar()->currentMessage().toStdString() << " "
                                << questions.join("; ").toStdString();
     EXPECT_EQ(function(), "main");
     EXPECT_EQ(QFileInfo(window_->stopFile()).fileName(), r.source);
@@ -2781,17 +2660,9 @@ TEST_F(DebugSession, AnotherSolutionOpenedAfterADebugSessionDebugsToo)
 TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d));
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
   const uint32_t stoppedAt = pc();
   auto *disassembly = window_->findChild<DisassemblyWindow *>();
   ASSERT_NE(disassembly, nullptr);
@@ -2829,7 +2700,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   };
 
   // The trace of the run so far, on from the session's start.
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionTraceWindow"))->trigger();
+  command("ShowExecutionTraceWindow")->trigger();
   auto *trace = window_->findChild<TraceWindow *>();
   ASSERT_NE(trace, nullptr);
   ASSERT_TRUE(trace->isVisible());
@@ -2852,7 +2723,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   // The counts of the instructions run so far: the first row of each
   // function.  A count's address carries the Thumb bit of the instruction
   // set it ran in; the instruction starts at the even address.
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowExecutionProfileWindow"))->trigger();
+  command("ShowExecutionProfileWindow")->trigger();
   auto *counts = window_->findChild<ExecutionCountWindow *>();
   ASSERT_NE(counts, nullptr);
   ASSERT_TRUE(counts->isVisible());
@@ -2881,9 +2752,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
   EXPECT_EQ(traced->emptyText(), "Trace disabled");
   EXPECT_EQ(traced->topLevelItemCount(), 0);
   window_->debugStopClicked();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(d->isTraceEnabled());
@@ -2900,22 +2769,10 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
 TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  LocalsWindow *locals = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d, &locals));
   const QString source = sample_ + "/vars.c";
-  auto *locals = window_->findChild<LocalsWindow *>();
-  ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
-  locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  locals->showWindow();
-  QCoreApplication::processEvents();
 
   struct Case
   {
@@ -2955,7 +2812,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
     view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 10000));
     if (c.fromDebugMenu) {
-      QAction *command = mainCommand("DebugLocateMemory");
+      QAction *command = IdeTestFixture::command("DebugLocateMemory");
       ASSERT_NE(command, nullptr);
       ASSERT_TRUE(command->isEnabled());
       command->trigger();
@@ -2964,10 +2821,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
                               view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
       QCoreApplication::sendEvent(view->viewport(), &event);
       TolmPopupMenu *menu = view->popupMenu();
-      QAction *locate = nullptr;
-      for (QAction *a : menu->actions())
-        if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
-          locate = a;
+      QAction *locate = actionTitled(menu->actions(), "Locate in Memory");
       ASSERT_NE(locate, nullptr);
       ASSERT_TRUE(locate->isEnabled());
       menu->hide();
@@ -3005,10 +2859,7 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
     QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
                             view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
     QCoreApplication::sendEvent(view->viewport(), &event);
-    QAction *properties = nullptr;
-    for (QAction *a : view->popupMenu()->actions())
-      if (QString(a->text()).remove(QLatin1Char('&')) == "Properties")
-        properties = a;
+    QAction *properties = actionTitled(view->popupMenu()->actions(), "Properties");
     ASSERT_NE(properties, nullptr);
     view->popupMenu()->hide();
     dialogRows.clear();
@@ -3033,19 +2884,14 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
 // line the source marks), and the second toggle takes it away again.
 TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   window_->debugStepIntoClicked();
   ASSERT_TRUE(waitForStop());
   ASSERT_EQ(function(), "twice");
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowCallsWindow"))->trigger();
+  command("ShowCallsWindow")->trigger();
   auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
   ASSERT_NE(calls, nullptr);
   QCoreApplication::processEvents();
@@ -3069,10 +2915,7 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
   for (int state : expected) {
     calls->listView()->setCurrentItem(caller);
     std::unique_ptr<TolmPopupMenu> menu(calls->makeContextMenu(caller));
-    QAction *toggle = nullptr;
-    for (QAction *a : menu->actions())
-      if (a->objectName() == "BreakpointToggle")
-        toggle = a;
+    QAction *toggle = actionNamed(menu->actions(), "BreakpointToggle");
     ASSERT_NE(toggle, nullptr);
     toggle->trigger();
     if (state == int(BreakpointDeleted))
@@ -3088,16 +2931,10 @@ TEST_F(DebugSession, TheCallStacksToggleBreakpointSetsOneOnTheCallersLine)
 // again it is shown.
 TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   auto *locals = window_->findChild<LocalsWindow *>();
   auto *globals = window_->findChild<GlobalsWindow *>();
-  WatchWindow *watch = nullptr;
-  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
-    if (w->actionName() == "Watch1Window")
-      watch = w;
+  WatchWindow *watch = watchWindow("Watch1Window");
   ASSERT_TRUE(locals && globals && watch);
   const VariableView *views[] = {locals->view(), globals->view(), watch->view()};
   for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, globals, watch})
@@ -3134,14 +2971,9 @@ TEST_F(DebugSession, TheVariableColumnSettingsTakeEffectAtOnce)
 // in that function.
 TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
 {
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   ASSERT_EQ(function(), "main");
   TolmCodeEdit *edit = window_->openFileAtLine(Path(QFileInfo(source).absoluteFilePath()), 0, 1);
   ASSERT_NE(edit, nullptr);
@@ -3158,7 +2990,7 @@ TEST_F(DebugSession, NewFunctionBreakpointFromAnEditorStopsInTheFunction)
       expression->edit()->setText("combine");
     return int(QDialog::Accepted);
   });
-  QAction *command = mainCommand("BreakpointNewFunctionBreakpoint");
+  QAction *command = IdeTestFixture::command("BreakpointNewFunctionBreakpoint");
   ASSERT_NE(command, nullptr);
   command->trigger();
   BreakpointWindow::setDialogRunner({});
@@ -3196,7 +3028,7 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     h.write("/* local */\n");
   }
   // gcc names the header among the compile's inputs.
-  const QString depends = run("arm-none-eabi-gcc", {"-MM", "-I" + sample_, source});
+  const QString depends = toolOutput("arm-none-eabi-gcc", {"-MM", "-I" + sample_, source});
   ASSERT_TRUE(depends.contains("local.h")) << depends.toStdString();
   ASSERT_TRUE(window_->build(7, false, false));
   ASSERT_TRUE(QFileInfo::exists(elf_));
@@ -3216,7 +3048,7 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     const qint64 after = QFileInfo(elf_).lastModified().toSecsSinceEpoch() + 5;
     ASSERT_EQ(QProcess::execute("touch", {"-d", "@" + QString::number(after), header}), 0);
   };
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   const QString question = "Project System: The project 'hello_debugio' is out of date and needs to be built.\n\n"
                            "Build the project before debugging?";
@@ -3287,7 +3119,7 @@ TEST_F(DebugSession, TheTargetTranscriptAndLabelFollowTheLoadSettings)
   ASSERT_NE(output, nullptr);
   auto *targetLog = qobject_cast<BuildLog *>(output->findLog("&Target"));
   ASSERT_NE(targetLog, nullptr);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   QLabel *label = window_->statusItem("Show Target");
   ASSERT_NE(label, nullptr);
@@ -3354,10 +3186,7 @@ void locateFromContextMenu(VariableView *view, VariableViewItem *row)
   QCoreApplication::sendEvent(view->viewport(), &event);
   TolmPopupMenu *menu = view->popupMenu();
   ASSERT_NE(menu, nullptr);
-  QAction *locate = nullptr;
-  for (QAction *a : menu->actions())
-    if (QString(a->text()).remove(QLatin1Char('&')) == "Locate in Memory")
-      locate = a;
+  QAction *locate = actionTitled(menu->actions(), "Locate in Memory");
   ASSERT_NE(locate, nullptr);
   ASSERT_TRUE(locate->isEnabled());
   menu->hide();
@@ -3373,21 +3202,16 @@ void locateFromContextMenu(VariableView *view, VariableViewItem *row)
 TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMemory)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(openVarsShown());
   const QString source = sample_ + "/vars.c";
   auto *locals = window_->findChild<LocalsWindow *>();
   ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
   // A debug layout without memory windows.
   window_->setPerspective("Debug");
   for (MemoryWindow *m : window_->findChildren<MemoryWindow *>())
     m->hideWindow();
   locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
   SymbolicDebuggerInterface *d = window_->currentDebugger();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(runToMarker(d, source, "main-call"));
@@ -3459,22 +3283,10 @@ TEST_F(DebugSession, LocateInMemoryGoesToMemory1UntilAnotherMemoryWindowShowedMe
 TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpTheColumns)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  LocalsWindow *locals = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d, &locals));
   const QString source = sample_ + "/vars.c";
-  auto *locals = window_->findChild<LocalsWindow *>();
-  ASSERT_NE(locals, nullptr);
-  window_->resize(1400, 900);
-  window_->show();
-  locals->showWindow();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  locals->showWindow();
-  QCoreApplication::processEvents();
 
   QJsonObject config;
   config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-call"))});
@@ -3493,10 +3305,7 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   int rows = 0;
   for (QTreeWidgetItemIterator it(view); *it; ++it)
     ++rows;
-  QAction *exportText = nullptr;
-  for (QAction *a : locals->findChildren<QAction *>())
-    if (a->objectName() == "RegistersExportAsText")
-      exportText = a;
+  QAction *exportText = actionNamed(locals->findChildren<QAction *>(), "RegistersExportAsText");
   ASSERT_NE(exportText, nullptr);
   EXPECT_EQ(exportText->text(), "Export as Text");
   const int editorsBefore = window_->codeEditors().size();
@@ -3508,15 +3317,7 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
   TolmCodeEdit *text = window_->codeEditors().last();
   // The names date(1) gives the seconds the export ran in.
   QStringList names;
-  for (qint64 t = before; t <= after; ++t) {
-    QProcess date;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    date.setProcessEnvironment(env);
-    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
-    ASSERT_TRUE(date.waitForFinished(30000));
-    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
-  }
+  ASSERT_NO_FATAL_FAILURE(exportNames(before, after, names));
   EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
                                                    << names.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();
@@ -3556,18 +3357,10 @@ TEST_F(DebugSession, ExportAsTextOfTheLocalsNamesTheEditorByTheTimeAndLinesUpThe
 TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
-  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
+  SymbolicDebuggerInterface *d = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startVarsAt("main-call", d));
   const QString source = sample_ + "/vars.c";
-  window_->resize(1400, 900);
-  window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
-  SymbolicDebuggerInterface *d = window_->currentDebugger();
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(runToMarker(d, source, "main-call"));
-  QAction *show = mainCommand("ShowFrameBufferWindow");
+  QAction *show = command("ShowFrameBufferWindow");
   ASSERT_NE(show, nullptr);
   show->trigger();
   QCoreApplication::processEvents();
@@ -3636,10 +3429,7 @@ TEST_F(DebugSession, TheFrameBufferWindowDrawsTheWordsGdbReads)
     QCoreApplication::sendEvent(view->viewport(), &event);
     TolmPopupMenu *menu = view->popupMenu();
     ASSERT_NE(menu, nullptr);
-    QAction *increment = nullptr;
-    for (QAction *a : menu->actions())
-      if (QString(a->text()).remove(QLatin1Char('&')) == "Increment")
-        increment = a;
+    QAction *increment = actionTitled(menu->actions(), "Increment");
     ASSERT_NE(increment, nullptr);
     menu->hide();
     increment->trigger();

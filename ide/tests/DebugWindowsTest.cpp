@@ -42,7 +42,7 @@
 #include "QPathListEdit.h"
 #include "FrameBufferWindow.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LocationOpener.h"
 #include "LoadFileInterface.h"
 #include "HException.h"
@@ -96,29 +96,10 @@
 
 namespace {
 
-class RecordingOpener : public LocationOpener
-{
-public:
-  bool openLocation(const Bookmark &b) override
-  {
-    opened << b;
-    return true;
-  }
-  QList<Bookmark> opened;
-};
-
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // addr2line's file name and line of an address: "name:line".
 QString addr2line(const QString &elf, uint32_t pc)
 {
-  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  const QString out = toolOutput("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
   const QString place = out.section(QLatin1Char(' '), 0, 0);
   return QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1);
 }
@@ -126,7 +107,7 @@ QString addr2line(const QString &elf, uint32_t pc)
 // Where gdb-multiarch puts a breakpoint in the program: its address.
 uint32_t gdbBreakpointAddress(const QString &elf, const QString &location)
 {
-  const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", "break " + location, elf});
+  const QString out = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", "break " + location, elf});
   const QRegularExpressionMatch m = QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+)").match(out);
   return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0;
 }
@@ -138,29 +119,13 @@ QString shotsDirectory()
   return dir;
 }
 
-class DebugWindows : public ::testing::Test
+class DebugWindows : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      questions_ << box.windowTitle() + ": " + box.text();
-      return int(TolmDialog::Yes);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, templates());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions_, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow(templates());
     window_->setLocationOpener(&opener_);
   }
 
@@ -171,62 +136,23 @@ protected:
   {
     BreakpointWindow::setDialogRunner(nullptr);
     ProjectWindow::setDialogRunner(nullptr);
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    tearDownIde();
   }
 
-  void open()
+  void open() { IdeTestFixture::open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO"); }
+
+  // The example opened and its program built in the window shown at 1400x900.
+  void openBuiltInShownWindow()
   {
-    sample_ = root_.filePath("hello");
-    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
-    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration("DebugIO");
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    ASSERT_TRUE(window_->build(7, false, false));
   }
 
-  bool waitForStop()
-  {
-    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
-  }
-
-  uint32_t pc()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    if (!d || d->frameCount() < 1)
-      return 0;
-    QString f, r, file;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
-    return at;
-  }
-
-  void trigger(const char *command)
-  {
-    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(command)));
-    ASSERT_NE(action, nullptr) << command;
-    ASSERT_TRUE(action->isEnabled()) << command;
-    action->trigger();
-  }
-
-  QTemporaryDir root_;
-  QString before_, sample_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   QStringList questions_;
-  GUIBuilder builder_;
   RecordingOpener opener_;
-  TolmWindow *window_ = nullptr;
-  ProjectElement *project_ = nullptr;
 };
 
 TEST_F(DebugWindows, EachCommandShowsItsWindow)
@@ -293,11 +219,7 @@ TEST_F(DebugWindows, BreakpointsOfTheWindowStopTheRunWhereGdbPutsThem)
   if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
       QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
-  open();
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_NO_FATAL_FAILURE(openBuiltInShownWindow());
   ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
   const QString stats = sample_ + "/stats.c";
 
@@ -559,7 +481,7 @@ TEST_F(DebugWindowsWithTemplates, TheImportCommandOpensTheImportedSolution)
     }
     return true;
   });
-  QAction *import = qobject_cast<QAction *>(GUIBuilder::findObject("FileImportProject"));
+  QAction *import = command("FileImportProject");
   ASSERT_NE(import, nullptr);
   // It is on the File menu.
   auto *file = qobject_cast<QMenu *>(GUIBuilder::findObject("FileMenu"));
@@ -610,18 +532,8 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  auto git = [this](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(root_.filePath("hello"));
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  useTestGitIdentity();
+  auto git = [this](const QStringList &arguments) { return gitOutput(root_.filePath("hello"), arguments); };
   sample_ = root_.filePath("hello");
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
   git({"init", "-q", "-b", "main"});
@@ -649,7 +561,7 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
     listed.insert(static_cast<PendingChangesItem *>(pending->list()->topLevelItem(i))->record().repositoryPath);
   EXPECT_EQ(listed, changed);
   // The command that shows it.
-  QAction *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"));
+  QAction *show = command("ShowPendingChangesWindow");
   ASSERT_NE(show, nullptr);
   window_->resize(1200, 800);
   window_->show();
@@ -680,12 +592,12 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   // The same from the main menu; the repository explorer is offered once
   // the working copy is connected.
   output->showLog("&Transcript");
-  auto *menuShowLog = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlShowLog"));
+  auto *menuShowLog = command("SourceControlShowLog");
   ASSERT_NE(menuShowLog, nullptr);
   EXPECT_TRUE(menuShowLog->isEnabled());
   menuShowLog->trigger();
   EXPECT_TRUE(output->isCurrentLog("Version Control"));
-  auto *repositoryExplorer = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
+  auto *repositoryExplorer = command("SourceControlRepositoryExplorer");
   ASSERT_NE(repositoryExplorer, nullptr);
   EXPECT_TRUE(repositoryExplorer->isEnabled());
   EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer");
@@ -756,10 +668,7 @@ TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTh
   EXPECT_EQ(settings_->option("ARM/Build/Use External GCC")->propertyValue(), "No");
   settings_->option("ARM/Build/Use External GCC")->setPropertyValue("Yes");
   settings_->option("ARM/Build/Compiler Variant Default")->setPropertyValue("clang");
-  window_ = new TolmWindow(&builder_, templates());
-  createDockWindows(window_);
-  window_->loadGUIConfiguration();
-  window_->makeConnections();
+  makeWindow(templates());
   window_->updateGUI();
   EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (ARM-GCC)");
   ASSERT_NE(ProjectSystem::instance(), nullptr);
@@ -868,19 +777,9 @@ TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  useTestGitIdentity();
   sample_ = root_.filePath("hello");
-  auto git = [this](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(sample_);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  auto git = [this](const QStringList &arguments) { return gitOutput(sample_, arguments); };
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
   git({"init", "-q", "-b", "main"});
   git({"add", "."});
@@ -934,7 +833,7 @@ TEST_F(DebugWindows, DoubleClickedChangesAreComparedWithTheRevisionGitHas)
 
   window_->resize(1200, 800);
   window_->show();
-  qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"))->trigger();
+  command("ShowPendingChangesWindow")->trigger();
   ASSERT_TRUE(pending->isVisible());
   QApplication::processEvents();
   TolmListView *list = pending->list();
@@ -986,18 +885,8 @@ TEST_F(DebugWindows, GetAsksWhatBecomesOfLocalChanges)
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  auto git = [](const QString &directory, const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(directory);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  useTestGitIdentity();
+  auto git = [](const QString &directory, const QStringList &arguments) { return gitOutput(directory, arguments); };
   // A working copy cloned from a repository, so that Get has one to fetch
   // from.
   const QString seed = root_.filePath("seed");
@@ -1147,7 +1036,7 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
   // The editor is the widget the forwarded commands act on (the focused one
   // when the window is active).
   ProxyAction::setActiveWidget(stats);
-  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  QAction *toggle = command("BreakpointToggle");
   ASSERT_NE(toggle, nullptr);
   toggle->setEnabled(true);
   toggle->trigger();
@@ -1170,7 +1059,7 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
     dialog.openFile();
     return dialog.result();
   });
-  QAction *fromSolution = qobject_cast<QAction *>(GUIBuilder::findObject("FileOpenFromSolution"));
+  QAction *fromSolution = command("FileOpenFromSolution");
   ASSERT_NE(fromSolution, nullptr);
   ASSERT_TRUE(fromSolution->isEnabled());
   fromSolution->trigger();
@@ -1193,11 +1082,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
   if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
       QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
     GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
-  open();
-  ASSERT_FALSE(HasFatalFailure());
-  window_->resize(1400, 900);
-  window_->show();
-  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_NO_FATAL_FAILURE(openBuiltInShownWindow());
   // gdb-multiarch's address of main and the first two words of its code.
   QProcess gdb;
   gdb.setProcessChannelMode(QProcess::MergedChannels);
@@ -1287,10 +1172,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
 
   // Export To Binary Editor of the memory window: the four bytes, little-endian.
   memory->prepareContextMenu();
-  QAction *exportBinary = nullptr;
-  for (QAction *a : memory->contextMenu()->actions())
-    if (a->text().remove('&') == "Export To Binary Editor")
-      exportBinary = a;
+  QAction *exportBinary = actionTitled(memory->contextMenu()->actions(), "Export To Binary Editor");
   ASSERT_NE(exportBinary, nullptr);
   ASSERT_TRUE(exportBinary->isEnabled());
   const int binariesBefore = window_->binaryEditors().size();
@@ -1321,15 +1203,7 @@ TEST_F(DebugWindows, TheRegistersCommandsReachTheWatchMemoryAndEditorWindows)
   ASSERT_EQ(window_->codeEditors().size(), editorsBefore + 1);
   TolmCodeEdit *text = window_->codeEditors().last();
   QStringList names;
-  for (qint64 t = before; t <= after; ++t) {
-    QProcess date;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    date.setProcessEnvironment(env);
-    date.start("date", {QStringLiteral("-d"), QStringLiteral("@%1").arg(t), "+%d-%b-%y %H-%M-%S.txt"});
-    ASSERT_TRUE(date.waitForFinished(30000));
-    names << QString::fromUtf8(date.readAllStandardOutput()).trimmed();
-  }
+  ASSERT_NO_FATAL_FAILURE(exportNames(before, after, names));
   EXPECT_TRUE(names.contains(text->windowTitle())) << text->windowTitle().toStdString() << " not in "
                                                    << names.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(TolmWindow::editorPath(text))) << TolmWindow::editorPath(text).toStdString();

@@ -13,7 +13,7 @@
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "MeterListViewItem.h"
@@ -77,26 +77,13 @@ QPair<int, int> grepCounts(const QString &word, const QStringList &files)
   return {int(lines.size()), int(matched.size())};
 }
 
-class FirstRoad : public ::testing::Test
+class FirstRoad : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      boxes_ << box.windowTitle() + "|" + box.text();
-      return int(TolmDialog::Yes);
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(boxes_, "|", [] { return int(TolmDialog::Yes); })));
+    makeWindow();
     window_->setPerspective("Standard");
     window_->resize(1280, 800);
     // The example as the user copies it from the installation.
@@ -119,14 +106,9 @@ protected:
     CodeEdit::setFileChooser(nullptr);
     if (window_ && window_->state() != TolmWindow::Idle && window_->state() != TolmWindow::NoState)
       window_->debugStopClicked();
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer({});
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    tearDownIde();
   }
 
-  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
   QString file(const char *name) const { return sample_ + "/" + name; }
 
   TolmCodeEdit *openAndFocus(const char *name)
@@ -177,20 +159,11 @@ protected:
         return button;
     return nullptr;
   }
-  bool waitForStop()
+  bool waitForStop() override
   {
     return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 60000);
   }
-  QString stopFunction()
-  {
-    SymbolicDebuggerInterface *d = window_->currentDebugger();
-    QString f, r, source;
-    int line = 0;
-    uint32_t at = 0, sp = 0;
-    if (d && d->frameCount() > 0)
-      d->describeFrame(d->frame(0), f, r, source, line, at, sp);
-    return f;
-  }
+  QString stopFunction() { return function(); }
   QString lastBuildOutcome()
   {
     const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
@@ -200,12 +173,6 @@ protected:
     return QString();
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
   ProjectSystem *ps_ = nullptr;
   QStringList boxes_;
 };

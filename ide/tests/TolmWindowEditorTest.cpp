@@ -30,7 +30,7 @@
 #include "EnvironmentSettings.h"
 #include "Frame.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
@@ -55,14 +55,6 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The texts of a menu's entries, "-" for separators, "name>" for submenus.
 QStringList entries(QMenu *menu)
 {
@@ -80,36 +72,15 @@ QAction *entry(QMenu *menu, const QString &text)
   return nullptr;
 }
 
-class TolmWindowEditor : public ::testing::Test
+class TolmWindowEditor : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    answerer_ = TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Yes); });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde([](TolmMessageBox &) { return int(TolmDialog::Yes); }));
+    makeWindow();
   }
-  void TearDown() override
-  {
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
-  bool waitForStop()
-  {
-    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
-  }
+  void TearDown() override { tearDownIde(); }
   // addr2line's file and line of the program counter.
   QPair<QString, int> reference()
   {
@@ -119,7 +90,7 @@ protected:
     uint32_t pc = 0, sp = 0;
     if (d && d->frameCount() > 0)
       d->describeFrame(d->frame(0), f, r, file, line, pc, sp);
-    const QString out = run("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(pc, 0, 16)});
+    const QString out = toolOutput("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(pc, 0, 16)});
     const QString place = out.section(QLatin1Char(' '), 0, 0);
     return {QFileInfo(place.section(':', 0, -2)).fileName(), place.section(':', -1).toInt()};
   }
@@ -145,36 +116,21 @@ protected:
     return sample;
   }
 
-  QTemporaryDir root_;
-  QString before_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
 };
 
 } // namespace
 
 TEST_F(TolmWindowEditor, TheStopLineIsMarkedInItsEditorOnly)
 {
-  const QString sample = root_.filePath("hello");
-  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
-  ASSERT_TRUE(window_->openSolution(sample + "/hello.kqp"));
-  ProjectElement *project = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
-  ASSERT_NE(project, nullptr);
-  window_->setActiveProject(project);
-  window_->setBuildConfiguration("DebugIO");
-  ProjectSystem::instance()->setLocalValue(project, "build_toolchain_directory", "Common",
-                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-  elf_ = ProjectSystem::instance()->outputFileName(project, "DebugIO", true);
+  ASSERT_NO_FATAL_FAILURE(open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO"));
+  const QString sample = sample_;
   // Another file open beforehand: it never gets a mark.
   const QString other = sample + "/hello.kqp";
   ASSERT_NE(window_->openTextFile(Path(other)), nullptr);
   EXPECT_EQ(marks().value("hello.kqp"), 0);
 
   window_->setState(TolmWindow::Idle);
-  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  QAction *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   start->trigger();
   ASSERT_TRUE(waitForStop());
@@ -233,7 +189,7 @@ TEST_F(TolmWindowEditor, MethodAndIncludeSearchesOverTheLoadedSolution)
   ASSERT_NE(edit, nullptr);
   // The methods are the functions ctags finds, at its lines.
   QSet<QString> expected, got;
-  for (const QString &row : run("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
+  for (const QString &row : toolOutput("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
     const QStringList cells = row.simplified().split(' ');
     if (cells.size() >= 3)
       expected << cells[0] + ":" + cells[2];
@@ -309,7 +265,7 @@ TEST_F(TolmWindowEditor, MethodAndIncludeSearchesOverTheLoadedSolution)
     << boxes[0].toStdString();
 
   // Choosing a method goes there in the file's editor, its name selected.
-  const QString mainAt = QString::number(run("grep", {"-n", "^int main", file}).section(':', 0, 0).toInt() + 1);
+  const QString mainAt = QString::number(toolOutput("grep", {"-n", "^int main", file}).section(':', 0, 0).toInt() + 1);
   ASSERT_TRUE(choose(edit, 1, "main"));
   EXPECT_EQ(edit->document()->caret().line + 1, mainAt.toInt());
   EXPECT_EQ(edit->document()->selectedText(), "main");
@@ -340,9 +296,7 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
     EXPECT_FALSE(e.contains("Go To Disassembly"));
   }
   window_->show();
-  window_->setState(TolmWindow::Idle);
-  window_->debugStartActiveClicked();
-  ASSERT_TRUE(waitForStop());
+  ASSERT_TRUE(startToStop());
 
   // The line of "++calls;" in weight_sum, 1-based.
   const QStringList lines = edit->lines();
@@ -390,7 +344,7 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
   ASSERT_NE(disassembly, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return disassembly->view()->isLocationSet(); }, 30000));
   const QString place =
-    run("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(disassembly->view()->location(), 0, 16)});
+    toolOutput("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(disassembly->view()->location(), 0, 16)});
   EXPECT_EQ(QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1).section(' ', 0, 0),
             QStringLiteral("stats.c:%1").arg(callsLine))
     << place.toStdString();
@@ -401,10 +355,7 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
   ASSERT_GE(callsDefinition, 0);
   edit->document()->setCaret(callsDefinition, int(lines[callsDefinition].indexOf("calls")) + 2);
   menu.reset(edit->contextMenu(QPoint()));
-  QAction *locate = nullptr;
-  for (QAction *a : menu->actions())
-    if (a->objectName() == "DebugLocateMemory")
-      locate = a;
+  QAction *locate = actionNamed(menu->actions(), "DebugLocateMemory");
   ASSERT_NE(locate, nullptr) << entries(menu.get()).join('|').toStdString();
   menu.reset();
   edit->setFocus();
@@ -412,12 +363,12 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
   MemoryWindow *memory = MemoryWindow::mostRecent();
   ASSERT_NE(memory, nullptr);
   QString nmAddress, nmSize;
-  for (const QString &row : run("arm-none-eabi-nm", {"-S", elf_}).split('\n'))
+  for (const QString &row : toolOutput("arm-none-eabi-nm", {"-S", elf_}).split('\n'))
     if (row.section(' ', 3, 3) == "calls") {
       nmAddress = row.section(' ', 0, 0);
       nmSize = row.section(' ', 1, 1);
     }
-  ASSERT_FALSE(nmAddress.isEmpty()) << run("arm-none-eabi-nm", {"-S", elf_}).toStdString();
+  ASSERT_FALSE(nmAddress.isEmpty()) << toolOutput("arm-none-eabi-nm", {"-S", elf_}).toStdString();
   // The window is asked for "&calls", "sizeof calls" long: in the
   // program's terms, the address and size nm gives.
   EXPECT_EQ(memory->addressEdit()->text(), "&calls");
@@ -438,20 +389,10 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   if (QStandardPaths::findExecutable("git").isEmpty())
     GTEST_SKIP() << "needs git";
   ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
-  qputenv("GIT_AUTHOR_NAME", "Test");
-  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
-  qputenv("GIT_COMMITTER_NAME", "Test");
-  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  useTestGitIdentity();
   const QString sample = root_.filePath("hello");
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
-  auto git = [&](const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(sample);
-    p.start("git", arguments);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  auto git = [&](const QStringList &arguments) { return gitOutput(sample, arguments); };
   git({"init", "-q", "-b", "main"});
   git({"add", "."});
   git({"commit", "-q", "-m", "first"});
@@ -515,10 +456,7 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   menu->hide();
 
   // Revert from the menu: the file is what git holds.
-  QAction *revert = nullptr;
-  for (QAction *a : menu->actions())
-    if (a->objectName() == "SourceControlRevert")
-      revert = a;
+  QAction *revert = actionNamed(menu->actions(), "SourceControlRevert");
   ASSERT_NE(revert, nullptr);
   ASSERT_TRUE(revert->isEnabled());
   const QByteArray committed = git({"show", "HEAD:main.c"}).toUtf8();
@@ -588,11 +526,11 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
     ASSERT_GE(exitLine, 0);
     const QString before = edit->lines()[exitLine];
     edit->document()->setSelection(CodeBufferPosition(exitLine, 0), CodeBufferPosition(exitLine, int(before.size())));
-    auto *upper = qobject_cast<QAction *>(GUIBuilder::findObject("EditUppercase"));
+    auto *upper = command("EditUppercase");
     ASSERT_NE(upper, nullptr);
     upper->trigger();
     // (Bracketed: the helper trims what the program prints.)
-    const QString expected = run("python3", {"-c", "import sys; sys.stdout.write('[' + sys.argv[1].upper() + ']')", before});
+    const QString expected = toolOutput("python3", {"-c", "import sys; sys.stdout.write('[' + sys.argv[1].upper() + ']')", before});
     EXPECT_EQ("[" + edit->lines()[exitLine] + "]", expected);
     edit->undo();
     EXPECT_EQ(edit->lines()[exitLine], before);
@@ -601,7 +539,7 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
 
   // ctags' functions of the file: name -> 1-based line.
   QMap<QString, int> functions;
-  for (const QString &row : run("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
+  for (const QString &row : toolOutput("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
     const QStringList cells = row.simplified().split(' ');
     if (cells.size() >= 3)
       functions[cells[0]] = cells[2].toInt();
@@ -650,7 +588,7 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
     for (const QFileInfo &header : QDir(sample).entryInfoList({"*.h"}, QDir::Files))
       files << header.filePath();
     QSet<QString> grepped;
-    for (const QString &row : run("grep", QStringList{"-n", "-w", "-H", "count_primes"} + files).split('\n'))
+    for (const QString &row : toolOutput("grep", QStringList{"-n", "-w", "-H", "count_primes"} + files).split('\n'))
       if (!row.isEmpty())
         grepped << QFileInfo(row.section(':', 0, 0)).fileName() + ":" + row.section(':', 1, 1);
     EXPECT_FALSE(grepped.isEmpty());

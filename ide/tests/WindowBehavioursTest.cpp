@@ -11,7 +11,7 @@
 #include "BreakpointWindow.h"
 #include "FileTypes.h"
 #include "GUIBuilder.h"
-#include "IdeTestSupport.h"
+#include "IdeTestFixture.h"
 #include "LoadAddressDialog.h"
 #include "MemoryWindow.h"
 #include "MemoryWindowView.h"
@@ -75,14 +75,6 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // What gdb-multiarch prints for an expression of the program's initial
 // data ("$1 = 5" gives "5").
 QString gdbValue(const QString &elf, const QString &expression)
@@ -96,58 +88,25 @@ QString gdbValue(const QString &elf, const QString &expression)
   return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-class WindowBehaviours : public ::testing::Test
+class WindowBehaviours : public IdeTestFixture
 {
 protected:
   void SetUp() override
   {
-    testApplication();
-    if (!SystemMacros::instance())
-      macros_ = std::make_unique<SystemMacros>();
-    defineTolmMacros(MORVALEN_INSTALL_TREE);
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
-    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
     // Boxes are answered No (no comparison window after a failed verify);
     // each is recorded as "title: text".
-    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
-      boxes_ << box.windowTitle() + ": " + box.text();
-      return answers_.isEmpty() ? int(TolmDialog::No) : answers_.takeFirst();
-    });
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(
+      boxes_, ": ", [this] { return answers_.isEmpty() ? int(TolmDialog::No) : answers_.takeFirst(); })));
+    makeWindow();
   }
 
   void TearDown() override
   {
     LoadAddressDialog::setRunner(nullptr);
-    delete window_;
-    window_ = nullptr;
-    TolmMessageBox::setAnswerer(answerer_);
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
+    tearDownIde();
   }
 
-  void open()
-  {
-    sample_ = root_.filePath("hello");
-    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
-    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
-    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
-    ASSERT_NE(project_, nullptr);
-    window_->setActiveProject(project_);
-    window_->setBuildConfiguration("DebugIO");
-    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
-                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
-    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
-  }
-
-  bool waitForStop()
-  {
-    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
-  }
+  void open() { IdeTestFixture::open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO"); }
 
   // The script's value as the IDE's script system gives it.
   QString script(const QString &source)
@@ -178,16 +137,8 @@ protected:
     ASSERT_TRUE(window_->isTargetConnected()) << boxes_.join("; ").toStdString() << list->lastError().toStdString();
   }
 
-  QTemporaryDir root_;
-  QString before_, sample_, elf_;
-  std::unique_ptr<SystemMacros> macros_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  TolmMessageBox::Answerer answerer_;
   QStringList boxes_;
   QList<int> answers_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
-  ProjectElement *project_ = nullptr;
 };
 
 TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
@@ -211,10 +162,10 @@ TEST_F(WindowBehaviours, TheScriptsDebugObjectEvaluatesInTheStoppedProgram)
   ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
   // The file's own static array, named as gdb names it without a frame.
   const QString expected = gdbValue(elf_, "'stats.c'::weights[3]");
-  ASSERT_FALSE(expected.isEmpty()) << run("gdb-multiarch", {"-batch", "-nx", "-ex", "print 'stats.c'::weights[3]", elf_}).toStdString();
+  ASSERT_FALSE(expected.isEmpty()) << toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", "print 'stats.c'::weights[3]", elf_}).toStdString();
   const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   window_->breakpointWindow()->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
-  auto *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  auto *start = command("Debug.StartActive");
   ASSERT_NE(start, nullptr);
   ASSERT_TRUE(start->isEnabled());
   start->trigger();
@@ -458,7 +409,7 @@ TEST_F(WindowBehaviours, TheMemoryViewsGrooveMovesTheStartAddressAPage)
   ASSERT_FALSE(HasFatalFailure());
   window_->resize(1200, 800);
   window_->show();
-  auto *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowMemory1Window"));
+  auto *show = command("ShowMemory1Window");
   ASSERT_NE(show, nullptr);
   show->trigger();
   auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
@@ -543,7 +494,7 @@ TEST_F(WindowBehaviours, TheReferencesPaneCountsEachFilesReferencesInWords)
   const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
   // grep's lines with the name, each a place at the name's first column.
   std::vector<SourceNavigatorModel::Location> all;
-  for (const QString &line : run("grep", {"-n", "-w", "weights", stats}).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString &line : toolOutput("grep", {"-n", "-w", "weights", stats}).split('\n', Qt::SkipEmptyParts)) {
     SourceNavigatorModel::Location at;
     at.file = stats;
     at.line = line.section(':', 0, 0).toInt() - 1;
@@ -757,7 +708,7 @@ TEST_F(WindowBehaviours, FindTargetConnectionListsAndNarrowsTheTargetsWindowsCon
   for (int row = 0; row < targets->targets().count(); ++row)
     all << targets->targets().at(row).name;
   ASSERT_FALSE(all.isEmpty());
-  QAction *find = qobject_cast<QAction *>(GUIBuilder::findObject("TargetFindConnection"));
+  QAction *find = command("TargetFindConnection");
   ASSERT_NE(find, nullptr);
   window_->updateGUI();
   ASSERT_TRUE(find->isEnabled());
@@ -914,11 +865,11 @@ TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
   open();
   const QString solutionFile = sample_ + "/hello.kqp";
   // The names as the solution file gives them (xmllint reads it).
-  const QString solutionName = run("xmllint", {"--xpath", "string(/solution/@Name)", solutionFile});
-  const QString project = run("xmllint", {"--xpath", "string(/solution/project[1]/@Name)", solutionFile});
-  const QString folder = run("xmllint", {"--xpath", "string(/solution/project[1]/folder[2]/@Name)", solutionFile});
+  const QString solutionName = toolOutput("xmllint", {"--xpath", "string(/solution/@Name)", solutionFile});
+  const QString project = toolOutput("xmllint", {"--xpath", "string(/solution/project[1]/@Name)", solutionFile});
+  const QString folder = toolOutput("xmllint", {"--xpath", "string(/solution/project[1]/folder[2]/@Name)", solutionFile});
   const QString closedFolder =
-      run("xmllint", {"--xpath", "string(/solution/project[1]/folder[1]/@Name)", solutionFile});
+      toolOutput("xmllint", {"--xpath", "string(/solution/project[1]/folder[1]/@Name)", solutionFile});
   ASSERT_FALSE(solutionName.isEmpty() || project.isEmpty() || folder.isEmpty() || closedFolder.isEmpty());
   ProjectWindow *explorer = ProjectWindow::instance();
   ASSERT_NE(explorer, nullptr);
@@ -930,7 +881,7 @@ TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
     ASSERT_NE(row, nullptr) << path.join(";").toStdString();
     row->setExpanded(true);
   }
-  QAction *close = qobject_cast<QAction *>(GUIBuilder::findObject("FileCloseSolution"));
+  QAction *close = command("FileCloseSolution");
   ASSERT_NE(close, nullptr);
   window_->updateGUI();
   close->trigger();
@@ -940,14 +891,14 @@ TEST_F(WindowBehaviours, TheExplorersOpenRowsComeBackWithTheSolution)
   ASSERT_TRUE(QFileInfo::exists(session));
   // Depth-first, each row the chain of names from the top.
   QStringList written;
-  const int count = run("xmllint", {"--xpath", "count(//ProjectSessionItem)", session}).toInt();
+  const int count = toolOutput("xmllint", {"--xpath", "count(//ProjectSessionItem)", session}).toInt();
   for (int i = 1; i <= count; ++i)
-    written << run("xmllint", {"--xpath", QString("string((//ProjectSessionItem)[%1]/@path)").arg(i), session});
+    written << toolOutput("xmllint", {"--xpath", QString("string((//ProjectSessionItem)[%1]/@path)").arg(i), session});
   QStringList expected;
   for (const QStringList &path : opened)
     expected << path.join(";");
   EXPECT_EQ(written, expected);
-  EXPECT_EQ(run("xmllint", {"--xpath", "string((//ProjectSessionItem)[1]/@name)", session}), "unnamed");
+  EXPECT_EQ(toolOutput("xmllint", {"--xpath", "string((//ProjectSessionItem)[1]/@name)", session}), "unnamed");
 
   ASSERT_TRUE(window_->openSolution(solutionFile));
   QApplication::processEvents();

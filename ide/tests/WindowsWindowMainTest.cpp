@@ -32,34 +32,11 @@
 #include <memory>
 
 namespace {
-class MainWindowWindows : public ::testing::Test
+// The main window over a copy of the example solution; message boxes are
+// answered OK.
+class MainWindowWindows : public SampleSolutionTest
 {
 protected:
-  void SetUp() override
-  {
-    testApplication();
-    before_ = EnvironmentSettings::rootUserDirectory();
-    EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
-    settings_->setSaveEnabled(false);
-    settings_->defineSettings();
-    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = makeMainWindow(builder_);
-    window_->setPerspective("Standard");
-    window_->resize(1280, 800);
-    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
-                                       work_.path()}),
-              0);
-    TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Ok); });
-  }
-  void TearDown() override
-  {
-    TolmMessageBox::setAnswerer({});
-    delete window_;
-    settings_.reset();
-    EnvironmentSettings::setRootUserDirectory(before_);
-  }
-  QString file(const char *name) const { return work_.path() + "/hello/" + name; }
   EnvironmentPropertyValue *option(const char *key) { return settings_->option(QString::fromLatin1(key)); }
   WindowsWindow *windows() const
   {
@@ -72,12 +49,6 @@ protected:
         return dynamic_cast<WindowListViewItem *>(*it);
     return nullptr;
   }
-
-  QTemporaryDir root_, work_;
-  QString before_;
-  std::unique_ptr<EnvironmentSettings> settings_;
-  GUIBuilder builder_;
-  TolmWindow *window_ = nullptr;
 };
 
 // Lines as a text editor shows them: one more than the line breaks.
