@@ -172,6 +172,20 @@ bool ElfDwarfDebugger::positionOf(uint32_t address, Position &position) const
   return true;
 }
 
+// Whether the symbol found by a backwards search holds the address: a
+// function or object symbol with a size holds only its own bytes (a Thumb
+// function's odd value starts its code at the even address below it); one
+// without a size reaches up to the next symbol.
+static bool covers(const ElfSymbol *symbol, uint32_t address)
+{
+  const uint32_t size = symbol->entry().st_size;
+  const unsigned type = symbol->type();
+  if (!size || (type != Elf::STT_FUNC && type != Elf::STT_OBJECT && type != 13))
+    return true;
+  const uint32_t start = type == Elf::STT_OBJECT ? symbol->value() : symbol->value() & ~1u;
+  return address >= start && address - start < size;
+}
+
 bool ElfDwarfDebugger::functionAt(uint32_t address, QString &name, uint32_t &start)
 {
   if (address == noAddress)
@@ -179,7 +193,7 @@ bool ElfDwarfDebugger::functionAt(uint32_t address, QString &name, uint32_t &sta
   ElfDwarfFile *file = loadFileAt(address);
   ElfFile *elf = file ? file->elfFile() : nullptr;
   const ElfSymbol *symbol = elf ? elf->functionSymbolAt(address, true, fromGlobals) : nullptr;
-  if (!symbol)
+  if (!symbol || !covers(symbol, address))
     return false;
   name = symbol->name();
   start = symbol->value();
@@ -191,7 +205,7 @@ bool ElfDwarfDebugger::dataSymbolAt(uint32_t address, QString &name, uint32_t &s
   ElfDwarfFile *file = loadFileAt(address);
   ElfFile *elf = file ? file->elfFile() : nullptr;
   const ElfSymbol *symbol = elf ? elf->objectSymbolAt(address, true) : nullptr;
-  if (!symbol)
+  if (!symbol || !covers(symbol, address))
     return false;
   name = symbol->name();
   start = symbol->value();

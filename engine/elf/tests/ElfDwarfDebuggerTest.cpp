@@ -10,6 +10,7 @@
 #include "SourceAddressMap.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -140,10 +141,14 @@ TEST(ElfDwarfDebugger, SymbolsFunctionsAndImage)
   EXPECT_FALSE(debugger.functionAt(ElfDwarfDebugger::noAddress, name, start));
 
   // Past the last function (in the constants after the code): the last
-  // function by the backwards search, no symbol of its own.
+  // function's symbol has a size that ends before them, so no function
+  // holds them, and no symbol of their own names them as code.
   const uint32_t constants = image->findSymbol("g_const")->value();
-  ASSERT_TRUE(debugger.functionAt(constants, name, start));
-  EXPECT_LT(start, constants);
+  const ElfSymbol *before = image->functionSymbolAt(constants, true, false);
+  ASSERT_NE(before, nullptr);
+  ASSERT_GT(before->entry().st_size, 0u);
+  ASSERT_LE((before->value() & ~1u) + before->entry().st_size, constants);
+  EXPECT_FALSE(debugger.functionAt(constants, name, start));
   EXPECT_EQ(debugger.symbolAt(constants), QString());
   ASSERT_TRUE(debugger.dataSymbolAt(constants + 2, name, start));
   EXPECT_EQ(name, "g_const");
@@ -385,4 +390,98 @@ TEST(ElfDwarfDebugger, GlobalsInCodeAsFunctions)
     EXPECT_EQ(name, fromGlobals ? "rig_label" : "rig_main");
     EXPECT_EQ(debugger.symbolAt(label->value()), fromGlobals ? "rig_label" : "");
   }
+}
+
+// Functions and objects with a size hold only their own bytes: nm -S gives
+// each symbol's value and size (none for a symbol without one), and an
+// address (the last byte of each, the byte just past each, and one well
+// past the whole program) is named by the nearest function or object at or
+// below it only when nm's size says that one holds it; a symbol without a
+// size reaches up to the next.
+TEST(ElfDwarfDebugger, SizedSymbolsHoldOnlyTheirBytes)
+{
+  const QString elf = rig::buildRigProgram(o0());
+  ASSERT_FALSE(elf.isEmpty());
+  rig::ReferenceDebugger debugger;
+  debugger.loadSymbols(elf, true);
+  ElfFile *image = debugger.findLoadFile(elf)->elfFile();
+  struct Listed
+  {
+    uint32_t start;
+    bool sized;
+    uint32_t size;
+    QString name;
+  };
+  std::vector<Listed> functions, objects;
+  for (const QString &line : elftest::runTool("arm-none-eabi-nm", {"-S", "-n", elf}).split('\n')) {
+    // value [size] letter name
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if ((f.size() != 3 && f.size() != 4) || f.last().startsWith('$'))
+      continue;
+    const bool sized = f.size() == 4;
+    // nm's letter says code or data; the lookups take the functions and
+    // objects (ELF symbol types) among them.
+    const QChar letter = f[f.size() - 2].at(0).toLower();
+    const uint32_t value = f[0].toUInt(nullptr, 16), size = sized ? f[1].toUInt(nullptr, 16) : 0;
+    const ElfSymbol *own = image->findSymbol(f.last());
+    if (!own)
+      continue;
+    if (letter == 't' && own->type() == Elf::STT_FUNC)
+      functions.push_back({value & ~1u, sized && size > 0, size, f.last()});
+    else if ((letter == 'd' || letter == 'b' || letter == 'r') && own->type() == Elf::STT_OBJECT)
+      objects.push_back({value, sized && size > 0, size, f.last()});
+  }
+  ASSERT_GT(functions.size(), 5u);
+  ASSERT_GT(objects.size(), 2u);
+  uint32_t pastAll = 0;
+  for (const auto *list : {&functions, &objects})
+    for (const Listed &s : *list)
+      pastAll = std::max(pastAll, s.start + s.size);
+  pastAll += 0x100;
+
+  int outside = 0, inside = 0;
+  for (const auto &[list, isFunction] : {std::pair{&functions, true}, std::pair{&objects, false}}) {
+    std::vector<uint32_t> addresses{pastAll};
+    for (const Listed &s : *list)
+      if (s.sized) {
+        addresses.push_back(s.start + s.size - 1);
+        addresses.push_back(s.start + s.size);
+      }
+    for (uint32_t address : addresses) {
+      SCOPED_TRACE(QString::number(address, 16).toStdString());
+      // The symbols nm lists at the highest value at or below the address.
+      QStringList nearest;
+      bool anyUnsized = false, anyHolds = false;
+      uint32_t best = 0;
+      for (const Listed &s : *list)
+        if (s.start <= address && (nearest.isEmpty() || s.start >= best)) {
+          if (nearest.isEmpty() || s.start > best) {
+            nearest.clear();
+            anyUnsized = anyHolds = false;
+          }
+          best = s.start;
+          nearest << s.name;
+          anyUnsized = anyUnsized || !s.sized;
+          anyHolds = anyHolds || (s.sized && address - s.start < s.size);
+        }
+      if (anyUnsized)
+        continue;
+      QString name;
+      uint32_t start = 0;
+      const bool found =
+        isFunction ? debugger.functionAt(address, name, start) : debugger.dataSymbolAt(address, name, start);
+      if (!anyHolds) {
+        EXPECT_FALSE(found) << name.toStdString() << " + " << (address - start);
+        ++outside;
+      } else {
+        ++inside;
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(nearest.contains(name)) << name.toStdString() << " not in " << nearest.join(',').toStdString();
+      }
+    }
+  }
+  // The addresses past the program are held by nothing; those at the ends
+  // of functions and objects by them.
+  EXPECT_GE(outside, 2);
+  EXPECT_GT(inside, 5);
 }
