@@ -2259,6 +2259,78 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
   window_->debugStopClicked();
 }
 
+// Past the program the locate field names no function: the last function
+// (by nm -S, with its size) names its own last instruction (where
+// arm-none-eabi-objdump -d puts it) with its offset, and an address beyond
+// every sized symbol is shown as the bare address.
+TEST_F(DebugSession, TheDisassemblysLocateFieldNamesNothingPastTheProgram)
+{
+  for (const char *tool : {"arm-none-eabi-nm", "arm-none-eabi-objdump"})
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+      GTEST_SKIP() << tool << " not found";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  auto tool = [](const char *program, const QStringList &arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  // The last function, and the end of every sized symbol.
+  QString last;
+  uint32_t lastStart = 0, lastSize = 0, end = 0;
+  for (const QString &row : tool("arm-none-eabi-nm", {"-S", elf_}).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = row.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4)
+      continue;
+    const uint32_t start = f[0].toUInt(nullptr, 16) & ~1u, size = f[1].toUInt(nullptr, 16);
+    end = std::max(end, start + size);
+    if (f[2].toUpper() == "T" && size && start >= lastStart) {
+      last = f[3];
+      lastStart = start;
+      lastSize = size;
+    }
+  }
+  ASSERT_FALSE(last.isEmpty());
+  // objdump's last instruction of that function.
+  uint32_t lastInstruction = 0;
+  const QRegularExpression line(QStringLiteral("^\\s*([0-9a-f]+):\\s"));
+  for (const QString &row : tool("arm-none-eabi-objdump",
+                                 {"-d", "--start-address=0x" + QString::number(lastStart, 16),
+                                  "--stop-address=0x" + QString::number(lastStart + lastSize, 16), elf_})
+                              .split('\n'))
+    if (const auto m = line.match(row); m.hasMatch())
+      lastInstruction = m.captured(1).toUInt(nullptr, 16);
+  ASSERT_GE(lastInstruction, lastStart);
+
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  QApplication::processEvents();
+  const struct
+  {
+    uint32_t address;
+    QString expected;
+  } cases[] = {
+    {lastInstruction, lastInstruction == lastStart ? last : last + " + 0x" + QString::number(lastInstruction - lastStart, 16)},
+    {(end + 0x100) & ~1u, "0x" + QString::number((end + 0x100) & ~1u, 16)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expected.toStdString());
+    disassembly->locateField()->setText("0x" + QString::number(c.address, 16));
+    disassembly->locate();
+    QApplication::processEvents();
+    EXPECT_EQ(disassembly->locateField()->text(), c.expected);
+  }
+  window_->debugStopClicked();
+}
+
 // The listing follows "Show Source In Disassembly" at once: with it on,
 // the lines of vars.c come between the instructions (the text of the file
 // itself); turned off, every line is an instruction or a label; on again,
