@@ -294,6 +294,10 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
     connect(code->document(), &CodeEditDocument::saved, this, &TolmWindow::editorSaved);
     connect(code->document(), &CodeEditDocument::renamed, this, &TolmWindow::editorRenamed);
     connect(code->document(), &CodeEditDocument::modificationChanged, this, &TolmWindow::updateEditInfo);
+    // The editor's window carries the document's modified state, which its
+    // heading button shows.
+    code->setWindowModified(code->document()->isModified());
+    connect(code->document(), &CodeEditDocument::modificationChanged, code, &QWidget::setWindowModified);
     connect(code->document(), &CodeEditDocument::numberOfLinesChanged, this,
             [this, code](int line, int delta) { emit fileLinesChanged(Path(code->filePath()), line, delta); });
     connect(code, &TolmCodeEdit::openFileRequested, this,

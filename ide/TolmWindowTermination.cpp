@@ -1,6 +1,7 @@
-// SIGTERM and SIGHUP (a logout, a kill, a closed terminal) end the IDE as
-// a normal quit does.  The handler only writes to a pipe; the window reads
-// it in the event loop and saves what a quit saves before leaving it.
+// SIGTERM and SIGHUP (a logout, a kill, a closed terminal) end the IDE
+// promptly, without asking anything.  The handler only writes to a pipe;
+// the window reads it in the event loop, saves what a quit saves (the
+// session and the settings) and leaves the loop.
 
 #include "EditorFields.h"
 #include "HException.h"
@@ -44,7 +45,10 @@ void onReadable()
   if (quitAction)
     quitAction();
   else
-    QApplication::quit();
+    // Not quit(): that first asks every window to close, and the main
+    // window's close asks about unsaved edits, which nobody may be there
+    // to answer; what a quit saves has been saved above.
+    QApplication::exit(0);
 }
 
 } // namespace

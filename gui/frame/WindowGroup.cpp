@@ -500,6 +500,7 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     singleButton_->setTextLabel(window->windowTitle());
     window->show();
     windowStack_->setCurrentWidget(window);
+    updateWindowButton(window);
     if (state == Focused)
       window->setFocus(Qt::OtherFocusReason);
   }
@@ -540,6 +541,18 @@ void WindowGroup::makeButton(QWidget *window)
     clip->setFixedHeight(qMax(clip->height(), buttonStrip_->sizeHint().height()));
   button->show();
   buttons_.insert(window, button);
+  updateWindowButton(window);
+}
+
+void WindowGroup::updateWindowButton(QWidget *window)
+{
+  if (!window)
+    return;
+  const bool modified = !qobject_cast<TolmDockWindow *>(window) && window->isWindowModified();
+  if (TolmToolButton *button = buttons_.value(window))
+    button->setDocumentModified(modified);
+  if (currentWindow() == window)
+    singleButton_->setDocumentModified(modified);
 }
 
 void WindowGroup::dropButton(QWidget *window)
@@ -810,6 +823,11 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
           break;
         }
     }
+    return false;
+  }
+  if (type == QEvent::ModifiedChange && watched->isWidgetType()) {
+    if (windows_.contains(static_cast<QWidget *>(watched)))
+      updateWindowButton(static_cast<QWidget *>(watched));
     return false;
   }
   if (type == QEvent::WindowTitleChange && watched->isWidgetType()) {

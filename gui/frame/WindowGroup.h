@@ -121,6 +121,9 @@ private:
   void trackTarget(const QPoint &globalPos, bool control);
   void writeState(QWidget *window, int index);
   void makeButton(QWidget *window);
+  // The look of the window's heading button (and of the single button
+  // while it is current): a modified document's is orange.
+  void updateWindowButton(QWidget *window);
   void dropButton(QWidget *window);
   void buttonModeChanged();
 

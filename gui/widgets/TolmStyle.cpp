@@ -8,6 +8,12 @@
 #include <QComboBox>
 #include <qdrawutil.h>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -64,6 +70,40 @@ void TolmStyle::polish(QWidget *widget) {
     if (!menu->inherits("TolmPopupMenu"))
       menu->setAttribute(Qt::WA_Hover, true);
   }
+  if (auto *view = qobject_cast<QTreeView *>(widget))
+    fitFileDialogColumns(view);
+}
+
+// A file dialog's detail list sizes its columns from fixed sample texts,
+// which cut off longer headings and dates: each column is made as wide as
+// its heading and its widest cell, again whenever a directory is listed.
+void TolmStyle::fitFileDialogColumns(QTreeView *view)
+{
+  QWidget *dialog = view->window();
+  if (!qobject_cast<QFileDialog *>(dialog) || view->property("tolmFitsColumns").toBool())
+    return;
+  view->setProperty("tolmFitsColumns", true);
+  QPointer<QTreeView> guarded(view);
+  auto fit = [guarded] {
+    if (!guarded || !guarded->model())
+      return;
+    QHeaderView *header = guarded->header();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column))
+        continue;
+      const int wanted = qMax(header->sectionSizeHint(column), static_cast<QAbstractItemView *>(guarded.data())->sizeHintForColumn(column));
+      if (header->sectionSize(column) >= wanted)
+        continue;
+      // A stretched last column narrower than its texts: it scrolls instead.
+      if (header->stretchLastSection() && header->visualIndex(column) == header->count() - 1)
+        header->setStretchLastSection(false);
+      header->resizeSection(column, wanted);
+    }
+  };
+  if (auto *files = dialog->findChild<QFileSystemModel *>())
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [fit] { QTimer::singleShot(0, fit); });
+  QObject::connect(view->header(), &QHeaderView::sectionCountChanged, view, [fit] { QTimer::singleShot(0, fit); });
+  QTimer::singleShot(0, view, fit);
 }
 
 void TolmStyle::unpolish(QWidget *widget) { QProxyStyle::unpolish(widget); }
@@ -405,12 +445,19 @@ void TolmStyle::drawControl(ControlElement element, const QStyleOption *option, 
   }
   case CE_HeaderLabel:
     if (auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+      QRect textRect = header->rect;
       if (!header->icon.isNull()) {
         const int size = pixelMetric(PM_SmallIconSize, option, widget);
         const QPixmap pm = header->icon.pixmap(QSize(size, size), painter->device()->devicePixelRatio());
         const QSize ps = pm.deviceIndependentSize().toSize();
-        painter->drawPixmap(header->rect.center() - QPoint(ps.width() / 2, ps.height() / 2), pm);
-        return;
+        // A picture alone is centred; with a text (a file list's first
+        // column has a blank picture before "Name") it goes first.
+        if (header->text.isEmpty()) {
+          painter->drawPixmap(header->rect.center() - QPoint(ps.width() / 2, ps.height() / 2), pm);
+          return;
+        }
+        painter->drawPixmap(header->rect.left(), header->rect.center().y() - ps.height() / 2, pm);
+        textRect.setLeft(header->rect.left() + ps.width() + 2);
       }
       QString text = header->text;
       int align = int(header->textAlignment);
@@ -427,7 +474,7 @@ void TolmStyle::drawControl(ControlElement element, const QStyleOption *option, 
       align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
       painter->save();
       painter->setPen(header->palette.color(QPalette::ButtonText));
-      painter->drawText(header->rect, align | Qt::TextSingleLine, text);
+      painter->drawText(textRect, align | Qt::TextSingleLine, text);
       painter->restore();
       return;
     }

@@ -10,6 +10,8 @@ class QPainter;
 class QStyleOptionMenuItem;
 class QStyleOptionToolButton;
 
+class QTreeView;
+
 class TolmStyle : public QProxyStyle {
   Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
   static int pressedMenuBarItemWidth;
 
   void polish(QWidget *widget) override;
+  static void fitFileDialogColumns(QTreeView *view);
   void unpolish(QWidget *widget) override;
   using QProxyStyle::polish;
   using QProxyStyle::unpolish;

@@ -1,5 +1,8 @@
 #include "TolmToolButton.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
 #include "PaintHelpers.h"
 
 #include <QContextMenuEvent>
@@ -57,6 +60,36 @@ TolmToolButton::TolmToolButton(const TolmLinearGradient &normal, const TolmLinea
 }
 
 void TolmToolButton::init() { setToolButtonStyle(Qt::ToolButtonIconOnly); }
+
+void TolmToolButton::setDocumentModified(bool modified) {
+  if (documentModified_ == modified)
+    return;
+  documentModified_ = modified;
+  update();
+}
+
+void TolmToolButton::paintEvent(QPaintEvent *event) {
+  if (!documentModified_) {
+    QToolButton::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  const bool lit = option.state & (QStyle::State_Sunken | QStyle::State_On | QStyle::State_MouseOver);
+  const TolmLinearGradient face((lit ? TolmLinearGradient::DarkOrange : TolmLinearGradient::Orange) |
+                                TolmLinearGradient::AllEdges);
+  face.draw(painter, rect());
+  // The label in the gradient's own text colour.
+  if (face.textColor().isValid()) {
+    option.palette.setColor(QPalette::ButtonText, face.textColor());
+    option.palette.setColor(QPalette::WindowText, face.textColor());
+    option.palette.setColor(QPalette::BrightText, face.textColor());
+  }
+  option.state &= ~(QStyle::State_Sunken | QStyle::State_On | QStyle::State_MouseOver | QStyle::State_Raised);
+  option.rect = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+  painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+}
 
 bool TolmToolButton::replace(TolmLinearGradient &member, const TolmLinearGradient &gradient) {
   if (member == gradient)

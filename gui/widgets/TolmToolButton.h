@@ -40,6 +40,11 @@ public:
   void setTextLabel(const QString &text, bool toolTip = true);
   QString textLabel() const { return text(); }
 
+  // A document's heading button with unsaved changes: drawn on the Orange
+  // gradient (Dark Orange when pressed, hovered or on) in any style.
+  void setDocumentModified(bool modified);
+  bool isDocumentModified() const { return documentModified_; }
+
   void setShiftClickable(bool on) { shiftClickable_ = on; }
   bool isShiftClickable() const { return shiftClickable_; }
   bool iconsDirty() const { return iconsDirty_; }
@@ -55,12 +60,14 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
 private:
   void init();
   void rebuildTextPixmaps();
   bool replace(TolmLinearGradient &member, const TolmLinearGradient &gradient);
 
+  bool documentModified_ = false;
   bool shiftClickable_ = false;
   bool modifierPressed_ = false;
   bool iconsDirty_ = false;

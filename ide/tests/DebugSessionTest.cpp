@@ -1662,6 +1662,46 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
   EXPECT_EQ(browserNames(symbols), nmNames(elf_));
 }
 
+// Stopping debugging keeps the simulator connected, and the status bar's
+// instruction count with it (the count reached stays readable); with
+// "Target/Auto Disconnect" on, stopping disconnects and the count goes.
+// Either way the status bar's target field says which.
+TEST_F(DebugSession, TheInstructionCountStaysWhileTheTargetStaysConnected)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  auto *label = window_->findChild<QLabel *>("CycleCounterLabel");
+  ASSERT_NE(label, nullptr);
+  const struct
+  {
+    bool autoDisconnect;
+  } cases[] = {{false}, {true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.autoDisconnect ? "auto disconnect" : "stays connected");
+    settings_->option("Target/Auto Disconnect")->setValue(c.autoDisconnect ? "Yes" : "No");
+    window_->setState(TolmWindow::Idle);
+    window_->debugStartActiveClicked();
+    ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+    window_->debugStepOverClicked();
+    ASSERT_TRUE(waitForStop());
+    ASSERT_TRUE(label->isVisibleTo(window_));
+    const quint64 counted = window_->cycleCount();
+    EXPECT_GT(counted, 0u);
+    EXPECT_EQ(label->text(), QStringLiteral(" %1 Instructions ").arg(counted));
+    window_->debugStopClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->isTargetConnected(), !c.autoDisconnect);
+    EXPECT_EQ(label->isVisibleTo(window_), !c.autoDisconnect);
+    if (!c.autoDisconnect) {
+      EXPECT_EQ(window_->cycleCount(), counted);
+      EXPECT_EQ(label->text(), QStringLiteral(" %1 Instructions ").arg(counted));
+    }
+    EXPECT_NE(window_->state(), TolmWindow::Running);
+    EXPECT_NE(window_->state(), TolmWindow::Stopped);
+  }
+}
+
 // The status bar's counter of the simulator (which counts instructions)
 // between two breakpoints equals the number of "stepi" gdb-multiarch needs
 // under qemu-system-arm between the same places; pausing leaves out what

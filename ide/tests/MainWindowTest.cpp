@@ -32,6 +32,13 @@
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include <QComboBox>
+#include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include "StyleChoice.h"
 #include <QMenu>
 
 #include "ProxyAction.h"
@@ -735,6 +742,192 @@ TEST_F(MainWindow, SingleAndMultipleDocumentButtonsFromTheHeadingsContextMenu)
   mode->setValue(1);
   EXPECT_NE(addedGroup->buttonOf(added), nullptr);
   EXPECT_TRUE(addedGroup->buttonOf(added)->isChecked());
+}
+
+// The share of a button's pixels that are orange (hue 15 to 45 degrees,
+// well saturated), as the button is drawn on the screen.
+static double orangeShare(QWidget *button)
+{
+  const QImage image = button->grab().toImage();
+  int orange = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.hsvHue() >= 15 && c.hsvHue() <= 45 && c.hsvSaturation() > 100 && c.value() > 120)
+        ++orange;
+    }
+  return image.isNull() ? 0 : double(orange) / (image.width() * image.height());
+}
+
+// Typing into a document turns its heading button (and the single button
+// while it names the document) orange; saving, or undoing back to what is
+// on disk, gives it the plain face again; the other document keeps the
+// plain face throughout.
+TEST_F(MainWindow, AModifiedDocumentsButtonIsOrangeUntilSaved)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  QTemporaryDir directory;
+  const QStringList names = {"changed.c", "kept.c"};
+  for (const QString &name : names) {
+    QFile f(directory.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QList<QPointer<TolmCodeEdit>> codes;
+  for (const QString &name : names) {
+    codes << QPointer<TolmCodeEdit>(window_->openTextFile(Path(directory.filePath(name))));
+    ASSERT_NE(codes.last(), nullptr);
+  }
+  TolmCodeEdit *changed = codes.first(), *kept = codes.last();
+  window_->focusEdit(changed);
+  QApplication::processEvents();
+  WindowGroup *group = WindowGroup::groupOf(changed);
+  ASSERT_NE(group, nullptr);
+  EnvironmentPropertyValue *mode = option("Environment/Dock Window Buttons");
+  ASSERT_NE(mode, nullptr);
+  mode->setValue(1);
+  QApplication::processEvents();
+  ASSERT_NE(group->buttonOf(changed), nullptr);
+  ASSERT_NE(group->buttonOf(kept), nullptr);
+  EXPECT_LT(orangeShare(group->buttonOf(changed)), 0.05);
+  EXPECT_LT(orangeShare(group->buttonOf(kept)), 0.05);
+
+  // Typed into by keys: modified, not yet written.
+  window_->focusEdit(changed);
+  QApplication::processEvents();
+  QWidget *typed = QApplication::focusWidget();
+  ASSERT_NE(typed, nullptr);
+  QTest::keyClicks(typed, "int y;");
+  QApplication::processEvents();
+  ASSERT_TRUE(changed->isModified());
+  QFile onDisk(directory.filePath(names.first()));
+  ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+  EXPECT_EQ(onDisk.readAll(), QByteArray("int x;\n"));
+  onDisk.close();
+  group->grab().save(screensDirectory() + "/modified-document-button.png");
+  EXPECT_GT(orangeShare(group->buttonOf(changed)), 0.3);
+  EXPECT_LT(orangeShare(group->buttonOf(kept)), 0.05);
+
+  // One button: it is orange while it names the modified document.
+  mode->setValue(0);
+  QApplication::processEvents();
+  window_->focusEdit(changed);
+  QApplication::processEvents();
+  EXPECT_EQ(group->singleButton()->textLabel(), changed->windowTitle());
+  EXPECT_GT(orangeShare(group->singleButton()), 0.3);
+  window_->focusEdit(kept);
+  QApplication::processEvents();
+  EXPECT_EQ(group->singleButton()->textLabel(), kept->windowTitle());
+  EXPECT_LT(orangeShare(group->singleButton()), 0.05);
+  mode->setValue(1);
+  QApplication::processEvents();
+  EXPECT_GT(orangeShare(group->buttonOf(changed)), 0.3);
+
+  // Saved by the window's command: the bytes are on disk and the button is
+  // plain again.
+  window_->focusEdit(changed);
+  QApplication::processEvents();
+  QAction *save = command("FileSave");
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(onDisk.readAll().contains("int y;"));
+  onDisk.close();
+  EXPECT_FALSE(changed->isModified());
+  EXPECT_LT(orangeShare(group->buttonOf(changed)), 0.05);
+}
+
+// The Open Solution dialog (Ctrl+Shift+O) in each of the IDE's looks: its
+// detail list has the headings Qt's file list gives ("Name", "Size",
+// "Type", "Date Modified"), each drawn, and every column is at least as
+// wide as its heading and its widest cell as the fonts measure them.
+TEST_F(MainWindow, TheOpenSolutionDialogsColumnsFitTheirHeadingsAndCells)
+{
+  const QString before = QApplication::style()->name();
+  // The file dialog keeps its column widths in the user's Qt settings: a
+  // private place starts it from its own widths.
+  QTemporaryDir qtSettings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettings.path());
+  QTemporaryDir solutions;
+  ASSERT_TRUE(solutions.isValid());
+  for (const char *name : {"a solution with a rather long name for the list.kqp", "b.kqp"}) {
+    QFile f(solutions.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"s\"/>\n");
+  }
+  option("Environment/General/Solution Directory")->setValue(solutions.path());
+  window_->makeConnections();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const QStringList headings = {"Name", "Size", "Type", "Date Modified"};
+  for (int skin : {0, 1, 2}) {
+    SCOPED_TRACE(skin);
+    QApplication::setStyle(createStyle(skin));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    bool seen = false;
+    QTimer::singleShot(0, window_, [&] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      seen = true;
+      auto *view = dialog->findChild<QTreeView *>();
+      auto *files = dialog->findChild<QFileSystemModel *>();
+      if (!view || !files) {
+        ADD_FAILURE() << "no detail list";
+        dialog->reject();
+        return;
+      }
+      dialog->setViewMode(QFileDialog::Detail);
+      // Listed, and laid out.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 30000));
+      QTest::qWait(200);
+      QHeaderView *header = view->header();
+      ASSERT_EQ(header->count(), headings.size());
+      const QFontMetrics headingFont(header->font()), cellFont(view->font());
+      for (int column = 0; column < header->count(); ++column) {
+        const QString heading = view->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(heading, headings[column]);
+        if (header->isSectionHidden(column))
+          continue;
+        int widest = headingFont.horizontalAdvance(heading);
+        QString widestCell;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+          const QString cell = view->model()->index(row, column, view->rootIndex()).data().toString();
+          const int width = cellFont.horizontalAdvance(cell) + (column == 0 ? view->iconSize().width() : 0);
+          if (width > widest) {
+            widest = width;
+            widestCell = cell;
+          }
+        }
+        EXPECT_GE(header->sectionSize(column), widest) << heading.toStdString() << " / " << widestCell.toStdString();
+      }
+      // The first heading's text is drawn: dark pixels where it begins.
+      const QImage picture = header->grab().toImage();
+      dialog->grab().save(screensDirectory() + QStringLiteral("/open-solution-dialog-%1.png").arg(skin));
+      const int left = header->sectionViewportPosition(0);
+      const QRect text(left, 0, qMin(header->sectionSize(0), headingFont.horizontalAdvance("Name") + 30), picture.height());
+      int dark = 0;
+      for (int y = text.top(); y < text.bottom() && y < picture.height(); ++y)
+        for (int x = text.left(); x < text.right() && x < picture.width(); ++x)
+          if (qGray(picture.pixel(x, y)) < 110)
+            ++dark;
+      EXPECT_GT(dark, 10) << "the Name heading is blank";
+      dialog->reject();
+    });
+    QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(seen) << "Ctrl+Shift+O opened no file dialog";
+  }
+  QApplication::setStyle(before);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 // The status bar's (hidden) editor field names the current editor.
