@@ -142,6 +142,9 @@ void BinaryEdit::init()
   ascent_ = m.ascent();
   scrollBar_ = new QScrollBar(Qt::Vertical, this);
   connect(scrollBar_, &QScrollBar::valueChanged, this, &BinaryEdit::setTopLine);
+  // Every command ends with finished(): the window's modified state follows
+  // the bytes then.
+  connect(this, &BinaryEdit::finished, this, &BinaryEdit::followModified);
   extendAction_ = new QAction(QStringLiteral("Toggle Extend File"), this);
   extendAction_->setObjectName(QStringLiteral("edit-toggle-extend-file"));
   extendAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -204,6 +207,7 @@ void BinaryEdit::push(const BinaryEditAction &action)
   undoStack_.resize(size_t(undoIndex_ + 1));
   undoStack_.push_back(action);
   undoIndex_ = int(undoStack_.size()) - 1;
+  followModified();
 }
 
 void BinaryEdit::clearUndo()
@@ -265,11 +269,21 @@ void BinaryEdit::setData(QByteArray *data)
   clearUndo();
   updateScrollRange();
   documentStart();
+  followModified();
 }
 
 QString BinaryEdit::path() const { return model_ ? model_->path() : QString(); }
 
 bool BinaryEdit::isModified() const { return model_ && model_->isModified(); }
+
+void BinaryEdit::followModified()
+{
+  const bool modified = isModified();
+  if (modified == isWindowModified())
+    return;
+  setWindowModified(modified);
+  emit modificationChanged(modified);
+}
 
 bool BinaryEdit::load(const QString &path)
 {
@@ -295,6 +309,7 @@ bool BinaryEdit::load(const QString &path)
   clearUndo();
   updateScrollRange();
   update();
+  followModified();
   return true;
 }
 
@@ -816,6 +831,7 @@ void BinaryEdit::setModified(bool modified)
 {
   if (!modified)
     model_->clearModified();
+  followModified();
 }
 
 int BinaryEdit::maybeSave()

@@ -76,6 +76,9 @@ public:
 signals:
   void renamed(BinaryEdit *edit);
   void saved(BinaryEdit *edit);
+  // The bytes differ from the file's, or no longer do (saved); the
+  // widget's windowModified state follows.
+  void modificationChanged(bool modified);
   void finished();
   void editorFocused();
 
@@ -161,6 +164,7 @@ private:
   void moveTo(unsigned offset, bool grow = true);
   void extendTo(unsigned offset);
   void push(const BinaryEditAction &action);
+  void followModified();
   void clearUndo();
   void typeKey(QKeyEvent *event);
   void updateScrollRange();

@@ -297,10 +297,25 @@ void TolmCodeEdit::applyDocumentProperties() {
       if (ok && column >= 0) guides << column;
     }
   setGuideColumns(guides);
+  // The language's extra keywords; open editors repaint with them at once.
+  QStringList words;
+  if (const EnvironmentPropertyValue *v = value("/Keywords")) words = v->stringListValue();
+  if (words != userKeywords_) {
+    userKeywords_ = words;
+    if (parser_) parser_->setUserKeywords(userKeywords_);
+    update();
+  }
+}
+
+void TolmCodeEdit::handUserKeywords() {
+  // Editors of different languages may share one parser: each hands it its
+  // own words before the parser colours its lines.
+  if (parser_ && parser_->userKeywords() != userKeywords_) parser_->setUserKeywords(userKeywords_);
 }
 
 void TolmCodeEdit::setParser(CodeEditColourParser *parser) {
   parser_ = parser;
+  handUserKeywords();
   document()->buffer().setParser(parser);
   update();
 }
@@ -364,6 +379,7 @@ void walkStyledLine(const unsigned short *m, const QString &displayText, int tab
 QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
   QVector<QRgb> out;
   if (!parser_) return out;
+  handUserKeywords();
   const unsigned short *m = document()->buffer().styledLine(line);
   if (!m) return out;
   QRgb table[17];
@@ -387,6 +403,7 @@ QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
 CodeEdit::LineDecoration TolmCodeEdit::lineDecoration(int line, const QString &displayText) {
   LineDecoration d;
   if (!parser_) return d;
+  handUserKeywords();
   const unsigned short *m = document()->buffer().styledLine(line);
   if (!m) return d;
   QRgb backgrounds[17];

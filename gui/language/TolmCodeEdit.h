@@ -321,7 +321,9 @@ private:
   void goTo(bool definition);
   void goToPlace(const QString &path, int line, int column);
   QList<ClangUnsavedFile> unsavedFilesSnapshot() const;
+  void handUserKeywords();
   CodeEditColourParser *parser_ = nullptr;
+  QStringList userKeywords_;
   int kind_ = 0;
   QString language_;
   QString languagePath_;

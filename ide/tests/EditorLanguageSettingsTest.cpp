@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QImage>
+#include <QSet>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -251,4 +253,125 @@ TEST_F(EditorLanguageSettings, ColumnGuidesAreDrawnAtTheirColumns)
     EXPECT_EQ(QColor(shot.pixel(x, 2)).rgb(), guide.rgb()) << column;
   }
   shot.save(screensDirectory() + "/editor-column-guides.png");
+}
+
+namespace {
+// Pixels of the editor's picture of the colour's hue, strongly coloured
+// (glyph edges blend with the background, so few have the exact colour).
+int pixelsOf(QWidget *widget, QRgb colour)
+{
+  const QImage image = widget->grab().toImage();
+  const int hue = QColor(colour).hsvHue();
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int d = qAbs(c.hsvHue() - hue);
+      n += c.hsvSaturation() > 80 && qMin(d, 360 - d) < 20;
+    }
+  return n;
+}
+} // namespace
+
+// A language's "User-Defined Keywords" colour as keywords in its open
+// editors as soon as the setting changes: every character of such a word
+// takes the keyword colour (as the language's own "int" does), any other
+// name stays plain, and the editors of other languages are not touched.
+// Emptied, the setting gives the plain colouring back.
+TEST_F(EditorLanguageSettings, UserDefinedKeywordsColourAsKeywords)
+{
+  window_->show();
+  struct Case {
+    const char *file;
+    const char *language;
+    const char *text;
+  };
+  const QList<Case> files = {{"board.c", "C and C++", "int widget, gadget;"},
+                             {"board.hpp", "Default", "int widget, gadget;"},
+                             {"Board.java", "Java", "int widget, gadget;"},
+                             {"start.S", "Assembly Language", "  ldr widget, gadget"}};
+  QList<TolmCodeEdit *> editors;
+  for (const Case &c : files) {
+    const QString path = dir_.filePath(c.file);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(c.text) + "\n");
+    f.close();
+    auto *edit = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(path)));
+    ASSERT_NE(edit, nullptr) << c.file;
+    ASSERT_NE(edit->parser(), nullptr) << c.file;
+    EXPECT_EQ(edit->language(), c.language) << c.file;
+    editors << edit;
+  }
+  const QRgb keyword = TolmCodeEdit::styleColour(3).rgba();
+  const QRgb plain = TolmCodeEdit::styleColour(0).rgba();
+  ASSERT_NE(keyword, plain);
+  // The pictures tell the keyword colour by its hue.
+  ASSERT_GT(QColor(keyword).hsvSaturation(), 100);
+  // Whether each character of the word in the editor's first line has the
+  // colour.
+  auto coloured = [](TolmCodeEdit *edit, const QString &word, QRgb colour) {
+    const QString line = edit->lines().value(0);
+    const int at = int(line.indexOf(word));
+    EXPECT_GE(at, 0) << word.toStdString();
+    const QVector<QRgb> colours = edit->lineColours(0, line);
+    if (at < 0 || colours.size() < at + word.size())
+      return false;
+    for (int i = at; i < at + word.size(); ++i)
+      if (colours[i] != colour)
+        return false;
+    return true;
+  };
+  auto expectColours = [&](const QSet<QString> &withWidget) {
+    for (int i = 0; i < editors.size(); ++i) {
+      SCOPED_TRACE(files[i].file);
+      const bool on = withWidget.contains(files[i].language);
+      EXPECT_TRUE(coloured(editors[i], "widget", on ? keyword : plain));
+      EXPECT_TRUE(coloured(editors[i], "gadget", plain));
+      if (QString(files[i].language) != "Assembly Language")
+        EXPECT_TRUE(coloured(editors[i], "int", keyword));
+    }
+  };
+  expectColours({});
+  TolmCodeEdit *c = editors.first();
+  window_->focusEdit(c);
+  QApplication::processEvents();
+  const int keywordPixelsBefore = pixelsOf(c, keyword);
+
+  auto setWords = [this](const char *language, const QStringList &words) {
+    EnvironmentPropertyValue *v = settings_->option(QStringLiteral("Text Editor/Indent/") + language + "/Keywords");
+    ASSERT_NE(v, nullptr) << language;
+    v->setStringList(words);
+    QApplication::processEvents();
+  };
+  setWords("C and C++", {"widget", "unused"});
+  expectColours({"C and C++"});
+  c->grab().save(screensDirectory() + "/user-keywords.png");
+  EXPECT_GT(pixelsOf(c, keyword), keywordPixelsBefore);
+
+  setWords("Java", {"widget"});
+  setWords("Assembly Language", {"widget"});
+  setWords("Default", {"widget"});
+  expectColours({"C and C++", "Java", "Assembly Language", "Default"});
+
+  // Case matters in C: "Widget" is another word.
+  setWords("C and C++", {"Widget"});
+  expectColours({"Java", "Assembly Language", "Default"});
+
+  for (const char *language : {"C and C++", "Java", "Assembly Language", "Default"})
+    setWords(language, {});
+  expectColours({});
+  EXPECT_EQ(pixelsOf(c, keyword), keywordPixelsBefore);
+
+  // An editor opened later takes the words too.
+  setWords("C and C++", {"gadget"});
+  const QString later = dir_.filePath("later.h");
+  QFile f(later);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("int widget, gadget;\n");
+  f.close();
+  auto *edit = qobject_cast<TolmCodeEdit *>(window_->openFile(Path(later)));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(coloured(edit, "gadget", keyword));
+  EXPECT_TRUE(coloured(edit, "widget", plain));
 }

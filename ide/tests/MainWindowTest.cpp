@@ -1,6 +1,7 @@
 // The main window built from the shipped GUI description: its state, the
 // window list, messages to the user, the commands it carries out and its
 // timers.
+#include "BinaryEdit.h"
 #include "EnvironmentOptionsDialog.h"
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
@@ -840,6 +841,95 @@ TEST_F(MainWindow, AModifiedDocumentsButtonIsOrangeUntilSaved)
   onDisk.close();
   EXPECT_FALSE(changed->isModified());
   EXPECT_LT(orangeShare(group->buttonOf(changed)), 0.05);
+}
+
+// The same for a binary editor: a byte typed over the first one turns its
+// button orange and the editor reports the change; File > Save writes the
+// byte and gives the button the plain face again.
+TEST_F(MainWindow, AModifiedBinaryDocumentsButtonIsOrangeUntilSaved)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  QTemporaryDir directory;
+  const QString path = directory.filePath("image.bin");
+  QByteArray original;
+  for (int i = 0; i < 48; ++i)
+    original.append(char(i));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+  }
+  const QString keptPath = directory.filePath("kept.c");
+  {
+    QFile f(keptPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QPointer<QWidget> kept = window_->openTextFile(Path(keptPath));
+  ASSERT_NE(kept, nullptr);
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path)));
+  ASSERT_NE(binary, nullptr);
+  QSignalSpy changes(binary, &BinaryEdit::modificationChanged);
+  window_->focusEdit(binary);
+  binary->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+  WindowGroup *group = WindowGroup::groupOf(binary);
+  ASSERT_NE(group, nullptr);
+  EnvironmentPropertyValue *mode = option("Environment/Dock Window Buttons");
+  ASSERT_NE(mode, nullptr);
+  mode->setValue(1);
+  QApplication::processEvents();
+  ASSERT_NE(group->buttonOf(binary), nullptr);
+  EXPECT_FALSE(binary->isWindowModified());
+  EXPECT_LT(orangeShare(group->buttonOf(binary)), 0.05);
+
+  // Overwrite mode: the hex digits A and B replace the first byte.
+  if (BinaryEdit::insertMode())
+    QTest::keyClick(binary, Qt::Key_Insert);
+  ASSERT_FALSE(BinaryEdit::insertMode());
+  QTest::keyClicks(binary, "AB");
+  QApplication::processEvents();
+  ASSERT_TRUE(binary->isModified());
+  EXPECT_TRUE(binary->isWindowModified());
+  ASSERT_EQ(changes.size(), 1);
+  EXPECT_EQ(changes.at(0).at(0).toBool(), true);
+  QFile onDisk(path);
+  ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+  EXPECT_EQ(onDisk.readAll(), original);
+  onDisk.close();
+  group->grab().save(screensDirectory() + "/modified-binary-document-button.png");
+  EXPECT_GT(orangeShare(group->buttonOf(binary)), 0.3);
+  if (group->buttonOf(kept))
+    EXPECT_LT(orangeShare(group->buttonOf(kept)), 0.05);
+
+  // Another byte typed: still modified, no second report.
+  QTest::keyClicks(binary, "CD");
+  QApplication::processEvents();
+  EXPECT_EQ(changes.size(), 1);
+  EXPECT_GT(orangeShare(group->buttonOf(binary)), 0.3);
+
+  window_->focusEdit(binary);
+  QApplication::processEvents();
+  QAction *save = command("FileSave");
+  ASSERT_NE(save, nullptr);
+  window_->updateGUI();
+  save->trigger();
+  QApplication::processEvents();
+  QByteArray typed = original;
+  typed[0] = char(0xAB);
+  typed[1] = char(0xCD);
+  ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+  EXPECT_EQ(onDisk.readAll(), typed);
+  onDisk.close();
+  EXPECT_FALSE(binary->isModified());
+  EXPECT_FALSE(binary->isWindowModified());
+  ASSERT_EQ(changes.size(), 2);
+  EXPECT_EQ(changes.at(1).at(0).toBool(), false);
+  EXPECT_LT(orangeShare(group->buttonOf(binary)), 0.05);
 }
 
 // The Open Solution dialog (Ctrl+Shift+O) in each of the IDE's looks: its

@@ -89,7 +89,8 @@ unsigned short *CodeEditAssemblyParser::parseLine(const unsigned short *text, un
       const unsigned short *e = p;
       while (*e && isAsmWordCharacter(*e)) ++e;
       const QString word = QString::fromUtf16(reinterpret_cast<const char16_t *>(p), e - p);
-      w.style(spaceRuns == 1 ? Keyword : registers_ && registers_->contains(word) ? Register : Text);
+      w.style(spaceRuns == 1 || lists_[1].contains(word) ? Keyword
+              : registers_ && registers_->contains(word) ? Register : Text);
       while (p < e) w.put(*p++);
     } else if (isDigit(c) || (c == '$' && isHexDigit(p[1]))) {
       w.style(Literal);

@@ -115,6 +115,11 @@ public:
   const QStringList &secondList() const { return lists_[1]; }
   const QStringList &thirdList() const { return lists_[2]; }
 
+  // Words the user wants shown as keywords besides the language's own; they
+  // are the second list.
+  void setUserKeywords(const QStringList &words) { lists_[1] = words; }
+  const QStringList &userKeywords() const { return lists_[1]; }
+
 protected:
   QStringList lists_[3];
 };

@@ -14,7 +14,8 @@ CodeEditStandardParser::CodeEditStandardParser(const QStringList &first) : CodeE
 
 int CodeEditStandardParser::wordStyle(const QString &word) const {
   const QString key = caseSensitive_ ? word : word.toLower();
-  if (lists_[0].contains(key) || lists_[1].contains(key)) return Keyword;
+  if (lists_[0].contains(key)) return Keyword;
+  if (lists_[1].contains(word, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive)) return Keyword;
   if (lists_[2].contains(key)) return Preprocessor;
   return Text;
 }

@@ -324,3 +324,33 @@ TEST_F(ColouringEdgeCases, XMLCheckerVerdicts) {
 }
 
 } // namespace
+
+// The user's extra keywords colour as keywords wherever a name of the
+// language could stand, compared as the language compares its own words;
+// an empty list gives the plain colouring back.
+TEST_F(ColouringEdgeCases, UserKeywordsColourAsKeywords) {
+  const struct {
+    const char *language;
+    QStringList words;
+    const char *line;
+    const char *withWords;
+    const char *plain;
+  } cases[] = {
+      {"c", {"widget"}, "widget gadget;", "{3}widget{0} {0}gadget{7};", "{0}widget {0}gadget{7};"},
+      {"c", {"widget"}, "Widget;", "{0}Widget{7};", "{0}Widget{7};"},
+      {"c", {"widget", "gadget"}, "x = gadget(widget);", "{0}x {7}={0} {3}gadget{7}({3}widget{7});",
+       "{0}x {7}={0} {9}gadget{7}({0}widget{7});"},
+      {"c", {"widget"}, "\"widget\" // widget", "{1}\"widget\"{0} {2}// widget", "{1}\"widget\"{0} {2}// widget"},
+      {"md", {"Gizmo"}, "GIZMO", "{3}GIZMO", "{0}GIZMO"},
+      {"asm", {"counter"}, "  ldr r0, counter", "  {3}ldr {8}r0{7}, {3}counter", "  {3}ldr {8}r0{7}, {0}counter"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    auto parser = make(c.language);
+    parser->setUserKeywords(c.words);
+    EXPECT_EQ(parser->userKeywords(), c.words);
+    EXPECT_EQ(colourLine(*parser, 0, c.line).dump, c.withWords);
+    parser->setUserKeywords({});
+    EXPECT_EQ(colourLine(*parser, 0, c.line).dump, c.plain);
+  }
+}
