@@ -289,12 +289,12 @@ std::string recordDirectory(int argc, char **argv)
   return root + "/cache/zephbuild";
 }
 
-std::string recordPath(const std::string &directory, const std::string &key)
+std::string recordPath(const std::string &directory, const std::string &key, const char *suffix)
 {
   if (directory.empty() || key.empty())
     return std::string();
   return directory + "/" + hex(fnv1a(key, 0xcbf29ce484222325ULL)) +
-         hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + ".record";
+         hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + suffix;
 }
 
 bool mayAnswer(int argc, char **argv)

@@ -92,7 +92,8 @@ std::string keyOf(int argc, char **argv, char **environment, const std::string &
 // (-rootuserdir, else $MORVALEN_ROOT_USER_DIR, else ~/.<company>) and
 // "cache/zephbuild" under it.
 std::string recordDirectory(int argc, char **argv);
-std::string recordPath(const std::string &directory, const std::string &key);
+// The file named by the key's hash in the directory, with the suffix.
+std::string recordPath(const std::string &directory, const std::string &key, const char *suffix = ".record");
 
 // Options that never answer from a record: they change files, list
 // instead of building, or print what a record cannot hold.

@@ -711,6 +711,8 @@ void finish(const char *notRecordable, int exitStatus)
   s.reason = why;
 }
 
+int64_t startTime() { return state().startNs; }
+
 std::string reason()
 {
   State &s = state();

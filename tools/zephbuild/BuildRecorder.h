@@ -17,6 +17,8 @@ namespace BuildRecorder {
 
 // Called first in main, with the arguments and environment as given.
 void start(int argc, char **argv);
+// When start was called, in nanoseconds of the real-time clock.
+int64_t startTime();
 // notRecordable is the engine's own reason against a record (not a plain
 // build that ran nothing and answered 0, a macro that read the clock), or
 // null.  Flushes the standard streams first.

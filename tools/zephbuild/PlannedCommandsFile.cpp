@@ -73,9 +73,7 @@ PlannedCommandsFile::PlannedCommandsFile(int argc, char **argv, char **environme
   if (key.empty())
     return;
   key_ = std::string(magic) + '\n' + key;
-  path_ = buildrecord::recordPath(buildrecord::recordDirectory(argc, argv), key_);
-  if (!path_.empty())
-    path_ = path_.substr(0, path_.size() - 7) + ".plan";
+  path_ = buildrecord::recordPath(buildrecord::recordDirectory(argc, argv), key_, ".plan");
 }
 
 bool PlannedCommandsFile::load()

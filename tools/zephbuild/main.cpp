@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 #if defined(__GLIBC__)
@@ -430,8 +429,6 @@ int main(int argc, char **argv)
 {
   // First, before anything looks at a file or the environment changes.
   BuildRecorder::start(argc, argv);
-  struct timespec started = {0, 0};
-  clock_gettime(CLOCK_REALTIME, &started);
   // The commands planned by an earlier build of this command line: while
   // everything their planning read is as it was, the solution's loading
   // need not note what it reads.
@@ -463,7 +460,7 @@ int main(int argc, char **argv)
   }
   int status = 1;
   ZephBuild build(options, channel, plan.get());
-  build.startNs = int64_t(started.tv_sec) * 1000000000 + started.tv_nsec;
+  build.startNs = BuildRecorder::startTime();
   try {
     status = build.run();
   } catch (const SolutionLoadError &e) {
