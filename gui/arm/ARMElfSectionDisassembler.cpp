@@ -2,13 +2,21 @@
 
 #include "ARMArchitecture.h"
 #include "ARMAttributes.h"
+#include "ARMElfDwarfFiles.h"
 #include "ARMRangeDisassembler.h"
+#include "ElfDwarfFile.h"
 #include "ElfFile.h"
+#include "HException.h"
+#include "SarnelWindowARMDebugger.h"
 #include "ElfSection.h"
 #include "ElfSymbol.h"
 #include "LineAddressTable.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -59,6 +67,50 @@ void listData(uint32_t address, const unsigned char *bytes, uint32_t size, bool 
 }
 } // namespace
 
+namespace
+{
+// A debugger of its own over the file with its debugging information, for
+// the listing's labels and source lines: kept while the listing of one
+// file goes on, made again when the file changed on the disk.
+struct ListingDebugger
+{
+  QString path;
+  QDateTime modified;
+  qint64 size = -1;
+  std::unique_ptr<ARMElfDwarfFiles> files;
+  std::unique_ptr<SarnelWindowARMDebugger> debugger;
+  ElfDwarfFile *file = nullptr;
+};
+
+ListingDebugger *listingDebugger(ElfFile &elf, int architecture)
+{
+  static ListingDebugger kept;
+  const QFileInfo info(elf.path().toString());
+  if (!info.exists())
+    return nullptr;
+  if (kept.debugger && kept.path == info.absoluteFilePath() && kept.modified == info.lastModified() &&
+      kept.size == info.size())
+    return kept.file ? &kept : nullptr;
+  kept.debugger.reset();
+  kept.files.reset();
+  kept.file = nullptr;
+  kept.path = info.absoluteFilePath();
+  kept.modified = info.lastModified();
+  kept.size = info.size();
+  try {
+    kept.files = std::make_unique<ARMElfDwarfFiles>();
+    kept.debugger = std::make_unique<SarnelWindowARMDebugger>(kept.files.get(), nullptr, nullptr, architecture, 0,
+                                                             elf.isBigEndian(), SarnelWindowARMDebugger::Host());
+    // Its answer says nothing: the file is there when it could be opened.
+    kept.debugger->loadSymbols(kept.path, true);
+    kept.file = kept.debugger->findLoadFile(QString());
+  } catch (const HException &) {
+    kept.file = nullptr;
+  }
+  return kept.file ? &kept : nullptr;
+}
+} // namespace
+
 void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &lines, LineAddressTable &table)
 {
   if (!section || !section->file() || !section->contents())
@@ -70,6 +122,32 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
   const int cpu = ARMAttributes::cpuArch(file);
   const QString name = cpu >= 0 ? ARMAttributes::projectArchitecture(cpu) : QString();
   const int architecture = name.isEmpty() ? int(unknownArchitecture) : architectureFromName(qPrintable(name));
+
+  // An executable is listed as the debugger lists it: labels and source
+  // lines as "Show Labels In Disassembly" and "Show Source In Disassembly"
+  // ask, each instruction's address before its opcode.
+  if (size > 0 && file.header().e_type == 2)
+    if (ListingDebugger *listing = listingDebugger(file, architecture)) {
+      QStringList part;
+      LineAddressTable local;
+      std::vector<unsigned char> bytes(section->contents(), section->contents() + size);
+      bytes.resize(size_t(size) + 4, 0xFE);
+      listing->debugger->listDisassembly(listing->file, section->index(), base, base + size - 1, bytes.data(), part,
+                                         local, listing->debugger->hostShowLabels(), false,
+                                         listing->debugger->hostShowSource());
+      local.sort();
+      const uint32_t first = uint32_t(lines.size());
+      for (int l = 0; l < part.size(); ++l) {
+        uint32_t address = 0, length = 0;
+        if (local.addressForLine(uint32_t(l + 1), &address, &length)) {
+          table.add(first + uint32_t(l), address, length);
+          // The four blanks before the opcode make way for the address.
+          part[l] = QStringLiteral("%1  ").arg(address, 8, 16, QLatin1Char('0')).toUpper() + part[l].mid(4);
+        }
+      }
+      lines << part;
+      return;
+    }
 
   // The ranges of the section by its mapping symbols; without any, the whole
   // section is Thumb on an M-profile core and ARM code elsewhere.
