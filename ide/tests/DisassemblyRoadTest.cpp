@@ -23,6 +23,7 @@
 #include "ProxyAction.h"
 #include "RecordingOpener.h"
 #include "SymbolicDebuggerInterface.h"
+#include "TolmCodeEdit.h"
 #include "TolmDialog.h"
 #include "TolmWindow.h"
 
@@ -333,6 +334,7 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
   {
     QStringList lines;
     std::map<int, uint32_t> addresses;  // line index -> address
+    QVector<QVector<QRgb>> colours;      // as the editor paints each line
   };
   // The file opened as the File menu opens it (its type's Disassemble),
   // read and closed again.
@@ -349,6 +351,7 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
       uint32_t address = 0, length = 0;
       if (editor->lineAddresses().addressForLine(uint32_t(i), &address, &length))
         listing.addresses[i] = address;
+      listing.colours << editor->lineColours(i, listing.lines[i]);
     }
     // Closed with the File menu's Close, so that the next opening lists
     // the file afresh.
@@ -388,6 +391,35 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
     }
     EXPECT_TRUE(labels.count(functions["twice"]));
     EXPECT_GE(listed, 3);
+    // Painted as the colouring says: a label in the Keyword style, an
+    // instruction's address and opcode column in the Disassembly style and
+    // its mnemonic as text; a data section's listing plain.
+    const QRgb keyword = TolmCodeEdit::styleColour(3).rgba(), code = TolmCodeEdit::styleColour(4).rgba(),
+               text = TolmCodeEdit::styleColour(0).rgba();
+    int labelsPainted = 0, instructionsPainted = 0, dataPlain = 0;
+    for (int i = 0; i < l.lines.size(); ++i) {
+      const QString &line = l.lines[i];
+      const QVector<QRgb> &colours = l.colours[i];
+      if (line.startsWith('<')) {
+        EXPECT_EQ(colours, QVector<QRgb>(line.size(), keyword)) << line.toStdString();
+        ++labelsPainted;
+      } else if (l.addresses.count(i) && !line.startsWith(' ')) {
+        ASSERT_EQ(colours.size(), line.size()) << line.toStdString();
+        // "AAAAAAAA  OPCODE      mnemonic ...": 10 + the opcode's digits.
+        const int opcodeEnd = 10 + line.mid(10).section(' ', 0, 0).size();
+        EXPECT_EQ(colours.mid(0, opcodeEnd), QVector<QRgb>(opcodeEnd, code)) << line.toStdString();
+        const int mnemonic = line.indexOf(QRegularExpression("[a-z]"), opcodeEnd);
+        ASSERT_GT(mnemonic, 0) << line.toStdString();
+        EXPECT_EQ(colours[mnemonic], text) << line.toStdString();
+        ++instructionsPainted;
+      } else if (l.addresses.count(i)) {
+        EXPECT_TRUE(colours.isEmpty()) << line.toStdString();
+        ++dataPlain;
+      }
+    }
+    EXPECT_GE(labelsPainted, listed);
+    EXPECT_GT(instructionsPainted, 20);
+    EXPECT_GT(dataPlain, 0);
     // Each instruction line still leads with its address.
     for (const auto &entry : l.addresses)
       if (l.lines[entry.first].size() > 10 && !l.lines[entry.first].startsWith(' '))
@@ -412,6 +444,14 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
       ++compared;
     }
     EXPECT_GT(compared, 5);
+    // Source text is painted as a comment; rules are drawn solid.
+    const QRgb comment = TolmCodeEdit::styleColour(2).rgba();
+    for (int i = 0; i < l.lines.size(); ++i) {
+      EXPECT_FALSE(l.lines[i].startsWith("---")) << l.lines[i].toStdString();
+      if (!l.addresses.count(i) && !l.lines[i].isEmpty() && !l.lines[i].startsWith(QChar(0x2014)) &&
+          !l.lines[i].startsWith("section "))
+        EXPECT_EQ(l.colours[i], QVector<QRgb>(l.lines[i].size(), comment)) << l.lines[i].toStdString();
+    }
     // No label lines with source on and labels off.
     EXPECT_TRUE(labelsBefore(l).empty());
   }
