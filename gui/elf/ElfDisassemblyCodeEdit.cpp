@@ -51,6 +51,17 @@ ElfDisassemblyCodeEdit::ElfDisassemblyCodeEdit(QWidget *parent, const QString &p
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
 }
 
+bool ElfDisassemblyCodeEdit::locateAddress(uint32_t address)
+{
+  uint32_t line = 0;
+  if (!table_.lineForAddress(address, &line) || int(line) >= lineCount())
+    return false;
+  setExecutionLine(int(line));
+  document()->setCaret(CodeBufferPosition(int(line), 0));
+  ensureCaretVisible(true);
+  return true;
+}
+
 QVector<QRgb> ElfDisassemblyCodeEdit::lineColours(int line, const QString &displayText) const
 {
   QVector<QRgb> out;

@@ -23,6 +23,8 @@
 #include "ProxyAction.h"
 #include "RecordingOpener.h"
 #include "SymbolicDebuggerInterface.h"
+#include "SymbolsWindow.h"
+#include "TolmListView.h"
 #include "TolmCodeEdit.h"
 #include "TolmDialog.h"
 #include "TolmWindow.h"
@@ -41,6 +43,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTreeWidgetItem>
 
 #include <cstdlib>
 #include <map>
@@ -464,4 +467,60 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
       if (!l.addresses.count(i))
         EXPECT_TRUE(l.lines[i].isEmpty() || l.lines[i].startsWith("section ")) << l.lines[i].toStdString();
   }
+}
+
+// Go To Disassembly of the Symbol Browser without a debug session opens the
+// active project's program in its listing with the line of the symbol's
+// address (nm's) marked and the caret on it; a second symbol moves the
+// same listing.
+TEST_F(DisassemblyRoad, TheSymbolBrowsersGoToDisassemblyOpensTheProgramsListingAtTheSymbol)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(window_->build(7, false, false));
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice") && functions.contains("main"));
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  symbols->showWindow();
+  symbols->groupByNone();
+  symbols->invalidate();
+  auto itemOf = [&](const QString &name) -> QTreeWidgetItem * {
+    symbols->update();
+    for (int i = 0; i < symbols->listView()->topLevelItemCount(); ++i)
+      if (symbols->listView()->topLevelItem(i)->text(0) == name)
+        return symbols->listView()->topLevelItem(i);
+    return nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return itemOf("twice") != nullptr; }, 30000));
+  auto *goTo = symbols->findChild<QAction *>("DebugLocateDisassembly");
+  ASSERT_NE(goTo, nullptr);
+  ElfDisassemblyCodeEdit *listing = nullptr;
+  for (const char *name : {"twice", "main"}) {
+    SCOPED_TRACE(name);
+    QTreeWidgetItem *item = itemOf(name);
+    ASSERT_NE(item, nullptr);
+    symbols->listView()->setCurrentItem(item);
+    ASSERT_TRUE(goTo->isEnabled());
+    goTo->trigger();
+    QApplication::processEvents();
+    auto *shown = qobject_cast<ElfDisassemblyCodeEdit *>(window_->findEditor(Path(elf_)));
+    ASSERT_NE(shown, nullptr);
+    if (listing)
+      EXPECT_EQ(shown, listing) << "a second listing of the program";
+    listing = shown;
+    const int caret = listing->document()->caret().line;
+    uint32_t address = 0, length = 0;
+    ASSERT_TRUE(listing->lineAddresses().addressForLine(uint32_t(caret), &address, &length))
+        << listing->lines().value(caret).toStdString();
+    EXPECT_EQ(address, functions[name]) << listing->lines().value(caret).toStdString();
+    EXPECT_EQ(listing->executionLine(), caret);
+    EXPECT_EQ(listing->lines().value(caret).left(8).toUInt(nullptr, 16), functions[name]);
+  }
+  int programListings = 0;
+  for (QWidget *editor : window_->editors())
+    programListings += qobject_cast<ElfDisassemblyCodeEdit *>(editor) ? 1 : 0;
+  EXPECT_EQ(programListings, 1);
+  window_->grab().save(screens() + "/symbol-in-program-listing.png");
 }
