@@ -22,8 +22,8 @@ using Colour::XMLMarkup;
 
 struct Case {
   const char *line;
-  // The text as shown, piece by piece, each piece in one style.
-  std::vector<std::pair<const char16_t *, int>> pieces;
+  // The text as shown, span by span, each span in one style.
+  std::vector<std::pair<const char16_t *, int>> spans;
 };
 
 TEST(DisassemblyColouring, EachKindOfLineTakesItsStyles) {
@@ -58,10 +58,10 @@ TEST(DisassemblyColouring, EachKindOfLineTakesItsStyles) {
     const QString line = QString::fromUtf8(c.line);
     QString expectedText;
     QVector<int> expectedStyles;
-    for (const auto &piece : c.pieces) {
-      const QString text = QString::fromUtf16(piece.first);
+    for (const auto &span : c.spans) {
+      const QString text = QString::fromUtf16(span.first);
       expectedText += text;
-      for (int i = 0; i < text.size(); ++i) expectedStyles << piece.second;
+      for (int i = 0; i < text.size(); ++i) expectedStyles << span.second;
     }
     QVector<int> styles;
     const QString shown = DisassemblyCodeEditParser::displayText(line, &styles);
