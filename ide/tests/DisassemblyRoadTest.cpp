@@ -152,7 +152,8 @@ protected:
 // margin and the context menu's Toggle Breakpoint take breakpoints away
 // and set them; the listing's lines are coloured as the colour scheme
 // says; ending the session drops the listing's breakpoints when "Clear
-// Disassembly Breakpoints On Debug Stop" is on.
+// Disassembly Breakpoints On Debug Stop" is on and keeps them when it is
+// off.
 TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLine)
 {
   if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
@@ -315,6 +316,20 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   QApplication::processEvents();
   EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
   EXPECT_EQ(view->executionLine(), 0);
+
+  // With the setting off, the listing's breakpoints outlive the session.
+  setSetting("Environment/Debugger/Clear Disassembly Breakpoint", false);
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  disassembly->showWindow();
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  ASSERT_EQ(view->lineAddress(view->locatedLine()), functions["twice"]);
+  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(view->locatedLine())));
+  ASSERT_NE(model->findExpressionEntry(twiceAt), nullptr);
+  window_->debugStopClicked();
+  QApplication::processEvents();
+  EXPECT_NE(model->findExpressionEntry(twiceAt), nullptr);
 }
 
 // An executable opened from the IDE lists each function of nm under its
