@@ -10,17 +10,27 @@
 #include "SarnelWindowARMDebugger.h"
 #include "ElfSection.h"
 #include "ElfSymbol.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LineAddressTable.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace
 {
+bool settingOn(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+  return !value || value->toBool();
+}
+
 enum class Kind { Arm, Thumb, Data };
 
 struct Mark
@@ -167,6 +177,19 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
   if (marks.empty() || marks.front().offset != 0)
     marks.insert(marks.begin(), {0, fallback});
 
+  // The section's functions and labels by address, for the label lines
+  // "Show Labels In Disassembly" asks for.
+  std::multimap<uint32_t, QString> labels;
+  if (settingOn("Environment/Debugger/Disassembly Show Labels"))
+    for (ElfSymbol *symbol : file.symbolsByName()) {
+      const unsigned type = symbol->type();
+      if (int(symbol->entry().st_shndx) != section->index() || (type != 0 && type != 2))
+        continue;
+      const uint32_t offset = (symbol->entry().st_value & ~1u) - base;
+      if (offset < size)
+        labels.emplace(base + offset, symbol->name());
+    }
+
   for (size_t m = 0; m < marks.size(); ++m) {
     const uint32_t from = marks[m].offset;
     const uint32_t to = m + 1 < marks.size() ? marks[m + 1].offset : size;
@@ -180,6 +203,8 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
                                  section->contents() + from, part);
     for (const QString &line : part) {
       const uint32_t address = line.left(8).toUInt(nullptr, 16);
+      for (auto range = labels.equal_range(address); range.first != range.second; ++range.first)
+        lines << QLatin1Char('<') + range.first->second + QLatin1Char('>');
       const int opcodeLength = line.mid(10, 8).trimmed().size();
       table.add(uint32_t(lines.size()), address, uint32_t(opcodeLength / 2));
       lines << line;

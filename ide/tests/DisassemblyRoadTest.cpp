@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -538,4 +539,54 @@ TEST_F(DisassemblyRoad, TheSymbolBrowsersGoToDisassemblyOpensTheProgramsListingA
     programListings += qobject_cast<ElfDisassemblyCodeEdit *>(editor) ? 1 : 0;
   EXPECT_EQ(programListings, 1);
   window_->grab().save(screens() + "/symbol-in-program-listing.png");
+}
+
+// An object file's functions are labelled as nm names them, at the offset
+// nm gives, in ARM code and in Thumb code; with "Show Labels In
+// Disassembly" off there are none.
+TEST_F(DisassemblyRoad, AnObjectFilesFunctionsAreLabelledWhereNmPutsThem)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  const struct
+  {
+    const char *source;
+    QStringList flags;
+  } cases[] = {{"/debugirq/irq.c", {"-mcpu=arm7tdmi", "-marm", "-O1"}},
+               {"/debugvars/vars.c", {"-mcpu=cortex-m3", "-mthumb", "-O1"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.source);
+    const QString object = root_.filePath(QFileInfo(c.source).baseName() + ".o");
+    ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", QStringList(c.flags) << "-c" << "-o" << object
+                                                                          << MORVALEN_TEST_DATA + QString(c.source)),
+              0);
+    const QMap<QString, uint32_t> functions = nmFunctions(object);
+    ASSERT_GE(functions.size(), 2);
+    for (bool labels : {true, false}) {
+      setSetting("Environment/Debugger/Disassembly Show Labels", labels);
+      auto *editor = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(object), 0));
+      ASSERT_NE(editor, nullptr);
+      const QStringList lines = editor->document()->text().split('\n');
+      // The label lines right before each instruction of .text.
+      QMap<QString, uint32_t> labelled;
+      bool inText = false;
+      for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("section "))
+          inText = lines[i] == "section .text";
+        uint32_t address = 0, length = 0;
+        if (!inText || !editor->lineAddresses().addressForLine(uint32_t(i), &address, &length))
+          continue;
+        for (int l = i - 1; l >= 0 && lines[l].startsWith('<'); --l)
+          labelled[lines[l].mid(1, lines[l].size() - 2)] = address;
+      }
+      if (labels)
+        EXPECT_EQ(labelled, functions);
+      else
+        EXPECT_TRUE(labelled.isEmpty());
+      QPointer<QWidget> open(editor);
+      window_->focusEdit(editor);
+      window_->fileCloseClicked();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 30000));
+    }
+  }
 }
