@@ -112,7 +112,9 @@ void PropertyEditor::setUp(bool showMacros)
 
 void PropertyEditor::addDescription()
 {
-  if (!value_ || !value_->propertyClass())
+  // A class without a description leaves the option row out: an empty
+  // label only made a blank band below the buttons.
+  if (!value_ || !value_->propertyClass() || value_->propertyClass()->description().isEmpty())
     return;
   TolmFrame *frame = optionFrame();
   auto *label = new QLabel(value_->propertyClass()->description(), frame);
