@@ -19,11 +19,11 @@
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,17 +45,31 @@ QString boardText(const QString &board)
   return text.replace(QLatin1String("_EK"), QLatin1String("-EK"));
 }
 
-QWidget *checkPage(const QString &text, QListWidget *&list)
+// A page of the template's choices: the label naming the list, the list
+// with its columns; the caller adds what goes below.
+QWidget *choicePage(const QString &label, const QStringList &columns, TolmListView *&list, QVBoxLayout *&layout)
 {
   auto *page = new QWidget;
-  auto *layout = new QVBoxLayout(page);
+  layout = new QVBoxLayout(page);
   layout->setContentsMargins(10, 10, 10, 10);
-  auto *label = new QLabel(text, page);
-  label->setWordWrap(true);
-  layout->addWidget(label);
-  list = new QListWidget(page);
+  auto *text = new QLabel(label, page);
+  list = new TolmListView(page);
+  list->setColumnCount(int(columns.size()));
+  list->setHeaderLabels(columns);
+  list->setSortingEnabled(false);
+  text->setBuddy(list);
+  layout->addWidget(text);
   layout->addWidget(list, 1);
   return page;
+}
+
+// A checked row the user clears to leave its choice out.
+QTreeWidgetItem *checkedRow(QTreeWidgetItem *parent, const QStringList &texts)
+{
+  auto *row = new QTreeWidgetItem(parent, texts);
+  row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Checked);
+  return row;
 }
 
 } // namespace
@@ -119,9 +133,14 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
   searchBox_->setListView(templateList_);
   titleRow()->addWidget(searchBox_);
 
-  filesPage_ = checkPage(QStringLiteral("The files the template adds to the project; clear those you don't want."),
-                         filesList_);
-  configurationsPage_ = checkPage(QStringLiteral("The build configurations the project gets."), configurationsList_);
+  QVBoxLayout *filesLayout = nullptr, *configurationsLayout = nullptr;
+  filesPage_ = choicePage(QStringLiteral("&Files:"), {QStringLiteral("File name"), QStringLiteral("Path")}, filesList_,
+                          filesLayout);
+  importAllFilesBox_ = new QCheckBox(QStringLiteral("&Import all files and package files"), filesPage_);
+  filesLayout->addWidget(importAllFilesBox_);
+  configurationsPage_ = choicePage(QStringLiteral("&Configurations:"), {QStringLiteral("Configuration Name")},
+                                   configurationsList_, configurationsLayout);
+  configurationsList_->setRootIsDecorated(false);
   addPage(filesPage_, QStringLiteral("Select files to add to project"));
   addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
   setBackEnabled(templatePage_, false);
@@ -341,17 +360,27 @@ bool NewProjectDialog::validateTemplatePage()
   if (!createdProject_)
     return false;
   filesList_->clear();
+  choiceItems_.clear();
+  // A group per kind, made when its first choice comes.
+  QTreeWidgetItem *groups[3] = {nullptr, nullptr, nullptr};
+  static const char *const groupNames[3] = {"Project files", "Links to system files", "Dynamic folders"};
   for (const TemplateChoice &choice : entry->choices()) {
-    auto *row = new QListWidgetItem(choice.name, filesList_);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(Qt::Checked);
+    const int kind = qBound(0, choice.kind, 2);
+    if (!groups[kind]) {
+      groups[kind] = new QTreeWidgetItem(filesList_, QStringList{QString::fromLatin1(groupNames[kind])});
+      groups[kind]->setExpanded(true);
+    }
+    const QString name =
+        kind == TemplateChoice::DynamicFolder ? choice.name : choice.name.section(QLatin1Char('/'), -1);
+    choiceItems_ << checkedRow(groups[kind], {name, QLatin1Char(' ') + QDir::cleanPath(choice.name)});
   }
+  // The names whole, with a little room before the paths.
+  filesList_->resizeColumnToContents(0);
+  filesList_->setColumnWidth(0, filesList_->columnWidth(0) + 20);
+  importAllFilesBox_->setChecked(false);
   configurationsList_->clear();
-  for (const QString &configuration : entry->configurationNames()) {
-    auto *row = new QListWidgetItem(configuration, configurationsList_);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(Qt::Checked);
-  }
+  for (const QString &configuration : entry->configurationNames())
+    checkedRow(configurationsList_->invisibleRootItem(), {configuration});
   setBackEnabled(filesPage_, true);
   setFinishEnabled(filesPage_, true);
   setFinishEnabled(configurationsPage_, true);
@@ -421,17 +450,22 @@ void NewProjectDialog::accept()
   if (!entry || !createdProject_ || !system)
     return;
   TemplateWizardChoices choices;
-  for (int i = 0; i < filesList_->count(); ++i)
-    choices.files << (filesList_->item(i)->checkState() == Qt::Checked);
-  for (int i = 0; i < configurationsList_->count(); ++i)
-    choices.configurations << (configurationsList_->item(i)->checkState() == Qt::Checked);
+  for (const QTreeWidgetItem *row : std::as_const(choiceItems_))
+    choices.files << (row->checkState(0) == Qt::Checked);
+  for (int i = 0; i < configurationsList_->topLevelItemCount(); ++i)
+    choices.configurations << (configurationsList_->topLevelItem(i)->checkState(0) == Qt::Checked);
+  choices.importAllFiles = importAllFilesBox_->isChecked();
   entry->setWizardChoices(choices);
   bool importAll = false;
   entry->finishProject(solution_, createdProject_, &importAll);
+  // Files the project refers to in the installation or elsewhere become
+  // copies in the project's directory.
+  if (importAll && explorer)
+    explorer->importProjectFiles(createdProject_, true);
   // Every chosen configuration is one of the solution's.
-  for (int i = 0; i < configurationsList_->count(); ++i)
-    if (configurationsList_->item(i)->checkState() == Qt::Checked)
-      ProjectTemplates::configurationOf(*system, solution_, configurationsList_->item(i)->text());
+  for (int i = 0; i < configurationsList_->topLevelItemCount(); ++i)
+    if (configurationsList_->topLevelItem(i)->checkState(0) == Qt::Checked)
+      ProjectTemplates::configurationOf(*system, solution_, configurationsList_->topLevelItem(i)->text(0));
   solutionFile_ = system->path(solution_, QStringLiteral("Common")).absFilePath();
   const QString projectName = ProjectSystem::nodeName(createdProject_);
   ProjectSystem::setAttribute(solution_, QStringLiteral("target"), QString::number(ProjectSystem::targetFamily));

@@ -17,7 +17,7 @@ class NewDomProjectTemplate;
 class QAbstractButton;
 class ProjectElement;
 class ProjectTemplates;
-class QListWidget;
+class QCheckBox;
 class QTreeWidgetItem;
 class SearchBox;
 class TolmLineEdit;
@@ -47,8 +47,13 @@ public:
   // Asked before a new solution replaces the loaded one; false cancels.
   void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
   int grouping() const { return grouping_; }
-  QListWidget *filesList() const { return filesList_; }
-  QListWidget *configurationsList() const { return configurationsList_; }
+  // The files page: a group row per kind of choice, under it one checked
+  // row per file or folder the template offers ("File name", "Path").
+  TolmListView *filesList() const { return filesList_; }
+  // The rows of the template's choices, in the order it offers them.
+  const QList<QTreeWidgetItem *> &choiceItems() const { return choiceItems_; }
+  QCheckBox *importAllFilesBox() const { return importAllFilesBox_; }
+  TolmListView *configurationsList() const { return configurationsList_; }
   ProjectElement *createdProject() const { return createdProject_; }
   // The solution file written by Finish.
   QString solutionFile() const { return solutionFile_; }
@@ -89,8 +94,10 @@ private:
   QWidget *templatePage_ = nullptr;
   QWidget *filesPage_ = nullptr;
   QWidget *configurationsPage_ = nullptr;
-  QListWidget *filesList_ = nullptr;
-  QListWidget *configurationsList_ = nullptr;
+  TolmListView *filesList_ = nullptr;
+  QList<QTreeWidgetItem *> choiceItems_;
+  QCheckBox *importAllFilesBox_ = nullptr;
+  TolmListView *configurationsList_ = nullptr;
   bool nameEdited_ = false, locationEdited_ = false;
   int grouping_ = 0;
   bool askWhere_ = false;
