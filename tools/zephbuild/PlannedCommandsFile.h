@@ -4,6 +4,7 @@
 #include "StandardProjectSystem.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // The commands the engine planned for each step of a command line, kept in
@@ -25,20 +26,44 @@ public:
   // whole, of this key, and every input shows the status it showed then.
   // The commands are then in commands.records, with reuse set.
   bool load();
+  // load in two halves: the file opened on the calling thread, then read
+  // and checked (with the looks at its inputs) on a thread of its own while
+  // the caller goes on.  finishLoading waits for that thread, takes the
+  // commands and answers what load would have (false when nothing was
+  // started); the commands and the reason are only to be touched after it.
+  void startLoading();
+  bool finishLoading();
+  ~PlannedCommandsFile();
   // Why load refused the file ("" after a load that found it unchanged).
   const std::string &reason() const { return reason_; }
 
   // Writes the commands with these inputs (those read since the last load
   // added); refused (and the old file removed) when an input changed within
-  // racyNanoseconds before startNs or cannot be trusted.  False when
-  // nothing was written.
+  // buildrecord::racyNanoseconds before startNs or cannot be trusted.
+  // False when nothing was written.
   bool save(std::vector<buildrecord::ConsultedPath> inputs, int64_t startNs, const char *unsure);
   void remove();
 
   StandardProjectSystem::PlannedCommands commands;
-  static const int64_t racyNanoseconds = 2000000000;
 
 private:
   std::string key_, path_, reason_;
+  // Opens the file (-1 when there is none), with the buffer for it made.
+  int open();
+  // Reads the opened file into the buffer and checks it and its inputs.
+  bool read(int fd);
+  // The commands of a file read whole, into commands.
+  void take();
+
   std::vector<buildrecord::ConsultedPath> loaded_;
+  // The file's bytes and where each step's key and commands lie in them,
+  // between reading and taking.
+  struct Step
+  {
+    size_t keyAt = 0, keySize = 0, recordAt = 0, recordSize = 0;
+  };
+  std::string bytes_;
+  std::vector<Step> steps_;
+  std::thread loading_;
+  bool loadedWhole_ = false, taken_ = false;
 };
