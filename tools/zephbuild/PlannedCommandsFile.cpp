@@ -3,10 +3,16 @@
 #include "BuildRecorder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include <cerrno>
 
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +55,10 @@ PlannedCommandsFile::PlannedCommandsFile(int argc, char **argv, char **environme
 PlannedCommandsFile::~PlannedCommandsFile()
 {
   finishLoading();
+#if defined(__SANITIZE_ADDRESS__)
+  for (pthread_t thread : helpers_)
+    pthread_join(thread, nullptr);
+#endif
 }
 
 int PlannedCommandsFile::open()
@@ -141,6 +151,46 @@ bool PlannedCommandsFile::load()
   return loadedWhole_;
 }
 
+// Who reads the opened file: the helper thread once it runs, or the caller
+// when it needs the commands before the helper has started (on a busy
+// machine a new thread may wait a while for a processor).
+struct PlannedCommandsFile::Loading
+{
+  enum
+  {
+    Waiting,
+    Helper,
+    Caller
+  };
+  std::atomic<int> reader{Waiting};
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false, whole = false;
+  PlannedCommandsFile *file = nullptr;
+  int fd = -1;
+
+  // The helper's work: the reading, unless the caller has taken it.
+  void run()
+  {
+    int waiting = Waiting;
+    if (!reader.compare_exchange_strong(waiting, Helper))
+      return;
+    const bool read = file->read(fd);
+    // (Past this the helper touches nothing but its loading.)
+    std::lock_guard<std::mutex> hold(lock);
+    whole = read;
+    finished = true;
+    done.notify_all();
+  }
+  static void *main(void *self)
+  {
+    // Its own hold on the loading, given up as the thread ends.
+    std::unique_ptr<std::shared_ptr<Loading>> loading(static_cast<std::shared_ptr<Loading> *>(self));
+    (*loading)->run();
+    return nullptr;
+  }
+};
+
 void PlannedCommandsFile::startLoading()
 {
   finishLoading();
@@ -148,14 +198,63 @@ void PlannedCommandsFile::startLoading()
   // already); the reading, the checks and the looks at the inputs are the
   // helper's.
   const int fd = open();
-  if (fd >= 0)
-    loading_ = std::thread([this, fd] { loadedWhole_ = read(fd); });
+  if (fd < 0)
+    return;
+  loadingFd_ = fd;
+  loading_ = std::make_shared<Loading>();
+  loading_->file = this;
+  loading_->fd = fd;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0)
+    return; // the caller reads the file when it needs the commands
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The checked builds wait for it as the file is done with, so that their
+  // leak checks see it gone.)
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+#endif
+  // A small stack: the thread reads a file and looks at a few dozen paths.
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  // On a processor other than this one's where there is one: a new thread
+  // often waits for its parent's processor otherwise, while the parent
+  // runs on.
+  cpu_set_t allowed;
+  const int here = sched_getcpu();
+  if (here >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(here, &allowed)) {
+    CPU_CLR(here, &allowed);
+    if (CPU_COUNT(&allowed) > 0)
+      pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
+  }
+  // Every signal stays the build's own threads': the helper starts with
+  // all of them blocked.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  auto *hold = new std::shared_ptr<Loading>(loading_);
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, &Loading::main, hold) != 0)
+    delete hold; // the caller reads the file
+#if defined(__SANITIZE_ADDRESS__)
+  else
+    helpers_.push_back(thread);
+#endif
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 bool PlannedCommandsFile::finishLoading()
 {
-  if (loading_.joinable())
-    loading_.join();
+  if (loading_) {
+    int waiting = Loading::Waiting;
+    if (loading_->reader.compare_exchange_strong(waiting, Loading::Caller)) {
+      loadedWhole_ = read(loadingFd_);
+    } else {
+      std::unique_lock<std::mutex> hold(loading_->lock);
+      loading_->done.wait(hold, [this] { return loading_->finished; });
+      loadedWhole_ = loading_->whole;
+    }
+    loading_.reset();
+    loadingFd_ = -1;
+  }
   if (loadedWhole_ && !taken_)
     take();
   return loadedWhole_;

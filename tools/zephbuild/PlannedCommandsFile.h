@@ -3,8 +3,9 @@
 #include "BuildRecord.h"
 #include "StandardProjectSystem.h"
 
+#include <memory>
+#include <pthread.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The commands the engine planned for each step of a command line, kept in
@@ -28,9 +29,10 @@ public:
   bool load();
   // load in two halves: the file opened on the calling thread, then read
   // and checked (with the looks at its inputs) on a thread of its own while
-  // the caller goes on.  finishLoading waits for that thread, takes the
-  // commands and answers what load would have (false when nothing was
-  // started); the commands and the reason are only to be touched after it.
+  // the caller goes on.  finishLoading waits for that thread (or reads the
+  // file itself when the thread has not started yet), takes the commands
+  // and answers what load would have (false when nothing was started); the
+  // commands and the reason are only to be touched after it.
   void startLoading();
   bool finishLoading();
   ~PlannedCommandsFile();
@@ -64,6 +66,11 @@ private:
   };
   std::string bytes_;
   std::vector<Step> steps_;
-  std::thread loading_;
+  struct Loading;
+  std::shared_ptr<Loading> loading_;
+#if defined(__SANITIZE_ADDRESS__)
+  std::vector<pthread_t> helpers_;
+#endif
+  int loadingFd_ = -1;
   bool loadedWhole_ = false, taken_ = false;
 };
