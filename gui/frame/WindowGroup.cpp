@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,9 +164,11 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   headingLayout->addWidget(singleButton_);
   // The buttons sit in a clipping area that takes the width the group has:
   // however many windows the group holds, they never widen it (and so the
-  // main window) beyond that; the buttons that don't fit are cut off at the
-  // right, each keeping its size.
+  // main window) beyond that; the buttons that don't fit are cut off, each
+  // keeping its size, and the row scrolls to keep the current window's
+  // button in view.
   auto *clip = new QScrollArea(heading_);
+  buttonClip_ = clip;
   clip->setObjectName(QStringLiteral("DockHeadingButtons"));
   clip->setFrameShape(QFrame::NoFrame);
   clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -501,6 +504,7 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     window->show();
     windowStack_->setCurrentWidget(window);
     updateWindowButton(window);
+    revealCurrentButton();
     if (state == Focused)
       window->setFocus(Qt::OtherFocusReason);
   }
@@ -542,6 +546,17 @@ void WindowGroup::makeButton(QWidget *window)
   button->show();
   buttons_.insert(window, button);
   updateWindowButton(window);
+}
+
+void WindowGroup::revealCurrentButton()
+{
+  QTimer::singleShot(0, this, [this] {
+    TolmToolButton *button = buttons_.value(currentWindow());
+    if (!button || !buttonClip_)
+      return;
+    buttonStrip_->layout()->activate();
+    buttonClip_->ensureWidgetVisible(button, 0, 0);
+  });
 }
 
 void WindowGroup::updateWindowButton(QWidget *window)
@@ -804,6 +819,8 @@ void WindowGroup::contextMenuEvent(QContextMenuEvent *event)
 bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
 {
   const QEvent::Type type = event->type();
+  if (watched == this && (type == QEvent::Resize || type == QEvent::Show))
+    revealCurrentButton();
   if (watched == windowStack_) {
     // A window destroyed or taken elsewhere leaves the group.
     if (type == QEvent::ChildRemoved) {
