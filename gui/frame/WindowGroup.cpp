@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -556,6 +557,19 @@ void WindowGroup::revealCurrentButton()
       return;
     buttonStrip_->layout()->activate();
     buttonClip_->ensureWidgetVisible(button, 0, 0);
+    // Start the row at a whole button rather than at a cut one, as long as
+    // the current button stays in view.
+    QScrollBar *bar = buttonClip_->horizontalScrollBar();
+    const int at = bar->value();
+    for (TolmToolButton *other : buttons_) {
+      const int x = other->x();
+      if (x < at && x + other->width() > at) {
+        const int next = x + other->width();
+        if (next <= button->x())
+          bar->setValue(std::min(next, bar->maximum()));
+        break;
+      }
+    }
   });
 }
 

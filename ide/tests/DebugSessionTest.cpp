@@ -37,6 +37,7 @@
 #include "TraceWindow.h"
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
+#include <QHeaderView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTimer>
@@ -46,6 +47,7 @@
 #include "VerifyDiffDialog.h"
 #include "TolmDebugSession.h"
 #include "TolmListView.h"
+#include "CallStackModel.h"
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
@@ -2484,6 +2486,17 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     EXPECT_EQ(window_->frameCount(), past.size());
     for (const QString &frame : shownFrames(calls))
       EXPECT_FALSE(frame.startsWith("(Unknown")) << frame.toStdString();
+    QApplication::processEvents();
+    // Every frame's file and line is in view whole beside its function.
+    TolmListView *list = calls->listView();
+    ASSERT_FALSE(list->isColumnHidden(CallStackModel::File));
+    const int fileAt = list->header()->sectionViewportPosition(CallStackModel::File);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QString file = list->topLevelItem(i)->text(CallStackModel::File);
+      EXPECT_LE(fileAt + list->fontMetrics().horizontalAdvance(file), list->viewport()->width())
+          << file.toStdString() << " at " << fileAt;
+      EXPECT_GE(list->columnWidth(CallStackModel::File), list->fontMetrics().horizontalAdvance(file)) << file.toStdString();
+    }
     window_->grab().save(screensDirectory() + "/call-stack-past-main" + (c.plainFile ? "-plain-startup" : "") + ".png");
     calls->setShowFramesPastMain(false);
     EXPECT_EQ(shownFrames(calls), gdb);

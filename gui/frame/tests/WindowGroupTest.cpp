@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QWheelEvent>
 
@@ -240,6 +242,15 @@ TEST(WindowGroup, TheCurrentWindowsButtonIsAlwaysInTheHeadingsView)
       TolmToolButton *button = group->buttonOf(windows[step.index]);
       EXPECT_TRUE(button->isChecked());
       EXPECT_TRUE(inView(button)) << button->mapTo(clip, QPoint(0, 0)).x() << " in " << clip->width();
+      // No button is cut at the row's left edge, unless the row is scrolled
+      // to its end.
+      auto *bar = static_cast<QScrollArea *>(clip)->horizontalScrollBar();
+      for (TolmDockWindow *w : windows) {
+        if (bar->value() == bar->maximum())
+          break;
+        const int x = group->buttonOf(w)->mapTo(clip, QPoint(0, 0)).x();
+        EXPECT_FALSE(x < 0 && x + group->buttonOf(w)->width() > 0) << w->windowTitle().toStdString() << " at " << x;
+      }
     }
     // Narrowed, the group still shows the current window's button.
     group->setWindowState(windows[7], WindowGroup::Current);
