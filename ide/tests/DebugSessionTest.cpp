@@ -803,6 +803,18 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   locals->resize(560, 300);
   QCoreApplication::processEvents();
   EXPECT_TRUE(locals->grab().save(screensDirectory() + "/locals-editing-a-value.png"));
+  {
+    // The cell being edited is boxed: its edges are darker than its inside.
+    const QImage cell = editor->grab().toImage();
+    ASSERT_GT(cell.width(), 4);
+    const int y = cell.height() / 2;
+    EXPECT_LT(qGray(cell.pixel(0, y)), qGray(cell.pixel(cell.width() / 2 + 10, y)) - 40) << "no frame at the left edge";
+    EXPECT_LT(qGray(cell.pixel(cell.width() / 2, 0)), qGray(cell.pixel(cell.width() / 2, y)) - 40) << "no frame at the top";
+    // The array local opens to its elements: its row shows the arrow.
+    VariableViewItem *array = rowOf(locals->view(), "a");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << array->text(VariableView::ValueColumn).toStdString();
+  }
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();

@@ -187,6 +187,15 @@ TEST_F(EverydayLook, TheFormatButtonsOfTheVariableWindowsKeepTheirLabels)
     // Short labels: no button shows the command's menu text.
     for (QToolButton *b : buttons)
       EXPECT_NE(b->text(), b->defaultAction()->text().remove('&')) << w->caption().toStdString();
+    // Shown in the Debug layout, every button of the strip is whole inside
+    // the window (the buttons wrap into rows).
+    w->showWindow();
+    QApplication::processEvents();
+    if (w->isVisible())
+      for (QToolButton *b : w->toolStrip()->findChildren<QToolButton *>())
+        if (b->isVisible())
+          EXPECT_LE(b->mapTo(w, QPoint(b->width(), 0)).x(), w->width())
+              << w->caption().toStdString() << ": " << b->text().toStdString();
   }
   EXPECT_GE(windows, 4);
 }
