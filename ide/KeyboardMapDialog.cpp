@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 namespace {
 
 // Text and attribute escaping for the report.  The middle dot is written
@@ -113,8 +115,14 @@ KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
   }
   list_->setSortingEnabled(true);
   list_->sortItems(0, Qt::AscendingOrder);
-  for (int c = 0; c < 3; ++c)
+  // Command and Menu as wide as their texts but no wider than 200 pixels
+  // each (longer texts are elided), so that at the dialog's default width
+  // Keys and Description stay in view.
+  for (int c = 0; c < 3; ++c) {
     list_->resizeColumnToContents(c);
+    if (c < 2)
+      list_->setColumnWidth(c, std::min(list_->columnWidth(c), 200));
+  }
 }
 
 QString KeyboardMapDialog::report() const

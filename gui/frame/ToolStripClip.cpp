@@ -9,7 +9,9 @@ ToolStripClip::ToolStripClip(QWidget *parent) : QScrollArea(parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   setBackgroundRole(QPalette::Window);
   viewport()->setBackgroundRole(QPalette::Window);
 }
@@ -31,6 +33,18 @@ QSize ToolStripClip::minimumSizeHint() const
 {
   const QWidget *strip = widget();
   return QSize(0, strip ? strip->sizeHint().height() : 0);
+}
+
+bool ToolStripClip::hasHeightForWidth() const
+{
+  const QWidget *strip = widget();
+  return strip && strip->hasHeightForWidth();
+}
+
+int ToolStripClip::heightForWidth(int width) const
+{
+  const QWidget *strip = widget();
+  return strip && strip->hasHeightForWidth() ? strip->heightForWidth(width) : -1;
 }
 
 bool ToolStripClip::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,10 @@ public:
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // A strip whose buttons wrap into rows makes the band as high as the rows
+  // it needs at the band's width.
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -30,7 +30,9 @@
 #include <QWheelEvent>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,9 +165,11 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   headingLayout->addWidget(singleButton_);
   // The buttons sit in a clipping area that takes the width the group has:
   // however many windows the group holds, they never widen it (and so the
-  // main window) beyond that; the buttons that don't fit are cut off at the
-  // right, each keeping its size.
+  // main window) beyond that; the buttons that don't fit are cut off, each
+  // keeping its size, and the row scrolls to keep the current window's
+  // button in view.
   auto *clip = new QScrollArea(heading_);
+  buttonClip_ = clip;
   clip->setObjectName(QStringLiteral("DockHeadingButtons"));
   clip->setFrameShape(QFrame::NoFrame);
   clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -501,6 +505,7 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     window->show();
     windowStack_->setCurrentWidget(window);
     updateWindowButton(window);
+    revealCurrentButton();
     if (state == Focused)
       window->setFocus(Qt::OtherFocusReason);
   }
@@ -542,6 +547,30 @@ void WindowGroup::makeButton(QWidget *window)
   button->show();
   buttons_.insert(window, button);
   updateWindowButton(window);
+}
+
+void WindowGroup::revealCurrentButton()
+{
+  QTimer::singleShot(0, this, [this] {
+    TolmToolButton *button = buttons_.value(currentWindow());
+    if (!button || !buttonClip_)
+      return;
+    buttonStrip_->layout()->activate();
+    buttonClip_->ensureWidgetVisible(button, 0, 0);
+    // Start the row at a whole button rather than at a cut one, as long as
+    // the current button stays in view.
+    QScrollBar *bar = buttonClip_->horizontalScrollBar();
+    const int at = bar->value();
+    for (TolmToolButton *other : buttons_) {
+      const int x = other->x();
+      if (x < at && x + other->width() > at) {
+        const int next = x + other->width();
+        if (next <= button->x())
+          bar->setValue(std::min(next, bar->maximum()));
+        break;
+      }
+    }
+  });
 }
 
 void WindowGroup::updateWindowButton(QWidget *window)
@@ -804,6 +833,8 @@ void WindowGroup::contextMenuEvent(QContextMenuEvent *event)
 bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
 {
   const QEvent::Type type = event->type();
+  if (watched == this && (type == QEvent::Resize || type == QEvent::Show))
+    revealCurrentButton();
   if (watched == windowStack_) {
     // A window destroyed or taken elsewhere leaves the group.
     if (type == QEvent::ChildRemoved) {

@@ -15,6 +15,7 @@
 
 class EnvironmentSettings;
 class QContextMenuEvent;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class TolmPopupMenu;
@@ -126,12 +127,16 @@ private:
   void updateWindowButton(QWidget *window);
   void dropButton(QWidget *window);
   void buttonModeChanged();
+  // Scrolls the heading's buttons so that the current window's is in view
+  // (once the heading has laid them out).
+  void revealCurrentButton();
 
   TolmToolButton *singleButton_;
   TolmPopupMenu *allFilesMenu_;
   QToolButton *allFilesButton_;
   QStackedWidget *windowStack_;
   WidgetStrip *buttonStrip_;
+  QScrollArea *buttonClip_ = nullptr;
   QFrame *heading_;
   QList<QWidget *> windows_;
   QList<QWidget *> shownWindows_;

@@ -806,6 +806,8 @@ bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
       return true;
     }
   }
+  if (watched == tree_->viewport() && event->type() == QEvent::Resize)
+    scheduleNameColumnFit();
   // Shift and a double click act as Shift+Return on the row.
   if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     auto *mouse = static_cast<QMouseEvent *>(event);
@@ -1878,7 +1880,14 @@ void ProjectWindow::fitNameColumn()
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   } else {
     header->setSectionResizeMode(0, QHeaderView::Interactive);
-    const int width = std::max({static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0), nameColumnWidth_, header->minimumSectionSize()});
+    // The names take the width the other columns leave, but never less than
+    // the widest name (the tree then scrolls sideways).
+    int others = 0;
+    for (int c = 1; c < tree_->columnCount(); ++c)
+      if (!tree_->isColumnHidden(c))
+        others += header->sectionSize(c);
+    const int width = std::max({static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0), nameColumnWidth_,
+                                header->minimumSectionSize(), tree_->viewport()->width() - others});
     if (header->sectionSize(0) != width)
       header->resizeSection(0, width);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

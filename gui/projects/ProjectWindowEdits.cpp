@@ -615,10 +615,10 @@ void ProjectWindow::showStatisticsColumns()
   const bool on = settingOn("Environment/Project Explorer/Statistics Display");
   for (int c = ProjectItem::CodeColumn; c <= ProjectItem::DataColumn; ++c) {
     tree_->setColumnHidden(c, !on);
-    if (on) {
-      tree_->header()->setSectionResizeMode(c, QHeaderView::Interactive);
-      tree_->setColumnWidth(c, std::max(60, tree_->fontMetrics().horizontalAdvance(QStringLiteral("10,000,000")) + 10));
-    }
+    // The size columns follow their sizes (empty ones are as narrow as
+    // their header) and leave the rest of the width to the names.
+    if (on)
+      tree_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
   tree_->header()->setVisible(on || !tree_->isColumnHidden(ProjectItem::StatusColumn));
   fitNameColumn();

@@ -260,7 +260,12 @@ QColor TolmListViewItem::textColor(int column) const {
   const QPalette pal = list ? list->palette() : QApplication::palette();
   if (column == 0 || isSelected())
     return pal.color(QPalette::Text);
-  return pal.color(QPalette::Shadow).lighter(column > 0 ? 100 : 100);
+  // The other columns in the Shadow colour a colour scheme gives; without
+  // one, the shadow of the default palette, black (Qt's own styles make it
+  // a mid grey that reads as a disabled row).
+  if (!pal.isBrushSet(QPalette::Active, QPalette::Shadow))
+    return QColor(Qt::black);
+  return pal.color(QPalette::Shadow);
 }
 
 QFont TolmListViewItem::cellFont(int column) const {

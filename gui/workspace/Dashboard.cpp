@@ -23,6 +23,7 @@
 #include "WorkspaceWindows.h"
 
 #include <QFileInfo>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -123,6 +124,7 @@ Dashboard::Dashboard(WorkspaceHistories *histories, PackageSystem *packages, QWi
   auto *outer = new QVBoxLayout(content);
   outer->setContentsMargins(0, 0, 0, 0);
   auto *columns = new QHBoxLayout;
+  columns_ = columns;
   columns->setContentsMargins(20, 20, 20, 20);
   columns->setSpacing(20);
   outer->addLayout(columns);
@@ -147,6 +149,8 @@ Dashboard::Dashboard(WorkspaceHistories *histories, PackageSystem *packages, QWi
   right->addStretch(100);
   packages_->hide();
   scroll_->setWidget(content);
+  scroll_->viewport()->installEventFilter(this);
+  content->installEventFilter(this);
   mainLayout()->addWidget(scroll_);
 
   favoritesTimer_ = new QTimer(this);
@@ -179,6 +183,34 @@ DashboardPane *Dashboard::makePane(const QString &title, const QString &name, in
 {
   auto *pane = new DashboardPane(title, BookmarkIcons::pixmap(BookmarkIcons::Kind(iconKind)), scroll_, name);
   return pane;
+}
+
+bool Dashboard::eventFilter(QObject *watched, QEvent *event)
+{
+  // The page's width changed, or what its panes need did.
+  if ((watched == scroll_->viewport() && event->type() == QEvent::Resize) ||
+      (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest))
+    arrangeColumns();
+  return TolmDockWindow::eventFilter(watched, event);
+}
+
+void Dashboard::arrangeColumns()
+{
+  QLayoutItem *left = columns_->itemAt(0);
+  QLayoutItem *right = columns_->itemAt(1);
+  if (!left || !right)
+    return;
+  const QMargins m = columns_->contentsMargins();
+  const int sideBySide =
+      left->minimumSize().width() + columns_->spacing() + right->minimumSize().width() + m.left() + m.right();
+  const bool stacked = scroll_->viewport()->width() < sideBySide;
+  const QBoxLayout::Direction direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (columns_->direction() == direction)
+    return;
+  columns_->setDirection(direction);
+  // Stacked, the columns take their own height: no gap between them.
+  columns_->setStretch(0, stacked ? 0 : 1);
+  columns_->setStretch(1, stacked ? 0 : 1);
 }
 
 void Dashboard::callMainWindow(const char *slot)

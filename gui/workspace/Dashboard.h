@@ -10,6 +10,7 @@ class HistoryManager;
 class NewsFeedUpdater;
 class PackageSystem;
 class PackageUpdateButton;
+class QBoxLayout;
 class QScrollArea;
 class QTimer;
 class WorkspaceHistories;
@@ -63,7 +64,13 @@ public slots:
 signals:
   void linkClicked(const QString &link);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  // Side by side while the page is wide enough for both columns of panes,
+  // otherwise the right column goes below the left one.
+  void arrangeColumns();
   void callMainWindow(const char *slot);
   void openLink(const QString &link, int origin);
   DashboardPane *makePane(const QString &title, const QString &name, int iconKind);
@@ -75,6 +82,7 @@ private:
   QString releaseVersion_;
   QPointer<PackageUpdateButton> releaseButton_;
   QScrollArea *scroll_;
+  QBoxLayout *columns_;
   DashboardPane *packages_;
   DashboardPane *updates_;
   DashboardPane *projects_;

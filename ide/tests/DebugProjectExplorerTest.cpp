@@ -9,9 +9,13 @@
 #include "MemoryMap.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
+#include "TolmListViewItem.h"
 #include "ProductIdentity.h"
 #include "ProjectSystem.h"
 #include "SarnelProjectWindow.h"
+#include "ProjectWindow.h"
+#include "ProjectItem.h"
+#include "TolmListViewItem.h"
 #include "SystemMacros.h"
 #include "TargetInterface.h"
 #include "TargetMemoryInterface.h"
@@ -25,6 +29,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeWidgetItemIterator>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,7 +152,45 @@ TEST_F(DebugProjectExplorer, AnExecutableProjectOffersItsMemoryLayoutOthersDoNot
       30000))
       << "no editor of memory_map.xml";
 
-  explorer_->resize(360, 420);
+  // Built, the project rows show the program's sizes, as the reference
+  // tool counts them: with read-only data counted as code (the default),
+  // Code is size's text and Data its data and bss.
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false)) << questions.join("; ").toStdString();
+  elf_ = ProjectSystem::instance()->outputFileName(project_, "Debug", true);
+  const QStringList berkeley = toolOutput("arm-none-eabi-size", {elf_}).split('\n').value(1).simplified().split(' ');
+  ASSERT_GE(berkeley.size(), 3) << toolOutput("arm-none-eabi-size", {elf_}).toStdString();
+  const qint64 text = berkeley[0].toLongLong(), data = berkeley[1].toLongLong() + berkeley[2].toLongLong();
+  ProjectItem *row = explorer_->itemOf(project_);
+  ASSERT_NE(row, nullptr);
+  const auto shown = [](const QString &cell) { return QString(cell).remove(QRegularExpression("[^0-9]")).toLongLong(); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown(row->text(1)) != 0; }, 30000)) << row->text(1).toStdString();
+  EXPECT_EQ(shown(row->text(1)), text) << row->text(1).toStdString();
+  EXPECT_EQ(shown(row->text(2)), data) << row->text(2).toStdString();
+  explorer_->showWindow();
+  QTest::qWait(50);
+  // Every shown row's name fits its column as the row paints it (icon 4
+  // pixels in, text 5 after it, the active project in bold), and the size
+  // columns are no wider than their header or their widest size.
+  ProjectListView *tree = explorer_->tree();
+  ASSERT_FALSE(tree->isColumnHidden(1));
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    auto *item = dynamic_cast<TolmListViewItem *>(*it);
+    if (!item || item->isHidden() || !tree->visualItemRect(item).isValid())
+      continue;
+    const int needed = 4 + item->pixmap(0).deviceIndependentSize().toSize().width() + 5 +
+                       QFontMetrics(item->cellFont(0)).horizontalAdvance(item->text(0));
+    EXPECT_GE(tree->visualRect(tree->indexForItem(item, 0)).width(), needed) << item->text(0).toStdString();
+  }
+  for (int c = 1; c <= 2; ++c) {
+    int widest = tree->header()->sectionSizeHint(c);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      widest = std::max(widest, tree->fontMetrics().horizontalAdvance((*it)->text(c)) + 20);
+    EXPECT_LE(tree->columnWidth(c), widest) << "column " << c;
+    EXPECT_GE(tree->columnWidth(c), tree->fontMetrics().horizontalAdvance(row->text(c))) << "column " << c;
+  }
+  // The names take the width the size columns leave: no gap at the right.
+  EXPECT_GE(tree->header()->length(), tree->viewport()->width());
   explorer_->grab().save(screensDirectory() + "/target-project-explorer.png");
   QDir().mkpath(MORVALEN_BUILD_DIR "/screens/target-project");
   explorer_->grab().save(MORVALEN_BUILD_DIR "/screens/target-project/project-explorer.png");

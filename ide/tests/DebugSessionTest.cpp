@@ -37,6 +37,7 @@
 #include "TraceWindow.h"
 #include "SimpleTextDiffWidget.h"
 #include "SymbolsWindow.h"
+#include <QHeaderView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTimer>
@@ -46,6 +47,7 @@
 #include "VerifyDiffDialog.h"
 #include "TolmDebugSession.h"
 #include "TolmListView.h"
+#include "CallStackModel.h"
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
@@ -801,6 +803,18 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   locals->resize(560, 300);
   QCoreApplication::processEvents();
   EXPECT_TRUE(locals->grab().save(screensDirectory() + "/locals-editing-a-value.png"));
+  {
+    // The cell being edited is boxed: its edges are darker than its inside.
+    const QImage cell = editor->grab().toImage();
+    ASSERT_GT(cell.width(), 4);
+    const int y = cell.height() / 2;
+    EXPECT_LT(qGray(cell.pixel(0, y)), qGray(cell.pixel(cell.width() / 2 + 10, y)) - 40) << "no frame at the left edge";
+    EXPECT_LT(qGray(cell.pixel(cell.width() / 2, 0)), qGray(cell.pixel(cell.width() / 2, y)) - 40) << "no frame at the top";
+    // The array local opens to its elements: its row shows the arrow.
+    VariableViewItem *array = rowOf(locals->view(), "a");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << array->text(VariableView::ValueColumn).toStdString();
+  }
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
@@ -2484,6 +2498,17 @@ TEST_P(CallStackSession, TheCallStackEndsAtMainAsGdbsBacktraceDoes)
     EXPECT_EQ(window_->frameCount(), past.size());
     for (const QString &frame : shownFrames(calls))
       EXPECT_FALSE(frame.startsWith("(Unknown")) << frame.toStdString();
+    QApplication::processEvents();
+    // Every frame's file and line is in view whole beside its function.
+    TolmListView *list = calls->listView();
+    ASSERT_FALSE(list->isColumnHidden(CallStackModel::File));
+    const int fileAt = list->header()->sectionViewportPosition(CallStackModel::File);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QString file = list->topLevelItem(i)->text(CallStackModel::File);
+      EXPECT_LE(fileAt + list->fontMetrics().horizontalAdvance(file), list->viewport()->width())
+          << file.toStdString() << " at " << fileAt;
+      EXPECT_GE(list->columnWidth(CallStackModel::File), list->fontMetrics().horizontalAdvance(file)) << file.toStdString();
+    }
     window_->grab().save(screensDirectory() + "/call-stack-past-main" + (c.plainFile ? "-plain-startup" : "") + ".png");
     calls->setShowFramesPastMain(false);
     EXPECT_EQ(shownFrames(calls), gdb);

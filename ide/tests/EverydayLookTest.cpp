@@ -2,6 +2,9 @@
 // solution: each window in the place its layout gives it, with its lists
 // readable there.
 #include "BuildLog.h"
+#include "Dashboard.h"
+#include "DashboardPane.h"
+#include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "MemorySummary.h"
 #include "ProjectElement.h"
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTest>
 
@@ -87,6 +91,23 @@ TEST_F(EverydayLook, EveryDockWindowFitsTheGroupItIsShownIn)
     if (w->caption() == "Locals" || w->caption() == "Registers 1")
       w->showWindow();
   QTest::qWait(200);
+  // The dashboard in the narrow centre: every pane lies whole inside the
+  // page's width (the columns go one below the other).
+  auto *dashboard = qobject_cast<Dashboard *>(GUIBuilder::findObject("$ide_dashboard_window"));
+  ASSERT_NE(dashboard, nullptr);
+  dashboard->showWindow();
+  QTest::qWait(100);
+  auto *page = dashboard->findChild<QScrollArea *>("dashboard-scroll");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->isVisible());
+  for (DashboardPane *pane : {dashboard->softwareUpdatesPane(), dashboard->newsPane(), dashboard->projectsPane(),
+                              dashboard->linksPane()}) {
+    const QRect shown(pane->mapTo(page->viewport(), QPoint(0, 0)), pane->size());
+    EXPECT_GE(shown.left(), 0) << pane->objectName().toStdString();
+    EXPECT_LE(shown.right(), page->viewport()->width()) << pane->objectName().toStdString() << " in a page of "
+                                                          << page->viewport()->width();
+    EXPECT_GE(pane->width(), pane->minimumSizeHint().width()) << pane->objectName().toStdString();
+  }
   window_->grab().save(screensDirectory() + "/everyday-debug-layout.png");
 }
 
@@ -166,6 +187,15 @@ TEST_F(EverydayLook, TheFormatButtonsOfTheVariableWindowsKeepTheirLabels)
     // Short labels: no button shows the command's menu text.
     for (QToolButton *b : buttons)
       EXPECT_NE(b->text(), b->defaultAction()->text().remove('&')) << w->caption().toStdString();
+    // Shown in the Debug layout, every button of the strip is whole inside
+    // the window (the buttons wrap into rows).
+    w->showWindow();
+    QApplication::processEvents();
+    if (w->isVisible())
+      for (QToolButton *b : w->toolStrip()->findChildren<QToolButton *>())
+        if (b->isVisible())
+          EXPECT_LE(b->mapTo(w, QPoint(b->width(), 0)).x(), w->width())
+              << w->caption().toStdString() << ": " << b->text().toStdString();
   }
   EXPECT_GE(windows, 4);
 }

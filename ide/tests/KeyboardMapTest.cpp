@@ -7,6 +7,7 @@
 #include "TolmListView.h"
 
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -116,7 +117,6 @@ TEST(KeyboardMap, RowsPerShortcutAndTheReportParses)
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  dialog.grab().save(screensDirectory() + "/keyboard-map.png");
   QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_FALSE(dialog.isVisible());
@@ -156,6 +156,53 @@ TEST_F(KeyboardMapOfTheWindow, RowsNameTheCommandsAndTheirMenusAsTheUserSeesThem
   EXPECT_EQ(row("BuildBuildProject"), (QStringList{"  Build", "Build > Build"}));
   EXPECT_EQ(row("EditLocateNext"), (QStringList{"  Next Error or Location", "Build > Next Error or Location"}));
   EXPECT_EQ(row("FileNewProject"), (QStringList{"  New Project", "File > New Project"}));
+  // The keys and the description of the shipped key and message schemes.
+  const auto fullRow = [list](const char *name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->toolTip(0) == QLatin1String(name)) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        return QStringList{item->text(0), item->text(1), item->text(2), item->text(3)};
+      }
+    return QStringList();
+  };
+  const struct
+  {
+    const char *name;
+    QStringList expected;
+  } rows[] = {
+    {"FileSave",
+     {"  Save", "File > Save", QKeySequence("Ctrl+S").toString(QKeySequence::NativeText), "Save the current document"}},
+    {"BackgroundBuildBuildProject",
+     {"  Build in Background", QString(), QString(), "Build the active project in the background"}},
+  };
+  for (const auto &r : rows) {
+    QStringList shown = fullRow(r.name);
+    // A command outside the menus is not checked for its menu path.
+    if (r.expected[1].isEmpty() && shown.size() > 1)
+      shown[1].clear();
+    EXPECT_EQ(shown, r.expected) << r.name;
+  }
+  // Menu, Keys and Description are filled in some rows, and the sized
+  // columns are as wide as their widest text.
+  for (int c = 1; c < 4; ++c) {
+    int filled = 0;
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (!list->topLevelItem(i)->text(c).isEmpty()) {
+        ++filled;
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(c)));
+      }
+    EXPECT_GT(filled, 20) << "column " << c;
+    if (c == 2)
+      EXPECT_GE(list->columnWidth(c), widest) << "column " << c;
+  }
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::qWait(50);
+  // At the dialog's size the Description column starts in view, with room
+  // for some of its text.
+  EXPECT_LT(list->header()->sectionViewportPosition(3) + 100, list->viewport()->width());
+  dialog.grab().save(screensDirectory() + "/keyboard-map.png");
   // No row shows an internal name where the command has a text.
   int named = 0;
   for (int i = 0; i < list->topLevelItemCount(); ++i)

@@ -9,8 +9,11 @@
 #include "TolmPopupMenu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CallsWindow::CallsWindow(DebugWindowHost *host, QWidget *parent)
   : DisplayWindow(host, QStringLiteral("&Call Stack"), QStringLiteral("CallsWindow"), parent,
@@ -37,6 +40,7 @@ CallsWindow::CallsWindow(DebugWindowHost *host, QWidget *parent)
   mainLayout()->addWidget(list_, 100);
   setStateList(list_, QStringLiteral("No selected context"));
   setFocusProxy(list_);
+  list_->viewport()->installEventFilter(this);
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { switchToFrame(); });
   connect(list_, &QTreeWidget::itemActivated, this, [this] { switchToFrame(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -155,9 +159,32 @@ void CallsWindow::updateDisplay()
     item->setTextAlignment(CallStackModel::StackUsed, Qt::AlignRight | Qt::AlignVCenter);
     decorate(item);
   }
+  fitColumns();
+}
+
+void CallsWindow::fitColumns()
+{
+  int total = 0;
   for (int c = 0; c < CallStackModel::ColumnCount; ++c)
-    if (!list_->isColumnHidden(c))
+    if (!list_->isColumnHidden(c)) {
       list_->resizeColumnToContents(c);
+      total += list_->columnWidth(c);
+    }
+  const int room = list_->viewport()->width();
+  const int function = CallStackModel::Function;
+  if (total <= room || list_->isColumnHidden(function))
+    return;
+  const int others = total - list_->columnWidth(function);
+  // Never narrower than half the list (or its text, when that is less).
+  const int least = std::min(list_->columnWidth(function), room / 2);
+  list_->setColumnWidth(function, std::max(least, room - others));
+}
+
+bool CallsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == list_->viewport() && event->type() == QEvent::Resize && list_->topLevelItemCount())
+    fitColumns();
+  return DisplayWindow::eventFilter(watched, event);
 }
 
 QStringList CallsWindow::rowTexts() const

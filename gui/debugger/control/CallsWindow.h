@@ -60,8 +60,14 @@ signals:
   void frameSelected(int index);
   void openSourceFile(const Path &file, int line);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void decorate(CallStackItem *item);
+  // Columns as wide as their texts; when they are wider together than the
+  // list, the Function column gives way so that the others stay in view.
+  void fitColumns();
 
   QAction *goToSourceAction;
   QAction *switchToFrameAction;

@@ -24,6 +24,8 @@
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLineEdit>
+#include "FlowLayout.h"
+#include "TolmMacStyle.h"
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -72,7 +74,14 @@ public:
                            (row->value.isNumeric() || row->value.kind() == ExpressionValue::Boolean)) ||
                           (index.column() == VariableView::ExpressionColumn && view_->isWatchView() &&
                            !index.parent().isValid());
-    return editable ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    if (!editable)
+      return nullptr;
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // The cell being edited shows a box around the typed text.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+      line->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); padding: 0px 1px; "
+                                         "background: palette(base); }"));
+    return editor;
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
   {
@@ -397,7 +406,9 @@ void VariableView::addValue(const QString &name, const QString &expression, cons
                                 value.bitWidth());
   if (row->isPointer && row->displayMode == 3)
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-  if (row->isPointer && row->displayMode != 3)
+  // A pointer and an array with elements list their rows when opened: they
+  // show the arrow before they have any.
+  if ((row->isPointer && row->displayMode != 3) || (row->isArray && row->elementCount > 0))
     row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   else if (!row->isArray && row->childCount() == 0)
     row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -1093,9 +1104,15 @@ void VariableView::addToStrip(WidgetStrip *strip)
 {
   if (!strip)
     return;
+  // The buttons wrap into a second row in a narrow window rather than being
+  // cut at its edge; the window adds its own buttons to the same rows.
+  auto *buttons = new QWidget(strip);
+  buttons->setObjectName(QStringLiteral("VariableStripButtons"));
+  buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto *flow = new FlowLayout(buttons, 0, 2);
   for (int radix : {2, 8, 11, 16, 10, 1})
     if (TolmAction *a = formatAction(radix)) {
-      auto *button = new QToolButton(strip);
+      auto *button = new QToolButton(buttons);
       button->setDefaultAction(a);
       button->setAutoRaise(true);
       static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
@@ -1109,15 +1126,25 @@ void VariableView::addToStrip(WidgetStrip *strip)
         button->setText(label);
         button->setToolTip(a->statusTip());
       });
-      strip->addWidget(button);
+      flow->addWidget(button);
     }
   if (locateAction_) {
-    auto *button = new QToolButton(strip);
+    if (!qobject_cast<TolmMacStyle *>(strip->style()))
+      flow->addWidget(new WidgetStripSeparator(strip));
+    auto *button = new QToolButton(buttons);
     button->setDefaultAction(locateAction_);
     button->setAutoRaise(true);
+    // A short label as the formats have.
+    const QString label = QStringLiteral("Mem");
+    button->setText(label);
     button->setToolTip(locateAction_->statusTip());
-    strip->addWidget(button);
+    connect(locateAction_, &QAction::changed, button, [button, label, this] {
+      button->setText(label);
+      button->setToolTip(locateAction_->statusTip());
+    });
+    flow->addWidget(button);
   }
+  strip->addWidget(buttons, 100);
 }
 
 void VariableView::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 #include "VariableView.h"
 #include "WidgetStrip.h"
 
+#include <QLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,11 +26,17 @@ void VariableWindow::setVariableView(VariableView *view, const QString &emptyTex
   exportAction_->setStatusTip(QStringLiteral("Exports the contents of the variable window to a new text editor"));
   connect(exportAction_, &QAction::triggered, this, &VariableWindow::exportAsText);
   if (WidgetStrip *strip = toolStrip()) {
-    auto *button = new QToolButton(strip);
+    // Beside the view's buttons, wrapping with them when there are rows.
+    QWidget *rows = strip->findChild<QWidget *>(QStringLiteral("VariableStripButtons"));
+    auto *button = new QToolButton(rows ? rows : strip);
     button->setDefaultAction(exportAction_);
     button->setAutoRaise(true);
-    strip->addWidget(button);
-    strip->addStretch(1);
+    if (rows) {
+      rows->layout()->addWidget(button);
+    } else {
+      strip->addWidget(button);
+      strip->addStretch(1);
+    }
   }
   mainLayout()->addWidget(view, 100);
   setFocusProxy(view);

@@ -11,11 +11,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QWheelEvent>
 
 #include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,88 @@ TEST(WindowGroup, AGroupAsksForTheRoomOfTheWindowItShows)
     EXPECT_LT(group->minimumSizeHint().width(), 300);
     delete wide;
     delete narrow;
+  }
+  WindowGroup::setCurrentPerspective("Standard");
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+// A heading with more buttons than fit the group's width: whichever window
+// is current, its button is in view, and the buttons in view are whole.
+TEST(WindowGroup, TheCurrentWindowsButtonIsAlwaysInTheHeadingsView)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    QWidget top;
+    auto *layout = new QHBoxLayout(&top);
+    auto *group = new WindowGroup(&top, "ScrollGroup", "Scroll");
+    layout->addWidget(group);
+    WindowGroup::setMainWindow(&top);
+    WindowGroup::setCurrentPerspective("ScrollTest");
+    const char *const titles[] = {"Project Explorer", "Memory Usage", "Calculator", "Contents",
+                                  "Recent Files", "Recent Projects", "Favorites", "Symbol Browser"};
+    QList<TolmDockWindow *> windows;
+    for (const char *title : titles) {
+      auto *w = new TolmDockWindow(title, QString(title).remove(' ') + "Window", &top,
+                                   "$scroll_" + QString(title).remove(' '));
+      w->mainLayout()->addWidget(new QLabel(title));
+      group->addWindow(w, WindowGroup::Shown);
+      windows << w;
+    }
+    top.resize(260, 300);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    auto *clip = group->findChild<QWidget *>("DockHeadingButtons");
+    ASSERT_NE(clip, nullptr);
+    const auto inView = [clip](QWidget *button) {
+      const QRect r(button->mapTo(clip, QPoint(0, 0)), button->size());
+      return clip->rect().contains(r);
+    };
+    int last = 0;
+    for (int i = 0; i < windows.size(); ++i)
+      last += group->buttonOf(windows[i])->width();
+    ASSERT_GT(last, clip->width()) << "the buttons fit: nothing to scroll";
+    // Made current in this order: last, first, a middle one, by the window
+    // itself and by the group.
+    const struct
+    {
+      int index;
+      bool byWindow;
+    } steps[] = {{7, false}, {0, false}, {5, true}, {3, false}, {6, true}, {1, true}};
+    for (const auto &step : steps) {
+      SCOPED_TRACE(titles[step.index]);
+      if (step.byWindow)
+        windows[step.index]->showWindow();
+      else
+        group->setWindowState(windows[step.index], WindowGroup::Current);
+      QApplication::processEvents();
+      ASSERT_EQ(group->currentWindow(), windows[step.index]);
+      TolmToolButton *button = group->buttonOf(windows[step.index]);
+      EXPECT_TRUE(button->isChecked());
+      EXPECT_TRUE(inView(button)) << button->mapTo(clip, QPoint(0, 0)).x() << " in " << clip->width();
+      // No button is cut at the row's left edge, unless the row is scrolled
+      // to its end.
+      auto *bar = static_cast<QScrollArea *>(clip)->horizontalScrollBar();
+      for (TolmDockWindow *w : windows) {
+        if (bar->value() == bar->maximum())
+          break;
+        const int x = group->buttonOf(w)->mapTo(clip, QPoint(0, 0)).x();
+        EXPECT_FALSE(x < 0 && x + group->buttonOf(w)->width() > 0) << w->windowTitle().toStdString() << " at " << x;
+      }
+    }
+    // Narrowed, the group still shows the current window's button.
+    group->setWindowState(windows[7], WindowGroup::Current);
+    QApplication::processEvents();
+    top.resize(180, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(inView(group->buttonOf(windows[7])));
+    qDeleteAll(windows);
   }
   WindowGroup::setCurrentPerspective("Standard");
   EnvironmentSettings::setRootUserDirectory(before);

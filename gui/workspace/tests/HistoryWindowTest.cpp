@@ -345,5 +345,18 @@ TEST_F(HistoryWindowTest, BookmarksWindowMovesAndFollowsEdits)
   frame.show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(frame.grab().save(screensDirectory() + "/bookmarks-window.png"));
+  // Every row's location and text are drawn in dark ink, the unselected rows
+  // as the selected one: nothing looks disabled.
+  QTreeWidget *list = w.listView();
+  const QImage shown = list->viewport()->grab().toImage();
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    for (int c = 1; c <= 2; ++c) {
+      const QRect cell = list->visualRect(list->model()->index(i, c)) & shown.rect();
+      int darkest = 255;
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+          darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+      EXPECT_LT(darkest, 60) << "row " << i << " column " << c << ": " << list->topLevelItem(i)->text(c).toStdString();
+    }
   frame.takeCentralWidget();
 }
