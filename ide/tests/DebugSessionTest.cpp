@@ -2556,6 +2556,90 @@ TEST_F(DebugSession, TheCallStackHoldsNoMoreCallsThanItsSettingAllows)
   limit->setValue(QStringLiteral("100"));
 }
 
+// "Show Frames Past Main", checked in the call stack's context menu, is
+// kept in the solution's session file: another solution's session lists
+// the frames up to main again, and the first solution opened again goes
+// on past main as gdb-multiarch's backtrace with past-main on does.
+TEST_F(DebugSession, ShowFramesPastMainIsKeptInTheSolutionsSession)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString solution = sample_ + "/vars.kqp";
+  const QString source = QFileInfo(sample_ + "/vars.c").absoluteFilePath();
+  const int line = markerLine(source, "combine-sum");
+  ASSERT_GT(line, 0);
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false));
+  auto *show = command("ShowCallsWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  ASSERT_FALSE(calls->showsFramesPastMain());
+  BreakpointList *model = window_->breakpointWindow()->model();
+  // From idle to the breakpoint's stop, with the call stack shown.
+  const auto stopAtBreakpoint = [&] {
+    if (!startToStop())
+      return false;
+    BreakpointEntry *entry = model->toggleBreakpoint(Path(source), line);
+    if (!entry)
+      return false;
+    window_->debugGoClicked();
+    const bool stopped = waitForStop() && window_->stopLine() == line;
+    model->changeState(entry, BreakpointDeleted);
+    show->trigger();
+    QApplication::processEvents();
+    return stopped;
+  };
+  ASSERT_TRUE(stopAtBreakpoint()) << questions.join("; ").toStdString();
+  // The context menu's check, as the user picks it.
+  QTreeWidgetItem *top = calls->listView()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  const QPoint at = calls->listView()->visualItemRect(top).center();
+  bool picked = false;
+  QTimer::singleShot(0, [&picked] {
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      for (QAction *action : menu->actions())
+        if (action->objectName() == "CallWindowShowFramesPastMain" && !action->isChecked()) {
+          picked = true;
+          action->trigger();
+        }
+      menu->close();
+    }
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, calls->listView()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(calls->listView()->viewport(), &event);
+  ASSERT_TRUE(picked);
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+
+  // Another solution with a session of its own.
+  const QString other = root_.filePath("other");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", other}), 0);
+  ASSERT_TRUE(window_->openSolution(other + "/hello.kqp"));
+  EXPECT_FALSE(calls->showsFramesPastMain());
+  // The session written as the first solution closed says so, as xmllint
+  // reads it.
+  const QString session = TolmWindow::sessionFilePath(solution);
+  EXPECT_EQ(toolOutput("xmllint", {"--xpath", "string(/session/CallsWindow/@showFramesPastMain)", session}), "1");
+
+  activate("vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(calls->showsFramesPastMain());
+  ASSERT_TRUE(stopAtBreakpoint()) << questions.join("; ").toStdString();
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(line)});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
+  const QStringList past = gdbFrames(gdbSteps(elf_, config, root_.path(), {}));
+  ASSERT_GT(past.size(), 2) << past.join("\n").toStdString();
+  EXPECT_FALSE(past.last().startsWith("main ")) << past.join("\n").toStdString();
+  EXPECT_EQ(shownFrames(calls), past);
+  window_->debugStopClicked();
+}
+
 // Breakpoints on lines without code of their own (optimised code leaves
 // some statements none), set as the user sets them: F9 on the caret's line
 // in the editor, and the Breakpoints window's New Source Code Breakpoint
