@@ -20,6 +20,8 @@
 #include "LocationOpener.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
@@ -3223,6 +3225,89 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     EXPECT_EQ(QFileInfo(elf_).lastModified() != built, c.builds);
     if (window_->state() != TolmWindow::Idle)
       window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+}
+
+// "Yes" to "Project out of date" builds the project the session is for,
+// whichever project the Project Explorer has selected: with two projects
+// that share an out-of-date file, the one debugged is built (its program
+// changes) and the other, selected or active, is not.
+TEST_F(DebugSession, YesToProjectOutOfDateBuildsTheProjectBeingDebugged)
+{
+  // The sample with its first project built in DebugIO too.
+  copySample(MORVALEN_INSTALL_TREE "/samples/hello");
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    QFile file(sample_ + "/hello.kqp");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString excluded = "<configuration Name=\"DebugIO\" build_exclude_from_build=\"Yes\" />";
+    ASSERT_EQ(text.count(excluded), 1);
+    text.remove(excluded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+  }
+  activate("hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *debugio = ProjectSystem::findProject(ps->solution(), "hello_debugio");
+  ProjectElement *hello = ProjectSystem::findProject(ps->solution(), "hello");
+  ASSERT_NE(debugio, nullptr);
+  ASSERT_NE(hello, nullptr);
+  ps->setLocalValue(hello, "build_toolchain_directory", "Common", MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  const QString debugioElf = ps->outputFileName(debugio, "DebugIO", true);
+  const QString helloElf = ps->outputFileName(hello, "DebugIO", true);
+  ASSERT_NE(debugioElf, helloElf);
+  // Both programs built; stats.c is a file of both.
+  for (ProjectElement *project : {hello, debugio}) {
+    window_->setActiveProject(project);
+    ASSERT_TRUE(window_->build(7, false, false));
+  }
+  ASSERT_TRUE(QFileInfo::exists(debugioElf));
+  ASSERT_TRUE(QFileInfo::exists(helloElf));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  const QString shared = sample_ + "/stats.c";
+
+  const struct
+  {
+    const char *what;
+    const char *command;
+    ProjectElement *active, *selected;
+  } cases[] = {
+    {"the active project started, the other selected", "Debug.StartActive", debugio, hello},
+    {"the selected project started, the other active", "DebugStart", hello, debugio},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    window_->setActiveProject(c.active);
+    explorer->setActiveProjectByName(ProjectSystem::nodeName(c.active));
+    ProjectItem *row = explorer->itemOf(c.selected);
+    ASSERT_NE(row, nullptr);
+    explorer->tree()->setCurrentItem(row);
+    ASSERT_EQ(window_->currentElement(), c.selected);
+    const qint64 after = std::max(QFileInfo(debugioElf).lastModified().toSecsSinceEpoch(),
+                                  QFileInfo(helloElf).lastModified().toSecsSinceEpoch()) + 5;
+    ASSERT_EQ(QProcess::execute("touch", {"-d", "@" + QString::number(after), shared}), 0);
+    const QDateTime debugioBuilt = QFileInfo(debugioElf).lastModified();
+    const QDateTime helloBuilt = QFileInfo(helloElf).lastModified();
+    questions.clear();
+    QAction *start = command(c.command);
+    ASSERT_NE(start, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+    EXPECT_EQ(questions, QStringList{"Project System: The project 'hello_debugio' is out of date and needs to be "
+                                     "built.\n\nBuild the project before debugging?"});
+    EXPECT_NE(QFileInfo(debugioElf).lastModified(), debugioBuilt);
+    EXPECT_EQ(QFileInfo(helloElf).lastModified(), helloBuilt);
+    EXPECT_EQ(function(), "main");
+    window_->debugStopClicked();
     ASSERT_EQ(window_->state(), TolmWindow::Idle);
   }
 }
