@@ -19,6 +19,7 @@
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -121,6 +122,8 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
 
   filesPage_ = checkPage(QStringLiteral("The files the template adds to the project; clear those you don't want."),
                          filesList_);
+  importAllFilesBox_ = new QCheckBox(QStringLiteral("&Import all files and package files"), filesPage_);
+  filesPage_->layout()->addWidget(importAllFilesBox_);
   configurationsPage_ = checkPage(QStringLiteral("The build configurations the project gets."), configurationsList_);
   addPage(filesPage_, QStringLiteral("Select files to add to project"));
   addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
@@ -425,9 +428,14 @@ void NewProjectDialog::accept()
     choices.files << (filesList_->item(i)->checkState() == Qt::Checked);
   for (int i = 0; i < configurationsList_->count(); ++i)
     choices.configurations << (configurationsList_->item(i)->checkState() == Qt::Checked);
+  choices.importAllFiles = importAllFilesBox_->isChecked();
   entry->setWizardChoices(choices);
   bool importAll = false;
   entry->finishProject(solution_, createdProject_, &importAll);
+  // The files the project would take from the installation or the
+  // packages become files of its own.
+  if (importAll && explorer)
+    explorer->importProjectFiles(createdProject_, true);
   // Every chosen configuration is one of the solution's.
   for (int i = 0; i < configurationsList_->count(); ++i)
     if (configurationsList_->item(i)->checkState() == Qt::Checked)

@@ -15,6 +15,7 @@
 class FileSelectorComboBox;
 class NewDomProjectTemplate;
 class QAbstractButton;
+class QCheckBox;
 class ProjectElement;
 class ProjectTemplates;
 class QListWidget;
@@ -49,6 +50,9 @@ public:
   int grouping() const { return grouping_; }
   QListWidget *filesList() const { return filesList_; }
   QListWidget *configurationsList() const { return configurationsList_; }
+  // "Import all files and package files": Finish copies the files the new
+  // project takes from the installation or the packages into it.
+  QCheckBox *importAllFilesBox() const { return importAllFilesBox_; }
   ProjectElement *createdProject() const { return createdProject_; }
   // The solution file written by Finish.
   QString solutionFile() const { return solutionFile_; }
@@ -91,6 +95,7 @@ private:
   QWidget *configurationsPage_ = nullptr;
   QListWidget *filesList_ = nullptr;
   QListWidget *configurationsList_ = nullptr;
+  QCheckBox *importAllFilesBox_ = nullptr;
   bool nameEdited_ = false, locationEdited_ = false;
   int grouping_ = 0;
   bool askWhere_ = false;

@@ -38,6 +38,7 @@
 #include "TextHelpers.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1180,6 +1181,80 @@ TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
   ASSERT_TRUE(window_->isSolutionLoaded());
   EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
             QFileInfo(solution_).absoluteFilePath());
+}
+
+// On the New Project wizard's files page "&Import all files and package
+// files" makes Finish copy the files the template takes from the
+// installation into the new project: the copy has the installed file's
+// bytes and the solution file names it as the project's own; unchecked,
+// the project names the installed file.
+TEST_F(ProjectCommands, NewProjectWithImportAllCopiesTheInstalledFilesIntoTheProject)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  // The template's file of the installation, as xmllint reads the templates.
+  const QString installed =
+      xpathText(templates, "string(/projects/project[@type='Executable']//file[not(@source)]/@name)");
+  ASSERT_TRUE(installed.startsWith("$(TolmDir)/")) << installed.toStdString();
+  const QString installedPath = QStringLiteral(MORVALEN_INSTALL_TREE) + installed.mid(int(strlen("$(TolmDir)")));
+  const QString description = xpathText(templates, "string(/projects/project[@type='Executable']/@description)");
+  const QString fileName = QFileInfo(installedPath).fileName();
+  const auto readBytes = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  ASSERT_FALSE(readBytes(installedPath).isEmpty());
+
+  const struct
+  {
+    const char *name;
+    bool importAll;
+  } cases[] = {{"Copied", true}, {"Linked", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString location = work_.path() + "/hello/" + c.name;
+    const QString opened = runCommand("ProjectAddNewProject", [&](QDialog *shown) {
+      auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+      if (!dialog || !dialog->selectTemplate(description))
+        return int(QDialog::Rejected);
+      dialog->show();
+      dialog->nameEdit()->setText(c.name);
+      dialog->locationBox()->setText(location);
+      QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+      EXPECT_EQ(dialog->titleLabel()->text(), "Select files to add to project");
+      QCheckBox *box = dialog->importAllFilesBox();
+      if (!box || !box->isVisible())
+        return int(QDialog::Rejected);
+      EXPECT_EQ(box->text(), "&Import all files and package files");
+      EXPECT_FALSE(box->isChecked());
+      if (c.importAll)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+      EXPECT_EQ(box->isChecked(), c.importAll);
+      QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
+      return dialog->result();
+    });
+    EXPECT_EQ(opened, "NewProjectDialog");
+    // The project's file names, as xmllint reads the solution file.
+    QProcess xmllint;
+    xmllint.start("xmllint",
+                  {"--xpath", QString("/solution/project[@Name='%1']//file/@file_name").arg(c.name), solution_});
+    xmllint.waitForFinished(30000);
+    QStringList fileNames;
+    static const QRegularExpression attribute(QStringLiteral("file_name=\"([^\"]*)\""));
+    for (auto it = attribute.globalMatch(QString::fromUtf8(xmllint.readAllStandardOutput())); it.hasNext();)
+      fileNames << it.next().captured(1);
+    ASSERT_FALSE(fileNames.isEmpty());
+    const QString names = fileNames.join(";");
+    if (c.importAll) {
+      EXPECT_EQ(readBytes(location + "/" + fileName), readBytes(installedPath));
+      EXPECT_FALSE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
+      EXPECT_TRUE(fileNames.contains(fileName)) << names.toStdString();
+    } else {
+      // The template's name, expanded, as the template asks.
+      EXPECT_FALSE(QFileInfo::exists(location + "/" + fileName));
+      EXPECT_TRUE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
+    }
+  }
 }
 
 // A configuration row's context menu in the Build Configurations dialog
