@@ -4,6 +4,7 @@
 // made in the New File dialog added to the selected node, checked in the
 // saved solution file and by a build with the installed zephbuild.
 #include "BatchBuildConfigurationsEditor.h"
+#include "CompanyLogoListViewItem.h"
 #include "ConfigurationEditor.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -1181,6 +1182,96 @@ TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
   ASSERT_TRUE(window_->isSolutionLoaded());
   EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
             QFileInfo(solution_).absoluteFilePath());
+}
+
+// The New Project wizard's group rows show the maker's logo 20 pixels in
+// and 20 above the row's end, the row as high as the logo and 50 pixels;
+// every group but the first one shown has 30 pixels more above it and a
+// line in (208, 208, 208) 30 pixels down.  A search that hides the first
+// group makes the next one shown the first.
+TEST_F(ProjectCommands, NewProjectGroupRowsSeparateEveryGroupButTheFirstShown)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  SystemMacros *macros = SystemMacros::instance();
+  const QString packagesBefore = macros->expandMacros(SystemMacros::MacroMap(), "$(PackagesDir)");
+  // A package's templates, of a board and a processor of other makers.
+  const QString packages = work_.path() + "/packages";
+  ASSERT_TRUE(QDir().mkpath(packages + "/targets/Olimex_Board"));
+  {
+    QFile f(packages + "/targets/Olimex_Board/project_templates.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<!DOCTYPE Project_Templates_File>\n<projects>\n"
+            "  <project template_name=\"Olimex_Blinky\" type=\"Executable\" cpu_name=\"STM32F103\"\n"
+            "           cpu_manufacturer=\"ST\" board_name=\"Olimex_EK\" board_manufacturer=\"Olimex\"\n"
+            "           description=\"Olimex blinky\">\n"
+            "    <configuration name=\"Debug\"/>\n  </project>\n</projects>\n");
+  }
+  setPackagesDirectory(packages);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  const QString installedMaker = xpathText(templates, "string(/projects/project[1]/@board_manufacturer)");
+  const QString installedProcessorMaker = xpathText(templates, "string(/projects/project[1]/@cpu_manufacturer)");
+  ASSERT_FALSE(installedMaker.isEmpty());
+
+  const struct
+  {
+    const char *search;
+    QStringList shown; // the groups shown, in the list's order
+  } cases[] = {
+    {"", {installedMaker, installedProcessorMaker, "Olimex", "ST"}},
+    {"blinky", {"Olimex", "ST"}},
+  };
+  const QString opened = runCommand("ProjectAddNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->resize(850, 600);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+      return int(QDialog::Rejected);
+    TolmListView *list = dialog->templateList();
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.search);
+      dialog->searchBox()->lineEdit()->selectAll();
+      QTest::keyClick(dialog->searchBox()->lineEdit(), Qt::Key_Delete);
+      QTest::keyClicks(dialog->searchBox()->lineEdit(), c.search);
+      QApplication::processEvents();
+      list->scrollToTop();
+      QStringList groups;
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (!list->topLevelItem(i)->isHidden())
+          groups << list->topLevelItem(i)->text(0);
+      EXPECT_EQ(groups, c.shown);
+      const QImage picture = list->viewport()->grab().toImage();
+      const QColor base = list->palette().color(QPalette::Base);
+      for (int i = 0, shownIndex = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = list->topLevelItem(i);
+        if (group->isHidden())
+          continue;
+        const bool first = shownIndex++ == 0;
+        const QRect rect = list->visualItemRect(group);
+        if (rect.bottom() >= picture.height())
+          break;
+        const QPixmap logo = CompanyLogoListViewItem::logo(group->text(0), list->font());
+        EXPECT_EQ(rect.height(), logo.height() + 50 + (first ? 0 : 30)) << group->text(0).toStdString();
+        // Right of the logo and its name, where only the line may be.
+        const QPoint line(rect.right() - 40, rect.top() + 30);
+        EXPECT_EQ(picture.pixelColor(line), first ? base : QColor(208, 208, 208)) << group->text(0).toStdString();
+        EXPECT_EQ(picture.pixelColor(line.x(), rect.top() + 29), base) << group->text(0).toStdString();
+        // The logo's middle pixel where the logo goes.
+        const QImage image = logo.toImage();
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        const QColor expected = image.pixelColor(middle);
+        const QRect cell = list->visualRect(list->indexFromItem(group, 0));
+        EXPECT_EQ(picture.pixelColor(cell.left() + 20 + middle.x(), rect.bottom() + 1 - 20 - image.height() + middle.y()),
+                  expected)
+            << group->text(0).toStdString();
+      }
+      list->grab().save(screensDirectory() + "/new-project-groups" + (*c.search ? "-searched" : "") + ".png");
+    }
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  setPackagesDirectory(packagesBefore);
 }
 
 // On the New Project wizard's files page "&Import all files and package
