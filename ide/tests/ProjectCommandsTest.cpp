@@ -1453,6 +1453,155 @@ TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhile
   EXPECT_FALSE(left.contains("Release")) << left.join(", ").toStdString();
 }
 
+// The Build Configurations dialog's group rows carry its add and remove
+// buttons: add opens a new row for its name in place (Return makes the
+// configuration, public or private by the group; Escape makes none), the
+// context menu's "&Rename" names a row again in place ("Common" and taken
+// names are refused), and each group's remove button is enabled for its
+// own rows only.  The solution file written then holds what the dialog
+// made, as xmllint reads it.
+TEST_F(ProjectCommands, TheConfigurationsDialogAddsAndRenamesConfigurationsInPlace)
+{
+  const QString opened = runCommand("ViewProjectConfigurations", [&](QDialog *d) {
+    auto *editor = qobject_cast<ConfigurationEditor *>(d);
+    if (!editor)
+      return int(QDialog::Rejected);
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor))
+      return int(QDialog::Rejected);
+    TolmListView *list = editor->configurationList();
+    const auto settle = [&] {
+      for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+      list->viewport()->repaint();
+    };
+    settle();
+    const auto rowNamed = [&](const QString &name) -> QTreeWidgetItem * {
+      for (int g = 0; g < list->topLevelItemCount(); ++g)
+        for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+          if (list->topLevelItem(g)->child(i)->text(0) == name && !list->topLevelItem(g)->child(i)->isHidden())
+            return list->topLevelItem(g)->child(i);
+      return nullptr;
+    };
+    // Types into the row's in-place editor and ends it with the key.
+    const auto typeInPlace = [&](const QString &text, Qt::Key key) {
+      auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+      if (!edit || !list->viewport()->isAncestorOf(edit))
+        return false;
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      QTest::keyClick(edit, key);
+      settle();
+      return true;
+    };
+    const auto click = [&](QToolButton *button) {
+      if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+      QTest::mouseClick(button, Qt::LeftButton);
+      settle();
+      return true;
+    };
+    const auto renameFromMenu = [&](const QString &name) {
+      QTreeWidgetItem *row = rowNamed(name);
+      if (!row)
+        return false;
+      QMenu menu;
+      editor->fillContextMenu(menu, row);
+      QAction *rename = entryTexted(menu, "Rename");
+      if (!rename)
+        return false;
+      rename->trigger();
+      settle();
+      return true;
+    };
+    EXPECT_EQ(editor->publicButton(0)->toolTip(), "Add Public Configuration");
+    EXPECT_EQ(editor->publicButton(1)->toolTip(), "Remove Public Configuration");
+    EXPECT_EQ(editor->privateButton(0)->toolTip(), "Add Private Configuration");
+    EXPECT_EQ(editor->privateButton(1)->toolTip(), "Remove Private Configuration");
+    // The buttons sit at the right end of their group's row.
+    const QRect publicRow = list->visualItemRect(list->topLevelItem(0));
+    EXPECT_TRUE(publicRow.contains(editor->publicButton(0)->geometry().center()));
+    EXPECT_GT(editor->publicButton(0)->geometry().left(), list->viewport()->width() / 2);
+
+    const QStringList publicBefore = editor->publicConfigurations();
+    struct Step
+    {
+      const char *what;
+      std::function<bool()> start;
+      const char *text;
+      Qt::Key key;
+      QStringList publics, privates;
+      QStringList boxes;
+    };
+    const QStringList withFlash = [&] {
+      QStringList l = publicBefore + QStringList{"Flash"};
+      l.sort();
+      return l;
+    }();
+    const QStringList withShip = [&] {
+      QStringList l = publicBefore + QStringList{"Ship"};
+      l.sort();
+      return l;
+    }();
+    const Step steps[] = {
+      {"a public one added", [&] { return click(editor->publicButton(0)); }, "Flash", Qt::Key_Return, withFlash, {}, {}},
+      {"a private one added", [&] { return click(editor->privateButton(0)); }, "Shared", Qt::Key_Return, withFlash,
+       {"Shared"}, {}},
+      {"an added one abandoned", [&] { return click(editor->publicButton(0)); }, "Dropped", Qt::Key_Escape, withFlash,
+       {"Shared"}, {}},
+      {"renamed in place", [&] { return renameFromMenu("Flash"); }, "Ship", Qt::Key_Return, withShip, {"Shared"}, {}},
+      {"renamed to Common", [&] { return renameFromMenu("Ship"); }, "Common", Qt::Key_Return, withShip, {"Shared"},
+       {"The configuration 'Common' already exists in solution hello"}},
+      {"renamed to a taken name", [&] { return renameFromMenu("Ship"); }, "Shared", Qt::Key_Return, withShip,
+       {"Shared"}, {"The configuration 'Shared' already exists in solution hello"}},
+    };
+    for (const Step &step : steps) {
+      SCOPED_TRACE(step.what);
+      boxes_.clear();
+      EXPECT_TRUE(step.start());
+      EXPECT_TRUE(typeInPlace(step.text, step.key));
+      EXPECT_EQ(editor->publicConfigurations(), step.publics);
+      EXPECT_EQ(editor->privateConfigurations(), step.privates);
+      EXPECT_EQ(boxes_, step.boxes);
+      EXPECT_EQ(rowNamed(step.text) != nullptr,
+                step.publics.contains(step.text) || step.privates.contains(step.text));
+    }
+    ProjectElement *solution = ProjectSystem::instance()->solution();
+    if (!ProjectSystem::configurationNode(solution, "Shared"))
+      return int(QDialog::Rejected);
+    EXPECT_EQ(ProjectSystem::attribute(ProjectSystem::configurationNode(solution, "Shared"), "hidden"), "Yes");
+    EXPECT_EQ(ProjectSystem::configurationNode(solution, "Dropped"), nullptr);
+
+    // Each remove button for its own group's rows.
+    const struct
+    {
+      const char *row;
+      bool publicRemove, privateRemove;
+    } rows[] = {{"Ship", true, false}, {"Shared", false, true}};
+    for (const auto &r : rows) {
+      SCOPED_TRACE(r.row);
+      list->setCurrentItem(rowNamed(r.row));
+      EXPECT_EQ(editor->publicButton(1)->isEnabled(), r.publicRemove);
+      EXPECT_EQ(editor->privateButton(1)->isEnabled(), r.privateRemove);
+    }
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_FALSE(editor->publicButton(1)->isEnabled());
+    EXPECT_FALSE(editor->privateButton(1)->isEnabled());
+    list->setCurrentItem(rowNamed("Shared"));
+    boxes_.clear();
+    EXPECT_TRUE(click(editor->privateButton(1)));
+    EXPECT_EQ(boxes_, QStringList{"Are you sure you wish to delete the private configuration 'Shared'?"});
+    EXPECT_TRUE(editor->privateConfigurations().isEmpty());
+    editor->grab().save(screensDirectory() + "/build-configurations-in-place.png");
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(opened, "ConfigurationEditor");
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Ship' and not(@hidden)])"), "1");
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Flash' or @Name='Shared' or @Name='Dropped'])"),
+            "0");
+}
+
 // A double click with Shift in the explorer does what Shift+Return does:
 // a file row starts the external editor with the file; a folder row starts
 // nothing; without Shift the file opens in the IDE's editor.
