@@ -75,13 +75,14 @@ ConfigurationEditor::ConfigurationEditor(QWidget *parent, ProjectElement *soluti
   // anything else keeps the text (already in the row).  The rows are
   // rebuilt once the view is done with the editor.
   connect(list_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-          [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-            QTreeWidgetItem *row = renaming_;
-            renaming_ = nullptr;
-            if (!row)
+          [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+            // The row under the editor: another rename may have begun.
+            QTreeWidgetItem *row = editor ? list_->itemAt(editor->geometry().center()) : nullptr;
+            if (!row || !row->data(0, NameRole).isValid())
               return;
-            const bool ok = hint != QAbstractItemDelegate::RevertModelCache;
-            QMetaObject::invokeMethod(this, [this, row, ok] { renameEnded(row, ok); }, Qt::QueuedConnection);
+            pendingRename_ = row;
+            pendingRenameOk_ = hint != QAbstractItemDelegate::RevertModelCache;
+            QMetaObject::invokeMethod(this, &ConfigurationEditor::finishPendingRename, Qt::QueuedConnection);
           });
   rebuild();
 }
@@ -98,8 +99,28 @@ QToolButton *ConfigurationEditor::groupButton(const QString &toolTip, const QStr
   return button;
 }
 
+void ConfigurationEditor::endOpenRename()
+{
+  // The current row's editor, when its rename is open.
+  if (QWidget *editor = list_->indexWidget(list_->currentIndex())) {
+    emit list_->itemDelegate()->commitData(editor);
+    emit list_->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  finishPendingRename();
+}
+
+void ConfigurationEditor::finishPendingRename()
+{
+  QTreeWidgetItem *row = pendingRename_;
+  pendingRename_ = nullptr;
+  if (row)
+    renameEnded(row, pendingRenameOk_);
+}
+
 void ConfigurationEditor::createPublicConfiguration()
 {
+  // A rename still open ends first.
+  endOpenRename();
   auto *row = new TolmListViewItem(publicGroup_, QStringList{QString()});
   row->setData(0, NameRole, QString());
   startRename(row);
@@ -107,6 +128,7 @@ void ConfigurationEditor::createPublicConfiguration()
 
 void ConfigurationEditor::createPrivateConfiguration()
 {
+  endOpenRename();
   auto *row = new TolmListViewItem(privateGroup_, QStringList{QString()});
   row->setData(0, NameRole, QString());
   startRename(row);
@@ -124,7 +146,6 @@ void ConfigurationEditor::startRename(QTreeWidgetItem *row)
   row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   list_->scrollToItem(row);
   list_->setCurrentItem(row);
-  renaming_ = row;
   list_->editItem(row, 0);
 }
 
@@ -189,7 +210,7 @@ void ConfigurationEditor::contextMenuRequested(const QPoint &point)
 void ConfigurationEditor::rebuild()
 {
   rebuilding_ = true;
-  renaming_ = nullptr;
+  pendingRename_ = nullptr;
   list_->clear();
   auto group = [this](const QString &title, int sortGroup, QToolButton *add, QToolButton *remove) {
     auto *row = new TitleItemWithButtons(list_, QStringList{title});
@@ -374,6 +395,8 @@ void ConfigurationEditor::itemChanged(QTreeWidgetItem *item, int)
 
 void ConfigurationEditor::accept()
 {
+  // A name still being typed counts as entered.
+  endOpenRename();
   TolmDialog::accept();
   if (ProjectSystem *system = ProjectSystem::instance())
     emit system->configurationsChanged(solution_);

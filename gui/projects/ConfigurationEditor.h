@@ -58,6 +58,9 @@ private:
   QString currentConfiguration(bool *isPrivate) const;
   void contextMenuRequested(const QPoint &point);
   void startRename(QTreeWidgetItem *row);
+  // Ends an in-place rename still open, keeping its text, at once.
+  void endOpenRename();
+  void finishPendingRename();
   // The end of an in-place rename: with text (ok) or abandoned.
   void renameEnded(QTreeWidgetItem *row, bool ok);
   void itemRenamed(QTreeWidgetItem *row);
@@ -68,7 +71,9 @@ private:
   QTreeWidgetItem *publicGroup_ = nullptr;
   QTreeWidgetItem *privateGroup_ = nullptr;
   QToolButton *addPublic_ = nullptr, *removePublic_ = nullptr, *addPrivate_ = nullptr, *removePrivate_ = nullptr;
-  QTreeWidgetItem *renaming_ = nullptr;
+  // The row whose rename ended, until it is dealt with.
+  QTreeWidgetItem *pendingRename_ = nullptr;
+  bool pendingRenameOk_ = false;
   bool rebuilding_ = false;
   std::function<bool()> debugging_;
 };

@@ -1554,6 +1554,16 @@ TEST_F(ProjectCommands, TheConfigurationsDialogAddsAndRenamesConfigurationsInPla
        {"The configuration 'Common' already exists in solution hello"}},
       {"renamed to a taken name", [&] { return renameFromMenu("Ship"); }, "Shared", Qt::Key_Return, withShip,
        {"Shared"}, {"The configuration 'Shared' already exists in solution hello"}},
+      // Add clicked again while a new row is being named: that name is kept.
+      {"added while another is named",
+       [&] {
+         auto *edit = click(editor->privateButton(0)) ? qobject_cast<QLineEdit *>(QApplication::focusWidget()) : nullptr;
+         if (!edit)
+           return false;
+         QTest::keyClicks(edit, "Base");
+         return click(editor->privateButton(0));
+       },
+       "Extra", Qt::Key_Return, withShip, {"Base", "Extra", "Shared"}, {}},
     };
     for (const Step &step : steps) {
       SCOPED_TRACE(step.what);
@@ -1591,13 +1601,25 @@ TEST_F(ProjectCommands, TheConfigurationsDialogAddsAndRenamesConfigurationsInPla
     boxes_.clear();
     EXPECT_TRUE(click(editor->privateButton(1)));
     EXPECT_EQ(boxes_, QStringList{"Are you sure you wish to delete the private configuration 'Shared'?"});
-    EXPECT_TRUE(editor->privateConfigurations().isEmpty());
+    EXPECT_EQ(editor->privateConfigurations(), (QStringList{"Base", "Extra"}));
     editor->grab().save(screensDirectory() + "/build-configurations-in-place.png");
+    // OK while a new row is being named: the name counts.
+    EXPECT_TRUE(click(editor->publicButton(0)));
+    if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+      QTest::keyClicks(edit, "Late");
+    for (QPushButton *b : editor->findChildren<QPushButton *>())
+      if (b->text() == "OK")
+        QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+    EXPECT_NE(ProjectSystem::configurationNode(solution, "Late"), nullptr);
     return int(QDialog::Accepted);
   });
   EXPECT_EQ(opened, "ConfigurationEditor");
   ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Late' and not(@hidden)])"), "1");
   EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Ship' and not(@hidden)])"), "1");
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[(@Name='Base' or @Name='Extra') and @hidden='Yes'])"),
+            "2");
   EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Flash' or @Name='Shared' or @Name='Dropped'])"),
             "0");
 }
