@@ -25,9 +25,11 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QFileInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,17 +49,31 @@ QString boardText(const QString &board)
   return text.replace(QLatin1String("_EK"), QLatin1String("-EK"));
 }
 
-QWidget *checkPage(const QString &text, QListWidget *&list)
+// A page of a label and a list of check rows under it (the label names
+// the list for its mnemonic).
+QWidget *checkPage(const QString &label, const QStringList &columns, const QString &name, TolmListView *&list)
 {
   auto *page = new QWidget;
   auto *layout = new QVBoxLayout(page);
   layout->setContentsMargins(10, 10, 10, 10);
-  auto *label = new QLabel(text, page);
-  label->setWordWrap(true);
-  layout->addWidget(label);
-  list = new QListWidget(page);
+  auto *title = new QLabel(label, page);
+  layout->addWidget(title);
+  list = new TolmListView(page, name);
+  list->setColumnCount(int(columns.size()));
+  list->setHeaderLabels(columns);
+  // The group rows draw their own disclosure marks.
+  list->setRootIsDecorated(false);
+  title->setBuddy(list);
   layout->addWidget(list, 1);
   return page;
+}
+
+QTreeWidgetItem *checkRow(QTreeWidgetItem *parent, const QStringList &texts)
+{
+  auto *row = new QTreeWidgetItem(parent, texts);
+  row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Checked);
+  return row;
 }
 
 } // namespace
@@ -121,11 +137,13 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
   searchBox_->setListView(templateList_);
   titleRow()->addWidget(searchBox_);
 
-  filesPage_ = checkPage(QStringLiteral("The files the template adds to the project; clear those you don't want."),
-                         filesList_);
+  filesPage_ = checkPage(QStringLiteral("&Files:"), {QStringLiteral("File name"), QStringLiteral("Path")},
+                         QStringLiteral("new-project-files"), filesList_);
+  filesList_->setColumnWidth(0, 220);
   importAllFilesBox_ = new QCheckBox(QStringLiteral("&Import all files and package files"), filesPage_);
   filesPage_->layout()->addWidget(importAllFilesBox_);
-  configurationsPage_ = checkPage(QStringLiteral("The build configurations the project gets."), configurationsList_);
+  configurationsPage_ = checkPage(QStringLiteral("&Configurations:"), {QStringLiteral("Configuration Name")},
+                                  QStringLiteral("new-project-configurations"), configurationsList_);
   addPage(filesPage_, QStringLiteral("Select files to add to project"));
   addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
   setBackEnabled(templatePage_, false);
@@ -350,16 +368,28 @@ bool NewProjectDialog::validateTemplatePage()
   if (!createdProject_)
     return false;
   filesList_->clear();
+  choiceItems_.clear();
+  // A group per kind of choice, made when its first choice comes.
+  QMap<int, TolmListViewItem *> kindGroups;
   for (const TemplateChoice &choice : entry->choices()) {
-    auto *row = new QListWidgetItem(choice.name, filesList_);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(Qt::Checked);
+    TolmListViewItem *&group = kindGroups[choice.kind];
+    if (!group) {
+      static const char *const titles[] = {"Project files", "Links to system files", "Dynamic folders"};
+      group = new TolmListViewItem(filesList_, QStringList{QLatin1String(titles[std::clamp(choice.kind, 0, 2)])});
+      group->setItemStyle(TolmListViewItem::Group);
+      group->setFlags(Qt::ItemIsEnabled);
+      group->setFirstColumnSpanned(true);
+      group->setExpanded(true);
+    }
+    const QString shown = choice.kind == TemplateChoice::DynamicFolder ? choice.name
+                                                                       : QFileInfo(choice.name).fileName();
+    choiceItems_ << checkRow(group, {shown, QLatin1Char(' ') + QDir::cleanPath(choice.name)});
   }
   configurationsList_->clear();
   for (const QString &configuration : entry->configurationNames()) {
-    auto *row = new QListWidgetItem(configuration, configurationsList_);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(Qt::Checked);
+    auto *row = new QTreeWidgetItem(configurationsList_, QStringList{configuration});
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    row->setCheckState(0, Qt::Checked);
   }
   setBackEnabled(filesPage_, true);
   setFinishEnabled(filesPage_, true);
@@ -430,10 +460,10 @@ void NewProjectDialog::accept()
   if (!entry || !createdProject_ || !system)
     return;
   TemplateWizardChoices choices;
-  for (int i = 0; i < filesList_->count(); ++i)
-    choices.files << (filesList_->item(i)->checkState() == Qt::Checked);
-  for (int i = 0; i < configurationsList_->count(); ++i)
-    choices.configurations << (configurationsList_->item(i)->checkState() == Qt::Checked);
+  for (QTreeWidgetItem *row : std::as_const(choiceItems_))
+    choices.files << (row->checkState(0) == Qt::Checked);
+  for (int i = 0; i < configurationsList_->topLevelItemCount(); ++i)
+    choices.configurations << (configurationsList_->topLevelItem(i)->checkState(0) == Qt::Checked);
   choices.importAllFiles = importAllFilesBox_->isChecked();
   entry->setWizardChoices(choices);
   bool importAll = false;
@@ -443,9 +473,9 @@ void NewProjectDialog::accept()
   if (importAll && explorer)
     explorer->importProjectFiles(createdProject_, true);
   // Every chosen configuration is one of the solution's.
-  for (int i = 0; i < configurationsList_->count(); ++i)
-    if (configurationsList_->item(i)->checkState() == Qt::Checked)
-      ProjectTemplates::configurationOf(*system, solution_, configurationsList_->item(i)->text());
+  for (int i = 0; i < configurationsList_->topLevelItemCount(); ++i)
+    if (configurationsList_->topLevelItem(i)->checkState(0) == Qt::Checked)
+      ProjectTemplates::configurationOf(*system, solution_, configurationsList_->topLevelItem(i)->text(0));
   solutionFile_ = system->path(solution_, QStringLiteral("Common")).absFilePath();
   const QString projectName = ProjectSystem::nodeName(createdProject_);
   ProjectSystem::setAttribute(solution_, QStringLiteral("target"), QString::number(ProjectSystem::targetFamily));

@@ -18,7 +18,6 @@ class QAbstractButton;
 class QCheckBox;
 class ProjectElement;
 class ProjectTemplates;
-class QListWidget;
 class QTreeWidgetItem;
 class SearchBox;
 class TolmLineEdit;
@@ -48,8 +47,13 @@ public:
   // Asked before a new solution replaces the loaded one; false cancels.
   void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
   int grouping() const { return grouping_; }
-  QListWidget *filesList() const { return filesList_; }
-  QListWidget *configurationsList() const { return configurationsList_; }
+  // The files page's list ("File name", "Path"; the template's choices
+  // under "Project files", "Links to system files" and "Dynamic folders")
+  // and the configurations page's ("Configuration Name").
+  TolmListView *filesList() const { return filesList_; }
+  TolmListView *configurationsList() const { return configurationsList_; }
+  // The files page's check rows, in the template's order of choices.
+  const QList<QTreeWidgetItem *> &choiceItems() const { return choiceItems_; }
   // "Import all files and package files": Finish copies the files the new
   // project takes from the installation or the packages into it.
   QCheckBox *importAllFilesBox() const { return importAllFilesBox_; }
@@ -93,8 +97,9 @@ private:
   QWidget *templatePage_ = nullptr;
   QWidget *filesPage_ = nullptr;
   QWidget *configurationsPage_ = nullptr;
-  QListWidget *filesList_ = nullptr;
-  QListWidget *configurationsList_ = nullptr;
+  TolmListView *filesList_ = nullptr;
+  TolmListView *configurationsList_ = nullptr;
+  QList<QTreeWidgetItem *> choiceItems_;
   QCheckBox *importAllFilesBox_ = nullptr;
   bool nameEdited_ = false, locationEdited_ = false;
   int grouping_ = 0;

@@ -170,10 +170,21 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
   dialog.next();
   ASSERT_NE(dialog.createdProject(), nullptr);
   EXPECT_NE(dialog.currentPage(), dialog.templatePage());
-  QStringList files;
-  for (int i = 0; i < dialog.filesList()->count(); ++i)
-    files << dialog.filesList()->item(i)->text();
-  EXPECT_EQ(files, (QStringList{"main.c", "startup.c", "cortex_m3.ld", install + "/targets/debugio/debugio.c"}));
+  // The choices in the template's order: each file's name and path, the
+  // copied files under "Project files", the installed one under "Links to
+  // system files".
+  QStringList files, paths, groups;
+  for (QTreeWidgetItem *row : dialog.choiceItems()) {
+    files << row->text(0);
+    paths << row->text(1);
+    groups << row->parent()->text(0);
+    EXPECT_EQ(row->checkState(0), Qt::Checked);
+  }
+  EXPECT_EQ(files, (QStringList{"main.c", "startup.c", "cortex_m3.ld", "debugio.c"}));
+  EXPECT_EQ(paths, (QStringList{" main.c", " startup.c", " cortex_m3.ld", " " + install + "/targets/debugio/debugio.c"}));
+  EXPECT_EQ(groups, (QStringList{"Project files", "Project files", "Project files", "Links to system files"}));
+  ASSERT_EQ(dialog.filesList()->headerItem()->text(0), "File name");
+  EXPECT_EQ(dialog.filesList()->headerItem()->text(1), "Path");
   dialog.resize(850, 600);
   dialog.show();
   QCoreApplication::processEvents();
@@ -187,8 +198,9 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
   ASSERT_NE(dialog.createdProject(), nullptr);
   dialog.next();
   QStringList configurations;
-  for (int i = 0; i < dialog.configurationsList()->count(); ++i)
-    configurations << dialog.configurationsList()->item(i)->text();
+  for (int i = 0; i < dialog.configurationsList()->topLevelItemCount(); ++i)
+    configurations << dialog.configurationsList()->topLevelItem(i)->text(0);
+  EXPECT_EQ(dialog.configurationsList()->headerItem()->text(0), "Configuration Name");
   EXPECT_EQ(configurations, (QStringList{"Debug", "Release"}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_configurations.png"));
