@@ -292,6 +292,9 @@ void TolmWindow::connectDebuggerWindows()
   // the Breakpoints window's list.
   if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
     calls->setBreakpointList(breakpoints->model());
+  // The disassembly listing's margin shows and sets breakpoints by address.
+  if (auto *listing = findChild<DisassemblyWindow *>())
+    listing->setBreakpointList(breakpoints->model());
   // The Breakpoints window's own commands.
   static const struct
   {

@@ -15,7 +15,9 @@
 #include "CodeEditDocument.h"
 #include "DocGenSystem.h"
 #include "ElfDwarfFile.h"
+#include "ElfDisassemblyCodeEdit.h"
 #include "ElfDwarfObjectFileInterface.h"
+#include "FileTypes.h"
 #include "FindWindow.h"
 #include "GUIBuilder.h"
 #include "OutlineWindow.h"
@@ -199,6 +201,28 @@ QList<ClangNavigator::ProjectSource> projectSources(TolmWindow *window)
   }
   return sources;
 }
+
+// Go To Disassembly without a debug session: the active project's program,
+// opened by its file type when no editor shows it, its listing at the
+// address, focused.
+void locateInProgramListing(TolmWindow *window, uint32_t address)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = window->activeProject();
+  const QString program = ps && project ? ps->outputFileName(project, window->buildConfiguration(), true) : QString();
+  if (program.isEmpty() || !QFileInfo::exists(program))
+    return;
+  auto *listing = qobject_cast<ElfDisassemblyCodeEdit *>(window->findEditor(Path(program)));
+  if (!listing) {
+    FileType *type = window->fileTypes().fileType(Path(program));
+    if (!type || !type->disassemble(Path(program), project))
+      return;
+    listing = qobject_cast<ElfDisassemblyCodeEdit *>(window->findEditor(Path(program)));
+  }
+  if (!listing || !listing->locateAddress(address))
+    return;
+  window->focusEdit(listing);
+}
 } // namespace
 
 QStringList indexArgumentsOf(TolmWindow *window, const QString &path)
@@ -272,7 +296,12 @@ void TolmWindow::attachLanguageWindows()
                                               Q_ARG(unsigned, unsigned(size))))
         memory->showWindow();
     });
-    connect(symbols, &SymbolsWindow::locateDisassemblyRequested, this, [](quint32 address) {
+    connect(symbols, &SymbolsWindow::locateDisassemblyRequested, this, [this](quint32 address) {
+      // Without a session: the listing of the active project's program.
+      if (this->state() != Running && this->state() != Stopped) {
+        locateInProgramListing(this, address);
+        return;
+      }
       auto *disassembly = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
       QLineEdit *field = disassembly ? disassembly->findChild<QLineEdit *>() : nullptr;
       if (!field)

@@ -2,17 +2,35 @@
 
 #include "ARMArchitecture.h"
 #include "ARMAttributes.h"
+#include "ARMElfDwarfFiles.h"
 #include "ARMRangeDisassembler.h"
+#include "ElfDwarfFile.h"
 #include "ElfFile.h"
+#include "HException.h"
+#include "SarnelWindowARMDebugger.h"
 #include "ElfSection.h"
 #include "ElfSymbol.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LineAddressTable.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace
 {
+bool settingOn(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+  return !value || value->toBool();
+}
+
 enum class Kind { Arm, Thumb, Data };
 
 struct Mark
@@ -59,6 +77,50 @@ void listData(uint32_t address, const unsigned char *bytes, uint32_t size, bool 
 }
 } // namespace
 
+namespace
+{
+// A debugger of its own over the file with its debugging information, for
+// the listing's labels and source lines: kept while the listing of one
+// file goes on, made again when the file changed on the disk.
+struct ListingDebugger
+{
+  QString path;
+  QDateTime modified;
+  qint64 size = -1;
+  std::unique_ptr<ARMElfDwarfFiles> files;
+  std::unique_ptr<SarnelWindowARMDebugger> debugger;
+  ElfDwarfFile *file = nullptr;
+};
+
+ListingDebugger *listingDebugger(ElfFile &elf, int architecture)
+{
+  static ListingDebugger kept;
+  const QFileInfo info(elf.path().toString());
+  if (!info.exists())
+    return nullptr;
+  if (kept.debugger && kept.path == info.absoluteFilePath() && kept.modified == info.lastModified() &&
+      kept.size == info.size())
+    return kept.file ? &kept : nullptr;
+  kept.debugger.reset();
+  kept.files.reset();
+  kept.file = nullptr;
+  kept.path = info.absoluteFilePath();
+  kept.modified = info.lastModified();
+  kept.size = info.size();
+  try {
+    kept.files = std::make_unique<ARMElfDwarfFiles>();
+    kept.debugger = std::make_unique<SarnelWindowARMDebugger>(kept.files.get(), nullptr, nullptr, architecture, 0,
+                                                             elf.isBigEndian(), SarnelWindowARMDebugger::Host());
+    // Its answer says nothing: the file is there when it could be opened.
+    kept.debugger->loadSymbols(kept.path, true);
+    kept.file = kept.debugger->findLoadFile(QString());
+  } catch (const HException &) {
+    kept.file = nullptr;
+  }
+  return kept.file ? &kept : nullptr;
+}
+} // namespace
+
 void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &lines, LineAddressTable &table)
 {
   if (!section || !section->file() || !section->contents())
@@ -70,6 +132,32 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
   const int cpu = ARMAttributes::cpuArch(file);
   const QString name = cpu >= 0 ? ARMAttributes::projectArchitecture(cpu) : QString();
   const int architecture = name.isEmpty() ? int(unknownArchitecture) : architectureFromName(qPrintable(name));
+
+  // An executable is listed as the debugger lists it: labels and source
+  // lines as "Show Labels In Disassembly" and "Show Source In Disassembly"
+  // ask, each instruction's address before its opcode.
+  if (size > 0 && file.header().e_type == 2)
+    if (ListingDebugger *listing = listingDebugger(file, architecture)) {
+      QStringList part;
+      LineAddressTable local;
+      std::vector<unsigned char> bytes(section->contents(), section->contents() + size);
+      bytes.resize(size_t(size) + 4, 0xFE);
+      listing->debugger->listDisassembly(listing->file, section->index(), base, base + size - 1, bytes.data(), part,
+                                         local, listing->debugger->hostShowLabels(), false,
+                                         listing->debugger->hostShowSource());
+      local.sort();
+      const uint32_t first = uint32_t(lines.size());
+      for (int l = 0; l < part.size(); ++l) {
+        uint32_t address = 0, length = 0;
+        if (local.addressForLine(uint32_t(l + 1), &address, &length)) {
+          table.add(first + uint32_t(l), address, length);
+          // The four blanks before the opcode make way for the address.
+          part[l] = QStringLiteral("%1  ").arg(address, 8, 16, QLatin1Char('0')).toUpper() + part[l].mid(4);
+        }
+      }
+      lines << part;
+      return;
+    }
 
   // The ranges of the section by its mapping symbols; without any, the whole
   // section is Thumb on an M-profile core and ARM code elsewhere.
@@ -89,6 +177,19 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
   if (marks.empty() || marks.front().offset != 0)
     marks.insert(marks.begin(), {0, fallback});
 
+  // The section's functions and labels by address, for the label lines
+  // "Show Labels In Disassembly" asks for.
+  std::multimap<uint32_t, QString> labels;
+  if (settingOn("Environment/Debugger/Disassembly Show Labels"))
+    for (ElfSymbol *symbol : file.symbolsByName()) {
+      const unsigned type = symbol->type();
+      if (int(symbol->entry().st_shndx) != section->index() || (type != 0 && type != 2))
+        continue;
+      const uint32_t offset = (symbol->entry().st_value & ~1u) - base;
+      if (offset < size)
+        labels.emplace(base + offset, symbol->name());
+    }
+
   for (size_t m = 0; m < marks.size(); ++m) {
     const uint32_t from = marks[m].offset;
     const uint32_t to = m + 1 < marks.size() ? marks[m + 1].offset : size;
@@ -102,6 +203,8 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
                                  section->contents() + from, part);
     for (const QString &line : part) {
       const uint32_t address = line.left(8).toUInt(nullptr, 16);
+      for (auto range = labels.equal_range(address); range.first != range.second; ++range.first)
+        lines << QLatin1Char('<') + range.first->second + QLatin1Char('>');
       const int opcodeLength = line.mid(10, 8).trimmed().size();
       table.add(uint32_t(lines.size()), address, uint32_t(opcodeLength / 2));
       lines << line;

@@ -3,7 +3,7 @@
 #include "ElfFile.h"
 #include "OutputWindow.h"
 #include "ElfSection.h"
-#include "ElfSegment.h"
+#include "ElfSymbol.h"
 #include "HException.h"
 #include "MemoryMap.h"
 #include "TextHelpers.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QPainter>
 
 #include <algorithm>
@@ -91,6 +92,52 @@ bool readMemoryMapSegments(const QString &path, QList<SegmentInformation> &segme
   return true;
 }
 
+QList<SegmentInformation> linkerSegments(const ElfFile &elf)
+{
+  // name -> start, end, used end, each when its symbol was seen
+  struct Marks
+  {
+    quint32 value[3] = {0, 0, 0};
+    bool seen[3] = {false, false, false};
+  };
+  static const char *const suffixes[3] = {"_segment_start__", "_segment_end__", "_segment_used_end__"};
+  QMap<QString, Marks> marks;
+  QStringList order;
+  for (const ElfSymbol *symbol : elf.symbolsByName()) {
+    const QString &name = symbol->name();
+    if (!name.startsWith(QLatin1String("__")))
+      continue;
+    for (int k = 0; k < 3; ++k) {
+      const int length = int(qstrlen(suffixes[k]));
+      if (name.size() <= 2 + length || !name.endsWith(QLatin1String(suffixes[k])))
+        continue;
+      const QString segment = name.mid(2, name.size() - 2 - length);
+      if (!marks.contains(segment))
+        order << segment;
+      Marks &m = marks[segment];
+      if (!m.seen[k]) {
+        m.seen[k] = true;
+        m.value[k] = symbol->value();
+      }
+      break;
+    }
+  }
+  QList<SegmentInformation> segments;
+  for (const QString &name : order) {
+    const Marks &m = marks[name];
+    if (!m.seen[0] || !m.seen[1] || !m.seen[2] || m.value[1] < m.value[0])
+      continue;
+    SegmentInformation s;
+    s.name = name;
+    s.start = m.value[0];
+    s.size = m.value[1] - m.value[0];
+    s.usedSize = m.value[2] >= m.value[0] ? m.value[2] - m.value[0] : 0;
+    s.named = true;
+    segments << s;
+  }
+  return segments;
+}
+
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
                      QString &error, const QString &memoryMapPath, QString *mapError)
 {
@@ -107,20 +154,10 @@ bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, Q
     error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.text()));
     return false;
   }
-  int n = 0;
-  for (const ElfSegment *seg : elf.segments()) {
-    const Elf32ProgramHeader &h = seg->header();
-    if (h.p_type != 1 /* PT_LOAD */ || h.p_memsz == 0)
-      continue;
-    SegmentInformation s;
-    // Named by its address range; the summary row adds the sections.
-    s.name = QStringLiteral("%1").arg(h.p_vaddr, 8, 16, QLatin1Char('0'));
-    ++n;
-    s.start = h.p_vaddr;
-    s.size = h.p_memsz;
-    s.usedSize = h.p_memsz;
-    segments << s;
-  }
+  // Without the board's memory map the segments are those the linker
+  // script marks; a program header only says how much was loaded, which
+  // would show every segment full.
+  segments = linkerSegments(elf);
   for (int i = 0; i < elf.sectionCount(); ++i) {
     const ElfSection *sec = elf.section(i);
     if (!sec)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class ElfFile;
+
 struct SegmentInformation
 {
   QString name;
@@ -46,14 +48,19 @@ QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<Sect
 // The number of bytes the ranges (start, size) cover, overlaps once.
 quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
 
-// The loadable segments and the allocated sections of an ELF executable;
+// The memory segments and the allocated sections of an ELF executable;
 // false with a message naming the file when it cannot be read.  With a
 // memory map file (the board's memory segments, as the linker placed the
 // program in them) the segments are the map's, named and sized as there;
-// a map that can't be read leaves the executable's segments and says why
-// in mapError.
+// without one (or when the map can't be read, said in mapError) they are
+// the segments the linker script marks with __SEG_segment_start__,
+// __SEG_segment_end__ and __SEG_segment_used_end__, and none when it marks
+// none.
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
                      QString &error, const QString &memoryMapPath = QString(), QString *mapError = nullptr);
+// The segments marked by the linker-defined symbols of an executable, each
+// with all three of its symbols.
+QList<SegmentInformation> linkerSegments(const ElfFile &elf);
 // The memory segments of a memory map file; false with a message naming
 // the file and line when it can't be read or holds no segment.
 bool readMemoryMapSegments(const QString &path, QList<SegmentInformation> &segments, QString &error);

@@ -30,6 +30,16 @@ public:
   bool fill(bool reportErrors);
   bool reload();
 
+  // Marks the line of the instruction (or data) at the address as the
+  // execution line and puts the caret there; false when no line holds it.
+  bool locateAddress(uint32_t address);
+
+  // The colours of a line's characters as the editor paints them: an
+  // instruction line's address and opcode column in the disassembly style
+  // and its text as the disassembly colouring gives it, labels, rules and
+  // source lines by the same colouring; data listings plain.
+  QVector<QRgb> lineColours(int line, const QString &displayText) const;
+
 private:
   QString path_;
   LineAddressTable table_;

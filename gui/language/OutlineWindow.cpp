@@ -158,7 +158,9 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   list_->setAllColumnsShowFocus(true);
   list_->setRootIsDecorated(true);
   list_->setSortingEnabled(false);
-  list_->header()->setStretchLastSection(true);
+  // Stretched to the list's width by hand (fitColumn): a stretched section
+  // never grows past the viewport, so long rows would be cut.
+  list_->header()->setStretchLastSection(false);
   list_->setUniformRowHeights(true);
   help_ = new QTextBrowser(stack_);
   help_->setObjectName(QStringLiteral("OutlinePreview"));
@@ -171,6 +173,7 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   // The datasheet is 1000 pixels wide: a narrower pane scrolls sideways.
   datasheet_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   datasheet_->viewport()->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
   connect(datasheet_->horizontalScrollBar(), &QScrollBar::valueChanged, datasheet_->viewport(),
           qOverload<>(&QWidget::update));
   mainLayout()->addWidget(stack_, 1);
@@ -178,15 +181,17 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { doubleClicked(item); });
   connect(list_, &QTreeWidget::itemPressed, this, &OutlineWindow::itemPressed);
   // An XML element shows its details only while closed.
-  connect(list_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
+  connect(list_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
     const auto *row = static_cast<const OutlineModel::Row *>(item->data(0, RowRole).value<const void *>());
     if (row && row->family == OutlineModel::XmlRow)
       item->setText(0, row->label);
+    fitColumn();
   });
-  connect(list_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
+  connect(list_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
     const auto *row = static_cast<const OutlineModel::Row *>(item->data(0, RowRole).value<const void *>());
     if (row && row->family == OutlineModel::XmlRow)
       item->setText(0, row->text());
+    fitColumn();
   });
   connect(structure_, &QAction::toggled, this, &OutlineWindow::viewStructureToggled);
   connect(previewToggle_, &QAction::toggled, this, &OutlineWindow::viewPreviewToggled);
@@ -293,11 +298,41 @@ void OutlineWindow::rebuild()
   if (stack_->currentWidget() != list_)
     stack_->setCurrentWidget(previewPage_);
   addRows(model_.rows(), nullptr);
+  fitColumn();
   syncStructure();
+}
+
+void OutlineWindow::fitColumn()
+{
+  // The column is as wide as the widest row shown and at least as wide as
+  // the list: a long row scrolls sideways rather than being
+  // cut at the window's edge. Measured in bold, the caret's row stays whole
+  // wherever the caret goes.
+  QFont bold = list_->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  for (QTreeWidgetItem *item : list_->allItems()) {
+    int depth = list_->rootIsDecorated() ? 1 : 0;
+    bool shown = !item->isHidden();
+    for (QTreeWidgetItem *above = item->parent(); above && shown; above = above->parent()) {
+      shown = above->isExpanded() && !above->isHidden();
+      ++depth;
+    }
+    if (!shown)
+      continue;
+    const auto *row = dynamic_cast<const TolmListViewItem *>(item);
+    const int width = row ? row->width(metrics, 0) : metrics.horizontalAdvance(item->text(0)) + 15;
+    widest = qMax(widest, depth * list_->indentation() + width);
+  }
+  widestRow_ = widest;
+  list_->setColumnWidth(0, qMax(widestRow_, list_->viewport()->width()));
 }
 
 bool OutlineWindow::eventFilter(QObject *watched, QEvent *event)
 {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize)
+    list_->setColumnWidth(0, qMax(widestRow_, list_->viewport()->width()));
   if (watched == datasheet_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
     QScrollBar *bar = datasheet_->horizontalScrollBar();
     const int page = datasheet_->viewport()->width();

@@ -75,6 +75,8 @@ private:
   void showDatasheet();
   void paintDatasheet(QPainter &p, const QRect &area);
   void rebuild();
+  // Widens the column to the widest row that is shown.
+  void fitColumn();
   void addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent);
 
   QPointer<CodeEdit> editor_;
@@ -91,6 +93,7 @@ private:
   QAction *previewToggle_;
   QAction *refresh_;
   QTreeWidgetItem *caretItem_ = nullptr;
+  int widestRow_ = 0;
   EnvironmentSettings *settings_ = nullptr;
   int settingsConnection_ = -1;
   QMetaObject::Connection savedConnection_;

@@ -25,11 +25,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QFileInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -49,26 +46,26 @@ QString boardText(const QString &board)
   return text.replace(QLatin1String("_EK"), QLatin1String("-EK"));
 }
 
-// A page of a label and a list of check rows under it (the label names
-// the list for its mnemonic).
-QWidget *checkPage(const QString &label, const QStringList &columns, const QString &name, TolmListView *&list)
+// A page of the template's choices: the label naming the list, the list
+// with its columns; the caller adds what goes below.
+QWidget *choicePage(const QString &label, const QStringList &columns, TolmListView *&list, QVBoxLayout *&layout)
 {
   auto *page = new QWidget;
-  auto *layout = new QVBoxLayout(page);
+  layout = new QVBoxLayout(page);
   layout->setContentsMargins(10, 10, 10, 10);
-  auto *title = new QLabel(label, page);
-  layout->addWidget(title);
-  list = new TolmListView(page, name);
+  auto *text = new QLabel(label, page);
+  list = new TolmListView(page);
   list->setColumnCount(int(columns.size()));
   list->setHeaderLabels(columns);
-  // The group rows draw their own disclosure marks.
-  list->setRootIsDecorated(false);
-  title->setBuddy(list);
+  list->setSortingEnabled(false);
+  text->setBuddy(list);
+  layout->addWidget(text);
   layout->addWidget(list, 1);
   return page;
 }
 
-QTreeWidgetItem *checkRow(QTreeWidgetItem *parent, const QStringList &texts)
+// A checked row the user clears to leave its choice out.
+QTreeWidgetItem *checkedRow(QTreeWidgetItem *parent, const QStringList &texts)
 {
   auto *row = new QTreeWidgetItem(parent, texts);
   row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -137,13 +134,14 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
   searchBox_->setListView(templateList_);
   titleRow()->addWidget(searchBox_);
 
-  filesPage_ = checkPage(QStringLiteral("&Files:"), {QStringLiteral("File name"), QStringLiteral("Path")},
-                         QStringLiteral("new-project-files"), filesList_);
-  filesList_->setColumnWidth(0, 220);
+  QVBoxLayout *filesLayout = nullptr, *configurationsLayout = nullptr;
+  filesPage_ = choicePage(QStringLiteral("&Files:"), {QStringLiteral("File name"), QStringLiteral("Path")}, filesList_,
+                          filesLayout);
   importAllFilesBox_ = new QCheckBox(QStringLiteral("&Import all files and package files"), filesPage_);
-  filesPage_->layout()->addWidget(importAllFilesBox_);
-  configurationsPage_ = checkPage(QStringLiteral("&Configurations:"), {QStringLiteral("Configuration Name")},
-                                  QStringLiteral("new-project-configurations"), configurationsList_);
+  filesLayout->addWidget(importAllFilesBox_);
+  configurationsPage_ = choicePage(QStringLiteral("&Configurations:"), {QStringLiteral("Configuration Name")},
+                                   configurationsList_, configurationsLayout);
+  configurationsList_->setRootIsDecorated(false);
   addPage(filesPage_, QStringLiteral("Select files to add to project"));
   addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
   setBackEnabled(templatePage_, false);
@@ -369,28 +367,26 @@ bool NewProjectDialog::validateTemplatePage()
     return false;
   filesList_->clear();
   choiceItems_.clear();
-  // A group per kind of choice, made when its first choice comes.
-  QMap<int, TolmListViewItem *> kindGroups;
+  // A group per kind, made when its first choice comes.
+  QTreeWidgetItem *groups[3] = {nullptr, nullptr, nullptr};
+  static const char *const groupNames[3] = {"Project files", "Links to system files", "Dynamic folders"};
   for (const TemplateChoice &choice : entry->choices()) {
-    TolmListViewItem *&group = kindGroups[choice.kind];
-    if (!group) {
-      static const char *const titles[] = {"Project files", "Links to system files", "Dynamic folders"};
-      group = new TolmListViewItem(filesList_, QStringList{QLatin1String(titles[std::clamp(choice.kind, 0, 2)])});
-      group->setItemStyle(TolmListViewItem::Group);
-      group->setFlags(Qt::ItemIsEnabled);
-      group->setFirstColumnSpanned(true);
-      group->setExpanded(true);
+    const int kind = qBound(0, choice.kind, 2);
+    if (!groups[kind]) {
+      groups[kind] = new QTreeWidgetItem(filesList_, QStringList{QString::fromLatin1(groupNames[kind])});
+      groups[kind]->setExpanded(true);
     }
-    const QString shown = choice.kind == TemplateChoice::DynamicFolder ? choice.name
-                                                                       : QFileInfo(choice.name).fileName();
-    choiceItems_ << checkRow(group, {shown, QLatin1Char(' ') + QDir::cleanPath(choice.name)});
+    const QString name =
+        kind == TemplateChoice::DynamicFolder ? choice.name : choice.name.section(QLatin1Char('/'), -1);
+    choiceItems_ << checkedRow(groups[kind], {name, QLatin1Char(' ') + QDir::cleanPath(choice.name)});
   }
+  // The names whole, with a little room before the paths.
+  filesList_->resizeColumnToContents(0);
+  filesList_->setColumnWidth(0, filesList_->columnWidth(0) + 20);
+  importAllFilesBox_->setChecked(false);
   configurationsList_->clear();
-  for (const QString &configuration : entry->configurationNames()) {
-    auto *row = new QTreeWidgetItem(configurationsList_, QStringList{configuration});
-    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    row->setCheckState(0, Qt::Checked);
-  }
+  for (const QString &configuration : entry->configurationNames())
+    checkedRow(configurationsList_->invisibleRootItem(), {configuration});
   setBackEnabled(filesPage_, true);
   setFinishEnabled(filesPage_, true);
   setFinishEnabled(configurationsPage_, true);
@@ -460,7 +456,7 @@ void NewProjectDialog::accept()
   if (!entry || !createdProject_ || !system)
     return;
   TemplateWizardChoices choices;
-  for (QTreeWidgetItem *row : std::as_const(choiceItems_))
+  for (const QTreeWidgetItem *row : std::as_const(choiceItems_))
     choices.files << (row->checkState(0) == Qt::Checked);
   for (int i = 0; i < configurationsList_->topLevelItemCount(); ++i)
     choices.configurations << (configurationsList_->topLevelItem(i)->checkState(0) == Qt::Checked);
@@ -468,8 +464,8 @@ void NewProjectDialog::accept()
   entry->setWizardChoices(choices);
   bool importAll = false;
   entry->finishProject(solution_, createdProject_, &importAll);
-  // The files the project would take from the installation or the
-  // packages become files of its own.
+  // Files the project refers to in the installation or elsewhere become
+  // copies in the project's directory.
   if (importAll && explorer)
     explorer->importProjectFiles(createdProject_, true);
   // Every chosen configuration is one of the solution's.

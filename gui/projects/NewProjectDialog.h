@@ -15,9 +15,9 @@
 class FileSelectorComboBox;
 class NewDomProjectTemplate;
 class QAbstractButton;
-class QCheckBox;
 class ProjectElement;
 class ProjectTemplates;
+class QCheckBox;
 class QTreeWidgetItem;
 class SearchBox;
 class TolmLineEdit;
@@ -47,16 +47,13 @@ public:
   // Asked before a new solution replaces the loaded one; false cancels.
   void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
   int grouping() const { return grouping_; }
-  // The files page's list ("File name", "Path"; the template's choices
-  // under "Project files", "Links to system files" and "Dynamic folders")
-  // and the configurations page's ("Configuration Name").
+  // The files page: a group row per kind of choice, under it one checked
+  // row per file or folder the template offers ("File name", "Path").
   TolmListView *filesList() const { return filesList_; }
-  TolmListView *configurationsList() const { return configurationsList_; }
-  // The files page's check rows, in the template's order of choices.
+  // The rows of the template's choices, in the order it offers them.
   const QList<QTreeWidgetItem *> &choiceItems() const { return choiceItems_; }
-  // "Import all files and package files": Finish copies the files the new
-  // project takes from the installation or the packages into it.
   QCheckBox *importAllFilesBox() const { return importAllFilesBox_; }
+  TolmListView *configurationsList() const { return configurationsList_; }
   ProjectElement *createdProject() const { return createdProject_; }
   // The solution file written by Finish.
   QString solutionFile() const { return solutionFile_; }
@@ -98,9 +95,9 @@ private:
   QWidget *filesPage_ = nullptr;
   QWidget *configurationsPage_ = nullptr;
   TolmListView *filesList_ = nullptr;
-  TolmListView *configurationsList_ = nullptr;
   QList<QTreeWidgetItem *> choiceItems_;
   QCheckBox *importAllFilesBox_ = nullptr;
+  TolmListView *configurationsList_ = nullptr;
   bool nameEdited_ = false, locationEdited_ = false;
   int grouping_ = 0;
   bool askWhere_ = false;

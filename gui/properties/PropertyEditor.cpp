@@ -98,6 +98,9 @@ void PropertyEditor::setUp(bool showMacros)
     for (auto it = all.cbegin(); it != all.cend(); ++it)
       macroText_ += QStringLiteral("$(") + it.key() + QStringLiteral(")=") + it.value() + QLatin1Char('\n');
     auto *panel = new DisclosurePanel(QStringLiteral("Show Macros:"), frame, QStringLiteral("macros-panel"));
+    panel->disclosureWidget()->setButtonAlwaysVisible(true);
+    // In line with the grid's labels above it.
+    panel->setContentsMargins(20, 0, 20, 8);
     auto *text = new QPlainTextEdit(panel->contentFrame());
     text->setReadOnly(true);
     text->setMinimumHeight(100);
@@ -112,7 +115,9 @@ void PropertyEditor::setUp(bool showMacros)
 
 void PropertyEditor::addDescription()
 {
-  if (!value_ || !value_->propertyClass())
+  // No description, no row: an empty label would leave a blank band under
+  // the buttons.
+  if (!value_ || !value_->propertyClass() || value_->propertyClass()->description().isEmpty())
     return;
   TolmFrame *frame = optionFrame();
   auto *label = new QLabel(value_->propertyClass()->description(), frame);

@@ -70,6 +70,20 @@ void writeFile(const QString &path, const QByteArray &text)
   f.write(text);
 }
 
+// The fixture's linker script, marking its two segments with the symbols
+// the memory usage displays read, and the same script without them.
+const char kSegmentScript[] =
+    "MEMORY { FLASH (rx) : ORIGIN = 0, LENGTH = 64K RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K }\n"
+    "__FLASH_segment_start__ = ORIGIN(FLASH); __FLASH_segment_end__ = ORIGIN(FLASH) + LENGTH(FLASH);\n"
+    "__RAM_segment_start__ = ORIGIN(RAM); __RAM_segment_end__ = ORIGIN(RAM) + LENGTH(RAM);\n"
+    "SECTIONS { .vectors : { KEEP(*(.vectors)) } > FLASH .text : { *(.text*) } > FLASH\n"
+    " .data : { *(.data*) } > RAM AT > FLASH __FLASH_segment_used_end__ = LOADADDR(.data) + SIZEOF(.data);\n"
+    " .bss : { *(.bss*) *(COMMON) } > RAM __RAM_segment_used_end__ = .; }\n";
+const char kUnmarkedScript[] =
+    "MEMORY { FLASH (rx) : ORIGIN = 0, LENGTH = 64K RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K }\n"
+    "SECTIONS { .vectors : { KEEP(*(.vectors)) } > FLASH .text : { *(.text*) } > FLASH\n"
+    " .data : { *(.data*) } > RAM AT > FLASH .bss : { *(.bss*) *(COMMON) } > RAM }\n";
+
 QString runTool(QStringList args, const QString &directory = QString())
 {
   QProcess p;
@@ -159,10 +173,7 @@ protected:
     writeFile(dir_ + "/app/util.c", "int twice(int x) { return 2 * x; }\n");
     writeFile(dir_ + "/app/vectors.s", "\t.syntax unified\n\t.section .vectors,\"ax\"\n\t.word 0x20004000\n"
                                        "\t.word reset_handler\n");
-    writeFile(dir_ + "/app/app.ld",
-              "MEMORY { FLASH (rx) : ORIGIN = 0, LENGTH = 64K RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K }\n"
-              "SECTIONS { .vectors : { KEEP(*(.vectors)) } > FLASH .text : { *(.text*) } > FLASH\n"
-              " .data : { *(.data*) } > RAM AT > FLASH .bss : { *(.bss*) *(COMMON) } > RAM }\n");
+    writeFile(dir_ + "/app/app.ld", kSegmentScript);
     system_ = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
     auto *solution = new ProjectElement("solution");
     ProjectSystem::setName(solution, "Fixture");
@@ -388,7 +399,39 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
   for (const auto &e : summary->entries())
     shown += e.used;
   EXPECT_EQ(shown, summed);
+  // The gauges are the script's segments as nm lists their symbols: the
+  // start and, for the capacity, the end less the start.
+  QMap<QString, quint64> marks;
+  for (const QString &line : runTool({"arm-none-eabi-nm", elf}).split('\n')) {
+    const QStringList words = line.simplified().split(' ');
+    if (words.size() == 3 && words[2].contains("_segment_"))
+      marks.insert(words[2], words[0].toULongLong(nullptr, 16));
+  }
+  QStringList gauges;
+  for (const auto &e : summary->entries()) {
+    gauges << e.name;
+    ASSERT_TRUE(marks.contains("__" + e.name + "_segment_end__")) << e.name;
+    EXPECT_EQ(e.start, marks["__" + e.name + "_segment_start__"]) << e.name;
+    EXPECT_EQ(e.capacity, marks["__" + e.name + "_segment_end__"] - marks["__" + e.name + "_segment_start__"]);
+    EXPECT_LT(e.used, e.capacity) << e.name << ": a few bytes of a board's memory";
+  }
+  EXPECT_EQ(gauges, QStringList({"FLASH", "RAM"}));
   picture("build-log-memory-summary.png");
+
+  // Without a memory map and without the segment marks nothing says how
+  // large the memories are: no summary, and the window says so.
+  writeFile(dir_ + "/app/app.ld", kUnmarkedScript);
+  EXPECT_TRUE(w->build(7, false, false));
+  ASSERT_TRUE(runTool({"arm-none-eabi-nm", elf}).contains("reset_handler"));
+  EXPECT_FALSE(runTool({"arm-none-eabi-nm", elf}).contains("_segment_"));
+  w->buildActiveProject();
+  ASSERT_FALSE(w->buildLog()->topLevelItems().isEmpty());
+  EXPECT_EQ(dynamic_cast<MemorySummaryListViewItem *>(w->buildLog()->topLevelItems().last()), nullptr);
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  memory->fill();
+  EXPECT_EQ(memory->listView()->topLevelItemCount(), 0);
+  EXPECT_EQ(memory->listView()->emptyText(), QStringLiteral("No usage information"));
 }
 
 // gcc's own warnings and errors of the project's C files.

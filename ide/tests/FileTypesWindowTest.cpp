@@ -380,7 +380,8 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
     for (const QString &line : code->document()->text().split('\n')) {
       if (line.startsWith("section "))
         inCode = line == "section .text";
-      else if (inCode && !line.isEmpty()) {
+      else if (inCode && !line.isEmpty() && !line.startsWith('<')) {
+        // Every line but the functions' labels is an instruction.
         const QRegularExpressionMatch m = row.match(line);
         EXPECT_TRUE(m.hasMatch()) << line.toStdString();
         listed << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).toLower();

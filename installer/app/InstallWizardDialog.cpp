@@ -3,7 +3,21 @@
 #include "InstallContext.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+namespace
+{
+// A line break standing between two paragraphs meant one blank line; Qt's
+// rich text makes it an empty block of two lines between the paragraphs'
+// margins. It is shown as a break at the start of the next paragraph.
+QString shownText(QString text)
+{
+  static const QRegularExpression between(QStringLiteral("</p>\\s*<br\\s*/?>\\s*<p>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return text.replace(between, QStringLiteral("</p><p><br/>"));
+}
+} // namespace
 
 InstallWizardDialog::InstallWizardDialog(InstallApplication *application, const QString &title,
                                          const QString &subtitle, int flags, const QString &nextText,
@@ -34,7 +48,8 @@ InstallTextDialog::InstallTextDialog(InstallApplication *application, const QStr
                                      const QString &cancelText)
     : InstallWizardDialog(application, title, subtitle, flags, nextText, backText, helpText, cancelText)
 {
-  label_ = new QLabel(expandInstallMacros(text), this);
+  text_ = expandInstallMacros(text);
+  label_ = new QLabel(shownText(text_), this);
   label_->setTextFormat(Qt::RichText);
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -44,10 +59,11 @@ InstallTextDialog::InstallTextDialog(InstallApplication *application, const QStr
 
 void InstallTextDialog::setText(const QString &text)
 {
-  label_->setText(text);
+  text_ = text;
+  label_->setText(shownText(text));
 }
 
 QString InstallTextDialog::text() const
 {
-  return label_->text();
+  return text_;
 }

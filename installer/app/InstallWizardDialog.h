@@ -74,4 +74,5 @@ public:
 
 private:
   QLabel *label_;
+  QString text_;
 };

@@ -1,5 +1,6 @@
 #include "BuildRecord.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,13 +27,18 @@ const char magic[4] = {'Z', 'B', 'R', 'C'};
 const uint32_t version = 1;
 const size_t largestRecord = size_t(64) << 20;
 
-uint64_t fnv1a(const std::string &bytes, uint64_t hash)
+uint64_t fnv1a(const char *data, size_t size, uint64_t hash)
 {
-  for (unsigned char c : bytes) {
-    hash ^= c;
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
     hash *= 0x100000001b3ULL;
   }
   return hash;
+}
+
+uint64_t fnv1a(const std::string &bytes, uint64_t hash)
+{
+  return fnv1a(bytes.data(), bytes.size(), hash);
 }
 
 std::string hex(uint64_t value)
@@ -42,108 +48,6 @@ std::string hex(uint64_t value)
   for (int i = 15; i >= 0; --i, value >>= 4)
     text[size_t(i)] = digits[value & 15];
   return text;
-}
-
-class Writer
-{
-public:
-  void u8(unsigned v) { bytes.push_back(char(v & 0xff)); }
-  void u32(uint32_t v)
-  {
-    for (int i = 0; i < 4; ++i)
-      u8(v >> (8 * i));
-  }
-  void u64(uint64_t v)
-  {
-    for (int i = 0; i < 8; ++i)
-      u8(unsigned(v >> (8 * i)));
-  }
-  void text(const std::string &s)
-  {
-    u64(s.size());
-    bytes += s;
-  }
-  std::string bytes;
-};
-
-class Reader
-{
-public:
-  Reader(const std::string &bytes, size_t begin, size_t end) : bytes(bytes), at(begin), end(end) {}
-  bool u8(unsigned &v)
-  {
-    if (at >= end)
-      return false;
-    v = static_cast<unsigned char>(bytes[at++]);
-    return true;
-  }
-  bool u32(uint32_t &v)
-  {
-    uint64_t w = 0;
-    if (!little(4, w))
-      return false;
-    v = uint32_t(w);
-    return true;
-  }
-  bool u64(uint64_t &v) { return little(8, v); }
-  bool i64(int64_t &v)
-  {
-    uint64_t w = 0;
-    if (!little(8, w))
-      return false;
-    v = int64_t(w);
-    return true;
-  }
-  bool text(std::string &s)
-  {
-    uint64_t n = 0;
-    if (!u64(n) || n > end - at)
-      return false;
-    s.assign(bytes, at, size_t(n));
-    at += size_t(n);
-    return true;
-  }
-  // A count of items, each at least minimum bytes long.
-  bool count(uint32_t &n, size_t minimum)
-  {
-    return u32(n) && n <= (end - at) / minimum;
-  }
-  bool atEnd() const { return at == end; }
-
-private:
-  bool little(int n, uint64_t &v)
-  {
-    if (end - at < size_t(n))
-      return false;
-    v = 0;
-    for (int i = 0; i < n; ++i)
-      v |= uint64_t(static_cast<unsigned char>(bytes[at + size_t(i)])) << (8 * i);
-    at += size_t(n);
-    return true;
-  }
-  const std::string &bytes;
-  size_t at, end;
-};
-
-void addStatus(Writer &w, const PathStatus &s)
-{
-  w.u32(uint32_t(s.error));
-  w.u32(s.mode);
-  w.u64(s.device);
-  w.u64(s.inode);
-  w.u64(uint64_t(s.size));
-  w.u64(uint64_t(s.mtimeNs));
-  w.u64(uint64_t(s.ctimeNs));
-}
-
-bool readStatus(Reader &r, PathStatus &s)
-{
-  uint32_t error = 0;
-  if (!r.u32(error) || !r.u32(s.mode) || !r.u64(s.device) || !r.u64(s.inode) || !r.i64(s.size) ||
-      !r.i64(s.mtimeNs) || !r.i64(s.ctimeNs))
-    return false;
-  s.error = int(error);
-  return true;
 }
 
 std::string parentOf(const std::string &path)
@@ -183,7 +87,176 @@ bool makeDirectories(const std::string &path)
 
 } // namespace
 
+void Writer::u32(uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    u8(v >> (8 * i));
+}
+
+void Writer::u64(uint64_t v)
+{
+  for (int i = 0; i < 8; ++i)
+    u8(unsigned(v >> (8 * i)));
+}
+
+void Writer::text(const char *data, size_t size)
+{
+  u64(size);
+  bytes.append(data, size);
+}
+
+void Writer::status(const PathStatus &s)
+{
+  u32(uint32_t(s.error));
+  u32(s.mode);
+  u64(s.device);
+  u64(s.inode);
+  u64(uint64_t(s.size));
+  u64(uint64_t(s.mtimeNs));
+  u64(uint64_t(s.ctimeNs));
+}
+
+void Writer::path(const ConsultedPath &p)
+{
+  text(p.path);
+  u8((p.follow ? 1 : 0) | (p.identityOnly ? 2 : 0));
+  status(p.status);
+}
+
+bool Reader::u8(unsigned &v)
+{
+  if (at >= end)
+    return false;
+  v = static_cast<unsigned char>(bytes[at++]);
+  return true;
+}
+
+bool Reader::u32(uint32_t &v)
+{
+  uint64_t w = 0;
+  if (!little(4, w))
+    return false;
+  v = uint32_t(w);
+  return true;
+}
+
+bool Reader::i64(int64_t &v)
+{
+  uint64_t w = 0;
+  if (!little(8, w))
+    return false;
+  v = int64_t(w);
+  return true;
+}
+
+bool Reader::text(std::string &s)
+{
+  size_t from = 0, size = 0;
+  if (!text(from, size))
+    return false;
+  s.assign(bytes + from, size);
+  return true;
+}
+
+bool Reader::text(size_t &from, size_t &size)
+{
+  uint64_t n = 0;
+  if (!u64(n) || n > end - at)
+    return false;
+  from = at;
+  size = size_t(n);
+  at += size;
+  return true;
+}
+
+bool Reader::status(PathStatus &s)
+{
+  uint32_t error = 0;
+  if (!u32(error) || !u32(s.mode) || !u64(s.device) || !u64(s.inode) || !i64(s.size) || !i64(s.mtimeNs) ||
+      !i64(s.ctimeNs))
+    return false;
+  s.error = int(error);
+  return true;
+}
+
+bool Reader::path(ConsultedPath &p)
+{
+  unsigned kind = 0;
+  if (!text(p.path) || p.path.empty() || p.path[0] != '/' || !u8(kind) || kind > 3 || !status(p.status))
+    return false;
+  p.follow = (kind & 1) != 0;
+  p.identityOnly = (kind & 2) != 0;
+  return true;
+}
+
+bool Reader::little(int n, uint64_t &v)
+{
+  if (end - at < size_t(n))
+    return false;
+  v = 0;
+  for (int i = 0; i < n; ++i)
+    v |= uint64_t(static_cast<unsigned char>(bytes[at + size_t(i)])) << (8 * i);
+  at += size_t(n);
+  return true;
+}
+
+std::string framed(const char (&magic)[4], uint32_t version, const std::string &body)
+{
+  Writer whole;
+  whole.bytes.reserve(sizeof magic + 4 + 8 + body.size() + 8);
+  whole.bytes.assign(magic, sizeof magic);
+  whole.u32(version);
+  whole.u64(body.size());
+  whole.bytes += body;
+  whole.u64(fnv1a(body, 0xcbf29ce484222325ULL));
+  return whole.bytes;
+}
+
+bool unframe(const std::string &bytes, const char (&magic)[4], uint32_t version, size_t &begin, size_t &end)
+{
+  const size_t head = sizeof magic + 4 + 8;
+  if (bytes.size() < head + 8 || bytes.compare(0, sizeof magic, magic, sizeof magic) != 0)
+    return false;
+  Reader header(bytes, sizeof magic, head);
+  uint32_t v = 0;
+  uint64_t length = 0;
+  if (!header.u32(v) || v != version || !header.u64(length) || length != bytes.size() - head - 8)
+    return false;
+  Reader tail(bytes, bytes.size() - 8, bytes.size());
+  uint64_t checksum = 0;
+  if (!tail.u64(checksum) || checksum != fnv1a(bytes.data() + head, size_t(length), 0xcbf29ce484222325ULL))
+    return false;
+  begin = head;
+  end = head + size_t(length);
+  return true;
+}
+
+std::string lookKey(const std::string &path, bool follow, bool identityOnly)
+{
+  std::string key;
+  key.reserve(2 + path.size());
+  key += identityOnly ? 'I' : 'S';
+  key += follow ? 'F' : 'L';
+  key += path;
+  return key;
+}
+
+std::string lookKey(const ConsultedPath &p)
+{
+  return lookKey(p.path, p.follow, p.identityOnly);
+}
+
+const ConsultedPath *changedJustBefore(const std::vector<ConsultedPath> &paths, int64_t startNs)
+{
+  for (const ConsultedPath &p : paths)
+    if (!p.status.error && !p.identityOnly &&
+        std::max(p.status.mtimeNs, p.status.ctimeNs) >= startNs - racyNanoseconds)
+      return &p;
+  return nullptr;
+}
+
 PathStatus statusOf(const char *path, bool follow)
+
 {
   struct stat st;
   if (syscall(SYS_newfstatat, AT_FDCWD, path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
@@ -265,7 +338,7 @@ std::string keyOf(int argc, char **argv, char **environment, const std::string &
     if (s.error)
       return std::string();
     w.text(program);
-    addStatus(w, s);
+    w.status(s);
   }
   return w.bytes;
 }
@@ -320,36 +393,17 @@ std::string serialize(const Record &record)
     body.text(c.bytes);
   }
   body.u32(uint32_t(record.paths.size()));
-  for (const ConsultedPath &p : record.paths) {
-    body.text(p.path);
-    body.u8((p.follow ? 1 : 0) | (p.identityOnly ? 2 : 0));
-    addStatus(body, p.status);
-  }
-  Writer whole;
-  whole.bytes.assign(magic, sizeof magic);
-  whole.u32(version);
-  whole.u64(body.bytes.size());
-  whole.bytes += body.bytes;
-  whole.u64(fnv1a(body.bytes, 0xcbf29ce484222325ULL));
-  return whole.bytes;
+  for (const ConsultedPath &p : record.paths)
+    body.path(p);
+  return framed(magic, version, body.bytes);
 }
 
 bool parse(const std::string &bytes, Record &record)
 {
-  const size_t head = sizeof magic + 4 + 8;
-  if (bytes.size() < head + 8 || bytes.compare(0, sizeof magic, magic, sizeof magic) != 0)
+  size_t begin = 0, end = 0;
+  if (!unframe(bytes, magic, version, begin, end))
     return false;
-  Reader header(bytes, sizeof magic, head);
-  uint32_t v = 0;
-  uint64_t length = 0;
-  if (!header.u32(v) || v != version || !header.u64(length) || length != bytes.size() - head - 8)
-    return false;
-  Reader tail(bytes, bytes.size() - 8, bytes.size());
-  uint64_t checksum = 0;
-  if (!tail.u64(checksum) || checksum != fnv1a(bytes.substr(head, size_t(length)), 0xcbf29ce484222325ULL))
-    return false;
-
-  Reader r(bytes, head, head + size_t(length));
+  Reader r(bytes, begin, end);
   Record out;
   uint32_t status = 0, chunks = 0, paths = 0;
   if (!r.text(out.key) || !r.u32(status) || !r.count(chunks, 9))
@@ -363,16 +417,12 @@ bool parse(const std::string &bytes, Record &record)
     c.fd = int(fd);
     out.output.push_back(std::move(c));
   }
-  if (!r.count(paths, 9 + 1 + 52))
+  if (!r.count(paths, Reader::smallestPath))
     return false;
   for (uint32_t i = 0; i < paths; ++i) {
     ConsultedPath p;
-    unsigned kind = 0;
-    if (!r.text(p.path) || p.path.empty() || p.path[0] != '/' || !r.u8(kind) || kind > 3 ||
-        !readStatus(r, p.status))
+    if (!r.path(p))
       return false;
-    p.follow = (kind & 1) != 0;
-    p.identityOnly = (kind & 2) != 0;
     out.paths.push_back(std::move(p));
   }
   if (!r.atEnd())
@@ -381,31 +431,46 @@ bool parse(const std::string &bytes, Record &record)
   return true;
 }
 
-bool readRecordFile(const std::string &path, std::string &bytes)
+int openRecordFile(const std::string &path, size_t &size)
 {
   if (path.empty())
-    return false;
+    return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
-    return false;
+    return -1;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && size_t(st.st_size) <= largestRecord;
-  if (ok) {
-    bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, &bytes[done], bytes.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += size_t(n);
-    }
-    ok = done == bytes.size();
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && size_t(st.st_size) <= largestRecord) {
+    size = size_t(st.st_size);
+    return fd;
   }
   ::close(fd);
-  return ok;
+  return -1;
+}
+
+bool readRecordFile(int fd, char *data, size_t size)
+{
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  return done == size;
+}
+
+bool readRecordFile(const std::string &path, std::string &bytes)
+{
+  size_t size = 0;
+  const int fd = openRecordFile(path, size);
+  if (fd < 0)
+    return false;
+  bytes.resize(size);
+  return readRecordFile(fd, &bytes[0], size);
 }
 
 bool writeRecordFile(const std::string &path, const std::string &bytes)

@@ -61,6 +61,72 @@ struct ConsultedPath
   PathStatus now() const;
 };
 
+// The name of one kind of look at a path (stat or lstat, whole status or
+// identity only), under which it is noted once.
+std::string lookKey(const ConsultedPath &p);
+std::string lookKey(const std::string &path, bool follow, bool identityOnly);
+
+// A file changed within this long before a build started may change again
+// without its time changing (file times are coarse): nothing is kept that
+// took such a file's status as it was.
+const int64_t racyNanoseconds = 2000000000;
+// The first of the paths (present, looked at for more than its identity)
+// whose modification or change time lies within racyNanoseconds before
+// startNs or after it; null when there is none.
+const ConsultedPath *changedJustBefore(const std::vector<ConsultedPath> &paths, int64_t startNs);
+
+// The bytes of a record's parts, in the order written: unsigned
+// little-endian words and texts (a 64-bit length, then the bytes).
+class Writer
+{
+public:
+  void u8(unsigned v) { bytes.push_back(char(v & 0xff)); }
+  void u32(uint32_t v);
+  void u64(uint64_t v);
+  void text(const std::string &s) { text(s.data(), s.size()); }
+  void text(const char *data, size_t size);
+  void status(const PathStatus &s);
+  // The path, its kind of look and the status it showed.
+  void path(const ConsultedPath &p);
+  std::string bytes;
+};
+
+// Reads what Writer wrote between begin and end of the bytes; each call is
+// false (reading nothing) where the bytes end first.
+class Reader
+{
+public:
+  Reader(const std::string &bytes, size_t begin, size_t end) : bytes(bytes.data()), at(begin), end(end) {}
+  Reader(const char *bytes, size_t begin, size_t end) : bytes(bytes), at(begin), end(end) {}
+  bool u8(unsigned &v);
+  bool u32(uint32_t &v);
+  bool u64(uint64_t &v) { return little(8, v); }
+  bool i64(int64_t &v);
+  bool text(std::string &s);
+  // A text left where it is: its first byte's offset in the bytes and its size.
+  bool text(size_t &from, size_t &size);
+  bool status(PathStatus &s);
+  // What path wrote: also false for a path that is not absolute.
+  bool path(ConsultedPath &p);
+  // A count of items, each at least minimum bytes long.
+  bool count(uint32_t &n, size_t minimum) { return u32(n) && n <= (end - at) / minimum; }
+  bool atEnd() const { return at == end; }
+  // The fewest bytes that path takes.
+  static const size_t smallestPath = 9 + 1 + 52;
+
+private:
+  bool little(int n, uint64_t &v);
+  const char *bytes;
+  size_t at, end;
+};
+
+// A file's whole bytes: the four-byte magic, the version, the body's length,
+// the body and its checksum.
+std::string framed(const char (&magic)[4], uint32_t version, const std::string &body);
+// Where the body of a framed file lies in its bytes; false for anything but
+// a whole file of this magic and version with an unchanged body.
+bool unframe(const std::string &bytes, const char (&magic)[4], uint32_t version, size_t &begin, size_t &end);
+
 // Output in the order it was written: to standard output (1) or error (2).
 struct OutputChunk
 {
@@ -106,6 +172,11 @@ bool parse(const std::string &bytes, Record &record);
 // Reads a record file that the user owns and no one else may write;
 // false when there is none or it is not to be trusted.
 bool readRecordFile(const std::string &path, std::string &bytes);
+// The two halves of readRecordFile: the file opened under its checks
+// (-1 when there is none or it is not to be trusted) with its size, and
+// the whole of it read into data (the descriptor closed either way).
+int openRecordFile(const std::string &path, size_t &size);
+bool readRecordFile(int fd, char *data, size_t size);
 // Writes through a temporary file and a rename, making the directory.
 bool writeRecordFile(const std::string &path, const std::string &bytes);
 

@@ -41,10 +41,6 @@ extern char **environ;
 
 namespace {
 
-// A file changed within this long before the build started may change
-// again without its time changing (file times are coarse); such a build is
-// not recorded.
-const int64_t racyNanoseconds = 2000000000;
 const size_t largestOutput = size_t(16) << 20;
 
 struct State
@@ -64,6 +60,9 @@ struct State
   std::vector<buildrecord::ConsultedPath> inputs;
   std::unordered_map<std::string, size_t> inputIndex;
   const char *inputsUnsure = nullptr;
+  // The system files were looked at once already (for the inputs, and for
+  // the record while it was being kept).
+  bool systemFilesNoted = false;
   int64_t startNs = 0;
   State()
   {
@@ -177,7 +176,7 @@ void note(std::string full, bool follow, bool identityOnly, const buildrecord::P
   consulted.status = seen ? (identityOnly ? buildrecord::identityOf(*seen) : *seen) : consulted.now();
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
-  std::string key = std::string(identityOnly ? "I" : "S") + (follow ? "F" : "L") + consulted.path;
+  std::string key = buildrecord::lookKey(consulted);
   if (collecting) {
     auto at = s.inputIndex.find(key);
     if (at == s.inputIndex.end()) {
@@ -680,8 +679,9 @@ void finish(const char *notRecordable, int exitStatus)
   State &s = state();
   if (!s.started)
     return;
-  for (const std::string &file : systemFiles())
-    consultPath(file.c_str());
+  if (!s.systemFilesNoted)
+    for (const std::string &file : systemFiles())
+      consultPath(file.c_str());
   std::unique_lock<std::mutex> hold(s.lock);
   watching = false;
   s.capturing = false;
@@ -690,13 +690,8 @@ void finish(const char *notRecordable, int exitStatus)
     why = notRecordable;
   else if (s.taint)
     why = s.taint;
-  else
-    for (const buildrecord::ConsultedPath &p : s.paths)
-      if (!p.status.error && !p.identityOnly &&
-          std::max(p.status.mtimeNs, p.status.ctimeNs) >= s.startNs - racyNanoseconds) {
-        why = "changed just before the build: " + p.path;
-        break;
-      }
+  else if (const buildrecord::ConsultedPath *racy = buildrecord::changedJustBefore(s.paths, s.startNs))
+    why = "changed just before the build: " + racy->path;
   if (why.empty()) {
     buildrecord::Record record;
     record.key = s.key;
@@ -732,6 +727,7 @@ void collectSystemFiles()
   for (const std::string &file : systemFiles())
     consultPath(file.c_str());
   collecting = was;
+  state().systemFilesNoted = true;
 }
 
 std::vector<buildrecord::ConsultedPath> inputs(const char *&unsure)

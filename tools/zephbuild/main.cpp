@@ -152,6 +152,12 @@ int ZephBuild::run()
   if (options.gcc && !options.host)
     findGccToolchain(macros);
 
+  // While everything the kept commands' planning read is as it was, the
+  // solution's loading need not note what it reads.  (Until then the looks
+  // are noted as ever: they are the planning's inputs should the kept
+  // commands not be taken.)
+  if (plan && plan->finishLoading())
+    BuildRecorder::collectInputs(false);
   if (const int status = chooseNode())
     return status;
   if (const int status = applyProperties())
@@ -429,15 +435,16 @@ int main(int argc, char **argv)
 {
   // First, before anything looks at a file or the environment changes.
   BuildRecorder::start(argc, argv);
-  // The commands planned by an earlier build of this command line: while
-  // everything their planning read is as it was, the solution's loading
-  // need not note what it reads.
+  // Before the kept commands are read: their file and what is made of it
+  // are the first few hundred kilobytes of the heap.
+  growHeapInHugePages();
+  // The commands planned by an earlier build of this command line, read
+  // and their inputs looked at while the settings and the project system
+  // are made (the build takes them once the solution is to be loaded).
   std::unique_ptr<PlannedCommandsFile> plan;
   BuildRecorder::unwatched(
       [&] { plan.reset(new PlannedCommandsFile(argc, argv, environ, buildrecord::installDirectory())); });
-  if (plan->load())
-    BuildRecorder::collectInputs(false);
-  growHeapInHugePages();
+  plan->startLoading();
   // With TZ unset the C library reads /etc/localtime again on every local
   // time conversion (each file time the up-to-date checks compare); naming
   // the zone once keeps it loaded.
@@ -450,11 +457,13 @@ int main(int argc, char **argv)
   ZephBuildArgParse options(channel);
   const int checked = options.checkOptions(argc, argv);
   if (checked >= 0) {
+    plan->finishLoading();
     finishRecord(options, nullptr, checked);
     return checked;
   }
   if (options.help) {
     printZephBuildUsage();
+    plan->finishLoading();
     finishRecord(options, nullptr, 0);
     return 0;
   }
@@ -476,6 +485,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     std::fprintf(stderr, "Internal error detected\n");
   }
+  // The reading of the kept commands is over, whatever way the build ended,
+  // before the record is written.
+  plan->finishLoading();
   finishRecord(options, &build, status);
   if (build.interruptedBy) {
     // Ended as the signal ends a program, for the shell or make that waits.

@@ -80,6 +80,38 @@ TEST_F(BuildLogFixture, RatesOnlyAboveOneStepAndFilesWin)
   EXPECT_EQ(row->rateText(), QString());
 }
 
+// A build of a few targets that takes less than a tenth of a second shows
+// "0.0s" while its rate comes from the milliseconds it took (at least 1):
+// (int)(targets * 1000 / ms + 0.5).
+TEST_F(BuildLogFixture, ShortBuildsRateByTheirMilliseconds)
+{
+  const struct
+  {
+    int targets;
+    qint64 ms;
+    const char *time, *rate;
+  } cases[] = {
+      {4, 36, "0.0s", "111 targets/s"},  // 4000 / 36 = 111.1
+      {4, 4, "0.0s", "1000 targets/s"},  // 4000 / 4
+      {4, 0, "0.0s", "4000 targets/s"},  // 0 ms counts as 1
+      {3, 8, "0.0s", "375 targets/s"},   // 3000 / 8
+      {2, 99, "0.0s", "20 targets/s"},   // 2000 / 99 = 20.2
+      {4, 150, "0.1s", "27 targets/s"},  // 4000 / 150 = 26.7
+      {7, 2000, "2.0s", "4 targets/s"},  // 7000 / 2000 = 3.5, rounded up
+  };
+  for (const auto &c : cases) {
+    BuildLogItem *row = log->beginGroup(nullptr, QStringLiteral("short"), BuildLogItem::Timed | BuildLogItem::RateTargets);
+    const QDateTime now = QDateTime::currentDateTime();
+    row->setStartTime(now.addMSecs(-c.ms));
+    row->setTotalSteps(c.targets);
+    row->setStepsDoneValue(c.targets);
+    row->markCompleted();
+    row->updateTimes(now);
+    EXPECT_EQ(row->timeText(), QString::fromLatin1(c.time)) << c.ms;
+    EXPECT_EQ(row->rateText(), QString::fromLatin1(c.rate)) << c.targets << " in " << c.ms << " ms";
+  }
+}
+
 TEST_F(BuildLogFixture, LineTrackerFollowsEdits)
 {
   FileLineTracker tracker(nullptr, QStringLiteral("t"), false);

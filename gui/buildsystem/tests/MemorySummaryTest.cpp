@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 namespace {
 
 SegmentInformation segment(const char *name, quint32 start, quint32 size, quint32 used = 0)
@@ -67,6 +73,92 @@ TEST(MemorySummary, AFileThatIsNoElfIsNamedInTheError)
   EXPECT_TRUE(error.contains("MemorySummaryTest.cpp")) << error;
   EXPECT_FALSE(readMemoryUsage(QStringLiteral("/no/such/file.elf"), segments, sections, error));
   EXPECT_TRUE(error.contains("/no/such/file.elf")) << error;
+}
+
+// Links a two-word program with the given linker script; the executable's
+// path, empty when arm-none-eabi-gcc failed.
+QString linkWithScript(const QTemporaryDir &dir, const QString &name, const QByteArray &script)
+{
+  QFile s(dir.filePath(name + ".s")), ld(dir.filePath(name + ".ld"));
+  if (!s.open(QIODevice::WriteOnly) || !ld.open(QIODevice::WriteOnly))
+    return QString();
+  s.write("\t.syntax unified\n\t.thumb\n\t.section .vectors,\"ax\"\n\t.word 0x20001000\n\t.word 9\n"
+          "\t.section .text\n\t.global reset\nreset:\tb reset\n\t.bss\n\t.space 12\n");
+  ld.write("MEMORY { FLASH (rx) : ORIGIN = 0x08000000, LENGTH = 128K RAM (rwx) : ORIGIN = 0x20000000, "
+           "LENGTH = 8K }\n" + script);
+  s.close();
+  ld.close();
+  const QString elf = dir.filePath(name + ".elf");
+  QProcess gcc;
+  gcc.start(QStandardPaths::findExecutable("arm-none-eabi-gcc"),
+            {"-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-T", ld.fileName(), s.fileName(), "-o", elf});
+  return gcc.waitForFinished(60000) && gcc.exitCode() == 0 ? elf : QString();
+}
+
+// nm's values of the executable's symbols by name.
+QMap<QString, quint32> nmValues(const QString &elf)
+{
+  QProcess nm;
+  nm.start(QStandardPaths::findExecutable("arm-none-eabi-nm"), {elf});
+  nm.waitForFinished(60000);
+  QMap<QString, quint32> values;
+  for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n')) {
+    const QStringList words = line.simplified().split(' ');
+    if (words.size() == 3)
+      values.insert(words[2], words[0].toUInt(nullptr, 16));
+  }
+  return values;
+}
+
+// Without a memory map the segments are those the linker script marks
+// with all three of start, end and used end; nm gives the reference values.
+TEST(MemorySummary, SegmentsAreTheLinkerScriptsMarkedOnes)
+{
+  testApplication();
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or arm-none-eabi-nm not found";
+  const QByteArray marks = "__FLASH_segment_start__ = ORIGIN(FLASH);\n"
+                           "__FLASH_segment_end__ = ORIGIN(FLASH) + LENGTH(FLASH);\n"
+                           "__RAM_segment_start__ = ORIGIN(RAM);\n__RAM_segment_end__ = ORIGIN(RAM) + LENGTH(RAM);\n";
+  const QByteArray sections = "SECTIONS { .vectors : { KEEP(*(.vectors)) } > FLASH .text : { *(.text*) } > FLASH\n";
+  const struct
+  {
+    const char *name;
+    QByteArray script;
+    QStringList segments;
+  } cases[] = {
+      {"both", marks + sections + " __FLASH_segment_used_end__ = .;\n .bss : { *(.bss*) } > RAM\n"
+                                   " __RAM_segment_used_end__ = .; }\n",
+       {"FLASH", "RAM"}},
+      {"no-ram-used-end", marks + sections + " __FLASH_segment_used_end__ = .;\n .bss : { *(.bss*) } > RAM }\n",
+       {"FLASH"}},
+      {"unmarked", sections + " .bss : { *(.bss*) } > RAM }\n", {}},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto &c : cases) {
+    const QString elf = linkWithScript(dir, QString::fromLatin1(c.name), c.script);
+    ASSERT_FALSE(elf.isEmpty()) << c.name;
+    const QMap<QString, quint32> nm = nmValues(elf);
+    ASSERT_TRUE(nm.contains("reset")) << c.name;
+    QList<SegmentInformation> segments;
+    QList<SectionInformation> allocated;
+    QString error;
+    ASSERT_TRUE(readMemoryUsage(elf, segments, allocated, error)) << error;
+    QStringList names;
+    for (const SegmentInformation &s : segments) {
+      names << s.name;
+      const QString mark = "__" + s.name + "_segment_";
+      EXPECT_EQ(s.start, nm.value(mark + "start__")) << c.name;
+      EXPECT_EQ(s.size, nm.value(mark + "end__") - nm.value(mark + "start__")) << c.name;
+      EXPECT_EQ(s.usedSize, nm.value(mark + "used_end__") - nm.value(mark + "start__")) << c.name;
+    }
+    EXPECT_EQ(names, c.segments) << c.name;
+    // No segments, no summary row.
+    BuildLog log(nullptr, QStringLiteral("#Build_Log"));
+    EXPECT_EQ(addMemorySummaryRow(&log, elf) != nullptr, !c.segments.isEmpty()) << c.name;
+  }
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "DisassemblyWindow.h"
 
+#include "BreakpointEntry.h"
+#include "BreakpointList.h"
+#include "DisassemblyMargin.h"
+#include "Frame.h"
+
 #include "DebugWindowHost.h"
 #include "EvaluationContext.h"
 #include "GUIBuilder.h"
@@ -20,68 +25,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-DisassemblyView::DisassemblyView(QWidget *parent) : QPlainTextEdit(parent)
-{
-  setReadOnly(true);
-  // Read-only, as a code editor is: the caret still moves with the keys,
-  // so that its line can be chosen for the listing's commands.
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setFamily(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(9);
-  setFont(font);
-}
-
-void DisassemblyView::setLocation(uint32_t address, int line)
-{
-  address_ = address;
-  located_ = line;
-  locationSet_ = true;
-}
-
-void DisassemblyView::setListing(const QStringList &lines, int locatedLine)
-{
-  setPlainText(lines.join(QLatin1Char('\n')));
-  located_ = locatedLine;
-  QList<QTextEdit::ExtraSelection> marks;
-  if (locatedLine > 0) {
-    QTextEdit::ExtraSelection mark;
-    mark.cursor = QTextCursor(document()->findBlockByNumber(locatedLine - 1));
-    mark.format.setBackground(QColor(255, 238, 150));
-    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-    marks << mark;
-    setTextCursor(mark.cursor);
-    centerCursor();
-  }
-  setExtraSelections(marks);
-  emit finished();
-}
-
-QStringList DisassemblyView::lines() const { return toPlainText().split(QLatin1Char('\n')); }
-
-void DisassemblyView::keyPressEvent(QKeyEvent *event)
-{
-  const int line = textCursor().blockNumber();
-  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
-  const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
-  if (plain && ((up && line == 0) || (down && line == document()->blockCount() - 1))) {
-    emit edgeReached(up);
-    event->accept();
-    return;
-  }
-  QPlainTextEdit::keyPressEvent(event);
-}
-
-void DisassemblyView::contextMenuEvent(QContextMenuEvent *event)
-{
-  // The click's line becomes the caret line the commands act on.
-  setTextCursor(cursorForPosition(event->pos()));
-  emit contextMenuWanted(event->globalPos());
-  event->accept();
-}
 
 DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   : TolmDockWindow(QStringLiteral("Disassembly"), QStringLiteral("DisassemblyWindow"), parent,
@@ -107,6 +50,89 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
     if (menu)
       menu->exec(at);
   });
+  connect(view_, &DisassemblyView::marginClicked, this, qOverload<int>(&DisassemblyWindow::toggleBreakpoint));
+  view_->setBreakpointStates([this](int line, bool *trace) { return breakpointState(line, trace); });
+  // The execution point goes when the program runs on or the session ends.
+  if (host_) {
+    connect(host_, &DebugWindowHost::startingExecution, view_, [this] { view_->setExecutionLine(0); });
+    connect(host_, &DebugWindowHost::stoppingDebugger, view_, [this] { view_->setExecutionLine(0); });
+  }
+}
+
+void DisassemblyWindow::setBreakpointList(BreakpointList *list)
+{
+  if (breakpoints_)
+    QObject::disconnect(breakpoints_.data(), nullptr, view_->margin(), nullptr);
+  breakpoints_ = list;
+  if (list) {
+    QWidget *margin = view_->margin();
+    connect(list, &BreakpointList::changed, margin, qOverload<>(&QWidget::update));
+    connect(list, &BreakpointList::breakpointsApplied, margin, qOverload<>(&QWidget::update));
+  }
+  view_->margin()->update();
+}
+
+namespace
+{
+QString addressExpression(uint32_t address) { return QStringLiteral("0x") + QString::number(address, 16); }
+} // namespace
+
+int DisassemblyWindow::breakpointState(int line, bool *trace) const
+{
+  if (trace)
+    *trace = false;
+  if (!host_ || !host_->currentDebugger())
+    return 1;
+  const uint32_t address = view_->lineAddress(line);
+  if (address == DisassemblyView::noAddress)
+    return -1;
+  if (!breakpoints_)
+    return 1;
+  bool traced = false;
+  const int state = breakpoints_->expressionBreakpointState(addressExpression(address), traced);
+  if (trace)
+    *trace = traced;
+  return state;
+}
+
+void DisassemblyWindow::setBreakpointState(int line, int state)
+{
+  const uint32_t address = view_->lineAddress(line);
+  if (!breakpoints_ || !host_ || !host_->currentDebugger() || address == DisassemblyView::noAddress)
+    return;
+  // Kept under the listing's name, so that "Clear Disassembly Breakpoints
+  // On Debug Stop" finds them.
+  breakpoints_->setBreakpoint(Path(BreakpointEntry::disassemblyFile()), -1, addressExpression(address),
+                              BreakpointState(state));
+  view_->margin()->update();
+}
+
+void DisassemblyWindow::toggleBreakpoint() { toggleBreakpoint(view_->textCursor().blockNumber() + 1); }
+
+void DisassemblyWindow::toggleBreakpoint(int line)
+{
+  const int state = breakpointState(line);
+  if (state == -1)
+    return;
+  setBreakpointState(line, state >= 2 && state <= 4 ? BreakpointDeleted : BreakpointEnabled);
+}
+
+int DisassemblyWindow::executionLineOf(const QVector<uint32_t> &addresses) const
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || host_->state() != DebugWindowHost::Stopped || d->frameCount() <= 0)
+    return 0;
+  const int index = qBound(0, host_->currentCallFrame(), d->frameCount() - 1);
+  QString function, returnType, file;
+  int line = 0;
+  uint32_t pc = 0, sp = 0;
+  if (!d->describeFrame(d->frame(index), function, returnType, file, line, pc, sp))
+    return 0;
+  pc &= ~1u;
+  for (int i = 0; i < addresses.size(); ++i)
+    if (addresses[i] == pc)
+      return i + 1;
+  return 0;
 }
 
 QMenu *DisassemblyWindow::contextMenu(QWidget *parent)
@@ -235,15 +261,14 @@ void DisassemblyWindow::list(DisassemblyView *view, uint32_t address)
   SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
   if (!d || !view)
     return;
-  // Instruction lines lead with their address, as a margin would show it.
-  QStringList lines = d->disassembly();
+  // Each instruction's address goes to the margin.
+  const QStringList lines = d->disassembly();
+  QVector<uint32_t> addresses(lines.size(), DisassemblyView::noAddress);
   for (int i = 0; i < lines.size(); ++i) {
     const uint32_t at = d->disassemblyAddressOf(i + 1);
-    lines[i] = (at == SymbolicDebuggerInterface::noAddress ? QString(10, QLatin1Char(' '))
-                                                           : QStringLiteral("%1  ").arg(at, 8, 16, QLatin1Char('0')).toUpper()) +
-               lines[i];
+    addresses[i] = at == SymbolicDebuggerInterface::noAddress ? DisassemblyView::noAddress : at;
   }
-  view->setListing(lines, d->disassemblyLineOf(address));
+  view->setListing(lines, addresses, d->disassemblyLineOf(address), executionLineOf(addresses));
 }
 
 void DisassemblyWindow::locate()

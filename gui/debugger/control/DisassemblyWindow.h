@@ -3,46 +3,17 @@
 // around an address, with the source lines interleaved where the debugger
 // places them, and a locate field that takes any debug expression.
 
+#include "DisassemblyView.h"
 #include "TolmDockWindow.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <cstdint>
 
+class BreakpointList;
 class DebugWindowHost;
 class QLineEdit;
 class QMenu;
-
-// The listing: read-only, fixed pitch, the located instruction marked.
-class DisassemblyView : public QPlainTextEdit
-{
-  Q_OBJECT
-public:
-  explicit DisassemblyView(QWidget *parent = nullptr);
-  void setListing(const QStringList &lines, int locatedLine);
-  // The listing's line (1-based) of the located address, 0 when none.
-  int locatedLine() const { return located_; }
-  uint32_t location() const { return address_; }
-  bool isLocationSet() const { return locationSet_; }
-  void setLocation(uint32_t address, int line);
-  QStringList lines() const;
-
-signals:
-  void finished();
-  void contextMenuWanted(const QPoint &globalPosition);
-  // The caret was asked to go above the first line (up) or below the last.
-  void edgeReached(bool up);
-
-protected:
-  void contextMenuEvent(QContextMenuEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-
-private:
-  int located_ = 0;
-  uint32_t address_ = 0;
-  bool locationSet_ = false;
-};
 
 class DisassemblyWindow : public TolmDockWindow
 {
@@ -59,6 +30,16 @@ public:
   // statement there; the debugger's disassembly modes; Refresh.  Null
   // without a debugger.
   QMenu *contextMenu(QWidget *parent);
+  // The list whose breakpoints the listing's margin shows and sets: each
+  // by the address of its line, as the expression "0x" and the address in
+  // hexadecimal.
+  void setBreakpointList(BreakpointList *list);
+  // A line's (1-based) breakpoint state: 1 without a debugger, -1 on a line
+  // without an address, else the list's state of the line's address.
+  int breakpointState(int line, bool *trace = nullptr) const;
+  // Sets (2), disables (3) or clears (1) the breakpoint at the line's
+  // address, making one when asked for 2 and there is none.
+  void setBreakpointState(int line, int state);
 
 public slots:
   void updateLocation();
@@ -70,11 +51,20 @@ public slots:
   // Lists more code above (up) or below the range shown, the caret staying
   // on its instruction.
   void extendListing(bool up);
+  // Toggle Breakpoint on the caret line (the command's key and menus reach
+  // it while the listing has the focus), and on a line clicked in the
+  // margin.
+  void toggleBreakpoint();
+  void toggleBreakpoint(int line);
 
 private:
   // Lists the debugger's current range in the view, the address located.
   void list(DisassemblyView *view, uint32_t address);
+  // The execution point's line in a listing: the line of the stopped
+  // program's frame address, 0 when it is not listed or not stopped.
+  int executionLineOf(const QVector<uint32_t> &addresses) const;
   QPointer<DebugWindowHost> host_;
+  QPointer<BreakpointList> breakpoints_;
   DisassemblyView *view_;
   QLineEdit *locate_;
 };

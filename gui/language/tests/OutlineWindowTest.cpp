@@ -341,6 +341,25 @@ TEST_F(OutlineWindowTest, Pictures)
     editor->document()->setCaret(shot.caretLine, 0);
     editor->ensureCaretVisible(true);
     window->syncStructure();
+    QCoreApplication::processEvents();
+    // Every row shown is whole: its cell holds the icon and the text, a row
+    // wider than the pane scrolls sideways.
+    TolmListView *list = window->listView();
+    QFont bold = list->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (QTreeWidgetItemIterator it(list); *it; ++it) {
+      bool shown = true;
+      for (QTreeWidgetItem *above = (*it)->parent(); above; above = above->parent())
+        shown = shown && above->isExpanded();
+      if (!shown)
+        continue;
+      EXPECT_GE(list->visualItemRect(*it).width(), 16 + metrics.horizontalAdvance((*it)->text(0)))
+          << (*it)->text(0).toStdString();
+      if (list->visualItemRect(*it).left() + 16 + metrics.horizontalAdvance((*it)->text(0)) >
+          list->viewport()->width())
+        EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << (*it)->text(0).toStdString();
+    }
     ASSERT_TRUE(frame.grab().save(screensDirectory() + "/" + shot.picture));
     if (QString(shot.picture) == "outline-datasheet.png") {
       // Wide enough for the whole datasheet.

@@ -20,11 +20,12 @@
 #include "TolmListView.h"
 #include "TolmMessageBox.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,24 +171,48 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
   dialog.next();
   ASSERT_NE(dialog.createdProject(), nullptr);
   EXPECT_NE(dialog.currentPage(), dialog.templatePage());
-  // The choices in the template's order: each file's name and path, the
-  // copied files under "Project files", the installed one under "Links to
-  // system files".
-  QStringList files, paths, groups;
-  for (QTreeWidgetItem *row : dialog.choiceItems()) {
-    files << row->text(0);
-    paths << row->text(1);
-    groups << row->parent()->text(0);
-    EXPECT_EQ(row->checkState(0), Qt::Checked);
+  // The template's files by name and path, grouped by kind: the copies
+  // first, then the link into the installation.
+  TolmListView *files = dialog.filesList();
+  ASSERT_EQ(files->columnCount(), 2);
+  EXPECT_EQ(files->headerItem()->text(0), "File name");
+  EXPECT_EQ(files->headerItem()->text(1), "Path");
+  QStringList groups;
+  for (int i = 0; i < files->topLevelItemCount(); ++i) {
+    groups << files->topLevelItem(i)->text(0);
+    EXPECT_TRUE(files->topLevelItem(i)->isExpanded()) << i;
   }
-  EXPECT_EQ(files, (QStringList{"main.c", "startup.c", "cortex_m3.ld", "debugio.c"}));
-  EXPECT_EQ(paths, (QStringList{" main.c", " startup.c", " cortex_m3.ld", " " + install + "/targets/debugio/debugio.c"}));
-  EXPECT_EQ(groups, (QStringList{"Project files", "Project files", "Project files", "Links to system files"}));
-  ASSERT_EQ(dialog.filesList()->headerItem()->text(0), "File name");
-  EXPECT_EQ(dialog.filesList()->headerItem()->text(1), "Path");
+  EXPECT_EQ(groups, (QStringList{"Project files", "Links to system files"}));
+  const QString linked = QDir::cleanPath(install + "/targets/debugio/debugio.c");
+  const struct
+  {
+    QString group, name, path;
+  } offered[] = {{"Project files", "main.c", " main.c"},
+                 {"Project files", "startup.c", " startup.c"},
+                 {"Project files", "cortex_m3.ld", " cortex_m3.ld"},
+                 {"Links to system files", "debugio.c", " " + linked}};
+  ASSERT_EQ(dialog.choiceItems().size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const QTreeWidgetItem *row = dialog.choiceItems()[i];
+    ASSERT_NE(row->parent(), nullptr) << i;
+    EXPECT_EQ(row->parent()->text(0), offered[i].group) << i;
+    EXPECT_EQ(row->text(0), offered[i].name) << i;
+    EXPECT_EQ(row->text(1), offered[i].path) << i;
+    EXPECT_EQ(row->checkState(0), Qt::Checked) << i;
+  }
+  ASSERT_NE(dialog.importAllFilesBox(), nullptr);
+  EXPECT_EQ(dialog.importAllFilesBox()->text(), "&Import all files and package files");
+  EXPECT_FALSE(dialog.importAllFilesBox()->isChecked());
   dialog.resize(850, 600);
   dialog.show();
   QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.importAllFilesBox()->isVisible());
+  // Every name shows whole beside its box and indentation.
+  const QFontMetrics metrics(files->font());
+  for (const QTreeWidgetItem *row : dialog.choiceItems())
+    EXPECT_GT(files->visualItemRect(row).width() - files->indentation() * 2 - 20,
+              metrics.horizontalAdvance(row->text(0)))
+        << row->text(0).toStdString();
   EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_files.png"));
   EXPECT_TRUE(dialog.searchBox()->isHidden());
   // Back drops the project made for the page; Next makes it again.
@@ -198,9 +223,9 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
   ASSERT_NE(dialog.createdProject(), nullptr);
   dialog.next();
   QStringList configurations;
+  ASSERT_EQ(dialog.configurationsList()->headerItem()->text(0), "Configuration Name");
   for (int i = 0; i < dialog.configurationsList()->topLevelItemCount(); ++i)
     configurations << dialog.configurationsList()->topLevelItem(i)->text(0);
-  EXPECT_EQ(dialog.configurationsList()->headerItem()->text(0), "Configuration Name");
   EXPECT_EQ(configurations, (QStringList{"Debug", "Release"}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_configurations.png"));
@@ -230,6 +255,58 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
                       directory.path() + "/App");
   EXPECT_EQ(ran.status, 0) << ran.output.toStdString();
   EXPECT_TRUE(ran.output.contains("Hello from the new Cortex-M project")) << ran.output.toStdString();
+}
+
+// The files page decides what the project gets: a cleared row leaves its
+// file out, the import box turns the link into the installation into a copy
+// in the project's directory.
+TEST_F(NewProjectDialogTest, TheFilesPageChoosesAndImportsTheTemplatesFiles)
+{
+  const QString linked = QDir::cleanPath(install + "/targets/debugio/debugio.c");
+  const struct
+  {
+    const char *project;
+    bool keepLink, importAll;
+    bool solutionNamesLink, linkIsCopied;
+  } cases[] = {
+      {"Linked", true, false, true, false},
+      {"Left", false, false, false, false},
+      {"Imported", true, true, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.project);
+    QString solution;
+    {
+      NewProjectDialog dialog(nullptr, nullptr);
+      ASSERT_TRUE(dialog.selectTemplate(cortexM));
+      dialog.nameEdit()->setText(c.project);
+      dialog.locationBox()->setText(directory.path() + "/" + c.project);
+      dialog.next();
+      ASSERT_NE(dialog.createdProject(), nullptr);
+      ASSERT_EQ(dialog.choiceItems().size(), 4);
+      QTreeWidgetItem *link = dialog.choiceItems().last();
+      ASSERT_EQ(link->text(1), " " + linked);
+      link->setCheckState(0, c.keepLink ? Qt::Checked : Qt::Unchecked);
+      dialog.importAllFilesBox()->setChecked(c.importAll);
+      dialog.accept();
+      solution = dialog.solutionFile();
+    }
+    ASSERT_EQ(solution, directory.path() + "/" + c.project + "/" + c.project + ".kqp");
+    EXPECT_EQ(QProcess::execute("xmllint", {"--noout", solution}), 0);
+    QFile file(solution);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.contains("debugio/debugio.c"), c.solutionNamesLink) << text.toStdString();
+    EXPECT_EQ(text.contains("\"debugio.c\""), c.linkIsCopied) << text.toStdString();
+    const QString copy = directory.path() + "/" + c.project + "/debugio.c";
+    EXPECT_EQ(QFileInfo::exists(copy), c.linkIsCopied);
+    if (c.linkIsCopied)
+      EXPECT_EQ(QProcess::execute("cmp", {linked, copy}), 0);
+    // The copied template files are there in every case.
+    EXPECT_EQ(QProcess::execute("cmp", {install + "/targets/Cortex_M/main.c",
+                                        directory.path() + "/" + c.project + "/main.c"}),
+              0);
+  }
 }
 
 // A host project template (a fixture of this test) through the same wizard:

@@ -22,12 +22,14 @@
 #include "ProjectWindow.h"
 #include "SearchBox.h"
 #include "TolmDialog.h"
+#include "TolmFrame.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QDomDocument>
 #include <sys/stat.h>
 #include <QFile>
@@ -729,6 +731,11 @@ TEST_F(ProjectWindowTest, DependencyEditorOffersNoCycles)
   editor.resize(500, 380);
   editor.show();
   QCoreApplication::processEvents();
+  // The class has no description: the buttons are the dialog's last row,
+  // their size grip in its corner, no blank band below them.
+  ASSERT_NE(editor.buttonFrame(), nullptr);
+  EXPECT_EQ(editor.buttonFrame()->geometry().bottom(), editor.height() - 1);
+  EXPECT_EQ(editor.findChild<QLabel *>("property-editor-description"), nullptr);
   EXPECT_TRUE(editor.grab().save(screensDirectory() + "/project_dependencies.png"));
   // hello_debugio's own list: hello checked first; cleared gives nothing.
   ProjectPropertyValue debugioValue(dependencies, "Common", debugio);

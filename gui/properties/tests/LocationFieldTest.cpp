@@ -13,8 +13,13 @@
 #include "TolmLineEdit.h"
 #include "TolmListBox.h"
 
+#include "DisclosurePanel.h"
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -153,7 +158,29 @@ TEST_F(LocationField, TheEditorKeepsTheMacroForm)
   EXPECT_EQ(system->expandMacros(project, editor.result(true), "Debug"), solutionDirectory + "/out/hello.elf");
   editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  // The macros panel shows its button without the mouse over it, and the
+  // button opens the list of the project's macros.
+  auto *macros = editor.findChild<DisclosurePanel *>(QStringLiteral("macros-panel"));
+  ASSERT_NE(macros, nullptr);
+  QToolButton *open = macros->disclosureWidget()->button();
+  EXPECT_TRUE(open->isVisibleTo(&editor));
+  // Nothing below the OK and Cancel row: the class has no description.
+  ASSERT_TRUE(fileClass->description().isEmpty());
+  EXPECT_EQ(editor.findChild<QLabel *>(QStringLiteral("property-editor-description")), nullptr);
+  QPushButton *ok = nullptr;
+  for (QPushButton *b : editor.findChildren<QPushButton *>())
+    if (b->text().remove('&') == QLatin1String("OK"))
+      ok = b;
+  ASSERT_NE(ok, nullptr);
+  const int below = editor.height() - ok->mapTo(&editor, QPoint(0, ok->height())).y();
+  EXPECT_LE(below, 2 * ok->fontMetrics().height()) << "a band under the buttons";
   editor.grab().save(screensDirectory() + "/location-field-editor.png");
+  QTest::mouseClick(open, Qt::LeftButton);
+  auto *list = macros->contentFrame()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisibleTo(&editor));
+  // The sample solution's project is "hello".
+  EXPECT_TRUE(list->toPlainText().contains("$(ProjectName)=hello\n")) << list->toPlainText();
 }
 
 // Typing a path: the popup offers what `ls` lists, at most 20 rows high

@@ -663,6 +663,20 @@ TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)
       ASSERT_EQ(s.pageId(), 12);
       EXPECT_FALSE(s.wizard->backButton()->isEnabled());
       EXPECT_TRUE(s.pageText().contains(QStringLiteral("Remove All User Data")));
+      // The break between the first two paragraphs is one blank line: the
+      // page is at most one line taller than the same text without it.
+      auto *removal = qobject_cast<InstallTextDialog *>(s.wizard->currentDialog());
+      ASSERT_NE(removal, nullptr);
+      ASSERT_TRUE(s.pageText().contains(QStringLiteral("</p><br/><p>")));
+      QLabel plain;
+      plain.setFont(removal->textLabel()->font());
+      plain.setTextFormat(Qt::RichText);
+      plain.setWordWrap(true);
+      plain.setText(QString(s.pageText()).remove(QStringLiteral("<br/>")));
+      const int width = removal->textLabel()->width();
+      const int extra = removal->textLabel()->heightForWidth(width) - plain.heightForWidth(width);
+      EXPECT_GT(extra, 0);
+      EXPECT_LE(extra, QFontMetrics(removal->textLabel()->font()).lineSpacing() + 1);
       s.shoot(QStringLiteral("start-removal"));
       s.next();
       ASSERT_EQ(s.pageId(), 17) << s.pageText();

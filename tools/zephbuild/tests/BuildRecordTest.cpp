@@ -378,6 +378,55 @@ TEST_F(BuildRecordTest, AToolAppearingEarlierOnThePathGoesToTheEngine)
   EXPECT_EQ(r.out, engine.out);
 }
 
+// The files that the dynamic loader and the C library read on their own
+// (here the time zone named by TZ) are looked at once as a build that
+// planned its steps ends, for its kept commands and its record alike: the
+// record of such a build holds them with the status the system gives, and
+// a change to one sends the next build to the engine.
+TEST_F(BuildRecordTest, SystemFilesOfAPlanningBuildReachItsRecord)
+{
+  const QString zone = tmp.path() + "/zone/Here";
+  QDir().mkpath(tmp.path() + "/zone");
+  ASSERT_TRUE(QFile::copy(QFileInfo("/etc/localtime").canonicalFilePath(), zone));
+  environment.insert("TZ", ":" + zone);
+  const QString planTrace = tmp.path() + "/trace/plan";
+  environment.insert("MORVALEN_PLANNED_COMMANDS_TRACE", planTrace);
+  // The full build's files are too new to keep its commands: the no-op
+  // build plans its steps again, keeps them and is recorded.
+  recordNoOp(debug);
+  const QStringList plans = QString::fromUtf8(readFile(planTrace)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(plans.isEmpty());
+  EXPECT_TRUE(plans.last().startsWith("plan: no planned commands, reused 0, planned ")) << plans.join('\n').toStdString();
+  EXPECT_TRUE(plans.last().endsWith(", saved")) << plans.join('\n').toStdString();
+  buildrecord::Record record;
+  ASSERT_TRUE(buildrecord::parse(readFile(recordFile()).toStdString(), record));
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(zone).constData(), &st), 0);
+  const buildrecord::PathStatus expected = buildrecord::statusFromStat(st);
+  struct Expected
+  {
+    std::string path;
+    bool follow;
+  } const expectedPaths[] = {{zone.toStdString(), true}, {"/etc/ld.so.cache", true}};
+  for (const Expected &e : expectedPaths) {
+    int found = 0;
+    for (const buildrecord::ConsultedPath &c : record.paths)
+      if (c.path == e.path && c.follow == e.follow && !c.identityOnly) {
+        ++found;
+        if (e.path == zone.toStdString()) {
+          EXPECT_TRUE(c.status == expected) << c.path;
+        }
+      }
+    EXPECT_EQ(found, 1) << e.path;
+  }
+  ASSERT_EQ(zb(debug).trace, answered);
+  touch(zone);
+  const BuildRun changed = zb(debug);
+  EXPECT_EQ(changed.trace.value(0), "engine") << text(changed);
+  EXPECT_EQ(changed.status, 0) << text(changed);
+  EXPECT_TRUE(groups(changed.out).isEmpty()) << text(changed);
+}
+
 // A copy of the installation: the launcher and the engine copied, all else
 // linked; run through a link to the launcher.
 TEST_F(BuildRecordTest, MovedInstallationAndReplacedEngine)

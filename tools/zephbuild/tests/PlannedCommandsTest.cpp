@@ -303,7 +303,8 @@ TEST_F(PlannedCommandsTest, KeptCommandsOfAnotherEngineVersionAreNotTaken)
   // they taken, the compiled files would no longer match their records.
   QByteArray bytes = readFile(file);
   ASSERT_TRUE(bytes.contains("-DDEBUG"));
-  bytes.replace("zephbuild planned commands 1", "zephbuild planned commands 0");
+  ASSERT_TRUE(bytes.contains("zephbuild planned commands 2"));
+  bytes.replace("zephbuild planned commands 2", "zephbuild planned commands 1");
   bytes.replace("-DDEBUG", "-DDEBUX");
   ASSERT_TRUE(writeFile(file, bytes));
   compareWithFresh("another engine version", debug, true);

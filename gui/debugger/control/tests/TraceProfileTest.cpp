@@ -351,10 +351,15 @@ TEST(TraceAndProfileOverTheSimulator, TraceRingAndCountsOfASingleSteppedRun)
   std::map<uint32_t, uint32_t> counted;
   for (int i = 0; i < profile->listView()->topLevelItemCount(); ++i) {
     QTreeWidgetItem *function = profile->listView()->topLevelItem(i);
+    std::vector<uint32_t> addresses;
     for (int k = 0; k < function->childCount(); ++k) {
       auto *row = static_cast<EListViewItem *>(function->child(k));
       counted[row->address & ~1u] += uint32_t(row->count);
+      addresses.push_back(row->address & ~1u);
     }
+    // A function row holds the addresses addr2line puts in that function.
+    const QStringList names = functionNames(elf, addresses);
+    EXPECT_EQ(names, QStringList(int(addresses.size()), function->text(2))) << function->text(2).toStdString();
   }
   EXPECT_EQ(counted, stepped);
   main.resize(640, 360);

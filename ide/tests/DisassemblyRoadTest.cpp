@@ -1,0 +1,592 @@
+// The disassembly views of the IDE, driven through the main window: the
+// Disassembly window's margin (each instruction's address as nm and
+// objdump give it, breakpoints set and cleared by address with F9, the
+// margin and the context menu, the execution line of every stop) and its
+// colouring; and an executable opened from the IDE, listed with its
+// functions' labels (nm's) and its source lines (objdump -l's) as the two
+// disassembly settings ask.
+#include "BreakpointEntry.h"
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "CodeEdit.h"
+#include "CodeEditMarks.h"
+#include "DisassemblyMargin.h"
+#include "DisassemblyWindow.h"
+#include "EditorColorScheme.h"
+#include "ElfDisassemblyCodeEdit.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "IdeTestFixture.h"
+#include "LineAddressTable.h"
+#include "LocationOpener.h"
+#include "Path.h"
+#include "ProxyAction.h"
+#include "RecordingOpener.h"
+#include "SymbolicDebuggerInterface.h"
+#include "SymbolsWindow.h"
+#include "TolmListView.h"
+#include "TolmCodeEdit.h"
+#include "TolmDialog.h"
+#include "TolmWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTreeWidgetItem>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+// nm's functions (T and t) of a program: name -> address, the Thumb bit
+// cleared.
+QMap<QString, uint32_t> nmFunctions(const QString &elf)
+{
+  QMap<QString, uint32_t> functions;
+  for (const QString &row : toolOutput("arm-none-eabi-nm", {elf}).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = row.split(' ', Qt::SkipEmptyParts);
+    if (f.size() == 3 && f[1].toUpper() == "T")
+      functions[f[2]] = f[0].toUInt(nullptr, 16) & ~1u;
+  }
+  return functions;
+}
+
+// objdump -d -l: for each instruction that follows a "file:line" line, the
+// file's name and that line.
+std::map<uint32_t, std::pair<QString, int>> objdumpSourceLines(const QString &elf)
+{
+  std::map<uint32_t, std::pair<QString, int>> lines;
+  static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t"));
+  static const QRegularExpression place(QStringLiteral("^(/.*):(\\d+)( \\(discriminator \\d+\\))?$"));
+  std::pair<QString, int> pending;
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-d", "-l", elf}).split('\n')) {
+    QRegularExpressionMatch m = place.match(text);
+    if (m.hasMatch()) {
+      pending = {m.captured(1), m.captured(2).toInt()};
+      continue;
+    }
+    if ((m = unit.match(text)).hasMatch() && pending.second > 0) {
+      lines[m.captured(1).toUInt(nullptr, 16)] = pending;
+      pending = {};
+    }
+  }
+  return lines;
+}
+
+// Whether two colours differ by little in each channel (a mark scaled to
+// the row's height keeps its centre's colour only nearly).
+bool near(const QColor &a, const QColor &b)
+{
+  return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 && std::abs(a.blue() - b.blue()) <= 24;
+}
+
+QString lineOf(const QString &path, int line)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  return QString::fromUtf8(file.readAll()).split('\n').value(line - 1);
+}
+
+} // namespace
+
+class DisassemblyRoad : public IdeTestFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions_, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow();
+    window_->setLocationOpener(&opener_);
+  }
+  void TearDown() override
+  {
+    ProxyAction::setActiveWidget(nullptr);
+    tearDownIde();
+  }
+
+  // The variables example, shown at 1400x900 as the active window.
+  void openVars()
+  {
+    open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    QApplication::setActiveWindow(window_);
+  }
+
+  void setSetting(const char *key, bool on)
+  {
+    EnvironmentPropertyValue *value = settings_->option(QString::fromLatin1(key));
+    ASSERT_NE(value, nullptr) << key;
+    value->setValue(on);
+  }
+
+  QString screens()
+  {
+    const QString dir = MORVALEN_BUILD_DIR "/screens/disassembly";
+    QDir().mkpath(dir);
+    return dir;
+  }
+
+  QStringList questions_;
+  RecordingOpener opener_;
+};
+
+// At a stop the margin shows each instruction's address and an arrow on
+// the line of the pc; F9 sets a breakpoint at the caret line's address
+// (nm's address of the function) and the run stops there; a click in the
+// margin and the context menu's Toggle Breakpoint take breakpoints away
+// and set them; the listing's lines are coloured as the colour scheme
+// says; ending the session drops the listing's breakpoints when "Clear
+// Disassembly Breakpoints On Debug Stop" is on and keeps them when it is
+// off.
+TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLine)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice") && functions.contains("main")) << elf_.toStdString();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  QApplication::processEvents();
+  DisassemblyView *view = disassembly->view();
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const EditorColorScheme &scheme = EditorColorScheme::current();
+
+  // The stop in main: the arrow's line holds the pc.
+  const uint32_t stopPc = pc();
+  ASSERT_GT(view->executionLine(), 0) << view->lines().join('\n').toStdString();
+  EXPECT_EQ(view->lineAddress(view->executionLine()), stopPc);
+  EXPECT_GE(stopPc, functions["main"]);
+
+  // The listing at twice: the margin's address of the caret line is nm's,
+  // the text is the instruction alone (four blanks, the opcode column).
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  const int first = view->locatedLine();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(view->textCursor().blockNumber() + 1, first);
+  EXPECT_EQ(view->lineAddress(first), functions["twice"]);
+  EXPECT_TRUE(view->textLines().value(first - 1).startsWith("    ")) << view->textLines().value(first - 1).toStdString();
+  EXPECT_EQ(view->lines().value(first - 1).left(8).toUInt(nullptr, 16), functions["twice"]);
+  // main's stop is not in this listing: no arrow.
+  bool pcListed = false;
+  for (int l = 1; l <= view->document()->blockCount(); ++l)
+    pcListed |= view->lineAddress(l) == stopPc;
+  EXPECT_EQ(view->executionLine() > 0, pcListed);
+
+  // The colouring: a label line in the Keyword style, an instruction's
+  // opcode column in the Disassembly style; the document shows rule lines
+  // solid.
+  int checkedInstructions = 0;
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    auto colourAt = [&](int column) -> QColor {
+      for (const auto &range : formats)
+        if (column >= range.start && column < range.start + range.length)
+          return range.format.foreground().color();
+      return QColor();
+    };
+    EXPECT_FALSE(text.startsWith("---")) << text.toStdString();
+    if (text.startsWith('<') && scheme.entries[3].text.isValid()) {
+      EXPECT_EQ(colourAt(1), scheme.entries[3].text) << text.toStdString();
+    }
+    if (view->lineAddress(block.blockNumber() + 1) != DisassemblyView::noAddress &&
+        scheme.entries[4].text.isValid()) {
+      EXPECT_EQ(colourAt(5), scheme.entries[4].text) << text.toStdString();
+      ++checkedInstructions;
+    }
+  }
+  EXPECT_GT(checkedInstructions, 5);
+
+  // F9 on twice's first instruction: a breakpoint at nm's address of twice.
+  const QString twiceAt = "0x" + QString::number(functions["twice"], 16);
+  view->setFocus();
+  ProxyAction::setActiveWidget(view);
+  QAction *toggle = command("BreakpointToggle");
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_TRUE(toggle->isEnabled());
+  QTest::keyClick(view, Qt::Key_F9);
+  ProxyAction::setActiveWidget(nullptr);
+  BreakpointEntry *set = model->findExpressionEntry(twiceAt);
+  ASSERT_NE(set, nullptr) << "no breakpoint at " << twiceAt.toStdString();
+  EXPECT_EQ(set->state, BreakpointEnabled) << set->reason.toStdString();
+  EXPECT_EQ(disassembly->breakpointState(first), BreakpointEnabled);
+
+  // The margin shows it: the breakpoint mark's colour in the icon column of
+  // the line, and no mark on the next line.
+  auto rowCentre = [&](int line) { return view->lineRect(line).center().y(); };
+  {
+    QApplication::processEvents();
+    const QImage margin = view->margin()->grab().toImage();
+    const QColor mark = CodeEditMarks::centreColour(CodeEditMarks::BreakpointEnabled);
+    EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre(first))), mark))
+        << QColor(margin.pixel(9, rowCentre(first))).name().toStdString() << " for " << mark.name().toStdString();
+    EXPECT_FALSE(near(QColor(margin.pixel(9, rowCentre(first + 1))), mark));
+    window_->grab().save(screens() + "/margin-breakpoint.png");
+  }
+
+  // The run stops at the breakpoint; the arrow is on twice's first line.
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "twice");
+  EXPECT_EQ(pc(), functions["twice"]);
+  disassembly->showWindow();
+  QApplication::processEvents();
+  ASSERT_GT(view->executionLine(), 0);
+  EXPECT_EQ(view->lineAddress(view->executionLine()), functions["twice"]);
+  {
+    const QImage margin = view->margin()->grab().toImage();
+    const QColor arrow = CodeEditMarks::centreColour(CodeEditMarks::ExecutionArrow);
+    EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre(view->executionLine()))), arrow))
+        << QColor(margin.pixel(9, rowCentre(view->executionLine()))).name().toStdString() << " for "
+        << arrow.name().toStdString();
+    // The execution line's band, past the end of its text.
+    const QImage text = view->viewport()->grab().toImage();
+    const QColor band = QColor(text.pixel(text.width() - 4, rowCentre(view->executionLine())));
+    EXPECT_TRUE(band == QColor(0xbc, 0xff, 0xba) || band == QColor(0xea, 0xff, 0xee) ||
+                band == scheme.entries[20].text || band == scheme.entries[21].text)
+        << band.name().toStdString();
+    window_->grab().save(screens() + "/execution-line.png");
+  }
+
+  // A click in the margin beside the line clears it.
+  const int line = view->lineAddress(view->executionLine()) == functions["twice"] ? view->executionLine() : first;
+  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(line)));
+  EXPECT_EQ(model->findExpressionEntry(twiceAt), nullptr);
+  EXPECT_EQ(disassembly->breakpointState(line), BreakpointDeleted);
+  // The next instruction's line, by the margin: set there.
+  int next = line + 1;
+  while (next <= view->document()->blockCount() && view->lineAddress(next) == DisassemblyView::noAddress)
+    ++next;
+  ASSERT_LE(next, view->document()->blockCount());
+  const QString nextAt = "0x" + QString::number(view->lineAddress(next), 16);
+  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
+  ASSERT_NE(model->findExpressionEntry(nextAt), nullptr);
+  EXPECT_EQ(disassembly->breakpointState(next), BreakpointEnabled);
+  // The context menu's Toggle Breakpoint on that line takes it away again.
+  view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(next - 1)));
+  view->setFocus();
+  ProxyAction::setActiveWidget(view);
+  std::unique_ptr<QMenu> menu(disassembly->contextMenu(window_));
+  ASSERT_NE(menu, nullptr);
+  QAction *fromMenu = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->objectName() == "BreakpointToggle")
+      fromMenu = a;
+  ASSERT_NE(fromMenu, nullptr);
+  fromMenu->trigger();
+  ProxyAction::setActiveWidget(nullptr);
+  EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
+  // A line without an address takes none.
+  for (int l = 1; l <= view->document()->blockCount(); ++l)
+    if (view->lineAddress(l) == DisassemblyView::noAddress) {
+      const int entries = int(model->entries().size());
+      QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(l)));
+      EXPECT_EQ(int(model->entries().size()), entries);
+      EXPECT_EQ(disassembly->breakpointState(l), -1);
+      break;
+    }
+
+  // Set once more, then the session ends: "Clear Disassembly Breakpoints
+  // On Debug Stop" is on by default, so it goes with the session.
+  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
+  ASSERT_NE(model->findExpressionEntry(nextAt), nullptr);
+  window_->debugStopClicked();
+  QApplication::processEvents();
+  EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
+  EXPECT_EQ(view->executionLine(), 0);
+
+  // With the setting off, the listing's breakpoints outlive the session.
+  setSetting("Environment/Debugger/Clear Disassembly Breakpoint", false);
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  disassembly->showWindow();
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  ASSERT_EQ(view->lineAddress(view->locatedLine()), functions["twice"]);
+  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(view->locatedLine())));
+  ASSERT_NE(model->findExpressionEntry(twiceAt), nullptr);
+  window_->debugStopClicked();
+  QApplication::processEvents();
+  EXPECT_NE(model->findExpressionEntry(twiceAt), nullptr);
+}
+
+// An executable opened from the IDE lists each function of nm under its
+// label when "Show Labels In Disassembly" is on (source off), and the
+// source line objdump -l names before the instruction it names it for when
+// "Show Source In Disassembly" is on; with both off neither appears.
+TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice"));
+  const auto reference = objdumpSourceLines(elf_);
+  ASSERT_FALSE(reference.empty());
+
+  struct Listing
+  {
+    QStringList lines;
+    std::map<int, uint32_t> addresses;  // line index -> address
+    QVector<QVector<QRgb>> colours;      // as the editor paints each line
+  };
+  // The file opened as the File menu opens it (its type's Disassemble),
+  // read and closed again.
+  auto list = [&](bool labels, bool source) {
+    Listing listing;
+    setSetting("Environment/Debugger/Disassembly Show Labels", labels);
+    setSetting("Environment/Debugger/Disassembly Show Source", source);
+    auto *editor = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(elf_), 0));
+    EXPECT_NE(editor, nullptr);
+    if (!editor)
+      return listing;
+    listing.lines = editor->document()->text().split('\n');
+    for (int i = 0; i < listing.lines.size(); ++i) {
+      uint32_t address = 0, length = 0;
+      if (editor->lineAddresses().addressForLine(uint32_t(i), &address, &length))
+        listing.addresses[i] = address;
+      listing.colours << editor->lineColours(i, listing.lines[i]);
+    }
+    // Closed with the File menu's Close, so that the next opening lists
+    // the file afresh.
+    QPointer<QWidget> open(editor);
+    window_->focusEdit(editor);
+    window_->fileCloseClicked();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 30000));
+    EXPECT_EQ(window_->findEditor(Path(elf_)), nullptr);
+    return listing;
+  };
+  // The label lines directly before each line with an address.
+  auto labelsBefore = [](const Listing &l) {
+    std::map<uint32_t, QStringList> labels;
+    for (const auto &entry : l.addresses)
+      for (int i = entry.first - 1; i >= 0 && l.lines[i].startsWith('<') && !l.addresses.count(i); --i)
+        labels[entry.second] << l.lines[i].mid(1, l.lines[i].size() - 2);
+    return labels;
+  };
+
+  // Labels: every function of nm listed under its name.
+  {
+    const Listing l = list(true, false);
+    const auto labels = labelsBefore(l);
+    int listed = 0;
+    for (auto it = functions.begin(); it != functions.end(); ++it) {
+      bool inListing = false;
+      for (const auto &entry : l.addresses)
+        inListing |= entry.second == it.value();
+      if (!inListing)
+        continue;
+      ++listed;
+      auto found = labels.find(it.value());
+      ASSERT_NE(found, labels.end()) << "no label before 0x" << std::hex << it.value() << " " << it.key().toStdString()
+                                     << "\n" << l.lines.mid(0, 12).join('\n').toStdString();
+      EXPECT_TRUE(found->second.contains(it.key())) << it.key().toStdString() << " at 0x" << std::hex << it.value()
+                                                    << ": " << found->second.join(",").toStdString();
+    }
+    EXPECT_TRUE(labels.count(functions["twice"]));
+    EXPECT_GE(listed, 3);
+    // Painted as the colouring says: a label in the Keyword style, an
+    // instruction's address and opcode column in the Disassembly style and
+    // its mnemonic as text; a data section's listing plain.
+    const QRgb keyword = TolmCodeEdit::styleColour(3).rgba(), code = TolmCodeEdit::styleColour(4).rgba(),
+               text = TolmCodeEdit::styleColour(0).rgba();
+    int labelsPainted = 0, instructionsPainted = 0, dataPlain = 0;
+    for (int i = 0; i < l.lines.size(); ++i) {
+      const QString &line = l.lines[i];
+      const QVector<QRgb> &colours = l.colours[i];
+      if (line.startsWith('<')) {
+        EXPECT_EQ(colours, QVector<QRgb>(line.size(), keyword)) << line.toStdString();
+        ++labelsPainted;
+      } else if (l.addresses.count(i) && !line.startsWith(' ')) {
+        ASSERT_EQ(colours.size(), line.size()) << line.toStdString();
+        // "AAAAAAAA  OPCODE      mnemonic ...": 10 + the opcode's digits.
+        const int opcodeEnd = 10 + line.mid(10).section(' ', 0, 0).size();
+        EXPECT_EQ(colours.mid(0, opcodeEnd), QVector<QRgb>(opcodeEnd, code)) << line.toStdString();
+        const int mnemonic = line.indexOf(QRegularExpression("[a-z]"), opcodeEnd);
+        ASSERT_GT(mnemonic, 0) << line.toStdString();
+        EXPECT_EQ(colours[mnemonic], text) << line.toStdString();
+        ++instructionsPainted;
+      } else if (l.addresses.count(i)) {
+        EXPECT_TRUE(colours.isEmpty()) << line.toStdString();
+        ++dataPlain;
+      }
+    }
+    EXPECT_GE(labelsPainted, listed);
+    EXPECT_GT(instructionsPainted, 20);
+    EXPECT_GT(dataPlain, 0);
+    // Each instruction line still leads with its address.
+    for (const auto &entry : l.addresses)
+      if (l.lines[entry.first].size() > 10 && !l.lines[entry.first].startsWith(' '))
+        EXPECT_EQ(l.lines[entry.first].left(8).toUInt(nullptr, 16), entry.second) << l.lines[entry.first].toStdString();
+  }
+
+  // Source: the line objdump -l names comes right before its instruction.
+  {
+    const Listing l = list(false, true);
+    int compared = 0;
+    for (const auto &entry : l.addresses) {
+      const int i = entry.first;
+      if (i == 0 || l.addresses.count(i - 1) || l.lines[i - 1].startsWith("---") || l.lines[i - 1].startsWith("section "))
+        continue;
+      auto it = reference.find(entry.second);
+      if (it == reference.end() || QFileInfo(it->second.first).fileName() != "vars.c")
+        continue;
+      const QString expected = lineOf(it->second.first, it->second.second).simplified();
+      if (expected.isEmpty())
+        continue;
+      EXPECT_EQ(l.lines[i - 1].simplified(), expected) << "at 0x" << std::hex << entry.second;
+      ++compared;
+    }
+    EXPECT_GT(compared, 5);
+    // Source text is painted as a comment; rules are drawn solid.
+    const QRgb comment = TolmCodeEdit::styleColour(2).rgba();
+    for (int i = 0; i < l.lines.size(); ++i) {
+      EXPECT_FALSE(l.lines[i].startsWith("---")) << l.lines[i].toStdString();
+      if (!l.addresses.count(i) && !l.lines[i].isEmpty() && !l.lines[i].startsWith(QChar(0x2014)) &&
+          !l.lines[i].startsWith("section "))
+        EXPECT_EQ(l.colours[i], QVector<QRgb>(l.lines[i].size(), comment)) << l.lines[i].toStdString();
+    }
+    // No label lines with source on and labels off.
+    EXPECT_TRUE(labelsBefore(l).empty());
+  }
+
+  // Neither: only section names, instructions, data and blank lines.
+  {
+    const Listing l = list(false, false);
+    ASSERT_FALSE(l.addresses.empty());
+    for (int i = 0; i < l.lines.size(); ++i)
+      if (!l.addresses.count(i))
+        EXPECT_TRUE(l.lines[i].isEmpty() || l.lines[i].startsWith("section ")) << l.lines[i].toStdString();
+  }
+}
+
+// Go To Disassembly of the Symbol Browser without a debug session opens the
+// active project's program in its listing with the line of the symbol's
+// address (nm's) marked and the caret on it; a second symbol moves the
+// same listing.
+TEST_F(DisassemblyRoad, TheSymbolBrowsersGoToDisassemblyOpensTheProgramsListingAtTheSymbol)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(window_->build(7, false, false));
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice") && functions.contains("main"));
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  symbols->showWindow();
+  symbols->groupByNone();
+  symbols->invalidate();
+  auto itemOf = [&](const QString &name) -> QTreeWidgetItem * {
+    symbols->update();
+    for (int i = 0; i < symbols->listView()->topLevelItemCount(); ++i)
+      if (symbols->listView()->topLevelItem(i)->text(0) == name)
+        return symbols->listView()->topLevelItem(i);
+    return nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return itemOf("twice") != nullptr; }, 30000));
+  auto *goTo = symbols->findChild<QAction *>("DebugLocateDisassembly");
+  ASSERT_NE(goTo, nullptr);
+  ElfDisassemblyCodeEdit *listing = nullptr;
+  for (const char *name : {"twice", "main"}) {
+    SCOPED_TRACE(name);
+    QTreeWidgetItem *item = itemOf(name);
+    ASSERT_NE(item, nullptr);
+    symbols->listView()->setCurrentItem(item);
+    ASSERT_TRUE(goTo->isEnabled());
+    goTo->trigger();
+    QApplication::processEvents();
+    auto *shown = qobject_cast<ElfDisassemblyCodeEdit *>(window_->findEditor(Path(elf_)));
+    ASSERT_NE(shown, nullptr);
+    if (listing)
+      EXPECT_EQ(shown, listing) << "a second listing of the program";
+    listing = shown;
+    const int caret = listing->document()->caret().line;
+    uint32_t address = 0, length = 0;
+    ASSERT_TRUE(listing->lineAddresses().addressForLine(uint32_t(caret), &address, &length))
+        << listing->lines().value(caret).toStdString();
+    EXPECT_EQ(address, functions[name]) << listing->lines().value(caret).toStdString();
+    EXPECT_EQ(listing->executionLine(), caret);
+    EXPECT_EQ(listing->lines().value(caret).left(8).toUInt(nullptr, 16), functions[name]);
+  }
+  int programListings = 0;
+  for (QWidget *editor : window_->editors())
+    programListings += qobject_cast<ElfDisassemblyCodeEdit *>(editor) ? 1 : 0;
+  EXPECT_EQ(programListings, 1);
+  window_->grab().save(screens() + "/symbol-in-program-listing.png");
+}
+
+// An object file's functions are labelled as nm names them, at the offset
+// nm gives, in ARM code and in Thumb code; with "Show Labels In
+// Disassembly" off there are none.
+TEST_F(DisassemblyRoad, AnObjectFilesFunctionsAreLabelledWhereNmPutsThem)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  const struct
+  {
+    const char *source;
+    QStringList flags;
+  } cases[] = {{"/debugirq/irq.c", {"-mcpu=arm7tdmi", "-marm", "-O1"}},
+               {"/debugvars/vars.c", {"-mcpu=cortex-m3", "-mthumb", "-O1"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.source);
+    const QString object = root_.filePath(QFileInfo(c.source).baseName() + ".o");
+    ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", QStringList(c.flags) << "-c" << "-o" << object
+                                                                          << MORVALEN_TEST_DATA + QString(c.source)),
+              0);
+    const QMap<QString, uint32_t> functions = nmFunctions(object);
+    ASSERT_GE(functions.size(), 2);
+    for (bool labels : {true, false}) {
+      setSetting("Environment/Debugger/Disassembly Show Labels", labels);
+      auto *editor = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(object), 0));
+      ASSERT_NE(editor, nullptr);
+      const QStringList lines = editor->document()->text().split('\n');
+      // The label lines right before each instruction of .text.
+      QMap<QString, uint32_t> labelled;
+      bool inText = false;
+      for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("section "))
+          inText = lines[i] == "section .text";
+        uint32_t address = 0, length = 0;
+        if (!inText || !editor->lineAddresses().addressForLine(uint32_t(i), &address, &length))
+          continue;
+        for (int l = i - 1; l >= 0 && lines[l].startsWith('<'); --l)
+          labelled[lines[l].mid(1, lines[l].size() - 2)] = address;
+      }
+      if (labels)
+        EXPECT_EQ(labelled, functions);
+      else
+        EXPECT_TRUE(labelled.isEmpty());
+      QPointer<QWidget> open(editor);
+      window_->focusEdit(editor);
+      window_->fileCloseClicked();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 30000));
+    }
+  }
+}
