@@ -163,6 +163,17 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
       window->updateDebugState();
       window->emit_invalidateDisplayWindows();
     });
+    // Whether the frames past main are listed is kept with the solution's
+    // other window state; a solution without it lists them up to main.
+    new WindowSession(
+      window, calls, QStringLiteral("CallsWindow"),
+      [calls](QDomDocument &, QDomElement &e, const QString &) {
+        e.setAttribute(QStringLiteral("showFramesPastMain"), calls->showsFramesPastMain() ? 1 : 0);
+      },
+      [calls](const QDomElement &e, const QString &) {
+        calls->setShowFramesPastMain(e.attribute(QStringLiteral("showFramesPastMain")).toInt() != 0);
+      },
+      [calls] { calls->setShowFramesPastMain(false); });
     return calls;
   }
   if (objectName == QLatin1String("$ide_threads_window")) {

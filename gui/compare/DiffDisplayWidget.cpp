@@ -128,6 +128,7 @@ void DiffDisplayWidget::setTexts(const QStringList &left, const QStringList &rig
   const QList<TextDiffChange> changes = diff.compare(left, right);
   leftLines_ = left;
   rightLines_ = right;
+  changes_ = changes;
   differences_.clear();
   current_ = 0;
   const int count = int(changes.size());
@@ -248,6 +249,38 @@ void DiffDisplayWidget::prevDifference()
   } else {
     emit note(QStringLiteral("No previous differences"));
   }
+}
+
+void DiffDisplayWidget::keepLeftChange() { keepChange(true); }
+
+void DiffDisplayWidget::keepRightChange() { keepChange(false); }
+
+void DiffDisplayWidget::keepChange(bool leftSide)
+{
+  if (!keepAllowed_ || changes_.isEmpty())
+    return;
+  const int index = std::clamp(current_, 0, int(changes_.size()) - 1);
+  const TextDiffChange &c = changes_.at(index);
+  QStringList left = leftLines_, right = rightLines_;
+  // The lines of each side the change covers, from (0-based) and count; a
+  // side without lines of its own has them after its line First.
+  const bool hasLeft = c.kind != TextDiffChange::Inserted, hasRight = c.kind != TextDiffChange::Deleted;
+  const int leftFrom = hasLeft ? c.leftFirst - 1 : c.leftFirst;
+  const int leftCount = hasLeft ? c.leftLast - c.leftFirst + 1 : 0;
+  const int rightFrom = hasRight ? c.rightFirst - 1 : c.rightFirst;
+  const int rightCount = hasRight ? c.rightLast - c.rightFirst + 1 : 0;
+  if (leftFrom < 0 || rightFrom < 0 || leftFrom + leftCount > left.size() || rightFrom + rightCount > right.size())
+    return;
+  QStringList &target = leftSide ? right : left;
+  const QStringList taken = leftSide ? left.mid(leftFrom, leftCount) : right.mid(rightFrom, rightCount);
+  const int from = leftSide ? rightFrom : leftFrom;
+  target.remove(from, leftSide ? rightCount : leftCount);
+  for (int i = 0; i < taken.size(); ++i)
+    target.insert(from + i, taken.at(i));
+  setTexts(left, right);
+  // The difference that came after the kept one is current now.
+  current_ = std::clamp(index, 0, std::max(0, int(differences_.size()) - 1));
+  emit changeKept(!leftSide);
 }
 
 void DiffDisplayWidget::setContentsPos(int column, int line)

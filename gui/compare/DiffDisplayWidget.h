@@ -4,6 +4,8 @@
 // red with the differing characters marked; counts the differences and
 // steps through them.  Both views scroll together.
 
+#include "TextDiffChange.h"
+
 #include <QColor>
 #include <QList>
 #include <QStringList>
@@ -31,6 +33,10 @@ public:
   const QList<Difference> &differences() const { return differences_; }
   int currentDifference() const { return current_; }
   bool isSideBySide() const { return sideBySide_; }
+  // Whether the views offer to keep one side's change (the owner then
+  // writes the side that changed).
+  void setKeepChangesAllowed(bool allowed) { keepAllowed_ = allowed; }
+  bool keepsChanges() const { return keepAllowed_; }
 
   DiffTextView *leftView() const { return left_; }
   DiffTextView *rightView() const { return right_; }
@@ -49,10 +55,16 @@ public slots:
   void prevDifference();
   void viewSideBySide();
   void viewAboveAndBelow();
+  // The current difference resolved to one side's lines: the other side
+  // takes them, the texts are compared again and changeKept tells which
+  // side's lines changed.
+  void keepLeftChange();
+  void keepRightChange();
 
 signals:
   void note(const QString &text);
   void message(const QString &text);
+  void changeKept(bool leftChanged);
 
 private slots:
   void setContentsPos(int column, int line);
@@ -60,6 +72,7 @@ private slots:
 
 private:
   void layoutViews(bool sideBySide);
+  void keepChange(bool leftSide);
 
   DiffTextView *left_;
   DiffTextView *right_;
@@ -67,6 +80,8 @@ private:
   QLabel *status_;
   QStringList leftLines_, rightLines_;
   QList<Difference> differences_;
+  QList<TextDiffChange> changes_;
+  bool keepAllowed_ = false;
   int current_ = 0;
   bool sideBySide_ = true;
 };

@@ -2,10 +2,13 @@
 
 #include "DiffDisplayWidget.h"
 #include "FileSelectorComboBox.h"
+#include "ProductIdentity.h"
+#include "TolmMessageBox.h"
 #include "TolmLineEdit.h"
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QSaveFile>
 
 DiffDocument::DiffDocument(QWidget *parent, const QString &name) : QWidget(parent)
 {
@@ -29,6 +32,8 @@ DiffDocument::DiffDocument(QWidget *parent, const QString &name) : QWidget(paren
   connect(rightSelector_->lineEdit(), &QLineEdit::returnPressed, this, &DiffDocument::focusLeftEdit);
   connect(display_, &DiffDisplayWidget::note, this, &DiffDocument::note);
   connect(display_, &DiffDisplayWidget::message, this, &DiffDocument::message);
+  display_->setKeepChangesAllowed(true);
+  connect(display_, &DiffDisplayWidget::changeKept, this, &DiffDocument::writeKept);
   setFocusProxy(leftSelector_);
 }
 
@@ -58,6 +63,35 @@ void DiffDocument::recompare()
   if (!readLines(a, left) || !readLines(b, right))
     return;
   display_->setTexts(left, right);
+}
+
+void DiffDocument::writeKept(bool left)
+{
+  const QString path = left ? leftFileName() : rightFileName();
+  const QStringList &lines = left ? display_->leftLines() : display_->rightLines();
+  QFile in(path);
+  QByteArray before;
+  if (in.open(QIODevice::ReadOnly))
+    before = in.readAll();
+  in.close();
+  // The lines were read as UTF-8 with the line ends of text mode: a file
+  // in another encoding would be changed beyond the kept lines.
+  QString failure;
+  if (QString::fromUtf8(before).toUtf8() != before)
+    failure = QStringLiteral("%1 is not UTF-8 text: the change is not kept").arg(path);
+  if (failure.isEmpty()) {
+    const QString end = before.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly) || out.write(lines.join(end).toUtf8()) < 0 || !out.commit())
+      failure = QStringLiteral("Can't open %1 for writing").arg(path);
+  }
+  if (!failure.isEmpty()) {
+    recompare();
+    TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Change not kept"), failure,
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+  }
 }
 
 void DiffDocument::nextDifference() { display_->nextDifference(); }

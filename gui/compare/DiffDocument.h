@@ -41,6 +41,11 @@ signals:
   void message(const QString &text);
 
 private:
+  // Writes the side's lines after a kept change; a file that can't be
+  // written (or whose text would not survive it) stays as it was and the
+  // comparison shows it again.
+  void writeKept(bool left);
+
   FileSelectorComboBox *leftSelector_;
   FileSelectorComboBox *rightSelector_;
   DiffDisplayWidget *display_;

@@ -37,4 +37,12 @@ void DiffTextView::addContextMenuItems(QMenu *menu)
   }
   if (count > 0)
     menu->addAction(QStringLiteral("&Locate Difference"), display_, &DiffDisplayWidget::locateDifference);
+  if (display_->keepsChanges()) {
+    // The left view keeps the left side's change, the right view the right's.
+    menu->addSeparator();
+    QAction *keep = menu->addAction(QStringLiteral("&Keep Change"), display_,
+                                    this == display_->leftView() ? &DiffDisplayWidget::keepLeftChange
+                                                                 : &DiffDisplayWidget::keepRightChange);
+    keep->setEnabled(count > 0);
+  }
 }

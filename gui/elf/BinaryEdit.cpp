@@ -670,6 +670,39 @@ void BinaryEdit::redo()
   emit finished();
 }
 
+void BinaryEdit::copy()
+{
+  const unsigned from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+  QByteArray bytes;
+  for (unsigned at = from; at < to; ++at) {
+    bool valid = false;
+    const unsigned char b = model_->byteAt(at, valid);
+    if (!valid)
+      break;
+    bytes.append(char(b));
+  }
+  if (bytes.isEmpty())
+    return;
+  QString text;
+  if (textPane_) {
+    for (char c : std::as_const(bytes)) {
+      const auto b = static_cast<unsigned char>(c);
+      text += b < 32 ? QLatin1Char('?') : QChar(ushort(b));
+    }
+  } else {
+    // Two upper-case digits a byte, sixteen bytes a line.
+    for (int i = 0; i < bytes.size(); ++i) {
+      if (i)
+        text += i % 16 ? QLatin1Char(' ') : QLatin1Char('\n');
+      text += QString::asprintf("%02X", static_cast<unsigned char>(bytes[i]));
+    }
+  }
+  auto *data = new QMimeData;
+  data->setText(text);
+  data->setData(QStringLiteral("application/octet-stream"), bytes);
+  QApplication::clipboard()->setMimeData(data);
+}
+
 void BinaryEdit::paste()
 {
   const QMimeData *data = QApplication::clipboard()->mimeData();

@@ -87,6 +87,11 @@ public slots:
   void del();
   void undo();
   void redo();
+  // The selected bytes to the clipboard: as the pane that holds the cursor
+  // shows them (hexadecimal digits, or the text pane's characters) and as
+  // the bytes themselves ("application/octet-stream"), which paste takes
+  // back unchanged.  Nothing selected copies nothing.
+  void copy();
   void paste();
   void pasteBytes(const QByteArray &bytes);
   void selectAll();

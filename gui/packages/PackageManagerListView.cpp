@@ -21,48 +21,6 @@ namespace
 QString plain(const QString &html) { return unescapeHtml(html); }
 } // namespace
 
-namespace
-{
-QMap<QString, QPixmap> &logoCache()
-{
-  static QMap<QString, QPixmap> cache;
-  return cache;
-}
-} // namespace
-
-CompanyLogoListViewItem::CompanyLogoListViewItem(QTreeWidget *view, const QString &vendor)
-  : TolmListViewItem(view, QStringList{vendor}, RowType), vendor_(vendor)
-{
-  setFlags(Qt::ItemIsEnabled);
-  setText(0, QString());
-  setToolTip(0, vendor);
-  if (vendor == QLatin1String("Generic"))
-    setSortGroup(-1);
-  setFirstVisible(false);
-}
-
-void CompanyLogoListViewItem::setFirstVisible(bool first)
-{
-  firstVisible_ = first;
-  setSizeHint(0, QSize(120, first ? 30 : 38));
-}
-
-QPixmap CompanyLogoListViewItem::logo(const QString &vendor, const QFont &font)
-{
-  auto it = logoCache().find(vendor);
-  if (it != logoCache().end())
-    return *it;
-  QPixmap pixmap;
-  int length = 0;
-  if (const unsigned char *data = vendorLogo(vendor, length))
-    pixmap.loadFromData(data, uint(length));
-  (void)font;
-  if (!pixmap.isNull() && pixmap.height() != 24)
-    pixmap = pixmap.scaledToHeight(24, Qt::SmoothTransformation);
-  logoCache().insert(vendor, pixmap);
-  return pixmap;
-}
-
 PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row, bool stripVendor)
   : TolmListViewItem(view, QStringList(), RowType), row_(row)
 {
@@ -243,27 +201,6 @@ void PackageManagerListView::refresh(bool ensureSelectionVisible)
       addTopLevelItem(v);
       v->setFirstColumnSpanned(true);
       v->setExpanded(true);
-      // The logo, 20 pixels in from the left, above the vendor's packages.
-      // The vendor's logo and name, 20 pixels in from the left.
-      auto *label = new QFrame;
-      label->setObjectName(QStringLiteral("vendor-logo"));
-      auto *row = new QHBoxLayout(label);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(8);
-      auto *logo = new QLabel(label);
-      const QPixmap pixmap = CompanyLogoListViewItem::logo(v->vendor(), font());
-      logo->setPixmap(pixmap);
-      logo->setVisible(!pixmap.isNull());
-      auto *name = new QLabel(v->vendor(), label);
-      QFont f = font();
-      f.setBold(true);
-      f.setPointSizeF(f.pointSizeF() * 1.15);
-      name->setFont(f);
-      name->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
-      row->addWidget(logo, 0, Qt::AlignVCenter);
-      row->addWidget(name, 0, Qt::AlignVCenter);
-      row->addStretch(1);
-      setItemWidget(v, 0, label);
     }
   }
   applyFilter(ensureSelectionVisible);
@@ -332,13 +269,6 @@ void PackageManagerListView::applyFilter(bool ensureSelectionVisible)
       any = any || !vendor->child(i)->isHidden();
     vendor->setHidden(!any);
     vendor->setFirstVisible(any && first);
-    if (auto *label = qobject_cast<QFrame *>(itemWidget(vendor, 0)))
-    {
-      label->setContentsMargins(20, vendor->isFirstVisible() ? 8 : 14, 0, 6);
-      label->setStyleSheet(vendor->isFirstVisible() ? QString()
-                                                    : QStringLiteral("QFrame#vendor-logo { border-top: 1px solid "
-                                                                     "rgb(208, 208, 208); }"));
-    }
     first = first && !any;
   }
   if (ensureSelectionVisible && selectedVisibleItems().isEmpty())

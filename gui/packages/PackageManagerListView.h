@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanyLogoListViewItem.h"
 #include "DownloadInfo.h"
 #include "PackageActionList.h"
 #include "PackageSystemPackageInfo.h"
@@ -9,24 +10,6 @@
 #include <functional>
 
 class PackageSystem;
-
-// A vendor row: the chip or board vendor's logo above its packages.
-class CompanyLogoListViewItem : public TolmListViewItem
-{
-public:
-  static constexpr int RowType = QTreeWidgetItem::UserType + 41;
-  CompanyLogoListViewItem(QTreeWidget *view, const QString &vendor);
-  const QString &vendor() const { return vendor_; }
-  void setFirstVisible(bool first);
-  bool isFirstVisible() const { return firstVisible_; }
-  // The logo of a vendor: the embedded image, else its name on a gradient;
-  // made once per run.
-  static QPixmap logo(const QString &vendor, const QFont &font);
-
-private:
-  QString vendor_;
-  bool firstVisible_ = false;
-};
 
 // A row of the package list: a view of one row of the action list.
 class PackageManagerListViewItem : public TolmListViewItem

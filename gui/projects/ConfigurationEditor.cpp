@@ -4,13 +4,13 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
+#include "TitleItemWithButtons.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,49 +55,11 @@ ConfigurationEditor::ConfigurationEditor(QWidget *parent, ProjectElement *soluti
   list_->setMinimumHeight(260);
   layout->addWidget(list_, 1);
   auto *buttons = new QHBoxLayout;
-  auto button = [&](const QString &text) {
-    auto *b = new QToolButton(this);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    buttons->addWidget(b);
-    return b;
-  };
-  addPublic_ = button(QStringLiteral("Add Public..."));
-  addPrivate_ = button(QStringLiteral("Add Private..."));
-  rename_ = button(QStringLiteral("&Rename..."));
-  remove_ = button(QStringLiteral("Remo&ve"));
   buttons->addStretch(1);
   auto *ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setAutoDefault(false);
   buttons->addWidget(ok);
   layout->addLayout(buttons);
-  auto ask = [this](const QString &title) {
-    return QInputDialog::getText(this, title, QStringLiteral("Configuration name:")).simplified();
-  };
-  connect(addPublic_, &QToolButton::clicked, this, [this, ask] {
-    if (const QString name = ask(QStringLiteral("Add Public Configuration")); !name.isEmpty())
-      createConfiguration(name, false);
-  });
-  connect(addPrivate_, &QToolButton::clicked, this, [this, ask] {
-    if (const QString name = ask(QStringLiteral("Add Private Configuration")); !name.isEmpty())
-      createConfiguration(name, true);
-  });
-  connect(rename_, &QToolButton::clicked, this, [this] {
-    const QString old = currentConfiguration(nullptr);
-    if (old.isEmpty())
-      return;
-    const QString name =
-        QInputDialog::getText(this, QStringLiteral("Rename Configuration"), QStringLiteral("Configuration name:"),
-                              QLineEdit::Normal, old)
-            .simplified();
-    if (!name.isEmpty() && name != old)
-      renameConfiguration(old, name);
-  });
-  connect(remove_, &QToolButton::clicked, this, [this] {
-    const QString name = currentConfiguration(nullptr);
-    if (!name.isEmpty())
-      removeConfiguration(name);
-  });
   connect(ok, &QPushButton::clicked, this, &ConfigurationEditor::accept);
   connect(list_, &QTreeWidget::itemChanged, this, &ConfigurationEditor::itemChanged);
   connect(list_, &QTreeWidget::currentItemChanged, this, &ConfigurationEditor::currentChanged);
@@ -109,7 +71,122 @@ ConfigurationEditor::ConfigurationEditor(QWidget *parent, ProjectElement *soluti
   });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, &ConfigurationEditor::contextMenuRequested);
+  // An in-place rename ends when its editor closes: Escape abandons it,
+  // anything else keeps the text (already in the row).  The rows are
+  // rebuilt once the view is done with the editor.
+  connect(list_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+            // The row under the editor: another rename may have begun.
+            QTreeWidgetItem *row = editor ? list_->itemAt(editor->geometry().center()) : nullptr;
+            if (!row || !row->data(0, NameRole).isValid())
+              return;
+            pendingRename_ = row;
+            pendingRenameOk_ = hint != QAbstractItemDelegate::RevertModelCache;
+            QMetaObject::invokeMethod(this, &ConfigurationEditor::finishPendingRename, Qt::QueuedConnection);
+          });
   rebuild();
+}
+
+QToolButton *ConfigurationEditor::groupButton(const QString &toolTip, const QString &text,
+                                              void (ConfigurationEditor::*slot)())
+{
+  auto *button = new QToolButton(list_->viewport());
+  button->setText(text);
+  button->setToolTip(toolTip);
+  button->setAutoRaise(true);
+  button->setFixedSize(20, 20);
+  connect(button, &QToolButton::clicked, this, slot);
+  return button;
+}
+
+void ConfigurationEditor::endOpenRename()
+{
+  // The current row's editor, when its rename is open.
+  if (QWidget *editor = list_->indexWidget(list_->currentIndex())) {
+    emit list_->itemDelegate()->commitData(editor);
+    emit list_->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  finishPendingRename();
+}
+
+void ConfigurationEditor::finishPendingRename()
+{
+  QTreeWidgetItem *row = pendingRename_;
+  pendingRename_ = nullptr;
+  if (row)
+    renameEnded(row, pendingRenameOk_);
+}
+
+void ConfigurationEditor::createPublicConfiguration()
+{
+  // A rename still open ends first.
+  endOpenRename();
+  auto *row = new TolmListViewItem(publicGroup_, QStringList{QString()});
+  row->setData(0, NameRole, QString());
+  startRename(row);
+}
+
+void ConfigurationEditor::createPrivateConfiguration()
+{
+  endOpenRename();
+  auto *row = new TolmListViewItem(privateGroup_, QStringList{QString()});
+  row->setData(0, NameRole, QString());
+  startRename(row);
+}
+
+void ConfigurationEditor::renameConfiguration()
+{
+  QTreeWidgetItem *row = list_->currentItem();
+  if (row && row->data(0, NameRole).isValid() && !row->data(0, NameRole).toString().isEmpty())
+    startRename(row);
+}
+
+void ConfigurationEditor::startRename(QTreeWidgetItem *row)
+{
+  row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  list_->scrollToItem(row);
+  list_->setCurrentItem(row);
+  list_->editItem(row, 0);
+}
+
+void ConfigurationEditor::renameEnded(QTreeWidgetItem *row, bool ok)
+{
+  row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+  const QString stored = row->data(0, NameRole).toString();
+  if (ok && !row->text(0).trimmed().isEmpty()) {
+    itemRenamed(row);
+    return;
+  }
+  // Nothing named: a configuration keeps its name, a new row goes.
+  if (!stored.isEmpty())
+    row->setText(0, stored);
+  else
+    row->setHidden(true);
+  currentChanged();
+}
+
+void ConfigurationEditor::itemRenamed(QTreeWidgetItem *row)
+{
+  const QString stored = row->data(0, NameRole).toString();
+  const QString name = row->text(0).simplified();
+  const bool isPrivate = row->parent() == privateGroup_;
+  // Each shows why when nothing changes; the rows show the solution again.
+  if (stored.isEmpty()) {
+    if (!createConfiguration(name, isPrivate))
+      rebuild();
+  } else if (name != stored) {
+    if (!renameConfiguration(stored, name))
+      rebuild();
+  } else {
+    rebuild();
+  }
+}
+
+void ConfigurationEditor::removeConfiguration()
+{
+  const QString name = currentConfiguration(nullptr);
+  if (!name.isEmpty())
+    removeConfiguration(name);
 }
 
 void ConfigurationEditor::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
@@ -118,8 +195,8 @@ void ConfigurationEditor::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
   if (!row || !row->parent() || !(row->flags() & Qt::ItemIsEnabled) || !row->data(0, NameRole).isValid())
     return;
   list_->setCurrentItem(row);
-  menu.addAction(QStringLiteral("Remo&ve"), remove_, &QToolButton::click);
-  menu.addAction(QStringLiteral("&Rename"), rename_, &QToolButton::click);
+  menu.addAction(QStringLiteral("Remo&ve"), this, qOverload<>(&ConfigurationEditor::removeConfiguration));
+  menu.addAction(QStringLiteral("&Rename"), this, qOverload<>(&ConfigurationEditor::renameConfiguration));
 }
 
 void ConfigurationEditor::contextMenuRequested(const QPoint &point)
@@ -133,16 +210,28 @@ void ConfigurationEditor::contextMenuRequested(const QPoint &point)
 void ConfigurationEditor::rebuild()
 {
   rebuilding_ = true;
+  pendingRename_ = nullptr;
   list_->clear();
-  auto group = [this](const QString &title) {
-    auto *row = new TolmListViewItem(list_, QStringList{title});
-    row->setItemStyle(TolmListViewItem::Group);
+  auto group = [this](const QString &title, int sortGroup, QToolButton *add, QToolButton *remove) {
+    auto *row = new TitleItemWithButtons(list_, QStringList{title});
+    row->setSortGroup(sortGroup);
     row->setFlags(Qt::ItemIsEnabled);
     row->setExpanded(true);
+    // Right to left: remove at the row's end, add before it.
+    row->addButton(remove);
+    row->addButton(add);
     return row;
   };
-  publicGroup_ = group(QStringLiteral("Public Configurations"));
-  privateGroup_ = group(QStringLiteral("Private Configurations"));
+  addPublic_ = groupButton(QStringLiteral("Add Public Configuration"), QStringLiteral("+"),
+                           &ConfigurationEditor::createPublicConfiguration);
+  removePublic_ = groupButton(QStringLiteral("Remove Public Configuration"), QString(QChar(0x2212)),
+                              qOverload<>(&ConfigurationEditor::removeConfiguration));
+  addPrivate_ = groupButton(QStringLiteral("Add Private Configuration"), QStringLiteral("+"),
+                            &ConfigurationEditor::createPrivateConfiguration);
+  removePrivate_ = groupButton(QStringLiteral("Remove Private Configuration"), QString(QChar(0x2212)),
+                               qOverload<>(&ConfigurationEditor::removeConfiguration));
+  publicGroup_ = group(QStringLiteral("Public Configurations"), 0, addPublic_, removePublic_);
+  privateGroup_ = group(QStringLiteral("Private Configurations"), 1, addPrivate_, removePrivate_);
   const QStringList privates = configurations(solution_, true);
   for (const QString &name : configurations(solution_, false)) {
     auto *row = new TolmListViewItem(publicGroup_, QStringList{name});
@@ -172,8 +261,9 @@ QStringList ConfigurationEditor::publicConfigurations() const
 {
   QStringList names;
   for (int i = 0; i < publicGroup_->childCount(); ++i)
-    if (publicGroup_->child(i)->data(0, NameRole).isValid())
-      names << publicGroup_->child(i)->text(0);
+    if (const QTreeWidgetItem *row = publicGroup_->child(i);
+        !row->isHidden() && !row->data(0, NameRole).toString().isEmpty())
+      names << row->text(0);
   return names;
 }
 
@@ -181,8 +271,9 @@ QStringList ConfigurationEditor::privateConfigurations() const
 {
   QStringList names;
   for (int i = 0; i < privateGroup_->childCount(); ++i)
-    if (privateGroup_->child(i)->data(0, NameRole).isValid())
-      names << privateGroup_->child(i)->text(0);
+    if (const QTreeWidgetItem *row = privateGroup_->child(i);
+        !row->isHidden() && !row->data(0, NameRole).toString().isEmpty())
+      names << row->text(0);
   return names;
 }
 
@@ -198,9 +289,14 @@ QString ConfigurationEditor::currentConfiguration(bool *isPrivate) const
 
 void ConfigurationEditor::currentChanged()
 {
-  const bool any = !currentConfiguration(nullptr).isEmpty();
-  rename_->setEnabled(any);
-  remove_->setEnabled(any);
+  // The remove button of the group the current configuration is in (the
+  // buttons are made again while the rows are).
+  if (rebuilding_ || !removePublic_ || !removePrivate_)
+    return;
+  bool isPrivate = false;
+  const bool any = !currentConfiguration(&isPrivate).isEmpty();
+  removePublic_->setEnabled(any && !isPrivate);
+  removePrivate_->setEnabled(any && isPrivate);
 }
 
 bool ConfigurationEditor::createConfiguration(const QString &text, bool isPrivate)
@@ -299,6 +395,8 @@ void ConfigurationEditor::itemChanged(QTreeWidgetItem *item, int)
 
 void ConfigurationEditor::accept()
 {
+  // A name still being typed counts as entered.
+  endOpenRename();
   TolmDialog::accept();
   if (ProjectSystem *system = ProjectSystem::instance())
     emit system->configurationsChanged(solution_);

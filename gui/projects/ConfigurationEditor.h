@@ -37,22 +37,43 @@ public:
   void setDebugging(std::function<bool()> debugging) { debugging_ = std::move(debugging); }
   // The context menu of a configuration row: "Remo&ve" and "&Rename".
   void fillContextMenu(QMenu &menu, QTreeWidgetItem *row);
+  // The tool buttons of the two group rows: add, then remove.
+  QToolButton *publicButton(int index) const { return index ? removePublic_ : addPublic_; }
+  QToolButton *privateButton(int index) const { return index ? removePrivate_ : addPrivate_; }
 
 public slots:
   void rebuild();
   void accept() override;
+  // A new row, named in place, under the group.
+  void createPublicConfiguration();
+  void createPrivateConfiguration();
+  // The current row named again in place.
+  void renameConfiguration();
+  // The current row's configuration deleted, after asking.
+  void removeConfiguration();
 
 private:
   void itemChanged(QTreeWidgetItem *item, int column);
   void currentChanged();
   QString currentConfiguration(bool *isPrivate) const;
   void contextMenuRequested(const QPoint &point);
+  void startRename(QTreeWidgetItem *row);
+  // Ends an in-place rename still open, keeping its text, at once.
+  void endOpenRename();
+  void finishPendingRename();
+  // The end of an in-place rename: with text (ok) or abandoned.
+  void renameEnded(QTreeWidgetItem *row, bool ok);
+  void itemRenamed(QTreeWidgetItem *row);
+  QToolButton *groupButton(const QString &toolTip, const QString &text, void (ConfigurationEditor::*slot)());
 
   ProjectElement *solution_;
   TolmListView *list_ = nullptr;
   QTreeWidgetItem *publicGroup_ = nullptr;
   QTreeWidgetItem *privateGroup_ = nullptr;
-  QToolButton *addPublic_ = nullptr, *addPrivate_ = nullptr, *rename_ = nullptr, *remove_ = nullptr;
+  QToolButton *addPublic_ = nullptr, *removePublic_ = nullptr, *addPrivate_ = nullptr, *removePrivate_ = nullptr;
+  // The row whose rename ended, until it is dealt with.
+  QTreeWidgetItem *pendingRename_ = nullptr;
+  bool pendingRenameOk_ = false;
   bool rebuilding_ = false;
   std::function<bool()> debugging_;
 };

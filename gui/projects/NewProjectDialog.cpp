@@ -1,5 +1,6 @@
 #include "NewProjectDialog.h"
 
+#include "CompanyLogoListViewItem.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FileSelectorComboBox.h"
@@ -244,15 +245,13 @@ void NewProjectDialog::refresh()
   const QString search = searchBox_->text().trimmed().toLower();
   itemTemplates_.clear();
   templateList_->clear();
-  QMap<QString, TolmListViewItem *> groups;
+  QMap<QString, CompanyLogoListViewItem *> groups;
   const auto addRow = [&](NewDomProjectTemplate *entry, const QString &key) {
-    TolmListViewItem *group = groups.value(key);
+    CompanyLogoListViewItem *group = groups.value(key);
     if (!group) {
-      group = new TolmListViewItem(templateList_, QStringList{key});
-      group->setItemStyle(TolmListViewItem::Group);
+      group = new CompanyLogoListViewItem(templateList_, key);
       group->setSortGroup(key == QLatin1String("Generic") ? -2 : key == QLatin1String("Tarvik Associates") ? -1 : 0);
-      group->setExpanded(true);
-      group->setFlags(Qt::ItemIsEnabled);
+      group->setFirstColumnSpanned(true);
       groups.insert(key, group);
     }
     auto *row = new TolmListViewItem(group, QStringList{entry->description(), entry->boardManufacturer(),
@@ -274,12 +273,19 @@ void NewProjectDialog::refresh()
     if (grouping_ == 0 && entry->cpuManufacturer() != entry->boardManufacturer())
       addRow(entry, entry->cpuManufacturer());
   }
-  for (TolmListViewItem *group : groups) {
+  for (CompanyLogoListViewItem *group : groups) {
     bool any = false;
     for (int i = 0; i < group->childCount(); ++i)
       any = any || !group->child(i)->isHidden();
     group->setHidden(!any);
   }
+  // The first group shown, in the list's order, has no separator above it.
+  bool first = true;
+  for (int i = 0; i < templateList_->topLevelItemCount(); ++i)
+    if (auto *group = dynamic_cast<CompanyLogoListViewItem *>(templateList_->topLevelItem(i))) {
+      group->setFirstVisible(first && !group->isHidden());
+      first = first && group->isHidden();
+    }
   templateList_->setEmptyText(entries_.isEmpty() ? QStringLiteral("No packages installed")
                                                  : QStringLiteral("No matches"));
   projectCurrentChanged();

@@ -20,6 +20,8 @@
 #include "LocationOpener.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
@@ -2581,6 +2583,90 @@ TEST_F(DebugSession, TheCallStackHoldsNoMoreCallsThanItsSettingAllows)
   limit->setValue(QStringLiteral("100"));
 }
 
+// "Show Frames Past Main", checked in the call stack's context menu, is
+// kept in the solution's session file: another solution's session lists
+// the frames up to main again, and the first solution opened again goes
+// on past main as gdb-multiarch's backtrace with past-main on does.
+TEST_F(DebugSession, ShowFramesPastMainIsKeptInTheSolutionsSession)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString solution = sample_ + "/vars.kqp";
+  const QString source = QFileInfo(sample_ + "/vars.c").absoluteFilePath();
+  const int line = markerLine(source, "combine-sum");
+  ASSERT_GT(line, 0);
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false));
+  auto *show = command("ShowCallsWindow");
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+  ASSERT_NE(calls, nullptr);
+  ASSERT_FALSE(calls->showsFramesPastMain());
+  BreakpointList *model = window_->breakpointWindow()->model();
+  // From idle to the breakpoint's stop, with the call stack shown.
+  const auto stopAtBreakpoint = [&] {
+    if (!startToStop())
+      return false;
+    BreakpointEntry *entry = model->toggleBreakpoint(Path(source), line);
+    if (!entry)
+      return false;
+    window_->debugGoClicked();
+    const bool stopped = waitForStop() && window_->stopLine() == line;
+    model->changeState(entry, BreakpointDeleted);
+    show->trigger();
+    QApplication::processEvents();
+    return stopped;
+  };
+  ASSERT_TRUE(stopAtBreakpoint()) << questions.join("; ").toStdString();
+  // The context menu's check, as the user picks it.
+  QTreeWidgetItem *top = calls->listView()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  const QPoint at = calls->listView()->visualItemRect(top).center();
+  bool picked = false;
+  QTimer::singleShot(0, [&picked] {
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      for (QAction *action : menu->actions())
+        if (action->objectName() == "CallWindowShowFramesPastMain" && !action->isChecked()) {
+          picked = true;
+          action->trigger();
+        }
+      menu->close();
+    }
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, calls->listView()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(calls->listView()->viewport(), &event);
+  ASSERT_TRUE(picked);
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+
+  // Another solution with a session of its own.
+  const QString other = root_.filePath("other");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", other}), 0);
+  ASSERT_TRUE(window_->openSolution(other + "/hello.kqp"));
+  EXPECT_FALSE(calls->showsFramesPastMain());
+  // The session written as the first solution closed says so, as xmllint
+  // reads it.
+  const QString session = TolmWindow::sessionFilePath(solution);
+  EXPECT_EQ(toolOutput("xmllint", {"--xpath", "string(/session/CallsWindow/@showFramesPastMain)", session}), "1");
+
+  activate("vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(calls->showsFramesPastMain());
+  ASSERT_TRUE(stopAtBreakpoint()) << questions.join("; ").toStdString();
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(line)});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  config["settings"] = QJsonArray::fromStringList({"set backtrace past-main on"});
+  const QStringList past = gdbFrames(gdbSteps(elf_, config, root_.path(), {}));
+  ASSERT_GT(past.size(), 2) << past.join("\n").toStdString();
+  EXPECT_FALSE(past.last().startsWith("main ")) << past.join("\n").toStdString();
+  EXPECT_EQ(shownFrames(calls), past);
+  window_->debugStopClicked();
+}
+
 // Breakpoints on lines without code of their own (optimised code leaves
 // some statements none), set as the user sets them: F9 on the caret's line
 // in the editor, and the Breakpoints window's New Source Code Breakpoint
@@ -3164,6 +3250,89 @@ TEST_F(DebugSession, TheStartChecksTheProjectWithTheBuildEngineFirst)
     EXPECT_EQ(QFileInfo(elf_).lastModified() != built, c.builds);
     if (window_->state() != TolmWindow::Idle)
       window_->debugStopClicked();
+    ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  }
+}
+
+// "Yes" to "Project out of date" builds the project the session is for,
+// whichever project the Project Explorer has selected: with two projects
+// that share an out-of-date file, the one debugged is built (its program
+// changes) and the other, selected or active, is not.
+TEST_F(DebugSession, YesToProjectOutOfDateBuildsTheProjectBeingDebugged)
+{
+  // The sample with its first project built in DebugIO too.
+  copySample(MORVALEN_INSTALL_TREE "/samples/hello");
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    QFile file(sample_ + "/hello.kqp");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString excluded = "<configuration Name=\"DebugIO\" build_exclude_from_build=\"Yes\" />";
+    ASSERT_EQ(text.count(excluded), 1);
+    text.remove(excluded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+  }
+  activate("hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *debugio = ProjectSystem::findProject(ps->solution(), "hello_debugio");
+  ProjectElement *hello = ProjectSystem::findProject(ps->solution(), "hello");
+  ASSERT_NE(debugio, nullptr);
+  ASSERT_NE(hello, nullptr);
+  ps->setLocalValue(hello, "build_toolchain_directory", "Common", MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  const QString debugioElf = ps->outputFileName(debugio, "DebugIO", true);
+  const QString helloElf = ps->outputFileName(hello, "DebugIO", true);
+  ASSERT_NE(debugioElf, helloElf);
+  // Both programs built; stats.c is a file of both.
+  for (ProjectElement *project : {hello, debugio}) {
+    window_->setActiveProject(project);
+    ASSERT_TRUE(window_->build(7, false, false));
+  }
+  ASSERT_TRUE(QFileInfo::exists(debugioElf));
+  ASSERT_TRUE(QFileInfo::exists(helloElf));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  const QString shared = sample_ + "/stats.c";
+
+  const struct
+  {
+    const char *what;
+    const char *command;
+    ProjectElement *active, *selected;
+  } cases[] = {
+    {"the active project started, the other selected", "Debug.StartActive", debugio, hello},
+    {"the selected project started, the other active", "DebugStart", hello, debugio},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    window_->setActiveProject(c.active);
+    explorer->setActiveProjectByName(ProjectSystem::nodeName(c.active));
+    ProjectItem *row = explorer->itemOf(c.selected);
+    ASSERT_NE(row, nullptr);
+    explorer->tree()->setCurrentItem(row);
+    ASSERT_EQ(window_->currentElement(), c.selected);
+    const qint64 after = std::max(QFileInfo(debugioElf).lastModified().toSecsSinceEpoch(),
+                                  QFileInfo(helloElf).lastModified().toSecsSinceEpoch()) + 5;
+    ASSERT_EQ(QProcess::execute("touch", {"-d", "@" + QString::number(after), shared}), 0);
+    const QDateTime debugioBuilt = QFileInfo(debugioElf).lastModified();
+    const QDateTime helloBuilt = QFileInfo(helloElf).lastModified();
+    questions.clear();
+    QAction *start = command(c.command);
+    ASSERT_NE(start, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+    EXPECT_EQ(questions, QStringList{"Project System: The project 'hello_debugio' is out of date and needs to be "
+                                     "built.\n\nBuild the project before debugging?"});
+    EXPECT_NE(QFileInfo(debugioElf).lastModified(), debugioBuilt);
+    EXPECT_EQ(QFileInfo(helloElf).lastModified(), helloBuilt);
+    EXPECT_EQ(function(), "main");
+    window_->debugStopClicked();
     ASSERT_EQ(window_->state(), TolmWindow::Idle);
   }
 }

@@ -10,6 +10,7 @@
 #include "GUIBuilder.h"
 #include "GuiTestSupport.h"
 #include "IdeFileTypes.h"
+#include "IdeTestFixture.h"
 #include "IdeTestSupport.h"
 #include "JavaScriptFileType.h"
 #include "ProductIdentity.h"
@@ -809,4 +810,139 @@ TEST_F(FileTypesWindow, EditPasteInTheBinaryEditorInsertsTheChosenFormatsBytes)
   QAction *undo = mainCommand("EditUndo");
   ASSERT_NE(undo, nullptr);
   EXPECT_FALSE(undo->isEnabled());
+}
+
+namespace {
+// od's hexadecimal dump of length bytes of the file from offset, upper
+// case, one line of sixteen bytes each, without od's padding.
+QString odHex(const QString &path, int offset, int length)
+{
+  QStringList lines;
+  for (const QString &line : toolOutput("od", {"-An", "-v", "-tx1", "-j", QString::number(offset), "-N",
+                                              QString::number(length), path})
+                                 .split('\n', Qt::SkipEmptyParts))
+    lines << line.simplified().toUpper();
+  return lines.join('\n');
+}
+} // namespace
+
+// Edit > Copy and Ctrl+C in a binary editor put the selected bytes on the
+// clipboard: as text the pane holding the caret shows them (od's digits in
+// the hexadecimal pane, the characters of the text pane with '?' for the
+// control bytes), and as the bytes themselves, which Edit > Paste in
+// another binary editor inserts unchanged.
+TEST_F(FileTypesWindow, CopyInTheBinaryEditorPutsTheSelectedBytesOnTheClipboard)
+{
+  QByteArray original;
+  for (int i = 0; i < 64; ++i)
+    original.append(char((i * 37 + 5) & 0xff));
+  const QString path = work_.filePath("image.bin");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+  }
+  auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+  ASSERT_NE(binary, nullptr);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  const auto focus = [this](BinaryEdit *edit) {
+    window_->focusEdit(edit);
+    edit->setFocus();
+    return QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000);
+  };
+  ASSERT_TRUE(focus(binary));
+  // The text pane's characters as tr(1) makes them of the bytes: control
+  // bytes become '?', the others stay (read as Latin-1).
+  const auto trText = [&](int offset, int length) {
+    QProcess tr;
+    tr.start("tr", {"\\000-\\037", "?"});
+    tr.waitForStarted(30000);
+    tr.write(original.mid(offset, length));
+    tr.closeWriteChannel();
+    tr.waitForFinished(30000);
+    return QString::fromLatin1(tr.readAllStandardOutput());
+  };
+  const struct
+  {
+    const char *what;
+    int from, length;
+    bool textPane, byKey;
+  } cases[] = {
+    {"hex pane, one line, Edit > Copy", 4, 9, false, false},
+    {"hex pane, over a line's end, Ctrl+C", 4, 30, false, true},
+    {"text pane, Ctrl+C", 8, 24, true, true},
+    {"text pane, Edit > Copy", 0, 17, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < c.from; ++i)
+      QTest::keyClick(binary, Qt::Key_Right), QTest::keyClick(binary, Qt::Key_Right);
+    ASSERT_EQ(binary->cursor(), unsigned(c.from));
+    for (int i = 0; i < c.length; ++i)
+      QTest::keyClick(binary, Qt::Key_Right, Qt::ShiftModifier);
+    auto *textHex = binary->findChild<QAction *>("edit-toggle-text-hex");
+    ASSERT_NE(textHex, nullptr);
+    if (textHex->isChecked() != c.textPane)
+      QTest::keyClick(binary, Qt::Key_T, Qt::ControlModifier);
+    if (c.byKey) {
+      QTest::keyClick(binary, Qt::Key_C, Qt::ControlModifier);
+    } else {
+      QAction *copy = mainCommand("EditCopy");
+      ASSERT_NE(copy, nullptr);
+      window_->updateGUI();
+      ASSERT_TRUE(copy->isEnabled());
+      copy->trigger();
+    }
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/octet-stream"), original.mid(c.from, c.length));
+    EXPECT_EQ(data->text(), c.textPane ? trText(c.from, c.length) : odHex(path, c.from, c.length));
+    if (c.textPane)
+      QTest::keyClick(binary, Qt::Key_T, Qt::ControlModifier);
+  }
+
+  // Nothing selected: the clipboard keeps what it had.
+  QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+  QApplication::clipboard()->setText("kept");
+  QTest::keyClick(binary, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+
+  // The copied bytes pasted into another file, and saved.
+  for (int i = 0; i < 5; ++i)
+    QTest::keyClick(binary, Qt::Key_Right), QTest::keyClick(binary, Qt::Key_Right);
+  for (int i = 0; i < 12; ++i)
+    QTest::keyClick(binary, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(binary, Qt::Key_C, Qt::ControlModifier);
+  const QString targetPath = work_.filePath("target.bin");
+  const QByteArray target("\x01\x02\x03\x04", 4);
+  {
+    QFile f(targetPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(target);
+  }
+  auto *other = qobject_cast<BinaryEdit *>(window_->openFile(Path(targetPath), 0));
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(focus(other));
+  QTest::keyClick(other, Qt::Key_Right);
+  QTest::keyClick(other, Qt::Key_Right);
+  ASSERT_EQ(other->cursor(), 1u);
+  QTimer::singleShot(0, [] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    auto *combo = dialog ? dialog->findChild<QComboBox *>("combo1") : nullptr;
+    if (!combo)
+      return;
+    combo->setCurrentIndex(combo->findText("application/octet-stream"));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+      if (b->text() == "OK")
+        b->click();
+  });
+  QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(other->save());
+  QByteArray expected = target;
+  expected.insert(1, original.mid(5, 12));
+  EXPECT_EQ(fileBytes(targetPath), expected);
 }

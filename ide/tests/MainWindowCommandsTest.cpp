@@ -15,12 +15,17 @@
 #include "WatchWindow.h"
 #include "Waypoints.h"
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStatusBar>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QDomDocument>
 #include <QSignalSpy>
 #include "ClangInterface.h"
+#include "DiffDisplayWidget.h"
 #include "DiffDocument.h"
+#include "DiffTextView.h"
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -582,6 +587,163 @@ TEST_F(Commands, NewFileComparisonIsAnEditorComparingTwoFiles)
   ASSERT_TRUE(run("FileClose"));
   QApplication::processEvents();
   EXPECT_FALSE(titles().contains("File Comparison"));
+}
+
+namespace {
+// diff's hunks of two files, each its kind letter and its body ("< " and
+// "> " lines), without the line numbers, which move as hunks come and go.
+QStringList diffHunks(const QString &a, const QString &b)
+{
+  QStringList hunks;
+  for (const QString &line : runTool("diff", {a, b}).split('\n')) {
+    if (line.isEmpty())
+      continue;
+    if (line.front().isDigit())
+      hunks << QString(line.at(line.indexOf(QRegularExpression("[acd]"))));
+    else if (!hunks.isEmpty() && line != "---")
+      hunks.last() += "|" + line;
+  }
+  return hunks;
+}
+
+// The texts of a compare view's context menu, opened at its first row; the
+// entry titled pick (when given) is triggered.
+QStringList viewMenu(QWidget *view, const QString &pick)
+{
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    QAction *chosen = nullptr;
+    for (QAction *a : menu->actions()) {
+      if (a->isSeparator())
+        continue;
+      texts << a->text();
+      if (!pick.isEmpty() && a->text() == pick && a->isEnabled())
+        chosen = a;
+    }
+    menu->close();
+    if (chosen)
+      chosen->trigger();
+  });
+  const QPoint at(view->width() / 2, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+  QApplication::sendEvent(view, &event);
+  QApplication::processEvents();
+  return texts;
+}
+} // namespace
+
+// "&Keep Change" in a compare view's context menu resolves the current
+// difference to that view's side: the other file takes its lines and is
+// written, diff then lists every hunk but that one, and the view's file
+// is left as it was; "&Next Difference", "P&revious Difference" and
+// "&Locate Difference" come before it, next and previous only while more
+// than one difference is left.
+TEST_F(Commands, KeepChangeInTheCompareViewWritesThatSidesLinesIntoTheOtherFile)
+{
+  window_->show();
+  const QByteArray leftText = "alpha\nbravo\ncharlie\ndelta\necho\n";
+  const QByteArray rightText = "alpha\nBRAVO\ncharlie\necho\nfoxtrot\n";
+  const QString leftPath = work_.path() + "/left file.txt", rightPath = work_.path() + "/right file.txt";
+  const auto write = [](const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  const auto bytes = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+  };
+  ASSERT_TRUE(write(leftPath, leftText));
+  ASSERT_TRUE(write(rightPath, rightText));
+  const QStringList hunks = diffHunks(leftPath, rightPath);
+  ASSERT_EQ(hunks.size(), 3) << hunks.join(" ; ").toStdString();
+
+  focus(window_->openTextFile(Path(file("main.c"))));
+  ASSERT_TRUE(run("NewFileComparison"));
+  DiffDocument *document = nullptr;
+  for (QWidget *e : window_->editors())
+    if (auto *d = qobject_cast<DiffDocument *>(e))
+      document = d;
+  ASSERT_NE(document, nullptr);
+  document->setLeftFileName(leftPath);
+  document->setRightFileName(rightPath);
+  // Compare > Redo Comparison, as the user picks it on the document.
+  const auto recompare = [&] {
+    // The menu gone, the window is the active one again.
+    QApplication::setActiveWindow(window_);
+    focus(document);
+    document->setFocus();
+    QApplication::processEvents();
+    return run("CompareRedo");
+  };
+  ASSERT_TRUE(recompare());
+  QApplication::processEvents();
+  DiffDisplayWidget *display = document->displayWidget();
+  ASSERT_EQ(display->differenceCount(), 3);
+
+  const QStringList navigation{"&Next Difference", "P&revious Difference", "&Locate Difference"};
+  const struct
+  {
+    const char *what;
+    bool leftView;
+    int difference; // the one made current with "&Next Difference"
+  } cases[] = {
+    {"left view, the changed line", true, 0},
+    {"left view, the deleted line", true, 1},
+    {"right view, the inserted line", false, 2},
+    {"right view, the changed line", false, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write(leftPath, leftText));
+    ASSERT_TRUE(write(rightPath, rightText));
+    ASSERT_TRUE(recompare());
+    QApplication::processEvents();
+    QWidget *view = c.leftView ? static_cast<QWidget *>(display->leftView()) : display->rightView();
+    for (int i = 0; i < c.difference; ++i)
+      viewMenu(view, "&Next Difference");
+    ASSERT_EQ(display->currentDifference(), c.difference);
+    const QStringList texts = viewMenu(view, "&Keep Change");
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts.mid(texts.size() - 4), navigation + QStringList{"&Keep Change"});
+    QStringList expected = hunks;
+    expected.removeAt(c.difference);
+    EXPECT_EQ(diffHunks(leftPath, rightPath), expected);
+    EXPECT_EQ(bytes(c.leftView ? leftPath : rightPath), c.leftView ? leftText : rightText);
+    EXPECT_EQ(display->differenceCount(), 2);
+  }
+
+  // Down to one difference: no next or previous; keeping it leaves the
+  // two files equal, byte for byte.
+  ASSERT_TRUE(write(leftPath, leftText));
+  ASSERT_TRUE(write(rightPath, rightText));
+  ASSERT_TRUE(recompare());
+  QApplication::processEvents();
+  viewMenu(display->leftView(), "&Keep Change");
+  viewMenu(display->leftView(), "&Keep Change");
+  ASSERT_EQ(display->differenceCount(), 1);
+  const QStringList last = viewMenu(display->leftView(), "&Keep Change");
+  EXPECT_TRUE(last.contains("&Locate Difference")) << last.join(", ").toStdString();
+  EXPECT_FALSE(last.contains("&Next Difference")) << last.join(", ").toStdString();
+  EXPECT_FALSE(last.contains("P&revious Difference")) << last.join(", ").toStdString();
+  EXPECT_EQ(bytes(rightPath), leftText);
+  EXPECT_EQ(display->differenceCount(), 0);
+
+  // A file in another encoding than UTF-8 (here Latin-1) would change
+  // beyond the kept lines: it keeps its bytes, a warning says why and the
+  // view shows the file again.
+  const QByteArray latin1 = "alpha\nbravo\ncaf\xe9\necho\n";
+  ASSERT_TRUE(write(rightPath, latin1));
+  ASSERT_TRUE(recompare());
+  ASSERT_EQ(display->differenceCount(), 1);
+  boxes_.clear();
+  viewMenu(display->leftView(), "&Keep Change");
+  EXPECT_EQ(bytes(rightPath), latin1);
+  EXPECT_EQ(display->differenceCount(), 1);
+  EXPECT_EQ(boxes_, QStringList{QString::fromUtf8(tolmName()) + "|" + rightPath +
+                                " is not UTF-8 text: the change is not kept"});
 }
 
 TEST_F(Commands, TheNavigatorIndexesTheSolutionsSourcesWithTheirOwnOptions)

@@ -4,6 +4,7 @@
 // made in the New File dialog added to the selected node, checked in the
 // saved solution file and by a build with the installed zephbuild.
 #include "BatchBuildConfigurationsEditor.h"
+#include "CompanyLogoListViewItem.h"
 #include "ConfigurationEditor.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -38,6 +39,7 @@
 #include "TextHelpers.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1182,6 +1184,170 @@ TEST_F(ProjectCommands, NewProjectAskedWhereAddsTheProjectToTheLoadedSolution)
             QFileInfo(solution_).absoluteFilePath());
 }
 
+// The New Project wizard's group rows show the maker's logo 20 pixels in
+// and 20 above the row's end, the row as high as the logo and 50 pixels;
+// every group but the first one shown has 30 pixels more above it and a
+// line in (208, 208, 208) 30 pixels down.  A search that hides the first
+// group makes the next one shown the first.
+TEST_F(ProjectCommands, NewProjectGroupRowsSeparateEveryGroupButTheFirstShown)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  SystemMacros *macros = SystemMacros::instance();
+  const QString packagesBefore = macros->expandMacros(SystemMacros::MacroMap(), "$(PackagesDir)");
+  // A package's templates, of a board and a processor of other makers.
+  const QString packages = work_.path() + "/packages";
+  ASSERT_TRUE(QDir().mkpath(packages + "/targets/Olimex_Board"));
+  {
+    QFile f(packages + "/targets/Olimex_Board/project_templates.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<!DOCTYPE Project_Templates_File>\n<projects>\n"
+            "  <project template_name=\"Olimex_Blinky\" type=\"Executable\" cpu_name=\"STM32F103\"\n"
+            "           cpu_manufacturer=\"ST\" board_name=\"Olimex_EK\" board_manufacturer=\"Olimex\"\n"
+            "           description=\"Olimex blinky\">\n"
+            "    <configuration name=\"Debug\"/>\n  </project>\n</projects>\n");
+  }
+  setPackagesDirectory(packages);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  const QString installedMaker = xpathText(templates, "string(/projects/project[1]/@board_manufacturer)");
+  const QString installedProcessorMaker = xpathText(templates, "string(/projects/project[1]/@cpu_manufacturer)");
+  ASSERT_FALSE(installedMaker.isEmpty());
+
+  const struct
+  {
+    const char *search;
+    QStringList shown; // the groups shown, in the list's order
+  } cases[] = {
+    {"", {installedMaker, installedProcessorMaker, "Olimex", "ST"}},
+    {"blinky", {"Olimex", "ST"}},
+  };
+  const QString opened = runCommand("ProjectAddNewProject", [&](QDialog *shown) {
+    auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->resize(850, 600);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+      return int(QDialog::Rejected);
+    TolmListView *list = dialog->templateList();
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.search);
+      dialog->searchBox()->lineEdit()->selectAll();
+      QTest::keyClick(dialog->searchBox()->lineEdit(), Qt::Key_Delete);
+      QTest::keyClicks(dialog->searchBox()->lineEdit(), c.search);
+      QApplication::processEvents();
+      list->scrollToTop();
+      QStringList groups;
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (!list->topLevelItem(i)->isHidden())
+          groups << list->topLevelItem(i)->text(0);
+      EXPECT_EQ(groups, c.shown);
+      const QImage picture = list->viewport()->grab().toImage();
+      const QColor base = list->palette().color(QPalette::Base);
+      for (int i = 0, shownIndex = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = list->topLevelItem(i);
+        if (group->isHidden())
+          continue;
+        const bool first = shownIndex++ == 0;
+        const QRect rect = list->visualItemRect(group);
+        if (rect.bottom() >= picture.height())
+          break;
+        const QPixmap logo = CompanyLogoListViewItem::logo(group->text(0), list->font());
+        EXPECT_EQ(rect.height(), logo.height() + 50 + (first ? 0 : 30)) << group->text(0).toStdString();
+        // Right of the logo and its name, where only the line may be.
+        const QPoint line(rect.right() - 40, rect.top() + 30);
+        EXPECT_EQ(picture.pixelColor(line), first ? base : QColor(208, 208, 208)) << group->text(0).toStdString();
+        EXPECT_EQ(picture.pixelColor(line.x(), rect.top() + 29), base) << group->text(0).toStdString();
+        // The logo's middle pixel where the logo goes.
+        const QImage image = logo.toImage();
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        const QColor expected = image.pixelColor(middle);
+        const QRect cell = list->visualRect(list->indexFromItem(group, 0));
+        EXPECT_EQ(picture.pixelColor(cell.left() + 20 + middle.x(), rect.bottom() + 1 - 20 - image.height() + middle.y()),
+                  expected)
+            << group->text(0).toStdString();
+      }
+      list->grab().save(screensDirectory() + "/new-project-groups" + (*c.search ? "-searched" : "") + ".png");
+    }
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(opened, "NewProjectDialog");
+  setPackagesDirectory(packagesBefore);
+}
+
+// On the New Project wizard's files page "&Import all files and package
+// files" makes Finish copy the files the template takes from the
+// installation into the new project: the copy has the installed file's
+// bytes and the solution file names it as the project's own; unchecked,
+// the project names the installed file.
+TEST_F(ProjectCommands, NewProjectWithImportAllCopiesTheInstalledFilesIntoTheProject)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  const QString templates = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml");
+  // The template's file of the installation, as xmllint reads the templates.
+  const QString installed =
+      xpathText(templates, "string(/projects/project[@type='Executable']//file[not(@source)]/@name)");
+  ASSERT_TRUE(installed.startsWith("$(TolmDir)/")) << installed.toStdString();
+  const QString installedPath = QStringLiteral(MORVALEN_INSTALL_TREE) + installed.mid(int(strlen("$(TolmDir)")));
+  const QString description = xpathText(templates, "string(/projects/project[@type='Executable']/@description)");
+  const QString fileName = QFileInfo(installedPath).fileName();
+  const auto readBytes = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  ASSERT_FALSE(readBytes(installedPath).isEmpty());
+
+  const struct
+  {
+    const char *name;
+    bool importAll;
+  } cases[] = {{"Copied", true}, {"Linked", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString location = work_.path() + "/hello/" + c.name;
+    const QString opened = runCommand("ProjectAddNewProject", [&](QDialog *shown) {
+      auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+      if (!dialog || !dialog->selectTemplate(description))
+        return int(QDialog::Rejected);
+      dialog->show();
+      dialog->nameEdit()->setText(c.name);
+      dialog->locationBox()->setText(location);
+      QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+      EXPECT_EQ(dialog->titleLabel()->text(), "Select files to add to project");
+      QCheckBox *box = dialog->importAllFilesBox();
+      if (!box || !box->isVisible())
+        return int(QDialog::Rejected);
+      EXPECT_EQ(box->text(), "&Import all files and package files");
+      EXPECT_FALSE(box->isChecked());
+      if (c.importAll)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+      EXPECT_EQ(box->isChecked(), c.importAll);
+      QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
+      return dialog->result();
+    });
+    EXPECT_EQ(opened, "NewProjectDialog");
+    // The project's file names, as xmllint reads the solution file.
+    QProcess xmllint;
+    xmllint.start("xmllint",
+                  {"--xpath", QString("/solution/project[@Name='%1']//file/@file_name").arg(c.name), solution_});
+    xmllint.waitForFinished(30000);
+    QStringList fileNames;
+    static const QRegularExpression attribute(QStringLiteral("file_name=\"([^\"]*)\""));
+    for (auto it = attribute.globalMatch(QString::fromUtf8(xmllint.readAllStandardOutput())); it.hasNext();)
+      fileNames << it.next().captured(1);
+    ASSERT_FALSE(fileNames.isEmpty());
+    const QString names = fileNames.join(";");
+    if (c.importAll) {
+      EXPECT_EQ(readBytes(location + "/" + fileName), readBytes(installedPath));
+      EXPECT_FALSE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
+      EXPECT_TRUE(fileNames.contains(fileName)) << names.toStdString();
+    } else {
+      // The template's name, expanded, as the template asks.
+      EXPECT_FALSE(QFileInfo::exists(location + "/" + fileName));
+      EXPECT_TRUE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
+    }
+  }
+}
+
 // A configuration row's context menu in the Build Configurations dialog
 // removes the configuration, after asking; while a debug session runs the
 // removal is refused with its reason.
@@ -1285,6 +1451,177 @@ TEST_F(ProjectCommands, TheConfigurationsRowMenuRemovesAConfigurationButNotWhile
             "ConfigurationEditor");
   QStringList left = ProjectSystem::instance()->configurationNames(ProjectSystem::instance()->solution(), 0);
   EXPECT_FALSE(left.contains("Release")) << left.join(", ").toStdString();
+}
+
+// The Build Configurations dialog's group rows carry its add and remove
+// buttons: add opens a new row for its name in place (Return makes the
+// configuration, public or private by the group; Escape makes none), the
+// context menu's "&Rename" names a row again in place ("Common" and taken
+// names are refused), and each group's remove button is enabled for its
+// own rows only.  The solution file written then holds what the dialog
+// made, as xmllint reads it.
+TEST_F(ProjectCommands, TheConfigurationsDialogAddsAndRenamesConfigurationsInPlace)
+{
+  const QString opened = runCommand("ViewProjectConfigurations", [&](QDialog *d) {
+    auto *editor = qobject_cast<ConfigurationEditor *>(d);
+    if (!editor)
+      return int(QDialog::Rejected);
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor))
+      return int(QDialog::Rejected);
+    TolmListView *list = editor->configurationList();
+    const auto settle = [&] {
+      for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+      list->viewport()->repaint();
+    };
+    settle();
+    const auto rowNamed = [&](const QString &name) -> QTreeWidgetItem * {
+      for (int g = 0; g < list->topLevelItemCount(); ++g)
+        for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+          if (list->topLevelItem(g)->child(i)->text(0) == name && !list->topLevelItem(g)->child(i)->isHidden())
+            return list->topLevelItem(g)->child(i);
+      return nullptr;
+    };
+    // Types into the row's in-place editor and ends it with the key.
+    const auto typeInPlace = [&](const QString &text, Qt::Key key) {
+      auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+      if (!edit || !list->viewport()->isAncestorOf(edit))
+        return false;
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      QTest::keyClick(edit, key);
+      settle();
+      return true;
+    };
+    const auto click = [&](QToolButton *button) {
+      if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+      QTest::mouseClick(button, Qt::LeftButton);
+      settle();
+      return true;
+    };
+    const auto renameFromMenu = [&](const QString &name) {
+      QTreeWidgetItem *row = rowNamed(name);
+      if (!row)
+        return false;
+      QMenu menu;
+      editor->fillContextMenu(menu, row);
+      QAction *rename = entryTexted(menu, "Rename");
+      if (!rename)
+        return false;
+      rename->trigger();
+      settle();
+      return true;
+    };
+    EXPECT_EQ(editor->publicButton(0)->toolTip(), "Add Public Configuration");
+    EXPECT_EQ(editor->publicButton(1)->toolTip(), "Remove Public Configuration");
+    EXPECT_EQ(editor->privateButton(0)->toolTip(), "Add Private Configuration");
+    EXPECT_EQ(editor->privateButton(1)->toolTip(), "Remove Private Configuration");
+    // The buttons sit at the right end of their group's row.
+    const QRect publicRow = list->visualItemRect(list->topLevelItem(0));
+    EXPECT_TRUE(publicRow.contains(editor->publicButton(0)->geometry().center()));
+    EXPECT_GT(editor->publicButton(0)->geometry().left(), list->viewport()->width() / 2);
+
+    const QStringList publicBefore = editor->publicConfigurations();
+    struct Step
+    {
+      const char *what;
+      std::function<bool()> start;
+      const char *text;
+      Qt::Key key;
+      QStringList publics, privates;
+      QStringList boxes;
+    };
+    const QStringList withFlash = [&] {
+      QStringList l = publicBefore + QStringList{"Flash"};
+      l.sort();
+      return l;
+    }();
+    const QStringList withShip = [&] {
+      QStringList l = publicBefore + QStringList{"Ship"};
+      l.sort();
+      return l;
+    }();
+    const Step steps[] = {
+      {"a public one added", [&] { return click(editor->publicButton(0)); }, "Flash", Qt::Key_Return, withFlash, {}, {}},
+      {"a private one added", [&] { return click(editor->privateButton(0)); }, "Shared", Qt::Key_Return, withFlash,
+       {"Shared"}, {}},
+      {"an added one abandoned", [&] { return click(editor->publicButton(0)); }, "Dropped", Qt::Key_Escape, withFlash,
+       {"Shared"}, {}},
+      {"renamed in place", [&] { return renameFromMenu("Flash"); }, "Ship", Qt::Key_Return, withShip, {"Shared"}, {}},
+      {"renamed to Common", [&] { return renameFromMenu("Ship"); }, "Common", Qt::Key_Return, withShip, {"Shared"},
+       {"The configuration 'Common' already exists in solution hello"}},
+      {"renamed to a taken name", [&] { return renameFromMenu("Ship"); }, "Shared", Qt::Key_Return, withShip,
+       {"Shared"}, {"The configuration 'Shared' already exists in solution hello"}},
+      // Add clicked again while a new row is being named: that name is kept.
+      {"added while another is named",
+       [&] {
+         auto *edit = click(editor->privateButton(0)) ? qobject_cast<QLineEdit *>(QApplication::focusWidget()) : nullptr;
+         if (!edit)
+           return false;
+         QTest::keyClicks(edit, "Base");
+         return click(editor->privateButton(0));
+       },
+       "Extra", Qt::Key_Return, withShip, {"Base", "Extra", "Shared"}, {}},
+    };
+    for (const Step &step : steps) {
+      SCOPED_TRACE(step.what);
+      boxes_.clear();
+      EXPECT_TRUE(step.start());
+      EXPECT_TRUE(typeInPlace(step.text, step.key));
+      EXPECT_EQ(editor->publicConfigurations(), step.publics);
+      EXPECT_EQ(editor->privateConfigurations(), step.privates);
+      EXPECT_EQ(boxes_, step.boxes);
+      EXPECT_EQ(rowNamed(step.text) != nullptr,
+                step.publics.contains(step.text) || step.privates.contains(step.text));
+    }
+    ProjectElement *solution = ProjectSystem::instance()->solution();
+    if (!ProjectSystem::configurationNode(solution, "Shared"))
+      return int(QDialog::Rejected);
+    EXPECT_EQ(ProjectSystem::attribute(ProjectSystem::configurationNode(solution, "Shared"), "hidden"), "Yes");
+    EXPECT_EQ(ProjectSystem::configurationNode(solution, "Dropped"), nullptr);
+
+    // Each remove button for its own group's rows.
+    const struct
+    {
+      const char *row;
+      bool publicRemove, privateRemove;
+    } rows[] = {{"Ship", true, false}, {"Shared", false, true}};
+    for (const auto &r : rows) {
+      SCOPED_TRACE(r.row);
+      list->setCurrentItem(rowNamed(r.row));
+      EXPECT_EQ(editor->publicButton(1)->isEnabled(), r.publicRemove);
+      EXPECT_EQ(editor->privateButton(1)->isEnabled(), r.privateRemove);
+    }
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_FALSE(editor->publicButton(1)->isEnabled());
+    EXPECT_FALSE(editor->privateButton(1)->isEnabled());
+    list->setCurrentItem(rowNamed("Shared"));
+    boxes_.clear();
+    EXPECT_TRUE(click(editor->privateButton(1)));
+    EXPECT_EQ(boxes_, QStringList{"Are you sure you wish to delete the private configuration 'Shared'?"});
+    EXPECT_EQ(editor->privateConfigurations(), (QStringList{"Base", "Extra"}));
+    editor->grab().save(screensDirectory() + "/build-configurations-in-place.png");
+    // OK while a new row is being named: the name counts.
+    EXPECT_TRUE(click(editor->publicButton(0)));
+    if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+      QTest::keyClicks(edit, "Late");
+    for (QPushButton *b : editor->findChildren<QPushButton *>())
+      if (b->text() == "OK")
+        QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+    EXPECT_NE(ProjectSystem::configurationNode(solution, "Late"), nullptr);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(opened, "ConfigurationEditor");
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Late' and not(@hidden)])"), "1");
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Ship' and not(@hidden)])"), "1");
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[(@Name='Base' or @Name='Extra') and @hidden='Yes'])"),
+            "2");
+  EXPECT_EQ(xpathText(solution_, "count(/solution/configuration[@Name='Flash' or @Name='Shared' or @Name='Dropped'])"),
+            "0");
 }
 
 // A double click with Shift in the explorer does what Shift+Return does:
