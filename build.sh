@@ -75,9 +75,10 @@ case "$mode" in
       still=""
       [ "$status" -ne 0 ] && still=$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null || true)
       echo "Tests that failed once and passed when run again (not deterministic):"
-      for t in $first; do
-        grep -qxF "$t" <<<"$still" || echo "  $t"
-      done
+      # One name a line: a parameterised test's name holds blanks.
+      while IFS= read -r t; do
+        if [ -n "$t" ] && ! grep -qxF -- "$t" <<<"$still"; then echo "  $t"; fi
+      done <<<"$first"
       nfailed=$(grep -c . <<<"$still" || true)
       echo "Tests: $((total - nfailed)) passed, $nfailed failed"
       exit "$status"

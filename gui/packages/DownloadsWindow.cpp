@@ -150,7 +150,9 @@ void DownloadsListView::clearHistory() { manager_->clearHistory(); }
 void DownloadsListView::viewContainingDirectory()
 {
   if (DownloadItem *d = downloadAt(currentItem()))
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + QFileInfo(d->info().file).path()));
+    // The folder's address made from its path, so that blanks, "#", "%"
+    // and the like in its name stay part of the path.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(d->info().file).absolutePath()));
 }
 
 DownloadsWindow::DownloadsWindow(DownloadManager *manager, QWidget *parent)

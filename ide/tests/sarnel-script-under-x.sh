@@ -8,12 +8,14 @@
 #   sarnel-script-under-x.sh <sarnel> <picture> <work directory>
 . "$(dirname "$0")/sarnel-x-common.sh"
 sarnel=$1 shot=$2 work=$3
+# The picture's path is one word of MVSys.run's command line in double
+# quotes (it may hold blanks).
 cat > "$work/drive.js" <<END
 Tolm.Delay(1500);
 MVSys.writeStringToFile("$work/started.txt", "running");
 MVSys.run("xdotool key --clearmodifiers alt+v", true);
 Tolm.Delay(1000);
-MVSys.run("import -window root $shot", true);
+MVSys.run("import -window root \"$shot\"", true);
 MVSys.run("xdotool key Escape", true);
 Tolm.Delay(300);
 MVSys.writeStringToFile("$work/done.txt", "done");

@@ -211,6 +211,7 @@ function(morvalen_c_library)
         COMMAND ${CMAKE_COMMAND} -E rm -f ${_objects}/libcxxsupport.a
         COMMAND ${CL_AR} rcs ${_objects}/libcxxsupport.a ${_objects}/cxxsupport.o
         DEPENDS ${CL_SOURCE}/debugio.c ${CL_SOURCE}/debugio.h ${_formatters} ${CL_CXXSUPPORT}
+        VERBATIM
         COMMENT "Building the debug I/O library for ${_multilib}")
       list(APPEND _outputs ${_objects}/libdebugio.a ${_objects}/vfprintf.o ${_objects}/vfscanf.o ${_objects}/libcxxsupport.a)
     endif()

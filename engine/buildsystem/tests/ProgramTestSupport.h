@@ -42,6 +42,35 @@ inline ToolRun run(const QString &program, const QStringList &arguments, const Q
   return r;
 }
 
+// A word for a command line sh reads (make hands its recipes to sh): the
+// text in single quotes, each single quote in it written as '\''.
+inline QString shellWord(const QString &text)
+{
+  return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// The words of a listed command line as sh reads them (none when sh cannot
+// read the line): the listing quotes the words that need it, such as paths
+// with blanks or parentheses.
+inline QStringList shellWords(const QString &line)
+{
+  const ToolRun r = run("/bin/sh", {"-c", "set -f; for w in " + line + "; do printf '%s\\n' \"$w\"; done"});
+  if (r.status != 0)
+    return {};
+  return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+}
+
+// The program a listed command line runs when the line names it by its
+// path (plain or quoted): its first word as sh reads it.  Other lines (the
+// messages, "rm ...") give none.
+inline QString shownProgram(const QString &line)
+{
+  const QString t = line.trimmed();
+  if (!t.startsWith('/') && !t.startsWith('\''))
+    return QString();
+  return shellWords(t).value(0);
+}
+
 inline QByteArray readFile(const QString &path)
 {
   QFile f(path);

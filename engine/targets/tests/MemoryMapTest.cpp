@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -229,8 +230,14 @@ TEST(MemoryMapTest, LoadSaveLoadGivesEqualTreesThatXmllintAccepts)
                               "  <MemorySegment name=\"SEG\""))
     << text.toStdString();
   EXPECT_TRUE(text.contains("\n    <RegisterGroup name=\"GRP\""));
-  int status = system(("xmllint --noout " + second.toStdString() + " 2>&1").c_str());
-  EXPECT_EQ(status, 0);
+  // xmllint given the file as its argument, not through a shell, so that
+  // any temporary folder's name reaches it whole.
+  QProcess xmllint;
+  xmllint.setProcessChannelMode(QProcess::MergedChannels);
+  xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), second});
+  ASSERT_TRUE(xmllint.waitForFinished(60000));
+  EXPECT_EQ(xmllint.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
 
   MemoryMap again;
   ASSERT_TRUE(again.load(second, QString(), false));

@@ -17,12 +17,15 @@
 #include "PackageTestServer.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +34,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <sys/stat.h>
@@ -603,3 +607,75 @@ TEST_F(PackagesGuiTest, UpdateButtonSizesAndUnderlining)
   QCoreApplication::sendEvent(&button, &enter);
   EXPECT_TRUE(button.isUnderlined());
 }
+
+namespace {
+// Takes the file addresses the desktop would be asked to open.
+class OpenedUrls : public QObject
+{
+  Q_OBJECT
+
+public:
+  QList<QUrl> urls;
+
+public slots:
+  void open(const QUrl &url) { urls.append(url); }
+};
+} // namespace
+
+// The Downloads window's "View Containing Directory" opens the folder the
+// file went to, whatever characters its name holds: blanks, commas,
+// parentheses, and the "#" and "%" an address reads otherwise.
+TEST_F(PackagesGuiTest, ViewContainingDirectoryOpensTheDownloadsOwnFolder)
+{
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/my downloads #2, 100% (new) XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  writeAll(served + "/small.bin", QByteArray(1000, 's'));
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  QMainWindow main;
+  DownloadManager manager;
+  DownloadsWindow downloads(&manager, &main);
+  DownloadItem *item = manager.addDownload(QUrl(QStringLiteral("http://127.0.0.1:%1/range/small.bin").arg(port)),
+                                           folder.path(), nullptr, 0);
+  DownloadInfo done;
+  QObject::connect(item, &DownloadItem::finished, [&done](const DownloadInfo &i) { done = i; });
+  ASSERT_TRUE(waitFor([&] { return done.finished; }));
+  ASSERT_TRUE(done.error.isEmpty()) << done.error;
+  ASSERT_EQ(QFileInfo(done.file).absolutePath(), folder.path());
+
+  OpenedUrls opened;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+  downloads.resize(460, 300);
+  downloads.show();
+  DownloadsListView *list = downloads.listView();
+  list->refill();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  list->setCurrentItem(list->topLevelItem(0));
+  // The row's context menu, its command picked once the menu is up.
+  bool picked = false;
+  QTimer::singleShot(0, [&] {
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000))
+      return;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    for (QAction *a : menu->actions())
+      if (a->text() == QStringLiteral("&View Containing Directory") && a->isEnabled()) {
+        picked = true;
+        menu->activateWindow();
+        a->activate(QAction::Trigger);
+        break;
+      }
+    menu->close();
+  });
+  const QPoint inRow = list->visualItemRect(list->topLevelItem(0)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inRow, list->viewport()->mapToGlobal(inRow));
+  QApplication::sendEvent(list->viewport(), &event);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_TRUE(picked);
+  ASSERT_EQ(opened.urls.size(), 1);
+  EXPECT_TRUE(opened.urls[0].isLocalFile()) << opened.urls[0].toString();
+  EXPECT_EQ(opened.urls[0].toLocalFile(), folder.path()) << opened.urls[0].toString();
+}
+
+#include "PackagesGuiTest.moc"

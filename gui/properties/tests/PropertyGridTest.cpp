@@ -34,6 +34,7 @@
 #include "TolmListBox.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -446,8 +447,10 @@ TEST_F(PropertyGridTest, EditedValuesReachTheSolutionFileAndTheBuild)
   // zephbuild reads the file and builds with the values.
   const QString shown = zephbuildShow(solutionFile, "Debug");
   QString compile;
+  // The compiler's word is quoted when the installation's path needs it.
+  static const QRegularExpression compiler(QStringLiteral("/cc1'? "));
   for (const QString &line : shown.split('\n'))
-    if (line.contains("/cc1 ") && line.contains("main.c"))
+    if (line.contains(compiler) && line.contains("main.c"))
       compile = line;
   ASSERT_FALSE(compile.isEmpty()) << shown;
   EXPECT_TRUE(compile.contains(" -DGRID_ONE=1 ")) << compile;

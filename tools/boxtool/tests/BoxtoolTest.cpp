@@ -38,6 +38,7 @@ protected:
     env.insert("TZ", "UTC");
     env.insert("BOXTOOL", BOXTOOL);
     env.insert("SOLUTION", MORVALEN_TEST_DATA "/solution");
+    env.insert("ARCHIVE_TOOL", ARCHIVE_TOOL);
     // The packages directory of "-kqr" goes below the work directory.
     env.insert("MORVALEN_ROOT_USER_DIR", dir.path() + "/user");
     process.setProcessEnvironment(env);
@@ -545,7 +546,7 @@ TEST_F(BoxtoolTest, HugeTablesAreStreamedOrRefused)
   specFile.close();
   for (const char *form : {"1", "2", "2bz", "plain"})
   {
-    ASSERT_EQ(sh(QString("python3 %1 write %2 claim.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+    ASSERT_EQ(sh(QString("python3 \"$ARCHIVE_TOOL\" write %1 claim.kqq spec.json").arg(form)).status, 0);
     Result r = box("-t claim.kqq");
     EXPECT_EQ(r.status, 1) << form;
     EXPECT_EQ(r.err, "error: bad table of contents\n") << form;
@@ -605,7 +606,7 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
         members = members.arg(first);
       specFile.write("{\"members\": [" + members.toUtf8() + "]}");
       specFile.close();
-      ASSERT_EQ(sh(QString("python3 %1 write %2 o.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+      ASSERT_EQ(sh(QString("python3 \"$ARCHIVE_TOOL\" write %1 o.kqq spec.json").arg(form)).status, 0);
       for (const char *mode : {"-t", "-x", "-info"})
       {
         sh("rm -rf out");
@@ -638,7 +639,7 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
                      .arg(tableEnd)
                      .toUtf8());
     specFile.close();
-    ASSERT_EQ(sh(QString("python3 %1 write %2 order.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+    ASSERT_EQ(sh(QString("python3 \"$ARCHIVE_TOOL\" write %1 order.kqq spec.json").arg(form)).status, 0);
     sh("rm -rf out");
     Result r = box("-x order.kqq out");
     ASSERT_EQ(r.status, 0) << form << r.err.constData();

@@ -148,7 +148,7 @@ TEST_F(CcProgramTest, MakeBuildsTheTextTheGccDriverBuilds)
     ASSERT_TRUE(QDir().mkpath(reference));
 
     const ToolRun make =
-        runIn(build, CC_MAKE, {"CC=" + cc, QString("TARGET=") + t.cc, QString("OPT=") + t.optimization});
+        runIn(build, CC_MAKE, {"CC=" + programtest::shellWord(cc), QString("TARGET=") + t.cc, QString("OPT=") + t.optimization});
     ASSERT_EQ(make.status, 0) << t.what << "\n" << make.out.toStdString() << make.err.toStdString();
     for (const char *made : {"main.o", "util.o", "table.o", "start.o", "libutil.a", "app.elf"})
       EXPECT_TRUE(QFile::exists(build + "/" + made)) << t.what << " " << made;
@@ -372,7 +372,7 @@ TEST_F(CcProgramTest, DryRunShowsTheCommandsAndRunsNone)
   auto commands = [&lines](const QString &tool) {
     int n = 0;
     for (const QString &line : lines)
-      if (line.trimmed().startsWith(QStringLiteral(MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin/") + tool + " "))
+      if (programtest::shownProgram(line) == QStringLiteral(MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin/") + tool)
         ++n;
     return n;
   };

@@ -290,7 +290,7 @@ TEST_F(StepsTest, ShownCommandsAreShellWords)
   ASSERT_EQ(r.status, 0) << text(r);
   QStringList lines;
   for (const QString &line : QString::fromUtf8(r.out).split('\n'))
-    if (line.trimmed().startsWith(install))
+    if (shownProgram(line).startsWith(install))
       lines << line.trimmed();
   ASSERT_GE(lines.size(), 6) << text(r);
   for (const QString &line : lines) {
@@ -299,7 +299,7 @@ TEST_F(StepsTest, ShownCommandsAreShellWords)
     ASSERT_EQ(words.status, 0) << line.toStdString();
     const QStringList split = QString::fromUtf8(words.out).split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(split.first().startsWith(install)) << line.toStdString();
-    if (line.contains("/cc1 ")) {
+    if (split.first().endsWith("/cc1")) {
       EXPECT_TRUE(split.contains("-DGREETING=\"it's\"")) << line.toStdString();
       const int o = split.indexOf("-o");
       ASSERT_GE(o, 0);
@@ -308,7 +308,7 @@ TEST_F(StepsTest, ShownCommandsAreShellWords)
                   split.value(o + 1).endsWith("/hello Debug/startup_PP.s"))
           << line.toStdString();
     }
-    if (line.contains("/ld "))
+    if (split.first().endsWith("/ld"))
       EXPECT_TRUE(split.contains("hello Debug/main.o")) << line.toStdString();
   }
 }
@@ -334,7 +334,11 @@ TEST_F(StepsTest, ShowChangesNothingOnDisk)
     EXPECT_EQ(r.status, 0) << text(r);
     EXPECT_EQ(snapshot(dir), built) << options.join(' ').toStdString();
   }
-  EXPECT_TRUE(r.out.contains("/ar -rcs ")) << text(r);
+  bool archived = false;
+  for (const QString &line : QString::fromUtf8(r.out).split('\n'))
+    if (shownProgram(line).endsWith("/ar"))
+      archived = archived || shellWords(line.trimmed()).value(1) == "-rcs";
+  EXPECT_TRUE(archived) << text(r);
 }
 
 // A source gone from a library, from the solution file or from a dynamic
@@ -580,13 +584,14 @@ TEST_F(StepsTest, ValuesOfAFileOrItsFolderReachOnlyItsCommands)
   QMap<QString, QStringList> compiler, assembler;
   for (const QString &line : QString::fromUtf8(shown.out).split('\n')) {
     const QStringList words = line.trimmed().split(' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() || !words.first().startsWith(install))
+    const QString program = shownProgram(line);
+    if (words.isEmpty() || !program.startsWith(install))
       continue;
     // Words are shell-quoted where they hold blanks ('own Debug/a.o').
     for (const char *name : sources) {
-      if (words.first().endsWith("/cc1") && line.contains("/work/" + QString(name) + ".c "))
+      if (program.endsWith("/cc1") && line.contains("/work/" + QString(name) + ".c "))
         compiler[name] = words;
-      if (words.first().endsWith("/as") && line.trimmed().endsWith(QString("-o 'own Debug/%1.o'").arg(name)))
+      if (program.endsWith("/as") && line.trimmed().endsWith(QString("-o 'own Debug/%1.o'").arg(name)))
         assembler[name] = words;
     }
   }
@@ -695,7 +700,7 @@ TEST_F(StepsTest, ListOptionsNamedWithMacrosTakeEachFilesOwnValues)
     QMap<QString, QStringList> found;
     for (const QString &line : QString::fromUtf8(shown.out).split('\n')) {
       const QStringList words = line.trimmed().split(' ', Qt::SkipEmptyParts);
-      if (words.isEmpty() || !words.first().endsWith("/cc1"))
+      if (words.isEmpty() || !shownProgram(line).endsWith("/cc1"))
         continue;
       for (const char *name : sources)
         if (line.contains("/work/" + QString(name) + ".c "))

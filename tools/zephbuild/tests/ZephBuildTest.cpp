@@ -185,11 +185,33 @@ TEST_F(ZephBuildTest, BadSolutionFiles)
 // golden listing holds the example's whole tool chain command lines.
 TEST_F(ZephBuildTest, ShowListsTheCommandsAndRunsNothing)
 {
-  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  // The installation named through a link beside the example, so that the
+  // listing's words do not depend on the folder the installation is in (a
+  // path with blanks is quoted).
+  const QString linked = tmp.path() + "/tolm";
+  ASSERT_TRUE(QFile::link(install, linked));
+  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "-tolmdir", linked, "hello.kqp"});
   EXPECT_EQ(r.status, 0) << text(r);
   EXPECT_EQ(r.err, "");
   const QByteArray golden = readFile(QStringLiteral(MORVALEN_TEST_DATA "/show_debug.txt"));
-  EXPECT_EQ(normalised(r.out).toStdString(), golden.toStdString());
+  QString shown = QString::fromUtf8(r.out);
+  shown.replace(linked, "$(TolmDir)");
+  EXPECT_EQ(normalised(shown.toUtf8()).toStdString(), golden.toStdString());
+  // Found by zephbuild itself, the installation's own path is in the same
+  // commands, word for word as sh reads them.
+  const ToolRun own = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(own.status, 0) << text(own);
+  const QStringList ownLines = QString::fromUtf8(own.out).split('\n'), linkedLines = QString::fromUtf8(r.out).split('\n');
+  ASSERT_EQ(ownLines.size(), linkedLines.size()) << text(own);
+  for (int i = 0; i < ownLines.size(); ++i) {
+    if (shownProgram(linkedLines[i]).isEmpty()) {
+      EXPECT_EQ(ownLines[i], linkedLines[i]);
+      continue;
+    }
+    QStringList words = shellWords(linkedLines[i].trimmed());
+    words.replaceInStrings(linked, install);
+    EXPECT_EQ(shellWords(ownLines[i].trimmed()), words) << ownLines[i].toStdString();
+  }
   EXPECT_FALSE(QFileInfo::exists(dir + "/hello Debug/main.o"));
   EXPECT_FALSE(QFileInfo::exists(elf));
   // Nothing runs, so a tool chain that is not there fails nothing.

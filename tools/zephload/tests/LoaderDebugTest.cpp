@@ -240,7 +240,8 @@ TEST_F(LoaderDebug, BreakpointNumbersListingsAndDeletion)
   run(QStringLiteral("Debug.showbreak(4)"));
   const QStringList fourth = loader.take();
   ASSERT_EQ(fourth.size(), 1);
-  EXPECT_EQ(fourth[0].section(QLatin1Char(' '), 0, 1), QStringLiteral("4) ") + source + ":" + scaleBody);
+  // "N) file:line address": all but the last word.
+  EXPECT_EQ(fourth[0].section(QLatin1Char(' '), 0, -2), QStringLiteral("4) ") + source + ":" + scaleBody);
 }
 
 TEST_F(LoaderDebug, BreakpointFailuresArePrintedNotThrown)

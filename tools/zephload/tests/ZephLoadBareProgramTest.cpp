@@ -90,7 +90,7 @@ TEST_F(ZephLoadBareProgram, CallStackEndsAtMainUnlessAskedAndNamesCodeWithoutDeb
   const QString script = QStringLiteral("Debug.wait(10000);\nDebug.where();\nDebug.quit();\n");
   const ProgramRun run = debug(script);
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("\n0\\) leaf\\(x=0x00000014\\)\t\\S+/bare.c:%1\n1\\) main\\(\\)\t\\S+/bare.c:\\d+\n")
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\n0\\) leaf\\(x=0x00000014\\)\t[^\t\n]+/bare.c:%1\n1\\) main\\(\\)\t[^\t\n]+/bare.c:\\d+\n")
                                      .arg(markedLine("line: leaf")))
                   .match(run.out)
                   .hasMatch())

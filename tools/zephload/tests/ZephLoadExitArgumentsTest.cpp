@@ -24,7 +24,7 @@ const QString debugio = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/debugio")
 QStringList gdbFrames(const QString &bt)
 {
   QStringList frames;
-  static const QRegularExpression line(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\((.*)\\)(?: at \\S+)?$"),
+  static const QRegularExpression line(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\((.*?)\\)(?: at .+)?$"),
                                        QRegularExpression::MultilineOption);
   for (auto it = line.globalMatch(bt); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
@@ -37,7 +37,7 @@ QStringList gdbFrames(const QString &bt)
 QStringList ourFrames(const QString &out)
 {
   QStringList frames;
-  static const QRegularExpression line(QStringLiteral("^\\d+\\) (\\S+\\(.*\\))(?:\\t\\S+)?$"),
+  static const QRegularExpression line(QStringLiteral("^\\d+\\) (\\S+\\([^\\t]*\\))(?:\\t.+)?$"),
                                        QRegularExpression::MultilineOption);
   for (auto it = line.globalMatch(out); it.hasNext();)
     frames << it.next().captured(1);

@@ -147,7 +147,7 @@ int sourceLineCount()
 // gdb's "bt" lines: "#1  0x000000a4 in main () at /path/lines.c:36".
 std::vector<FrameLine> gdbFrames(const QString &text)
 {
-  static const QRegularExpression frame(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\w+) \\(.*\\) at \\S+:(\\d+)$"),
+  static const QRegularExpression frame(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\w+) \\(.*?\\) at .+:(\\d+)$"),
                                         QRegularExpression::MultilineOption);
   std::vector<FrameLine> list;
   for (auto it = frame.globalMatch(text); it.hasNext();) {
@@ -161,7 +161,7 @@ std::vector<FrameLine> gdbFrames(const QString &text)
 // backtrace ends there).
 std::vector<FrameLine> ourFrames(const QString &text)
 {
-  static const QRegularExpression frame(QStringLiteral("^\\d+\\) (\\w+)\\(.*\\)\\t\\S+:(\\d+)$"),
+  static const QRegularExpression frame(QStringLiteral("^\\d+\\) (\\w+)\\([^\\t]*\\)\\t.+:(\\d+)$"),
                                         QRegularExpression::MultilineOption);
   std::vector<FrameLine> list;
   for (auto it = frame.globalMatch(text); it.hasNext();) {
@@ -210,7 +210,7 @@ TEST_P(ZephLoadLineTable, EveryLineIsPlacedWhereGdbPlacesIt)
       numberOfLine[line] = m.captured(1).toInt();
   }
   static const QRegularExpression place(
-      QStringLiteral("^(\\d+)(?:\\.\\d+)?\\s.*\\b0x([0-9a-f]+) in \\S+ at \\S+:(\\d+)$"), QRegularExpression::MultilineOption);
+      QStringLiteral("^(\\d+)(?:\\.\\d+)?\\s.*\\b0x([0-9a-f]+) in \\S+ at .+:(\\d+)$"), QRegularExpression::MultilineOption);
   std::map<int, std::vector<std::pair<uint32_t, int>>> places;
   for (auto it = place.globalMatch(section(text, "table")); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
@@ -236,7 +236,7 @@ TEST_P(ZephLoadLineTable, EveryLineIsPlacedWhereGdbPlacesIt)
     entries.insert(it.next().captured(1).toUInt(nullptr, 16) & ~1u);
   ASSERT_FALSE(entries.empty()) << symbols.err.toStdString();
 
-  static const QRegularExpression shown(QStringLiteral("^\\d+\\) \\S+:(\\d+) 0x([0-9a-f]{8})$"),
+  static const QRegularExpression shown(QStringLiteral("^\\d+\\) .+:(\\d+) 0x([0-9a-f]{8})$"),
                                         QRegularExpression::MultilineOption);
   int onTheirLine = 0;
   for (int line = 1; line <= lines; ++line) {

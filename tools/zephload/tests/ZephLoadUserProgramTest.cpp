@@ -392,7 +392,7 @@ bool gdbBreakpoint(const QString &elf, const QString &function, uint32_t &addres
 {
   const ProgramRun run = runProgram(QStringLiteral("gdb-multiarch"),
                                     {"-nx", "-batch", "-ex", "break " + function, elf}, QString(), QString());
-  static const QRegularExpression place(QStringLiteral("Breakpoint 1 at 0x([0-9a-f]+): file [^,]+, line (\\d+)\\."));
+  static const QRegularExpression place(QStringLiteral("Breakpoint 1 at 0x([0-9a-f]+): file .+, line (\\d+)\\."));
   const QRegularExpressionMatch m = place.match(run.out);
   if (!m.hasMatch())
     return false;

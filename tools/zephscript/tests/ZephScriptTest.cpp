@@ -199,8 +199,13 @@ TEST_F(ZephScript, PopupAsksOnATerminal)
   for (const auto &c : cases) {
     QProcess process;
     process.setWorkingDirectory(dir.path());
+    // The program's path reaches the shell script(1) starts through the
+    // environment, so blanks and quotes in it stay.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZEPHSCRIPT"), QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephscript"));
+    process.setProcessEnvironment(environment);
     process.start(script, {QStringLiteral("-qec"),
-                           QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephscript 'WScript.Echo(\"=\" + MVSys.popup(\"Go on?\"))'"),
+                           QStringLiteral("\"$ZEPHSCRIPT\" 'WScript.Echo(\"=\" + MVSys.popup(\"Go on?\"))'"),
                            QStringLiteral("/dev/null")});
     process.write(c.input);
     process.closeWriteChannel();

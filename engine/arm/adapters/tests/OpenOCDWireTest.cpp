@@ -19,6 +19,25 @@
 
 namespace {
 
+// A word of an OpenOCD (Tcl) command: every character but letters, digits
+// and "/._-" behind a backslash, so blanks, brackets and braces stay in it.
+QString tclWord(const QString &text)
+{
+  QString word;
+  for (const QChar c : text) {
+    if (!c.isLetterOrNumber() && c != '/' && c != '.' && c != '_' && c != '-')
+      word += '\\';
+    word += c;
+  }
+  return word;
+}
+
+// A word of a command line the shell reads, in single quotes.
+QString shellWord(const QString &text)
+{
+  return "'" + QString(text).replace("'", "'\\''") + "'";
+}
+
 // Runs OpenOCD with the commands given after the adapter and target set-up;
 // answers what it printed.
 QString runOpenOCD(int port, bool swd, const QStringList &commands, int &exitCode)
@@ -176,10 +195,10 @@ TEST(OpenOCDWire, LoadsTheProgramAndRunsItToABreakpoint)
   {
     RemoteBitbangServer server(&r.wire);
     out = runOpenOCD(server.port(), false,
-                     {"halt", "load_image " WIRE_PROGRAM ".elf", "verify_image " WIRE_PROGRAM ".elf",
+                     {"halt", "load_image " + tclWord(WIRE_PROGRAM ".elf"), "verify_image " + tclWord(WIRE_PROGRAM ".elf"),
                       "reg sp 0x20010000", QString("reg pc 0x%1").arg(syms.at("reset_handler") & ~1u, 0, 16),
                       "reg xPSR 0x01000000", QString("bp 0x%1 2 hw").arg(stop, 0, 16), "resume", "wait_halt 5000",
-                      "reg pc", QString("dump_image %1 0x20000000 %2").arg(dump).arg(end - 0x20000000u)},
+                      "reg pc", QString("dump_image %1 0x20000000 %2").arg(tclWord(dump), QString::number(end - 0x20000000u))},
                      exitCode);
   }
   SCOPED_TRACE(out.toStdString());
@@ -260,8 +279,8 @@ TEST(OpenOCDWire, GdbThroughOpenOCDSeesWhatItSeesOnQemu)
   ASSERT_FALSE(qemu.isEmpty());
   // qemu, started by gdb itself through a pipe.
   const QString onQemu = gdbAtTheStop(
-      "target remote | QEMU_AUDIO_DRV=none " + qemu + " -M mps2-an385 -S -gdb stdio -kernel " WIRE_PROGRAM
-      ".elf -nographic -monitor none -serial null",
+      "target remote | QEMU_AUDIO_DRV=none " + shellWord(qemu) + " -M mps2-an385 -S -gdb stdio -kernel " +
+          shellWord(WIRE_PROGRAM ".elf") + " -nographic -monitor none -serial null",
       false);
   WireRig r(false, Layer::Pins, {0xE7FE});
   QString onWire;

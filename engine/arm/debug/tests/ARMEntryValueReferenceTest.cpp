@@ -29,7 +29,7 @@ const QStringList &stops()
 std::vector<std::pair<QString, QString>> backtraceArguments(const QString &bt)
 {
   std::vector<std::pair<QString, QString>> frames;
-  static const QRegularExpression line(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\((.*)\\)(?: at \\S+)?$"),
+  static const QRegularExpression line(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\((.*?)\\)(?: at .+)?$"),
                                        QRegularExpression::MultilineOption);
   for (auto it = line.globalMatch(bt); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();

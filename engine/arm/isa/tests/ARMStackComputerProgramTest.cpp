@@ -37,7 +37,7 @@ std::vector<Function> functionsOf(const std::string &elf)
     return {};
   nm.replace(at, 7, "nm");
   int status = 0;
-  const std::string listing = runCommand(nm + " -S --defined-only " + elf, status);
+  const std::string listing = runCommand(shellWord(nm) + " -S --defined-only " + shellWord(elf), status);
   std::vector<Function> functions;
   for (const std::string &line : splitLines(listing)) {
     std::istringstream in(line);
@@ -139,7 +139,7 @@ TEST_P(StackComputerProgramTest, ScansGiveTheEntryFrame)
   ASSERT_FALSE(image.empty());
   int status = 0;
   // Built without call-frame information.
-  EXPECT_EQ(runCommand("arm-none-eabi-readelf -S " + elf, status).find(".debug_frame"), std::string::npos);
+  EXPECT_EQ(runCommand("arm-none-eabi-readelf -S " + shellWord(elf), status).find(".debug_frame"), std::string::npos);
   const std::vector<Function> functions = functionsOf(elf);
   ASSERT_GT(functions.size(), 5u);
   auto functionAt = [&](uint32_t pc) -> const Function * {

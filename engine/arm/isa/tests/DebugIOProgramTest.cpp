@@ -154,7 +154,7 @@ std::string runOnHost(const std::string &program, const std::string &input)
   std::string inputFile = programPath(program + ".input");
   std::ofstream(inputFile) << input;
   int status = 0;
-  return simtest::runCommand("'" + programPath(program + ".host") + "' < '" + inputFile + "'", status);
+  return simtest::runCommand(simtest::shellWord(programPath(program + ".host")) + " < " + simtest::shellWord(inputFile), status);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ObjdumpReference.h"
+#include "ShellWord.h"
 #include "TestDisassembler.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_P(ObjdumpCorpus, AgreesWithObjdump)
   const std::string object = std::string(ARMISA_CORPUS_DIR) + "/" + corpus.name + ".o";
   ASSERT_TRUE(std::ifstream(object).good()) << "corpus object missing: " << object;
   ASSERT_FALSE(objdumpPath().empty()) << "arm-none-eabi-objdump is needed for this test";
-  const std::string output = objdumpref::run("'" + objdumpPath() + "' -d '" + object + "'");
+  const std::string output = objdumpref::run(simtest::shellWord(objdumpPath()) + " -d " + simtest::shellWord(object));
   ASSERT_FALSE(output.empty()) << "arm-none-eabi-objdump gave no output for " << object;
   const std::vector<objdumpref::Line> lines = objdumpref::parse(output, corpus.arm);
   ASSERT_GT(lines.size(), 20u) << output;

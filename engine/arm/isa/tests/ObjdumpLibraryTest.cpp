@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ObjdumpReference.h"
+#include "ShellWord.h"
 #include "TestDisassembler.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_P(ObjdumpLibrary, AgreesWithObjdump)
   const std::string &path = GetParam().path;
   const int architecture = architectureOf(relative);
   ASSERT_FALSE(std::string(ARMISA_OBJDUMP).empty()) << "arm-none-eabi-objdump is needed for this test";
-  const std::string output = objdumpref::run("'" + std::string(ARMISA_OBJDUMP) + "' -d '" + path + "'");
+  const std::string output = objdumpref::run(simtest::shellWord(ARMISA_OBJDUMP) + " -d " + simtest::shellWord(path));
   ASSERT_FALSE(output.empty()) << "arm-none-eabi-objdump gave no output for " << path;
   static const std::vector<objdumpref::Difference> differences =
     objdumpref::readDifferences(std::string(MORVALEN_TEST_DATA) + "/objdump_differences.txt");

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ObjdumpReference.h"
+#include "ShellWord.h"
 #include "TestDisassembler.h"
 
 namespace {
@@ -67,8 +68,8 @@ std::vector<objdumpref::Line> objdumpRaw(const std::vector<uint32_t> &units, int
       for (int i = 0; i < unitBytes; ++i)
         out.put((char)((u >> (8 * i)) & 0xFF));
   }
-  const std::string command = "'" + std::string(ARMISA_OBJDUMP) + "' -D -b binary -m arm" +
-                              (thumb ? " -M force-thumb" : "") + " '" + path + "'";
+  const std::string command = simtest::shellWord(ARMISA_OBJDUMP) + " -D -b binary -m arm" +
+                              (thumb ? " -M force-thumb" : "") + " " + simtest::shellWord(path);
   const std::string output = objdumpref::run(command);
   std::remove(path.c_str());
   std::vector<objdumpref::Line> lines;

@@ -97,7 +97,8 @@ TEST_P(SimulatorARMProgramTest, PrintsWhatQemuPrints)
   ASSERT_STRNE(ARMISA_QEMU_USER, "") << "qemu-arm is needed for this test and was not found";
   int status = 0;
   const std::string qemu =
-      runCommand(std::string("timeout 60 ") + ARMISA_QEMU_USER + " -cpu " + p.qemuCpu + " " + base + ".elf 2>&1", status);
+      runCommand("timeout 60 " + shellWord(ARMISA_QEMU_USER) + " -cpu " + p.qemuCpu + " " + shellWord(base + ".elf") + " 2>&1",
+                 status);
   ASSERT_EQ(status, 0) << "qemu-arm failed:\n" << qemu;
   ASSERT_NE(qemu.find("done"), std::string::npos) << qemu;
   const std::vector<std::string> expected = splitLines(qemu), actual = splitLines(ours.output);

@@ -20,9 +20,9 @@ std::string assemble(const std::string &source, const std::string &flags, std::s
     out << "\t.syntax unified\n\t.text\n" << source << "\n";
   }
   int status = 0;
-  const std::string log = runCommand("arm-none-eabi-as " + flags + " -o " + base + ".o " + base +
-                                         ".s 2>&1 && arm-none-eabi-objcopy -O binary -j .text " + base + ".o " +
-                                         base + ".bin 2>&1",
+  const std::string log = runCommand("arm-none-eabi-as " + flags + " -o " + shellWord(base + ".o") + " " +
+                                         shellWord(base + ".s") + " 2>&1 && arm-none-eabi-objcopy -O binary -j .text " +
+                                         shellWord(base + ".o") + " " + shellWord(base + ".bin") + " 2>&1",
                                      status);
   std::string bytes;
   if (status != 0)

@@ -54,10 +54,10 @@ std::string runCommand(const std::string &command, int &status)
 
 std::string runQemuSystem(const std::string &machine, const std::string &elf, int &status)
 {
-  return runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + machine +
+  return runCommand("timeout 60 " + shellWord(ARMISA_QEMU_SYSTEM) + " -M " + shellWord(machine) +
                       " -nographic -monitor none -serial none"
                       " -semihosting-config enable=on,target=native -kernel " +
-                      elf + " 2>&1",
+                      shellWord(elf) + " 2>&1",
                     status);
 }
 

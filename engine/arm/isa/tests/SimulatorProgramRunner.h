@@ -10,6 +10,7 @@
 
 #include "CM3BaseSimulator.h"
 #include "SimulatorTestMemory.h"
+#include "ShellWord.h"
 
 namespace simtest {
 

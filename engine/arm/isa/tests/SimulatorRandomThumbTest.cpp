@@ -1153,10 +1153,12 @@ bool buildProgram(const Machine &m, const std::string &assembly, const std::stri
   std::string options = defs;
   if (sysTickReload)
     options += " -DSYSTICK_RELOAD=" + std::to_string(sysTickReload);
-  const std::string command = std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -O2 -ffreestanding -nostdlib" + options +
-                              " -T " + dir + "/random.ld -o " + dir + "/" + stem + ".elf " + dir + "/harness.c " + dir +
-                              "/" + stem + ".s -lgcc 2>&1 && " + ARMISA_OBJCOPY + " -O binary " + dir + "/" + stem +
-                              ".elf " + dir + "/" + stem + ".bin 2>&1";
+  const std::string base = dir + "/" + stem;
+  const std::string command = shellWord(ARMISA_GCC) + " " + m.flags + " -mthumb -O2 -ffreestanding -nostdlib" + options +
+                              " -T " + shellWord(dir + "/random.ld") + " -o " + shellWord(base + ".elf") + " " +
+                              shellWord(dir + "/harness.c") + " " + shellWord(base + ".s") + " -lgcc 2>&1 && " +
+                              shellWord(ARMISA_OBJCOPY) + " -O binary " + shellWord(base + ".elf") + " " +
+                              shellWord(base + ".bin") + " 2>&1";
   int status = 0;
   error = runCommand(command, status);
   return status == 0;
@@ -1669,11 +1671,13 @@ TEST_P(SimulatorRandomOperands, LibraryResultsMatchQemuOnEveryPath)
   std::snprintf(defs, sizeof defs, " -DCOUNT=%u -Wl,--defsym=CODE_BASE=0x%x -Wl,--defsym=RAM_BASE=0x%x", count,
                 m.codeBase, m.ramBase);
   int status = 0;
-  const std::string built = runCommand(std::string(ARMISA_GCC) + " " + m.flags + " -mthumb -" + level +
-                                         " --specs=rdimon.specs -nostartfiles -ffunction-sections -Wl,--gc-sections -I" +
-                                         nl + defs + " -T " + nl + "/newlib.ld -o " + stem + ".elf -x c " + nl +
-                                         "/newlib_startup.c " + nl + "/random_operands.c -lm 2>&1 && " +
-                                         ARMISA_OBJCOPY + " -O binary " + stem + ".elf " + stem + ".bin 2>&1",
+  const std::string built = runCommand(shellWord(ARMISA_GCC) + " " + m.flags + " -mthumb -" + level +
+                                         " --specs=rdimon.specs -nostartfiles -ffunction-sections -Wl,--gc-sections " +
+                                         shellWord("-I" + nl) + defs + " -T " + shellWord(nl + "/newlib.ld") + " -o " +
+                                         shellWord(stem + ".elf") + " -x c " + shellWord(nl + "/newlib_startup.c") + " " +
+                                         shellWord(nl + "/random_operands.c") + " -lm 2>&1 && " +
+                                         shellWord(ARMISA_OBJCOPY) + " -O binary " + shellWord(stem + ".elf") + " " +
+                                         shellWord(stem + ".bin") + " 2>&1",
                                        status);
   ASSERT_EQ(status, 0) << built;
   const std::string qemu = runQemuSystem(m.qemuMachine, stem + ".elf", status);

@@ -23,7 +23,7 @@ std::vector<Instruction> objdumpInstructions(const std::string &elf)
 {
   std::vector<Instruction> result;
   int status = 0;
-  const std::string text = runCommand(std::string(ARMISA_OBJDUMP) + " -d " + elf, status);
+  const std::string text = runCommand(shellWord(ARMISA_OBJDUMP) + " -d " + shellWord(elf), status);
   if (status != 0)
     return result;
   // Lines "   c:\t6008      \tstr\tr0, [r1, #0]".

@@ -109,7 +109,7 @@ QString runGdb(const QString &elf, const QStringList &commands)
 std::vector<std::vector<GdbFrame>> backtraces(const QString &output)
 {
   static const QRegularExpression frame(
-      QStringLiteral("^#(\\d+)\\s+(?:0x[0-9a-f]+ in )?(\\w+) \\(.*\\) at (\\S+):(\\d+)"),
+      QStringLiteral("^#(\\d+)\\s+(?:0x[0-9a-f]+ in )?(\\w+) \\(.*?\\) at (.+):(\\d+)$"),
       QRegularExpression::MultilineOption);
   std::vector<std::vector<GdbFrame>> list;
   for (auto it = frame.globalMatch(output); it.hasNext();) {
