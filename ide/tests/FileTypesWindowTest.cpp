@@ -952,14 +952,14 @@ TEST_F(FileTypesWindow, CopyInTheBinaryEditorPutsTheSelectedBytesOnTheClipboard)
 // Edit > Select All and Ctrl+A select every byte (Edit > Copy gives the file,
 // as cmp and od read it), Shift+End on the last line and Ctrl+Shift+End
 // select through the end, and Shift+Right on the last byte of a file that
-// keeps its size (Ctrl+E) selects it.  The selection's fill covers the last
-// byte's cell.
+// keeps its size (Ctrl+E) selects it, as does a Shift+click below its data.
+// The selection's fill covers the last byte's cell.
 TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
 {
   window_->show();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  enum How { MenuSelectAll, CtrlA, ShiftEnd, CtrlShiftEnd, ShiftRightFixed };
+  enum How { MenuSelectAll, CtrlA, ShiftEnd, CtrlShiftEnd, ShiftRightFixed, ShiftClickBelowFixed };
   const struct
   {
     const char *what;
@@ -980,6 +980,7 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
     {"Ctrl+Shift+End twice, one byte", 1, CtrlShiftEnd, 0, 2},
     {"Shift+Right onto and over the last byte", 37, ShiftRightFixed, 34, 3},
     {"Shift+Right pressed beyond the end", 48, ShiftRightFixed, 45, 6},
+    {"Shift+click below the data", 37, ShiftClickBelowFixed, 20, 1},
   };
   int n = 0;
   for (const auto &c : cases) {
@@ -1003,7 +1004,7 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
     ASSERT_TRUE(QTest::qWaitFor(
       [binary] { return binary->height() >= 8 * QFontMetrics(binary->font()).height(); }, 30000))
       << binary->height();
-    if (c.how == ShiftRightFixed) {
+    if (c.how == ShiftRightFixed || c.how == ShiftClickBelowFixed) {
       QTest::keyClick(binary, Qt::Key_E, Qt::ControlModifier);
       auto *extend = binary->findChild<QAction *>("edit-toggle-extend-file");
       ASSERT_NE(extend, nullptr);
@@ -1036,6 +1037,14 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
       case ShiftRightFixed:
         QTest::keyClick(binary, Qt::Key_Right, Qt::ShiftModifier);
         break;
+      case ShiftClickBelowFixed: {
+        // On the sixth byte's digits, five lines below the last line.
+        const QFontMetrics m(binary->font());
+        const int cw = m.horizontalAdvance(QLatin1Char(' '));
+        QTest::mouseClick(binary, Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(8 * cw + 15 + 20 + 5 * 3 * cw + cw / 2, (c.size / 16 + 5) * m.height() + m.height() / 2));
+        break;
+      }
       }
     }
     // The caret stands on the last byte; nothing grew.
