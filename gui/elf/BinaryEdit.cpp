@@ -216,7 +216,7 @@ void BinaryEdit::clearUndo()
   undoIndex_ = -1;
 }
 
-void BinaryEdit::moveTo(unsigned offset, bool grow)
+bool BinaryEdit::moveTo(unsigned offset, bool grow)
 {
   if (model_->size() == 0) {
     if (!model_->isFixedSize() && model_->resize(1))
@@ -226,10 +226,10 @@ void BinaryEdit::moveTo(unsigned offset, bool grow)
   // A move before offset 0 wraps to just below 2^32.
   const unsigned screen = unsigned(visibleLines()) * 16u + 16u;
   if (offset > 0xFFFFFFFFu - screen)
-    return;
+    return false;
   const unsigned oldTop = topOffset_;
   const unsigned oldSize = model_->size();
-  const bool hadSelection = anchor_ != cursor_;
+  const bool hadSelection = selectionEnd() > selectionStart();
   if (offset >= model_->size()) {
     if (model_->isFixedSize() || !grow) {
       offset = model_->size() ? model_->size() - 1 : 0;
@@ -249,17 +249,39 @@ void BinaryEdit::moveTo(unsigned offset, bool grow)
     topOffset_ = (line - lines + 1) * 16;
   if (topOffset_ != oldTop || model_->size() != oldSize || hadSelection)
     updateScrollRange();
-  anchor_ = cursor_;
+  dropSelection();
   update();
+  return true;
 }
 
-void BinaryEdit::extendTo(unsigned offset)
+void BinaryEdit::dropSelection()
+{
+  anchor_ = cursor_;
+  pastEnd_ = false;
+}
+
+void BinaryEdit::extendTo(unsigned offset, bool grow)
 {
   const unsigned keep = anchor_;
-  moveTo(offset);
+  if (moveTo(offset, grow)) {
+    // The caret stopped on the last byte short of the offset: the
+    // selection runs through that byte.
+    const unsigned size = model_->size();
+    pastEnd_ = size > 0 && offset >= size && cursor_ == size - 1;
+  }
   anchor_ = keep;
   update();
   emit finished();
+}
+
+unsigned BinaryEdit::selectionStart() const
+{
+  return std::min(anchor_, movingEnd());
+}
+
+unsigned BinaryEdit::selectionEnd() const
+{
+  return std::max(anchor_, movingEnd());
 }
 
 void BinaryEdit::setData(QByteArray *data)
@@ -303,7 +325,8 @@ bool BinaryEdit::load(const QString &path)
   }
   model_ = std::move(fresh);
   extendAction_->setChecked(!model_->isFixedSize());
-  cursor_ = anchor_ = topOffset_ = 0;
+  cursor_ = topOffset_ = 0;
+  dropSelection();
   highNibble_ = true;
   textPane_ = false;
   clearUndo();
@@ -322,7 +345,7 @@ void BinaryEdit::charLeft()
     }
   } else {
     highNibble_ = true;
-    anchor_ = cursor_;
+    dropSelection();
     update();
   }
   emit finished();
@@ -332,7 +355,7 @@ void BinaryEdit::charRight()
 {
   if (highNibble_ && !textPane_) {
     highNibble_ = false;
-    anchor_ = cursor_;
+    dropSelection();
     update();
   } else if (cursor_ + 1 < model_->size()) {
     moveTo(cursor_ + 1);
@@ -341,11 +364,13 @@ void BinaryEdit::charRight()
   emit finished();
 }
 
+// Moves back start from the selection's moving end (after the last byte
+// when the selection reaches the end), moves forward from the caret.
 void BinaryEdit::charLeftExtend()
 {
-  if (cursor_ == 0)
+  if (movingEnd() == 0)
     return;
-  extendTo(cursor_ - 1);
+  extendTo(movingEnd() - 1);
 }
 void BinaryEdit::charRightExtend() { extendTo(cursor_ + 1); }
 void BinaryEdit::wordLeft()
@@ -353,7 +378,7 @@ void BinaryEdit::wordLeft()
   moveTo(cursor_ >= 4 ? cursor_ - 4 : 0);
   emit finished();
 }
-void BinaryEdit::wordLeftExtend() { extendTo(cursor_ >= 4 ? cursor_ - 4 : 0); }
+void BinaryEdit::wordLeftExtend() { extendTo(movingEnd() >= 4 ? movingEnd() - 4 : 0); }
 void BinaryEdit::wordRight()
 {
   moveTo(cursor_ + 4);
@@ -373,7 +398,16 @@ void BinaryEdit::lineEnd()
   highNibble_ = false;
   emit finished();
 }
-void BinaryEdit::lineEndExtend() { extendTo(std::min((cursor_ & ~15u) + 15u, model_->size() ? model_->size() - 1 : 0)); }
+void BinaryEdit::lineEndExtend()
+{
+  // On the last line the selection takes the data's last byte.
+  const unsigned size = model_->size();
+  const unsigned end = (cursor_ & ~15u) + 15u;
+  if (size == 0 || end >= size - 1)
+    extendTo(size, false);
+  else
+    extendTo(end);
+}
 void BinaryEdit::lineUp()
 {
   if (cursor_ >= 16)
@@ -382,8 +416,8 @@ void BinaryEdit::lineUp()
 }
 void BinaryEdit::lineUpExtend()
 {
-  if (cursor_ >= 16)
-    extendTo(cursor_ - 16);
+  if (movingEnd() >= 16)
+    extendTo(movingEnd() - 16);
 }
 void BinaryEdit::lineDown()
 {
@@ -428,7 +462,7 @@ void BinaryEdit::documentEnd()
   highNibble_ = false;
   emit finished();
 }
-void BinaryEdit::documentEndExtend() { extendTo(model_->size() ? model_->size() - 1 : 0); }
+void BinaryEdit::documentEndExtend() { extendTo(model_->size(), false); }
 void BinaryEdit::documentStart()
 {
   moveTo(0);
@@ -439,10 +473,12 @@ void BinaryEdit::documentStartExtend() { extendTo(0); }
 
 void BinaryEdit::selectAll()
 {
-  moveTo(model_->size(), false);
+  // The caret ends on the last byte without growing the data; the
+  // selection covers every byte.
+  if (model_->size() == 0)
+    moveTo(0);
   anchor_ = 0;
-  update();
-  emit finished();
+  extendTo(model_->size(), false);
 }
 
 void BinaryEdit::scrollUp() { setTopLine(int(topOffset_ / 16) + 1); }
@@ -603,8 +639,12 @@ void BinaryEdit::deleteForward()
     moveTo(cursor_ + 1);
   } else if (model_->removeByte(cursor_)) {
     push({BinaryEditAction::Delete, cursor_, old, 0});
-    if (cursor_ >= model_->size() && cursor_ > 0)
-      cursor_ = anchor_ = model_->size() - 1;
+    // The data is shorter: nothing lies after its last byte any more.
+    pastEnd_ = false;
+    if (cursor_ >= model_->size() && cursor_ > 0) {
+      cursor_ = model_->size() - 1;
+      dropSelection();
+    }
   }
   updateScrollRange();
   update();
@@ -636,7 +676,8 @@ void BinaryEdit::undo()
   unsigned at = a.type == BinaryEditAction::Grow ? (a.oldValue ? a.oldValue - 1 : 0) : a.offset;
   if (model_->size() && at >= model_->size())
     at = model_->size() - 1;
-  cursor_ = anchor_ = at;
+  cursor_ = at;
+  dropSelection();
   updateScrollRange();
   update();
   emit finished();
@@ -664,7 +705,8 @@ void BinaryEdit::redo()
   unsigned at = a.type == BinaryEditAction::Grow ? a.newValue - 1 : a.offset;
   if (model_->size() && at >= model_->size())
     at = model_->size() - 1;
-  cursor_ = anchor_ = at;
+  cursor_ = at;
+  dropSelection();
   updateScrollRange();
   update();
   emit finished();
@@ -672,7 +714,7 @@ void BinaryEdit::redo()
 
 void BinaryEdit::copy()
 {
-  const unsigned from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+  const unsigned from = selectionStart(), to = selectionEnd();
   QByteArray bytes;
   for (unsigned at = from; at < to; ++at) {
     bool valid = false;
@@ -1094,7 +1136,7 @@ void BinaryEdit::paintEvent(QPaintEvent *)
   p.drawLine(column, 0, column, height());
   p.setPen(Qt::darkGray);
   p.drawLine(column + 1, 0, column + 1, height());
-  const unsigned low = std::min(anchor_, cursor_), high = std::max(anchor_, cursor_);
+  const unsigned low = selectionStart(), high = selectionEnd();
   int baseline = ascent_;
   for (unsigned line = topOffset_; baseline < height() + lineHeight_ - 15 + lineHeight_; line += 16, baseline += lineHeight_) {
     const int top = baseline - ascent_;
@@ -1113,8 +1155,14 @@ void BinaryEdit::paintEvent(QPaintEvent *)
       if (b >= line && b < line + 16)
         p.fillRect(hexX() + int(b - line) * 3 * charWidth_, top, 3 * charWidth_, lineHeight_, Qt::cyan);
     p.setPen(pal.color(QPalette::Text));
-    p.drawText(hexX(), baseline, hexText(line));
-    p.drawText(textX(), baseline, textText(line));
+    // Each byte in its own cells: the font's advance may be a fraction of
+    // a pixel more than charWidth_, and the fills, the cursor and the mouse
+    // use the whole-pixel grid.
+    const QString hex = hexText(line), text = textText(line);
+    for (int i = 0; i < text.size(); ++i) {
+      p.drawText(hexX() + i * 3 * charWidth_, baseline, hex.mid(i * 3, 2));
+      p.drawText(textX() + i * charWidth_, baseline, text.mid(i, 1));
+    }
   }
   // The cursor.
   if (cursorShown_ && cursor_ >= topOffset_) {

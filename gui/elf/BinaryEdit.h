@@ -38,6 +38,11 @@ public:
   BinaryEditInterface *model() const { return model_.get(); }
   unsigned cursor() const { return cursor_; }
   unsigned anchor() const { return anchor_; }
+  // The selected bytes are [selectionStart, selectionEnd).  The caret stands
+  // on a byte, so a selection that reaches the end of the data ends after
+  // the caret's byte, the last one.
+  unsigned selectionStart() const;
+  unsigned selectionEnd() const;
   bool highNibble() const { return highNibble_; }
   bool textPane() const { return textPane_; }
   unsigned topOffset() const { return topOffset_; }
@@ -166,8 +171,14 @@ protected:
 
 private:
   void init();
-  void moveTo(unsigned offset, bool grow = true);
-  void extendTo(unsigned offset);
+  // False when the offset lies before offset 0 (the move is ignored).
+  bool moveTo(unsigned offset, bool grow = true);
+  // Moves the selection's moving end; an offset past the last byte of data
+  // that does not grow (or may not grow here) selects through the last byte.
+  void extendTo(unsigned offset, bool grow = true);
+  // Where the selection's moving end is: the caret, or after the last byte.
+  unsigned movingEnd() const { return cursor_ + (pastEnd_ ? 1u : 0u); }
+  void dropSelection();
   void push(const BinaryEditAction &action);
   void followModified();
   void clearUndo();
@@ -184,6 +195,9 @@ private:
   unsigned topOffset_ = 0;
   unsigned cursor_ = 0;
   unsigned anchor_ = 0;
+  // The selection's moving end lies after the last byte; the caret stands
+  // on that byte (cursor_ is the last offset).
+  bool pastEnd_ = false;
   bool cursorShown_ = false;
   bool highNibble_ = true;
   bool textPane_ = false;

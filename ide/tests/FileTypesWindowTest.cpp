@@ -946,3 +946,162 @@ TEST_F(FileTypesWindow, CopyInTheBinaryEditorPutsTheSelectedBytesOnTheClipboard)
   expected.insert(1, original.mid(5, 12));
   EXPECT_EQ(fileBytes(targetPath), expected);
 }
+
+// A selection that reaches the end of a binary editor's data takes the last
+// byte, while the caret stays on that byte and the data keeps its size:
+// Edit > Select All and Ctrl+A select every byte (Edit > Copy gives the file,
+// as cmp and od read it), Shift+End on the last line and Ctrl+Shift+End
+// select through the end, and Shift+Right on the last byte of a file that
+// keeps its size (Ctrl+E) selects it, as does a Shift+click below its data.
+// The selection's fill covers the last byte's cell.
+TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
+{
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  enum How { MenuSelectAll, CtrlA, ShiftEnd, CtrlShiftEnd, ShiftRightFixed, ShiftClickBelowFixed };
+  const struct
+  {
+    const char *what;
+    int size;
+    How how;
+    int from; // the first selected byte; -1: the start of the last line
+    int presses;
+  } cases[] = {
+    {"Edit > Select All, a partial last line", 37, MenuSelectAll, 0, 1},
+    {"Edit > Select All, a full last line", 48, MenuSelectAll, 0, 1},
+    {"Ctrl+A", 37, CtrlA, 0, 1},
+    {"Edit > Select All, one byte", 1, MenuSelectAll, 0, 1},
+    {"Ctrl+A, one byte", 1, CtrlA, 0, 1},
+    {"Shift+End on a partial last line", 37, ShiftEnd, -1, 1},
+    {"Shift+End on a full last line", 48, ShiftEnd, -1, 1},
+    {"Shift+End from the middle of the last line", 48, ShiftEnd, 41, 1},
+    {"Ctrl+Shift+End", 37, CtrlShiftEnd, 5, 1},
+    {"Ctrl+Shift+End twice, one byte", 1, CtrlShiftEnd, 0, 2},
+    {"Shift+Right onto and over the last byte", 37, ShiftRightFixed, 34, 3},
+    {"Shift+Right pressed beyond the end", 48, ShiftRightFixed, 45, 6},
+    {"Shift+click below the data", 37, ShiftClickBelowFixed, 20, 1},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray original;
+    for (int i = 0; i < c.size; ++i)
+      original.append(char((i * 53 + 0x2b) & 0xff));
+    original[c.size - 1] = char(0xa7);
+    const QString path = work_.filePath(QStringLiteral("end%1.bin").arg(++n));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(original);
+    }
+    auto *binary = qobject_cast<BinaryEdit *>(window_->openFile(Path(path), 0));
+    ASSERT_NE(binary, nullptr);
+    window_->focusEdit(binary);
+    binary->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([binary] { return binary->hasFocus(); }, 30000));
+    // Laid out in the window: every line of the data in sight.
+    ASSERT_TRUE(QTest::qWaitFor(
+      [binary] { return binary->height() >= 8 * QFontMetrics(binary->font()).height(); }, 30000))
+      << binary->height();
+    if (c.how == ShiftRightFixed || c.how == ShiftClickBelowFixed) {
+      QTest::keyClick(binary, Qt::Key_E, Qt::ControlModifier);
+      auto *extend = binary->findChild<QAction *>("edit-toggle-extend-file");
+      ASSERT_NE(extend, nullptr);
+      ASSERT_FALSE(extend->isChecked());
+    }
+    const int from = c.from < 0 ? (c.size - 1) / 16 * 16 : c.from;
+    QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < from; ++i)
+      QTest::keyClick(binary, Qt::Key_Right), QTest::keyClick(binary, Qt::Key_Right);
+    ASSERT_EQ(binary->cursor(), unsigned(from));
+    for (int i = 0; i < c.presses; ++i) {
+      switch (c.how) {
+      case MenuSelectAll: {
+        window_->updateGUI();
+        QAction *all = mainCommand("EditSelectAll");
+        ASSERT_NE(all, nullptr);
+        ASSERT_TRUE(all->isEnabled());
+        all->trigger();
+        break;
+      }
+      case CtrlA:
+        QTest::keyClick(binary, Qt::Key_A, Qt::ControlModifier);
+        break;
+      case ShiftEnd:
+        QTest::keyClick(binary, Qt::Key_End, Qt::ShiftModifier);
+        break;
+      case CtrlShiftEnd:
+        QTest::keyClick(binary, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+      case ShiftRightFixed:
+        QTest::keyClick(binary, Qt::Key_Right, Qt::ShiftModifier);
+        break;
+      case ShiftClickBelowFixed: {
+        // On the sixth byte's digits, five lines below the last line.
+        const QFontMetrics m(binary->font());
+        const int cw = m.horizontalAdvance(QLatin1Char(' '));
+        QTest::mouseClick(binary, Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(8 * cw + 15 + 20 + 5 * 3 * cw + cw / 2, (c.size / 16 + 5) * m.height() + m.height() / 2));
+        break;
+      }
+      }
+    }
+    // The caret stands on the last byte; nothing grew.
+    EXPECT_EQ(binary->cursor(), unsigned(c.size - 1));
+    EXPECT_EQ(binary->model()->size(), unsigned(c.size));
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", c.size - 1));
+    window_->updateGUI();
+    QAction *undo = mainCommand("EditUndo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+
+    // Edit > Copy: od's dump of the file from the first selected byte to
+    // its end, and the same bytes.
+    QApplication::clipboard()->setText("before");
+    QAction *copyCommand = mainCommand("EditCopy");
+    ASSERT_NE(copyCommand, nullptr);
+    window_->updateGUI();
+    ASSERT_TRUE(copyCommand->isEnabled());
+    copyCommand->trigger();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), odHex(path, from, c.size - from));
+    const QString copied = work_.filePath(QStringLiteral("copied%1.bin").arg(n));
+    {
+      QFile f(copied);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(data->data("application/octet-stream"));
+    }
+    EXPECT_EQ(toolOutput("od", {"-An", "-v", "-tx1", copied}),
+              toolOutput("od", {"-An", "-v", "-tx1", "-j", QString::number(from), path}));
+    if (from == 0) {
+      EXPECT_EQ(QProcess::execute("cmp", {copied, path}), 0);
+    }
+
+    // The fill behind the selected bytes: on the blank after the last
+    // byte's digits, and not on the byte before the first selected one.
+    const QFontMetrics m(binary->font());
+    const int cw = m.horizontalAdvance(QLatin1Char(' ')), lh = m.height();
+    const int hexX = 8 * cw + 15 + 20;
+    ASSERT_EQ(binary->topOffset(), 0u) << binary->width() << "x" << binary->height();
+    const auto blankAfter = [&](int offset) {
+      return QPoint(hexX + offset % 16 * 3 * cw + 2 * cw + cw / 4, offset / 16 * lh + lh / 2);
+    };
+    const QImage shot = binary->grab().toImage();
+    if (n == 1)
+      shot.save(screensDirectory() + "/binary-select-all.png");
+    const QColor fill = binary->palette().color(QPalette::Midlight);
+    ASSERT_NE(fill.rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(QColor(shot.pixel(blankAfter(c.size - 1))).name(), fill.name());
+    EXPECT_EQ(QColor(shot.pixel(blankAfter(from))).name(), fill.name());
+    if (from > 0) {
+      EXPECT_EQ(QColor(shot.pixel(blankAfter(from - 1))).name(), QColor(Qt::white).name());
+    }
+
+    // The file is as it was.
+    EXPECT_EQ(fileBytes(path), original);
+    binary->setModified(false);
+    binary->close();
+  }
+}

@@ -439,3 +439,80 @@ TEST_F(BinaryEditTest, PasteInsertsOrOverwritesAndTheFormatIsChosen)
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 }
+
+// A selection through the last byte leaves the caret's own rules alone: the
+// caret is on the last byte, typing overwrites that byte or inserts before
+// it, data that keeps its size never grows, growable data grows only when
+// the caret moves past the end, and undo takes that growth back.
+TEST_F(BinaryEditTest, ASelectionThroughTheLastByteKeepsTheCaretOnIt)
+{
+  const QByteArray bytes = QByteArray::fromHex("00112233445566778899aabbccddeeff0102030405");
+  for (bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed size" : "growable");
+    auto e = editor(bytes, fixed);
+    e->selectAll();
+    EXPECT_EQ(e->selectionStart(), 0u);
+    EXPECT_EQ(e->selectionEnd(), 21u);
+    EXPECT_EQ(e->cursor(), 20u);
+    EXPECT_EQ(data(*e), bytes);
+    EXPECT_TRUE(e->undoStack().empty());
+    // Back by one byte: the last byte leaves the selection, the caret stays.
+    QTest::keyClick(e.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(e->selectionEnd(), 20u);
+    EXPECT_EQ(e->cursor(), 20u);
+    QTest::keyClick(e.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(e->selectionEnd(), 19u);
+    EXPECT_EQ(e->cursor(), 19u);
+    QTest::keyClick(e.get(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(e->selectionEnd(), 21u);
+    EXPECT_EQ(e->cursor(), 20u);
+    QTest::keyClick(e.get(), Qt::Key_Right, Qt::ShiftModifier);
+    if (fixed) {
+      EXPECT_EQ(data(*e), bytes);
+      EXPECT_EQ(e->cursor(), 20u);
+      EXPECT_EQ(e->selectionEnd(), 21u);
+      EXPECT_TRUE(e->undoStack().empty());
+      // Typing on the first digit overwrites the high half of the last
+      // byte; the selection is dropped and the data keeps its size.
+      QTest::keyClick(e.get(), Qt::Key_Home);
+      QTest::keyClick(e.get(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+      EXPECT_EQ(e->selectionStart(), 16u);
+      EXPECT_EQ(e->selectionEnd(), 21u);
+      ASSERT_TRUE(e->highNibble());
+      QTest::keyClicks(e.get(), "9");
+      QByteArray expected = bytes;
+      expected[20] = char(0x95);
+      EXPECT_EQ(data(*e), expected);
+      EXPECT_EQ(e->cursor(), 20u);
+      EXPECT_EQ(e->selectionStart(), e->selectionEnd());
+      e->undo();
+      EXPECT_EQ(data(*e), bytes);
+    } else {
+      // Past the end of growable data the caret makes a zero byte; the
+      // selection keeps the old last byte; undo removes the new one.
+      QByteArray grown = bytes;
+      grown.append('\0');
+      EXPECT_EQ(data(*e), grown);
+      EXPECT_EQ(e->cursor(), 21u);
+      EXPECT_EQ(e->selectionEnd(), 21u);
+      e->undo();
+      EXPECT_EQ(data(*e), bytes);
+      EXPECT_EQ(e->cursor(), 20u);
+      EXPECT_EQ(e->selectionStart(), e->selectionEnd());
+      // Deleting the last byte while everything is selected: the caret
+      // and the selection stay inside the shorter data.
+      e->selectAll();
+      QTest::keyClick(e.get(), Qt::Key_Delete);
+      EXPECT_EQ(data(*e), bytes.left(20));
+      EXPECT_EQ(e->cursor(), 19u);
+      EXPECT_LE(e->selectionEnd(), 20u);
+    }
+  }
+  // An editor without data: Select All makes the one zero byte and
+  // selects it.
+  auto empty = editor(QByteArray());
+  empty->selectAll();
+  EXPECT_EQ(data(*empty), QByteArray(1, '\0'));
+  EXPECT_EQ(empty->selectionStart(), 0u);
+  EXPECT_EQ(empty->selectionEnd(), 1u);
+}
