@@ -40,7 +40,10 @@ QString run(const QString &program, const QStringList &arguments)
 QStringList addr2line(const QString &elf, const QString &pc)
 {
   const QStringList lines = run("arm-none-eabi-addr2line", {"-f", "-e", elf, pc}).trimmed().split('\n');
-  const QString place = lines.value(1).section(' ', 0, 0);
+  // "file:line", perhaps followed by " (discriminator n)"; the file's
+  // directory may hold blanks.
+  QString place = lines.value(1);
+  place.remove(QRegularExpression(" \\(discriminator \\d+\\)$"));
   return {lines.value(0), QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1)};
 }
 
@@ -115,13 +118,14 @@ TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
   ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << r.output.toStdString();
   const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
   const QRegularExpression stop("^stop pc=(0x[0-9a-f]+) file=(.*) line=(\\d+)$");
-  QStringList shown, reference;
+  QStringList shown;
+  QList<QStringList> reference;
   QList<QStringList> windows;
   for (const QString &line : lines) {
     const auto m = stop.match(line);
     if (m.hasMatch()) {
       const QStringList answer = addr2line(elf, m.captured(1));
-      reference << answer.value(0) + " " + answer.value(1);
+      reference << answer;
       shown << QFileInfo(m.captured(2)).fileName() + ":" + m.captured(3);
       windows << QStringList();
     } else if (!windows.isEmpty()) {
@@ -130,10 +134,10 @@ TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
   }
   ASSERT_EQ(shown.size(), 5) << lines.join('\n').toStdString();
   for (int i = 0; i < shown.size(); ++i)
-    EXPECT_EQ(shown[i], reference[i].section(' ', 1)) << i;
+    EXPECT_EQ(shown[i], reference[i].value(1)) << i;
   const QStringList functions = {"main", "twice", "twice", "twice", "main"};
   for (int i = 0; i < shown.size(); ++i)
-    EXPECT_EQ(reference[i].section(' ', 0, 0), functions[i]) << i;
+    EXPECT_EQ(reference[i].value(0), functions[i]) << i;
   // Step into stops on twice's first statement; F9 on the next line puts
   // the breakpoint where the third stop is.
   EXPECT_EQ(shown[1], "main.c:3");
