@@ -143,6 +143,7 @@ void BuildLogItem::setMessage(const QString &text)
 void BuildLogItem::setFlags(int flags)
 {
   const bool wrapWas = wordWrap();
+  const bool timedWas = flags_ & Timed;
   flags_ = flags;
   setBold(flags & Bold);
   setItalic(flags & Italic);
@@ -154,7 +155,9 @@ void BuildLogItem::setFlags(int flags)
   }
   if (flags & Opened)
     setExpanded(true);
-  if (flags & Timed)
+  // The clock starts when the row becomes timed; changing its other flags
+  // later (a failed group losing its terminated mark) keeps it running.
+  if ((flags & Timed) && !timedWas)
     start_ = QDateTime::currentDateTime();
 }
 

@@ -23,8 +23,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,10 +99,17 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
   auto *layout = new QVBoxLayout(templatePage_);
   layout->setContentsMargins(10, 10, 10, 10);
   layout->setSpacing(10);
+  // The hint about packages, behind an information sign.
+  auto *hintRow = new QHBoxLayout;
+  hintRow->setSpacing(4);
+  auto *hintIcon = new QLabel(templatePage_);
+  hintIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
   auto *hint = new QLabel(
       QStringLiteral(" Don't see your device or board?  Use Tools > Package Manager to install packages."),
       templatePage_);
-  layout->addWidget(hint);
+  hintRow->addWidget(hintIcon);
+  hintRow->addWidget(hint, 1);
+  layout->addLayout(hintRow);
   templateList_ = new TolmListView(templatePage_, QStringLiteral("new-project-listview"));
   templateList_->setColumnCount(3);
   templateList_->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Manufacturer"),

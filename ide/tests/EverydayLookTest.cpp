@@ -173,10 +173,18 @@ TEST_F(EverydayLook, TheFormatButtonsOfTheVariableWindowsKeepTheirLabels)
     QStringList before;
     for (QToolButton *b : buttons)
       before << b->text() + "|" + b->toolTip();
-    // Each format chosen in turn, and the commands disabled and enabled.
+    // Each format chosen in turn, and the commands disabled and enabled;
+    // then again with the commands' signals blocked, as a change of the
+    // selected row sets them.
     for (QToolButton *b : buttons) {
       b->defaultAction()->setChecked(true);
       b->defaultAction()->setEnabled(false);
+      b->defaultAction()->setEnabled(true);
+    }
+    for (QToolButton *b : buttons) {
+      const QSignalBlocker block(b->defaultAction());
+      b->defaultAction()->setEnabled(false);
+      b->defaultAction()->setChecked(true);
       b->defaultAction()->setEnabled(true);
     }
     QApplication::processEvents();

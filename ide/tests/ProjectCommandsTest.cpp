@@ -1093,6 +1093,22 @@ TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionIn
     QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
     EXPECT_FALSE(dialog->backButton()->isEnabled());
+    // The package hint has its information sign on its left.
+    QLabel *hint = nullptr, *sign = nullptr;
+    for (QLabel *label : dialog->templatePage()->findChildren<QLabel *>()) {
+      if (label->text().startsWith(" Don't see your device or board?"))
+        hint = label;
+      else if (!label->pixmap().isNull())
+        sign = label;
+    }
+    EXPECT_NE(hint, nullptr);
+    EXPECT_NE(sign, nullptr);
+    if (hint && sign) {
+      EXPECT_TRUE(sign->isVisible());
+      EXPECT_LT(sign->geometry().right(), hint->geometry().left());
+      EXPECT_LT(sign->geometry().top(), hint->geometry().bottom());
+      EXPECT_LT(hint->geometry().top(), sign->geometry().bottom());
+    }
     TolmListView *list = dialog->templateList();
     QHeaderView *header = list->header();
     const auto clickHeader = [&](int section) {

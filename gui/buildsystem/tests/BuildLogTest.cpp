@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class BuildLogFixture : public ::testing::Test
@@ -109,6 +111,46 @@ TEST_F(BuildLogFixture, ShortBuildsRateByTheirMilliseconds)
     row->updateTimes(now);
     EXPECT_EQ(row->timeText(), QString::fromLatin1(c.time)) << c.ms;
     EXPECT_EQ(row->rateText(), QString::fromLatin1(c.rate)) << c.targets << " in " << c.ms << " ms";
+  }
+}
+
+// A group keeps the start it was timed from whatever happens to its flags
+// afterwards: a failed build (its terminated mark taken off), a terminated
+// one, or other flags set; its time and rate are those of the whole run.
+TEST_F(BuildLogFixture, TimedGroupsKeepTheirStartThroughLaterFlagChanges)
+{
+  const struct
+  {
+    const char *what;
+    std::function<void(BuildLog *, BuildLogItem *)> change;
+    const char *status;
+  } cases[] = {
+      {"failed", [](BuildLog *l, BuildLogItem *r) { l->terminated(r, true); }, "Failed"},
+      {"terminated then failed",
+       [](BuildLog *l, BuildLogItem *r) {
+         l->terminated(r, false);
+         l->terminated(r, true);
+       },
+       "Failed"},
+      {"opened", [](BuildLog *, BuildLogItem *r) { r->setFlags(r->flags() | BuildLogItem::Opened); }, ""},
+      {"word wrap", [](BuildLog *, BuildLogItem *r) { r->setFlags(r->flags() | BuildLogItem::WordWrap); }, ""},
+  };
+  for (const auto &c : cases) {
+    BuildLogItem *row = log->beginGroup(nullptr, QStringLiteral("Building"), BuildLogItem::Timed | BuildLogItem::RateTargets);
+    const QDateTime started = QDateTime::currentDateTime().addMSecs(-2000);
+    row->setStartTime(started);
+    row->setTotalSteps(4);
+    row->setStepsDoneValue(4);
+    c.change(log, row);
+    EXPECT_EQ(row->startTime(), started) << c.what;
+    if (*c.status) {
+      EXPECT_EQ(row->status(), QString::fromLatin1(c.status)) << c.what;
+    }
+    row->markCompleted();
+    row->updateTimes(started.addMSecs(2000));
+    // 2000 ms: "2.0s"; 4 targets in 2 s: (int)(4000 / 2000 + 0.5) = 2.
+    EXPECT_EQ(row->timeText(), QStringLiteral("2.0s")) << c.what;
+    EXPECT_EQ(row->rateText(), QStringLiteral("2 targets/s")) << c.what;
   }
 }
 

@@ -1118,14 +1118,13 @@ void VariableView::addToStrip(WidgetStrip *strip)
       static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
                                                     {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
       const QString label = shortNames.value(radix);
+      // A button takes its text and tip from its command's icon text and
+      // tool tip whenever the command changes (checked, enabled), signals
+      // blocked or not; menus show the command's menu text.
+      a->setIconText(label);
+      a->setToolTip(a->statusTip());
       button->setText(label);
       button->setToolTip(a->statusTip());
-      // A change of the command (checked, enabled) gives the button the
-      // command's own text and tip again: the short label and the tip stay.
-      connect(a, &QAction::changed, button, [button, a, label] {
-        button->setText(label);
-        button->setToolTip(a->statusTip());
-      });
       flow->addWidget(button);
     }
   if (locateAction_) {
@@ -1134,14 +1133,12 @@ void VariableView::addToStrip(WidgetStrip *strip)
     auto *button = new QToolButton(buttons);
     button->setDefaultAction(locateAction_);
     button->setAutoRaise(true);
-    // A short label as the formats have.
+    // A short label as the formats have, kept by the command itself.
     const QString label = QStringLiteral("Mem");
+    locateAction_->setIconText(label);
+    locateAction_->setToolTip(locateAction_->statusTip());
     button->setText(label);
     button->setToolTip(locateAction_->statusTip());
-    connect(locateAction_, &QAction::changed, button, [button, label, this] {
-      button->setText(label);
-      button->setToolTip(locateAction_->statusTip());
-    });
     flow->addWidget(button);
   }
   strip->addWidget(buttons, 100);
