@@ -419,8 +419,13 @@ void NewProjectDialog::dropCreated()
 void NewProjectDialog::showPage(QWidget *page)
 {
   TolmWizard::showPage(page);
-  if (searchBox_)
+  if (searchBox_) {
     searchBox_->setVisible(page == templatePage_);
+    // What the user types on the template page searches the templates: with
+    // the focus left on a button, a blank typed in a search would press it.
+    if (page == templatePage_)
+      searchBox_->lineEdit()->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void NewProjectDialog::next()

@@ -1093,6 +1093,14 @@ TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionIn
     QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
     EXPECT_FALSE(dialog->backButton()->isEnabled());
+    // Typing on the template page goes into the search box, blanks too: the
+    // dialog stays open and the list keeps the rows holding the text.
+    EXPECT_EQ(dialog->focusWidget(), dialog->searchBox()->lineEdit());
+    if (QWidget *typedInto = dialog->focusWidget())
+      QTest::keyClicks(typedInto, descriptions.first().section(QLatin1Char(' '), 0, 1));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->searchBox()->text(), descriptions.first().section(QLatin1Char(' '), 0, 1));
+    dialog->searchBox()->lineEdit()->clear();
     // The package hint has its information sign on its left.
     QLabel *hint = nullptr, *sign = nullptr;
     for (QLabel *label : dialog->templatePage()->findChildren<QLabel *>()) {

@@ -63,7 +63,7 @@ for i in $(seq 1 150); do
 done
 [ -n "$dialog" ] || fail "no New Project dialog"
 sleep 1
-click_in "$dialog" 194 143       # the first template row
+click_in "$dialog" 194 202       # the first template row (below its group row)
 click_in "$dialog" 460 488       # the name field
 xdotool key ctrl+a
 xdotool type --delay 40 blinky
@@ -141,7 +141,7 @@ key F10
 wait_stops 4 || fail "no stop after step over"
 sleep 1
 click_in "$window" 1155 94       # Watch 1
-click_in "$window" 1160 162      # its empty row
+click_in "$window" 1160 232      # its empty row, below the strip
 xdotool type --delay 40 r
 xdotool key Return
 sleep 1
