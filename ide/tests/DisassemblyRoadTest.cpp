@@ -307,15 +307,19 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   fromMenu->trigger();
   ProxyAction::setActiveWidget(nullptr);
   EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
-  // A line without an address takes none.
-  for (int l = 1; l <= view->lineCount(); ++l)
+  // A line without an address takes none (one in view, so that the click
+  // lands beside it).
+  bool bareClicked = false;
+  for (int l = view->topLine() + 1; l <= qMin(view->lineCount(), view->topLine() + view->visibleLines()); ++l)
     if (addressAt(l) == DisassemblyCodeEdit::noAddress) {
+      bareClicked = true;
       const int entries = int(model->entries().size());
       QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(l)));
       EXPECT_EQ(int(model->entries().size()), entries);
       EXPECT_EQ(disassembly->breakpointState(l), -1);
       break;
     }
+  EXPECT_TRUE(bareClicked) << "no line without an address in view";
 
   // Set once more, then the session ends: "Clear Disassembly Breakpoints
   // On Debug Stop" is on by default, so it goes with the session.
