@@ -35,7 +35,7 @@ DisassemblyWindow *disassemblyWindow(const TolmWindow *w)
 }
 
 // The disassembly listing when it has the keyboard focus, else null.
-DisassemblyView *focusedDisassembly(const TolmWindow *w)
+DisassemblyCodeEdit *focusedDisassembly(const TolmWindow *w)
 {
   DisassemblyWindow *window = disassemblyWindow(w);
   if (!window || !window->isVisible())
@@ -46,9 +46,9 @@ DisassemblyView *focusedDisassembly(const TolmWindow *w)
 
 // The address of the listing's caret line, noAddress when the line holds
 // no instruction.
-uint32_t caretAddress(SymbolicDebuggerInterface *d, DisassemblyView *view)
+uint32_t caretAddress(SymbolicDebuggerInterface *d, DisassemblyCodeEdit *view)
 {
-  return d->disassemblyAddressOf(view->textCursor().block().blockNumber() + 1);
+  return d->disassemblyAddressOf(view->document()->caret().line + 1);
 }
 
 // The address frame index stands at.
@@ -109,7 +109,7 @@ void TolmWindow::debugRunToClicked()
   SymbolicDebuggerInterface *d = currentDebugger();
   if (!d || state() != Stopped)
     return;
-  DisassemblyView *listing = focusedDisassembly(this);
+  DisassemblyCodeEdit *listing = focusedDisassembly(this);
   TolmCodeEdit *edit = listing ? nullptr : currentCodeEdit(false);
   if (!listing && !edit)
     return;
@@ -146,7 +146,7 @@ void TolmWindow::debugSetNextStatementClicked()
   SymbolicDebuggerInterface *d = currentDebugger();
   if (!d || state() != Stopped)
     return;
-  DisassemblyView *listing = focusedDisassembly(this);
+  DisassemblyCodeEdit *listing = focusedDisassembly(this);
   TolmCodeEdit *edit = listing ? nullptr : currentCodeEdit(false);
   bool moved = false;
   if (listing) {

@@ -148,6 +148,7 @@ void CodeEdit::computeFontMetrics() {
 int CodeEdit::gutterWidth() const {
   if (iconWidth_ < 1) return 0;
   if (lineNumberMode_ == 0) return iconWidth_ + foldWidth_;
+  if (lineNumberMode_ == 5) return iconWidth_ + foldWidth_ + digitWidth_ * addressDigits() + 5;
   const int n = document_->lineCount();
   const int d = n <= 999 ? 3 : n <= 9999 ? 4 : n <= 99999 ? 5 : n <= 999999 ? 6 : 7;
   return iconWidth_ + foldWidth_ + digitWidth_ * d + 5;
@@ -208,7 +209,9 @@ void CodeEdit::linesReloaded() {
 void CodeEdit::resizeEvent(QResizeEvent *) { layoutScrollBars(); }
 
 void CodeEdit::setLineNumberMode(int mode) {
+  if (lineNumberMode_ == 5) return;
   lineNumberMode_ = mode;
+  updateScrollRanges();
   update();
 }
 
@@ -703,7 +706,19 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     p.fillRect(0, 0, gw - fw - 2, h, pal.color(QPalette::Midlight));
     p.fillRect(gw - fw - 2, 0, fw + 2, h, background);
   }
-  if (lineNumberMode_ != 0 && gw > 0) {
+  if (lineNumberMode_ == 5 && gw > 0) {
+    // Each line's address, upper-case hexadecimal with leading zeros.
+    const int digits = addressDigits();
+    const int baseline = (lineHeight_ + marginAscent_ - marginDescent_) / 2;
+    p.setFont(marginFont_);
+    p.setPen(pal.color(QPalette::Dark));
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const qint64 address = lineAddress(topLine_ + n);
+      if (address < 0) continue;
+      const QString text = QStringLiteral("%1").arg(quint64(address), digits, 16, QLatin1Char('0')).toUpper();
+      p.drawText(QPointF(gw - fw - digitWidth_ * (digits + 1), n * lineHeight_ + baseline), text);
+    }
+  } else if (lineNumberMode_ != 0 && gw > 0) {
     // All numbers of a colour in one glyph run of the digit glyphs: no text
     // layout per row.
     const int step = lineNumberMode_ == 1 ? 0 : lineNumberMode_ == 2 ? 1 : lineNumberMode_ == 3 ? 5 : 10;

@@ -115,8 +115,13 @@ public:
   QScrollBar *horizontalScrollBar() const { return hbar_; }
 
   // Line-number mode: 0 none, 1 caret line only, 2 every line, 3 every 5th,
-  // 4 every 10th (the caret line always).
+  // 4 every 10th (the caret line always), 5 each line's address in
+  // hexadecimal (a listing's editor; once set, the mode stays).
   void setLineNumberMode(int mode);
+  // The address a line (0-based) shows in mode 5, -1 for none; none here.
+  virtual qint64 lineAddress(int) const { return -1; }
+  // How many hexadecimal digits mode 5 shows.
+  virtual int addressDigits() const { return 4; }
   int lineNumberMode() const { return lineNumberMode_; }
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);

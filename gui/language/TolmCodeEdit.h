@@ -163,7 +163,9 @@ public:
   // (bit 7 valid, bits 8 to 10 the state, bit 15 the trace flag) until the
   // states are forgotten.
   int breakpointState(int line, bool *trace = nullptr) override;
-  void setBreakpointState(int line, int state);
+  virtual void setBreakpointState(int line, int state);
+  // Target addresses: eight hexadecimal digits.
+  int addressDigits() const override { return 8; }
   // Called when breakpoints change or debugging stops; line is 1-based.
   void forgetBreakpointStates();
   void forgetBreakpointState(int line);

@@ -1175,7 +1175,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_TRUE(disassembly->view()->hasFocus());
   const int located = disassembly->view()->locatedLine();
   ASSERT_GT(located, 0);
-  const QString instruction = disassembly->view()->lines().value(located - 1);
+  const QString instruction = disassembly->view()->rows().value(located - 1);
   EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
   steps << "x/i $pc";
   window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
@@ -1993,8 +1993,8 @@ TEST_F(DebugSession, TheDisassemblyWindowShowsThePcOfEveryStop)
   auto expectMarkedAtPc = [&](const char *what) {
     SCOPED_TRACE(what);
     const int located = disassembly->view()->locatedLine();
-    ASSERT_GT(located, 0) << disassembly->view()->lines().join('\n').toStdString();
-    const QString line = disassembly->view()->lines().value(located - 1);
+    ASSERT_GT(located, 0) << disassembly->view()->rows().join('\n').toStdString();
+    const QString line = disassembly->view()->rows().value(located - 1);
     EXPECT_EQ(line.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << line.toStdString();
     ASSERT_TRUE(reference.contains(pc())) << std::hex << pc();
     EXPECT_TRUE(line.section(' ', 1).simplified().contains(QRegularExpression("\\b" + reference[pc()] + "\\b")))
@@ -2067,9 +2067,9 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
     QApplication::processEvents();
     const int located = disassembly->view()->locatedLine();
     EXPECT_GT(located, 0) << name;
-    EXPECT_EQ(disassembly->view()->textCursor().blockNumber() + 1, located) << name;
-    EXPECT_EQ(disassembly->view()->lines().value(located - 1).section(' ', 0, 0).toUInt(nullptr, 16), symbols[name])
-      << disassembly->view()->lines().value(located - 1).toStdString();
+    EXPECT_EQ(disassembly->view()->document()->caret().line + 1, located) << name;
+    EXPECT_EQ(disassembly->view()->rows().value(located - 1).section(' ', 0, 0).toUInt(nullptr, 16), symbols[name])
+      << disassembly->view()->rows().value(located - 1).toStdString();
     disassembly->view()->setFocus();
     QApplication::processEvents();
     return std::unique_ptr<QMenu>(disassembly->contextMenu(window_));
@@ -2100,14 +2100,14 @@ TEST_F(DebugSession, TheDisassemblysContextMenuRunsToTheCaretAndSetsTheNextState
   EXPECT_EQ(window_->state(), TolmWindow::Stopped);
   EXPECT_EQ(pc(), symbols["main"]) << std::hex << pc();
 
-  const QStringList listed = disassembly->view()->lines();
+  const QStringList listed = disassembly->view()->rows();
   menu = menuAt("main");
   ASSERT_NE(menu, nullptr);
   QAction *refresh = entry(menu.get(), "Refresh");
   ASSERT_NE(refresh, nullptr);
   refresh->trigger();
   QApplication::processEvents();
-  EXPECT_EQ(disassembly->view()->lines(), listed);
+  EXPECT_EQ(disassembly->view()->rows(), listed);
   window_->debugStopClicked();
 }
 
@@ -2149,7 +2149,7 @@ TEST_F(DebugSession, TheDisassemblysLocateFieldNamesTheCaretsFunctionAndOffset)
   int checked = 0;
   for (int step = 0; step < 8; ++step) {
     QTest::keyClick(disassembly->view(), Qt::Key_Down);
-    const int line = disassembly->view()->textCursor().blockNumber() + 1;
+    const int line = disassembly->view()->document()->caret().line + 1;
     const uint32_t at = d->disassemblyAddressOf(line);
     if (at == SymbolicDebuggerInterface::noAddress)
       continue;
@@ -2191,7 +2191,7 @@ TEST_F(DebugSession, TheListingFollowsItsShowSourceSettingAtOnce)
   // Lines without an address that are text of the source file.
   auto sourceShown = [&] {
     int n = 0;
-    const QStringList lines = disassembly->view()->lines();
+    const QStringList lines = disassembly->view()->rows();
     for (int i = 0; i < lines.size(); ++i)
       if (d->disassemblyAddressOf(i + 1) == SymbolicDebuggerInterface::noAddress &&
           sourceLines.contains(lines[i].simplified()))
@@ -2841,7 +2841,7 @@ TEST_F(DebugSession, TraceAndProfileRowsShowTheirCodeWhereAddr2lineSays)
     }
     const int located = disassembly->view()->locatedLine();
     ASSERT_GT(located, 0);
-    const QString listed = disassembly->view()->lines().value(located - 1);
+    const QString listed = disassembly->view()->rows().value(located - 1);
     EXPECT_EQ(listed.section(' ', 0, 0).toUInt(nullptr, 16), address) << listed.toStdString();
     // An instruction objdump lists, the one shown.
     ASSERT_TRUE(instructions.contains(address));

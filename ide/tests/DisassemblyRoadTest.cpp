@@ -10,7 +10,6 @@
 #include "BreakpointWindow.h"
 #include "CodeEdit.h"
 #include "CodeEditMarks.h"
-#include "DisassemblyMargin.h"
 #include "DisassemblyWindow.h"
 #include "EditorColorScheme.h"
 #include "ElfDisassemblyCodeEdit.h"
@@ -168,14 +167,21 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   ASSERT_NE(disassembly, nullptr);
   disassembly->showWindow();
   QApplication::processEvents();
-  DisassemblyView *view = disassembly->view();
+  DisassemblyCodeEdit *view = disassembly->view();
+  // A line's (1-based) address in the margin, noAddress for none; the
+  // execution line (1-based), 0 for none.
+  auto addressAt = [&](int line) {
+    const qint64 at = view->lineAddress(line - 1);
+    return at < 0 ? DisassemblyCodeEdit::noAddress : uint32_t(at);
+  };
+  auto executionLine = [&] { return view->executionLine() + 1; };
   BreakpointList *model = window_->breakpointWindow()->model();
   const EditorColorScheme &scheme = EditorColorScheme::current();
 
   // The stop in main: the arrow's line holds the pc.
   const uint32_t stopPc = pc();
-  ASSERT_GT(view->executionLine(), 0) << view->lines().join('\n').toStdString();
-  EXPECT_EQ(view->lineAddress(view->executionLine()), stopPc);
+  ASSERT_GT(executionLine(), 0) << view->rows().join('\n').toStdString();
+  EXPECT_EQ(addressAt(executionLine()), stopPc);
   EXPECT_GE(stopPc, functions["main"]);
 
   // The listing at twice: the margin's address of the caret line is nm's,
@@ -185,36 +191,38 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   QApplication::processEvents();
   const int first = view->locatedLine();
   ASSERT_GT(first, 0);
-  EXPECT_EQ(view->textCursor().blockNumber() + 1, first);
-  EXPECT_EQ(view->lineAddress(first), functions["twice"]);
-  EXPECT_TRUE(view->textLines().value(first - 1).startsWith("    ")) << view->textLines().value(first - 1).toStdString();
-  EXPECT_EQ(view->lines().value(first - 1).left(8).toUInt(nullptr, 16), functions["twice"]);
+  EXPECT_EQ(view->document()->caret().line + 1, first);
+  EXPECT_EQ(addressAt(first), functions["twice"]);
+  EXPECT_TRUE(view->lines().value(first - 1).startsWith("    ")) << view->lines().value(first - 1).toStdString();
+  EXPECT_EQ(view->rows().value(first - 1).left(8).toUInt(nullptr, 16), functions["twice"]);
   // main's stop is not in this listing: no arrow.
   bool pcListed = false;
-  for (int l = 1; l <= view->document()->blockCount(); ++l)
-    pcListed |= view->lineAddress(l) == stopPc;
-  EXPECT_EQ(view->executionLine() > 0, pcListed);
+  for (int l = 1; l <= view->lineCount(); ++l)
+    pcListed |= addressAt(l) == stopPc;
+  EXPECT_EQ(executionLine() > 0, pcListed);
 
   // The colouring: a label line in the Keyword style, an instruction's
   // opcode column in the Disassembly style; the document shows rule lines
   // solid.
   int checkedInstructions = 0;
-  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-    const QString text = block.text();
-    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+  const QStringList shown = view->lines();
+  for (int i = 0; i < shown.size(); ++i) {
+    const QString text = shown[i];
+    const QVector<QRgb> colours = view->colours(i);
     auto colourAt = [&](int column) -> QColor {
-      for (const auto &range : formats)
-        if (column >= range.start && column < range.start + range.length)
-          return range.format.foreground().color();
-      return QColor();
+      return column < colours.size() ? QColor(qRed(colours[column]), qGreen(colours[column]), qBlue(colours[column]))
+                                     : QColor();
+    };
+    auto schemeText = [&](int entry) {
+      const QColor c = scheme.entries[entry].text;
+      return QColor(c.red(), c.green(), c.blue());
     };
     EXPECT_FALSE(text.startsWith("---")) << text.toStdString();
     if (text.startsWith('<') && scheme.entries[3].text.isValid()) {
-      EXPECT_EQ(colourAt(1), scheme.entries[3].text) << text.toStdString();
+      EXPECT_EQ(colourAt(1), schemeText(3)) << text.toStdString();
     }
-    if (view->lineAddress(block.blockNumber() + 1) != DisassemblyView::noAddress &&
-        scheme.entries[4].text.isValid()) {
-      EXPECT_EQ(colourAt(5), scheme.entries[4].text) << text.toStdString();
+    if (addressAt(i + 1) != DisassemblyCodeEdit::noAddress && scheme.entries[4].text.isValid()) {
+      EXPECT_EQ(colourAt(5), schemeText(4)) << text.toStdString();
       ++checkedInstructions;
     }
   }
@@ -236,10 +244,10 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
 
   // The margin shows it: the breakpoint mark's colour in the icon column of
   // the line, and no mark on the next line.
-  auto rowCentre = [&](int line) { return view->lineRect(line).center().y(); };
+  auto rowCentre = [&](int line) { return view->lineRect(line - 1).center().y(); };
   {
     QApplication::processEvents();
-    const QImage margin = view->margin()->grab().toImage();
+    const QImage margin = view->grab().toImage();
     const QColor mark = CodeEditMarks::centreColour(CodeEditMarks::BreakpointEnabled);
     EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre(first))), mark))
         << QColor(margin.pixel(9, rowCentre(first))).name().toStdString() << " for " << mark.name().toStdString();
@@ -254,17 +262,17 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   EXPECT_EQ(pc(), functions["twice"]);
   disassembly->showWindow();
   QApplication::processEvents();
-  ASSERT_GT(view->executionLine(), 0);
-  EXPECT_EQ(view->lineAddress(view->executionLine()), functions["twice"]);
+  ASSERT_GT(executionLine(), 0);
+  EXPECT_EQ(addressAt(executionLine()), functions["twice"]);
   {
-    const QImage margin = view->margin()->grab().toImage();
+    const QImage margin = view->grab().toImage();
     const QColor arrow = CodeEditMarks::centreColour(CodeEditMarks::ExecutionArrow);
-    EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre(view->executionLine()))), arrow))
-        << QColor(margin.pixel(9, rowCentre(view->executionLine()))).name().toStdString() << " for "
+    EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre(executionLine()))), arrow))
+        << QColor(margin.pixel(9, rowCentre(executionLine()))).name().toStdString() << " for "
         << arrow.name().toStdString();
     // The execution line's band, past the end of its text.
-    const QImage text = view->viewport()->grab().toImage();
-    const QColor band = QColor(text.pixel(text.width() - 4, rowCentre(view->executionLine())));
+    const QImage text = view->grab().toImage();
+    const QColor band = QColor(text.pixel(view->gutterWidth() + view->textAreaWidth() - 4, rowCentre(executionLine())));
     EXPECT_TRUE(band == QColor(0xbc, 0xff, 0xba) || band == QColor(0xea, 0xff, 0xee) ||
                 band == scheme.entries[20].text || band == scheme.entries[21].text)
         << band.name().toStdString();
@@ -272,21 +280,21 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   }
 
   // A click in the margin beside the line clears it.
-  const int line = view->lineAddress(view->executionLine()) == functions["twice"] ? view->executionLine() : first;
-  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(line)));
+  const int line = addressAt(executionLine()) == functions["twice"] ? executionLine() : first;
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(line)));
   EXPECT_EQ(model->findExpressionEntry(twiceAt), nullptr);
   EXPECT_EQ(disassembly->breakpointState(line), BreakpointDeleted);
   // The next instruction's line, by the margin: set there.
   int next = line + 1;
-  while (next <= view->document()->blockCount() && view->lineAddress(next) == DisassemblyView::noAddress)
+  while (next <= view->lineCount() && addressAt(next) == DisassemblyCodeEdit::noAddress)
     ++next;
-  ASSERT_LE(next, view->document()->blockCount());
-  const QString nextAt = "0x" + QString::number(view->lineAddress(next), 16);
-  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
+  ASSERT_LE(next, view->lineCount());
+  const QString nextAt = "0x" + QString::number(addressAt(next), 16);
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
   ASSERT_NE(model->findExpressionEntry(nextAt), nullptr);
   EXPECT_EQ(disassembly->breakpointState(next), BreakpointEnabled);
   // The context menu's Toggle Breakpoint on that line takes it away again.
-  view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(next - 1)));
+  view->document()->setCaret(next - 1, 0);
   view->setFocus();
   ProxyAction::setActiveWidget(view);
   std::unique_ptr<QMenu> menu(disassembly->contextMenu(window_));
@@ -299,24 +307,28 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   fromMenu->trigger();
   ProxyAction::setActiveWidget(nullptr);
   EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
-  // A line without an address takes none.
-  for (int l = 1; l <= view->document()->blockCount(); ++l)
-    if (view->lineAddress(l) == DisassemblyView::noAddress) {
+  // A line without an address takes none (one in view, so that the click
+  // lands beside it).
+  bool bareClicked = false;
+  for (int l = view->topLine() + 1; l <= qMin(view->lineCount(), view->topLine() + view->visibleLines()); ++l)
+    if (addressAt(l) == DisassemblyCodeEdit::noAddress) {
+      bareClicked = true;
       const int entries = int(model->entries().size());
-      QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(l)));
+      QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(l)));
       EXPECT_EQ(int(model->entries().size()), entries);
       EXPECT_EQ(disassembly->breakpointState(l), -1);
       break;
     }
+  EXPECT_TRUE(bareClicked) << "no line without an address in view";
 
   // Set once more, then the session ends: "Clear Disassembly Breakpoints
   // On Debug Stop" is on by default, so it goes with the session.
-  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(next)));
   ASSERT_NE(model->findExpressionEntry(nextAt), nullptr);
   window_->debugStopClicked();
   QApplication::processEvents();
   EXPECT_EQ(model->findExpressionEntry(nextAt), nullptr);
-  EXPECT_EQ(view->executionLine(), 0);
+  EXPECT_EQ(executionLine(), 0);
 
   // With the setting off, the listing's breakpoints outlive the session.
   setSetting("Environment/Debugger/Clear Disassembly Breakpoint", false);
@@ -325,8 +337,8 @@ TEST_F(DisassemblyRoad, TheMarginSetsBreakpointsByAddressAndMarksTheExecutionLin
   disassembly->locateField()->setText("twice");
   disassembly->locate();
   QApplication::processEvents();
-  ASSERT_EQ(view->lineAddress(view->locatedLine()), functions["twice"]);
-  QTest::mouseClick(view->margin(), Qt::LeftButton, {}, QPoint(9, rowCentre(view->locatedLine())));
+  ASSERT_EQ(addressAt(view->locatedLine()), functions["twice"]);
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(9, rowCentre(view->locatedLine())));
   ASSERT_NE(model->findExpressionEntry(twiceAt), nullptr);
   window_->debugStopClicked();
   QApplication::processEvents();

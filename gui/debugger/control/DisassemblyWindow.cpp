@@ -2,7 +2,6 @@
 
 #include "BreakpointEntry.h"
 #include "BreakpointList.h"
-#include "DisassemblyMargin.h"
 #include "Frame.h"
 
 #include "DebugWindowHost.h"
@@ -21,7 +20,6 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QLabel>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -37,39 +35,38 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   locate_->setPlaceholderText(QStringLiteral("Location"));
   locate_->setClearButtonEnabled(true);
   strip->addWidget(locate_, 1);
-  view_ = new DisassemblyView(this);
+  view_ = new DisassemblyCodeEdit(this);
   mainLayout()->addWidget(view_, 100);
   setFocusProxy(view_);
   connect(locate_, &QLineEdit::returnPressed, this, &DisassemblyWindow::locate);
   // The field names where the listing's caret is.
-  connect(view_, &DisassemblyView::finished, this, &DisassemblyWindow::updateLocation);
-  connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblyWindow::updateLocation);
-  connect(view_, &DisassemblyView::edgeReached, this, &DisassemblyWindow::extendListing);
-  connect(view_, &DisassemblyView::contextMenuWanted, this, [this](const QPoint &at) {
+  connect(view_, &CodeEdit::finished, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &DisassemblyCodeEdit::caretLineChanged, this, &DisassemblyWindow::updateLocation);
+  connect(view_, &DisassemblyCodeEdit::edgeReached, this, &DisassemblyWindow::extendListing);
+  connect(view_, &DisassemblyCodeEdit::contextMenuWanted, this, [this](const QPoint &at) {
     std::unique_ptr<QMenu> menu(contextMenu(this));
     if (menu)
       menu->exec(at);
   });
-  connect(view_, &DisassemblyView::marginClicked, this, qOverload<int>(&DisassemblyWindow::toggleBreakpoint));
-  view_->setBreakpointStates([this](int line, bool *trace) { return breakpointState(line, trace); });
+  view_->setBreakpointHandlers([this](int line, bool *trace) { return breakpointState(line, trace); },
+                               [this](int line, int state) { setBreakpointState(line, state); });
   // The execution point goes when the program runs on or the session ends.
   if (host_) {
-    connect(host_, &DebugWindowHost::startingExecution, view_, [this] { view_->setExecutionLine(0); });
-    connect(host_, &DebugWindowHost::stoppingDebugger, view_, [this] { view_->setExecutionLine(0); });
+    connect(host_, &DebugWindowHost::startingExecution, view_, [this] { view_->setExecutionLine(-1); });
+    connect(host_, &DebugWindowHost::stoppingDebugger, view_, [this] { view_->setExecutionLine(-1); });
   }
 }
 
 void DisassemblyWindow::setBreakpointList(BreakpointList *list)
 {
   if (breakpoints_)
-    QObject::disconnect(breakpoints_.data(), nullptr, view_->margin(), nullptr);
+    QObject::disconnect(breakpoints_.data(), nullptr, view_, nullptr);
   breakpoints_ = list;
   if (list) {
-    QWidget *margin = view_->margin();
-    connect(list, &BreakpointList::changed, margin, qOverload<>(&QWidget::update));
-    connect(list, &BreakpointList::breakpointsApplied, margin, qOverload<>(&QWidget::update));
+    connect(list, &BreakpointList::changed, view_, qOverload<>(&QWidget::update));
+    connect(list, &BreakpointList::breakpointsApplied, view_, qOverload<>(&QWidget::update));
   }
-  view_->margin()->update();
+  view_->update();
 }
 
 namespace
@@ -83,9 +80,10 @@ int DisassemblyWindow::breakpointState(int line, bool *trace) const
     *trace = false;
   if (!host_ || !host_->currentDebugger())
     return 1;
-  const uint32_t address = view_->lineAddress(line);
-  if (address == DisassemblyView::noAddress)
+  const qint64 at = view_->lineAddress(line - 1);
+  if (at < 0)
     return -1;
+  const uint32_t address = uint32_t(at);
   if (!breakpoints_)
     return 1;
   bool traced = false;
@@ -97,17 +95,18 @@ int DisassemblyWindow::breakpointState(int line, bool *trace) const
 
 void DisassemblyWindow::setBreakpointState(int line, int state)
 {
-  const uint32_t address = view_->lineAddress(line);
-  if (!breakpoints_ || !host_ || !host_->currentDebugger() || address == DisassemblyView::noAddress)
+  const qint64 at = view_->lineAddress(line - 1);
+  if (!breakpoints_ || !host_ || !host_->currentDebugger() || at < 0)
     return;
+  const uint32_t address = uint32_t(at);
   // Kept under the listing's name, so that "Clear Disassembly Breakpoints
   // On Debug Stop" finds them.
   breakpoints_->setBreakpoint(Path(BreakpointEntry::disassemblyFile()), -1, addressExpression(address),
                               BreakpointState(state));
-  view_->margin()->update();
+  view_->update();
 }
 
-void DisassemblyWindow::toggleBreakpoint() { toggleBreakpoint(view_->textCursor().blockNumber() + 1); }
+void DisassemblyWindow::toggleBreakpoint() { toggleBreakpoint(view_->document()->caret().line + 1); }
 
 void DisassemblyWindow::toggleBreakpoint(int line)
 {
@@ -188,7 +187,7 @@ void DisassemblyWindow::refreshDisassembly()
   if (!d || !view_->isLocationSet())
     return;
   d->clearDisassemblyCache();
-  list(view_, view_->location());
+  list(view_, view_->location(), true);
 }
 
 void DisassemblyWindow::extendListing(bool up)
@@ -196,22 +195,23 @@ void DisassemblyWindow::extendListing(bool up)
   SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
   if (!d || !view_->isLocationSet())
     return;
-  const int caretLine = view_->textCursor().blockNumber() + 1;
-  const int before = view_->document()->blockCount();
+  const int caretLine = view_->document()->caret().line + 1;
+  const int before = view_->lineCount();
   uint32_t caretAddress = SymbolicDebuggerInterface::noAddress;
   for (int line = caretLine; line <= before && caretAddress == SymbolicDebuggerInterface::noAddress; ++line)
     caretAddress = d->disassemblyAddressOf(line);
   d->extendDisassemblyRange(up);
-  list(view_, view_->location());
+  list(view_, view_->location(), false);
   // Back to the instruction the caret was on, then one line on when there
   // is more now.
   int line = caretAddress == SymbolicDebuggerInterface::noAddress ? 0 : d->disassemblyLineOf(caretAddress);
   if (line <= 0)
     return;
   line += up ? -1 : 1;
-  const QTextBlock block = view_->document()->findBlockByNumber(qBound(0, line - 1, view_->document()->blockCount() - 1));
-  view_->setTextCursor(QTextCursor(block));
-  view_->ensureCursorVisible();
+  view_->document()->setCaret(qBound(0, line - 1, view_->lineCount() - 1), 0);
+  view_->ensureCaretVisible();
+  view_->update();
+  updateLocation();
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
@@ -225,9 +225,9 @@ void DisassemblyWindow::updateLocation()
   if (!d)
     return;
   // The first line with an address from the caret line down.
-  const int lines = view_->document()->blockCount();
+  const int lines = view_->lineCount();
   uint32_t address = SymbolicDebuggerInterface::noAddress;
-  for (int line = view_->textCursor().blockNumber() + 1; line <= lines; ++line)
+  for (int line = view_->document()->caret().line + 1; line <= lines; ++line)
     if ((address = d->disassemblyAddressOf(line)) != SymbolicDebuggerInterface::noAddress)
       break;
   if (address == SymbolicDebuggerInterface::noAddress)
@@ -246,29 +246,29 @@ void DisassemblyWindow::updateLocation()
   locate_->setText(address == start ? name : name + QStringLiteral(" + 0x") + QString::number(address - start, 16));
 }
 
-void DisassemblyWindow::showAddress(DisassemblyView *view, uint32_t address, int line)
+void DisassemblyWindow::showAddress(DisassemblyCodeEdit *view, uint32_t address, int line)
 {
   SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
   if (!d || !view)
     return;
   d->setDisassemblyRange(address);
   view->setLocation(address, line);
-  list(view, address);
+  list(view, address, true);
 }
 
-void DisassemblyWindow::list(DisassemblyView *view, uint32_t address)
+void DisassemblyWindow::list(DisassemblyCodeEdit *view, uint32_t address, bool moveCaret)
 {
   SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
   if (!d || !view)
     return;
   // Each instruction's address goes to the margin.
   const QStringList lines = d->disassembly();
-  QVector<uint32_t> addresses(lines.size(), DisassemblyView::noAddress);
+  QVector<uint32_t> addresses(lines.size(), DisassemblyCodeEdit::noAddress);
   for (int i = 0; i < lines.size(); ++i) {
     const uint32_t at = d->disassemblyAddressOf(i + 1);
-    addresses[i] = at == SymbolicDebuggerInterface::noAddress ? DisassemblyView::noAddress : at;
+    addresses[i] = at == SymbolicDebuggerInterface::noAddress ? DisassemblyCodeEdit::noAddress : at;
   }
-  view->setListing(lines, addresses, d->disassemblyLineOf(address), executionLineOf(addresses));
+  view->setListing(lines, addresses, d->disassemblyLineOf(address), executionLineOf(addresses), moveCaret);
 }
 
 void DisassemblyWindow::locate()

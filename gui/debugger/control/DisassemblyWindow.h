@@ -3,7 +3,7 @@
 // around an address, with the source lines interleaved where the debugger
 // places them, and a locate field that takes any debug expression.
 
-#include "DisassemblyView.h"
+#include "DisassemblyCodeEdit.h"
 #include "TolmDockWindow.h"
 
 #include <QPointer>
@@ -22,9 +22,9 @@ public:
   DisassemblyWindow(DebugWindowHost *host, QWidget *parent = nullptr);
 
   QString defaultDockSite(const QString &perspective) const override;
-  DisassemblyView *view() const { return view_; }
+  DisassemblyCodeEdit *view() const { return view_; }
   QLineEdit *locateField() const { return locate_; }
-  void showAddress(DisassemblyView *view, uint32_t address, int line);
+  void showAddress(DisassemblyCodeEdit *view, uint32_t address, int line);
   // The listing's popup (the caller owns it): toggle breakpoint, and while
   // the program is stopped run to the caret line and set the next
   // statement there; the debugger's disassembly modes; Refresh.  Null
@@ -59,12 +59,12 @@ public slots:
 
 private:
   // Lists the debugger's current range in the view, the address located.
-  void list(DisassemblyView *view, uint32_t address);
+  void list(DisassemblyCodeEdit *view, uint32_t address, bool moveCaret);
   // The execution point's line in a listing: the line of the stopped
   // program's frame address, 0 when it is not listed or not stopped.
   int executionLineOf(const QVector<uint32_t> &addresses) const;
   QPointer<DebugWindowHost> host_;
   QPointer<BreakpointList> breakpoints_;
-  DisassemblyView *view_;
+  DisassemblyCodeEdit *view_;
   QLineEdit *locate_;
 };

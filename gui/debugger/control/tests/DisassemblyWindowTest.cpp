@@ -4,6 +4,7 @@
 #include "DisassemblyWindow.h"
 #include "WidgetTestSupport.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -84,10 +85,10 @@ TEST(DisassemblyWindow, LocatesAndInterleavesSourceAsObjdump)
   // A function's name takes the view to its address.
   window->locateField()->setText(QStringLiteral("  depth2 "));
   window->locate();
-  DisassemblyView *view = window->view();
+  DisassemblyCodeEdit *view = window->view();
   ASSERT_TRUE(view->isLocationSet());
   EXPECT_EQ(view->location() & ~1u, labels.at("depth2"));
-  const QStringList lines = view->lines();
+  const QStringList lines = view->rows();
   ASSERT_GT(view->locatedLine(), 0);
   EXPECT_EQ(s.debugger->disassemblyAddressOf(view->locatedLine()) & ~1u, labels.at("depth2"));
 
@@ -108,10 +109,10 @@ TEST(DisassemblyWindow, LocatesAndInterleavesSourceAsObjdump)
   EXPECT_GT(compared, 5);
 
   // What does not parse leaves the view as it was.
-  const QStringList before = view->lines();
+  const QStringList before = view->rows();
   window->locateField()->setText(QStringLiteral("depth2 +"));
   window->locate();
-  EXPECT_EQ(view->lines(), before);
+  EXPECT_EQ(view->rows(), before);
   EXPECT_EQ(view->location() & ~1u, labels.at("depth2"));
   window->locateField()->setText(QStringLiteral("main"));
   window->locate();
@@ -204,7 +205,7 @@ TEST(DisassemblyWindow, TheModeSubmenuChoosesTheInstructionSetOfAClassicCore)
     const int located = window->view()->locatedLine();
     EXPECT_GT(located, 0);
     EXPECT_EQ(s.debugger->disassemblyAddressOf(located), address);
-    return window->view()->lines().value(located - 1).simplified();
+    return window->view()->rows().value(located - 1).simplified();
   };
   auto unitAfter = [&] {
     const int located = window->view()->locatedLine();
@@ -221,8 +222,8 @@ TEST(DisassemblyWindow, TheModeSubmenuChoosesTheInstructionSetOfAClassicCore)
   QAction *sub = modeMenu(menu.get());
   ASSERT_NE(sub, nullptr);
   sub->menu()->actions().value(1)->trigger();
-  EXPECT_TRUE(window->view()->lines().value(window->view()->locatedLine() - 1).simplified().endsWith(thumbText))
-      << window->view()->lines().value(window->view()->locatedLine() - 1).toStdString() << " / "
+  EXPECT_TRUE(window->view()->rows().value(window->view()->locatedLine() - 1).simplified().endsWith(thumbText))
+      << window->view()->rows().value(window->view()->locatedLine() - 1).toStdString() << " / "
       << thumbText.toStdString();
   EXPECT_EQ(unitAfter(), 2u);
   menu.reset(window->contextMenu(&main));
@@ -280,10 +281,10 @@ TEST(DisassemblyWindow, MovingPastTheEndsListsMoreCode)
   main.show();
   window->locateField()->setText(QStringLiteral("depth2"));
   window->locate();
-  DisassemblyView *view = window->view();
+  DisassemblyCodeEdit *view = window->view();
   auto addresses = [&] {
     std::vector<uint32_t> list;
-    for (int line = 1; line <= view->document()->blockCount(); ++line)
+    for (int line = 1; line <= view->lineCount(); ++line)
       if (const uint32_t a = s.debugger->disassemblyAddressOf(line); a != SymbolicDebuggerInterface::noAddress)
         list.push_back(a);
     return list;
@@ -293,10 +294,10 @@ TEST(DisassemblyWindow, MovingPastTheEndsListsMoreCode)
   ASSERT_GT(before.front(), 0u) << "the listing starts at 0: nothing lies above it";
 
   // Above the first line.
-  const QStringList oldLines = view->lines();
+  const QStringList oldLines = view->rows();
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-  ASSERT_EQ(view->textCursor().blockNumber(), 0);
+  ASSERT_EQ(view->document()->caret().line, 0);
   QTest::keyClick(view, Qt::Key_Up);
   const std::vector<uint32_t> above = addresses();
   ASSERT_FALSE(above.empty());
@@ -305,19 +306,125 @@ TEST(DisassemblyWindow, MovingPastTheEndsListsMoreCode)
   for (uint32_t a : above)
     if (a < before.front() && a >= *units.begin() && a <= *units.rbegin())
       EXPECT_TRUE(units.count(a)) << std::hex << a;
-  const QStringList grown = view->lines();
-  const int caret = view->textCursor().blockNumber();
+  const QStringList grown = view->rows();
+  const int caret = view->document()->caret().line;
   ASSERT_GT(caret + 1, 0);
   EXPECT_EQ(grown.value(caret + 1), oldLines.value(0));
   EXPECT_EQ(grown.mid(caret + 1), oldLines);
 
   // Below the last line.
   QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-  const int last = view->textCursor().blockNumber();
-  ASSERT_EQ(last, view->document()->blockCount() - 1);
+  const int last = view->document()->caret().line;
+  ASSERT_EQ(last, view->lineCount() - 1);
   QTest::keyClick(view, Qt::Key_Down);
   const std::vector<uint32_t> below = addresses();
   EXPECT_GT(below.back(), above.back());
   EXPECT_EQ(below.front(), above.front());
-  EXPECT_EQ(view->textCursor().blockNumber(), last + 1);
+  EXPECT_EQ(view->document()->caret().line, last + 1);
+}
+
+// The listing is a read-only code editor: the addresses nm gives stand in
+// its own margin beside each instruction, typing changes nothing, and a
+// selected line copies as the instruction objdump shows there.
+TEST(DisassemblyWindow, TheListingIsAReadOnlyCodeEditorWithAddressesInItsMargin)
+{
+  application();
+  if (!toolsPresent() || QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi tools not found";
+  const QString elf = buildProgram();
+  ASSERT_FALSE(elf.isEmpty());
+  // objdump's mnemonic of each instruction address (its ".n" and ".w"
+  // width qualifiers left off).
+  std::map<uint32_t, QString> mnemonics;
+  {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("arm-none-eabi-objdump"), {"-d", elf});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t([a-z][a-z0-9]*)"));
+    for (const QString &text : QString::fromLocal8Bit(p.readAll()).split('\n'))
+      if (const QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+        mnemonics[m.captured(1).toUInt(nullptr, 16)] = m.captured(2);
+  }
+  ASSERT_FALSE(mnemonics.empty());
+
+  armref::Session s(cortexM3(), elf);
+  FakeHost host;
+  host.debug(s.debugger.get());
+  QMainWindow main;
+  auto *window = new DisassemblyWindow(&host, &main);
+  main.setCentralWidget(window);
+  main.resize(640, 480);
+  main.show();
+  window->locateField()->setText(QStringLiteral("depth2"));
+  window->locate();
+  QApplication::processEvents();
+  DisassemblyCodeEdit *view = window->view();
+  ASSERT_GT(view->locatedLine(), 0);
+  const int located = view->locatedLine() - 1;
+  EXPECT_EQ(view->document()->caret().line, located);
+
+  // Addresses in the margin's own mode, which the line-number setting
+  // cannot change; each is the debugger's address of the line.
+  EXPECT_EQ(view->lineNumberMode(), 5);
+  view->setLineNumberMode(2);
+  EXPECT_EQ(view->lineNumberMode(), 5);
+  // The instruction's mnemonic in a listing line (four blanks, the opcode
+  // column, the instruction), without a width qualifier.
+  auto mnemonicOf = [](const QString &line) {
+    return line.simplified().section(' ', 1, 1).remove(QRegularExpression(QStringLiteral("\\.[nw]$")));
+  };
+  int instructions = 0;
+  for (int line = 0; line < view->lineCount(); ++line) {
+    const uint32_t listed = s.debugger->disassemblyAddressOf(line + 1);
+    EXPECT_EQ(view->lineAddress(line), listed == SymbolicDebuggerInterface::noAddress ? qint64(-1) : qint64(listed));
+    if (listed != SymbolicDebuggerInterface::noAddress && mnemonics.count(listed & ~1u)) {
+      EXPECT_EQ(mnemonicOf(view->lines().value(line)), mnemonics.at(listed & ~1u))
+          << view->lines().value(line).toStdString();
+      ++instructions;
+    }
+  }
+  EXPECT_GT(instructions, 5);
+
+  // The margin paints the address of an instruction's row, and nothing
+  // where a row has none.
+  auto inked = [&](const QImage &image, int line) {
+    const QRect row = view->lineRect(line);
+    const int left = view->iconGutterWidth() + 1, right = view->gutterWidth() - view->foldMarginWidth() - 3;
+    const QRgb ground = image.pixel(left, row.top() + 1);
+    int count = 0;
+    for (int y = row.top(); y < row.bottom(); ++y)
+      for (int x = left; x < right; ++x)
+        count += image.pixel(x, y) != ground;
+    return count;
+  };
+  const QImage shot = view->grab().toImage();
+  EXPECT_TRUE(shot.save(screens() + "/disassembly-code-edit.png"));
+  ASSERT_FALSE(view->lineRect(located).isEmpty());
+  EXPECT_GT(inked(shot, located), 10);
+  int bare = -1;
+  for (int line = view->topLine(); line < view->topLine() + view->visibleLines() && line < view->lineCount(); ++line)
+    if (view->lineAddress(line) < 0) {
+      bare = line;
+      break;
+    }
+  ASSERT_GE(bare, 0) << "no row without an address in view";
+  EXPECT_EQ(inked(shot, bare), 0) << "row " << bare;
+
+  // Read-only: typing leaves the listing as it was.
+  const QStringList before = view->lines();
+  view->setFocus();
+  QTest::keyClicks(view, QStringLiteral("xy"));
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(view->lines(), before);
+  EXPECT_FALSE(view->isModified());
+
+  // A selected line copies as its text: the instruction objdump shows.
+  const uint32_t at = s.debugger->disassemblyAddressOf(located + 1) & ~1u;
+  ASSERT_TRUE(mnemonics.count(at));
+  view->document()->setSelection(CodeBufferPosition(located, 0), CodeBufferPosition(located + 1, 0));
+  QApplication::clipboard()->clear();
+  view->copy();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_EQ(mnemonicOf(copied), mnemonics.at(at)) << copied.toStdString();
+  EXPECT_EQ(copied.trimmed(), before.value(located).trimmed());
 }
