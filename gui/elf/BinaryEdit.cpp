@@ -29,6 +29,12 @@ namespace
 {
 constexpr int ShiftBit = 0x200000, CtrlBit = 0x400000, AltBit = 0x800000;
 
+// A byte as the text pane shows it: '?' for a control byte.
+QChar textPaneChar(unsigned char b)
+{
+  return b < 32 ? QChar(QLatin1Char('?')) : QChar(ushort(b));
+}
+
 bool &globalInsertMode()
 {
   static bool on = false;
@@ -729,7 +735,7 @@ void BinaryEdit::copy()
   if (textPane_) {
     for (char c : std::as_const(bytes)) {
       const auto b = static_cast<unsigned char>(c);
-      text += b < 32 ? QLatin1Char('?') : QChar(ushort(b));
+      text += textPaneChar(b);
     }
   } else {
     // Two upper-case digits a byte, sixteen bytes a line.
@@ -1020,7 +1026,7 @@ QString BinaryEdit::textText(unsigned lineOffset) const
       break;
     bool valid = false;
     const unsigned char b = model_->byteAt(at, valid);
-    s += !valid || b < 32 ? QLatin1Char('?') : QChar(ushort(b));
+    s += valid ? textPaneChar(b) : QChar(QLatin1Char('?'));
   }
   return s;
 }

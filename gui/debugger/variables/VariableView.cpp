@@ -1112,33 +1112,27 @@ void VariableView::addToStrip(WidgetStrip *strip)
   auto *flow = new FlowLayout(buttons, 0, 2);
   for (int radix : {2, 8, 11, 16, 10, 1})
     if (TolmAction *a = formatAction(radix)) {
-      auto *button = new QToolButton(buttons);
-      button->setDefaultAction(a);
-      button->setAutoRaise(true);
       static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
                                                     {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
-      const QString label = shortNames.value(radix);
       // A button takes its text and tip from its command's icon text and
       // tool tip whenever the command changes (checked, enabled), signals
       // blocked or not; menus show the command's menu text.
-      a->setIconText(label);
+      a->setIconText(shortNames.value(radix));
       a->setToolTip(a->statusTip());
-      button->setText(label);
-      button->setToolTip(a->statusTip());
+      auto *button = new QToolButton(buttons);
+      button->setDefaultAction(a);
+      button->setAutoRaise(true);
       flow->addWidget(button);
     }
   if (locateAction_) {
     if (!qobject_cast<TolmMacStyle *>(strip->style()))
       flow->addWidget(new WidgetStripSeparator(strip));
+    // A short label as the formats have, kept by the command itself.
+    locateAction_->setIconText(QStringLiteral("Mem"));
+    locateAction_->setToolTip(locateAction_->statusTip());
     auto *button = new QToolButton(buttons);
     button->setDefaultAction(locateAction_);
     button->setAutoRaise(true);
-    // A short label as the formats have, kept by the command itself.
-    const QString label = QStringLiteral("Mem");
-    locateAction_->setIconText(label);
-    locateAction_->setToolTip(locateAction_->statusTip());
-    button->setText(label);
-    button->setToolTip(locateAction_->statusTip());
     flow->addWidget(button);
   }
   strip->addWidget(buttons, 100);
