@@ -10,11 +10,22 @@
 
 namespace {
 // The selection marks the current differing line in both views, whichever
-// holds the focus.
+// holds the focus.  It is the line the user looks at for its differences,
+// so the selected characters keep their own colours (the differing runs
+// stay red) on a pale tint of the highlight colour.
 class DifferenceLineView : public TextView {
 public:
   explicit DifferenceLineView(QWidget *parent) : TextView(parent) {}
   bool showSelection() const override { return true; }
+  QColor selectionForeground() const override { return QColor(); }
+  QColor selectionBackground() const override
+  {
+    const QColor highlight = palette().color(QPalette::Highlight);
+    const QColor base = palette().color(QPalette::Base);
+    const auto mix = [](int a, int b) { return (a * 3 + b * 7) / 10; };
+    return QColor(mix(highlight.red(), base.red()), mix(highlight.green(), base.green()),
+                  mix(highlight.blue(), base.blue()));
+  }
 };
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "FluentRibbon.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +25,22 @@ FluentPanelLabel::FluentPanelLabel(const QString &text, QWidget *parent, const Q
 }
 
 FluentPanelLabel::FluentPanelLabel(QWidget *parent, const QString &name) : QLabel(parent) { setObjectName(name); }
+
+QString FluentPanelLabel::shownText() const
+{
+  const int room = contentsRect().width() - 2 * std::max(0, indent()) - 2 * margin();
+  return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+}
+
+void FluentPanelLabel::paintEvent(QPaintEvent *)
+{
+  // A centred text wider than the label would lose both its ends; the
+  // elided caption keeps its start and shows that it goes on.
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  style()->drawItemText(&painter, r, int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+}
 
 FluentPanel::FluentPanel(const QString &caption, FluentRibbon *ribbon) : QFrame(ribbon)
 {

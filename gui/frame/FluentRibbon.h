@@ -31,6 +31,14 @@ class FluentPanelLabel : public QLabel
 public:
   FluentPanelLabel(const QString &text, QWidget *parent, const QString &name = QString());
   explicit FluentPanelLabel(QWidget *parent, const QString &name = QString());
+
+  // The caption as drawn: elided at its end when it is wider than the
+  // label (the caption never widens its panel, so it is cut to the
+  // panel's width).
+  QString shownText() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
 };
 
 class FluentPanel : public QFrame

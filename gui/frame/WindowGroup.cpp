@@ -555,21 +555,48 @@ void WindowGroup::revealCurrentButton()
     TolmToolButton *button = buttons_.value(currentWindow());
     if (!button || !buttonClip_)
       return;
+    // Drop the room a previous call added after the last button, then lay
+    // the row out again at its own width.
+    buttonStrip_->setMinimumWidth(0);
     buttonStrip_->layout()->activate();
-    buttonClip_->ensureWidgetVisible(button, 0, 0);
-    // Start the row at a whole button rather than at a cut one, as long as
-    // the current button stays in view.
+    buttonClip_->setWidgetResizable(true);
     QScrollBar *bar = buttonClip_->horizontalScrollBar();
-    const int at = bar->value();
+    const int view = buttonClip_->viewport()->width();
+    // The scroll positions that show the current button whole.
+    const int low = std::max(0, button->x() + button->width() - view);
+    const int high = button->x();
+    if (low > high) {
+      // Wider than the row: show its start.
+      bar->setValue(std::min(high, bar->maximum()));
+      return;
+    }
+    const int at = std::clamp(bar->value(), low, high);
+    // The row starts at a whole button: at the start of the one cut at the
+    // left edge when the current button stays in view, else at the start
+    // of the next one.
+    int cutStart = -1, nextStart = -1;
     for (TolmToolButton *other : buttons_) {
+      if (other->isHidden())
+        continue;
       const int x = other->x();
       if (x < at && x + other->width() > at) {
-        const int next = x + other->width();
-        if (next <= button->x())
-          bar->setValue(std::min(next, bar->maximum()));
-        break;
+        cutStart = x;
+        nextStart = x + other->width();
       }
     }
+    int value = at;
+    if (cutStart >= 0) {
+      if (cutStart >= low)
+        value = cutStart;
+      else if (nextStart <= high)
+        value = nextStart;
+    }
+    if (value > bar->maximum()) {
+      // The last buttons start the row: leave room after them.
+      buttonStrip_->setMinimumWidth(value + view);
+      buttonClip_->setWidgetResizable(true);
+    }
+    bar->setValue(value);
   });
 }
 

@@ -44,6 +44,8 @@ QPixmap statusIcon(int state, int flags)
   static QPixmap unknown = badge(QColor(0x90, 0x90, 0x90), QLatin1Char('?'), 14);
   static QPixmap update = badge(markColour(SourceControl::UpdateMark), QChar(0x2193), 14);
   static QPixmap modified = badge(markColour(SourceControl::ModifiedMark), QChar(0x270E), 14);
+  static QPixmap added = badge(QColor(0x20, 0x90, 0x90), QLatin1Char('+'), 14);
+  static QPixmap removed = badge(QColor(0xa0, 0x40, 0x40), QChar(0x2212), 14);
   static QPixmap clean = badge(markColour(SourceControl::NoOverlay), QChar(0x2713), 14);
   if (state == SourceControl::Unknown)
     return unknown;
@@ -53,6 +55,12 @@ QPixmap statusIcon(int state, int flags)
     return update;
   if (flags & SourceControlFlags::Modified)
     return modified;
+  // A file added or removed but not yet committed is not clean: it shows
+  // the state its status text names.
+  if (flags & SourceControlFlags::Added)
+    return added;
+  if (flags & SourceControlFlags::Removed)
+    return removed;
   return clean;
 }
 

@@ -19,8 +19,8 @@ struct SourceControlRecord
 };
 
 namespace SourceControlPictures {
-// The icon of the Status column: unknown, update available, modified or
-// clean; a null pixmap for states without one.
+// The icon of the Status column: unknown, update available, modified,
+// added, removed or clean; a null pixmap for states without one.
 QPixmap statusIcon(int state, int flags);
 // The icon with the record's mark (conflict, modified, update) over it.
 QPixmap withOverlay(const QPixmap &icon, int state, int flags);

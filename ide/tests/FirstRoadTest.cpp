@@ -613,12 +613,23 @@ TEST_F(FirstRoad, TabsInADockGroupDoNotWidenTheMainWindow)
   // The window's least width stays as it was and within a laptop's screen.
   EXPECT_LE(window_->minimumSizeHint().width(), before + 4);
   EXPECT_LE(window_->minimumSizeHint().width(), 1280);
-  // Switching tabs keeps the group's width.
+  // Switching tabs keeps the group's width; the current tab is in view
+  // whole and the row never starts with a cut tab.
+  QWidget *row = group->findChild<QWidget *>("DockHeadingButtons");
+  ASSERT_NE(row, nullptr);
   const int width = group->width();
   for (QWidget *w : group->shownWindows()) {
     group->setWindowState(w, WindowGroup::Current);
     QApplication::processEvents();
     EXPECT_EQ(group->width(), width) << w->objectName().toStdString();
+    const QRect current(group->buttonOf(w)->mapTo(row, QPoint(0, 0)), group->buttonOf(w)->size());
+    EXPECT_TRUE(row->rect().contains(current)) << w->objectName().toStdString();
+    for (QWidget *other : group->shownWindows()) {
+      const int x = group->buttonOf(other)->mapTo(row, QPoint(0, 0)).x();
+      EXPECT_FALSE(x < 0 && x + group->buttonOf(other)->width() > 0)
+        << other->windowTitle().toStdString() << " cut at " << x << " with " << w->windowTitle().toStdString()
+        << " current";
+    }
   }
   EXPECT_TRUE(window_->grab().save(screensDirectory() + "/everyday_road_many_tabs.png"));
 }

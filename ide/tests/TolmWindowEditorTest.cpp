@@ -38,6 +38,7 @@
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
 
 #include <QAction>
 #include <QDir>
@@ -142,6 +143,22 @@ TEST_F(TolmWindowEditor, TheStopLineIsMarkedInItsEditorOnly)
     for (auto it = m.begin(); it != m.end(); ++it)
       if (it.key() != expected.first)
         EXPECT_EQ(it.value(), 0) << it.key().toStdString();
+    // The stop's editor is the current tab of its group, also when another
+    // file's tab was brought to the front before the stop.
+    {
+      TolmCodeEdit *stopEdit = nullptr;
+      for (TolmCodeEdit *e : window_->codeEditors())
+        if (QFileInfo(e->filePath()).fileName() == expected.first)
+          stopEdit = e;
+      ASSERT_NE(stopEdit, nullptr) << "no editor for " << expected.first.toStdString();
+      WindowGroup *group = WindowGroup::groupOf(stopEdit);
+      ASSERT_NE(group, nullptr);
+      QWidget *current = group->currentWindow();
+      EXPECT_TRUE(current && (current == stopEdit || current->isAncestorOf(stopEdit)))
+        << "stop " << step << ": the tab in front is "
+        << (current ? current->windowTitle().toStdString() : std::string("none"));
+      EXPECT_TRUE(stopEdit->isVisibleTo(window_)) << "stop " << step;
+    }
     if (step == 1) {
       // As the user sees it: the arrow in the icon column of the stop row.
       TolmCodeEdit *edit = nullptr;
@@ -164,6 +181,9 @@ TEST_F(TolmWindowEditor, TheStopLineIsMarkedInItsEditorOnly)
       EXPECT_NE(shot.pixelColor(edit->gutterWidth() + 1, (row + 1) * edit->lineHeight() + 1), QColor("#eaffee"));
       shot.save(screensDirectory() + "/editor-execution-line.png");
     }
+    // Another file's tab in front before the next stop.
+    ASSERT_NE(window_->openTextFile(Path(other)), nullptr);
+    QCoreApplication::processEvents();
     window_->debugStepOverClicked();
     ASSERT_TRUE(waitForStop());
   }

@@ -9,10 +9,12 @@
 #include "GuiTestSupport.h"
 #include "SimpleTextDiffWidget.h"
 #include "StandardLoadFileSection.h"
+#include "TextLogWidget.h"
 #include "TolmLineEdit.h"
 #include "VerifyDiffDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -452,6 +454,34 @@ TEST_F(CompareWindows, VerifyDiffDialog)
   QTRY_COMPARE_WITH_TIMEOUT(diff->currentDifferentLine(), 2, 30000);
   dialog->nextAction()->trigger();
   EXPECT_EQ(diff->currentDifferentLine(), 4);
+  QApplication::processEvents();
+  // The selected line keeps its differing byte red in both views: byte 2
+  // of the line (address, colon, then " XX" a byte) at columns 16 and 17.
+  for (TextView *view : {diff->leftView(), diff->rightView()}) {
+    SCOPED_TRACE(view->objectName().toStdString());
+    const QImage shot = view->grab().toImage();
+    const QRect r = view->textRect();
+    const int top = r.top() + 2 + (4 - view->topLine()) * view->lineHeight();
+    const auto cell = [&](int column) {
+      return QRect(r.left() + 2 + (column - view->leftColumn()) * view->charWidth(), top, view->charWidth(),
+                   view->lineHeight());
+    };
+    ASSERT_TRUE(shot.rect().contains(cell(17)));
+    // Drawn as selected: the address's first cell has the selection's background.
+    EXPECT_EQ(shot.pixelColor(cell(0).topLeft()), view->selectionBackground());
+    int red = 0, redElsewhere = 0;
+    for (int column : {16, 17, 13, 14}) {
+      const QRect c = cell(column);
+      for (int y = c.top(); y <= c.bottom(); ++y)
+        for (int x = c.left(); x <= c.right(); ++x) {
+          const QColor p = shot.pixelColor(x, y);
+          if (p.red() - std::max(p.green(), p.blue()) > 80)
+            ++(column >= 16 ? red : redElsewhere);
+        }
+    }
+    EXPECT_GT(red, 4) << "the differing byte is not red in the selected line";
+    EXPECT_EQ(redElsewhere, 0) << "an equal byte is red";
+  }
   save(dialog.get(), QStringLiteral("verify-diff-dialog.png"));
   dialog->previousAction()->trigger();
   EXPECT_EQ(diff->currentDifferentLine(), 2);

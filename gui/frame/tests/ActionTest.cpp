@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -465,6 +466,32 @@ TEST_F(ActionFixture, RibbonButtonSizesAndColumns)
   EXPECT_GE(small[0]->x(), bigButton->x() + 60);
   // The long caption does not widen the panel.
   EXPECT_LT(first->width(), first->label()->fontMetrics().horizontalAdvance(first->label()->text()));
+  // Each caption is drawn whole or elided at its end, never cut at both
+  // sides: its ink is that of a plain label holding the text Qt elides to
+  // the label's width.
+  for (FluentPanel *panel : panels) {
+    FluentPanelLabel *label = panel->label();
+    SCOPED_TRACE(label->text().toStdString());
+    const QString elided = label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->width());
+    EXPECT_EQ(label->shownText(), elided);
+    QLabel reference(elided);
+    reference.setFont(label->font());
+    reference.setAlignment(Qt::AlignCenter);
+    reference.resize(label->size());
+    const auto ink = [](const QImage &image) {
+      QList<QPoint> dark;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qGray(image.pixel(x, y)) < 128)
+            dark << QPoint(x, y);
+      return dark;
+    };
+    const QList<QPoint> shown = ink(label->grab().toImage());
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown == ink(reference.grab().toImage())) << "the caption is not drawn as \"" << elided.toStdString() << '"';
+  }
+  EXPECT_TRUE(first->label()->shownText().startsWith("A caption"));
+  EXPECT_TRUE(first->label()->shownText().endsWith(QChar(0x2026)));
 
   auto *iconButton = panels.at(1)->findChild<QToolButton *>(QStringLiteral("ToolButton-IconOnly"));
   ASSERT_NE(iconButton, nullptr);

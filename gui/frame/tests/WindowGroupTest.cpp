@@ -220,6 +220,15 @@ TEST(WindowGroup, TheCurrentWindowsButtonIsAlwaysInTheHeadingsView)
       const QRect r(button->mapTo(clip, QPoint(0, 0)), button->size());
       return clip->rect().contains(r);
     };
+    // The title of a button cut at the row's left edge, with its place.
+    const auto firstCut = [&]() {
+      for (TolmDockWindow *w : windows) {
+        const int x = group->buttonOf(w)->mapTo(clip, QPoint(0, 0)).x();
+        if (x < 0 && x + group->buttonOf(w)->width() > 0)
+          return w->windowTitle() + " at " + QString::number(x);
+      }
+      return QString();
+    };
     int last = 0;
     for (int i = 0; i < windows.size(); ++i)
       last += group->buttonOf(windows[i])->width();
@@ -242,23 +251,22 @@ TEST(WindowGroup, TheCurrentWindowsButtonIsAlwaysInTheHeadingsView)
       TolmToolButton *button = group->buttonOf(windows[step.index]);
       EXPECT_TRUE(button->isChecked());
       EXPECT_TRUE(inView(button)) << button->mapTo(clip, QPoint(0, 0)).x() << " in " << clip->width();
-      // No button is cut at the row's left edge, unless the row is scrolled
-      // to its end.
-      auto *bar = static_cast<QScrollArea *>(clip)->horizontalScrollBar();
-      for (TolmDockWindow *w : windows) {
-        if (bar->value() == bar->maximum())
-          break;
-        const int x = group->buttonOf(w)->mapTo(clip, QPoint(0, 0)).x();
-        EXPECT_FALSE(x < 0 && x + group->buttonOf(w)->width() > 0) << w->windowTitle().toStdString() << " at " << x;
-      }
+      // No button is cut at the row's left edge, also when the last one is
+      // current.
+      EXPECT_EQ(firstCut(), QString());
     }
-    // Narrowed, the group still shows the current window's button.
+    // Narrowed, the group still shows the current window's button, and the
+    // row still starts at a whole one.
     group->setWindowState(windows[7], WindowGroup::Current);
     QApplication::processEvents();
-    top.resize(180, 300);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_TRUE(inView(group->buttonOf(windows[7])));
+    for (int width : {180, 230, 205}) {
+      SCOPED_TRACE(width);
+      top.resize(width, 300);
+      QApplication::processEvents();
+      QApplication::processEvents();
+      EXPECT_TRUE(inView(group->buttonOf(windows[7])));
+      EXPECT_EQ(firstCut(), QString());
+    }
     qDeleteAll(windows);
   }
   WindowGroup::setCurrentPerspective("Standard");

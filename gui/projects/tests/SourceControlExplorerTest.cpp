@@ -428,6 +428,26 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   EXPECT_NE(main->pixmap(ProjectItem::StatusColumn).toImage(), stats->pixmap(ProjectItem::StatusColumn).toImage());
   EXPECT_EQ(pendingPaths(), changed);
   EXPECT_EQ(pending->itemForPath("hello/main.c")->text(1), "Modified");
+  // Each state has its own Status icon, the same in the explorer and in
+  // Pending Changes: an added or a removed file is not shown clean.
+  std::map<QString, QImage> iconOfText;
+  walk(solutionRow(), [&](ProjectItem *item) {
+    if (!item->canCarrySourceControlState() || item->sourceControl().state != SourceControl::Controlled)
+      return;
+    const QString text = item->text(ProjectItem::StatusColumn);
+    const QImage icon = item->pixmap(ProjectItem::StatusColumn).toImage();
+    EXPECT_FALSE(icon.isNull()) << text.toStdString();
+    if (!iconOfText.count(text))
+      iconOfText[text] = icon;
+    EXPECT_EQ(icon, iconOfText[text]) << text.toStdString();
+    if (PendingChangesItem *row = pending->itemForPath(item->sourceControl().repositoryPath))
+      EXPECT_EQ(row->pixmap(0).toImage(), icon) << text.toStdString();
+  });
+  for (const char *text : {"Modified", "Added", "Removed", "Clean"})
+    EXPECT_TRUE(iconOfText.count(text)) << text;
+  for (auto a = iconOfText.begin(); a != iconOfText.end(); ++a)
+    for (auto b = std::next(a); b != iconOfText.end(); ++b)
+      EXPECT_NE(a->second, b->second) << a->first.toStdString() << " and " << b->first.toStdString();
   shoot("git");
 
   // A folder of one modified and two clean files.
