@@ -217,10 +217,6 @@ ProjectWindow::ProjectWindow(QWidget *parent)
             if (from.column() == 0)
               scheduleNameColumnFit();
           });
-  connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section == 0 && !fittingNameColumn_ && tree_->header()->sectionResizeMode(0) == QHeaderView::Interactive)
-      nameColumnWidth_ = size;
-  });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
     // Only the text the user typed in the editor counts as a rename.
@@ -1870,29 +1866,13 @@ void ProjectWindow::scheduleNameColumnFit()
 
 void ProjectWindow::fitNameColumn()
 {
+  // The names take the width the other columns leave; a name longer than
+  // that is cut short with "..." by its row, so every column stays in view
+  // and the tree never scrolls sideways.
   QHeaderView *header = tree_->header();
-  bool besideNames = false;
-  for (int c = 1; c < tree_->columnCount(); ++c)
-    besideNames = besideNames || !tree_->isColumnHidden(c);
-  fittingNameColumn_ = true;
-  if (!besideNames) {
+  if (header->sectionResizeMode(0) != QHeaderView::Stretch)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  } else {
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
-    // The names take the width the other columns leave, but never less than
-    // the widest name (the tree then scrolls sideways).
-    int others = 0;
-    for (int c = 1; c < tree_->columnCount(); ++c)
-      if (!tree_->isColumnHidden(c))
-        others += header->sectionSize(c);
-    const int width = std::max({static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0), nameColumnWidth_,
-                                header->minimumSectionSize(), tree_->viewport()->width() - others});
-    if (header->sectionSize(0) != width)
-      header->resizeSection(0, width);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  }
-  fittingNameColumn_ = false;
+  tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 // ---- Linked solutions ------------------------------------------------------

@@ -753,12 +753,15 @@ void settle()
 }
 
 // The explorer's name column, beside the size columns, holds every row's
-// whole name as the row paints it: the active project in bold.
+// whole name as the row paints it (the active project in bold) when the
+// window gives the explorer room for it.
 TEST_F(WindowBehaviours, TheExplorersNameColumnHoldsTheActiveProjectsBoldName)
 {
   open();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  // A wide main window: the explorer's side of it is wide too.
+  window_->resize(window_->width() * 2, window_->height());
   ProjectWindow *explorer = ProjectWindow::instance();
   ASSERT_NE(explorer, nullptr);
   explorer->showWindow();
