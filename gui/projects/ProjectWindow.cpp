@@ -217,6 +217,11 @@ ProjectWindow::ProjectWindow(QWidget *parent)
             if (from.column() == 0)
               scheduleNameColumnFit();
           });
+  // ... and the width the other columns take.
+  connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section) {
+    if (section != 0)
+      scheduleNameColumnFit();
+  });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
     // Only the text the user typed in the editor counts as a rename.
@@ -1866,13 +1871,34 @@ void ProjectWindow::scheduleNameColumnFit()
 
 void ProjectWindow::fitNameColumn()
 {
-  // The names take the width the other columns leave; a name longer than
-  // that is cut short with "..." by its row, so every column stays in view
-  // and the tree never scrolls sideways.
   QHeaderView *header = tree_->header();
-  if (header->sectionResizeMode(0) != QHeaderView::Stretch)
+  bool besideNames = false;
+  for (int c = 1; c < tree_->columnCount(); ++c)
+    besideNames = besideNames || !tree_->isColumnHidden(c);
+  if (!besideNames) {
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-  tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return;
+  }
+  // The names take the width the other columns leave; a name longer than
+  // that is cut short with "..." by its row, so every column stays in view.
+  // When the others leave the names less than two fifths of the tree (and
+  // less than the widest name), the names would be cut past reading: they
+  // keep the widest name's width and the tree scrolls sideways instead.
+  header->setSectionResizeMode(0, QHeaderView::Interactive);
+  const int viewport = tree_->viewport()->width();
+  int others = 0;
+  for (int c = 1; c < tree_->columnCount(); ++c)
+    if (!tree_->isColumnHidden(c))
+      others += header->sectionSize(c);
+  const int widest = std::max(header->minimumSectionSize(),
+                              static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0));
+  const int readable = std::min(widest, std::max(header->minimumSectionSize(), viewport * 2 / 5));
+  const int left = viewport - others;
+  const int width = left >= readable ? left : widest;
+  if (header->sectionSize(0) != width)
+    header->resizeSection(0, width);
+  tree_->setHorizontalScrollBarPolicy(width + others > viewport ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 // ---- Linked solutions ------------------------------------------------------
