@@ -266,14 +266,14 @@ void BinaryEdit::dropSelection()
   pastEnd_ = false;
 }
 
-void BinaryEdit::extendTo(unsigned offset, bool grow)
+void BinaryEdit::extendTo(unsigned offset, bool grow, bool through)
 {
   const unsigned keep = anchor_;
   if (moveTo(offset, grow)) {
-    // The caret stopped on the last byte short of the offset: the
-    // selection runs through that byte.
+    // The caret stopped on the last byte short of the offset, or was sent
+    // through its byte: the selection runs through the caret's byte.
     const unsigned size = model_->size();
-    pastEnd_ = size > 0 && offset >= size && cursor_ == size - 1;
+    pastEnd_ = size > 0 && ((offset >= size && cursor_ == size - 1) || (through && cursor_ >= keep));
   }
   anchor_ = keep;
   update();
@@ -390,7 +390,15 @@ void BinaryEdit::wordRight()
   moveTo(cursor_ + 4);
   emit finished();
 }
-void BinaryEdit::wordRightExtend() { extendTo(cursor_ + 4); }
+void BinaryEdit::wordRightExtend()
+{
+  // A selection through the caret's byte stays so while it moves inside
+  // the data: it grows by the bytes the caret passes.
+  if (pastEnd_ && cursor_ + 4 < model_->size())
+    extendTo(cursor_ + 4, true, true);
+  else
+    extendTo(cursor_ + 4);
+}
 void BinaryEdit::lineStart()
 {
   moveTo(cursor_ & ~15u);
@@ -406,13 +414,14 @@ void BinaryEdit::lineEnd()
 }
 void BinaryEdit::lineEndExtend()
 {
-  // On the last line the selection takes the data's last byte.
+  // The caret goes to the line's last byte (the data's on the last line)
+  // and the selection takes that byte.
   const unsigned size = model_->size();
   const unsigned end = (cursor_ & ~15u) + 15u;
   if (size == 0 || end >= size - 1)
     extendTo(size, false);
   else
-    extendTo(end);
+    extendTo(end, false, true);
 }
 void BinaryEdit::lineUp()
 {
@@ -422,7 +431,11 @@ void BinaryEdit::lineUp()
 }
 void BinaryEdit::lineUpExtend()
 {
-  if (movingEnd() >= 16)
+  // Through the caret's byte: one line up the caret keeps its column and
+  // the selection its last byte, until the caret passes the anchor.
+  if (pastEnd_ && cursor_ >= 16 && cursor_ - 16 >= anchor_)
+    extendTo(cursor_ - 16, false, true);
+  else if (movingEnd() >= 16)
     extendTo(movingEnd() - 16);
 }
 void BinaryEdit::lineDown()
@@ -434,7 +447,7 @@ void BinaryEdit::lineDown()
 void BinaryEdit::lineDownExtend()
 {
   if (cursor_ + 16 < model_->size())
-    extendTo(cursor_ + 16);
+    extendTo(cursor_ + 16, true, pastEnd_);
 }
 void BinaryEdit::sectorUp()
 {

@@ -39,8 +39,8 @@ public:
   unsigned cursor() const { return cursor_; }
   unsigned anchor() const { return anchor_; }
   // The selected bytes are [selectionStart, selectionEnd).  The caret stands
-  // on a byte, so a selection that reaches the end of the data ends after
-  // the caret's byte, the last one.
+  // on a byte, so a selection made to the end of a line or of the data ends
+  // after the caret's byte, the line's or the data's last one.
   unsigned selectionStart() const;
   unsigned selectionEnd() const;
   bool highNibble() const { return highNibble_; }
@@ -175,8 +175,11 @@ private:
   bool moveTo(unsigned offset, bool grow = true);
   // Moves the selection's moving end; an offset past the last byte of data
   // that does not grow (or may not grow here) selects through the last byte.
-  void extendTo(unsigned offset, bool grow = true);
-  // Where the selection's moving end is: the caret, or after the last byte.
+  // Through selects the caret's byte too when the caret ends at or after
+  // the anchor (a selection made to the end of a line).
+  void extendTo(unsigned offset, bool grow = true, bool through = false);
+  // Where the selection's moving end is: the caret, or after the caret's
+  // byte.
   unsigned movingEnd() const { return cursor_ + (pastEnd_ ? 1u : 0u); }
   void dropSelection();
   void push(const BinaryEditAction &action);
@@ -195,8 +198,8 @@ private:
   unsigned topOffset_ = 0;
   unsigned cursor_ = 0;
   unsigned anchor_ = 0;
-  // The selection's moving end lies after the last byte; the caret stands
-  // on that byte (cursor_ is the last offset).
+  // The selection's moving end lies after the caret's byte, which is the
+  // selection's last: a selection made to the end of a line or of the data.
   bool pastEnd_ = false;
   bool cursorShown_ = false;
   bool highNibble_ = true;

@@ -575,6 +575,13 @@ QVariant ProjectItem::data(int column, int role) const
   return TolmListViewItem::data(column, role);
 }
 
+int ProjectItem::width(const QFontMetrics &metrics, int column) const
+{
+  if (column == CodeColumn || column == DataColumn)
+    return QFontMetrics(cellFont(column)).horizontalAdvance(QStringLiteral("10,000,000")) + 10;
+  return TolmListViewItem::width(metrics, column);
+}
+
 QColor ProjectItem::textColor(int column) const
 {
   if ((column == CodeColumn || column == DataColumn) && element_ &&

@@ -119,6 +119,10 @@ public:
   QColor sizeColor(int column);
   QVariant data(int column, int role) const override;
   QColor textColor(int column) const override;
+  // A size column is as wide as "10,000,000" in the row's font and 10
+  // pixels, whatever the size, so that the columns keep still as sizes
+  // change; other columns measure as every row does.
+  int width(const QFontMetrics &metrics, int column) const override;
   // How the sizes of an object file are read (the main window installs
   // it); false when the file can't be read.
   typedef std::function<bool(const QString &path, quint32 &code, quint32 &data, quint32 &readOnlyData)> ObjectFileSizer;

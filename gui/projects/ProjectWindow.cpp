@@ -217,9 +217,10 @@ ProjectWindow::ProjectWindow(QWidget *parent)
             if (from.column() == 0)
               scheduleNameColumnFit();
           });
-  connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section == 0 && !fittingNameColumn_ && tree_->header()->sectionResizeMode(0) == QHeaderView::Interactive)
-      nameColumnWidth_ = size;
+  // ... and the width the other columns take.
+  connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section) {
+    if (section != 0)
+      scheduleNameColumnFit();
   });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
@@ -1874,25 +1875,30 @@ void ProjectWindow::fitNameColumn()
   bool besideNames = false;
   for (int c = 1; c < tree_->columnCount(); ++c)
     besideNames = besideNames || !tree_->isColumnHidden(c);
-  fittingNameColumn_ = true;
   if (!besideNames) {
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  } else {
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
-    // The names take the width the other columns leave, but never less than
-    // the widest name (the tree then scrolls sideways).
-    int others = 0;
-    for (int c = 1; c < tree_->columnCount(); ++c)
-      if (!tree_->isColumnHidden(c))
-        others += header->sectionSize(c);
-    const int width = std::max({static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0), nameColumnWidth_,
-                                header->minimumSectionSize(), tree_->viewport()->width() - others});
-    if (header->sectionSize(0) != width)
-      header->resizeSection(0, width);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return;
   }
-  fittingNameColumn_ = false;
+  // The names take the width the other columns leave; a name longer than
+  // that is cut short with "..." by its row, so every column stays in view.
+  // When the others leave the names less than two fifths of the tree (and
+  // less than the widest name), the names would be cut past reading: they
+  // keep the widest name's width and the tree scrolls sideways instead.
+  header->setSectionResizeMode(0, QHeaderView::Interactive);
+  const int viewport = tree_->viewport()->width();
+  int others = 0;
+  for (int c = 1; c < tree_->columnCount(); ++c)
+    if (!tree_->isColumnHidden(c))
+      others += header->sectionSize(c);
+  const int widest = std::max(header->minimumSectionSize(),
+                              static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0));
+  const int readable = std::min(widest, std::max(header->minimumSectionSize(), viewport * 2 / 5));
+  const int left = viewport - others;
+  const int width = left >= readable ? left : widest;
+  if (header->sectionSize(0) != width)
+    header->resizeSection(0, width);
+  tree_->setHorizontalScrollBarPolicy(width + others > viewport ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 // ---- Linked solutions ------------------------------------------------------

@@ -414,9 +414,6 @@ private:
                          QString &configuration) const;
 
   ProjectListView *tree_ = nullptr;
-  // The name column's width as the user last dragged it (0: never).
-  int nameColumnWidth_ = 0;
-  bool fittingNameColumn_ = false;
   bool nameColumnFitPending_ = false;
   SearchBox *searchBox_ = nullptr;
   QWidget *filterPanel_ = nullptr;

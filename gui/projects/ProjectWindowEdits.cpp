@@ -615,8 +615,9 @@ void ProjectWindow::showStatisticsColumns()
   const bool on = settingOn("Environment/Project Explorer/Statistics Display");
   for (int c = ProjectItem::CodeColumn; c <= ProjectItem::DataColumn; ++c) {
     tree_->setColumnHidden(c, !on);
-    // The size columns follow their sizes (empty ones are as narrow as
-    // their header) and leave the rest of the width to the names.
+    // The size columns are as wide as their rows measure them (as narrow
+    // as their header while no row shows) and leave the rest of the width
+    // to the names.
     if (on)
       tree_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }

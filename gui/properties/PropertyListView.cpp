@@ -85,15 +85,29 @@ void PropertyListView::fitFirstColumn()
     if (dynamic_cast<PropertyGridItem *>(row))
       widest = qMax(widest, metrics.horizontalAdvance(row->text(0)) + 15 + 16 + 4 + 12);
   }
-  // The names are never cut: in a narrow window the settings scroll into
-  // view beside them instead.
-  setColumnWidth(0, qMax(120, widest));
+  // The names take the width they need but leave at least half of the
+  // list (and room for the heading) to the settings, so that both columns
+  // are in view; a longer name is cut short with "...".
+  const int view = viewport()->width();
+  const int room = view - qMax(header()->minimumSectionSize(), view / 2);
+  const int width = qMax(1, qMin(qMax(120, widest), room));
+  if (columnWidth(0) != width)
+    setColumnWidth(0, width);
 }
 
 void PropertyListView::resizeEvent(QResizeEvent *event)
 {
   TolmListView::resizeEvent(event);
   fitFirstColumn();
+}
+
+bool PropertyListView::viewportEvent(QEvent *event)
+{
+  // The viewport also narrows when the vertical scroll bar comes.
+  const bool done = TolmListView::viewportEvent(event);
+  if (event->type() == QEvent::Resize)
+    fitFirstColumn();
+  return done;
 }
 
 void PropertyListView::clear()

@@ -69,6 +69,7 @@ signals:
 protected:
   void contextMenuEvent(QContextMenuEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  bool viewportEvent(QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "PropertyListViewItem.h"
 
+#include "PaintHelpers.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
 #include "TextHelpers.h"
@@ -9,6 +10,14 @@
 #include <QPainter>
 
 namespace {
+// A read-only value is greyed out, in the palette's mid colour, but never
+// lighter than the mid grey that disabled text had, so it stays readable
+// on the white rows.
+QColor readOnlyColor(const QPalette &pal) {
+  const QColor mid = pal.color(QPalette::Mid);
+  return qGray(mid.rgb()) > 128 ? QColor(128, 128, 128) : mid;
+}
+
 // The default property icon: a small dark dot.
 const QPixmap &propertyIcon() {
   static const QPixmap icon = [] {
@@ -110,9 +119,9 @@ void PropertyListViewItem::paintCell(QPainter *p, const QPalette &pal, int colum
       font.setItalic(true);
       p->setFont(font);
       if (readOnly)
-        p->setPen(pal.color(QPalette::Mid));
+        p->setPen(readOnlyColor(pal));
     } else {
-      p->setPen(readOnly ? pal.color(QPalette::Mid) : QColor(Qt::black));
+      p->setPen(readOnly ? readOnlyColor(pal) : QColor(Qt::black));
     }
     p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     int bx = shown.isEmpty() ? x : x + QFontMetrics(font).horizontalAdvance(shown) + 8;
@@ -125,8 +134,10 @@ void PropertyListViewItem::paintCell(QPainter *p, const QPalette &pal, int colum
       bx += bs.width() + 8;
     }
   } else {
+    // A name wider than its column is cut short with "...".
     p->setPen(pal.color(QPalette::Text));
-    p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text(column));
+    p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                elideText(text(column), QFontMetrics(font), textRect.width()));
   }
   p->setPen(QColor(240, 240, 240));
   p->drawLine(-99, h - 1, w - 1, h - 1);

@@ -24,6 +24,7 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTreeWidgetItemIterator>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,28 +171,77 @@ TEST_F(DebugProjectExplorer, AnExecutableProjectOffersItsMemoryLayoutOthersDoNot
   EXPECT_EQ(shown(row->text(2)), data) << row->text(2).toStdString();
   explorer_->showWindow();
   QTest::qWait(50);
-  // Every shown row's name fits its column as the row paints it (icon 4
-  // pixels in, text 5 after it, the active project in bold), and the size
-  // columns are no wider than their header or their widest size.
   ProjectListView *tree = explorer_->tree();
   ASSERT_FALSE(tree->isColumnHidden(1));
+  QHeaderView *header = tree->header();
+  // In the default layout every column is in view beside the others and
+  // the tree has nothing to scroll sideways: the names take the width the
+  // size columns leave, no gap at the right.
+  const auto columnsInView = [&](const char *layout) {
+    SCOPED_TRACE(layout);
+    const int viewport = tree->viewport()->width();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+      if (tree->isColumnHidden(c))
+        continue;
+      EXPECT_GE(header->sectionViewportPosition(c), 0) << "column " << c;
+      EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), viewport)
+          << "column " << c << " of " << tree->headerItem()->text(c).toStdString();
+    }
+    EXPECT_EQ(header->length(), viewport);
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+  };
+  columnsInView("default layout");
+  // A size column is as wide as "10,000,000" in its rows' font and 10
+  // pixels, so every size shows whole.
+  for (int c = 1; c <= 2; ++c) {
+    int wanted = header->sectionSizeHint(c);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      auto *item = dynamic_cast<TolmListViewItem *>(*it);
+      if (item && !item->isHidden() && tree->visualItemRect(item).isValid())
+        wanted = std::max(wanted, QFontMetrics(item->cellFont(c)).horizontalAdvance("10,000,000") + 10);
+    }
+    EXPECT_EQ(tree->columnWidth(c), wanted) << "column " << c;
+    EXPECT_GE(tree->columnWidth(c), QFontMetrics(row->cellFont(c)).horizontalAdvance(row->text(c))) << "column " << c;
+  }
+  // Every shown row's name stays readable: at least its first eight
+  // characters and the "..." that ends a shortened name fit beside its icon
+  // (4 pixels in, the text 5 after it, the active project in bold).
+  const auto nameRoom = [&](TolmListViewItem *item) {
+    return tree->visualRect(tree->indexForItem(item, 0)).width() - 4 -
+           item->pixmap(0).deviceIndependentSize().toSize().width() - 5;
+  };
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     auto *item = dynamic_cast<TolmListViewItem *>(*it);
     if (!item || item->isHidden() || !tree->visualItemRect(item).isValid())
       continue;
-    const int needed = 4 + item->pixmap(0).deviceIndependentSize().toSize().width() + 5 +
-                       QFontMetrics(item->cellFont(0)).horizontalAdvance(item->text(0));
-    EXPECT_GE(tree->visualRect(tree->indexForItem(item, 0)).width(), needed) << item->text(0).toStdString();
+    const QFontMetrics metrics(item->cellFont(0));
+    const QString name = item->text(0);
+    const int needed = metrics.horizontalAdvance(name) <= nameRoom(item)
+                           ? metrics.horizontalAdvance(name)
+                           : metrics.horizontalAdvance(name.left(8) + "...");
+    EXPECT_GE(nameRoom(item), needed) << name.toStdString();
   }
-  for (int c = 1; c <= 2; ++c) {
-    int widest = tree->header()->sectionSizeHint(c);
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-      widest = std::max(widest, tree->fontMetrics().horizontalAdvance((*it)->text(c)) + 20);
-    EXPECT_LE(tree->columnWidth(c), widest) << "column " << c;
-    EXPECT_GE(tree->columnWidth(c), tree->fontMetrics().horizontalAdvance(row->text(c))) << "column " << c;
-  }
-  // The names take the width the size columns leave: no gap at the right.
-  EXPECT_GE(tree->header()->length(), tree->viewport()->width());
+  // With a wider main window the explorer's side of it grows: every name
+  // shows whole, and still nothing scrolls sideways.
+  const QSize before = window_->size();
+  window_->resize(before.width() * 2, before.height());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+          auto *item = dynamic_cast<TolmListViewItem *>(*it);
+          if (item && !item->isHidden() && tree->visualItemRect(item).isValid() &&
+              QFontMetrics(item->cellFont(0)).horizontalAdvance(item->text(0)) > nameRoom(item))
+            return false;
+        }
+        return true;
+      },
+      30000))
+      << "the explorer is " << tree->viewport()->width() << " pixels wide in a window of " << window_->width();
+  columnsInView("wide window");
+  window_->resize(before);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->size() == before; }, 30000));
+  QApplication::processEvents();
   explorer_->grab().save(screensDirectory() + "/target-project-explorer.png");
   QDir().mkpath(MORVALEN_BUILD_DIR "/screens/target-project");
   explorer_->grab().save(MORVALEN_BUILD_DIR "/screens/target-project/project-explorer.png");

@@ -1090,9 +1090,9 @@ TEST_F(InstalledRoad, WithSourceControlTheExplorersNameColumnKeepsItsNamesWidth)
   QHeaderView *header = tree->header();
   ASSERT_FALSE(tree->isColumnHidden(3));
   // The status column comes right after the names, its icons in view, and
-  // the name column holds the
-  // widest name of the rows shown at their depth (with the row's icon), as
-  // the tree's font measures it.
+  // the name column holds the widest name of the rows shown at their depth
+  // (with the row's icon), as the tree's font measures it; the tree
+  // scrolls sideways only when its columns are wider than it.
   EXPECT_EQ(header->visualIndex(0), 0);
   EXPECT_EQ(header->visualIndex(3), 1);
   EXPECT_EQ(header->sectionPosition(3), header->sectionSize(0));
@@ -1109,7 +1109,20 @@ TEST_F(InstalledRoad, WithSourceControlTheExplorersNameColumnKeepsItsNamesWidth)
   }
   EXPECT_GE(header->sectionSize(0), widest) << "status " << header->sectionSize(3) << " viewport "
                                             << tree->viewport()->width();
+  const bool cut = header->length() > tree->viewport()->width();
+  EXPECT_EQ(tree->horizontalScrollBar()->isVisible(), cut) << header->length() << " in " << tree->viewport()->width();
+  EXPECT_EQ(tree->horizontalScrollBar()->maximum() > 0, cut);
   explorer->grab().save(screensDirectory() + "/project-explorer-source-control.png");
+  // A wide main window: every column in view beside the whole names,
+  // nothing to scroll.
+  window_->resize(window_->width() * 2, window_->height());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return header->sectionSize(0) >= widest && header->length() <= tree->viewport()->width(); }, 30000))
+      << "names " << header->sectionSize(0) << " of " << widest << ", columns " << header->length() << " in "
+      << tree->viewport()->width();
+  EXPECT_EQ(header->sectionPosition(3), header->sectionSize(0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }, 30000))
+      << "a horizontal scroll bar with nothing to scroll: " << tree->horizontalScrollBar()->maximum();
 }
 
 } // namespace

@@ -45,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString kRepo = QStringLiteral(MORVALEN_TEST_DATA "/../..");
@@ -953,13 +955,19 @@ TEST_F(FileTypesWindow, CopyInTheBinaryEditorPutsTheSelectedBytesOnTheClipboard)
 // as cmp and od read it), Shift+End on the last line and Ctrl+Shift+End
 // select through the end, and Shift+Right on the last byte of a file that
 // keeps its size (Ctrl+E) selects it, as does a Shift+click below its data.
-// The selection's fill covers the last byte's cell.
+// Shift+End on an earlier line selects through that line's last byte, the
+// caret on it; Shift+Left and Shift+Home from there give bytes back.
+// The selection's fill covers the last selected byte's cell and no more.
 TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
 {
   window_->show();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  enum How { MenuSelectAll, CtrlA, ShiftEnd, CtrlShiftEnd, ShiftRightFixed, ShiftClickBelowFixed };
+  enum How { MenuSelectAll, CtrlA, ShiftEnd, CtrlShiftEnd, ShiftRightFixed, ShiftClickBelowFixed, Keys };
+  using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+  const Key shiftEnd{Qt::Key_End, Qt::ShiftModifier}, shiftHome{Qt::Key_Home, Qt::ShiftModifier},
+    shiftLeft{Qt::Key_Left, Qt::ShiftModifier}, shiftDown{Qt::Key_Down, Qt::ShiftModifier},
+    shiftUp{Qt::Key_Up, Qt::ShiftModifier};
   const struct
   {
     const char *what;
@@ -967,7 +975,21 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
     How how;
     int from; // the first selected byte; -1: the start of the last line
     int presses;
+    int to = -1;    // after the last selected byte; -1: the end of the data
+    int caret = -1; // where the caret ends; -1: on the last selected byte
+    std::vector<Key> keys = {};
+    int start = -1; // where the caret starts; -1: on the first selected byte
   } cases[] = {
+    {"Shift+End on the first line", 48, ShiftEnd, 3, 1, 16},
+    {"Shift+End on a middle line, from its start", 48, ShiftEnd, 16, 1, 32},
+    {"Shift+End twice on a middle line", 37, ShiftEnd, 21, 2, 32},
+    {"Shift+End on the line before a partial last line", 37, ShiftEnd, 30, 1, 32},
+    {"Shift+End then Shift+Left", 48, Keys, 3, 1, 15, 15, {shiftEnd, shiftLeft}},
+    {"Shift+End then Shift+Left twice", 48, Keys, 3, 1, 14, 14, {shiftEnd, shiftLeft, shiftLeft}},
+    {"Shift+Down, Shift+End, Shift+Home", 48, Keys, 5, 1, 16, 16, {shiftDown, shiftEnd, shiftHome}},
+    {"Shift+End, Shift+Down", 48, Keys, 5, 1, 32, 31, {shiftEnd, shiftDown}},
+    {"Shift+End, Shift+Down, Shift+Up", 48, Keys, 5, 1, 16, 15, {shiftEnd, shiftDown, shiftUp}},
+    {"Shift+Home back over a Shift+End", 48, Keys, 0, 1, 5, 0, {shiftEnd, shiftHome}, 5},
     {"Edit > Select All, a partial last line", 37, MenuSelectAll, 0, 1},
     {"Edit > Select All, a full last line", 48, MenuSelectAll, 0, 1},
     {"Ctrl+A", 37, CtrlA, 0, 1},
@@ -1011,10 +1033,11 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
       ASSERT_FALSE(extend->isChecked());
     }
     const int from = c.from < 0 ? (c.size - 1) / 16 * 16 : c.from;
+    const int start = c.start < 0 ? from : c.start;
     QTest::keyClick(binary, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < from; ++i)
+    for (int i = 0; i < start; ++i)
       QTest::keyClick(binary, Qt::Key_Right), QTest::keyClick(binary, Qt::Key_Right);
-    ASSERT_EQ(binary->cursor(), unsigned(from));
+    ASSERT_EQ(binary->cursor(), unsigned(start));
     for (int i = 0; i < c.presses; ++i) {
       switch (c.how) {
       case MenuSelectAll: {
@@ -1045,19 +1068,28 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
                           QPoint(8 * cw + 15 + 20 + 5 * 3 * cw + cw / 2, (c.size / 16 + 5) * m.height() + m.height() / 2));
         break;
       }
+      case Keys:
+        for (const Key &key : c.keys)
+          QTest::keyClick(binary, key.first, key.second);
+        break;
       }
     }
-    // The caret stands on the last byte; nothing grew.
-    EXPECT_EQ(binary->cursor(), unsigned(c.size - 1));
+    // The caret stands on the last selected byte (or where the keys left
+    // it); nothing grew.
+    const int to = c.to < 0 ? c.size : c.to;
+    const int caret = c.caret < 0 ? to - 1 : c.caret;
+    EXPECT_EQ(binary->cursor(), unsigned(caret));
+    EXPECT_EQ(binary->selectionStart(), unsigned(from));
+    EXPECT_EQ(binary->selectionEnd(), unsigned(to));
     EXPECT_EQ(binary->model()->size(), unsigned(c.size));
-    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", c.size - 1));
+    EXPECT_EQ(statusText(window_, "caret-position-label"), QString::asprintf("At %08X", caret));
     window_->updateGUI();
     QAction *undo = mainCommand("EditUndo");
     ASSERT_NE(undo, nullptr);
     EXPECT_FALSE(undo->isEnabled());
 
-    // Edit > Copy: od's dump of the file from the first selected byte to
-    // its end, and the same bytes.
+    // Edit > Copy: od's dump of the selected bytes of the file, and the
+    // same bytes.
     QApplication::clipboard()->setText("before");
     QAction *copyCommand = mainCommand("EditCopy");
     ASSERT_NE(copyCommand, nullptr);
@@ -1066,7 +1098,7 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
     copyCommand->trigger();
     const QMimeData *data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->text(), odHex(path, from, c.size - from));
+    EXPECT_EQ(data->text(), odHex(path, from, to - from));
     const QString copied = work_.filePath(QStringLiteral("copied%1.bin").arg(n));
     {
       QFile f(copied);
@@ -1074,8 +1106,8 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
       f.write(data->data("application/octet-stream"));
     }
     EXPECT_EQ(toolOutput("od", {"-An", "-v", "-tx1", copied}),
-              toolOutput("od", {"-An", "-v", "-tx1", "-j", QString::number(from), path}));
-    if (from == 0) {
+              toolOutput("od", {"-An", "-v", "-tx1", "-j", QString::number(from), "-N", QString::number(to - from), path}));
+    if (from == 0 && to == c.size) {
       EXPECT_EQ(QProcess::execute("cmp", {copied, path}), 0);
     }
 
@@ -1093,10 +1125,13 @@ TEST_F(FileTypesWindow, ASelectionToTheEndOfTheBinaryEditorTakesTheLastByte)
       shot.save(screensDirectory() + "/binary-select-all.png");
     const QColor fill = binary->palette().color(QPalette::Midlight);
     ASSERT_NE(fill.rgb(), QColor(Qt::white).rgb());
-    EXPECT_EQ(QColor(shot.pixel(blankAfter(c.size - 1))).name(), fill.name());
+    EXPECT_EQ(QColor(shot.pixel(blankAfter(to - 1))).name(), fill.name());
     EXPECT_EQ(QColor(shot.pixel(blankAfter(from))).name(), fill.name());
     if (from > 0) {
       EXPECT_EQ(QColor(shot.pixel(blankAfter(from - 1))).name(), QColor(Qt::white).name());
+    }
+    if (to < c.size) {
+      EXPECT_EQ(QColor(shot.pixel(blankAfter(to))).name(), QColor(Qt::white).name());
     }
 
     // The file is as it was.

@@ -67,6 +67,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -753,12 +754,15 @@ void settle()
 }
 
 // The explorer's name column, beside the size columns, holds every row's
-// whole name as the row paints it: the active project in bold.
+// whole name as the row paints it (the active project in bold) when the
+// window gives the explorer room for it.
 TEST_F(WindowBehaviours, TheExplorersNameColumnHoldsTheActiveProjectsBoldName)
 {
   open();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  // A wide main window: the explorer's side of it is wide too.
+  window_->resize(window_->width() * 2, window_->height());
   ProjectWindow *explorer = ProjectWindow::instance();
   ASSERT_NE(explorer, nullptr);
   explorer->showWindow();
@@ -790,12 +794,15 @@ TEST_F(WindowBehaviours, TheExplorersNameColumnHoldsTheActiveProjectsBoldName)
 }
 
 // The properties window of an assembler file shows the two assembler option
-// properties as two rows of their own, each name whole in the name column.
+// properties as two rows of their own, each name whole in the name column
+// when the window gives the properties room for it.
 TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
 {
   open();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  // A wide main window: the properties' side of it is wide too.
+  window_->resize(window_->width() * 3, window_->height());
   ProjectWindow *explorer = ProjectWindow::instance();
   ASSERT_NE(explorer, nullptr);
   explorer->showWindow();
@@ -834,6 +841,95 @@ TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
   // The setting column stays wide enough for its heading.
   EXPECT_GE(grid->header()->sectionSize(1), grid->fontMetrics().horizontalAdvance("Setting"));
   properties->grab().save(screensDirectory() + "/properties-assembler-options.png");
+}
+
+// In the default layout the Properties window of a project shows its Setting
+// column beside the names, with nothing to scroll sideways: a name wider
+// than its column is cut short and at least its first eight characters
+// show.  The values of the information rows, which can't be edited, are
+// greyed but no lighter than mid grey.
+TEST_F(WindowBehaviours, ThePropertiesWindowKeepsTheSettingColumnInView)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  settle();
+  QTreeWidgetItem *project = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !project; ++it)
+    if ((*it)->text(0) == "Project 'hello'")
+      project = *it;
+  ASSERT_NE(project, nullptr);
+  tree->setCurrentItem(project);
+  PropertiesWindow *properties = PropertiesWindow::instance();
+  ASSERT_NE(properties, nullptr);
+  properties->showWindow();
+  settle();
+  PropertyListView *grid = properties->grid();
+  ASSERT_TRUE(grid->isVisible());
+  ASSERT_TRUE(grid->headerItem()->text(0).contains("hello")) << grid->headerItem()->text(0).toStdString();
+  QHeaderView *header = grid->header();
+  const int viewport = grid->viewport()->width();
+  ASSERT_GT(viewport, 0);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_GE(header->sectionViewportPosition(c), 0) << "column " << c;
+    EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), viewport)
+        << "column " << c << " viewport " << viewport;
+  }
+  EXPECT_GE(header->sectionSize(1), grid->fontMetrics().horizontalAdvance("Setting") + 24);
+  EXPECT_EQ(header->length(), viewport);
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+
+  PropertyGridItem *information = nullptr, *editable = nullptr;
+  for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+    auto *row = dynamic_cast<PropertyGridItem *>(*it);
+    if (!row)
+      continue;
+    // Column 0 starts 15 pixels in under a group, the icon (16 by default)
+    // and the text 4 pixels after it.
+    const int icon = row->pixmap(0).isNull() ? 16 : row->pixmap(0).deviceIndependentSize().toSize().width();
+    const QFontMetrics metrics(row->cellFont(0));
+    const QString name = row->text(0);
+    const int room = grid->columnWidth(0) - 15 - icon - 4;
+    EXPECT_GE(room, metrics.horizontalAdvance(name) <= room ? metrics.horizontalAdvance(name)
+                                                             : metrics.horizontalAdvance(name.left(8) + "..."))
+        << name.toStdString();
+    PropertyValue *value = row->propertyValue();
+    if (!information && value->isReadOnly() && value->propertyClass()->name() == "full_project_directory")
+      information = row;
+    if (!editable && !value->isReadOnly() && value->propertyClass()->name() == "project_type")
+      editable = row;
+  }
+  ASSERT_NE(information, nullptr);
+  ASSERT_NE(editable, nullptr);
+  ASSERT_FALSE(information->propertyValue()->valueText().isEmpty());
+  // The darkest pixel of a value cell: its text's colour.
+  const auto darkest = [&](QTreeWidgetItem *row) {
+    grid->setCurrentItem(nullptr);
+    grid->scrollToItem(row);
+    settle();
+    const QRect cell = grid->visualItemRect(row).intersected(
+        QRect(header->sectionViewportPosition(1), 0, header->sectionSize(1), grid->viewport()->height()));
+    EXPECT_FALSE(cell.isEmpty());
+    const QImage shot = grid->viewport()->grab().toImage();
+    int dark = 255;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (shot.rect().contains(x, y))
+          dark = std::min(dark, qGray(shot.pixel(x, y)));
+    return dark;
+  };
+  const int informationDark = darkest(information), editableDark = darkest(editable);
+  EXPECT_LE(informationDark, 128) << "the information value is too light to read";
+  // Greyed: lighter than the black of a value that can be edited.
+  EXPECT_GT(informationDark, editableDark + 40);
+  grid->scrollToItem(information);
+  settle();
+  properties->grab().save(screensDirectory() + "/properties-project-default-layout.png");
 }
 
 } // namespace

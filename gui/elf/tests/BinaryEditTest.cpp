@@ -15,6 +15,8 @@
 #include <QDir>
 
 #include <csignal>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -515,4 +517,105 @@ TEST_F(BinaryEditTest, ASelectionThroughTheLastByteKeepsTheCaretOnIt)
   EXPECT_EQ(data(*empty), QByteArray(1, '\0'));
   EXPECT_EQ(empty->selectionStart(), 0u);
   EXPECT_EQ(empty->selectionEnd(), 1u);
+}
+
+// A selection made to the end of a line that is not the last takes the
+// line's last byte with the caret on it; moves back give bytes back, moves
+// up and down keep the line's end, and typing and undo act on the caret's
+// byte as they do without a selection.
+TEST_F(BinaryEditTest, ASelectionToALinesEndTakesItsLastByte)
+{
+  QByteArray bytes;
+  for (int i = 0; i < 48; ++i)
+    bytes.append(char(0x30 + i));
+  using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+  const Key end{Qt::Key_End, Qt::ShiftModifier}, home{Qt::Key_Home, Qt::ShiftModifier},
+    left{Qt::Key_Left, Qt::ShiftModifier}, right{Qt::Key_Right, Qt::ShiftModifier},
+    down{Qt::Key_Down, Qt::ShiftModifier}, up{Qt::Key_Up, Qt::ShiftModifier},
+    wordRight{Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier},
+    wordLeft{Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier};
+  const struct
+  {
+    const char *what;
+    unsigned start;
+    std::vector<Key> keys;
+    unsigned from, to, caret;
+  } cases[] = {
+    {"Shift+End", 3, {end}, 3, 16, 15},
+    {"Shift+End from the line's last byte", 15, {end}, 15, 16, 15},
+    {"Shift+End twice", 20, {end, end}, 20, 32, 31},
+    {"then Shift+Left", 3, {end, left}, 3, 15, 15},
+    {"then Shift+Left twice", 3, {end, left, left}, 3, 14, 14},
+    {"then Shift+Home, from the line's start", 16, {end, home}, 16, 16, 16},
+    {"then Shift+Home, from inside the line", 20, {end, home}, 16, 20, 16},
+    {"Shift+Down, Shift+End, Shift+Home", 5, {down, end, home}, 5, 16, 16},
+    {"then Shift+Right: the caret leaves the selection", 3, {end, right}, 3, 16, 16},
+    {"then Shift+Down", 5, {end, down}, 5, 32, 31},
+    {"then Shift+Down and Shift+Up", 5, {end, down, up}, 5, 16, 15},
+    {"then Shift+Up past the anchor", 21, {end, up}, 16, 21, 16},
+    {"then Ctrl+Shift+Right", 5, {end, wordRight}, 5, 20, 19},
+    {"then Ctrl+Shift+Left", 5, {end, wordLeft}, 5, 12, 12},
+    {"backwards: the caret on the first selected byte", 40, {up, up, end}, 15, 40, 15},
+  };
+  for (bool fixed : {true, false}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fixed ? ", fixed size" : ", growable"));
+      auto e = editor(bytes, fixed);
+      e->findAddress(c.start);
+      ASSERT_EQ(e->cursor(), c.start);
+      for (const Key &key : c.keys)
+        QTest::keyClick(e.get(), key.first, key.second);
+      EXPECT_EQ(e->selectionStart(), c.from);
+      EXPECT_EQ(e->selectionEnd(), c.to);
+      EXPECT_EQ(e->cursor(), c.caret);
+      EXPECT_EQ(e->positionText(), QString::asprintf("At %08X", c.caret));
+      EXPECT_EQ(data(*e), bytes);
+      EXPECT_TRUE(e->undoStack().empty());
+    }
+    SCOPED_TRACE(fixed ? "typing, fixed size" : "typing, growable");
+    // Typing after Shift+End writes the caret's byte, the line's last one,
+    // and drops the selection; undo gives the byte back.
+    auto e = editor(bytes, fixed);
+    e->findAddress(3);
+    QTest::keyClick(e.get(), Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(e->highNibble());
+    QTest::keyClicks(e.get(), "9");
+    QByteArray expected = bytes;
+    expected[15] = char(0x90 | (bytes[15] & 0x0f));
+    EXPECT_EQ(data(*e), expected);
+    EXPECT_EQ(e->cursor(), 15u);
+    EXPECT_EQ(e->selectionStart(), e->selectionEnd());
+    e->undo();
+    EXPECT_EQ(data(*e), bytes);
+    EXPECT_EQ(e->cursor(), 15u);
+    EXPECT_EQ(e->selectionStart(), e->selectionEnd());
+    if (!fixed) {
+      // In insert mode the typed byte goes in before the caret's byte.
+      QTest::keyClick(e.get(), Qt::Key_Home);
+      QTest::keyClick(e.get(), Qt::Key_End, Qt::ShiftModifier);
+      ASSERT_TRUE(e->highNibble());
+      QTest::keyClick(e.get(), Qt::Key_Insert);
+      ASSERT_TRUE(BinaryEdit::insertMode());
+      QTest::keyClicks(e.get(), "A");
+      QTest::keyClick(e.get(), Qt::Key_Insert);
+      QByteArray inserted = bytes;
+      inserted.insert(15, char(0xA0));
+      EXPECT_EQ(data(*e), inserted);
+      EXPECT_EQ(e->selectionStart(), e->selectionEnd());
+      e->undo();
+      EXPECT_EQ(data(*e), bytes);
+      // Delete removes the caret's byte; the selection keeps the bytes
+      // before it.
+      e->findAddress(3);
+      QTest::keyClick(e.get(), Qt::Key_End, Qt::ShiftModifier);
+      QTest::keyClick(e.get(), Qt::Key_Delete);
+      QByteArray removed = bytes;
+      removed.remove(15, 1);
+      EXPECT_EQ(data(*e), removed);
+      EXPECT_EQ(e->cursor(), 15u);
+      EXPECT_EQ(e->selectionEnd(), 15u);
+      e->undo();
+      EXPECT_EQ(data(*e), bytes);
+    }
+  }
 }
