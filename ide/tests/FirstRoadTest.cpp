@@ -291,6 +291,59 @@ TEST_F(FirstRoad, TheExampleOpensWithTheSimulatorsProjectAndF5DebugsWhatF7Built)
   EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
 }
 
+TEST_F(FirstRoad, F7OnAProjectExcludedFromTheConfigurationFailsAndF5StartsNoSession)
+{
+  // The example's hello is left out of the build in DebugIO, the
+  // configuration the tool bar shows.
+  QComboBox *projects = window_->projectCombo();
+  projects->setFocus();
+  QTest::keyClick(projects, Qt::Key_Up);
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  ASSERT_EQ(window_->configurationCombo()->currentText(), "DebugIO");
+  const QString elf = ps_->outputFileName(window_->activeProject(), "DebugIO", true);
+  ASSERT_FALSE(elf.isEmpty());
+  ASSERT_FALSE(QFileInfo::exists(elf));
+
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  QStringList rows;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    rows << static_cast<BuildLogItem *>(row)->message();
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+    walk(row);
+  EXPECT_EQ(lastBuildOutcome(), "Build failed") << rows.join(" | ").toStdString();
+  EXPECT_TRUE(rows.contains("Project 'hello' is excluded from build in configuration 'DebugIO'"))
+    << rows.join(" | ").toStdString();
+  for (const char *success : {"Build up to date", "Build complete"})
+    EXPECT_FALSE(rows.contains(success)) << rows.join(" | ").toStdString();
+  // No memory summary of a program that is not there.
+  EXPECT_FALSE(rows.join(" | ").contains("no such file")) << rows.join(" | ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(elf));
+
+  // F5 says why there is nothing to debug, and no session starts.
+  boxes_.clear();
+  QTest::keyClick(window_, Qt::Key_F5);
+  QApplication::processEvents();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  ASSERT_EQ(boxes_.size(), 1) << boxes_.join("; ").toStdString();
+  EXPECT_TRUE(boxes_.first().contains("The project 'hello' is excluded from build in configuration 'DebugIO'"))
+    << boxes_.first().toStdString();
+
+  // The configuration that builds it makes the program.
+  QComboBox *configurations = window_->configurationCombo();
+  configurations->setFocus();
+  while (configurations->currentIndex() > configurations->findText("Debug"))
+    QTest::keyClick(configurations, Qt::Key_Up);
+  ASSERT_EQ(window_->buildConfiguration(), "Debug");
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_EQ(lastBuildOutcome(), "Build complete");
+  EXPECT_TRUE(QFileInfo::exists(ps_->outputFileName(window_->activeProject(), "Debug", true)));
+}
+
 TEST_F(FirstRoad, ABuildSavesTheEditorsFirstAndFailsOnTheirUnsavedError)
 {
   TolmCodeEdit *code = openAndFocus("stats.c");
