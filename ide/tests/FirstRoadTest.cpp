@@ -25,6 +25,7 @@
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
+#include "TolmLabel.h"
 #include "TolmMessageBox.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
@@ -342,6 +343,45 @@ TEST_F(FirstRoad, F7OnAProjectExcludedFromTheConfigurationFailsAndF5StartsNoSess
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
   EXPECT_EQ(lastBuildOutcome(), "Build complete");
   EXPECT_TRUE(QFileInfo::exists(ps_->outputFileName(window_->activeProject(), "Debug", true)));
+}
+
+TEST_F(FirstRoad, CloseSolutionClearsTheTargetTheBuildResultAndTheCounterFromTheStatusBar)
+{
+  auto *build = qobject_cast<TextIconLabel *>(window_->statusItem("Show Build Status"));
+  QLabel *target = window_->statusItem("Show Target");
+  ASSERT_NE(build, nullptr);
+  ASSERT_NE(target, nullptr);
+  QLabel *counter = nullptr;
+  for (QLabel *label : window_->statusBar()->findChildren<QLabel *>())
+    if (actionNamed(label->actions(), "DebugCycleCounterReset"))
+      counter = label;
+  ASSERT_NE(counter, nullptr);
+
+  // Built, debugged to main and stopped: the fields tell of that session.
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build complete");
+  EXPECT_EQ(build->cellText(0), " Built OK ");
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  const QString connected = target->text().trimmed();
+  ASSERT_FALSE(connected.startsWith("Disconnected")) << connected.toStdString();
+  ASSERT_TRUE(counter->isVisibleTo(window_->statusBar())) << counter->text().toStdString();
+  ASSERT_TRUE(counter->text().contains(QRegularExpression(" [0-9,]+ (Instructions|Cycles) ")))
+    << counter->text().toStdString();
+
+  // File > Close Solution: nothing of the closed solution's session stays.
+  ASSERT_TRUE(runEnabled("FileCloseSolution"));
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  EXPECT_TRUE(target->text().trimmed().startsWith("Disconnected")) << target->text().toStdString();
+  EXPECT_FALSE(target->text().contains(connected)) << target->text().toStdString();
+  EXPECT_FALSE(counter->isVisibleTo(window_->statusBar())) << counter->text().toStdString();
+  for (int cell = 0; cell < 3; ++cell) {
+    EXPECT_EQ(build->cellText(cell), QString()) << cell;
+    EXPECT_TRUE(build->cellPixmap(cell).isNull()) << cell;
+  }
 }
 
 TEST_F(FirstRoad, ABuildSavesTheEditorsFirstAndFailsOnTheirUnsavedError)
