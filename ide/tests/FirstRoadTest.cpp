@@ -48,6 +48,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -382,6 +384,133 @@ TEST_F(FirstRoad, CloseSolutionClearsTheTargetTheBuildResultAndTheCounterFromThe
     EXPECT_EQ(build->cellText(cell), QString()) << cell;
     EXPECT_TRUE(build->cellPixmap(cell).isNull()) << cell;
   }
+}
+
+TEST_F(FirstRoad, TheCaretPositionFieldFollowsTheCurrentEditorsCaret)
+{
+  QLabel *place = window_->statusItem("Show Caret Pos");
+  ASSERT_NE(place, nullptr);
+  auto caretText = [](TolmCodeEdit *code) {
+    const CodeBufferPosition c = code->document()->caret();
+    return QStringLiteral("Ln %1 Col %2").arg(c.line + 1).arg(c.column + 1);
+  };
+  // The sample's files hold no tabs: the caret's column is the one shown.
+  for (const char *name : {"debugio_main.c", "stats.c"})
+    ASSERT_FALSE(bytesOf(file(name)).contains('\t')) << name;
+
+  // A file opened from the Project Explorer with a double-click.
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  auto openFromExplorer = [&](const char *name) -> TolmCodeEdit * {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      auto *row = dynamic_cast<ProjectItem *>(*it);
+      ProjectElement *node = row ? row->element() : nullptr;
+      if (!node || !ProjectSystem::isFile(node) || ProjectSystem::nodeName(node) != name ||
+          ProjectSystem::nodeName(ProjectSystem::projectOf(node)) != "hello_debugio")
+        continue;
+      tree->scrollToItem(row);
+      QApplication::processEvents();
+      const QPoint at = tree->visualItemRect(row).center();
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+      QApplication::processEvents();
+      TolmCodeEdit *code = window_->currentCodeEdit(true);
+      return code && QFileInfo(code->filePath()).fileName() == name ? code : nullptr;
+    }
+    return nullptr;
+  };
+  TolmCodeEdit *stats = openFromExplorer("stats.c");
+  ASSERT_NE(stats, nullptr);
+  QTest::qWaitFor([stats] { return stats->isVisible(); }, 30000);
+  // A click into line 12, column 9 of the text.
+  auto cell = [](TolmCodeEdit *edit, int line, int column) {
+    return QPoint(edit->gutterWidth() + edit->characterWidth() * (column - edit->leftColumn()) + 1,
+                  (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
+  };
+  // The explorer keeps the focus after its double-click, as under a window
+  // manager; the click moves it into the text.
+  tree->setFocus();
+  QApplication::processEvents();
+  QTest::mouseClick(stats, Qt::LeftButton, {}, cell(stats, 11, 8));
+  QApplication::processEvents();
+  ASSERT_EQ(caretText(stats), "Ln 12 Col 9");
+  EXPECT_EQ(place->text(), caretText(stats)) << "after a click";
+  // Keys that move the caret.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}, {Qt::Key_End, {}}, {Qt::Key_Up, {}},
+              {Qt::Key_Home, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_Home, Qt::ControlModifier}};
+  for (const auto &k : keys) {
+    const QString before = caretText(stats);
+    QTest::keyClick(stats, k.key, k.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(place->text(), caretText(stats)) << "after key " << k.key << " from " << before.toStdString();
+  }
+  QTest::keyClicks(stats, "/* x */");
+  QApplication::processEvents();
+  EXPECT_EQ(place->text(), caretText(stats)) << "after typing";
+
+  // Another editor, its caret elsewhere; switching back and forth shows
+  // each editor's own place.
+  TolmCodeEdit *main = openFromExplorer("debugio_main.c");
+  ASSERT_NE(main, nullptr);
+  tree->setFocus();
+  QApplication::processEvents();
+  QTest::mouseClick(main, Qt::LeftButton, {}, cell(main, 3, 2));
+  QApplication::processEvents();
+  ASSERT_NE(caretText(main), caretText(stats));
+  EXPECT_EQ(place->text(), caretText(main)) << "after a click in the second editor";
+  for (TolmCodeEdit *expected : {stats, main, stats}) {
+    WindowGroup *group = WindowGroup::groupOf(expected);
+    ASSERT_NE(group, nullptr);
+    TolmToolButton *tab = group->buttonOf(expected);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isVisible());
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    QApplication::processEvents();
+    ASSERT_EQ(window_->currentCodeEdit(true), expected);
+    EXPECT_EQ(place->text(), caretText(expected)) << "after the tab of " << expected->windowTitle().toStdString();
+  }
+
+  // A build error's double-click moves the caret to the error.
+  stats->documentStart();
+  QTest::keyClicks(stats, "int broken = undeclared_name;");
+  QTest::keyClick(stats, Qt::Key_Return);
+  QTest::keyClick(window_->focusWidget(), Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build failed");
+  BuildLogItem *error = nullptr;
+  QStringList rows;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    auto *item = static_cast<BuildLogItem *>(row);
+    rows << QString::number(item->kind()) + ":" + item->message();
+    if (!error && item->message().contains("undeclared_name"))
+      error = item;
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+    walk(row);
+  ASSERT_NE(error, nullptr) << rows.join(" | ").toStdString();
+  // The caret away from the error first, in the other editor.
+  window_->focusEdit(main);
+  QApplication::processEvents();
+  QTreeWidget *list = window_->buildLog()->listView();
+  list->expandAll();
+  list->scrollToItem(error);
+  QApplication::processEvents();
+  const QPoint at = list->visualItemRect(error).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  ASSERT_EQ(window_->currentCodeEdit(true), stats);
+  EXPECT_EQ(stats->document()->caret().line, 0);
+  EXPECT_EQ(place->text(), caretText(stats)) << "after the error's double-click";
 }
 
 TEST_F(FirstRoad, ABuildSavesTheEditorsFirstAndFailsOnTheirUnsavedError)
