@@ -227,8 +227,9 @@ int ProjectSystem::buildProject(ProjectElement *project, const QString &configur
   // A project (or folder) asked for by itself in a configuration it is
   // excluded from has nothing to build: that is no success, since its
   // output is not made.  A batch build goes through its own list of
-  // configurations, and a dependency is left out quietly.
-  if (!batch && (isProject(project) || isFolder(project)) &&
+  // configurations, a dependency is left out quietly, and a clean of it
+  // has nothing to remove.
+  if (!batch && !(flags & CleanFlag) && (isProject(project) || isFolder(project)) &&
       propertyValue(project, build_exclude_from_build, configuration) != QLatin1String("No")) {
     if (Builder *builder = builders[0]) {
       builder->beginGroup(nullptr, buildStepText(project, configuration, flags), configuration, 0);

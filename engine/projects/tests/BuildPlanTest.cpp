@@ -690,6 +690,10 @@ TEST_F(Scheduler, AProjectBuiltInAConfigurationItIsExcludedFromFailsAndSaysWhy)
     EXPECT_TRUE(log.contains(QString::fromLatin1(row.error))) << log.join('\n').toStdString();
     EXPECT_TRUE(ps.nodes.isEmpty()) << ps.nodes.join(' ').toStdString();
   }
+  // Cleaning it there is no failure: there is nothing of it to remove.
+  log.clear();
+  EXPECT_NE(ps.build(a, "Debug", 2, jobSlots, &idler, 0x7, true, false), 2);
+  EXPECT_FALSE(log.join('\n').contains("error")) << log.join('\n').toStdString();
   // In a configuration it is built in, the project builds.
   ps.nodes.clear();
   EXPECT_EQ(ps.build(a, "Release", 2, jobSlots, &idler, 0, true, false), 1);
