@@ -739,6 +739,17 @@ bool TolmWindow::checkProjectBuilt(ProjectElement *project, const QString &confi
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps || !project)
     return false;
+  // A project excluded from the build in the configuration never gets its
+  // program made there: there is nothing to load, and a build cannot help.
+  if (projectValue(project, "build_exclude_from_build", configuration, false) != QLatin1String("No")) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QStringLiteral("Project System"),
+                        QStringLiteral("Project excluded from build"),
+                        QStringLiteral("The project '%1' is excluded from build in configuration '%2', so it has "
+                                       "no program to load.\n\nChoose a configuration that builds the project.")
+                          .arg(ProjectSystem::nodeName(project), configuration),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
   BuildLog *log = buildLog();
   // After a build of its own (Build and Debug) the check goes on in its log.
   if (!keepsLog())

@@ -117,6 +117,9 @@ EditorFields *TolmWindow::editorFields() const
         if ((code && f->code.contains(code)) || f->binary.contains(w)) {
           f->activation.removeAll(w);
           f->activation.prepend(w);
+          // The status bar's fields are those of the editor the user is in
+          // now (its caret, its insert mode).
+          self->updateEditInfo();
           return;
         }
       }

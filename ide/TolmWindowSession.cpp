@@ -479,6 +479,12 @@ bool TolmWindow::okToClose(const QString &operation)
       group->removeWindow(editor);
     editorDestroyed(editor);
   }
+  // The connection was made for a project of the closed solution, and the
+  // build indicator tells that solution's last build: the status bar shows
+  // neither once it is gone.
+  if (isTargetConnected())
+    connectTargetInterface(nullptr, true, nullptr, QString());
+  clearBuildIndicator();
   if (explorer && ps && ps->solution())
     explorer->closeSolution();
   clearSolutionWindows();

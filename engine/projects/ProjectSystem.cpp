@@ -187,6 +187,8 @@ ProjectSystem::~ProjectSystem()
   // The project system owns the loaded tree; nothing of it outlives it.
   delete root_;
   root_ = nullptr;
+  delete parked_.root;
+  parked_.root = nullptr;
   if (theProjectSystem == this)
     theProjectSystem = nullptr;
 }
@@ -1248,6 +1250,51 @@ void ProjectSystem::closeSolution()
   openedSolutionFileName_ = QString(QLatin1String(""));
   if (hadSolution)
     emit solutionClosed();
+}
+
+void ProjectSystem::exchangeSolutionState(SolutionState &state)
+{
+  std::swap(root_, state.root);
+  std::swap(solutions_, state.solutions);
+  std::swap(projectNames_, state.projectNames);
+  std::swap(solutionNames_, state.solutionNames);
+  std::swap(loadingStack_, state.loadingStack);
+  std::swap(changeLog_, state.changeLog);
+  std::swap(groupFiles_, state.groupFiles);
+  std::swap(openedSolutionFileName_, state.openedSolutionFileName);
+  std::swap(templatedProjects_, state.templatedProjects);
+  std::swap(dynamicFolders_, state.dynamicFolders);
+  std::swap(replacedImports_, state.replacedImports);
+  if (!groupFiles_)
+    groupFiles_.reset(new PropertyGroupFileCache);
+  // Values worked out for the other tree are not this one's.
+  ++treeGeneration_;
+  forgetBuildValues();
+  noteFilesChanged();
+}
+
+void ProjectSystem::parkSolution()
+{
+  if (!root_ || parked_.root)
+    return;
+  exchangeSolutionState(parked_);
+}
+
+void ProjectSystem::swapParkedSolution()
+{
+  if (parked_.root)
+    exchangeSolutionState(parked_);
+}
+
+void ProjectSystem::restoreParkedSolution()
+{
+  if (!parked_.root)
+    return;
+  closeSolution();
+  exchangeSolutionState(parked_);
+  // What the closed tree left behind in the parked place goes.
+  parked_ = SolutionState();
+  emit solutionLoaded();
 }
 
 void ProjectSystem::rebuildInheritedConfigurations(ProjectElement *solution)

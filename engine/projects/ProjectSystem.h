@@ -102,6 +102,17 @@ public:
   // node itself is never read, so a stale pointer is safe to ask about).
   bool containsNode(const void *node) const;
   bool hasSolution() const { return root_ != nullptr; }
+  // The loaded solution set aside whole (its tree, indexes and change log),
+  // leaving none loaded, so that another can be made in its place and the
+  // first brought back unchanged, its unsaved changes with it.  One at a
+  // time; parking while one is parked does nothing.
+  void parkSolution();
+  bool hasParkedSolution() const { return parked_.root != nullptr; }
+  ProjectElement *parkedSolution() const { return parked_.root; }
+  // The loaded and the parked solution change places.
+  void swapParkedSolution();
+  // Closes the loaded solution, if any, and loads the parked one again.
+  void restoreParkedSolution();
   // Makes root (detached, owned from now on) the loaded solution and
   // rebuilds the indexes.  A solution loaded before is destroyed first.
   void setSolution(ProjectElement *root);
@@ -645,6 +656,19 @@ private:
 
   ProjectElement *root_ = nullptr;
   quint64 treeGeneration_ = 0;
+  // What belongs to one loaded solution, for parkSolution.
+  struct SolutionState
+  {
+    ProjectElement *root = nullptr;
+    QMap<QString, ProjectElement *> solutions;
+    QStringList projectNames, solutionNames, loadingStack;
+    QList<PropertyChange> changeLog;
+    std::unique_ptr<PropertyGroupFileCache> groupFiles;
+    QString openedSolutionFileName;
+    NodeList templatedProjects, dynamicFolders, replacedImports;
+  };
+  void exchangeSolutionState(SolutionState &state);
+  SolutionState parked_;
   QMap<QString, PropertyClass *> registry_;
   // The same by name, for the lookups of every build step.
   QHash<QString, PropertyClass *> registryIndex_;

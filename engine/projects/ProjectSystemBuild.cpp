@@ -224,6 +224,23 @@ int ProjectSystem::buildProject(ProjectElement *project, const QString &configur
   bool wholeProject = jobCount == 1 || batch || (flags & (OwnChildStepsFlag | WholeProjectsFlag));
   if (!wholeProject && isFolder(project))
     wholeProject = isUnityBuildFolder(project, configuration, flags);
+  // A project (or folder) asked for by itself in a configuration it is
+  // excluded from has nothing to build: that is no success, since its
+  // output is not made.  A batch build goes through its own list of
+  // configurations, a dependency is left out quietly, and a clean of it
+  // has nothing to remove.
+  if (!batch && !(flags & CleanFlag) && (isProject(project) || isFolder(project)) &&
+      propertyValue(project, build_exclude_from_build, configuration) != QLatin1String("No")) {
+    if (Builder *builder = builders[0]) {
+      builder->beginGroup(nullptr, buildStepText(project, configuration, flags), configuration, 0);
+      builder->error((isProject(project) ? QStringLiteral("Project ") : QStringLiteral("Folder ")) +
+                     quoted(nodeName(project)) +
+                     QStringLiteral(" is excluded from build in configuration ") +
+                     quoted(configuration));
+      builder->endGroup(nullptr, configuration);
+    }
+    return 2;
+  }
   std::vector<BuildStep> plan;
   planWalk_.clear();
   addProjectBuildSteps(project, configuration, flags, batch, builders[0], idler, wholeProject,

@@ -355,11 +355,11 @@ bool NewProjectDialog::validateTemplatePage()
   const QString location =
       QDir::cleanPath(SystemMacros::instance()->expandMacros(SystemMacros::MacroMap(), locationBox_->text()));
   if (!solution_) {
-    // A new solution replaces the loaded one.
-    if (ProjectWindow *explorer = ProjectWindow::instance())
-      explorer->closeSolution();
-    else
-      system->closeSolution();
+    // The new solution is made in the loaded one's place; that one is set
+    // aside as it is, and only closed when the wizard finishes (Back and
+    // Cancel bring it back).
+    if (system->hasSolution())
+      system->parkSolution();
     solution_ = system->newSolution(name, location);
     newSolution_ = true;
   }
@@ -414,6 +414,33 @@ void NewProjectDialog::dropCreated()
     system->closeSolution();
     solution_ = nullptr;
   }
+  // The solution loaded before the wizard made its own is the loaded one
+  // again, unsaved changes and all.
+  if (system && system->hasParkedSolution() && !system->hasSolution())
+    system->restoreParkedSolution();
+}
+
+bool NewProjectDialog::closeParkedSolution()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->hasParkedSolution())
+    return true;
+  // The solution loaded before comes to the front to be closed as any
+  // solution is, with its questions; a refusal keeps it.
+  system->swapParkedSolution();
+  const bool closed = closeGuard_ ? closeGuard_() : true;
+  if (!closed) {
+    system->swapParkedSolution();
+    return false;
+  }
+  if (system->hasSolution() && system->solution() != solution_) {
+    if (ProjectWindow *explorer = ProjectWindow::instance())
+      explorer->closeSolution();
+    else
+      system->closeSolution();
+  }
+  system->restoreParkedSolution();
+  return true;
 }
 
 void NewProjectDialog::showPage(QWidget *page)
@@ -431,11 +458,8 @@ void NewProjectDialog::showPage(QWidget *page)
 void NewProjectDialog::next()
 {
   if (wherePage_ && currentPage() == wherePage_ && newSolution_) {
-    // A new solution takes the place of the loaded one.
-    if (closeGuard_ && !closeGuard_()) {
-      reject();
-      return;
-    }
+    // A new solution takes the place of the loaded one once the wizard
+    // finishes; until then the loaded one stays (accept closes it).
     solution_ = nullptr;
     createdProject_ = nullptr;
     projectCurrentChanged();
@@ -469,6 +493,12 @@ void NewProjectDialog::accept()
   ProjectWindow *explorer = ProjectWindow::instance();
   if (!entry || !createdProject_ || !system)
     return;
+  // The solution the new one replaces is closed first: refused, nothing is
+  // made and the wizard ends as cancelled.
+  if (!closeParkedSolution()) {
+    reject();
+    return;
+  }
   TemplateWizardChoices choices;
   for (const QTreeWidgetItem *row : std::as_const(choiceItems_))
     choices.files << (row->checkState(0) == Qt::Checked);

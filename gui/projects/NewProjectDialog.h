@@ -104,6 +104,9 @@ private:
   QWidget *wherePage_ = nullptr;
   QAbstractButton *newSolutionButton_ = nullptr, *addToSolutionButton_ = nullptr;
   std::function<bool()> closeGuard_;
+  // Closes the solution set aside for a new one (asking the close guard);
+  // false when the guard refuses, the set-aside solution kept.
+  bool closeParkedSolution();
   QString solutionFile_;
   QString proposedLocation_;
 };

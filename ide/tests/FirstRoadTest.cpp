@@ -25,6 +25,7 @@
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
+#include "TolmLabel.h"
 #include "TolmMessageBox.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
@@ -47,6 +48,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -289,6 +292,225 @@ TEST_F(FirstRoad, TheExampleOpensWithTheSimulatorsProjectAndF5DebugsWhatF7Built)
   EXPECT_EQ(window_->activeProjectName(), "hello");
   QTest::keyClick(projects, Qt::Key_Down);
   EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+}
+
+TEST_F(FirstRoad, F7OnAProjectExcludedFromTheConfigurationFailsAndF5StartsNoSession)
+{
+  // The example's hello is left out of the build in DebugIO, the
+  // configuration the tool bar shows.
+  QComboBox *projects = window_->projectCombo();
+  projects->setFocus();
+  QTest::keyClick(projects, Qt::Key_Up);
+  ASSERT_EQ(window_->activeProjectName(), "hello");
+  ASSERT_EQ(window_->configurationCombo()->currentText(), "DebugIO");
+  const QString elf = ps_->outputFileName(window_->activeProject(), "DebugIO", true);
+  ASSERT_FALSE(elf.isEmpty());
+  ASSERT_FALSE(QFileInfo::exists(elf));
+
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  QStringList rows;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    rows << static_cast<BuildLogItem *>(row)->message();
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+    walk(row);
+  EXPECT_EQ(lastBuildOutcome(), "Build failed") << rows.join(" | ").toStdString();
+  EXPECT_TRUE(rows.contains("Project 'hello' is excluded from build in configuration 'DebugIO'"))
+    << rows.join(" | ").toStdString();
+  for (const char *success : {"Build up to date", "Build complete"})
+    EXPECT_FALSE(rows.contains(success)) << rows.join(" | ").toStdString();
+  // No memory summary of a program that is not there.
+  EXPECT_FALSE(rows.join(" | ").contains("no such file")) << rows.join(" | ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(elf));
+
+  // F5 says why there is nothing to debug, and no session starts.
+  boxes_.clear();
+  QTest::keyClick(window_, Qt::Key_F5);
+  QApplication::processEvents();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  ASSERT_EQ(boxes_.size(), 1) << boxes_.join("; ").toStdString();
+  EXPECT_TRUE(boxes_.first().contains("The project 'hello' is excluded from build in configuration 'DebugIO'"))
+    << boxes_.first().toStdString();
+
+  // The configuration that builds it makes the program.
+  QComboBox *configurations = window_->configurationCombo();
+  configurations->setFocus();
+  while (configurations->currentIndex() > configurations->findText("Debug"))
+    QTest::keyClick(configurations, Qt::Key_Up);
+  ASSERT_EQ(window_->buildConfiguration(), "Debug");
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_EQ(lastBuildOutcome(), "Build complete");
+  EXPECT_TRUE(QFileInfo::exists(ps_->outputFileName(window_->activeProject(), "Debug", true)));
+}
+
+TEST_F(FirstRoad, CloseSolutionClearsTheTargetTheBuildResultAndTheCounterFromTheStatusBar)
+{
+  auto *build = qobject_cast<TextIconLabel *>(window_->statusItem("Show Build Status"));
+  QLabel *target = window_->statusItem("Show Target");
+  ASSERT_NE(build, nullptr);
+  ASSERT_NE(target, nullptr);
+  QLabel *counter = nullptr;
+  for (QLabel *label : window_->statusBar()->findChildren<QLabel *>())
+    if (actionNamed(label->actions(), "DebugCycleCounterReset"))
+      counter = label;
+  ASSERT_NE(counter, nullptr);
+
+  // Built, debugged to main and stopped: the fields tell of that session.
+  QTest::keyClick(window_, Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build complete");
+  EXPECT_EQ(build->cellText(0), " Built OK ");
+  QTest::keyClick(window_, Qt::Key_F5);
+  ASSERT_TRUE(waitForStop()) << boxes_.join("; ").toStdString();
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  const QString connected = target->text().trimmed();
+  ASSERT_FALSE(connected.startsWith("Disconnected")) << connected.toStdString();
+  ASSERT_TRUE(counter->isVisibleTo(window_->statusBar())) << counter->text().toStdString();
+  ASSERT_TRUE(counter->text().contains(QRegularExpression(" [0-9,]+ (Instructions|Cycles) ")))
+    << counter->text().toStdString();
+
+  // File > Close Solution: nothing of the closed solution's session stays.
+  ASSERT_TRUE(runEnabled("FileCloseSolution"));
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  EXPECT_TRUE(target->text().trimmed().startsWith("Disconnected")) << target->text().toStdString();
+  EXPECT_FALSE(target->text().contains(connected)) << target->text().toStdString();
+  EXPECT_FALSE(counter->isVisibleTo(window_->statusBar())) << counter->text().toStdString();
+  for (int cell = 0; cell < 3; ++cell) {
+    EXPECT_EQ(build->cellText(cell), QString()) << cell;
+    EXPECT_TRUE(build->cellPixmap(cell).isNull()) << cell;
+  }
+}
+
+TEST_F(FirstRoad, TheCaretPositionFieldFollowsTheCurrentEditorsCaret)
+{
+  QLabel *place = window_->statusItem("Show Caret Pos");
+  ASSERT_NE(place, nullptr);
+  auto caretText = [](TolmCodeEdit *code) {
+    const CodeBufferPosition c = code->document()->caret();
+    return QStringLiteral("Ln %1 Col %2").arg(c.line + 1).arg(c.column + 1);
+  };
+  // The sample's files hold no tabs: the caret's column is the one shown.
+  for (const char *name : {"debugio_main.c", "stats.c"})
+    ASSERT_FALSE(bytesOf(file(name)).contains('\t')) << name;
+
+  // A file opened from the Project Explorer with a double-click.
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  auto openFromExplorer = [&](const char *name) -> TolmCodeEdit * {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      auto *row = dynamic_cast<ProjectItem *>(*it);
+      ProjectElement *node = row ? row->element() : nullptr;
+      if (!node || !ProjectSystem::isFile(node) || ProjectSystem::nodeName(node) != name ||
+          ProjectSystem::nodeName(ProjectSystem::projectOf(node)) != "hello_debugio")
+        continue;
+      tree->scrollToItem(row);
+      QApplication::processEvents();
+      const QPoint at = tree->visualItemRect(row).center();
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+      QApplication::processEvents();
+      TolmCodeEdit *code = window_->currentCodeEdit(true);
+      return code && QFileInfo(code->filePath()).fileName() == name ? code : nullptr;
+    }
+    return nullptr;
+  };
+  TolmCodeEdit *stats = openFromExplorer("stats.c");
+  ASSERT_NE(stats, nullptr);
+  QTest::qWaitFor([stats] { return stats->isVisible(); }, 30000);
+  // A click into line 12, column 9 of the text.
+  auto cell = [](TolmCodeEdit *edit, int line, int column) {
+    return QPoint(edit->gutterWidth() + edit->characterWidth() * (column - edit->leftColumn()) + 1,
+                  (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
+  };
+  // The explorer keeps the focus after its double-click, as under a window
+  // manager; the click moves it into the text.
+  tree->setFocus();
+  QApplication::processEvents();
+  QTest::mouseClick(stats, Qt::LeftButton, {}, cell(stats, 11, 8));
+  QApplication::processEvents();
+  ASSERT_EQ(caretText(stats), "Ln 12 Col 9");
+  EXPECT_EQ(place->text(), caretText(stats)) << "after a click";
+  // Keys that move the caret.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}, {Qt::Key_End, {}}, {Qt::Key_Up, {}},
+              {Qt::Key_Home, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_Home, Qt::ControlModifier}};
+  for (const auto &k : keys) {
+    const QString before = caretText(stats);
+    QTest::keyClick(stats, k.key, k.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(place->text(), caretText(stats)) << "after key " << k.key << " from " << before.toStdString();
+  }
+  QTest::keyClicks(stats, "/* x */");
+  QApplication::processEvents();
+  EXPECT_EQ(place->text(), caretText(stats)) << "after typing";
+
+  // Another editor, its caret elsewhere; switching back and forth shows
+  // each editor's own place.
+  TolmCodeEdit *main = openFromExplorer("debugio_main.c");
+  ASSERT_NE(main, nullptr);
+  tree->setFocus();
+  QApplication::processEvents();
+  QTest::mouseClick(main, Qt::LeftButton, {}, cell(main, 3, 2));
+  QApplication::processEvents();
+  ASSERT_NE(caretText(main), caretText(stats));
+  EXPECT_EQ(place->text(), caretText(main)) << "after a click in the second editor";
+  for (TolmCodeEdit *expected : {stats, main, stats}) {
+    WindowGroup *group = WindowGroup::groupOf(expected);
+    ASSERT_NE(group, nullptr);
+    TolmToolButton *tab = group->buttonOf(expected);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isVisible());
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    QApplication::processEvents();
+    ASSERT_EQ(window_->currentCodeEdit(true), expected);
+    EXPECT_EQ(place->text(), caretText(expected)) << "after the tab of " << expected->windowTitle().toStdString();
+  }
+
+  // A build error's double-click moves the caret to the error.
+  stats->documentStart();
+  QTest::keyClicks(stats, "int broken = undeclared_name;");
+  QTest::keyClick(stats, Qt::Key_Return);
+  QTest::keyClick(window_->focusWidget(), Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build failed");
+  BuildLogItem *error = nullptr;
+  QStringList rows;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    auto *item = static_cast<BuildLogItem *>(row);
+    rows << QString::number(item->kind()) + ":" + item->message();
+    if (!error && item->message().contains("undeclared_name"))
+      error = item;
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+    walk(row);
+  ASSERT_NE(error, nullptr) << rows.join(" | ").toStdString();
+  // The caret away from the error first, in the other editor.
+  window_->focusEdit(main);
+  QApplication::processEvents();
+  QTreeWidget *list = window_->buildLog()->listView();
+  list->expandAll();
+  list->scrollToItem(error);
+  QApplication::processEvents();
+  const QPoint at = list->visualItemRect(error).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  ASSERT_EQ(window_->currentCodeEdit(true), stats);
+  EXPECT_EQ(stats->document()->caret().line, 0);
+  EXPECT_EQ(place->text(), caretText(stats)) << "after the error's double-click";
 }
 
 TEST_F(FirstRoad, ABuildSavesTheEditorsFirstAndFailsOnTheirUnsavedError)

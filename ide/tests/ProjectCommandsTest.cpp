@@ -101,7 +101,7 @@ protected:
     solution_ = work_.path() + "/hello/hello.kqp";
     TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
       boxes_ << box.text();
-      return int(TolmDialog::Ok);
+      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
     });
     ASSERT_TRUE(window_->openSolution(solution_));
     explorer_ = ProjectWindow::instance();
@@ -151,6 +151,8 @@ protected:
   TolmWindow *window_ = nullptr;
   ProjectWindow *explorer_ = nullptr;
   QStringList boxes_;
+  // The answers of the next message boxes, OK once they run out.
+  QList<int> answers_;
 };
 
 TEST_F(ProjectCommands, TheViewCommandsOpenTheirDialogsForTheSelection)
@@ -1162,6 +1164,113 @@ TEST_F(ProjectCommands, NewProjectGroupsByTheHeaderClickedAndEntersItsSolutionIn
   const QString newSession = TolmWindow::sessionFilePath(written);
   ASSERT_TRUE(QFileInfo::exists(newSession));
   EXPECT_EQ(xpathText(newSession, "string((//ProjectSessionItem)[1]/@path)"), "Fresh");
+}
+
+// "Create the project in a new solution" leaves the loaded solution as it
+// is, unsaved changes and all, until Finish: Cancel (or a refused close)
+// keeps it loaded and its file untouched; Finish closes it with its save
+// question and loads the new solution.
+TEST_F(ProjectCommands, NewProjectInANewSolutionKeepsTheLoadedOneUntilFinish)
+{
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  ProjectSystem *system = ProjectSystem::instance();
+  const QByteArray bytes = readText(solution_).toUtf8();
+  ASSERT_FALSE(bytes.isEmpty());
+  // An unsaved change of the loaded solution.
+  auto change = [&] {
+    ProjectElement *hello = ProjectSystem::findProject(system->solution(), "hello");
+    ASSERT_NE(hello, nullptr);
+    system->setLocalValue(hello, "c_preprocessor_definitions", "Common", "KEPT_DEFINE");
+    ASSERT_TRUE(system->isSolutionModified());
+  };
+  change();
+  int run = 0;
+  // The wizard asked where, the new solution chosen, a template and a name
+  // given; then Cancel on the template page, Cancel on the option pages or
+  // Finish.
+  enum Step { CancelOnTemplates, CancelOnOptions, Finish };
+  auto newSolution = [&](Step step, const QString &name) {
+    return runCommand("FileNewProject", [&](QDialog *shown) {
+      ++run;
+      auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+      if (!dialog || !dialog->newSolutionButton())
+        return int(QDialog::Rejected);
+      QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
+      EXPECT_EQ(dialog->currentPage(), dialog->templatePage());
+      // Nothing is closed yet.
+      EXPECT_TRUE(window_->isSolutionLoaded());
+      EXPECT_TRUE(system->isSolutionModified());
+      if (dialog->templateList()->topLevelItemCount() == 0 || dialog->templateList()->topLevelItem(0)->childCount() == 0)
+        return int(QDialog::Rejected);
+      dialog->templateList()->setCurrentItem(dialog->templateList()->topLevelItem(0)->child(0));
+      dialog->nameEdit()->setText(name);
+      dialog->locationBox()->setText(work_.path() + "/" + name);
+      if (step == CancelOnTemplates) {
+        dialog->reject();
+        return dialog->result();
+      }
+      dialog->next();
+      EXPECT_NE(dialog->currentPage(), dialog->templatePage());
+      if (step == CancelOnOptions)
+        dialog->reject();
+      else
+        dialog->accept();
+      return dialog->result();
+    });
+  };
+  auto expectOldKept = [&](const char *how) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(window_->isSolutionLoaded());
+    EXPECT_EQ(system->path(system->solution(), "Common").absFilePath(), QFileInfo(solution_).absoluteFilePath());
+    EXPECT_TRUE(system->isSolutionModified());
+    ProjectElement *hello = ProjectSystem::findProject(system->solution(), "hello");
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(system->propertyValue(hello, "c_preprocessor_definitions", "Common"), "KEPT_DEFINE");
+    EXPECT_EQ(readText(solution_).toUtf8(), bytes);
+    // The explorer still shows it, its rows on its nodes.
+    EXPECT_NE(row("hello"), nullptr);
+    EXPECT_NE(row("hello_debugio"), nullptr);
+  };
+
+  EXPECT_EQ(newSolution(CancelOnTemplates, "Fresh1"), "NewProjectDialog");
+  EXPECT_EQ(run, 1);
+  expectOldKept("Cancel on the template page");
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+  EXPECT_EQ(newSolution(CancelOnOptions, "Fresh2"), "NewProjectDialog");
+  expectOldKept("Cancel on the option pages");
+  EXPECT_FALSE(QFileInfo::exists(work_.path() + "/Fresh2/Fresh2.kqp"));
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+  // Finish asks about the unsaved change; Cancel there keeps everything.
+  answers_ = {int(TolmDialog::Cancel)};
+  EXPECT_EQ(newSolution(Finish, "Fresh3"), "NewProjectDialog");
+  expectOldKept("Cancel of the save question");
+  EXPECT_TRUE(boxes_.contains("Do you want to save the changes made to the current solution?"))
+    << boxes_.join("; ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(work_.path() + "/Fresh3/Fresh3.kqp"));
+
+  // Finish answered No: the old file stays as it was, the new solution is
+  // loaded.
+  boxes_.clear();
+  answers_ = {int(TolmDialog::No)};
+  EXPECT_EQ(newSolution(Finish, "Fresh4"), "NewProjectDialog");
+  EXPECT_TRUE(boxes_.contains("Do you want to save the changes made to the current solution?"))
+    << boxes_.join("; ").toStdString();
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::nodeName(system->solution()), "Fresh4");
+  EXPECT_TRUE(QFileInfo::exists(work_.path() + "/Fresh4/Fresh4.kqp"));
+  EXPECT_EQ(readText(solution_).toUtf8(), bytes);
+  EXPECT_EQ(row("hello"), nullptr);
+
+  // Finish answered Yes: the change is saved into the old file first.
+  ASSERT_TRUE(window_->openSolution(solution_));
+  change();
+  boxes_.clear();
+  answers_ = {int(TolmDialog::Yes)};
+  EXPECT_EQ(newSolution(Finish, "Fresh5"), "NewProjectDialog");
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::nodeName(system->solution()), "Fresh5");
+  EXPECT_EQ(xpathText(solution_, "string(/solution/project[@Name='hello']/configuration[@Name='Common']/@c_preprocessor_definitions)"),
+            "KEPT_DEFINE");
 }
 
 // Asked where, "Add the project to the current solution" puts the new

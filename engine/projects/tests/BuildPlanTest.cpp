@@ -661,3 +661,48 @@ TEST(BuildMacros, EachFileTakesItsOwnMacrosAsTheFilesTakeTurns)
   EXPECT_EQ(commands("Debug"), (QStringList{"changed-P", "own-P", "own-P", "changed-P", "changed-P", "changed-P",
                                             "changed-P"}));
 }
+
+TEST_F(Scheduler, AProjectBuiltInAConfigurationItIsExcludedFromFailsAndSaysWhy)
+{
+  ProjectElement *a = project("A", {"a1.c"});
+  ProjectElement *b = project("B", {"b1.c"});
+  t.configuration(root, "Release");
+  t.set(a, "Debug", "build_exclude_from_build", "Yes");
+  t.set(b, "Common", "project_dependencies", "A");
+  ProjectElement *folder = t.folder(a, "Source Files");
+  t.file(folder, "a2.c");
+  makeSlots(2);
+  FakeIdler idler(log);
+  // Built by itself, or by a folder of it, the excluded project is a
+  // failure that names it and the configuration; nothing runs.
+  const struct
+  {
+    ProjectElement *node;
+    const char *error;
+  } excluded[] = {
+    {a, "0 error Project 'A' is excluded from build in configuration 'Debug'"},
+    {folder, "0 error Folder 'Source Files' is excluded from build in configuration 'Debug'"},
+  };
+  for (const auto &row : excluded) {
+    log.clear();
+    ps.nodes.clear();
+    EXPECT_EQ(ps.build(row.node, "Debug", 2, jobSlots, &idler, 0, true, false), 2) << row.error;
+    EXPECT_TRUE(log.contains(QString::fromLatin1(row.error))) << log.join('\n').toStdString();
+    EXPECT_TRUE(ps.nodes.isEmpty()) << ps.nodes.join(' ').toStdString();
+  }
+  // Cleaning it there is no failure: there is nothing of it to remove.
+  log.clear();
+  EXPECT_NE(ps.build(a, "Debug", 2, jobSlots, &idler, 0x7, true, false), 2);
+  EXPECT_FALSE(log.join('\n').contains("error")) << log.join('\n').toStdString();
+  // In a configuration it is built in, the project builds.
+  ps.nodes.clear();
+  EXPECT_EQ(ps.build(a, "Release", 2, jobSlots, &idler, 0, true, false), 1);
+  EXPECT_TRUE(ps.nodes.contains("A:Release:4010")) << ps.nodes.join(' ').toStdString();
+  // As a dependency it is left out quietly, and the dependent project builds.
+  log.clear();
+  ps.nodes.clear();
+  EXPECT_EQ(ps.build(b, "Debug", 2, jobSlots, &idler, 0, true, false), 1);
+  EXPECT_FALSE(log.join('\n').contains("error")) << log.join('\n').toStdString();
+  EXPECT_TRUE(ps.nodes.contains("B:Debug:4010")) << ps.nodes.join(' ').toStdString();
+  EXPECT_FALSE(ps.nodes.join(' ').contains("A:")) << ps.nodes.join(' ').toStdString();
+}

@@ -309,6 +309,54 @@ TEST(ProjectSystemFileTypes, ClosingASolutionIsAnnounced)
   EXPECT_EQ(closed, 2);
 }
 
+// A solution set aside for another comes back whole: its tree, its project
+// lookups and its unsaved changes; the one made meanwhile is closed.
+TEST(ProjectSystemFileTypes, AParkedSolutionComesBackUnchanged)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  TestProjectSystem ps;
+  ProjectElement *old = ps.newSolution(QStringLiteral("Old"), temp.path());
+  ProjectElement *project = ps.newProject(old, QStringLiteral("App"), temp.path(), QStringLiteral("Executable"));
+  ps.setLocalValue(project, QStringLiteral("c_preprocessor_definitions"), QStringLiteral("Common"),
+                   QStringLiteral("UNSAVED"));
+  ASSERT_TRUE(ps.isSolutionModified());
+  const int changes = int(ps.changeLog().size());
+  int closed = 0, loaded = 0;
+  QObject::connect(&ps, &ProjectSystem::solutionClosed, [&] { ++closed; });
+  QObject::connect(&ps, &ProjectSystem::solutionLoaded, [&] { ++loaded; });
+
+  ps.parkSolution();
+  EXPECT_FALSE(ps.hasSolution());
+  EXPECT_EQ(ps.parkedSolution(), old);
+  EXPECT_EQ(closed, 0) << "parking closes nothing";
+  ProjectElement *fresh = ps.newSolution(QStringLiteral("Fresh"), temp.path());
+  EXPECT_EQ(ps.findProject(fresh, QStringLiteral("App")), nullptr);
+  EXPECT_EQ(ps.parkedSolution(), old) << "a new solution leaves the parked one";
+  // Swapped, the parked one is loaded and the new one waits.
+  ps.swapParkedSolution();
+  EXPECT_EQ(ps.solution(), old);
+  EXPECT_EQ(ps.parkedSolution(), fresh);
+  EXPECT_EQ(ps.findProject(old, QStringLiteral("App")), project);
+  ps.swapParkedSolution();
+  EXPECT_EQ(ps.solution(), fresh);
+
+  ps.restoreParkedSolution();
+  EXPECT_EQ(closed, 1) << "the new solution is closed";
+  EXPECT_EQ(loaded, 1);
+  EXPECT_FALSE(ps.hasParkedSolution());
+  ASSERT_EQ(ps.solution(), old);
+  EXPECT_TRUE(ps.isSolutionModified());
+  EXPECT_EQ(int(ps.changeLog().size()), changes);
+  EXPECT_EQ(ps.findProject(old, QStringLiteral("App")), project);
+  EXPECT_EQ(ps.propertyValue(project, QStringLiteral("c_preprocessor_definitions"), QStringLiteral("Common")),
+            QStringLiteral("UNSAVED"));
+  // Nothing parked: nothing changes.
+  ps.restoreParkedSolution();
+  ps.swapParkedSolution();
+  EXPECT_EQ(ps.solution(), old);
+}
+
 TEST(ProjectSystemFileTypes, ForgedXmlFilesHaveNoType)
 {
   QTemporaryDir temp;
