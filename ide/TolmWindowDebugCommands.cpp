@@ -162,9 +162,10 @@ void TolmWindow::debugSetNextStatementClicked()
   if (!moved)
     return;
   selectFrame(0);
-  if (DisassemblyWindow *window = disassemblyWindow(this); window && window->isVisible())
+  // A hidden listing only takes note; it lists the new pc when shown.
+  if (DisassemblyWindow *window = disassemblyWindow(this))
     if (d->frameCount() > 0)
-      window->showAddress(window->view(), framePC(d, 0), 0);
+      window->showAddress(window->view(), framePC(d, 0), true);
 }
 
 void TolmWindow::debugSwitchDebugModeClicked()
@@ -184,7 +185,7 @@ void TolmWindow::debugSwitchDebugModeClicked()
   SymbolicDebuggerInterface *d = currentDebugger();
   if (d && state() == Stopped && d->frameCount() > 0) {
     const int index = qBound(0, currentCallFrame(), d->frameCount() - 1);
-    window->showAddress(window->view(), framePC(d, index), 0);
+    window->showAddress(window->view(), framePC(d, index), true);
   }
   window->focusWindow();
   window->view()->setFocus();

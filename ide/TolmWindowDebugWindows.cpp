@@ -385,7 +385,7 @@ void TolmWindow::locateToPC(unsigned address)
   const bool sourceShown = line > 0 && showSourceLine(locateSourceFile(file), line);
   if (!listing)
     return;
-  listing->showAddress(listing->view(), address, 0);
+  listing->showAddress(listing->view(), address, false);
   if (!sourceShown || listingFocused) {
     listing->showWindow();
     listing->focusWindow();

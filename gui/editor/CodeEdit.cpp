@@ -680,6 +680,7 @@ void CodeEdit::matchDelimiterExtend() {
 // ---- painting ------------------------------------------------------------------------------
 
 void CodeEdit::paintEvent(QPaintEvent *) {
+  if (topLine_ + visibleLines_ > document_->lineCount()) viewPastEnd();
   QPainter p(this);
   const QPalette &pal = palette();
   const int gw = gutterWidth();

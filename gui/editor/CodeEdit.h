@@ -122,6 +122,10 @@ public:
   virtual qint64 lineAddress(int) const { return -1; }
   // How many hexadecimal digits mode 5 shows.
   virtual int addressDigits() const { return 4; }
+  // Painting calls this when the view reaches below the last line (the top
+  // line and the visible lines go past the line count); nothing here.  A
+  // listing that can grow lists more there.
+  virtual void viewPastEnd() {}
   int lineNumberMode() const { return lineNumberMode_; }
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);
