@@ -5,6 +5,7 @@
 // colouring; and an executable opened from the IDE, listed with its
 // functions' labels (nm's) and its source lines (objdump -l's) as the two
 // disassembly settings ask.
+#include "ARMDebugger.h"
 #include "BreakpointEntry.h"
 #include "BreakpointList.h"
 #include "BreakpointWindow.h"
@@ -44,9 +45,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTreeWidgetItem>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -91,6 +94,37 @@ std::map<uint32_t, std::pair<QString, int>> objdumpSourceLines(const QString &el
 bool near(const QColor &a, const QColor &b)
 {
   return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 && std::abs(a.blue() - b.blue()) <= 24;
+}
+
+// objdump -d: every instruction's address and its mnemonic (the ".n" and
+// ".w" width qualifiers left off).
+std::map<uint32_t, QString> objdumpInstructions(const QString &elf)
+{
+  std::map<uint32_t, QString> units;
+  static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t[0-9a-f ]+\\t([a-z][a-z0-9]*)"));
+  for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-d", elf}).split('\n'))
+    if (const QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+      units[m.captured(1).toUInt(nullptr, 16)] = m.captured(2).remove(QRegularExpression(QStringLiteral("\\.[nw]$")));
+  return units;
+}
+
+// The mnemonic of a listing line (four blanks, the opcode column, the
+// instruction).
+QString mnemonicOf(const QString &line)
+{
+  return line.simplified().section(' ', 1, 1).remove(QRegularExpression(QStringLiteral("\\.[nw]$")));
+}
+
+// gdb-multiarch's start address of a source line of the program ("Line N
+// of \"file\" starts at address 0x... <f+o> and ends at ..."), noAddress
+// when gdb names none.
+uint32_t gdbLineAddress(const QString &elf, const QString &file, int line)
+{
+  const QString text = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex",
+                                                    QStringLiteral("info line %1:%2").arg(file).arg(line), elf});
+  static const QRegularExpression start(QStringLiteral("starts at address 0x([0-9a-f]+)"));
+  const QRegularExpressionMatch m = start.match(text);
+  return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : SymbolicDebuggerInterface::noAddress;
 }
 
 QString lineOf(const QString &path, int line)
@@ -600,5 +634,237 @@ TEST_F(DisassemblyRoad, AnObjectFilesFunctionsAreLabelledWhereNmPutsThem)
       window_->fileCloseClicked();
       ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 30000));
     }
+  }
+}
+
+// A hidden Disassembly window asks the debugger for no listing at the
+// stops of a run of steps; shown, it lists the code of the last stop with
+// the arrow on the line of its pc: the start of the stop's source line as
+// gdb-multiarch gives it, inside main as nm places it, with objdump's
+// instruction there.
+TEST_F(DisassemblyRoad, AHiddenListingFetchesNothingAtStopsAndListsThePcWhenShown)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty() ||
+      QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump or gdb-multiarch not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  auto *arm = dynamic_cast<ARMDebugger *>(window_->currentDebugger());
+  ASSERT_NE(arm, nullptr);
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  DisassemblyCodeEdit *view = disassembly->view();
+  disassembly->hideWindow();
+  QApplication::processEvents();
+  ASSERT_FALSE(view->isVisible());
+
+  const int requests = arm->disassemblyRequests();
+  const QStringList before = view->lines();
+  std::set<uint32_t> pcs{pc()};
+  for (int step = 0; step < 4; ++step) {
+    window_->debugStepOverClicked();
+    ASSERT_TRUE(waitForStop()) << "step " << step;
+    QApplication::processEvents();
+    pcs.insert(pc());
+  }
+  EXPECT_GE(pcs.size(), 3u) << "the steps did not move the pc";
+  EXPECT_EQ(arm->disassemblyRequests(), requests) << "the hidden listing was fetched";
+  EXPECT_EQ(view->lines(), before);
+  EXPECT_TRUE(view->isRefreshPending());
+
+  // Shown: one fetch, the arrow on the pc's line.
+  disassembly->showWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(arm->disassemblyRequests(), requests + 1);
+  EXPECT_FALSE(view->isRefreshPending());
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  QString name, returnType, file;
+  int line = 0;
+  uint32_t stopPc = 0, sp = 0;
+  ASSERT_TRUE(d->describeFrame(d->frame(0), name, returnType, file, line, stopPc, sp));
+  ASSERT_GT(line, 0);
+  const uint32_t reference = gdbLineAddress(elf_, QFileInfo(file).fileName(), line);
+  ASSERT_NE(reference, SymbolicDebuggerInterface::noAddress) << file.toStdString() << ":" << line;
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  const int execution = view->executionLine();
+  ASSERT_GE(execution, 0) << view->rows().join('\n').toStdString();
+  EXPECT_EQ(view->lineAddress(execution), qint64(reference));
+  EXPECT_GT(reference, functions["main"]);
+  const auto units = objdumpInstructions(elf_);
+  ASSERT_TRUE(units.count(reference));
+  EXPECT_EQ(mnemonicOf(view->lines().value(execution)), units.at(reference))
+      << view->lines().value(execution).toStdString();
+  EXPECT_TRUE(view->lineRect(execution).isValid()) << "the pc's line is out of view";
+  window_->grab().save(screens() + "/shown-at-pc.png");
+}
+
+// Turning the wheel down to the listing's end lists the code that follows:
+// the instruction after the old last one is objdump's next instruction, and
+// every new instruction is one objdump lists.  At the top of the address
+// space there is nothing more: painting there asks the debugger no further.
+TEST_F(DisassemblyRoad, TheWheelAtTheEndListsTheCodeThatFollows)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  auto *arm = dynamic_cast<ARMDebugger *>(window_->currentDebugger());
+  ASSERT_NE(arm, nullptr);
+  const auto units = objdumpInstructions(elf_);
+  ASSERT_GT(units.size(), 50u);
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  DisassemblyCodeEdit *view = disassembly->view();
+  // A listing of 64 bytes either side of the program's first function
+  // (of the small program, whose code is 356 bytes): more code follows its
+  // end in objdump's listing.
+  arm->setDisassemblyWindow(64, 64);
+  arm->clearDisassemblyCache();
+  disassembly->locateField()->setText("combine");
+  disassembly->locate();
+  // Until it has filled the view.
+  for (int settled = 0, lines = -1; settled < 5; ++settled) {
+    QApplication::processEvents();
+    if (view->lineCount() != lines)
+      settled = 0;
+    lines = view->lineCount();
+  }
+  ASSERT_GT(view->locatedLine(), 0);
+  ASSERT_GT(view->lineCount(), view->visibleLines()) << view->rows().join('\n').toStdString();
+  auto lastInstruction = [&] {
+    for (int l = view->lineCount() - 1; l >= 0; --l)
+      if (view->lineAddress(l) >= 0)
+        return l;
+    return -1;
+  };
+  const int oldLines = view->lineCount();
+  const int oldLast = lastInstruction();
+  ASSERT_GE(oldLast, 0);
+  const uint32_t oldLastAddress = uint32_t(view->lineAddress(oldLast));
+  auto next = units.upper_bound(oldLastAddress);
+  ASSERT_TRUE(units.count(oldLastAddress) && next != units.end())
+      << "the listing's end is not inside objdump's code: 0x" << std::hex << oldLastAddress;
+
+  auto wheelDown = [&] {
+    const QPointF at(view->gutterWidth() + 40, view->height() / 2);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QApplication::processEvents();
+  };
+  for (int turn = 0; turn < 200 && view->lineCount() == oldLines; ++turn)
+    wheelDown();
+  ASSERT_GT(view->lineCount(), oldLines) << "the wheel at the end listed nothing more";
+  // The old lines stay as they were, the code after them follows.
+  const int firstNew = [&] {
+    for (int l = oldLast + 1; l < view->lineCount(); ++l)
+      if (view->lineAddress(l) >= 0)
+        return l;
+    return -1;
+  }();
+  ASSERT_GT(firstNew, oldLast);
+  EXPECT_EQ(view->lineAddress(firstNew), qint64(next->first));
+  EXPECT_EQ(mnemonicOf(view->lines().value(firstNew)), next->second) << view->lines().value(firstNew).toStdString();
+  int checked = 0;
+  for (int l = firstNew; l < view->lineCount(); ++l) {
+    const qint64 at = view->lineAddress(l);
+    // objdump leaves out the zero halfword that pads a function to a word.
+    if (at < 0 || uint32_t(at) > units.rbegin()->first || view->lines().value(l).simplified().startsWith("0000 "))
+      continue;
+    EXPECT_TRUE(units.count(uint32_t(at))) << "no instruction at 0x" << std::hex << at << "\n"
+                                           << view->rows().mid(qMax(0, l - 6), 12).join('\n').toStdString();
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
+
+  // The top of the address space: the wheel reaches the end, the listing
+  // cannot grow, and painting on asks nothing more.
+  disassembly->locateField()->setText("0xfffffff0");
+  disassembly->locate();
+  QApplication::processEvents();
+  ASSERT_GT(view->lineCount(), 1);
+  for (int turn = 0; turn < 100 && view->topLine() < view->lineCount() - 1; ++turn)
+    wheelDown();
+  ASSERT_EQ(view->topLine(), view->lineCount() - 1);
+  wheelDown();
+  const int settled = arm->disassemblyRequests();
+  const int lines = view->lineCount();
+  for (int paint = 0; paint < 5; ++paint) {
+    view->repaint();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(arm->disassemblyRequests(), settled);
+  EXPECT_EQ(view->lineCount(), lines);
+}
+
+// "Show Labels In Disassembly" and "Show Source In Disassembly" list the
+// shown code again at once, with one fetch each (not one from the listing
+// and one from the main window): the labels are nm's functions, the source
+// lines those objdump -l names.
+TEST_F(DisassemblyRoad, TheListingFollowsItsLabelAndSourceSettingsWithOneFetch)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-nm").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-nm not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  auto *arm = dynamic_cast<ARMDebugger *>(window_->currentDebugger());
+  ASSERT_NE(arm, nullptr);
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice"));
+  const auto sources = objdumpSourceLines(elf_);
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  disassembly->showWindow();
+  DisassemblyCodeEdit *view = disassembly->view();
+  disassembly->locateField()->setText("twice");
+  disassembly->locate();
+  QApplication::processEvents();
+  ASSERT_EQ(view->lineAddress(view->locatedLine() - 1), qint64(functions["twice"]));
+
+  // The line right before twice's first instruction, and whether any
+  // line is a source line of vars.c before the instruction objdump names.
+  auto beforeTwice = [&] { return view->lines().value(view->locatedLine() - 2); };
+  auto sourceLinesShown = [&] {
+    int shown = 0;
+    for (int l = 1; l < view->lineCount(); ++l) {
+      const qint64 at = view->lineAddress(l);
+      auto it = at < 0 ? sources.end() : sources.find(uint32_t(at));
+      if (it == sources.end() || view->lineAddress(l - 1) >= 0)
+        continue;
+      const QString expected = lineOf(it->second.first, it->second.second).simplified();
+      shown += !expected.isEmpty() && view->lines().value(l - 1).simplified() == expected;
+    }
+    return shown;
+  };
+  const struct
+  {
+    const char *key;
+    bool on;
+    bool labels;
+    bool source;
+  } changes[] = {{"Environment/Debugger/Disassembly Show Source", false, true, false},
+                 {"Environment/Debugger/Disassembly Show Labels", false, false, false},
+                 {"Environment/Debugger/Disassembly Show Labels", true, true, false},
+                 {"Environment/Debugger/Disassembly Show Source", true, true, true}};
+  for (const auto &c : changes) {
+    SCOPED_TRACE(std::string(c.key) + (c.on ? " on" : " off"));
+    const int requests = arm->disassemblyRequests();
+    setSetting(c.key, c.on);
+    QApplication::processEvents();
+    EXPECT_EQ(arm->disassemblyRequests(), requests + 1);
+    ASSERT_EQ(view->lineAddress(view->locatedLine() - 1), qint64(functions["twice"]));
+    // A label stands where no source line does.
+    if (c.labels && !c.source)
+      EXPECT_EQ(beforeTwice(), "<twice>");
+    else if (!c.labels)
+      for (const QString &l : view->lines())
+        EXPECT_FALSE(l.startsWith('<')) << l.toStdString();
+    if (c.source)
+      EXPECT_GT(sourceLinesShown(), 2);
+    else
+      EXPECT_EQ(sourceLinesShown(), 0);
   }
 }
