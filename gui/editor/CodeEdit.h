@@ -127,6 +127,12 @@ public:
   // listing that can grow lists more there.
   virtual void viewPastEnd() {}
   int lineNumberMode() const { return lineNumberMode_; }
+  // The colour of the margin's numbers and addresses: the palette's Dark
+  // as the darker text it names, taken further from the gutter's Midlight
+  // (darker on a light gutter, lighter on a dark one) until the two stand
+  // at least 7:1 apart in luminance contrast.  Fusion's Dark lies close
+  // to its Midlight.
+  static QColor marginTextColour(const QPalette &palette);
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);
   // The cursor-line band's colour; an invalid colour keeps the light

@@ -47,6 +47,8 @@
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -125,6 +127,32 @@ uint32_t gdbLineAddress(const QString &elf, const QString &file, int line)
   static const QRegularExpression start(QStringLiteral("starts at address 0x([0-9a-f]+)"));
   const QRegularExpressionMatch m = start.match(text);
   return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : SymbolicDebuggerInterface::noAddress;
+}
+
+// The luminance contrast ratio of two colours (WCAG 2: relative luminance
+// of sRGB, (lighter + 0.05) / (darker + 0.05)).
+double contrastRatio(const QColor &a, const QColor &b)
+{
+  auto luminance = [](const QColor &c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the margin's ground and any pixel of the
+// address digits in a line's row (0-based) of an editor's picture.
+double marginDigitContrast(const CodeEdit *editor, const QImage &image, int line)
+{
+  const int row = (line - editor->topLine()) * editor->lineHeight();
+  const int left = editor->iconGutterWidth() + 1, right = editor->gutterWidth() - editor->foldMarginWidth() - 3;
+  const QColor ground(image.pixel(left, row + 1));
+  double best = 1.0;
+  for (int y = row; y < row + editor->lineHeight(); ++y)
+    for (int x = left; x < right; ++x)
+      best = std::max(best, contrastRatio(QColor(image.pixel(x, y)), ground));
+  return best;
 }
 
 QString lineOf(const QString &path, int line)
@@ -697,6 +725,13 @@ TEST_F(DisassemblyRoad, AHiddenListingFetchesNothingAtStopsAndListsThePcWhenShow
   EXPECT_EQ(mnemonicOf(view->lines().value(execution)), units.at(reference))
       << view->lines().value(execution).toStdString();
   EXPECT_TRUE(view->lineRect(execution).isValid()) << "the pc's line is out of view";
+  // The rows from their first column: the opcode column shows.
+  EXPECT_EQ(view->leftColumn(), 0);
+  // The margin's address reads clearly on the gutter: a contrast of at
+  // least 4.5:1 (WCAG's for small text) between its digits and the ground.
+  QApplication::processEvents();
+  const QImage shot = view->grab().toImage();
+  EXPECT_GE(marginDigitContrast(view, shot, execution), 4.5);
   window_->grab().save(screens() + "/shown-at-pc.png");
 }
 

@@ -142,8 +142,10 @@ void DisassemblyCodeEdit::showPositions()
   located_ = locationSet_ ? qMax(0, d->disassemblyLineOf(address_)) : 0;
   if (located_ > 0 && located_ <= lineCount()) {
     document()->setCaret(located_ - 1, 0);
-    setLeftColumn(0);
     ensureCaretVisible(true);
+    // Last: an editor shown a moment ago may still have the width it had
+    // hidden, which scrolls the caret's column into view to the right.
+    setLeftColumn(0);
   }
   update();
   noteCaretLine();
