@@ -428,6 +428,7 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
     QStringList lines;
     std::map<int, uint32_t> addresses;  // line index -> address
     QVector<QVector<QRgb>> colours;      // as the editor paints each line
+    QVector<qint64> margin;              // the margin's address of each line
   };
   // The file opened as the File menu opens it (its type's Disassemble),
   // read and closed again.
@@ -445,6 +446,7 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
       if (editor->lineAddresses().addressForLine(uint32_t(i), &address, &length))
         listing.addresses[i] = address;
       listing.colours << editor->lineColours(i, listing.lines[i]);
+      listing.margin << editor->lineAddress(i);
     }
     // Closed with the File menu's Close, so that the next opening lists
     // the file afresh.
@@ -496,10 +498,10 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
       if (line.startsWith('<')) {
         EXPECT_EQ(colours, QVector<QRgb>(line.size(), keyword)) << line.toStdString();
         ++labelsPainted;
-      } else if (l.addresses.count(i) && !line.startsWith(' ')) {
+      } else if (l.addresses.count(i) && line.startsWith("    ")) {
         ASSERT_EQ(colours.size(), line.size()) << line.toStdString();
-        // "AAAAAAAA  OPCODE      mnemonic ...": 10 + the opcode's digits.
-        const int opcodeEnd = 10 + line.mid(10).section(' ', 0, 0).size();
+        // "    OPCODE      mnemonic ...": 4 + the opcode's digits.
+        const int opcodeEnd = 4 + line.mid(4).section(' ', 0, 0).size();
         EXPECT_EQ(colours.mid(0, opcodeEnd), QVector<QRgb>(opcodeEnd, code)) << line.toStdString();
         const int mnemonic = line.indexOf(QRegularExpression("[a-z]"), opcodeEnd);
         ASSERT_GT(mnemonic, 0) << line.toStdString();
@@ -513,10 +515,16 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
     EXPECT_GE(labelsPainted, listed);
     EXPECT_GT(instructionsPainted, 20);
     EXPECT_GT(dataPlain, 0);
-    // Each instruction line still leads with its address.
-    for (const auto &entry : l.addresses)
-      if (l.lines[entry.first].size() > 10 && !l.lines[entry.first].startsWith(' '))
-        EXPECT_EQ(l.lines[entry.first].left(8).toUInt(nullptr, 16), entry.second) << l.lines[entry.first].toStdString();
+    // Each listed line's address stands in the margin, not in the text.
+    for (const auto &entry : l.addresses) {
+      EXPECT_EQ(l.margin.value(entry.first), qint64(entry.second)) << l.lines[entry.first].toStdString();
+      if (l.lines[entry.first].startsWith("    "))
+        EXPECT_NE(l.lines[entry.first].simplified().section(' ', 0, 0).toUInt(nullptr, 16), entry.second)
+            << l.lines[entry.first].toStdString();
+    }
+    for (int i = 0; i < l.lines.size(); ++i)
+      if (!l.addresses.count(i))
+        EXPECT_EQ(l.margin.value(i), -1) << l.lines[i].toStdString();
   }
 
   // Source: the line objdump -l names comes right before its instruction.
@@ -606,7 +614,7 @@ TEST_F(DisassemblyRoad, TheSymbolBrowsersGoToDisassemblyOpensTheProgramsListingA
         << listing->lines().value(caret).toStdString();
     EXPECT_EQ(address, functions[name]) << listing->lines().value(caret).toStdString();
     EXPECT_EQ(listing->executionLine(), caret);
-    EXPECT_EQ(listing->lines().value(caret).left(8).toUInt(nullptr, 16), functions[name]);
+    EXPECT_EQ(listing->lineAddress(caret), qint64(functions[name]));
   }
   int programListings = 0;
   for (QWidget *editor : window_->editors())
