@@ -621,6 +621,52 @@ TEST_F(DisassemblyRoad, TheSymbolBrowsersGoToDisassemblyOpensTheProgramsListingA
     programListings += qobject_cast<ElfDisassemblyCodeEdit *>(editor) ? 1 : 0;
   EXPECT_EQ(programListings, 1);
   window_->grab().save(screens() + "/symbol-in-program-listing.png");
+
+  // The listing's margin: main's address (nm's) beside its line, clear on
+  // the gutter.  A click beside the next instruction (the arrow marks
+  // main's) sets a breakpoint at its address under the listing's name,
+  // shown by its mark; a second click takes it away.
+  QApplication::processEvents();
+  const int caret = listing->document()->caret().line;
+  ASSERT_EQ(listing->lineAddress(caret), qint64(functions["main"]));
+  EXPECT_EQ(listing->lineNumberMode(), 5);
+  EXPECT_GE(marginDigitContrast(listing, listing->grab().toImage(), caret), 4.5);
+  int next = caret + 1;
+  while (next < listing->lineCount() && listing->lineAddress(next) < 0)
+    ++next;
+  ASSERT_LT(next, listing->lineCount());
+  const int rowCentre = (next - listing->topLine()) * listing->lineHeight() + listing->lineHeight() / 2;
+  ASSERT_GT(rowCentre, 0);
+  ASSERT_LT(rowCentre, listing->height());
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const QString mainAt = "0x" + QString::number(uint32_t(listing->lineAddress(next)), 16);
+  ASSERT_EQ(model->findExpressionEntry(mainAt), nullptr);
+  QTest::mouseClick(listing, Qt::LeftButton, {}, QPoint(9, rowCentre));
+  BreakpointEntry *set = model->findExpressionEntry(mainAt);
+  ASSERT_NE(set, nullptr) << "no breakpoint at " << mainAt.toStdString();
+  EXPECT_EQ(set->file, Path(BreakpointEntry::disassemblyFile()));
+  EXPECT_EQ(set->line, -1);
+  EXPECT_EQ(listing->breakpointState(next), BreakpointEnabled);
+  QApplication::processEvents();
+  {
+    const QImage margin = listing->grab().toImage();
+    const QColor mark = CodeEditMarks::centreColour(CodeEditMarks::BreakpointEnabled);
+    EXPECT_TRUE(near(QColor(margin.pixel(9, rowCentre)), mark))
+        << QColor(margin.pixel(9, rowCentre)).name().toStdString() << " for " << mark.name().toStdString();
+    window_->grab().save(screens() + "/program-listing-breakpoint.png");
+  }
+  // A line without an address (a source line) takes none.
+  for (int l = caret - 1; l >= listing->topLine(); --l)
+    if (listing->lineAddress(l) < 0) {
+      const int entries = int(model->entries().size());
+      QTest::mouseClick(listing, Qt::LeftButton, {},
+                        QPoint(9, (l - listing->topLine()) * listing->lineHeight() + listing->lineHeight() / 2));
+      EXPECT_EQ(int(model->entries().size()), entries);
+      EXPECT_EQ(listing->breakpointState(l), -1);
+      break;
+    }
+  QTest::mouseClick(listing, Qt::LeftButton, {}, QPoint(9, rowCentre));
+  EXPECT_EQ(model->findExpressionEntry(mainAt), nullptr);
 }
 
 // An object file's functions are labelled as nm names them, at the offset
