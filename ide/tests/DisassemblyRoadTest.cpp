@@ -957,3 +957,50 @@ TEST_F(DisassemblyRoad, TheListingFollowsItsLabelAndSourceSettingsWithOneFetch)
       EXPECT_EQ(sourceLinesShown(), 0);
   }
 }
+
+// In a debug session the opened program's listing runs to its caret line
+// (the stop is at nm's address of twice) and sets the next statement to
+// its caret line (the pc becomes that line's address, an instruction
+// objdump lists), both by the address of the line.
+TEST_F(DisassemblyRoad, AProgramListingRunsToItsCaretLineAndSetsTheNextStatementThere)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(startToStop()) << questions_.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  const QMap<QString, uint32_t> functions = nmFunctions(elf_);
+  ASSERT_TRUE(functions.contains("twice"));
+  const auto units = objdumpInstructions(elf_);
+  auto *listing = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(elf_), 0));
+  ASSERT_NE(listing, nullptr);
+  auto focusListing = [&] {
+    window_->focusEdit(listing);
+    listing->setFocus();
+    ProxyAction::setActiveWidget(listing);
+    QApplication::processEvents();
+  };
+
+  // Run To Cursor on twice's first line.
+  ASSERT_TRUE(listing->locateAddress(functions["twice"]));
+  focusListing();
+  trigger("Debug.RunToCursor");
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "twice");
+  EXPECT_EQ(pc(), functions["twice"]);
+
+  // Set Next Statement on the third instruction line after it.
+  int line = listing->document()->caret().line;
+  for (int passed = 0; passed < 3 && line + 1 < listing->lineCount();)
+    if (listing->lineAddress(++line) >= 0)
+      ++passed;
+  const qint64 target = listing->lineAddress(line);
+  ASSERT_GT(target, qint64(functions["twice"]));
+  ASSERT_TRUE(units.count(uint32_t(target))) << std::hex << target;
+  listing->document()->setCaret(CodeBufferPosition(line, 0));
+  focusListing();
+  trigger("Debug.SetNextStatement");
+  QApplication::processEvents();
+  EXPECT_EQ(pc(), uint32_t(target));
+  ProxyAction::setActiveWidget(nullptr);
+}
