@@ -779,6 +779,9 @@ TEST_F(DisassemblyRoad, AHiddenListingFetchesNothingAtStopsAndListsThePcWhenShow
   EXPECT_EQ(mnemonicOf(view->lines().value(execution)), units.at(reference))
       << view->lines().value(execution).toStdString();
   EXPECT_TRUE(view->lineRect(execution).isValid()) << "the pc's line is out of view";
+  // In the middle of the view, with code before and after it.
+  EXPECT_GE(execution - view->topLine(), view->visibleLines() / 4) << "top line " << view->topLine();
+  EXPECT_LE(execution - view->topLine(), view->visibleLines() * 3 / 4) << "top line " << view->topLine();
   // The rows from their first column: the opcode column shows.
   EXPECT_EQ(view->leftColumn(), 0);
   // The margin's address reads clearly on the gutter: a contrast of at

@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -143,9 +145,8 @@ void DisassemblyCodeEdit::showPositions()
   if (located_ > 0 && located_ <= lineCount()) {
     document()->setCaret(located_ - 1, 0);
     ensureCaretVisible(true);
-    // Last: an editor shown a moment ago may still have the width it had
-    // hidden, which scrolls the caret's column into view to the right.
-    setLeftColumn(0);
+    centreLocatedLine();
+    keepCentred_ = true;
   }
   update();
   noteCaretLine();
@@ -252,6 +253,37 @@ void DisassemblyCodeEdit::showEvent(QShowEvent *event)
   }
 }
 
+void DisassemblyCodeEdit::centreLocatedLine()
+{
+  // The located line with code before and after it: in the middle half of
+  // the view, else moved to the middle.
+  const int line = located_ - 1, rows = visibleLines();
+  if (rows > 0 && (line - topLine() < rows / 4 || line - topLine() > rows * 3 / 4))
+    setTopLine(qMax(0, line - rows / 2));
+  // Last: an editor shown a moment ago may still have the width it had
+  // hidden, which scrolls the caret's column into view to the right.
+  setLeftColumn(0);
+}
+
+void DisassemblyCodeEdit::resizeEvent(QResizeEvent *event)
+{
+  TolmCodeEdit::resizeEvent(event);
+  if (keepCentred_ && located_ > 0 && located_ <= lineCount() && document()->caret().line == located_ - 1)
+    centreLocatedLine();
+}
+
+void DisassemblyCodeEdit::mousePressEvent(QMouseEvent *event)
+{
+  keepCentred_ = false;
+  TolmCodeEdit::mousePressEvent(event);
+}
+
+void DisassemblyCodeEdit::wheelEvent(QWheelEvent *event)
+{
+  keepCentred_ = false;
+  TolmCodeEdit::wheelEvent(event);
+}
+
 void DisassemblyCodeEdit::viewPastEnd()
 {
   // Painting asks for more while it shows rows below the last line; the
@@ -341,6 +373,7 @@ void DisassemblyCodeEdit::noteCaretLine()
 
 void DisassemblyCodeEdit::keyPressEvent(QKeyEvent *event)
 {
+  keepCentred_ = false;
   const int line = document()->caret().line;
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;

@@ -109,6 +109,9 @@ signals:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
   void viewPastEnd() override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
@@ -119,6 +122,7 @@ private:
   // Puts the debugger's lines into the buffer when they differ from those
   // shown (no undo); true when they did.
   bool replaceLines(const QStringList &lines, const QVector<uint32_t> &addresses);
+  void centreLocatedLine();
   // The listing's line (1-based) of an address, 0 when it lists none.
   int listedLine(uint32_t address) const;
   SymbolicDebuggerInterface *debugger() const;
@@ -141,6 +145,10 @@ private:
   // again after the debugger had nothing more until the range changes.
   bool growthQueued_ = false;
   bool endReached_ = false;
+  // The located line stays in the middle of the view while the editor is
+  // laid out (a listing shown a moment ago gets its height later), until
+  // the user moves the view.
+  bool keepCentred_ = false;
   EnvironmentSettings *listingSettings_ = nullptr;
   int settingConnection_ = -1;
 };
