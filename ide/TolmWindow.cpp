@@ -1599,8 +1599,11 @@ void TolmWindow::settingChanged(const QString &key)
     EnvironmentPropertyValue *v = settings ? settings->option(k) : nullptr;
     return v && v->toBool();
   };
-  // The listing's labels and source lines follow their settings at once.
-  if (key.startsWith(QLatin1String("Environment/Debugger/Disassembly")))
+  // The listing's own settings (labels, source lines) reach the listing
+  // directly; any other disassembly setting lists it again from here.
+  if (key.startsWith(QLatin1String("Environment/Debugger/Disassembly")) &&
+      key != QLatin1String("Environment/Debugger/Disassembly Show Labels") &&
+      key != QLatin1String("Environment/Debugger/Disassembly Show Source"))
     if (auto *listing = findChild<DisassemblyWindow *>())
       listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))

@@ -1487,7 +1487,7 @@ void TolmWindow::updateDebugState()
   const bool sourceShown = showSourceLine(place.file, place.line);
   showExecutionLine();
   if (listing) {
-    listing->showAddress(listing->view(), pc, 0);
+    listing->showAddress(listing->view(), pc, true);
     if (!sourceShown || listingFocused) {
       listing->showWindow();
       listing->focusWindow();

@@ -135,7 +135,7 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
 
   // An executable is listed as the debugger lists it: labels and source
   // lines as "Show Labels In Disassembly" and "Show Source In Disassembly"
-  // ask, each instruction's address before its opcode.
+  // ask, each instruction's address in the table (the editor's margin).
   if (size > 0 && file.header().e_type == 2)
     if (ListingDebugger *listing = listingDebugger(file, architecture)) {
       QStringList part;
@@ -149,11 +149,8 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
       const uint32_t first = uint32_t(lines.size());
       for (int l = 0; l < part.size(); ++l) {
         uint32_t address = 0, length = 0;
-        if (local.addressForLine(uint32_t(l + 1), &address, &length)) {
+        if (local.addressForLine(uint32_t(l + 1), &address, &length))
           table.add(first + uint32_t(l), address, length);
-          // The four blanks before the opcode make way for the address.
-          part[l] = QStringLiteral("%1  ").arg(address, 8, 16, QLatin1Char('0')).toUpper() + part[l].mid(4);
-        }
       }
       lines << part;
       return;
@@ -207,7 +204,9 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
         lines << QLatin1Char('<') + range.first->second + QLatin1Char('>');
       const int opcodeLength = line.mid(10, 8).trimmed().size();
       table.add(uint32_t(lines.size()), address, uint32_t(opcodeLength / 2));
-      lines << line;
+      // The address goes to the margin: four blanks lead the opcode, as in
+      // the debugger's listing.
+      lines << QStringLiteral("    ") + line.mid(10);
     }
   }
 }
