@@ -14,5 +14,6 @@ public:
   QStringList pageNames() const { return names_; }
 
 private:
+  void fitRows();
   QStringList names_;
 };

@@ -1,0 +1,275 @@
+// The windows a user works with at a stop of the example program on the
+// simulator: the target transcript of the load, the breakpoint dialogs,
+// the locals of optimised code, the memory window's caret and the debug
+// terminal after the program ended.  Expected values come from
+// arm-none-eabi-readelf, objdump and gdb-multiarch.
+#include "BreakpointDialogs.h"
+#include "BreakpointEntry.h"
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "BuildLog.h"
+#include "DebuggerBreakpoint.h"
+#include "DebuggerBreakpointFailure.h"
+#include "IdeTestFixture.h"
+#include "LocalsWindow.h"
+#include "MemoryWindow.h"
+#include "MemoryWindowView.h"
+#include "OutputWindow.h"
+#include "SimplePropertiesDialog.h"
+#include "SymbolicDebuggerInterface.h"
+#include "TargetIOServerWindow.h"
+#include "TolmDockWindow.h"
+#include "TolmListView.h"
+#include "TolmWindow.h"
+#include "VariableView.h"
+#include "VariableViewItem.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DebugStopWindows : public IdeTestFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(questions, ": ", [] { return int(TolmDialog::Yes); })));
+    makeWindow();
+    window_->setLocationOpener(&opener_);
+  }
+
+  void TearDown() override { tearDownIde(); }
+
+  // The example's program that writes through the debug I/O library
+  // (built -O1), its window shown at 1400x900, stopped at main.
+  void startHello()
+  {
+    open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
+    ASSERT_EQ(function(), "main");
+  }
+
+  QString stats() const { return QFileInfo(sample_ + "/stats.c").absoluteFilePath(); }
+
+  // The messages of the target log, in order.
+  QStringList targetMessages()
+  {
+    auto *log = qobject_cast<BuildLog *>(window_->outputWindow()->findLog("&Target"));
+    QStringList messages;
+    if (log)
+      for (BuildLogItem *row : log->topLevelItems())
+        messages << row->message();
+    return messages;
+  }
+
+  QStringList questions;
+  RecordingOpener opener_;
+};
+
+// The lines of a source file that the line program of the ELF file has
+// rows for, as arm-none-eabi-objdump --dwarf=decodedline prints them.
+std::set<int> decodedLines(const QString &elf, const QString &file)
+{
+  std::set<int> lines;
+  const QString out = toolOutput("arm-none-eabi-objdump", {"--dwarf=decodedline", elf});
+  const QRegularExpression row("^(\\S+)\\s+(\\d+)\\s+0x[0-9a-f]+");
+  for (const QString &text : out.split('\n')) {
+    const auto m = row.match(text);
+    if (m.hasMatch() && m.captured(1) == file)
+      lines.insert(m.captured(2).toInt());
+  }
+  return lines;
+}
+
+} // namespace
+
+// The load's transcript in the Target pane tells each section it programs
+// and verifies once, and each section line names a section of the ELF file
+// at its address and size as arm-none-eabi-readelf lists them.
+TEST_F(DebugStopWindows, TheTargetTranscriptTellsEachSectionOnce)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  const QStringList messages = targetMessages();
+  ASSERT_FALSE(messages.isEmpty());
+  // readelf's sections: name -> (address, size).
+  std::map<QString, std::pair<uint32_t, uint32_t>> sections;
+  const QRegularExpression section("\\]\\s+(\\S+)\\s+\\S+\\s+([0-9a-f]{8})\\s+[0-9a-f]+\\s+([0-9a-f]+)\\s");
+  for (const QString &text : toolOutput("arm-none-eabi-readelf", {"-S", "-W", elf_}).split('\n'))
+    if (const auto m = section.match(text); m.hasMatch())
+      sections[m.captured(1)] = {m.captured(2).toUInt(nullptr, 16), m.captured(3).toUInt(nullptr, 16)};
+  const QRegularExpression named("^(Programming|Verifying) (\\d+) bytes of (\\.\\S+) addresses ([0-9a-f]{8}) -- ([0-9a-f]{8})$");
+  int programmed = 0, verified = 0;
+  for (const QString &m : messages) {
+    if (!m.startsWith("Programming ") && !m.startsWith("Verifying "))
+      continue;
+    EXPECT_EQ(messages.count(m), 1) << m.toStdString() << "\n" << messages.join("\n").toStdString();
+    (m.startsWith("Programming ") ? programmed : verified)++;
+    if (const auto s = named.match(m); s.hasMatch()) {
+      ASSERT_TRUE(sections.count(s.captured(3))) << m.toStdString();
+      const auto [address, size] = sections[s.captured(3)];
+      EXPECT_EQ(s.captured(4).toUInt(nullptr, 16), address) << m.toStdString();
+      EXPECT_EQ(s.captured(2).toUInt(), size) << m.toStdString();
+      EXPECT_EQ(s.captured(5).toUInt(nullptr, 16), address + size - 1) << m.toStdString();
+    }
+  }
+  // "Verifying 'hello_debugio.elf' on ..." heads the sections verified.
+  EXPECT_GE(programmed, 2) << messages.join("\n").toStdString();
+  EXPECT_EQ(verified, programmed + 1) << messages.join("\n").toStdString();
+  window_->debugStopClicked();
+}
+
+// Choosing stats.c in "Break at source line" offers each line that has
+// code once, in line order: the lines objdump's decoded line table has
+// rows for.
+TEST_F(DebugStopWindows, TheBreakAtLineListHoldsEachLineWithCodeOnce)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  const std::set<int> reference = decodedLines(elf_, "stats.c");
+  ASSERT_GT(reference.size(), 10u);
+  QStringList offered;
+  QString file;
+  bool listed = false;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(d);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    for (QTreeWidgetItemIterator it(dialog->list()); *it; ++it)
+      if (QFileInfo((*it)->text(0)).fileName() == "stats.c") {
+        listed = true;
+        file = (*it)->text(0);
+        dialog->list()->setCurrentItem(*it);
+        dialog->selectionChanged(*it);
+      }
+    for (int i = 0; i < dialog->lineCombo()->count(); ++i)
+      offered << dialog->lineCombo()->itemText(i);
+    return int(QDialog::Rejected);
+  });
+  QAction *newSource = window_->breakpointWindow()->findChild<QAction *>("BreakpointNewSourceCodeBreakpoint");
+  ASSERT_NE(newSource, nullptr);
+  newSource->trigger();
+  BreakpointWindow::setDialogRunner(nullptr);
+  ASSERT_TRUE(listed);
+  ASSERT_GT(offered.size(), 5);
+  // Each line once, ascending, and each one a line the table has rows for.
+  int previous = 0;
+  for (const QString &text : offered) {
+    const int line = text.toInt();
+    EXPECT_GT(line, previous) << offered.join(",").toStdString();
+    EXPECT_TRUE(reference.count(line)) << line;
+    previous = line;
+  }
+  // The lines are the debugger's own, only without the repeats.
+  std::vector<int> all;
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  for (const QString &program : d->loadedFiles())
+    d->linesWithCode(program, file, all);
+  const std::set<int> distinct(all.begin(), all.end());
+  ASSERT_GT(all.size(), distinct.size());
+  QStringList expected;
+  for (int line : distinct)
+    expected << QString::number(line);
+  EXPECT_EQ(offered, expected);
+  window_->debugStopClicked();
+}
+
+// "Breakpoint Properties" opens, the first time, large enough to show
+// every row of the entry's properties without scrolling, and within the
+// screen.
+TEST_F(DebugStopWindows, BreakpointPropertiesOpensShowingEveryRow)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  BreakpointEntry *entry = breakpoints->model()->setBreakpoint(Path(stats()), 19, BreakpointEnabled);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+  breakpoints->selectEntry(entry);
+  int rows = 0, hidden = 0;
+  QString heading;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = qobject_cast<SimplePropertiesDialog *>(d);
+    if (!dialog)
+      return int(QDialog::Rejected);
+    dialog->show();
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    heading = dialog->windowTitle();
+    const QRect area = dialog->screen()->availableGeometry();
+    EXPECT_TRUE(dialog->frameGeometry().top() >= area.top() && dialog->frameGeometry().bottom() <= area.bottom())
+      << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " " << dialog->frameGeometry().width()
+      << "x" << dialog->frameGeometry().height() << " on " << dialog->screen()->availableGeometry().width() << "x"
+      << dialog->screen()->availableGeometry().height();
+    for (TolmListView *grid : dialog->findChildren<TolmListView *>()) {
+      if (!grid->isVisible())
+        continue;
+      for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+        ++rows;
+        const QRect r = grid->visualItemRect(*it);
+        if (r.isEmpty() || !grid->viewport()->rect().contains(r))
+          ++hidden;
+      }
+    }
+    dialog->grab().save(screensDirectory() + "/breakpoint-properties.png");
+    dialog->reject();
+    return int(QDialog::Rejected);
+  });
+  breakpoints->breakpointProperties();
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(heading, "Breakpoint Properties");
+  // The "Current" and "Persistent" groups with their rows.
+  EXPECT_GT(rows, 10);
+  EXPECT_EQ(hidden, 0) << rows << " rows";
+  window_->debugStopClicked();
+}
+
+// When the program ends by itself the session ends and the window goes
+// back to the Standard layout; the Debug Terminal, with what the program
+// printed, is brought back from View > Debug Windows.
+TEST_F(DebugStopWindows, TheDebugTerminalIsReachedFromTheViewMenuAfterTheProgramEnded)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  window_->debugGoClicked();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+  EXPECT_EQ(window_->perspective(), "Standard");
+  auto *terminal = window_->findChild<TargetIOServerWindow *>();
+  ASSERT_NE(terminal, nullptr);
+  terminal->hideWindow();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(terminal->isVisible());
+  QMenu *view = nullptr;
+  for (QAction *a : window_->menuBar()->actions())
+    if (a->menu() && a->text().trimmed() == "&View")
+      view = a->menu();
+  ASSERT_NE(view, nullptr);
+  emit view->aboutToShow();
+  QAction *debugWindows = actionTitled(view->actions(), "Debug Windows");
+  ASSERT_NE(debugWindows, nullptr);
+  ASSERT_NE(debugWindows->menu(), nullptr);
+  emit debugWindows->menu()->aboutToShow();
+  QAction *show = actionTitled(debugWindows->menu()->actions(), "Debug Terminal");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->shortcut(), QKeySequence("Ctrl+Alt+D"));
+  show->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(terminal->isVisible());
+  EXPECT_TRUE(terminal->text().contains("exit status: 42")) << terminal->text().toStdString();
+}
