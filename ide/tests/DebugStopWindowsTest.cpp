@@ -19,6 +19,7 @@
 #include "SymbolicDebuggerInterface.h"
 #include "TargetIOServerWindow.h"
 #include "TolmDockWindow.h"
+#include "TolmLineEdit.h"
 #include "TolmListView.h"
 #include "TolmWindow.h"
 #include "VariableView.h"
@@ -272,4 +273,67 @@ TEST_F(DebugStopWindows, TheDebugTerminalIsReachedFromTheViewMenuAfterTheProgram
   QCoreApplication::processEvents();
   EXPECT_TRUE(terminal->isVisible());
   EXPECT_TRUE(terminal->text().contains("exit status: 42")) << terminal->text().toStdString();
+}
+
+namespace {
+// How many pixels of the rectangle differ between the two pictures, and
+// how many of its border's.
+std::pair<int, int> changedPixels(const QImage &a, const QImage &b, const QRect &r)
+{
+  int inside = 0, border = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        ++inside;
+        if (x == r.left() || x == r.right() || y == r.top() || y == r.bottom())
+          ++border;
+      }
+  return {inside, border};
+}
+} // namespace
+
+// A click on a digit of a byte in Memory 1 puts the caret there at once: a
+// block over the digit and an outline round the byte's character in the
+// text pane, drawn so that drawing it again (the blink) gives back the
+// picture without it.
+TEST_F(DebugStopWindows, AClickInTheMemoryWindowShowsTheCaretAtOnce)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  auto *memory = qobject_cast<MemoryWindow *>(window_->dockWindow("Memory1"));
+  ASSERT_NE(memory, nullptr);
+  memory->showWindow();
+  QCoreApplication::processEvents();
+  memory->addressEdit()->setText("0x20000000");
+  QTest::keyClick(memory->addressEdit(), Qt::Key_Return);
+  MemoryWindowView *view = memory->view();
+  ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasValues() && view->visibleLines() > 2; }, 30000));
+  QApplication::setActiveWindow(window_);
+  const int entry = view->columns() + 5;
+  const QRect digit = view->cellRect(MemoryWindowView::DataPane, entry, 1);
+  const QRect character = view->cellRect(MemoryWindowView::TextPane, entry);
+  ASSERT_FALSE(digit.isEmpty());
+  ASSERT_FALSE(character.isEmpty());
+  const QImage before = view->grab().toImage();
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, digit.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->cursorPane(), int(MemoryWindowView::DataPane));
+  EXPECT_EQ(view->cursorEntry(), entry);
+  EXPECT_EQ(view->cursorDigit(), 1);
+  const QImage shown = view->grab().toImage();
+  view->grab().save(screensDirectory() + "/memory-caret.png");
+  const auto [block, blockBorder] = changedPixels(before, shown, digit);
+  EXPECT_GT(block, digit.width() * digit.height() * 3 / 4) << block << " of the digit's pixels changed";
+  const auto [box, boxBorder] = changedPixels(before, shown, character);
+  EXPECT_GE(boxBorder, 2 * (character.width() + character.height()) - 4) << boxBorder << " of the outline";
+  // The neighbouring digit keeps its picture.
+  const QRect other = view->cellRect(MemoryWindowView::DataPane, entry, 0);
+  EXPECT_EQ(changedPixels(before, shown, other).first, 0);
+  // The blink takes the caret away and brings it back.
+  view->blinkCursor();
+  const QImage off = view->grab().toImage();
+  EXPECT_EQ(changedPixels(before, off, digit).first, 0);
+  EXPECT_EQ(changedPixels(before, off, character).first, 0);
+  view->blinkCursor();
+  EXPECT_EQ(changedPixels(shown, view->grab().toImage(), digit.united(character)).first, 0);
+  window_->debugStopClicked();
 }
