@@ -337,3 +337,104 @@ TEST_F(DebugStopWindows, AClickInTheMemoryWindowShowsTheCaretAtOnce)
   EXPECT_EQ(changedPixels(shown, view->grab().toImage(), digit.united(character)).first, 0);
   window_->debugStopClicked();
 }
+
+namespace {
+// What gdb-multiarch's "info scope *pc" says of each symbol of the scope
+// at the address: name -> where it is there ("$r0", "2" for a constant),
+// empty when no location of the symbol covers the address.
+std::map<QString, QString> gdbScope(const QString &elf, uint32_t pc)
+{
+  std::map<QString, QString> scope;
+  const QString out = toolOutput("gdb-multiarch", {"-batch", "-nx", "-ex", QStringLiteral("info scope *0x%1").arg(pc, 0, 16), elf});
+  const QRegularExpression symbol("^Symbol (\\w+) is (.*)$"), range("Range 0x([0-9a-f]+)-0x([0-9a-f]+): (.*)$");
+  QString current;
+  auto place = [](const QString &text) {
+    const QRegularExpressionMatch reg = QRegularExpression("a variable in (\\$\\w+)").match(text);
+    if (reg.hasMatch())
+      return reg.captured(1);
+    const QRegularExpressionMatch constant = QRegularExpression("the constant (-?\\d+)").match(text);
+    return constant.hasMatch() ? constant.captured(1) : QStringLiteral("?");
+  };
+  for (const QString &line : out.split('\n')) {
+    if (const auto m = symbol.match(line); m.hasMatch()) {
+      current = m.captured(1);
+      scope[current] = m.captured(2).startsWith("multi-location") || m.captured(2).startsWith("optimized out")
+                         ? QString()
+                         : place(m.captured(2));
+    } else if (const auto r = range.match(line); r.hasMatch() && !current.isEmpty()) {
+      if (pc >= r.captured(1).toUInt(nullptr, 16) && pc < r.captured(2).toUInt(nullptr, 16))
+        scope[current] = place(r.captured(3));
+    }
+  }
+  return scope;
+}
+} // namespace
+
+// At the breakpoint on "count += prime;" of the -O1 build the locals
+// window lists every variable of the scope the way gdb-multiarch's
+// "info scope" locates it at that pc.
+TEST_F(DebugStopWindows, TheLocalsOfOptimisedCodeAreThoseGdbLocates)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  locals->showWindow();
+  BreakpointEntry *entry = window_->breakpointWindow()->model()->setBreakpoint(Path(stats()), 19, BreakpointEnabled);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "count_primes");
+  locals->showWindow();
+  QCoreApplication::processEvents();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  // The rows shown against the places gdb gives at the pc of the stop.
+  auto compare = [&](int line) {
+    locals->showWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window_->stopLine(), line);
+    const uint32_t at = pc();
+    const std::map<QString, QString> scope = gdbScope(elf_, at);
+    ASSERT_TRUE(scope.count("limit") && scope.count("n") && scope.count("count") && scope.count("prime"))
+      << scope.size();
+    std::map<QString, uint32_t> shown;
+    for (VariableViewItem *row : locals->view()->topLevelRows())
+      shown[row->text(VariableView::ExpressionColumn)] = row->text(VariableView::ValueColumn).toUInt(nullptr, 0);
+    std::map<QString, uint32_t> expected;
+    for (const auto &[name, where] : scope) {
+      if (where.isEmpty())
+        continue;  // no location at this pc: not listed
+      ASSERT_NE(where, "?") << name.toStdString();
+      expected[name] = where.startsWith('$')
+                         ? uint32_t(d->readRegister(d->frame(0), uint32_t(d->registerNumber(where.mid(1))), 4, true))
+                         : where.toUInt();
+    }
+    EXPECT_EQ(shown, expected) << "at 0x" << QString::number(at, 16).toStdString();
+    EXPECT_EQ(shown.count("limit") ? shown["limit"] : 0u, 100u);
+    // In the inner loop gdb has a place for the loop variables.
+    if (line != 19)
+      EXPECT_TRUE(expected.count("n") && expected.count("d") && expected.count("count")) << expected.size();
+  };
+  // Three turns of the outer loop at "count += prime;".
+  for (int stop = 0; stop < 3; ++stop) {
+    SCOPED_TRACE(stop);
+    if (stop > 0) {
+      window_->debugGoClicked();
+      ASSERT_TRUE(waitForStop());
+    }
+    ASSERT_NO_FATAL_FAILURE(compare(19));
+  }
+  // Inside the inner loop, at "if (n % d == 0)", where n, count and d
+  // live in registers.
+  window_->breakpointWindow()->model()->setBreakpoint(Path(stats()), 19, BreakpointDeleted);
+  entry = window_->breakpointWindow()->model()->setBreakpoint(Path(stats()), 15, BreakpointEnabled);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+  for (int stop = 0; stop < 2; ++stop) {
+    SCOPED_TRACE(stop);
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop());
+    ASSERT_NO_FATAL_FAILURE(compare(entry->line));
+  }
+  window_->debugStopClicked();
+}
