@@ -438,3 +438,74 @@ TEST_F(DebugStopWindows, TheLocalsOfOptimisedCodeAreThoseGdbLocates)
   }
   window_->debugStopClicked();
 }
+
+namespace {
+// nm's address and size of a function.
+std::pair<uint32_t, uint32_t> nmFunction(const QString &elf, const QString &name)
+{
+  for (const QString &line : toolOutput("arm-none-eabi-nm", {"-S", elf}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() == 4 && f[3] == name)
+      return {f[0].toUInt(nullptr, 16) & ~1u, f[1].toUInt(nullptr, 16)};
+  }
+  return {0, 0};
+}
+} // namespace
+
+// The conditions a breakpoint takes are those of a data breakpoint: "Break
+// on data breakpoint" with "calls == 2" and the trigger "Write" stops the
+// run once, where the program writes 2 to calls (in weight_sum, by nm's
+// addresses; count_primes wrote 1 before), and the run then goes on to the
+// program's end without another stop.
+TEST_F(DebugStopWindows, ADataBreakpointStopsOnlyWhereItsComparisonHolds)
+{
+  ASSERT_NO_FATAL_FAILURE(startHello());
+  QStringList triggers;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = qobject_cast<ExpressionBreakpointDialog *>(d);
+    if (!dialog || dialog->isFunction())
+      return int(QDialog::Rejected);
+    for (int i = 0; i < dialog->triggerCombo()->count(); ++i)
+      triggers << dialog->triggerCombo()->itemText(i);
+    dialog->edit()->setText("calls == 2");
+    dialog->triggerCombo()->setCurrentText("Write");
+    return int(QDialog::Accepted);
+  });
+  trigger("BreakpointNewDataBreakpoint");
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_TRUE(triggers.contains("Write")) << triggers.join(",").toStdString();
+  BreakpointEntry *entry = nullptr;
+  for (BreakpointEntry *e : window_->breakpointWindow()->model()->entries())
+    if (e->expression == "calls == 2")
+      entry = e;
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+  // calls by nm's address.
+  uint32_t callsAddress = 0;
+  for (const QString &line : toolOutput("arm-none-eabi-nm", {elf_}).split('\n'))
+    if (line.endsWith(" calls"))
+      callsAddress = line.section(' ', 0, 0).toUInt(nullptr, 16);
+  ASSERT_NE(callsAddress, 0u);
+  int stops = 0;
+  uint32_t stoppedAt = 0, calls = 0;
+  window_->debugGoClicked();
+  for (;;) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() != TolmWindow::Running; }, 30000));
+    if (window_->state() != TolmWindow::Stopped)
+      break;
+    ++stops;
+    stoppedAt = pc();
+    unsigned char bytes[4] = {};
+    ASSERT_EQ(window_->currentDebugger()->readBytes(QString(), callsAddress, 4, bytes), 4u);
+    calls = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    ASSERT_LT(stops, 5) << "stops again and again";
+    window_->debugGoClicked();
+  }
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(calls, 2u);
+  const auto [weightSum, size] = nmFunction(elf_, "weight_sum");
+  ASSERT_GT(size, 0u);
+  EXPECT_TRUE(stoppedAt >= weightSum && stoppedAt <= weightSum + size)
+    << std::hex << stoppedAt << " not in weight_sum at " << weightSum;
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "The program exited with status 42");
+}
