@@ -42,9 +42,17 @@ SimplePropertiesDialog::SimplePropertiesDialog(const QString &heading, QWidget *
   showPage(QStringLiteral("All"));
   if (names_.size() == 1)
     hideButtons();
-  const bool stored = geometryValue() && !geometryValue()->valueText().trimmed().isEmpty();
-  if (!stored)
+  fitPending_ = !(geometryValue() && !geometryValue()->valueText().trimmed().isEmpty());
+}
+
+void SimplePropertiesDialog::showEvent(QShowEvent *event)
+{
+  PageDialog::showEvent(event);
+  // Measured once the pages have their real sizes.
+  if (fitPending_) {
+    fitPending_ = false;
     fitRows();
+  }
 }
 
 // The default size shows only a few rows of a long list: the first time
