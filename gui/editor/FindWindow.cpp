@@ -70,7 +70,14 @@ FindWindow::FindWindow(QWidget *parent)
   lookIn_ = new QComboBox(content);
   lookIn_->setObjectName(QStringLiteral("find-window-look-in-combo:flat"));
   for (const char *t : scopeTexts) lookIn_->addItem(QString::fromLatin1(t));
-  lookIn_->setCurrentIndex(FolderTree);
+  // The scope last chosen for a search, as the find dialog keeps it.
+  int scope = CurrentProject;
+  if (EnvironmentSettings *settings = CodeEdit::findSettings())
+    if (EnvironmentPropertyValue *value = settings->option(QStringLiteral("Find In Files/Context"))) {
+      const int at = lookIn_->findText(settings->value(value));
+      if (at >= CurrentDocument && at <= FolderTree) scope = at;
+    }
+  lookIn_->setCurrentIndex(scope);
   findAll_ = new TolmToolButton(content, QStringLiteral("find-all"));
   findAll_->setText(QStringLiteral("Find"));
   findAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
