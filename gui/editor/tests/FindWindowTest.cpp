@@ -241,3 +241,34 @@ TEST(FindWindow, OpenDocumentsAreSearchedAndReplacedInMemory) {
   settings.reset();
   EnvironmentSettings::setRootUserDirectory(QString());
 }
+
+// The dialog's options start concealed for a project search: the header
+// says which options are on, and a click on it shows the folder, the file
+// types and the option boxes.
+TEST(FindFilesDialog, TheConcealedOptionsOpenFromTheirHeader) {
+  application();
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  {
+    settings->setSetting("Find In Files/Match Case", "Yes");
+    settings->setSetting("Find In Files/Use RegExp", "Yes");
+    FindFilesDialog d;
+    d.show();
+    QApplication::processEvents();
+    DisclosureWidget *header = d.disclosurePanel()->disclosureWidget();
+    ASSERT_TRUE(header->isConcealed());
+    EXPECT_FALSE(d.folderField()->isVisible());
+    EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options: match case, regexp"));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(header->isConcealed());
+    EXPECT_TRUE(d.folderField()->isVisible());
+    EXPECT_TRUE(d.fileTypesField()->isVisible());
+    EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options:"));
+  }
+  settings.reset();
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
