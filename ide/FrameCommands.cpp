@@ -205,8 +205,11 @@ void createDockWindows(TolmWindow *window)
     }
     else if (objectName == QLatin1String("$ide_properties_window"))
       dock = new PropertiesWindow(window);
-    else if (objectName == QLatin1String("$ide_find_window"))
-      dock = new FindWindow(window);
+    else if (objectName == QLatin1String("$ide_find_window")) {
+      auto *find = new FindWindow(window);
+      window->attachFindWindow(find);
+      dock = find;
+    }
     else if (objectName == QLatin1String("$ide_downloads_window"))
       dock = new DownloadsWindow(window->downloadManager(), window);
     else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))

@@ -1728,6 +1728,15 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
       }
     }
   }
+  // The pane of results the user last clicked in or moved the focus to is
+  // the one Locate Next and Locate Previous step through.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::FocusIn) && watched->isWidgetType() &&
+      !QApplication::activePopupWidget())
+    for (QWidget *w = static_cast<QWidget *>(watched); w && w != this; w = w->parentWidget())
+      if (auto *target = dynamic_cast<LocateInterface *>(w)) {
+        setLocateTarget(target);
+        break;
+      }
   // Focus moving to a widget refreshes the commands shortly after.
   if (type == QEvent::FocusIn && !QApplication::activePopupWidget() && watched != centralWidget() &&
       watched->isWidgetType())

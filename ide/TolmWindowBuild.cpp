@@ -275,6 +275,7 @@ int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
 bool TolmWindow::keepsLog() const { return buildFields()->keepLog; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
+void TolmWindow::setLocateTarget(LocateInterface *target) { buildFields()->locateTarget = target; }
 void TolmWindow::setLocationOpener(LocationOpener *opener) { buildFields()->opener = opener; }
 LocationOpener *TolmWindow::locationOpener() const { return buildFields()->opener; }
 QStringList TolmWindow::lastExport() const { return buildFields()->lastExport; }
