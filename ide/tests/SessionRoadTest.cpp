@@ -8,6 +8,7 @@
 #include "ConfigurationComboBox.h"
 #include "EditorBookmarkTable.h"
 #include "GUIBuilder.h"
+#include "HistoryWindow.h"
 #include "IdeTestFixture.h"
 #include "IdeTestSupport.h"
 #include "Path.h"
@@ -149,6 +150,28 @@ TEST_F(SessionRoad, AClosedSolutionReopensFromTheRecentSolutionsOfTheFileMenuAnd
   for (TolmCodeEdit *edit : window_->codeEditors())
     opened = opened || Path(edit->filePath()) == Path(file("stats.c"));
   EXPECT_TRUE(opened);
+
+  // The Recent Projects window opens its entry as well (Return or a
+  // double click activates the row).
+  run("FileCloseSolution");
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  auto *history = window_->findChild<HistoryWindow *>("$ide_project_history_window");
+  ASSERT_NE(history, nullptr);
+  history->showWindow();
+  HistoryListViewItem *row = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+    [&] {
+      history->updateHistory();
+      for (QTreeWidgetItemIterator it(history->listView()); *it && !row; ++it)
+        if ((*it)->type() == HistoryListViewItem::ItemType &&
+            Path(static_cast<HistoryListViewItem *>(*it)->bookmark().location()) == Path(solution_))
+          row = static_cast<HistoryListViewItem *>(*it);
+      return row != nullptr;
+    },
+    30000));
+  emit history->listView()->itemActivated(row, 0);
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->isSolutionLoaded());
 }
 
 TEST_F(SessionRoad, BookmarksComeBackWithTheirSolutionInTheMarginTheCommandsAndTheWindow)
