@@ -28,6 +28,7 @@
 #include "ProductIdentity.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "PropertiesWindow.h"
 #include "ProjectWindow.h"
 #include "TolmAction.h"
 #include "TolmBuilder.h"
@@ -266,6 +267,9 @@ void TolmWindow::setBuildConfiguration(const QString &name)
     explorer->setShownConfiguration(buildFields()->configuration);
     explorer->rememberAllSizes();
   }
+  // The Properties window's active entry names the configuration built.
+  if (PropertiesWindow *properties = PropertiesWindow::instance())
+    properties->activeConfigurationChanged();
   // The connection was made for the configuration before: another one
   // ends it (a running session asks first).
   if (!before.isEmpty() && buildFields()->configuration != before && isTargetConnected())

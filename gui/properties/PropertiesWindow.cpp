@@ -8,6 +8,7 @@
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
 #include "PropertyDescriptions.h"
+#include "PropertyGridModel.h"
 #include "PropertyGridItem.h"
 #include "PropertyIcons.h"
 #include "PropertyListView.h"
@@ -220,6 +221,10 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
                                        const QString &nameToSelect, PropertyOperations *observer, bool force)
 {
   QString c = configuration;
+  // Asked for no configuration while the chooser stands on its active
+  // entry (or is still empty): the values follow the build configuration,
+  // and the chooser stays on that entry.
+  const bool followActive = configuration.isEmpty() && configurations_->currentIndex() <= 0;
   ProjectSystem *system = ProjectSystem::instance();
   if (c.isEmpty() && system) {
     const QString chosen = chosenConfiguration(configurations_);
@@ -233,7 +238,7 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
   if (force || node != node_ || c != configuration_) {
     PropertyValueList *values = node ? NodePropertyValues::nodePropertyValues(node, c) : nullptr;
     if (values) {
-      configurations_->fill(node, c);
+      configurations_->fill(node, followActive ? QString() : c);
       showProperties(QStringLiteral("project-settings"), nullptr,
                      ProjectSystem::nodeName(node) + QStringLiteral(" Properties"), values, false, observer);
     } else {
@@ -273,7 +278,7 @@ void PropertiesWindow::updateProperties(const QString &mode, PropertyValueList *
 {
   if (mode != mode_)
     return;
-  grid_->updatePropertyValues(values, observer);
+  updateGrid(values, observer);
   if (values != values_) {
     dropValues();
     values_ = values;
@@ -286,9 +291,36 @@ void PropertiesWindow::projectItemChanged(ProjectElement *node)
   if (!node || node != node_ || mode_ != QLatin1String("project-settings"))
     return;
   PropertyValueList *values = NodePropertyValues::nodePropertyValues(node, configuration_);
-  grid_->updatePropertyValues(values, observer_);
+  updateGrid(values, observer_);
   dropValues();
   values_ = values;
+}
+
+void PropertiesWindow::updateGrid(PropertyValueList *values, PropertyOperations *observer)
+{
+  const QStringList words = PropertyGridModel::searchWords(search_->text());
+  if (!values || words.isEmpty()) {
+    grid_->updatePropertyValues(values, observer);
+    return;
+  }
+  // A list that only lends its values: emptied before it goes, so that it
+  // deletes none of them.
+  PropertyValueList shown;
+  for (PropertyValue *value : *values)
+    if (value && value->propertyClass() && PropertyGridModel::matchesWords(value, words))
+      shown.append(value);
+  grid_->updatePropertyValues(&shown, observer);
+  shown.clear();
+}
+
+void PropertiesWindow::activeConfigurationChanged()
+{
+  if (!node_ || mode_ != QLatin1String("project-settings"))
+    return;
+  if (configurations_->currentIndex() <= 0)
+    showProjectNode(node_, QString(), QString(), observer_, false);
+  else
+    configurations_->fill(node_, configurations_->currentText());
 }
 
 void PropertiesWindow::selectPropertyByName(const QString &name)
@@ -397,5 +429,7 @@ void PropertiesWindow::showDetails(bool on)
 
 void PropertiesWindow::configurationChanged()
 {
-  showProjectNode(node_, chosenConfiguration(configurations_), QString(), observer_, false);
+  // The active entry stands for whichever configuration is built.
+  showProjectNode(node_, configurations_->currentIndex() <= 0 ? QString() : chosenConfiguration(configurations_),
+                  QString(), observer_, false);
 }
