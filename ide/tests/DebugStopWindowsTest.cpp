@@ -193,6 +193,125 @@ TEST_F(DebugStopWindows, TheBreakAtLineListHoldsEachLineWithCodeOnce)
   window_->debugStopClicked();
 }
 
+namespace {
+// gdb-multiarch's "info line file:N" for each line of the source: line ->
+// the lowest address a place of the line with code starts at ("Line N of
+// "file" starts at address A ..."); lines gdb finds no code for are absent.
+std::map<int, uint32_t> gdbLinesWithCode(const QString &elf, const QString &source)
+{
+  std::map<int, uint32_t> lines;
+  QFile f(source);
+  if (!f.open(QIODevice::ReadOnly))
+    return lines;
+  const int count = int(f.readAll().count('\n'));
+  const QString name = QFileInfo(source).fileName();
+  QStringList arguments = {"-batch", "-nx"};
+  for (int n = 1; n <= count; ++n)
+    arguments << "-ex" << QStringLiteral("info line %1:%2").arg(name).arg(n);
+  arguments << elf;
+  const QRegularExpression starts("^Line (\\d+) of \"[^\"]+\" starts at address 0x([0-9a-f]+)");
+  for (const QString &text : toolOutput("gdb-multiarch", arguments).split('\n'))
+    if (const auto m = starts.match(text); m.hasMatch()) {
+      const uint32_t address = m.captured(2).toUInt(nullptr, 16);
+      auto [at, added] = lines.emplace(m.captured(1).toInt(), address);
+      if (!added)
+        at->second = std::min(at->second, address);
+    }
+  return lines;
+}
+
+// objdump's statement rows of one source file: line -> addresses.
+std::map<int, std::set<uint32_t>> statementRows(const QString &elf, const QString &file)
+{
+  std::map<int, std::set<uint32_t>> rows;
+  const QString out = toolOutput("arm-none-eabi-objdump", {"--dwarf=decodedline", elf});
+  const QRegularExpression row("^(\\S+)\\s+(\\d+)\\s+0x([0-9a-f]+)\\s*(\\d*)\\s*x\\s*$");
+  for (const QString &text : out.split('\n'))
+    if (const auto m = row.match(text); m.hasMatch() && m.captured(1) == file)
+      rows[m.captured(2).toInt()].insert(uint32_t(m.captured(3).toUInt(nullptr, 16)));
+  return rows;
+}
+} // namespace
+
+// "Break at source line" offers, for each source file of the program, the
+// lines gdb-multiarch's "info line" finds code for, and the debugger places
+// each where gdb does: the -O1 program of the DebugIO configuration and the
+// -O0 one of Debug.  gdb merges a row into the row before it when both are
+// of one line, keeping the earlier row's statement flag, so it finds no
+// code for a loop body's first statement at -O1 (line 13 of
+// debugio_main.c); such a line is offered too, at a statement row of its
+// own in objdump's decoded line table.  No other line is offered.
+TEST_F(DebugStopWindows, TheBreakAtLineListHoldsTheLinesGdbFindsCodeFor)
+{
+  struct Case
+  {
+    const char *project, *configuration;
+    QStringList sources;
+  };
+  for (const Case &c : {Case{"hello_debugio", "DebugIO", {"stats.c", "debugio_main.c"}},
+                        Case{"hello", "Debug", {"stats.c", "main.c"}}}) {
+    SCOPED_TRACE(c.configuration);
+    open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", c.project, c.configuration);
+    ASSERT_FALSE(HasFatalFailure());
+    window_->resize(1400, 900);
+    window_->show();
+    ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
+    ASSERT_EQ(function(), "main");
+    SymbolicDebuggerInterface *debugger = window_->currentDebugger();
+    ASSERT_NE(debugger, nullptr);
+    for (const QString &name : c.sources) {
+      SCOPED_TRACE(name.toStdString());
+      const std::map<int, uint32_t> gdb = gdbLinesWithCode(elf_, sample_ + "/" + name);
+      ASSERT_GT(gdb.size(), 5u);
+      // The lines the dialog offers once the file is chosen in its list.
+      QStringList offered;
+      QString file;
+      BreakpointWindow::setDialogRunner([&](QDialog *d) {
+        auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(d);
+        if (!dialog)
+          return int(QDialog::Rejected);
+        for (QTreeWidgetItemIterator it(dialog->list()); *it; ++it)
+          if (QFileInfo((*it)->text(0)).fileName() == name) {
+            file = (*it)->text(0);
+            dialog->list()->setCurrentItem(*it);
+            dialog->selectionChanged(*it);
+          }
+        for (int i = 0; i < dialog->lineCombo()->count(); ++i)
+          offered << dialog->lineCombo()->itemText(i);
+        return int(QDialog::Rejected);
+      });
+      QAction *newSource = window_->breakpointWindow()->findChild<QAction *>("BreakpointNewSourceCodeBreakpoint");
+      ASSERT_NE(newSource, nullptr);
+      newSource->trigger();
+      BreakpointWindow::setDialogRunner(nullptr);
+      ASSERT_FALSE(file.isEmpty());
+      const std::map<int, std::set<uint32_t>> statements = statementRows(elf_, name);
+      std::set<int> shown;
+      int previous = 0;
+      for (const QString &text : offered) {
+        const int line = text.toInt();
+        EXPECT_GT(line, previous) << offered.join(",").toStdString();
+        previous = line;
+        shown.insert(line);
+        const uint32_t address = debugger->addressOfLine(QString(), file, line);
+        if (auto at = gdb.find(line); at != gdb.end()) {
+          EXPECT_EQ(address, at->second) << name.toStdString() << ":" << line;
+        } else {
+          const auto rows = statements.find(line);
+          EXPECT_TRUE(rows != statements.end() && rows->second.count(address))
+            << name.toStdString() << ":" << line << " is offered at 0x" << std::hex << address
+            << ", not a statement row of objdump's table";
+        }
+      }
+      for (const auto &[line, address] : gdb)
+        EXPECT_TRUE(shown.count(line)) << name.toStdString() << ":" << line << " is not offered; "
+                                       << offered.join(",").toStdString();
+    }
+    window_->debugStopClicked();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+  }
+}
+
 // "Breakpoint Properties" opens, the first time, large enough to show
 // every row of the entry's properties without scrolling, and within the
 // screen.
