@@ -7,6 +7,7 @@
 #include "DwarfLineProgram.h"
 #include "DwarfValueReaders.h"
 #include "ElfFile.h"
+#include "ElfObjectPlacement.h"
 #include "ElfSection.h"
 #include "ElfSymbol.h"
 
@@ -172,12 +173,27 @@ void DwarfInformation::settleZero()
 
 void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2)
 {
+  relocatedSections.clear();
+  int infoIndex = -1;
   auto section = [&](const char *name, const unsigned char *&data, uint32_t &size) {
     data = nullptr;
     size = 0;
     if (ElfSection *s = file.sectionByName(QString::fromLatin1(name))) {
       data = s->contents();
       size = s->contentSize();
+      if (data && std::strcmp(name, ".debug_info") == 0)
+        infoIndex = s->index();
+      // An object file's addresses and offsets are its relocations'.
+      static const char *const relocated[] = {".debug_info", ".debug_aranges", ".debug_ranges", ".debug_rnglists",
+                                              ".debug_line"};
+      if (data && zero.relocatable &&
+          std::any_of(std::begin(relocated), std::end(relocated), [&](const char *r) { return !std::strcmp(r, name); })) {
+        std::vector<unsigned char> bytes;
+        if (ElfObjectPlacement::relocatedContents(file, s->index(), bytes) && bytes.size() == size) {
+          relocatedSections.push_back(std::move(bytes));
+          data = relocatedSections.back().data();
+        }
+      }
     }
     return data != nullptr;
   };
@@ -213,14 +229,11 @@ void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarf
   section(".debug_macro", macros.data, macros.size);
   macros.sections.clear();
   std::vector<int> macroIndexes;
-  int infoIndex = -1;
   for (int i = 0; i < file.sectionCount(); ++i)
     if (ElfSection *s = file.section(i); s && s->contents()) {
       if (s->name() == QLatin1String(".debug_macro")) {
         macros.sections.push_back({s->contents(), s->contentSize(), {}});
         macroIndexes.push_back(i);
-      } else if (infoIndex < 0 && s->contents() == infoData) {
-        infoIndex = i;
       }
     }
   // An object file's units import each other across sections through

@@ -111,6 +111,9 @@ public:
     uint32_t firstOtherCode = 0xFFFFFFFFu; // the lowest address above 0 that a unit's range starts at
   };
   ZeroPlacement zero;
+  // Of an object file: the debugging sections with their relocations
+  // applied, which the section pointers above then point into.
+  std::vector<std::vector<unsigned char>> relocatedSections;
   // Whether code claimed at [0, length), by the function of that name when
   // given, is what the linker left of discarded code: nothing at 0 is
   // executable, the claim runs past the section at 0 or over a range of a
