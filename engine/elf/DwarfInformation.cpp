@@ -48,7 +48,8 @@ std::shared_ptr<const DwarfAbbreviationTable> DwarfInformation::abbreviationTabl
   return slot;
 }
 
-DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2)
+DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2,
+                                         bool placeObjectSections)
 {
   path = file.path();
   addressOffset = offset;
@@ -64,7 +65,7 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
   placeZero(file);
   frames.zeroRangeDiscarded = [this](uint32_t length) { return discardedAtZero(length); };
   try {
-    loadSections(file, dwarfOption1, dwarfOption2);
+    loadSections(file, dwarfOption1, dwarfOption2, placeObjectSections);
     holdZeroSequences = true;
     loadUnits();
     settleZero();
@@ -171,7 +172,7 @@ void DwarfInformation::settleZero()
   holdZeroSequences = false;
 }
 
-void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2)
+void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2, bool placeObjectSections)
 {
   relocatedSections.clear();
   int infoIndex = -1;
@@ -189,7 +190,8 @@ void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarf
       if (data && zero.relocatable &&
           std::any_of(std::begin(relocated), std::end(relocated), [&](const char *r) { return !std::strcmp(r, name); })) {
         std::vector<unsigned char> bytes;
-        if (ElfObjectPlacement::relocatedContents(file, s->index(), bytes) && bytes.size() == size) {
+        if (ElfObjectPlacement::relocatedContents(file, s->index(), bytes, placeObjectSections) &&
+            bytes.size() == size) {
           relocatedSections.push_back(std::move(bytes));
           data = relocatedSections.back().data();
         }

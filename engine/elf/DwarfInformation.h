@@ -36,7 +36,12 @@ public:
   DwarfInformation(const DwarfInformation &) = delete;
   DwarfInformation &operator=(const DwarfInformation &) = delete;
 
-  DwarfInformation *load(ElfFile &file, int32_t addressOffset = 0, bool dwarfOption1 = false, bool dwarfOption2 = false);
+  // An object file's debugging information is read with its relocations
+  // applied: with every section at 0 (addresses are offsets into their
+  // sections), or with placeObjectSections at the addresses
+  // ElfObjectPlacement::sectionAddresses gives, its code sections apart.
+  DwarfInformation *load(ElfFile &file, int32_t addressOffset = 0, bool dwarfOption1 = false, bool dwarfOption2 = false,
+                         bool placeObjectSections = false);
 
   DwarfCompilationUnit *unitAtOffset(uint32_t offset) const;
   DwarfCompilationUnit *unitContaining(uint32_t offset) const;
@@ -142,7 +147,7 @@ public:
 private:
   void placeZero(ElfFile &file);
   void settleZero();
-  void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2);
+  void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2, bool placeObjectSections);
   void loadUnits();
   // The unit whose address ranges hold the unit-relative address a.
   DwarfCompilationUnit *unitForAddress(uint32_t a) const;

@@ -45,7 +45,8 @@ std::vector<uint32_t> ElfObjectPlacement::sectionAddresses(const ElfFile &file)
   return addresses;
 }
 
-bool ElfObjectPlacement::relocatedContents(const ElfFile &file, int index, std::vector<unsigned char> &bytes)
+bool ElfObjectPlacement::relocatedContents(const ElfFile &file, int index, std::vector<unsigned char> &bytes,
+                                           bool placeSections)
 {
   bytes.clear();
   const ElfSection *target = file.section(index);
@@ -88,7 +89,8 @@ bool ElfObjectPlacement::relocatedContents(const ElfFile &file, int index, std::
         const ElfSection *placed = file.section(section);
         if (!placed || placed->header().sh_type == relocationsType)
           continue;
-        value += addresses[section];
+        if (placeSections)
+          value += addresses[section];
       }
       unsigned char *at = bytes.data() + offset;
       file.write32(at, file.read32(at) + value);

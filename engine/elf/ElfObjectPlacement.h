@@ -9,10 +9,11 @@ class ElfFile;
 // debugging information, and that information with its relocations
 // applied.  An object file's sections all start at 0 and its debugging
 // sections hold only addends: the addresses of its line table and ranges
-// come from its REL relocations against the section symbols.  Placing the
-// allocated sections one after the other, each at its alignment, keeps
-// the code of every section (one per function with -ffunction-sections)
-// apart; the first stays at 0.
+// come from its REL relocations against the section symbols.  Applied with
+// every section at 0, the addresses are offsets into their sections, as
+// the GNU dumpers show them.  Placing the allocated sections one after the
+// other instead, each at its alignment, keeps the code of every section
+// (one per function with -ffunction-sections) apart; the first stays at 0.
 class ElfObjectPlacement
 {
 public:
@@ -21,10 +22,12 @@ public:
   static std::vector<uint32_t> sectionAddresses(const ElfFile &file);
 
   // The contents of the section at index with every REL relocation that
-  // targets it applied against the symbols' values at those addresses;
+  // targets it applied against the symbols' values: with placeSections at
+  // the addresses above, else with every section at 0;
   // false (bytes left empty) when the file is not an object file or no
   // relocation section targets the section.  A relocation of a type not
   // understood, whose place runs past the section or whose symbol is not
   // in the symbol table leaves the bytes as they are.
-  static bool relocatedContents(const ElfFile &file, int index, std::vector<unsigned char> &bytes);
+  static bool relocatedContents(const ElfFile &file, int index, std::vector<unsigned char> &bytes,
+                                bool placeSections);
 };

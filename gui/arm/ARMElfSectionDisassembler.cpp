@@ -111,6 +111,9 @@ ListingDebugger *listingDebugger(ElfFile &elf, int architecture)
   kept.size = info.size();
   try {
     kept.files = std::make_unique<ARMElfDwarfFiles>();
+    // An object file's sections are listed apart, so its source lines are
+    // looked up where the placement puts each section.
+    kept.files->setPlaceObjectSections(true);
     kept.debugger = std::make_unique<SarnelWindowARMDebugger>(kept.files.get(), nullptr, nullptr, architecture, 0,
                                                              elf.isBigEndian(), SarnelWindowARMDebugger::Host());
     // Its answer says nothing: the file is there when it could be opened.

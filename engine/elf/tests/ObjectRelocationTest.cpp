@@ -108,7 +108,7 @@ TEST(ObjectRelocation, EachRowObjdumpDecodesIsWhereTheRelocatedLineTablePlacesIt
     ElfFile elf;
     elf.load(object);
     DwarfInformation dwarf(elf.isBigEndian());
-    dwarf.load(elf, 0, false, false);
+    dwarf.load(elf, 0, false, false, true);
     const std::vector<uint32_t> placed = ElfObjectPlacement::sectionAddresses(elf);
     const ElfSection *symtab = elf.sectionByName(".symtab");
     ASSERT_NE(symtab, nullptr);
@@ -173,7 +173,7 @@ TEST(ObjectRelocation, ForgedRelocationsAreSkippedAndChangeNothing)
   const ElfSection *relocationSection = nullptr;
   const std::vector<Relocation> relocations = relocationsOf(good, ".debug_line", relocationSection);
   std::vector<unsigned char> relocated;
-  ASSERT_TRUE(ElfObjectPlacement::relocatedContents(good, line->index(), relocated));
+  ASSERT_TRUE(ElfObjectPlacement::relocatedContents(good, line->index(), relocated, true));
   ASSERT_EQ(relocated.size(), line->contentSize());
 
   // Three relocations against sections placed above 0: each moves its word.
@@ -213,7 +213,7 @@ TEST(ObjectRelocation, ForgedRelocationsAreSkippedAndChangeNothing)
   const ElfSection *forgedLine = forged.sectionByName(".debug_line");
   ASSERT_NE(forgedLine, nullptr);
   std::vector<unsigned char> forgedRelocated;
-  ASSERT_TRUE(ElfObjectPlacement::relocatedContents(forged, forgedLine->index(), forgedRelocated));
+  ASSERT_TRUE(ElfObjectPlacement::relocatedContents(forged, forgedLine->index(), forgedRelocated, true));
   ASSERT_EQ(forgedRelocated.size(), relocated.size());
   // The three words stay as stored; everything else is relocated as before.
   std::vector<unsigned char> expected = relocated;
@@ -223,6 +223,6 @@ TEST(ObjectRelocation, ForgedRelocationsAreSkippedAndChangeNothing)
   EXPECT_TRUE(forgedRelocated == expected);
   // The whole debugging information of the forged file reads too.
   DwarfInformation dwarf(forged.isBigEndian());
-  dwarf.load(forged, 0, false, false);
+  dwarf.load(forged, 0, false, false, true);
   EXPECT_FALSE(dwarf.compilationUnits().empty());
 }
