@@ -719,6 +719,161 @@ TEST_F(DisassemblyRoad, AnObjectFilesFunctionsAreLabelledWhereNmPutsThem)
   }
 }
 
+// An object file opened from the IDE with "Show Source In Disassembly" on
+// lists the text of each source line right before its code (and before
+// the code's labels), where objdump -d -l of the same object names that
+// line, in every code section: one .text, or one per function with
+// -ffunction-sections; ARM and Thumb code.  A copy whose line-table
+// relocations are forged (places past the section, symbols that are not
+// there, unknown types) lists its code all the same.
+TEST_F(DisassemblyRoad, AnObjectFilesSourceLinesStandWhereObjdumpPutsThem)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("arm-none-eabi-objdump").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or arm-none-eabi-objdump not found";
+  setSetting("Environment/Debugger/Disassembly Show Labels", true);
+  setSetting("Environment/Debugger/Disassembly Show Source", true);
+  const struct
+  {
+    const char *source;
+    QStringList flags;
+  } cases[] = {{"/debugirq/irq.c", {"-mcpu=arm7tdmi", "-marm", "-O0"}},
+               {"/debugirq/irq.c", {"-mcpu=arm7tdmi", "-marm", "-O0", "-ffunction-sections"}},
+               {"/debugvars/vars.c", {"-mcpu=cortex-m3", "-mthumb", "-O0"}},
+               {"/debugvars/vars.c", {"-mcpu=cortex-m3", "-mthumb", "-O0", "-ffunction-sections"}}};
+  int number = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(QString(c.source + QLatin1Char(' ') + c.flags.join(' ')).toStdString());
+    const QString object = root_.filePath(QStringLiteral("%1-%2.o").arg(QFileInfo(c.source).baseName()).arg(++number));
+    ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", QStringList(c.flags) << "-g" << "-c" << "-o" << object
+                                                                          << MORVALEN_TEST_DATA + QString(c.source)),
+              0);
+    // objdump -d -l: (section, address) -> file and line.
+    std::map<std::pair<QString, uint32_t>, std::pair<QString, int>> reference;
+    {
+      static const QRegularExpression section(QStringLiteral("^Disassembly of section (.*):$"));
+      static const QRegularExpression unit(QStringLiteral("^ *([0-9a-f]+):\\t"));
+      static const QRegularExpression place(QStringLiteral("^(/.*):(\\d+)( \\(discriminator \\d+\\))?$"));
+      QString current;
+      std::pair<QString, int> pending;
+      for (const QString &text : toolOutput("arm-none-eabi-objdump", {"-d", "-l", object}).split('\n')) {
+        QRegularExpressionMatch m;
+        if ((m = section.match(text)).hasMatch()) {
+          current = m.captured(1);
+          pending = {};
+        } else if ((m = place.match(text)).hasMatch()) {
+          pending = {m.captured(1), m.captured(2).toInt()};
+        } else if ((m = unit.match(text)).hasMatch() && pending.second > 0) {
+          reference[{current, m.captured(1).toUInt(nullptr, 16)}] = pending;
+          pending = {};
+        }
+      }
+    }
+    std::set<QString> sectionsWithLines;
+    for (const auto &entry : reference)
+      sectionsWithLines.insert(entry.first.first);
+    ASSERT_FALSE(sectionsWithLines.empty());
+    if (c.flags.contains("-ffunction-sections"))
+      ASSERT_GE(sectionsWithLines.size(), 2u);
+
+    auto *editor = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(object), 0));
+    ASSERT_NE(editor, nullptr);
+    const QStringList lines = editor->document()->text().split('\n');
+    auto hasAddress = [&](int i) {
+      uint32_t address = 0, length = 0;
+      return editor->lineAddresses().addressForLine(uint32_t(i), &address, &length);
+    };
+    int compared = 0, instructions = 0;
+    std::set<QString> sectionsCompared;
+    QString current;
+    for (int i = 0; i < lines.size(); ++i) {
+      if (lines[i].startsWith("section ")) {
+        current = lines[i].mid(8);
+        continue;
+      }
+      uint32_t address = 0, length = 0;
+      if (!editor->lineAddresses().addressForLine(uint32_t(i), &address, &length) || !lines[i].startsWith("    "))
+        continue;
+      ++instructions;
+      // The line before the instruction's labels.
+      int before = i - 1;
+      while (before >= 0 && lines[before].startsWith('<') && !hasAddress(before))
+        --before;
+      if (before < 0 || hasAddress(before) || lines[before].isEmpty() || lines[before].startsWith("section ") ||
+          lines[before].startsWith("---") || lines[before].startsWith(QChar(0x2014)))
+        continue;
+      auto it = reference.find({current, address});
+      ASSERT_NE(it, reference.end()) << "source before " << current.toStdString() << "+0x" << std::hex << address
+                                     << " where objdump names no line: " << lines[before].toStdString();
+      const QString expected = lineOf(it->second.first, it->second.second).simplified();
+      EXPECT_EQ(lines[before].simplified(), expected)
+          << current.toStdString() << "+0x" << std::hex << address << std::dec << ": objdump "
+          << it->second.first.toStdString() << ":" << it->second.second;
+      ++compared;
+      sectionsCompared.insert(current);
+    }
+    EXPECT_GT(instructions, 20);
+    EXPECT_GT(compared, 5);
+    // Every code section objdump names lines in shows its source.
+    EXPECT_EQ(sectionsCompared, sectionsWithLines);
+    int listedInstructions = 0;
+    for (int i = 0; i < lines.size(); ++i)
+      if (hasAddress(i) && lines[i].startsWith("    ") && !lines[i].startsWith("    ."))
+        ++listedInstructions;
+    QPointer<QWidget> open(editor);
+    window_->focusEdit(editor);
+    window_->fileCloseClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 30000));
+
+    // The copy with every relocation of its line table forged in turn.
+    if (number != 4)
+      continue;
+    QFile in(object);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    in.close();
+    const QString headers = toolOutput("arm-none-eabi-readelf", {"-S", "-W", object});
+    static const QRegularExpression relLine(
+        QStringLiteral("\\.rel\\.debug_line\\s+REL\\s+[0-9a-f]+\\s+([0-9a-f]+)\\s+([0-9a-f]+)"));
+    const QRegularExpressionMatch m = relLine.match(headers);
+    ASSERT_TRUE(m.hasMatch()) << headers.toStdString();
+    const uint32_t at = m.captured(1).toUInt(nullptr, 16), size = m.captured(2).toUInt(nullptr, 16);
+    ASSERT_LE(qint64(at) + size, bytes.size());
+    auto put32 = [&](uint32_t offset, uint32_t value) {
+      for (int b = 0; b < 4; ++b)
+        bytes[int(offset) + b] = char(value >> (8 * b));
+    };
+    for (uint32_t e = 0; e + 8 <= size; e += 8) {
+      switch ((e / 8) % 3) {
+      case 0: put32(at + e, 0xFFFFFFFEu); break;                     // past the section
+      case 1: put32(at + e + 4, 0xFFFFFFu << 8 | 2); break;           // no such symbol
+      default: put32(at + e + 4, (uint32_t(uint8_t(bytes[int(at + e) + 5])) | uint32_t(uint8_t(bytes[int(at + e) + 6])) << 8 |
+                                  uint32_t(uint8_t(bytes[int(at + e) + 7])) << 16) << 8 | 0x7F); break; // unknown type
+      }
+    }
+    const QString forged = root_.filePath("forged.o");
+    QFile out(forged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    auto *forgedEditor = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(forged), 0));
+    ASSERT_NE(forgedEditor, nullptr);
+    const QStringList forgedLines = forgedEditor->document()->text().split('\n');
+    int forgedInstructions = 0;
+    for (int i = 0; i < forgedLines.size(); ++i) {
+      uint32_t address = 0, length = 0;
+      if (forgedEditor->lineAddresses().addressForLine(uint32_t(i), &address, &length) && forgedLines[i].startsWith("    ") &&
+          !forgedLines[i].startsWith("    ."))
+        ++forgedInstructions;
+    }
+    EXPECT_EQ(forgedInstructions, listedInstructions);
+    QPointer<QWidget> forgedOpen(forgedEditor);
+    window_->focusEdit(forgedEditor);
+    window_->fileCloseClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forgedOpen.isNull(); }, 30000));
+  }
+}
+
 // A hidden Disassembly window asks the debugger for no listing at the
 // stops of a run of steps; shown, it lists the code of the last stop with
 // the arrow on the line of its pc: the start of the stop's source line as

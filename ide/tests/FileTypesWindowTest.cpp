@@ -387,8 +387,9 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
       const QString &line = lines[i];
       if (line.startsWith("section "))
         inCode = line == "section .text";
-      else if (inCode && !line.isEmpty() && !line.startsWith('<')) {
-        // Every line but the functions' labels is an instruction.
+      else if (inCode && !line.isEmpty() && !line.startsWith('<') && !line.startsWith(QChar(0x2014))) {
+        // Every line but the functions' labels and the rules that head
+        // source lines (crt0's source is not installed) is an instruction.
         const QRegularExpressionMatch m = row.match(line);
         EXPECT_TRUE(m.hasMatch()) << line.toStdString();
         EXPECT_GE(code->lineAddress(i), 0) << line.toStdString();
