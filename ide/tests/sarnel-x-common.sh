@@ -56,6 +56,64 @@ key() {
   xdotool key --window "$window" "$@"
 }
 
+# Clicks at a place of window $1 given as fractions of its width and
+# height in per cent ($2, $3), with mouse button $4 (1 unless given).  A
+# place chosen so lies where the window's layout puts a pane, wherever the
+# texts of the fonts in use put the words inside it.
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH * $2 / 100)) $((Y + HEIGHT * $3 / 100)) click ${4:-1}
+  sleep 0.7
+}
+
+# The runs of dark pixels (a grey level below 160) along one line of a
+# picture, a "first last" pair of positions each; the line is an
+# ImageMagick crop geometry one pixel wide or one pixel high.
+dark_runs() {
+  convert "$1" -crop "$2" +repage -colorspace gray -depth 8 txt:- |
+    awk -F'[ ,:()]+' 'BEGIN { first = -1 }
+      NR > 1 { p = $1 + $2
+        if ($5 < 160) { if (first < 0) first = p; last = p }
+        else if (first >= 0) { print first, last; first = -1 } }
+      END { if (first >= 0) print first, last }'
+}
+
+# Clicks the push button $2 places from the right (1: the rightmost) of the
+# button row at the bottom right of dialog $1.  The buttons are found by
+# their frames in a picture of the dialog, never by where their texts
+# would put them: up the column 20 pixels in from the right edge the lowest
+# frame line (the dialog's own edge aside) is the rightmost button's
+# bottom edge, and along that line every button's bottom edge is a run of
+# dark pixels.  The click goes a few pixels above the middle of the run,
+# inside the button whatever its height.
+click_button() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  shot=$(mktemp --suffix=.png)
+  import -window "$1" "$shot"
+  bottom=$(dark_runs "$shot" 1x$HEIGHT+$((WIDTH - 20))+0 | awk -v h=$HEIGHT '$1 < h - 3 { b = $1 } END { print b }')
+  edges=
+  [ -n "$bottom" ] &&
+    edges=$(dark_runs "$shot" ${WIDTH}x1+0+$bottom | awk -v w=$WIDTH '$2 - $1 >= 16 && $2 < w - 3' | tail -n $2)
+  rm -f "$shot"
+  [ $(echo $edges | wc -w) -eq $((2 * $2)) ] || fail "no button $2 in the button row"
+  set -- $edges
+  xdotool mousemove $((X + ($1 + $2) / 2)) $((Y + bottom - 6)) click 1
+  sleep 0.7
+}
+
+# Opens menu $1 of $window's menu bar by its Alt key and types the keys
+# that follow, one at a time: accelerators or arrows and Return.
+menu_keys() {
+  focus
+  xdotool key --window "$window" alt+$1
+  shift
+  for k in "$@"; do
+    sleep 0.7
+    xdotool key "$k"
+  done
+  sleep 0.7
+}
+
 # Waits (at most 50 s) until a file holds a text; says so when it does not.
 wait_text() {
   for i in $(seq 1 250); do
