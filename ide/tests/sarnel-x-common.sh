@@ -88,16 +88,54 @@ dark_runs() {
 # inside the button whatever its height.
 click_button() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  shot=$(mktemp --suffix=.png)
-  import -window "$1" "$shot"
-  bottom=$(dark_runs "$shot" 1x$HEIGHT+$((WIDTH - 20))+0 | awk -v h=$HEIGHT '$1 < h - 3 { b = $1 } END { print b }')
+  grab=$(mktemp --suffix=.png)
+  import -window "$1" "$grab"
+  bottom=$(dark_runs "$grab" 1x$HEIGHT+$((WIDTH - 20))+0 | awk -v h=$HEIGHT '$1 < h - 3 { b = $1 } END { print b }')
   edges=
   [ -n "$bottom" ] &&
-    edges=$(dark_runs "$shot" ${WIDTH}x1+0+$bottom | awk -v w=$WIDTH '$2 - $1 >= 16 && $2 < w - 3' | tail -n $2)
-  rm -f "$shot"
+    edges=$(dark_runs "$grab" ${WIDTH}x1+0+$bottom | awk -v w=$WIDTH '$2 - $1 >= 16 && $2 < w - 3' | tail -n $2)
+  rm -f "$grab"
   [ $(echo $edges | wc -w) -eq $((2 * $2)) ] || fail "no button $2 in the button row"
   set -- $edges
   xdotool mousemove $((X + ($1 + $2) / 2)) $((Y + bottom - 6)) click 1
+  sleep 0.7
+}
+
+# Clicks the middle of the first white box at least $2 pixels wide and 8
+# pixels high (a text field's base) found from the top of window $1 down to
+# $3 per cent of its height: the box is found in a picture of the window by
+# its colour and its size, never by where the texts of the tool bars
+# before it happen to put it.  A run of white on one row is a box when the
+# white of each of the 7 rows below covers it (give or take 4 pixels at
+# either end, for the slant of a letter); beside a text in the field the
+# box is the white right of the text.
+click_white_box() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  grab=$(mktemp --suffix=.png)
+  import -window "$1" "$grab"
+  box=$(convert "$grab" -crop ${WIDTH}x$((HEIGHT * $3 / 100))+0+0 +repage -colorspace gray -depth 8 txt:- |
+    awk -F'[ ,:()]+' -v min=$2 '
+      function close_run() { if (first >= 0 && last - first + 1 >= min) runs[row] = runs[row] " " first ":" last; first = -1 }
+      NR > 1 { if ($2 != row) { close_run(); row = $2; rows = row }
+               if ($5 >= 250) { if (first < 0) first = $1; last = $1 } else close_run() }
+      END { close_run()
+        for (r = 0; r <= rows - 7; r++) {
+          n = split(runs[r], list, " ")
+          for (i = 1; i <= n; i++) {
+            split(list[i], se, ":"); ok = 1
+            for (k = 1; k <= 7 && ok; k++) {
+              covered = 0; m = split(runs[r + k], next_, " ")
+              for (j = 1; j <= m; j++) { split(next_[j], t, ":"); if (t[1] <= se[1] + 4 && t[2] >= se[2] - 4) covered = 1 }
+              ok = covered
+            }
+            if (ok) { print se[1], se[2], r; exit }
+          }
+        }
+      }')
+  rm -f "$grab"
+  [ -n "$box" ] || fail "no white box at the top of the window"
+  set -- $box
+  xdotool mousemove $((X + ($1 + $2) / 2)) $((Y + $3 + 5)) click 1
   sleep 0.7
 }
 
