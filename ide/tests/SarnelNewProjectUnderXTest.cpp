@@ -199,7 +199,8 @@ TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
 
 // The same road where every text has other widths and heights: other
 // default families, the editor's named fixed-pitch families made
-// proportional, and fonts at 120 dots per inch.  The road finds what it
+// proportional, and 120 dots per inch (Qt then draws the whole window a
+// quarter larger, texts and frames alike).  The road finds what it
 // clicks by the window's layout and the buttons' frames, so it walks the
 // same and every check of the road holds.
 TEST(SarnelNewProjectUnderX, TheSameRoadWithOtherFontsAndLargerText)

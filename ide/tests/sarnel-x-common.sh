@@ -139,6 +139,25 @@ click_white_box() {
   sleep 0.7
 }
 
+# Prints the middle "x y", in screen coordinates, of what window $1 shows
+# framed in colour $2 ("#RRGGBB") within its top left $3 x $4 pixels: the
+# bounding box of the pixels of exactly that colour, found in a picture of
+# the window, whatever the fonts make the frame's size and place.
+colour_box() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  grab=$(mktemp --suffix=.png)
+  import -window "$1" "$grab"
+  box=$(convert "$grab" -crop ${3}x$4+0+0 +repage -depth 8 txt:- |
+    awk -v c="$2" '$3 == c { split($1, p, /[,:]/)
+        if (n == 0 || p[1] < x0) x0 = p[1]; if (n == 0 || p[1] > x1) x1 = p[1]
+        if (n == 0 || p[2] < y0) y0 = p[2]; if (n == 0 || p[2] > y1) y1 = p[2]; n++ }
+      END { if (n > 0 && x1 > x0 && y1 > y0) print int((x0 + x1) / 2), int((y0 + y1) / 2) }')
+  rm -f "$grab"
+  [ -n "$box" ] || fail "nothing framed in $2"
+  set -- $box
+  echo $((X + $1)) $((Y + $2))
+}
+
 # Opens menu $1 of $window's menu bar by its Alt key and types the keys
 # that follow, one at a time: accelerators or arrows and Return.
 menu_keys() {
