@@ -4,6 +4,8 @@
 
 #include <QBitmap>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
@@ -21,16 +23,51 @@ QFont defaultFontFrom(const QStringList &families, int pointSize) {
 
 QFont defaultFont(int pointSize) { return defaultFontFrom(QFontDatabase::families(), pointSize); }
 
+namespace {
+// Whether text in the font is drawn fixed pitch: the font engine Qt
+// resolves it to calls itself so and every printable ASCII character
+// advances by the width of a blank.  A family name may be an alias of the
+// font configuration for a proportional font, and a "mono" font may be one
+// its engine does not call fixed pitch; both are caught here.
+bool equalAdvances(const QFont &font) {
+  const QFontMetricsF metrics(font);
+  const qreal width = metrics.horizontalAdvance(QLatin1Char(' '));
+  if (width <= 0)
+    return false;
+  for (char c = 33; c < 127; ++c)
+    if (metrics.horizontalAdvance(QLatin1Char(c)) != width)
+      return false;
+  return true;
+}
+
+bool drawnFixedPitch(const QFont &font) { return QFontInfo(font).fixedPitch() && equalAdvances(font); }
+} // namespace
+
 QFont findFixedPitchFont(int pointSize) {
+  const int size = pointSize > 0 ? pointSize : QFont().pointSize();
   for (const char *family : {"Consolas", "Monospace", "Courier New", "courier", "Courier"}) {
-    QFont font(QLatin1String(family), pointSize);
-    if (font.exactMatch())
+    QFont font(QLatin1String(family), size);
+    if (font.exactMatch() && drawnFixedPitch(font))
       return font;
   }
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (pointSize > 0)
-    fixed.setPointSize(pointSize);
-  return fixed;
+  // None of the named families is installed as a fixed-pitch font: "Courier"
+  // as the font configuration resolves it, the system's fixed font, then the
+  // installed families the font database calls fixed pitch, each as drawn.
+  QList<QFont> others{QFont(QStringLiteral("Courier"), size)};
+  QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  system.setPointSize(size);
+  others << system;
+  for (const QString &family : QFontDatabase::families())
+    if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+      others << QFont(family, size);
+  for (const QFont &font : others)
+    if (drawnFixedPitch(font))
+      return QFont(QFontInfo(font).family(), size);
+  // Equal advances alone, for a font whose engine does not say fixed pitch.
+  for (const QFont &font : others)
+    if (equalAdvances(font))
+      return QFont(QFontInfo(font).family(), size);
+  return QFont(QStringLiteral("Courier"), size);
 }
 
 QFont &fixedPitchFont() {

@@ -21,7 +21,10 @@ QFont defaultFont(int pointSize);
 QFont defaultFontFrom(const QStringList &families, int pointSize);
 
 // The first of "Consolas", "Monospace", "Courier New", "courier", "Courier"
-// that matches exactly in that size; the system's fixed font otherwise.
+// that matches exactly in that size and is drawn fixed pitch (its font
+// engine says so and the printable ASCII characters advance alike); else
+// "Courier", the system's fixed font or an installed fixed-pitch family as
+// the font configuration resolves them, the first drawn fixed pitch.
 QFont findFixedPitchFont(int pointSize);
 
 // The fixed-pitch font shared by the data views.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,7 +60,38 @@ const QByteArray broken = "int twice(int x)\n{\nint y = x * factor;\nreturn y;\n
 const QByteArray mended = "int twice(int x)\n{\nint y = x * 2;\nreturn y;\n}\nint main(void)\n{\n"
                           "int r = twice(21);\nreturn r - 42;\n}";
 
-TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
+// A font configuration of its own in the directory: its default
+// proportional ("sans-serif", "Sans", "Sans Serif") is DejaVu Serif, and
+// "monospace" with every fixed-pitch family the editor asks for by name is
+// the proportional DejaVu Sans, so that every text of the window has other
+// widths than under the machine's configuration.  Returns the file.
+QString otherFontsConfiguration(const QTemporaryDir &dir)
+{
+  struct Alias {
+    const char *family, *becomes;
+  } const aliases[] = {{"monospace", "DejaVu Sans"},   {"Consolas", "DejaVu Sans"}, {"Courier New", "DejaVu Sans"},
+                       {"Courier", "DejaVu Sans"},     {"sans-serif", "DejaVu Serif"}, {"Sans", "DejaVu Serif"},
+                       {"Sans Serif", "DejaVu Serif"}};
+  QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+  // Before the system's rules: a request that starts with the family gets
+  // the other one first; a request for any other family keeps it.
+  for (const Alias &a : aliases)
+    text += QStringLiteral("<match target=\"pattern\"><test qual=\"first\" name=\"family\"><string>%1</string></test>"
+                           "<edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>%2</string></edit></match>\n")
+              .arg(a.family, a.becomes)
+              .toUtf8();
+  text += "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<cachedir>" + dir.filePath("cache").toUtf8() +
+          "</cachedir>\n</fontconfig>\n";
+  const QString file = dir.filePath("fonts.conf");
+  QFile f(file);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(text);
+  return file;
+}
+
+// The road, with the environment given besides the test's own; pictures
+// named by the prefix.
+void walkNewProjectRoad(const QStringList &environment, const QString &prefix)
 {
   testApplication();
   ASSERT_TRUE(haveX()) << "xvfb-run, xdotool and import are needed";
@@ -68,13 +100,14 @@ TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
   const QString where = work.filePath("new projects");
   ASSERT_TRUE(QDir().mkpath(where));
   const QString stops = work.filePath("stops.txt");
-  const QString pictures = screensDirectory() + "/sarnel-new-project";
+  const QString pictures = screensDirectory() + "/" + prefix;
   const int display = 200 + (QCoreApplication::applicationPid() + 611) % 700;
   const ProcessResult r =
     runProgram("xvfb-run",
                {"-a", "-n", QString::number(display), "-s", "-screen 0 1400x900x24",
                 MORVALEN_TEST_DATA "/sarnel-new-project-under-x.sh", installedProgram("sarnel"), where, stops, pictures},
-               home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.path() + "/user"}, 280000);
+               home.path(), QStringList{"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.path() + "/user"} + environment,
+               280000);
   ASSERT_TRUE(r.finished) << r.output.toStdString();
   EXPECT_EQ(r.status, 0) << r.output.toStdString();
   EXPECT_TRUE(r.output.contains("status 0\n")) << r.output.toStdString();
@@ -157,6 +190,36 @@ TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
   EXPECT_EQ(xpath(session, "string(//Files/SessionOpenFile[1]/@path)"), "main.c");
   for (const char *picture : {"-02-template.png", "-06-failed.png", "-10-watch.png", "-11-closed.png"})
     EXPECT_GT(QFileInfo(pictures + picture).size(), 10000) << picture;
+}
+
+TEST(SarnelNewProjectUnderX, NewProjectBuildMendDebugAndCloseByKeysAndMouse)
+{
+  walkNewProjectRoad({}, "sarnel-new-project");
+}
+
+// The same road where every text has other widths and heights: other
+// default families, the editor's named fixed-pitch families made
+// proportional, and 120 dots per inch (Qt then draws the whole window a
+// quarter larger, texts and frames alike).  The road finds what it
+// clicks by the window's layout and the buttons' frames, so it walks the
+// same and every check of the road holds.
+TEST(SarnelNewProjectUnderX, TheSameRoadWithOtherFontsAndLargerText)
+{
+  QTemporaryDir fonts;
+  ASSERT_TRUE(fonts.isValid());
+  const QString configuration = otherFontsConfiguration(fonts);
+  // The configuration does what it says (fontconfig's own answer).
+  QProcess fc;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FONTCONFIG_FILE", configuration);
+  fc.setProcessEnvironment(env);
+  fc.start("fc-match", {"-f", "%{family[0]}|", "sans-serif"});
+  ASSERT_TRUE(fc.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(fc.readAllStandardOutput()), "DejaVu Serif|");
+  fc.start("fc-match", {"-f", "%{family[0]}|", "monospace"});
+  ASSERT_TRUE(fc.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(fc.readAllStandardOutput()), "DejaVu Sans|");
+  walkNewProjectRoad({"FONTCONFIG_FILE=" + configuration, "QT_FONT_DPI=120"}, "sarnel-new-project-other-fonts");
 }
 
 } // namespace

@@ -23,10 +23,12 @@ visible() {
 if [ "$phase" = drag ]; then
   xdotool windowsize --sync "$window" 700 650
   sleep 1
-  # The page's heading button sits at the top left of the edit area.
-  xdotool mousemove 45 64 mousedown 1
+  # The page's heading button sits at the top left of the edit area, framed
+  # in the orange of the current page; the drag starts in its middle.
+  set -- $(colour_box "$window" "#FB8C3C" 200 400)
+  xdotool mousemove $1 $2 mousedown 1
   sleep 0.3
-  xdotool mousemove 60 70
+  xdotool mousemove $(($1 + 15)) $(($2 + 6))
   sleep 0.3
   xdotool mousemove 400 200
   sleep 0.3

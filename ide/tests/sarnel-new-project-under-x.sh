@@ -4,11 +4,14 @@
 # Project, the first template (the Cortex-M program), the name, Next,
 # Next, Finish; main.c opened from the Project Explorer and typed over
 # with a program whose twice() has an error; Ctrl+S; F7; the error row of
-# the build log double-clicked and its line typed over with the mended
+# the build log opened by Return and its line typed over with the mended
 # statement; Ctrl+S; F7 again; F5 (stops in main), F11 (into twice), F9 on
-# the line after the stop, F5 to that breakpoint, the Locals tab, F10, a
-# watch typed into Watch 1, F10 back into main, Shift+F5, File > Close
-# Solution and Exit.  Pictures are taken along the way; the stop log
+# the line after the stop, F5 to that breakpoint, Locals shown from the
+# View menu, F10, a watch typed into Watch 1, F10 back into main,
+# Shift+F5, File > Close Solution and Exit.  Keys do what a user does by
+# keys; a click goes to a pane by where the window's layout puts it, or to
+# a button found by its frame, never to where the texts of the fonts in use
+# happen to put a word.  Pictures are taken along the way; the stop log
 # records every stop with the variable windows shown.
 #   sarnel-new-project-under-x.sh <sarnel> <solution directory> <stop log> <picture prefix>
 . "$(dirname "$0")/sarnel-x-common.sh"
@@ -17,17 +20,6 @@ project="$where/blinky"
 source="$project/main.c"
 rm -f "$stops"
 
-# Clicks at a place of a window given relative to its top left corner.
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)) click ${4:-1}
-  sleep 0.7
-}
-double_click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)) click --repeat 2 --delay 80 1
-  sleep 1
-}
 # Types the lines, each ended by the Return key.
 type_lines() {
   for line in "$@"; do
@@ -63,29 +55,37 @@ for i in $(seq 1 150); do
 done
 [ -n "$dialog" ] || fail "no New Project dialog"
 sleep 1
-click_in "$dialog" 194 202       # the first template row (below its group row)
-click_in "$dialog" 460 488       # the name field
-xdotool key ctrl+a
+# The search box has the focus and steers the template list: Down makes
+# the first group's row current, Down again its first template.
+xdotool key Down Down
+sleep 0.5
+xdotool key alt+n ctrl+a         # the Name field
 xdotool type --delay 40 blinky
 sleep 0.5
 picture "$shots-02-template.png"
-click_in "$dialog" 715 577       # Next
+xdotool key alt+Right            # Next
+sleep 1
 picture "$shots-03-files.png"
-click_in "$dialog" 628 577       # Next
+xdotool key alt+Right            # Next
+sleep 1
 picture "$shots-04-configurations.png"
-click_in "$dialog" 715 577       # Finish
+click_button "$dialog" 2         # Finish, left of Cancel
 wait_title "^blinky - " || fail "the new solution is not loaded: $(xdotool getwindowname "$window")"
 [ -f "$project/blinky.kqp" ] || fail "no blinky.kqp"
 [ -f "$source" ] || fail "no main.c"
 echo "solution $project/blinky.kqp"
 sleep 2
 
-# main.c from the Project Explorer: open Source Files, double-click it.
-click_in "$window" 1108 143
-double_click_in "$window" 1185 159
+# main.c from the Project Explorer, which fills the top of the right-hand
+# column: a click below its rows, then Home (the solution), Down to the
+# project and to Source Files, Right opens it, Down to main.c, Return.
+click_at "$window" 89 30
+xdotool key Home Down Down Right
+sleep 0.5
+xdotool key Down Return
 sleep 1
 picture "$shots-05-main.png"
-click_in "$window" 500 500
+click_at "$window" 33 50        # the editor, in the middle of the window
 xdotool key ctrl+a Delete
 type_lines 'int twice(int x)' '{' 'int y = x * factor;' 'return y;' '}' \
   'int main(void)' '{' 'int r = twice(21);' 'return r - 42;'
@@ -97,15 +97,20 @@ key F7
 wait_build || fail "the first build did not end"
 sleep 1
 echo "first build: $(ls "$project"/*/blinky.elf 2>/dev/null | wc -l) executable"
-# The build log's group row, opened by the Right key, then its main.c row;
-# the error is the first row under it.
-click_in "$window" 250 785
-xdotool key Right
+# The build log fills the bottom of the editor's column: a click in it,
+# then Home (the build's group row), Right opens it, Down to its main.c
+# row, Right opens that, Down to the error, the first row under it, and
+# Return goes to the error's line as a double click does.
+click_at "$window" 20 93
+xdotool key Home Right
 sleep 0.5
 xdotool key Down Right
+sleep 0.5
+xdotool key Down
 sleep 1
 picture "$shots-06-failed.png"
-double_click_in "$window" 230 833
+xdotool key Return
+sleep 1
 picture "$shots-07-located.png"
 xdotool key Home shift+End
 xdotool type --delay 20 'int y = x * 2;'
@@ -128,20 +133,26 @@ sleep 1
 key F11
 wait_stops 2 || fail "no stop after step into"
 sleep 1
-# The line after the stop: twice's return.
-click_in "$window" 700 156
+# The line after the stop, twice's return: the editor clicked, then its
+# fourth line by Ctrl+Home and Down.
+click_at "$window" 33 50
+xdotool key ctrl+Home Down Down Down
 key F9
 sleep 1
 key F5
 wait_stops 3 || fail "no stop at the breakpoint"
 sleep 1
-click_in "$window" 1321 94       # Locals
+menu_keys v d l                  # View > Debug Windows > Locals
 picture "$shots-09-breakpoint.png"
 key F10
 wait_stops 4 || fail "no stop after step over"
 sleep 1
-click_in "$window" 1155 94       # Watch 1
-click_in "$window" 1160 232      # its empty row, below the strip
+menu_keys v d 1 Return           # View > Debug Windows > Watch 1
+# Watch 1 fills the top of the right-hand column: a click below its rows,
+# Home to its empty row and F2 to type the expression.
+click_at "$window" 89 40
+xdotool key Home F2
+sleep 0.5
 xdotool type --delay 40 r
 xdotool key Return
 sleep 1

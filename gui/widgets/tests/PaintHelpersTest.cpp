@@ -4,10 +4,13 @@
 
 #include <QBitmap>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(Fonts, DefaultFontFollowsItsListOfFamilies) {
@@ -47,6 +50,89 @@ TEST(Fonts, FixedPitchFontIsFixedPitch) {
   setFixedPitchFont(chosen);
   EXPECT_EQ(fixedPitchFont(), chosen);
   EXPECT_EQ(&fixedPitchFont(), &fixedPitchFont());
+}
+
+namespace {
+
+// fontconfig's own answer for a pattern: the first family and its spacing
+// ("100" for a monospaced font, empty for a proportional one).
+QStringList fontconfigMatch(const QString &configuration, const QString &pattern) {
+  QProcess fc;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FONTCONFIG_FILE", configuration);
+  fc.setProcessEnvironment(env);
+  fc.start("fc-match", {"-f", "%{family[0]}|%{spacing}", pattern});
+  if (!fc.waitForFinished(60000))
+    return {};
+  return QString::fromUtf8(fc.readAllStandardOutput()).split('|');
+}
+
+}  // namespace
+
+// The choice made under font configurations that alias the generic
+// "monospace" and every family the choice names to a proportional family:
+// the font chosen is still one that fontconfig calls monospaced and whose
+// printable characters all advance alike.
+TEST(Fonts, FixedPitchFontIsFixedPitchWhenMonospaceIsAProportionalFamily) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const char *const named[] = {"monospace", "Consolas", "Courier New", "courier", "Courier"};
+  struct Case {
+    const char *name;
+    const char *alias;  // the family every named one becomes; nullptr: the system's configuration alone
+  } cases[] = {{"system", nullptr}, {"monospace-is-sans", "DejaVu Sans"}, {"monospace-is-serif", "DejaVu Serif"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString configuration = dir.filePath(QString::fromLatin1(c.name) + ".conf");
+    {
+      QFile f(configuration);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n");
+      // Before the system's rules: a request that starts with the name gets
+      // the alias first, while one for any other family keeps it.
+      for (const char *family : named)
+        if (c.alias)
+          f.write(QStringLiteral("<match target=\"pattern\"><test qual=\"first\" name=\"family\"><string>%1</string>"
+                                 "</test><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>%2</string>"
+                                 "</edit></match>\n")
+                      .arg(family, c.alias)
+                      .toUtf8());
+      f.write(("<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<cachedir>" + dir.filePath("cache") +
+               "</cachedir>\n</fontconfig>\n")
+                  .toUtf8());
+    }
+    if (c.alias) {
+      // The fixture does what it says: every family the choice names is
+      // the proportional one under it.
+      for (const char *pattern : {"monospace", "Monospace", "Consolas", "Courier New", "courier", "Courier"})
+        EXPECT_EQ(fontconfigMatch(configuration, pattern), (QStringList{c.alias, ""})) << pattern;
+    }
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", configuration);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    probe.setProcessEnvironment(env);
+    probe.start(FIXED_PITCH_PROBE, QStringList());
+    ASSERT_TRUE(probe.waitForFinished(120000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    QMap<QString, QString> answer;
+    for (const QString &line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      answer.insert(line.section('=', 0, 0), line.section('=', 1));
+    const QString family = answer.value("family");
+    EXPECT_EQ(answer.value("size"), "10");
+    EXPECT_EQ(answer.value("fixed"), "1") << family;
+    const QStringList advances = answer.value("advances").split(' ');
+    ASSERT_EQ(advances.size(), 95);
+    EXPECT_GT(advances[0].toDouble(), 0);
+    QString unlike;  // the characters wider or narrower than a blank
+    for (int i = 1; i < advances.size(); ++i)
+      if (advances[i] != advances[0])
+        unlike += QChar(32 + i);
+    EXPECT_EQ(unlike, "") << family;
+    // fontconfig, asked for that family under the same configuration,
+    // gives it back and calls it monospaced.
+    EXPECT_EQ(fontconfigMatch(configuration, family), (QStringList{family, "100"}));
+  }
 }
 
 TEST(PaintHelpers, JoinPixmapsCopiesOnlyOpaquePixels) {
