@@ -193,6 +193,7 @@ void PropertiesWindow::showProperties(const QString &mode, QObject *source, cons
     configurations_->hide();
     node_ = nullptr;
     configuration_.clear();
+    nodeLabel_.clear();
   }
   QString remembered;
   if (PropertyGridItem *row = grid_->currentPropertyRow())
@@ -217,8 +218,10 @@ void PropertiesWindow::showProperties(const QString &mode, QObject *source, cons
 }
 
 void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &configuration,
-                                       const QString &nameToSelect, PropertyOperations *observer, bool force)
+                                       const QString &nameToSelect, PropertyOperations *observer, bool force,
+                                       const QString &rowLabel)
 {
+  const QString label = rowLabel.isEmpty() && node ? ProjectSystem::nodeName(node) : rowLabel;
   QString c = configuration;
   ProjectSystem *system = ProjectSystem::instance();
   if (c.isEmpty() && system) {
@@ -230,18 +233,19 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
   }
   if (c.isEmpty())
     c = QStringLiteral("Common");
-  if (force || node != node_ || c != configuration_) {
+  if (force || node != node_ || c != configuration_ || label != nodeLabel_) {
     PropertyValueList *values = node ? NodePropertyValues::nodePropertyValues(node, c) : nullptr;
     if (values) {
       configurations_->fill(node, c);
       showProperties(QStringLiteral("project-settings"), nullptr,
-                     ProjectSystem::nodeName(node) + QStringLiteral(" Properties"), values, false, observer);
+                     label + QStringLiteral(" Properties"), values, false, observer);
     } else {
       clearProperties(mode_);
       configurations_->hide();
     }
     node_ = node;
     configuration_ = c;
+    nodeLabel_ = label;
   }
   selectPropertyByName(nameToSelect);
 }
@@ -266,6 +270,7 @@ void PropertiesWindow::clearProjectSettings()
   clearProperties(QStringLiteral("project-settings"));
   node_ = nullptr;
   configuration_.clear();
+  nodeLabel_.clear();
 }
 
 void PropertiesWindow::updateProperties(const QString &mode, PropertyValueList *values,
@@ -397,5 +402,5 @@ void PropertiesWindow::showDetails(bool on)
 
 void PropertiesWindow::configurationChanged()
 {
-  showProjectNode(node_, chosenConfiguration(configurations_), QString(), observer_, false);
+  showProjectNode(node_, chosenConfiguration(configurations_), QString(), observer_, false, nodeLabel_);
 }
