@@ -8,6 +8,8 @@
 #include "DownloadsWindow.h"
 #include "HelpBrowser.h"
 #include "HelpContentsWindow.h"
+#include "HistoryMenu.h"
+#include "HistoryWindow.h"
 #include "FindWindow.h"
 #include "ARMProjectSystem.h"
 #include "GCCProjectSystem.h"
@@ -148,6 +150,23 @@ void createOutputWindow(TolmWindow *window)
   output->hide();
 }
 
+// The menus over the history windows' stores, placed by name in the menus
+// (the File menu's recent solutions and files among them); an entry chosen
+// there, or opened in the recent files or solutions windows, opens its
+// place: a solution, a file at its line, a page.
+void createHistoryMenus(TolmWindow *window)
+{
+  for (const char *name : {"RecentFilesMenu", "MostVisitedFilesMenu", "RecentProjectsMenu", "MostVisitedProjectsMenu",
+                           "FavoritesMenu", "BrowserHistoryMenu", "MostVisitedPagesMenu", "TasksMenu"})
+    if (HistoryMenu *menu = createHistoryMenu(window, QString::fromLatin1(name))) {
+      GUIBuilder::registerWidget(menu, menu->objectName());
+      QObject::connect(menu, &HistoryMenu::bookmarkSelected, window, &TolmWindow::locateBookmark);
+    }
+  for (const char *name : {"$ide_file_history_window", "$ide_project_history_window"})
+    if (auto *history = window->findChild<HistoryWindow *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+      QObject::connect(history, &HistoryWindow::locateBookmark, window, &TolmWindow::locateBookmark);
+}
+
 } // namespace
 
 void createDockWindows(TolmWindow *window)
@@ -205,8 +224,11 @@ void createDockWindows(TolmWindow *window)
     }
     else if (objectName == QLatin1String("$ide_properties_window"))
       dock = new PropertiesWindow(window);
-    else if (objectName == QLatin1String("$ide_find_window"))
-      dock = new FindWindow(window);
+    else if (objectName == QLatin1String("$ide_find_window")) {
+      auto *find = new FindWindow(window);
+      window->attachFindWindow(find);
+      dock = find;
+    }
     else if (objectName == QLatin1String("$ide_downloads_window"))
       dock = new DownloadsWindow(window->downloadManager(), window);
     else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
@@ -236,6 +258,9 @@ void createDockWindows(TolmWindow *window)
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     dock->hide();
   }
+  createHistoryMenus(window);
+  // The Bookmarks window's commands and its part of the session file.
+  window->connectEditorBookmarks(nullptr);
   (new TargetIOServerWindow(window))->hide();
   window->createTargetWindows();
   // The debug session finds its terminal and target log.

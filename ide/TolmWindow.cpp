@@ -1599,8 +1599,11 @@ void TolmWindow::settingChanged(const QString &key)
     EnvironmentPropertyValue *v = settings ? settings->option(k) : nullptr;
     return v && v->toBool();
   };
-  // The listing's labels and source lines follow their settings at once.
-  if (key.startsWith(QLatin1String("Environment/Debugger/Disassembly")))
+  // The listing's own settings (labels, source lines) reach the listing
+  // directly; any other disassembly setting lists it again from here.
+  if (key.startsWith(QLatin1String("Environment/Debugger/Disassembly")) &&
+      key != QLatin1String("Environment/Debugger/Disassembly Show Labels") &&
+      key != QLatin1String("Environment/Debugger/Disassembly Show Source"))
     if (auto *listing = findChild<DisassemblyWindow *>())
       listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))
@@ -1725,6 +1728,15 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
       }
     }
   }
+  // The pane of results the user last clicked in or moved the focus to is
+  // the one Locate Next and Locate Previous step through.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::FocusIn) && watched->isWidgetType() &&
+      !QApplication::activePopupWidget())
+    for (QWidget *w = static_cast<QWidget *>(watched); w && w != this; w = w->parentWidget())
+      if (auto *target = dynamic_cast<LocateInterface *>(w)) {
+        setLocateTarget(target);
+        break;
+      }
   // Focus moving to a widget refreshes the commands shortly after.
   if (type == QEvent::FocusIn && !QApplication::activePopupWidget() && watched != centralWidget() &&
       watched->isWidgetType())

@@ -312,6 +312,11 @@ public:
   void setKeepLog(bool keep);
   bool keepsLog() const;
   LocateInterface *locateTarget() const;
+  // The window whose results Locate Next and Locate Previous step through.
+  void setLocateTarget(LocateInterface *target);
+  // Ties the Find And Replace window to this window: its matches open
+  // here, follow the edits made here, and become the locate target.
+  void attachFindWindow(class FindWindow *window);
   // Where build results are shown in the editor; the editor windows install
   // theirs, else a plain code editor window shows the file.
   void setLocationOpener(LocationOpener *opener);
@@ -1078,6 +1083,8 @@ public slots:
   void addToFavorites();
   void viewProjectProperties();
   void waypointSnapPoint();
+  // Records the caret's place as a waypoint, then opens the bookmark's place.
+  void goToBookmarkWithSnapback(const Bookmark &bookmark);
   void waypointBack();
   void waypointForward();
   void removeAllUserDataClicked();

@@ -3,15 +3,19 @@
 // the window clears its line's mark, edits move the rows with their lines
 // and a row's place opens in its editor.
 
+#include "BinaryEdit.h"
 #include "BookmarksWindow.h"
 #include "CodeEditBuffer.h"
 #include "CodeEditCommands.h"
 #include "GUIBuilder.h"
+#include "SessionObject.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QDomElement>
+#include <QPointer>
 
 #include <functional>
 
@@ -22,14 +26,52 @@ BookmarksWindow *bookmarksWindowOf(TolmWindow *window)
   return window->findChild<BookmarksWindow *>(QString(), Qt::FindChildrenRecursively);
 }
 
-} // namespace
-
-void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
+// The Bookmarks window's part of the session file: its rows are the
+// solution's bookmarks, gone when another solution's session is read.
+class BookmarksSession : public QObject, public SessionObject
 {
-  BookmarksWindow *bookmarks = bookmarksWindowOf(this);
-  if (!bookmarks || !editor)
+public:
+  BookmarksSession(TolmWindow *window, BookmarksWindow *bookmarks) : QObject(window), bookmarks_(bookmarks)
+  {
+    window->registerSessionObject(QStringLiteral("Bookmarks"), this);
+  }
+  void resetState() override
+  {
+    if (bookmarks_)
+      bookmarks_->clearAllBookmarks(true);
+  }
+  void saveState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (bookmarks_)
+      bookmarks_->saveSession(element);
+  }
+  void restoreState(QDomDocument &, QDomElement &element, const QString &) override
+  {
+    if (bookmarks_)
+      bookmarks_->restoreSession(element);
+  }
+
+private:
+  QPointer<BookmarksWindow> bookmarks_;
+};
+
+// The editor's margin shows the window's bookmarks of its file.
+void markEditorBookmarks(BookmarksWindow *bookmarks, TolmCodeEdit *editor)
+{
+  const QString path = editor->filePath();
+  if (path.isEmpty())
     return;
-  connect(editor, &CodeEdit::bookmarkToggled, bookmarks, [bookmarks, editor](int line, int fill) {
+  for (const EditorBookmarkTable::Mark &m : bookmarks->table().marks())
+    if (Path(m.path) == Path(path))
+      editor->setLineBookmark(m.line, m.fill);
+}
+
+// One editor's part: its margin shows the rows of its file, its toggled
+// lines become rows or leave.
+void connectEditorToBookmarks(BookmarksWindow *bookmarks, TolmCodeEdit *editor)
+{
+  markEditorBookmarks(bookmarks, editor);
+  QObject::connect(editor, &CodeEdit::bookmarkToggled, bookmarks, [bookmarks, editor](int line, int fill) {
     const QString path = editor->filePath();
     if (path.isEmpty())
       return;
@@ -41,10 +83,27 @@ void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
       bookmarks->clearBookmark(path, line);
     }
   });
+}
+
+} // namespace
+
+void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
+{
+  BookmarksWindow *bookmarks = bookmarksWindowOf(this);
+  if (!bookmarks)
+    return;
+  if (editor)
+    connectEditorToBookmarks(bookmarks, editor);
   // The window's own connections, once.
   if (property("bookmarksConnected").toBool())
     return;
   setProperty("bookmarksConnected", true);
+  new BookmarksSession(this, bookmarks);
+  // Restored rows mark the lines of the editors already open.
+  connect(bookmarks, &BookmarksWindow::bookmarksRestored, this, [this, bookmarks] {
+    for (TolmCodeEdit *code : codeEditors())
+      markEditorBookmarks(bookmarks, code);
+  });
   connect(bookmarks, &BookmarksWindow::bookmarkRemoved, this, [this](const QString &path, int line) {
     for (TolmCodeEdit *code : codeEditors())
       if (Path(code->filePath()) == Path(path)) {
@@ -58,6 +117,7 @@ void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
   connect(bookmarks, &BookmarksWindow::message, this, &TolmWindow::showMessage);
   connectBookmarkCommands(bookmarks);
 }
+
 
 void TolmWindow::connectBookmarkCommands(BookmarksWindow *bookmarks)
 {
@@ -102,4 +162,30 @@ void TolmWindow::connectBookmarkCommands(BookmarksWindow *bookmarks)
     e->clearLineBookmark(line);
     bookmarks->clearBookmark(e->filePath(), line);
   });
+  // The moves through the whole list go through the window's rows (a
+  // current binary editor moves through its own bookmarks instead); they
+  // are there while the window has rows.
+  const std::pair<const char *, void (BookmarksWindow::*)()> moves[] = {{"BookmarkNext", &BookmarksWindow::nextBookmark},
+                                                                        {"BookmarkPrev", &BookmarksWindow::prevBookmark},
+                                                                        {"BookmarkFirst", &BookmarksWindow::firstBookmark},
+                                                                        {"BookmarkLast", &BookmarksWindow::lastBookmark}};
+  for (const auto &[name, move] : moves)
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      connect(action, &QAction::triggered, bookmarks, [this, bookmarks, move = move] {
+        if (!qobject_cast<BinaryEdit *>(currentEdit(false)))
+          (bookmarks->*move)();
+      });
+  auto refreshMoves = [this, bookmarks] {
+    const bool rows = !bookmarks->table().marks().isEmpty();
+    const bool binary = qobject_cast<BinaryEdit *>(currentEdit(false)) != nullptr;
+    for (const char *name : {"BookmarkNext", "BookmarkPrev", "BookmarkFirst", "BookmarkLast"})
+      if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
+        action->setEnabled(rows || binary);
+        // Enabled for the rows, not only for a binary editor.
+        if (rows)
+          action->setProperty("enabledForBinaryEditor", false);
+      }
+  };
+  connect(bookmarks, &BookmarksWindow::bookmarksChanged, this, refreshMoves);
+  refreshMoves();
 }

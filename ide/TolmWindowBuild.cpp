@@ -28,6 +28,7 @@
 #include "ProductIdentity.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "PropertiesWindow.h"
 #include "ProjectWindow.h"
 #include "TolmAction.h"
 #include "TolmBuilder.h"
@@ -266,6 +267,9 @@ void TolmWindow::setBuildConfiguration(const QString &name)
     explorer->setShownConfiguration(buildFields()->configuration);
     explorer->rememberAllSizes();
   }
+  // The Properties window's active entry names the configuration built.
+  if (PropertiesWindow *properties = PropertiesWindow::instance())
+    properties->activeConfigurationChanged();
   // The connection was made for the configuration before: another one
   // ends it (a running session asks first).
   if (!before.isEmpty() && buildFields()->configuration != before && isTargetConnected())
@@ -275,6 +279,7 @@ int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
 bool TolmWindow::keepsLog() const { return buildFields()->keepLog; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
+void TolmWindow::setLocateTarget(LocateInterface *target) { buildFields()->locateTarget = target; }
 void TolmWindow::setLocationOpener(LocationOpener *opener) { buildFields()->opener = opener; }
 LocationOpener *TolmWindow::locationOpener() const { return buildFields()->opener; }
 QStringList TolmWindow::lastExport() const { return buildFields()->lastExport; }

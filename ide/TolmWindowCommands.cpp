@@ -216,6 +216,12 @@ void TolmWindow::waypointSnapPoint()
   WorkspaceHistories::of(this)->trail()->record(codeEditLocation(code));
 }
 
+void TolmWindow::goToBookmarkWithSnapback(const Bookmark &bookmark)
+{
+  waypointSnapPoint();
+  locateBookmark(bookmark);
+}
+
 namespace {
 void goToWaypoint(TolmWindow *window, bool forward)
 {

@@ -938,11 +938,15 @@ void TolmWindow::setStartupBreakpoints(ProjectElement *project, const QString &c
   }
 }
 
+// Before a download every section drops what was changed in it, so the
+// bytes are the file's own again.  The section lists stay as they are: a
+// file's sections are read once, and reading them again here would append
+// each section a second time (downloaded and verified twice).
 void TolmWindow::refreshLoadFiles(LoadFileList &files)
 {
   for (const LoadFileList::Entry &entry : files.list())
     if (entry.file)
-      entry.file->readSections();
+      entry.file->discardAllModifiedData();
 }
 
 void TolmWindow::downloadLoadFiles(LoadFileList &files, bool flag)
@@ -1487,7 +1491,7 @@ void TolmWindow::updateDebugState()
   const bool sourceShown = showSourceLine(place.file, place.line);
   showExecutionLine();
   if (listing) {
-    listing->showAddress(listing->view(), pc, 0);
+    listing->showAddress(listing->view(), pc, true);
     if (!sourceShown || listingFocused) {
       listing->showWindow();
       listing->focusWindow();

@@ -6,6 +6,7 @@
 
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
+#include "DisassemblyCodeEdit2.h"
 #include "DisassemblyWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -49,6 +50,14 @@ DisassemblyCodeEdit *focusedDisassembly(const TolmWindow *w)
 uint32_t caretAddress(SymbolicDebuggerInterface *d, DisassemblyCodeEdit *view)
 {
   return d->disassemblyAddressOf(view->document()->caret().line + 1);
+}
+
+// The address of a file listing's caret line, noAddress when the line has
+// none.
+uint32_t fileListingCaretAddress(DisassemblyCodeEdit2 *listing)
+{
+  const qint64 at = listing->lineAddress(listing->document()->caret().line);
+  return at < 0 ? SymbolicDebuggerInterface::noAddress : uint32_t(at);
 }
 
 // The address frame index stands at.
@@ -113,12 +122,14 @@ void TolmWindow::debugRunToClicked()
   TolmCodeEdit *edit = listing ? nullptr : currentCodeEdit(false);
   if (!listing && !edit)
     return;
+  // A listing of a file runs to the address of its caret line.
+  auto *fileListing = qobject_cast<DisassemblyCodeEdit2 *>(edit);
   liftRunToBreakpoint();
   DebugFields *f = debugFields();
   DebuggerBreakpoint *placed = nullptr;
   try {
-    if (listing) {
-      const uint32_t address = caretAddress(d, listing);
+    if (listing || fileListing) {
+      const uint32_t address = listing ? caretAddress(d, listing) : fileListingCaretAddress(fileListing);
       if (address == SymbolicDebuggerInterface::noAddress)
         return;
       EvaluationContext context;
@@ -149,7 +160,11 @@ void TolmWindow::debugSetNextStatementClicked()
   DisassemblyCodeEdit *listing = focusedDisassembly(this);
   TolmCodeEdit *edit = listing ? nullptr : currentCodeEdit(false);
   bool moved = false;
-  if (listing) {
+  if (auto *fileListing = qobject_cast<DisassemblyCodeEdit2 *>(edit)) {
+    // A listing of a file: the address of its caret line.
+    const uint32_t address = fileListingCaretAddress(fileListing);
+    moved = address != SymbolicDebuggerInterface::noAddress && d->setPC(address, 0);
+  } else if (listing) {
     const uint32_t address = caretAddress(d, listing);
     moved = address != SymbolicDebuggerInterface::noAddress && d->setPC(address, 0);
   } else if (edit) {
@@ -162,9 +177,10 @@ void TolmWindow::debugSetNextStatementClicked()
   if (!moved)
     return;
   selectFrame(0);
-  if (DisassemblyWindow *window = disassemblyWindow(this); window && window->isVisible())
+  // A hidden listing only takes note; it lists the new pc when shown.
+  if (DisassemblyWindow *window = disassemblyWindow(this))
     if (d->frameCount() > 0)
-      window->showAddress(window->view(), framePC(d, 0), 0);
+      window->showAddress(window->view(), framePC(d, 0), true);
 }
 
 void TolmWindow::debugSwitchDebugModeClicked()
@@ -184,7 +200,7 @@ void TolmWindow::debugSwitchDebugModeClicked()
   SymbolicDebuggerInterface *d = currentDebugger();
   if (d && state() == Stopped && d->frameCount() > 0) {
     const int index = qBound(0, currentCallFrame(), d->frameCount() - 1);
-    window->showAddress(window->view(), framePC(d, index), 0);
+    window->showAddress(window->view(), framePC(d, index), true);
   }
   window->focusWindow();
   window->view()->setFocus();

@@ -11,6 +11,7 @@
 #include "BreakpointWindow.h"
 #include "CalcpadWindow.h"
 #include "CallsWindow.h"
+#include "DisassemblyCodeEdit2.h"
 #include "DisassemblyWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -295,6 +296,25 @@ void TolmWindow::connectDebuggerWindows()
   // The disassembly listing's margin shows and sets breakpoints by address.
   if (auto *listing = findChild<DisassemblyWindow *>())
     listing->setBreakpointList(breakpoints->model());
+  // So do the listings of opened files, under the listing's name.
+  QPointer<BreakpointList> model(breakpoints->model());
+  DisassemblyCodeEdit2::addressBreakpoints().state = [model](const QString &expression, bool *trace) {
+    bool traced = false;
+    const int state = model ? int(model->expressionBreakpointState(expression, traced)) : 1;
+    if (trace)
+      *trace = traced;
+    return state;
+  };
+  DisassemblyCodeEdit2::addressBreakpoints().set = [model](const QString &file, int line, const QString &expression,
+                                                          int state) {
+    if (model)
+      model->setBreakpoint(Path(file), line, expression, BreakpointState(state));
+  };
+  connect(breakpoints->model(), &BreakpointList::changed, this, [this] {
+    for (QWidget *editor : editors())
+      if (auto *listing = qobject_cast<DisassemblyCodeEdit2 *>(editor))
+        listing->update();
+  });
   // The Breakpoints window's own commands.
   static const struct
   {
@@ -385,7 +405,7 @@ void TolmWindow::locateToPC(unsigned address)
   const bool sourceShown = line > 0 && showSourceLine(locateSourceFile(file), line);
   if (!listing)
     return;
-  listing->showAddress(listing->view(), address, 0);
+  listing->showAddress(listing->view(), address, false);
   if (!sourceShown || listingFocused) {
     listing->showWindow();
     listing->focusWindow();

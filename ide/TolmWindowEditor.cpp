@@ -165,7 +165,8 @@ void TolmWindow::installEditorHooks()
         }
     if (!hit || hit->location.line < 0)
       return false;
-    window->locateBookmark(Bookmark(Path(hit->location.file), hit->location.line + 1, hit->location.column + 1));
+    window->goToBookmarkWithSnapback(
+      Bookmark(Path(hit->location.file), hit->location.line + 1, hit->location.column + 1));
     return true;
   };
   services.definitionNotFound = [window](const QString &path, const QString &symbol, const QString &, int line,
@@ -246,6 +247,11 @@ void TolmWindow::installEditorHooks()
   // project's C and C++ sources, for the symbol commands: as the index
   // parses them.
   services.compileArguments = [window](const QString &path) { return indexArgumentsOf(window, path); };
+  // A jump from the editor leaves a waypoint where the caret was.
+  services.recordWaypoint = [window] {
+    if (window)
+      window->waypointSnapPoint();
+  };
   services.projectSources = [window](const QString &) { return indexedSources(window); };
   services.findReferences = [window](const QString &name, const QString &usr) {
     auto *references = window ? window->findChild<ReferencesWindow *>() : nullptr;

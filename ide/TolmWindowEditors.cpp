@@ -205,8 +205,10 @@ QList<QWidget *> TolmWindow::editorsByActivation()
 
 QString TolmWindow::editorPath(QWidget *editor)
 {
-  if (auto *code = qobject_cast<TolmCodeEdit *>(editor))
-    return code->document()->hasPath() ? code->filePath().toString() : QString();
+  // A listing of a file is no document of that file (it is never saved
+  // there): its path is the one its opener gave it.
+  if (auto *code = qobject_cast<TolmCodeEdit *>(editor); code && code->document()->hasPath())
+    return code->filePath().toString();
   return editor ? editor->property("path").toString() : QString();
 }
 

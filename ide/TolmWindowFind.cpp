@@ -2,6 +2,7 @@
 // the selection, or the word at the caret, of the current code editor to
 // the Find And Replace window.
 
+#include "BuildLog.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FindParameters.h"
@@ -63,6 +64,17 @@ FindWindow *TolmWindow::findWindow()
     return ps->expandMacros(node, folder, buildConfiguration());
   });
   return window;
+}
+
+void TolmWindow::attachFindWindow(FindWindow *window)
+{
+  if (!window)
+    return;
+  connect(window, &FindWindow::locateBookmark, this, &TolmWindow::locateBookmark);
+  connect(window, &FindWindow::note, this, &TolmWindow::showNote);
+  connect(this, &TolmWindow::fileLinesChanged, window->resultLog(), &BuildLog::fileLinesChanged);
+  // A search's results are what Locate Next and Previous step through next.
+  connect(window, &FindWindow::searchStarted, this, [this, window] { setLocateTarget(window); });
 }
 
 bool TolmWindow::findFromEditor(int scope)

@@ -7,6 +7,7 @@
 #include "DwarfLineProgram.h"
 #include "DwarfValueReaders.h"
 #include "ElfFile.h"
+#include "ElfObjectPlacement.h"
 #include "ElfSection.h"
 #include "ElfSymbol.h"
 
@@ -47,7 +48,8 @@ std::shared_ptr<const DwarfAbbreviationTable> DwarfInformation::abbreviationTabl
   return slot;
 }
 
-DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2)
+DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2,
+                                         bool placeObjectSections)
 {
   path = file.path();
   addressOffset = offset;
@@ -63,7 +65,7 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
   placeZero(file);
   frames.zeroRangeDiscarded = [this](uint32_t length) { return discardedAtZero(length); };
   try {
-    loadSections(file, dwarfOption1, dwarfOption2);
+    loadSections(file, dwarfOption1, dwarfOption2, placeObjectSections);
     holdZeroSequences = true;
     loadUnits();
     settleZero();
@@ -170,14 +172,30 @@ void DwarfInformation::settleZero()
   holdZeroSequences = false;
 }
 
-void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2)
+void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2, bool placeObjectSections)
 {
+  relocatedSections.clear();
+  int infoIndex = -1;
   auto section = [&](const char *name, const unsigned char *&data, uint32_t &size) {
     data = nullptr;
     size = 0;
     if (ElfSection *s = file.sectionByName(QString::fromLatin1(name))) {
       data = s->contents();
       size = s->contentSize();
+      if (data && std::strcmp(name, ".debug_info") == 0)
+        infoIndex = s->index();
+      // An object file's addresses and offsets are its relocations'.
+      static const char *const relocated[] = {".debug_info", ".debug_aranges", ".debug_ranges", ".debug_rnglists",
+                                              ".debug_line"};
+      if (data && zero.relocatable &&
+          std::any_of(std::begin(relocated), std::end(relocated), [&](const char *r) { return !std::strcmp(r, name); })) {
+        std::vector<unsigned char> bytes;
+        if (ElfObjectPlacement::relocatedContents(file, s->index(), bytes, placeObjectSections) &&
+            bytes.size() == size) {
+          relocatedSections.push_back(std::move(bytes));
+          data = relocatedSections.back().data();
+        }
+      }
     }
     return data != nullptr;
   };
@@ -213,14 +231,11 @@ void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarf
   section(".debug_macro", macros.data, macros.size);
   macros.sections.clear();
   std::vector<int> macroIndexes;
-  int infoIndex = -1;
   for (int i = 0; i < file.sectionCount(); ++i)
     if (ElfSection *s = file.section(i); s && s->contents()) {
       if (s->name() == QLatin1String(".debug_macro")) {
         macros.sections.push_back({s->contents(), s->contentSize(), {}});
         macroIndexes.push_back(i);
-      } else if (infoIndex < 0 && s->contents() == infoData) {
-        infoIndex = i;
       }
     }
   // An object file's units import each other across sections through

@@ -36,7 +36,12 @@ public:
   DwarfInformation(const DwarfInformation &) = delete;
   DwarfInformation &operator=(const DwarfInformation &) = delete;
 
-  DwarfInformation *load(ElfFile &file, int32_t addressOffset = 0, bool dwarfOption1 = false, bool dwarfOption2 = false);
+  // An object file's debugging information is read with its relocations
+  // applied: with every section at 0 (addresses are offsets into their
+  // sections), or with placeObjectSections at the addresses
+  // ElfObjectPlacement::sectionAddresses gives, its code sections apart.
+  DwarfInformation *load(ElfFile &file, int32_t addressOffset = 0, bool dwarfOption1 = false, bool dwarfOption2 = false,
+                         bool placeObjectSections = false);
 
   DwarfCompilationUnit *unitAtOffset(uint32_t offset) const;
   DwarfCompilationUnit *unitContaining(uint32_t offset) const;
@@ -111,6 +116,9 @@ public:
     uint32_t firstOtherCode = 0xFFFFFFFFu; // the lowest address above 0 that a unit's range starts at
   };
   ZeroPlacement zero;
+  // Of an object file: the debugging sections with their relocations
+  // applied, which the section pointers above then point into.
+  std::vector<std::vector<unsigned char>> relocatedSections;
   // Whether code claimed at [0, length), by the function of that name when
   // given, is what the linker left of discarded code: nothing at 0 is
   // executable, the claim runs past the section at 0 or over a range of a
@@ -139,7 +147,7 @@ public:
 private:
   void placeZero(ElfFile &file);
   void settleZero();
-  void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2);
+  void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2, bool placeObjectSections);
   void loadUnits();
   // The unit whose address ranges hold the unit-relative address a.
   DwarfCompilationUnit *unitForAddress(uint32_t a) const;

@@ -35,7 +35,7 @@ void ElfDwarfFile::open(bool loadDebugInfo, int32_t addressOffset, bool dwarfOpt
   elf->load(filePath);
   dwarf.reset(createDwarfInformation());
   if (loadDebugInfo)
-    dwarf->load(*elf, addressOffset, dwarfOption1, dwarfOption2);
+    dwarf->load(*elf, addressOffset, dwarfOption1, dwarfOption2, placeObjectSections);
   loadBySections = bySections;
 }
 
@@ -44,7 +44,7 @@ void ElfDwarfFile::loadDebugInformation(int32_t addressOffset, bool dwarfOption1
   if (!elf)
     return;
   dwarf.reset(createDwarfInformation());
-  dwarf->load(*elf, addressOffset, dwarfOption1, dwarfOption2);
+  dwarf->load(*elf, addressOffset, dwarfOption1, dwarfOption2, placeObjectSections);
 }
 
 bool ElfDwarfFile::hasEntryPoint() const

@@ -37,6 +37,11 @@ public:
   ElfFile *elfFile() const { return elf.get(); }
   DwarfInformation *dwarfInformation() const { return dwarf.get(); }
   bool isLoadBySections() const { return loadBySections; }
+  // Whether the DWARF information of an object file is read with its
+  // sections placed one after the other (see ElfObjectPlacement) rather
+  // than each at 0; for the next open or loadDebugInformation.
+  void setPlaceObjectSections(bool on) { placeObjectSections = on; }
+  bool placesObjectSections() const { return placeObjectSections; }
 
 protected:
   virtual ElfFile *createElfFile();
@@ -47,4 +52,5 @@ private:
   std::unique_ptr<ElfFile> elf;
   std::unique_ptr<DwarfInformation> dwarf;
   bool loadBySections = true;
+  bool placeObjectSections = false;
 };

@@ -21,7 +21,8 @@ ElfDwarfFile *ElfDwarfFiles::open(const Path &path, bool loadDebugInfo, int32_t 
   const QDateTime modified = path.lastModified();
   for (Entry &e : entries) {
     if (e.path == path && e.modified == modified && e.addressOffset == addressOffset && e.dwarfOption1 == dwarfOption1 &&
-        e.dwarfOption2 == dwarfOption2 && e.loadBySections == loadBySections) {
+        e.dwarfOption2 == dwarfOption2 && e.loadBySections == loadBySections &&
+        e.placeObjectSections == placeObjectSections) {
       if (!e.debugInfoLoaded && loadDebugInfo) {
         e.file->loadDebugInformation(e.addressOffset, e.dwarfOption1, e.dwarfOption2);
         e.debugInfoLoaded = true;
@@ -33,7 +34,8 @@ ElfDwarfFile *ElfDwarfFiles::open(const Path &path, bool loadDebugInfo, int32_t 
   ElfDwarfFile *file = create(path, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections);
   if (!file)
     return nullptr;
-  entries.push_back({path, modified, file, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections, 1});
+  entries.push_back({path, modified, file, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections,
+                     placeObjectSections, 1});
   return file;
 }
 

@@ -28,6 +28,11 @@ public:
   void addUse(ElfDwarfFile *file);
   int useCount(const ElfDwarfFile *file) const;
   int count() const { return int(entries.size()); }
+  // Whether files opened from now on read an object file's DWARF
+  // information with its sections placed one after the other (off: each
+  // section at 0).  Files already open keep theirs.
+  void setPlaceObjectSections(bool on) { placeObjectSections = on; }
+  bool placesObjectSections() const { return placeObjectSections; }
 
 protected:
   // A new, opened file object for the path and options; null when none.
@@ -45,7 +50,9 @@ private:
     bool dwarfOption1;
     bool dwarfOption2;
     bool loadBySections;
+    bool placeObjectSections;
     int useCount;
   };
   std::vector<Entry> entries;
+  bool placeObjectSections = false;
 };

@@ -6,6 +6,7 @@
 #include "ARMRangeDisassembler.h"
 #include "ElfDwarfFile.h"
 #include "ElfFile.h"
+#include "ElfObjectPlacement.h"
 #include "HException.h"
 #include "SarnelWindowARMDebugger.h"
 #include "ElfSection.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -109,6 +111,9 @@ ListingDebugger *listingDebugger(ElfFile &elf, int architecture)
   kept.size = info.size();
   try {
     kept.files = std::make_unique<ARMElfDwarfFiles>();
+    // An object file's sections are listed apart, so its source lines are
+    // looked up where the placement puts each section.
+    kept.files->setPlaceObjectSections(true);
     kept.debugger = std::make_unique<SarnelWindowARMDebugger>(kept.files.get(), nullptr, nullptr, architecture, 0,
                                                              elf.isBigEndian(), SarnelWindowARMDebugger::Host());
     // Its answer says nothing: the file is there when it could be opened.
@@ -135,7 +140,7 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
 
   // An executable is listed as the debugger lists it: labels and source
   // lines as "Show Labels In Disassembly" and "Show Source In Disassembly"
-  // ask, each instruction's address before its opcode.
+  // ask, each instruction's address in the table (the editor's margin).
   if (size > 0 && file.header().e_type == 2)
     if (ListingDebugger *listing = listingDebugger(file, architecture)) {
       QStringList part;
@@ -149,11 +154,8 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
       const uint32_t first = uint32_t(lines.size());
       for (int l = 0; l < part.size(); ++l) {
         uint32_t address = 0, length = 0;
-        if (local.addressForLine(uint32_t(l + 1), &address, &length)) {
+        if (local.addressForLine(uint32_t(l + 1), &address, &length))
           table.add(first + uint32_t(l), address, length);
-          // The four blanks before the opcode make way for the address.
-          part[l] = QStringLiteral("%1  ").arg(address, 8, 16, QLatin1Char('0')).toUpper() + part[l].mid(4);
-        }
       }
       lines << part;
       return;
@@ -190,6 +192,43 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
         labels.emplace(base + offset, symbol->name());
     }
 
+  // The source lines of an object file's code, as "Show Source In
+  // Disassembly" asks: looked up where the debugging information places
+  // the section (its relocations applied), listed at the section's own
+  // offsets.
+  ListingDebugger *sources = nullptr;
+  uint32_t placed = 0;
+  if (file.header().e_type == 1 && size > 0 && settingOn("Environment/Debugger/Disassembly Show Source"))
+    if ((sources = listingDebugger(file, architecture))) {
+      const std::vector<uint32_t> addresses = ElfObjectPlacement::sectionAddresses(file);
+      placed = size_t(section->index()) < addresses.size() ? addresses[size_t(section->index())] : 0;
+    }
+  QString lastFile;
+  int lastLine = 0;
+  auto listSource = [&](uint32_t offset) {
+    QString path;
+    int current = 0;
+    if (!sources || !sources->debugger->lineStartingAt(placed + offset, path, current) || current <= 0 ||
+        (current == lastLine && path == lastFile))
+      return;
+    // Up to four lines before it that no earlier code showed; code of an
+    // earlier line (a loop's test) shows that line alone.
+    int first = std::max(path == lastFile ? lastLine + 1 : 1, current - 4);
+    if (first > current)
+      first = current;
+    const QString header = QStringLiteral("--- ") + path.section(QLatin1Char('/'), -1) + QStringLiteral(" -- ") +
+                           QString::number(first) + QLatin1Char(' ') + QString(50, QLatin1Char('-'));
+    lines << header.left(60);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (int n = first; n <= current; ++n) {
+      const QString text = sources->debugger->hostSourceLine(path, n).replace(blanks, QStringLiteral(" ")).trimmed();
+      if (!text.isEmpty())
+        lines << text;
+    }
+    lastFile = path;
+    lastLine = current;
+  };
+
   for (size_t m = 0; m < marks.size(); ++m) {
     const uint32_t from = marks[m].offset;
     const uint32_t to = m + 1 < marks.size() ? marks[m + 1].offset : size;
@@ -203,11 +242,15 @@ void ARMElfSectionDisassembler::disassemble(ElfSection *section, QStringList &li
                                  section->contents() + from, part);
     for (const QString &line : part) {
       const uint32_t address = line.left(8).toUInt(nullptr, 16);
+      if (marks[m].kind != Kind::Data)
+        listSource(address - base);
       for (auto range = labels.equal_range(address); range.first != range.second; ++range.first)
         lines << QLatin1Char('<') + range.first->second + QLatin1Char('>');
       const int opcodeLength = line.mid(10, 8).trimmed().size();
       table.add(uint32_t(lines.size()), address, uint32_t(opcodeLength / 2));
-      lines << line;
+      // The address goes to the margin: four blanks lead the opcode, as in
+      // the debugger's listing.
+      lines << QStringLiteral("    ") + line.mid(10);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "DiagnosticParser.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "PropertyClass.h"
 #include "TextHelpers.h"
 #include "TolmLinearGradient.h"
 
@@ -707,6 +708,26 @@ QList<BuildLogItem *> BuildLog::topLevelItems() const
   return rows;
 }
 
+namespace {
+
+// Where the user turns on the echo of command lines, as the menus show it:
+// the menu path of its command, else the Build menu's options and the
+// setting's own name.
+QString echoCommandPath(EnvironmentPropertyValue *echo)
+{
+  QString path;
+  if (QObject *command = GUIBuilder::findObject(QStringLiteral("BuildShowCommandLinesOn")))
+    path = GUIBuilder::menuPath(command);
+  if (path.isEmpty()) {
+    const PropertyClass *cls = echo ? echo->propertyClass() : nullptr;
+    path = QStringLiteral("Build > Options > ") +
+           (cls ? cls->shortDescription() : QStringLiteral("Echo Build Command Lines"));
+  }
+  return path;
+}
+
+} // namespace
+
 BuildLogItem *BuildLog::beginGroup(BuildLogItem *parent, const QString &title, int flags, int job)
 {
   addPlainOutput(job, title);
@@ -720,8 +741,8 @@ BuildLogItem *BuildLog::beginGroup(BuildLogItem *parent, const QString &title, i
     EnvironmentPropertyValue *echo =
       settings ? settings->findPropertyValue(QStringLiteral("Environment/Build/Show Command Lines")) : nullptr;
     if (echo && !echo->toBool())
-      row->setToolTip(0, title + QStringLiteral("\nThe command line is not shown: turn on Build > Options > "
-                                                "Show Command Lines to see it in the log."));
+      row->setToolTip(0, title + QStringLiteral("\nThe command line is not shown: turn on %1 to see it in the log.")
+                                   .arg(echoCommandPath(echo)));
   }
   if (flags & BuildLogItem::GreenBackground)
     row->setGradient(TolmLinearGradient(TolmLinearGradient::SolidGreen));

@@ -1,5 +1,7 @@
 #include "CodeEdit.h"
 
+#include <cmath>
+
 #include "CodeSyntaxChecker.h"
 #include "CodeEditMarks.h"
 #include "CodeEditFindMethodDialog.h"
@@ -679,7 +681,30 @@ void CodeEdit::matchDelimiterExtend() {
 
 // ---- painting ------------------------------------------------------------------------------
 
+namespace {
+// Relative luminance and contrast ratio of two colours (sRGB).
+double luminance(const QColor &c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+} // namespace
+
+QColor CodeEdit::marginTextColour(const QPalette &palette) {
+  const QColor ground = palette.color(QPalette::Midlight);
+  QColor text = palette.color(QPalette::Dark);
+  const QColor toward = luminance(ground) >= 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+  for (int step = 0; step < 20 && contrast(text, ground) < 7.0; ++step)
+    text = QColor((text.red() * 3 + toward.red()) / 4, (text.green() * 3 + toward.green()) / 4,
+                  (text.blue() * 3 + toward.blue()) / 4);
+  return contrast(text, ground) < 7.0 ? toward : text;
+}
+
 void CodeEdit::paintEvent(QPaintEvent *) {
+  if (topLine_ + visibleLines_ > document_->lineCount()) viewPastEnd();
   QPainter p(this);
   const QPalette &pal = palette();
   const int gw = gutterWidth();
@@ -711,7 +736,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     const int digits = addressDigits();
     const int baseline = (lineHeight_ + marginAscent_ - marginDescent_) / 2;
     p.setFont(marginFont_);
-    p.setPen(pal.color(QPalette::Dark));
+    p.setPen(marginTextColour(pal));
     for (int n = 0; n < rows && topLine_ + n < count; ++n) {
       const qint64 address = lineAddress(topLine_ + n);
       if (address < 0) continue;
@@ -743,7 +768,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       run.setRawFont(marginRawFont_);
       run.setGlyphIndexes(glyphs[c]);
       run.setPositions(positions[c]);
-      p.setPen(c ? pal.color(QPalette::Shadow) : pal.color(QPalette::Dark));
+      p.setPen(c ? pal.color(QPalette::Shadow) : marginTextColour(pal));
       p.drawGlyphRun(QPointF(0, 0), run);
     }
   }

@@ -122,7 +122,17 @@ public:
   virtual qint64 lineAddress(int) const { return -1; }
   // How many hexadecimal digits mode 5 shows.
   virtual int addressDigits() const { return 4; }
+  // Painting calls this when the view reaches below the last line (the top
+  // line and the visible lines go past the line count); nothing here.  A
+  // listing that can grow lists more there.
+  virtual void viewPastEnd() {}
   int lineNumberMode() const { return lineNumberMode_; }
+  // The colour of the margin's numbers and addresses: the palette's Dark
+  // as the darker text it names, taken further from the gutter's Midlight
+  // (darker on a light gutter, lighter on a dark one) until the two stand
+  // at least 7:1 apart in luminance contrast.  Fusion's Dark lies close
+  // to its Midlight.
+  static QColor marginTextColour(const QPalette &palette);
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);
   // The cursor-line band's colour; an invalid colour keeps the light

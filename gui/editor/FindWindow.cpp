@@ -1,5 +1,7 @@
 #include "FindWindow.h"
 
+#include "Bookmark.h"
+#include "BuildLog.h"
 #include "CodeEdit.h"
 #include "DisclosurePanel.h"
 #include "EnvironmentPropertyValue.h"
@@ -10,6 +12,7 @@
 #include "SearchBox.h"
 #include "TextHelpers.h"
 #include "TolmLineEdit.h"
+#include "TolmLinearGradient.h"
 #include "TolmToolButton.h"
 
 #include <QApplication>
@@ -29,9 +32,9 @@
 namespace {
 const char *const scopeTexts[] = {"Current Document", "All Open Documents", "Current Project", "Entire Solution",
                                   "Single Folder Only", "Folder And Sub-folders", "All Sarnel"};
-constexpr int FileRow = 1, ResultRow = 2, ClosingRow = 3;
-constexpr int RoleKind = Qt::UserRole, RoleFile = Qt::UserRole + 1, RoleLine = Qt::UserRole + 2,
-              RoleColumn = Qt::UserRole + 3;
+// Row flags of the log: a file's row is opened and bold; a match is in
+// the fixed font; the closing row is bold.
+constexpr int FileRowFlags = 0x200100, MatchRowFlags = 0x400, ClosingRowFlags = 0x100;
 
 QComboBox *historyCombo(QWidget *parent, const QString &name, const QString &key, bool allowEmpty) {
   auto *combo = new QComboBox(parent);
@@ -67,7 +70,14 @@ FindWindow::FindWindow(QWidget *parent)
   lookIn_ = new QComboBox(content);
   lookIn_->setObjectName(QStringLiteral("find-window-look-in-combo:flat"));
   for (const char *t : scopeTexts) lookIn_->addItem(QString::fromLatin1(t));
-  lookIn_->setCurrentIndex(FolderTree);
+  // The scope last chosen for a search, as the find dialog keeps it.
+  int scope = CurrentProject;
+  if (EnvironmentSettings *settings = CodeEdit::findSettings())
+    if (EnvironmentPropertyValue *value = settings->option(QStringLiteral("Find In Files/Context"))) {
+      const int at = lookIn_->findText(settings->value(value));
+      if (at >= CurrentDocument && at <= FolderTree) scope = at;
+    }
+  lookIn_->setCurrentIndex(scope);
   findAll_ = new TolmToolButton(content, QStringLiteral("find-all"));
   findAll_->setText(QStringLiteral("Find"));
   findAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -137,18 +147,10 @@ FindWindow::FindWindow(QWidget *parent)
   refine_->setPlaceholderText(QStringLiteral("Search within results"));
   layout->addWidget(refine_);
 
-  results_ = new QTreeWidget(content);
-  results_->setObjectName(QStringLiteral("find-window-results"));
-  results_->setColumnCount(2);
-  results_->setHeaderHidden(true);
-  results_->setRootIsDecorated(true);
-  results_->setUniformRowHeights(true);
-  results_->header()->setStretchLastSection(false);
-  results_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  results_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  results_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
-  refine_->setListView(results_);
-  layout->addWidget(results_, 100);
+  log_ = new BuildLog(content, QStringLiteral("find-window-results"));
+  log_->listView()->setEmptyText(QStringLiteral("No results"));
+  refine_->setListView(log_->listView());
+  layout->addWidget(log_, 100);
   mainLayout()->addWidget(content, 100);
 
   connect(findAll_, &QToolButton::clicked, this, &FindWindow::findAllOrStop);
@@ -159,7 +161,8 @@ FindWindow::FindWindow(QWidget *parent)
   connect(optionsHeader_, &DisclosureWidget::revealed, this, &FindWindow::updateTitle);
   connect(optionsHeader_, &DisclosureWidget::concealed, this, &FindWindow::updateTitle);
   connect(refine_->lineEdit(), &QLineEdit::textChanged, this, &FindWindow::filterResults);
-  connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { rowActivated(item); });
+  connect(log_, &BuildLog::locateBookmark, this, &FindWindow::locateBookmark);
+  connect(log_, &BuildLog::note, this, &FindWindow::note);
   findField_->setFocus();
   findStringChanged(findField_->currentText());
   updateTitle();
@@ -276,54 +279,57 @@ void FindWindow::endSearch() {
 }
 
 void FindWindow::addResult(const FileSearchResult &result) {
-  auto *file = new QTreeWidgetItem(results_);
-  file->setText(0, abbreviatePath(QDir::toNativeSeparators(result.file), 1, 40));
+  BuildLogItem *file = log_->beginGroup(nullptr, abbreviatePath(QDir::toNativeSeparators(result.file), 1, 40),
+                                        FileRowFlags);
   file->setToolTip(0, result.file);
-  file->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-  file->setData(0, RoleKind, FileRow);
-  file->setData(0, RoleFile, result.file);
-  file->setText(1, QStringLiteral("%1 matches").arg(result.matches.size()));
-  QFont bold = results_->font();
-  bold.setBold(true);
-  file->setFont(0, bold);
+  log_->setPixmap(file, style()->standardIcon(QStyle::SP_FileIcon).pixmap(16));
   for (const FileSearchMatch &m : result.matches) {
-    auto *row = new QTreeWidgetItem(file);
     QString text = m.text;
     int strip = 0;
     while (strip < text.size() && text.at(strip).isSpace()) ++strip;
     text = text.mid(strip);
-    row->setText(0, QStringLiteral("%1: %2").arg(m.line).arg(text));
+    // The match within the text shown, which lacks the leading blanks.
+    int start = m.column - 1 - strip, length = m.length;
+    if (start < 0) {
+      length += start;
+      start = length < 0 ? -1 : 0;
+    }
+    BuildLogItem *row = log_->addResult(file, Bookmark(Path(result.file), m.line, m.column, text, Bookmark::SearchEntry),
+                                        MatchRowFlags, -1, 0);
+    // The row leads with the line number.
+    const QString lead = QStringLiteral("%1: ").arg(m.line);
+    row->setMessage(lead + text);
     row->setToolTip(0, QStringLiteral("%1(%2,%3)").arg(result.file).arg(m.line).arg(m.column));
-    row->setData(0, RoleKind, ResultRow);
-    row->setData(0, RoleFile, result.file);
-    row->setData(0, RoleLine, m.line);
-    row->setData(0, RoleColumn, m.column);
+    if (start >= 0) row->setMatch(int(lead.size()) + start, length, QColor(0, 102, 204));
     ++lines_;
   }
+  log_->endGroup(file, QString(), QStringLiteral("%1 matches"));
   file->setExpanded(true);
   ++files_;
   updateStatus();
 }
 
 void FindWindow::finishRows() {
-  auto *closing = new QTreeWidgetItem(results_);
-  closing->setData(0, RoleKind, ClosingRow);
   if (interrupted_) {
-    closing->setText(0, QStringLiteral("Find interrupted"));
-    closing->setForeground(0, QColor(0xB0, 0x20, 0x20));
+    BuildLogItem *closing = log_->beginGroup(nullptr, QStringLiteral("Find interrupted"), ClosingRowFlags);
+    log_->endGroup(closing);
+    log_->setGradient(closing, TolmLinearGradient(TolmLinearGradient::SolidRed));
   } else if (lines_ == 0) {
-    delete closing;
+    log_->listView()->setEmptyText(QStringLiteral("No results"));
     return;
   } else {
-    closing->setText(0, QStringLiteral("Find complete"));
-    closing->setForeground(0, QColor(0x20, 0x80, 0x20));
+    BuildLogItem *closing = log_->beginGroup(nullptr, QStringLiteral("Find complete"), ClosingRowFlags);
+    log_->endGroup(closing);
+    log_->setGradient(closing, TolmLinearGradient(TolmLinearGradient::SolidGreen));
   }
-  if (QTreeWidgetItem *first = results_->topLevelItem(0)) {
-    QTreeWidgetItem *row = first->childCount() ? first->child(0) : first;
-    results_->setCurrentItem(row);
-    results_->scrollToItem(row);
-  }
+  log_->rewind();
 }
+
+QTreeWidget *FindWindow::resultList() const { return log_->listView(); }
+
+bool FindWindow::locateNext() { return log_->locateNext(); }
+
+bool FindWindow::locatePrevious() { return log_->locatePrevious(); }
 
 bool FindWindow::find(const FindParameters &request) {
   if (searching_) return false;
@@ -337,7 +343,8 @@ bool FindWindow::find(const FindParameters &request) {
   dependencies_->setChecked(request.flags & FindParameters::Dependencies);
   fileMatch_->setEditText(request.fileTypes);
   folder_->setEditText(request.folder == QLatin1String("$(SolutionDir)") ? QString() : request.folder);
-  results_->clear();
+  log_->clear();
+  log_->listView()->setEmptyText(QStringLiteral("Searching..."));
   optionsHeader_->conceal();
   updateTitle();
   show();
@@ -348,6 +355,7 @@ bool FindWindow::find(const FindParameters &request) {
   search->setSkipHidden(true);
   search_ = search;
   beginSearch();
+  emit searchStarted();
 
   // Documents in memory are searched here; files on disk on the worker.
   QStringList files;
@@ -427,8 +435,9 @@ void FindWindow::filterResults() {
   const QString filter = refine_->text().simplified().toLower();
   int visible = 0;
   filtered_ = 0;
-  for (int i = 0; i < results_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem *top = results_->topLevelItem(i);
+  QTreeWidget *results = log_->listView();
+  for (int i = 0; i < results->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *top = results->topLevelItem(i);
     int shown = 0;
     for (int k = 0; k < top->childCount(); ++k) {
       QTreeWidgetItem *row = top->child(k);
@@ -438,16 +447,12 @@ void FindWindow::filterResults() {
       else ++filtered_;
     }
     visible += shown;
-    top->setHidden(top->data(0, RoleKind).toInt() == FileRow ? shown == 0 : !filter.isEmpty());
+    // A row without matches under it (the closing row) only shows unfiltered.
+    top->setHidden(top->childCount() ? shown == 0 : !filter.isEmpty());
   }
   if (filter.isEmpty()) refine_->setBadge(QString());
   else if (visible) refine_->setBadge(QStringLiteral("%1 submatches").arg(visible));
-  else if (filtered_) refine_->setBadge(QStringLiteral("No match"));
+  else if (filtered_) refine_->setBadge(QStringLiteral("No match"), TolmLinearGradient(1 | 0xF00));
   else refine_->setBadge(QString());
   updateStatus();
-}
-
-void FindWindow::rowActivated(QTreeWidgetItem *item) {
-  if (!item || item->data(0, RoleKind).toInt() != ResultRow) return;
-  emit locate(item->data(0, RoleFile).toString(), item->data(0, RoleLine).toInt(), item->data(0, RoleColumn).toInt());
 }

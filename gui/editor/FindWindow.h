@@ -1,11 +1,15 @@
 #pragma once
 // Find in files: the dock window with the find field, the scope, the
 // options and the result log, one row per file with a match and one row per
-// matching line under it.  Folder searches run on a worker thread and their
-// rows arrive while the window stays responsive; "Stop" ends a search.
-// Replacing works on open documents only, through the editors' replace-all.
+// matching line under it.  The results are a build log's, so that a row
+// opens its match (double click, Return, the log's context menu) and the
+// main window's next and previous location step through them.  Folder
+// searches run on a worker thread and their rows arrive while the window
+// stays responsive; "Stop" ends a search.  Replacing works on open
+// documents only, through the editors' replace-all.
 
 #include "FindParameters.h"
+#include "OutputWindow.h"
 #include "TolmDockWindow.h"
 
 #include <QPointer>
@@ -15,6 +19,8 @@
 #include <memory>
 #include <thread>
 
+class Bookmark;
+class BuildLog;
 class CodeEdit;
 class DisclosureWidget;
 class FileSearch;
@@ -23,12 +29,11 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QTreeWidget;
-class QTreeWidgetItem;
 class SearchBox;
 class TolmToolButton;
 struct FileSearchResult;
 
-class FindWindow : public TolmDockWindow {
+class FindWindow : public TolmDockWindow, public LocateInterface {
   Q_OBJECT
 public:
   enum Scope {
@@ -57,7 +62,8 @@ public:
   int matchingLines() const { return lines_; }
   int filteredOut() const { return filtered_; }
   QString statusText() const;
-  QTreeWidget *resultList() const { return results_; }
+  QTreeWidget *resultList() const;
+  BuildLog *resultLog() const { return log_; }
   QComboBox *findField() const { return findField_; }
   QComboBox *replaceField() const { return replaceField_; }
   QComboBox *lookInField() const { return lookIn_; }
@@ -81,10 +87,16 @@ public slots:
   void filterResults();
   void updateTitle();
   void updateAppearance();
+  // The next and previous match of the results, as the log steps.
+  bool locateNext() override;
+  bool locatePrevious() override;
 
 signals:
-  // A result row was activated: go to the file, line (from 1) and column (from 1).
-  void locate(const QString &file, int line, int column);
+  // A match was located: its file, line (from 1) and column (from 1).
+  void locateBookmark(const Bookmark &bookmark);
+  // "No more tags" and the like, for the status bar.
+  void note(const QString &text);
+  void searchStarted();
   void searchFinished();
 
 private:
@@ -94,7 +106,6 @@ private:
   void finishRows();
   void updateStatus();
   QCheckBox *settingBox(const QString &text, const QString &key);
-  void rowActivated(QTreeWidgetItem *item);
 
   std::function<CodeEdit *()> currentEditor_;
   std::function<QList<CodeEdit *>()> openEditors_;
@@ -117,7 +128,7 @@ private:
   TolmToolButton *findAll_ = nullptr;
   TolmToolButton *replaceAll_ = nullptr;
   SearchBox *refine_ = nullptr;
-  QTreeWidget *results_ = nullptr;
+  BuildLog *log_ = nullptr;
 
   int files_ = 0;
   int lines_ = 0;

@@ -644,6 +644,7 @@ void TolmCodeEdit::goToDefinition() { goTo(true); }
 void TolmCodeEdit::goToDeclaration() { goTo(false); }
 
 void TolmCodeEdit::goToPlace(const QString &path, int line, int column) {
+  if (services().recordWaypoint) services().recordWaypoint();
   if (QFileInfo(path) == QFileInfo(filePath())) {
     document()->beginTransaction(0, 0);
     document()->setCaret(line - 1, column - 1);

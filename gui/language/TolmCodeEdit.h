@@ -100,6 +100,10 @@ public:
     // Opens a file at a 1-based line and column; by default the editor's
     // openFileRequested signal is all that happens.
     std::function<void(const QString &path, int line, int column)> openFile;
+    // Remembers the caret's place as a waypoint before a jump (to a
+    // definition, an included file, a function), so that going back
+    // returns to it; by default nothing is remembered.
+    std::function<void()> recordWaypoint;
     // Shows a URL in the external web browser (externalBrowserShowURL).
     std::function<void(const QString &url)> showURL;
     // The directory clang-format runs in (the project's); by default the

@@ -8,6 +8,7 @@
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
 #include "PropertyDescriptions.h"
+#include "PropertyGridModel.h"
 #include "PropertyGridItem.h"
 #include "PropertyIcons.h"
 #include "PropertyListView.h"
@@ -223,6 +224,10 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
 {
   const QString label = rowLabel.isEmpty() && node ? ProjectSystem::nodeName(node) : rowLabel;
   QString c = configuration;
+  // Asked for no configuration while the chooser stands on its active
+  // entry (or is still empty): the values follow the build configuration,
+  // and the chooser stays on that entry.
+  const bool followActive = configuration.isEmpty() && configurations_->currentIndex() <= 0;
   ProjectSystem *system = ProjectSystem::instance();
   if (c.isEmpty() && system) {
     const QString chosen = chosenConfiguration(configurations_);
@@ -236,7 +241,7 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
   if (force || node != node_ || c != configuration_ || label != nodeLabel_) {
     PropertyValueList *values = node ? NodePropertyValues::nodePropertyValues(node, c) : nullptr;
     if (values) {
-      configurations_->fill(node, c);
+      configurations_->fill(node, followActive ? QString() : c);
       showProperties(QStringLiteral("project-settings"), nullptr,
                      label + QStringLiteral(" Properties"), values, false, observer);
     } else {
@@ -278,7 +283,7 @@ void PropertiesWindow::updateProperties(const QString &mode, PropertyValueList *
 {
   if (mode != mode_)
     return;
-  grid_->updatePropertyValues(values, observer);
+  updateGrid(values, observer);
   if (values != values_) {
     dropValues();
     values_ = values;
@@ -291,9 +296,36 @@ void PropertiesWindow::projectItemChanged(ProjectElement *node)
   if (!node || node != node_ || mode_ != QLatin1String("project-settings"))
     return;
   PropertyValueList *values = NodePropertyValues::nodePropertyValues(node, configuration_);
-  grid_->updatePropertyValues(values, observer_);
+  updateGrid(values, observer_);
   dropValues();
   values_ = values;
+}
+
+void PropertiesWindow::updateGrid(PropertyValueList *values, PropertyOperations *observer)
+{
+  const QStringList words = PropertyGridModel::searchWords(search_->text());
+  if (!values || words.isEmpty()) {
+    grid_->updatePropertyValues(values, observer);
+    return;
+  }
+  // A list that only lends its values: emptied before it goes, so that it
+  // deletes none of them.
+  PropertyValueList shown;
+  for (PropertyValue *value : *values)
+    if (value && value->propertyClass() && PropertyGridModel::matchesWords(value, words))
+      shown.append(value);
+  grid_->updatePropertyValues(&shown, observer);
+  shown.clear();
+}
+
+void PropertiesWindow::activeConfigurationChanged()
+{
+  if (!node_ || mode_ != QLatin1String("project-settings"))
+    return;
+  if (configurations_->currentIndex() <= 0)
+    showProjectNode(node_, QString(), QString(), observer_, false, nodeLabel_);
+  else
+    configurations_->fill(node_, configurations_->currentText());
 }
 
 void PropertiesWindow::selectPropertyByName(const QString &name)
@@ -402,5 +434,7 @@ void PropertiesWindow::showDetails(bool on)
 
 void PropertiesWindow::configurationChanged()
 {
-  showProjectNode(node_, chosenConfiguration(configurations_), QString(), observer_, false, nodeLabel_);
+  // The active entry stands for whichever configuration is built.
+  showProjectNode(node_, configurations_->currentIndex() <= 0 ? QString() : chosenConfiguration(configurations_),
+                  QString(), observer_, false, nodeLabel_);
 }

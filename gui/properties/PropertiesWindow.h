@@ -47,6 +47,10 @@ public:
   void clearProjectSettings();
   void updateProperties(const QString &mode, PropertyValueList *values, PropertyOperations *observer);
   void projectItemChanged(ProjectElement *node);
+  // The main window's build configuration changed: the chooser's active
+  // entry names it, and while that entry is chosen the shown values are
+  // those of the new configuration.
+  void activeConfigurationChanged();
   void selectPropertyByName(const QString &name);
   void applyDisplayFormat();
 
@@ -81,6 +85,9 @@ private:
   void build();
   void fill();
   void dropValues();
+  // New values into the grid's rows in place; rows the search text hides
+  // stay hidden.
+  void updateGrid(PropertyValueList *values, PropertyOperations *observer);
   QToolButton *toolButton(const QPixmap &icon, const QString &name, const QString &whatsThis);
 
   QString mode_;

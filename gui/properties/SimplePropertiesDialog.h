@@ -13,6 +13,11 @@ public:
   SimplePropertiesDialog(const QString &heading, QWidget *parent, const PropertyValueList *values);
   QStringList pageNames() const { return names_; }
 
+protected:
+  void showEvent(QShowEvent *event) override;
+
 private:
+  void fitRows();
   QStringList names_;
+  bool fitPending_ = false;
 };

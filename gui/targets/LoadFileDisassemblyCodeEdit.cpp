@@ -1,6 +1,7 @@
 #include "LoadFileDisassemblyCodeEdit.h"
 
 #include "CodeEditDocument.h"
+#include "Path.h"
 #include "HException.h"
 #include "LoadFileFactory.h"
 #include "LoadFileInterface.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -72,7 +74,7 @@ LoadFileDisassemblyCodeEdit *LoadFileDisassemblyCodeEdit::open(const QString &pa
 LoadFileDisassemblyCodeEdit::LoadFileDisassemblyCodeEdit(const QString &path, const QString &typeName,
                                                          ProjectElement *node, const QString &configuration,
                                                          QWidget *parent)
-  : CodeEdit(parent), path_(path), typeName_(typeName), node_(node), configuration_(configuration)
+  : DisassemblyCodeEdit2(parent, Path(path)), path_(path), typeName_(typeName), node_(node), configuration_(configuration)
 {
   setObjectName(QStringLiteral("LoadFileDisassemblyCodeEdit"));
   openViews().insert(key(path), this);
@@ -84,13 +86,26 @@ LoadFileDisassemblyCodeEdit::~LoadFileDisassemblyCodeEdit()
     openViews().remove(key(path_));
 }
 
-void LoadFileDisassemblyCodeEdit::setListing(const QString &text)
+void LoadFileDisassemblyCodeEdit::list(const QStringList &lines)
 {
-  // The listing is the view's own text: read-only for the user.
-  document()->setModState(CodeEditDocument::Writable, true);
-  document()->setText(text);
-  document()->markSaved();
-  document()->setModState(CodeEditDocument::LockedReadOnly, true);
+  // The address of each instruction line goes to the table (the margin);
+  // four blanks take its place before the opcode.
+  static const QRegularExpression instruction(QStringLiteral("^([0-9A-Fa-f]{8})  (\\S+)"));
+  LineAddressTable &table = addressTable();
+  table.clear();
+  QStringList shown;
+  shown.reserve(lines.size());
+  for (const QString &line : lines) {
+    const QRegularExpressionMatch m = instruction.match(line);
+    if (!m.hasMatch()) {
+      shown << line;
+      continue;
+    }
+    table.add(uint32_t(shown.size()), m.captured(1).toUInt(nullptr, 16), uint32_t(qMax(1, int(m.captured(2).size() / 2))));
+    shown << QStringLiteral("    ") + line.mid(10);
+  }
+  table.sort();
+  setListing(shown);
 }
 
 bool LoadFileDisassemblyCodeEdit::reload(bool reportErrors)
@@ -117,7 +132,7 @@ bool LoadFileDisassemblyCodeEdit::reload(bool reportErrors)
       if (theDisassembler)
         theDisassembler(node_, configuration_, section->address(), section->size(), section->data(), lines);
     }
-    setListing(lines.join(QLatin1Char('\n')));
+    list(lines);
   } catch (const HException &e) {
     ok = false;
     lastError_ = QString::fromStdString(e.message);
@@ -126,7 +141,7 @@ bool LoadFileDisassemblyCodeEdit::reload(bool reportErrors)
                           QStringLiteral("Disassembly failure"),
                           QStringLiteral("Disassembler returned status: ") + lastError_,
                           TolmDialog::Ok | TolmDialog::DefaultButton);
-    setListing(QString());
+    list(QStringList());
   }
   if (theFactory && file)
     theFactory->release(file);

@@ -3,9 +3,11 @@
 // disassembled in a read-only code editor.  The file is read through the
 // load-file factory, a binary placed at the project's
 // "external_load_address", and each section turned into listing lines by
-// the disassembler the main window installs.
+// the disassembler the main window installs.  Each instruction's address
+// goes to the margin (the editor's address table); the text keeps the
+// opcode and the instruction.
 
-#include "CodeEdit.h"
+#include "DisassemblyCodeEdit2.h"
 
 #include <QStringList>
 
@@ -15,12 +17,13 @@
 class LoadFileFactory;
 class ProjectElement;
 
-class LoadFileDisassemblyCodeEdit : public CodeEdit
+class LoadFileDisassemblyCodeEdit : public DisassemblyCodeEdit2
 {
   Q_OBJECT
 public:
   // Appends the listing lines of one section: (project, configuration,
-  // address, size, bytes, lines).
+  // address, size, bytes, lines), each line the instruction's address in
+  // eight hexadecimal digits, two blanks, the opcode and the instruction.
   typedef std::function<void(ProjectElement *, const QString &, uint32_t, uint32_t, const unsigned char *,
                              QStringList &)>
       Disassembler;
@@ -48,7 +51,7 @@ public:
   const QString &lastError() const { return lastError_; }
 
 private:
-  void setListing(const QString &text);
+  void list(const QStringList &lines);
 
   QString path_;
   QString typeName_;

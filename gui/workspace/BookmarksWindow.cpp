@@ -266,6 +266,7 @@ void BookmarksWindow::restoreSession(const QDomElement &element)
     table_.add(path, line, column, number >= -9 && number <= 0 ? number : 0, fill, e.attribute(QStringLiteral("text")));
   }
   refill(table_.marks().isEmpty() ? -1 : 0);
+  emit bookmarksRestored();
 }
 
 QString BookmarksWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockRightMiddle"); }
@@ -290,6 +291,7 @@ void BookmarksWindow::refill(int current)
     list_->setCurrentItem(list_->topLevelItem(current));
     list_->scrollToItem(list_->topLevelItem(current));
   }
+  emit bookmarksChanged();
 }
 
 int BookmarksWindow::currentIndex() const

@@ -79,6 +79,10 @@ signals:
   void message(const QString &text);
   // A bookmark went: the editor of the file clears its line mark.
   void bookmarkRemoved(const QString &path, int line);
+  // The rows changed (added, removed, moved, restored).
+  void bookmarksChanged();
+  // The rows of a session replaced the old ones.
+  void bookmarksRestored();
 
 private:
   void refill(int currentIndex);

@@ -32,6 +32,7 @@
 #include "ProjectElement.h"
 #include "SystemMacros.h"
 #include "TolmWindow.h"
+#include <QMenuBar>
 #include "Tools.h"
 #include "TolmLabel.h"
 #include "TolmAction.h"
@@ -477,9 +478,19 @@ TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
   EXPECT_TRUE(errorRow->message().startsWith(place)) << errorRow->message().toStdString();
   EXPECT_TRUE(errorRow->toolTip(0).startsWith(dir_ + "/app/main.c:" + QString::number(expected.errorLine)))
     << errorRow->toolTip(0).toStdString();
-  // With Echo off the step's tool tip says where its command line is.
+  // With Echo off the step's tool tip says where its command line is,
+  // naming the menu item as the Build menu shows it.
   ASSERT_NE(compileRow, nullptr);
-  EXPECT_TRUE(compileRow->toolTip(0).contains("Build > Options > Show Command Lines"))
+  QString shown;
+  for (QAction *top : w->menuBar()->actions())
+    if (top->menu() && top->text().remove('&').trimmed() == "Build")
+      for (QAction *sub : top->menu()->actions())
+        if (sub->menu() && sub->text().remove('&') == "Options")
+          for (QAction *item : sub->menu()->actions())
+            if (item->objectName() == "BuildShowCommandLinesOn")
+              shown = item->text().remove('&');
+  EXPECT_EQ(shown, "Echo Build Command Lines");
+  EXPECT_TRUE(compileRow->toolTip(0).contains("turn on Build > Options > Echo Build Command Lines to see"))
     << compileRow->toolTip(0).toStdString();
 
   // An editor of the file marks the error's line (and only it) in its gutter.

@@ -42,6 +42,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -273,6 +274,79 @@ TEST_F(EverydayRoad, HoverShowsTheDeclarationUnlessSymbolTooltipsAreOff)
       EXPECT_EQ(QToolTip::text().remove(' '), QString(prototype).remove(' '));
   }
   QToolTip::hideText();
+}
+
+// Go to definition (F12) leaves a waypoint where the caret was: Waypoint
+// Back (Alt+Left), in the Search menu, returns there.
+TEST_F(EverydayRoad, BackAfterGoToDefinitionReturnsToTheCall)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  ClangDLL bridge(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(bridge.usable());
+  clangBridge = &bridge;
+  struct Reset
+  {
+    ~Reset() { clangBridge = nullptr; }
+  } reset;
+  // The Search menu offers both, with their keys.
+  QMenu *search = nullptr;
+  QStringList seen;
+  for (QAction *entry : window_->menuBar()->actions()) {
+    seen << entry->text();
+    if (entry->menu() && entry->text().remove('&').trimmed() == QLatin1String("Search"))
+      search = entry->menu();
+  }
+  ASSERT_NE(search, nullptr) << seen.join(", ").toStdString();
+  const struct
+  {
+    const char *name, *key;
+  } entries[] = {{"Waypoint.Back", "Alt+Left"}, {"Waypoint.Forward", "Alt+Right"}};
+  for (const auto &e : entries) {
+    QAction *action = command(e.name);
+    ASSERT_NE(action, nullptr) << e.name;
+    EXPECT_TRUE(search->actions().contains(action)) << e.name;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(e.key))) << e.name;
+  }
+  // ctags's line of count_primes's definition in stats.c, and its call in main.c.
+  QProcess ctags;
+  ctags.start("ctags", {"-x", "--c-kinds=f", "--language-force=C", file("stats.c")});
+  ASSERT_TRUE(ctags.waitForFinished(60000));
+  int definition = -1;
+  for (const QString &row : QString::fromUtf8(ctags.readAllStandardOutput()).split('\n'))
+    if (row.startsWith("count_primes "))
+      definition = row.simplified().section(' ', 2, 2).toInt();
+  ASSERT_GT(definition, 0);
+  TolmCodeEdit *main = focusedEditor("main.c");
+  ASSERT_NE(main, nullptr);
+  const QStringList lines = diskLines("main.c");
+  int line = -1, column = -1;
+  for (int i = 0; i < lines.size() && line < 0; ++i)
+    if ((column = int(lines[i].indexOf("count_primes("))) >= 0)
+      line = i;
+  ASSERT_GE(line, 0);
+  main->setTopLine(0);
+  QTest::mouseClick(main, Qt::LeftButton, {}, cell(main, line, column + 3));
+  ASSERT_EQ(main->document()->caret().line, line);
+  auto place = [this] {
+    TolmCodeEdit *code = window_->currentCodeEdit(true);
+    return code ? QFileInfo(code->filePath()).fileName() + ":" + QString::number(code->document()->caret().line + 1)
+                : QStringLiteral("none");
+  };
+  auto press = [](int key, Qt::KeyboardModifiers modifiers) {
+    QWidget *to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, Qt::Key(key), modifiers);
+    QApplication::processEvents();
+  };
+  const QString call = "main.c:" + QString::number(line + 1);
+  press(Qt::Key_F12, Qt::NoModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return place() == "stats.c:" + QString::number(definition); }, 30000))
+    << place().toStdString();
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(place(), call);
+  // No waypoint before the first one.
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(place(), call);
 }
 
 TEST_F(EverydayRoad, AMouseDragSelectsTheTextBetweenPressAndRelease)

@@ -5,6 +5,7 @@
 #include "BinaryEdit.h"
 #include "BinaryEditInterface.h"
 #include "CodeEdit.h"
+#include "DisassemblyCodeEdit2.h"
 #include "CodeEditDocument.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -374,19 +375,25 @@ TEST_F(FileTypesWindow, TheCodeOfMultilibObjectsIsListedAsObjdumpDisassemblesIt)
   for (const QString &object : files) {
     SCOPED_TRACE(object.toStdString());
     ASSERT_TRUE(QFileInfo::exists(object)) << object.toStdString();
-    auto *code = qobject_cast<CodeEdit *>(window_->openFile(Path(object), 0));
+    auto *code = qobject_cast<DisassemblyCodeEdit2 *>(window_->openFile(Path(object), 0));
     ASSERT_NE(code, nullptr);
     QStringList listed;
     bool inCode = false;
-    const QRegularExpression row(R"(^([0-9A-F]{8})  ([0-9A-F]{2,8}) +\S)");
-    for (const QString &line : code->document()->text().split('\n')) {
+    // The address in the margin; four blanks, the opcode and the
+    // instruction in the text.
+    const QRegularExpression row(R"(^    ([0-9A-F]{2,8}) +\S)");
+    const QStringList lines = code->document()->text().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+      const QString &line = lines[i];
       if (line.startsWith("section "))
         inCode = line == "section .text";
-      else if (inCode && !line.isEmpty() && !line.startsWith('<')) {
-        // Every line but the functions' labels is an instruction.
+      else if (inCode && !line.isEmpty() && !line.startsWith('<') && !line.startsWith(QChar(0x2014))) {
+        // Every line but the functions' labels and the rules that head
+        // source lines (crt0's source is not installed) is an instruction.
         const QRegularExpressionMatch m = row.match(line);
         EXPECT_TRUE(m.hasMatch()) << line.toStdString();
-        listed << QString::number(m.captured(1).toUInt(nullptr, 16), 16) + " " + m.captured(2).toLower();
+        EXPECT_GE(code->lineAddress(i), 0) << line.toStdString();
+        listed << QString::number(code->lineAddress(i), 16) + " " + m.captured(1).toLower();
       }
     }
     const QStringList expected = objdumpCode(object);

@@ -27,6 +27,7 @@
 #include "TolmDockWindow.h"
 #include "TolmLabel.h"
 #include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
@@ -37,6 +38,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTreeWidget>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -676,6 +679,177 @@ TEST_F(FirstRoad, FindInFilesFindsInEveryScopeAsGrepDoes)
     ASSERT_GT(expected.first, 0) << row.scope;
     EXPECT_EQ(find->matchingLines(), expected.first) << row.scope;
     EXPECT_EQ(find->filesWithMatches(), expected.second) << row.scope;
+  }
+}
+
+// A match found in files opens its file at the match: double-clicked,
+// Return on its row, the Locate entry of the results' context menu, and F4
+// and Shift+F4 from the editor, each against grep's lines.
+TEST_F(FirstRoad, FindInFilesMatchesOpenAtTheirLineAndColumn)
+{
+  TolmCodeEdit *stats = openAndFocus("stats.c");
+  ASSERT_NE(stats, nullptr);
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findField()->setEditText("calls");
+    dialog->contextField()->setCurrentIndex(dialog->contextField()->findText("Folder And Sub-folders"));
+    dialog->folderField()->setEditText(QString());
+    dialog->fileTypesField()->setEditText("*.c *.h");
+    dialog->findButton()->click();
+  });
+  command("ToolFindInFiles")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 60000));
+  QApplication::processEvents();
+
+  // grep's matching lines (case ignored, as the default options): file,
+  // line, and the column of the first match in the line.
+  QProcess grep;
+  grep.start("grep", {"-r", "-n", "-H", "-i", "-F", "--include=*.c", "--include=*.h", "calls", sample_});
+  ASSERT_TRUE(grep.waitForFinished(30000));
+  QStringList expected;
+  for (const QString &out : QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const QString path = out.section(':', 0, 0), line = out.section(':', 1, 1), text = out.section(':', 2);
+    expected << QStringLiteral("%1:%2:%3").arg(QFileInfo(path).canonicalFilePath(), line)
+                  .arg(text.indexOf("calls", 0, Qt::CaseInsensitive) + 1);
+  }
+  expected.sort();
+  ASSERT_GE(expected.size(), 4);
+  ASSERT_EQ(find->matchingLines(), expected.size());
+
+  // Where the editor in front stands, as file:line:column (from 1).
+  auto place = [&]() -> QString {
+    TolmCodeEdit *code = window_->currentCodeEdit(true);
+    if (!code)
+      return QStringLiteral("no editor");
+    return QStringLiteral("%1:%2:%3").arg(QFileInfo(code->filePath()).canonicalFilePath())
+      .arg(code->document()->caret().line + 1).arg(code->document()->caret().column + 1);
+  };
+  // The rows of the matches in order, and where grep says each one is.
+  QTreeWidget *list = find->resultList();
+  QList<QTreeWidgetItem *> rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    for (int k = 0; k < list->topLevelItem(i)->childCount(); ++k)
+      rows << list->topLevelItem(i)->child(k);
+  ASSERT_EQ(rows.size(), expected.size());
+  auto grepPlaceOf = [&](QTreeWidgetItem *row) {
+    // The row shows the line number first; the file is its group's.
+    const QString file = QFileInfo(row->parent()->toolTip(0)).canonicalFilePath();
+    const QString line = row->text(0).section(':', 0, 0);
+    for (const QString &e : expected)
+      if (e.startsWith(file + ":" + line + ":"))
+        return e;
+    return QStringLiteral("not in grep's lines: ") + row->text(0);
+  };
+
+  // F4 and Shift+F4 from the editor step through every match once.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(stats);
+  stats->setFocus();
+  QApplication::processEvents();
+  QStringList stepped;
+  for (int i = 0; i < rows.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_, Qt::Key_F4);
+    QApplication::processEvents();
+    stepped << place();
+  }
+  QStringList sorted = stepped;
+  sorted.sort();
+  EXPECT_EQ(sorted, expected);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_, Qt::Key_F4);
+  QApplication::processEvents();
+  EXPECT_EQ(static_cast<TolmStatusBar *>(window_->statusBar())->messageText(), QStringLiteral("No more tags"));
+  for (int back : {1, 2}) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_, Qt::Key_F4,
+                    Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(place(), stepped.value(stepped.size() - back)) << "Shift+F4 " << back;
+  }
+
+  // A double click on a match of another file than the one in front.
+  QTreeWidgetItem *other = nullptr;
+  for (QTreeWidgetItem *row : rows)
+    if (!grepPlaceOf(row).contains("/stats.c:")) {
+      other = row;
+      break;
+    }
+  ASSERT_NE(other, nullptr);
+  window_->focusEdit(stats);
+  QApplication::processEvents();
+  list->scrollToItem(other);
+  QApplication::processEvents();
+  const QPoint on = list->visualItemRect(other).center();
+  // The first click of the two, then the second as a double click.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, on);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, on);
+  QApplication::processEvents();
+  EXPECT_EQ(place(), grepPlaceOf(other));
+
+  // Return on the row with the keyboard focus.
+  QTreeWidgetItem *last = rows.last();
+  list->setFocus();
+  list->setCurrentItem(last);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(place(), grepPlaceOf(last));
+
+  // The results' own context menu, its Locate entry naming the file and line.
+  QTreeWidgetItem *first = rows.first();
+  list->scrollToItem(first);
+  QString entry;
+  QTimer::singleShot(0, window_, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    for (QAction *action : menu->actions())
+      if (action->data().toInt() == 1) {
+        entry = action->text();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    menu->close();
+  });
+  const QPoint at = list->visualItemRect(first).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &click);
+  QApplication::processEvents();
+  const QString firstPlace = grepPlaceOf(first);
+  EXPECT_EQ(entry, QStringLiteral("&Locate \"%1\", line %2")
+                     .arg(QFileInfo(firstPlace.section(':', 0, 0)).fileName(), firstPlace.section(':', 1, 1)));
+  EXPECT_EQ(place(), firstPlace);
+}
+
+// The Find pane starts, as the dialog does, at the scope chosen last, also
+// in the next session.
+TEST_F(FirstRoad, TheFindPaneStartsAtTheScopeChosenLast)
+{
+  auto lookIn = [] {
+    auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+    return find ? find->lookInField()->currentText() : QStringLiteral("no find window");
+  };
+  EXPECT_EQ(lookIn(), QStringLiteral("Current Project")); // the setting's default
+  for (const char *scope : {"Entire Solution", "Current Document"}) {
+    QTimer::singleShot(0, window_, [&] {
+      auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findField()->setEditText("stats_calls");
+      dialog->contextField()->setCurrentIndex(dialog->contextField()->findText(scope));
+      dialog->findButton()->click();
+    });
+    command("ToolFindInFiles")->trigger();
+    auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 60000));
+    // The program restarted with the settings kept.
+    delete window_;
+    window_ = nullptr;
+    makeWindow();
+    window_->setPerspective("Standard");
+    EXPECT_EQ(lookIn(), QString::fromLatin1(scope));
+    EXPECT_EQ(settings_->value(settings_->option("Find In Files/Context")), QString::fromLatin1(scope));
+    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
   }
 }
 

@@ -221,6 +221,8 @@ public:
   // The listing of the range, from the cache when it was listed before
   // (the caller shares the cached lines).
   QStringList disassembly() override;
+  // How many times the listing of a range was asked for (cached or made).
+  int disassemblyRequests() const { return listingRequests; }
   // Listing line (from 1) of an address, -1 when none; address of a line.
   int disassemblyLineOf(uint32_t address) override;
   uint32_t disassemblyAddressOf(int line) override;
@@ -462,6 +464,7 @@ private:
   uint32_t listBefore = 256, listAfter = 256;
   bool listShowAddresses = false;
   std::vector<std::shared_ptr<ListingCacheEntry>> listingCache;
+  int listingRequests = 0;
   std::shared_ptr<SimulatorTraceRecord> pendingRecord;
   uint32_t traceRecordsRead = 0;
   QString traceSourceSelected;

@@ -236,6 +236,7 @@ void ARMDebugger::extendDisassemblyRange(bool backwards)
 
 QStringList ARMDebugger::disassembly()
 {
+  ++listingRequests;
   if (!armTarget()) {
     QStringList empty;
     for (int i = 0; i < 200; ++i)

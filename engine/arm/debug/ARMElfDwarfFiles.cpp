@@ -26,6 +26,7 @@ ElfDwarfFile *ARMElfDwarfFiles::create(const Path &path, bool loadDebugInfo, int
     file->setLoadOffset(uint32_t(loadOffset));
     file->setRelocationBound(symbolLimit(path));
   }
+  file->setPlaceObjectSections(placesObjectSections());
   file->open(loadDebugInfo, loadOffset, ignoreDebugAranges, ignoreDebugFrame, loadBySections);
   return file.release();
 }

@@ -88,15 +88,19 @@ TEST(LoadFileDisassembly, ThumbProgramAsBinaryAndHex)
     const QStringList lines = view->lines();
     ASSERT_EQ(lines.size(), expected.size()) << view->text().toStdString();
     for (int i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].left(8).toUInt(nullptr, 16), expected[i].first) << lines[i].toStdString();
-      EXPECT_EQ(simplified(lines[i].mid(22)), expected[i].second) << lines[i].toStdString();
+      // The address in the margin; four blanks, the opcode and the
+      // instruction in the text.
+      EXPECT_EQ(view->lineAddress(i), qint64(expected[i].first)) << lines[i].toStdString();
+      EXPECT_TRUE(lines[i].startsWith("    ")) << lines[i].toStdString();
+      EXPECT_EQ(simplified(lines[i].mid(16)), expected[i].second) << lines[i].toStdString();
     }
     EXPECT_TRUE(view->document()->isReadOnly());
     EXPECT_EQ(LoadFileDisassemblyCodeEdit::open(path, type, nullptr, "Debug"), view.get());
     if (QString(type) == "bin") {
       loadAddress.clear();
       ASSERT_TRUE(view->reload(false));
-      EXPECT_EQ(view->lines().first().left(8), "00000000");
+      EXPECT_EQ(view->lineAddress(0), 0);
+      EXPECT_EQ(view->lineNumberMode(), 5);
       view->resize(560, 200);
       view->show();
       EXPECT_TRUE(view->grab().save(screensDirectory() + "/load_file_disassembly.png"));

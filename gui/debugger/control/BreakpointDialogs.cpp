@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <fnmatch.h>
+#include <set>
 
 namespace
 {
@@ -187,8 +188,12 @@ void SourceCodeBreakpointDialog::selectionChanged(QTreeWidgetItem *item)
   if (!item || !debugger_)
     return;
   line_->clear();
+  // The debugger lists a line once per row of the line table (a loop's
+  // line has several); the box offers each line once, in that order.
+  std::set<int> listed;
   for (int n : linesWithCodeOfAll(debugger_, item->text(0)))
-    line_->addItem(QString::number(n));
+    if (listed.insert(n).second)
+      line_->addItem(QString::number(n));
 }
 
 ExpressionBreakpointDialog::ExpressionBreakpointDialog(SymbolicDebuggerInterface *debugger, bool function,

@@ -1,13 +1,20 @@
 #include "DisassemblyCodeEdit.h"
 
 #include "BreakpointEntry.h"
+#include "DebugWindowHost.h"
 #include "DisassemblyCodeEditParser.h"
 #include "EditorColorScheme.h"
+#include "EnvironmentSettings.h"
 #include "Path.h"
+#include "SymbolicDebuggerInterface.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace
 {
@@ -36,51 +43,263 @@ DisassemblyCodeEdit::DisassemblyCodeEdit(QWidget *parent, const QString &name)
   // the focus.
   setExecutionLineColours(schemeColour(20, QColor(0xbc, 0xff, 0xba)), schemeColour(21, QColor(0xea, 0xff, 0xee)));
   document()->setModState(CodeEditDocument::LockedReadOnly, true);
+  // The listing's own settings list it again.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  listingSettings_ = EnvironmentSettings::instance();
 }
 
 DisassemblyCodeEdit::~DisassemblyCodeEdit()
 {
+  if (listingSettings_ && listingSettings_ == EnvironmentSettings::instance())
+    listingSettings_->disconnectSettingChanged(settingConnection_);
   // The buffer must not keep the parser that goes with this object.
   setParser(nullptr);
 }
 
-void DisassemblyCodeEdit::setLocation(uint32_t address, int line)
+SymbolicDebuggerInterface *DisassemblyCodeEdit::debugger() const
 {
-  address_ = address;
-  located_ = line;
-  locationSet_ = true;
+  return host_ ? host_->currentDebugger() : nullptr;
 }
 
-void DisassemblyCodeEdit::setListing(const QStringList &lines, const QVector<uint32_t> &addresses, int locatedLine,
-                                     int executionLine, bool moveCaret)
+bool DisassemblyCodeEdit::replaceLines(const QStringList &lines, const QVector<uint32_t> &addresses)
 {
-  QVector<uint32_t> shownAddresses = addresses;
-  shownAddresses.resize(lines.size());
-  for (int i = addresses.size(); i < lines.size(); ++i)
-    shownAddresses[i] = noAddress;
-  const bool same = lines == raw_ && shownAddresses == addresses_;
+  if (lines == raw_ && addresses == addresses_)
+    return false;
   raw_ = lines;
-  addresses_ = shownAddresses;
-  if (!same) {
-    QStringList shown;
-    for (const QString &line : lines)
-      shown << DisassemblyCodeEditParser::displayText(line);
-    document()->setModState(CodeEditDocument::Writable, true);
-    document()->loadLines(shown.isEmpty() ? QStringList(QString()) : shown);
-    document()->markSaved();
-    document()->setModState(CodeEditDocument::LockedReadOnly, true);
-    forgetBreakpointStates();
+  addresses_ = addresses;
+  QStringList shown;
+  for (const QString &line : lines)
+    shown << DisassemblyCodeEditParser::displayText(line);
+  const int top = topLine();
+  document()->setModState(CodeEditDocument::Writable, true);
+  document()->loadLines(shown.isEmpty() ? QStringList(QString()) : shown);
+  document()->markSaved();
+  document()->setModState(CodeEditDocument::LockedReadOnly, true);
+  setTopLine(top);
+  forgetBreakpointStates();
+  update();
+  return true;
+}
+
+void DisassemblyCodeEdit::showAddress(uint32_t address, bool pcKnown)
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d)
+    return;
+  d->setDisassemblyRange(address);
+  address_ = address;
+  locationSet_ = true;
+  if (pcKnown) {
+    pc_ = address;
+    pcKnown_ = true;
   }
-  located_ = locatedLine;
-  setExecutionLine(executionLine > 0 && executionLine <= lines.size() ? executionLine - 1 : -1);
-  if (moveCaret && locatedLine > 0 && locatedLine <= lines.size()) {
-    document()->setCaret(locatedLine - 1, 0);
-    setLeftColumn(0);
+  refreshPending_ = true;
+  endReached_ = false;
+  refreshText();
+  showPositions();
+}
+
+void DisassemblyCodeEdit::refreshText()
+{
+  if (isVisible())
+    fetchText();
+  else
+    refreshPending_ = true;
+}
+
+void DisassemblyCodeEdit::fetchText()
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d)
+    return;
+  const QStringList lines = d->disassembly();
+  // Each instruction's address goes to the margin.
+  QVector<uint32_t> addresses(lines.size(), noAddress);
+  for (int i = 0; i < lines.size(); ++i) {
+    const uint32_t at = d->disassemblyAddressOf(i + 1);
+    addresses[i] = at == SymbolicDebuggerInterface::noAddress ? noAddress : at;
+  }
+  replaceLines(lines, addresses);
+  refreshPending_ = false;
+}
+
+int DisassemblyCodeEdit::listedLine(uint32_t address) const
+{
+  for (int i = 0; i < addresses_.size(); ++i)
+    if (addresses_[i] == address)
+      return i + 1;
+  return 0;
+}
+
+void DisassemblyCodeEdit::showPositions()
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (refreshPending_ || !d)
+    return;
+  // The execution point only while the program is stopped at it.
+  const bool stopped = host_ && host_->state() == DebugWindowHost::Stopped;
+  const int execution = pcKnown_ && stopped ? listedLine(pc_ & ~1u) : 0;
+  setExecutionLine(execution - 1);
+  located_ = locationSet_ ? qMax(0, d->disassemblyLineOf(address_)) : 0;
+  if (located_ > 0 && located_ <= lineCount()) {
+    document()->setCaret(located_ - 1, 0);
     ensureCaretVisible(true);
+    centreLocatedLine();
+    keepCentred_ = true;
   }
   update();
   noteCaretLine();
   emit finished();
+}
+
+void DisassemblyCodeEdit::forgetProgramCounter()
+{
+  pcKnown_ = false;
+  setExecutionLine(-1);
+}
+
+bool DisassemblyCodeEdit::extendListing(bool up, bool stepOver)
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d || !locationSet_)
+    return false;
+  const int caretLine = document()->caret().line + 1;
+  const int before = lineCount();
+  uint32_t caretAddress = SymbolicDebuggerInterface::noAddress;
+  for (int line = caretLine; line <= before && caretAddress == SymbolicDebuggerInterface::noAddress; ++line)
+    caretAddress = d->disassemblyAddressOf(line);
+  const int top = topLine();
+  d->extendDisassemblyRange(up);
+  refreshText();
+  if (refreshPending_)
+    return false;
+  const int added = lineCount() - before;
+  // The rows shown stay where they were: lines listed above push them
+  // down.
+  if (up && added > 0)
+    setTopLine(top + added);
+  const bool stopped = host_ && host_->state() == DebugWindowHost::Stopped;
+  setExecutionLine((pcKnown_ && stopped ? listedLine(pc_ & ~1u) : 0) - 1);
+  // Back to the instruction the caret was on, then one line on past the
+  // old edge when there is more now.
+  int line = caretAddress == SymbolicDebuggerInterface::noAddress ? 0 : d->disassemblyLineOf(caretAddress);
+  if (line > 0) {
+    if (stepOver)
+      line += up ? -1 : 1;
+    document()->setCaret(qBound(0, line - 1, lineCount() - 1), 0);
+    if (stepOver)
+      ensureCaretVisible();
+  }
+  update();
+  noteCaretLine();
+  emit finished();
+  if (added > 0)
+    endReached_ = false;
+  return added > 0;
+}
+
+void DisassemblyCodeEdit::refreshDisassembly()
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d || !locationSet_)
+    return;
+  // The range shown stays: only its listing is made again.
+  d->clearDisassemblyCache();
+  refreshPending_ = true;
+  endReached_ = false;
+  refreshText();
+  showPositions();
+}
+
+void DisassemblyCodeEdit::changeMode(int index)
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d)
+    return;
+  const QStringList modes = d->disassemblyModes();
+  if (index < 0 || index >= modes.size())
+    return;
+  d->setDisassemblyMode(modes[index]);
+  refreshDisassembly();
+}
+
+void DisassemblyCodeEdit::prevLine()
+{
+  if (topLine() == 0 && document()->caret().line == 0)
+    extendListing(true, false);
+}
+
+void DisassemblyCodeEdit::nextLine()
+{
+  if (atBottom())
+    extendListing(false, false);
+}
+
+void DisassemblyCodeEdit::settingChanged(const QString &key)
+{
+  if (key == QLatin1String("Environment/Debugger/Disassembly Show Labels") ||
+      key == QLatin1String("Environment/Debugger/Disassembly Show Source"))
+    refreshDisassembly();
+}
+
+void DisassemblyCodeEdit::showEvent(QShowEvent *event)
+{
+  TolmCodeEdit::showEvent(event);
+  const int state = host_ ? host_->state() : DebugWindowHost::Idle;
+  if (refreshPending_ && (state == DebugWindowHost::Running || state == DebugWindowHost::Stopped)) {
+    fetchText();
+    showPositions();
+  }
+}
+
+void DisassemblyCodeEdit::centreLocatedLine()
+{
+  // The located line with code before and after it: in the middle half of
+  // the view, else moved to the middle.
+  const int line = located_ - 1, rows = visibleLines();
+  if (rows > 0 && (line - topLine() < rows / 4 || line - topLine() > rows * 3 / 4))
+    setTopLine(qMax(0, line - rows / 2));
+  // Last: an editor shown a moment ago may still have the width it had
+  // hidden, which scrolls the caret's column into view to the right.
+  setLeftColumn(0);
+}
+
+void DisassemblyCodeEdit::resizeEvent(QResizeEvent *event)
+{
+  TolmCodeEdit::resizeEvent(event);
+  if (keepCentred_ && located_ > 0 && located_ <= lineCount() && document()->caret().line == located_ - 1)
+    centreLocatedLine();
+}
+
+void DisassemblyCodeEdit::mousePressEvent(QMouseEvent *event)
+{
+  keepCentred_ = false;
+  TolmCodeEdit::mousePressEvent(event);
+}
+
+void DisassemblyCodeEdit::wheelEvent(QWheelEvent *event)
+{
+  keepCentred_ = false;
+  TolmCodeEdit::wheelEvent(event);
+}
+
+void DisassemblyCodeEdit::viewPastEnd()
+{
+  // Painting asks for more while it shows rows below the last line; the
+  // growth runs from the event loop, once, and stops when the debugger has
+  // no more to list.
+  if (growthQueued_ || endReached_ || refreshPending_ || !locationSet_ || !host_ ||
+      host_->state() != DebugWindowHost::Stopped || !debugger())
+    return;
+  growthQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    growthQueued_ = false;
+    if (!atBottom() || refreshPending_ || !host_ || host_->state() != DebugWindowHost::Stopped)
+      return;
+    if (!extendListing(false, false))
+      endReached_ = true;
+  });
 }
 
 QStringList DisassemblyCodeEdit::rows() const
@@ -154,6 +373,7 @@ void DisassemblyCodeEdit::noteCaretLine()
 
 void DisassemblyCodeEdit::keyPressEvent(QKeyEvent *event)
 {
+  keepCentred_ = false;
   const int line = document()->caret().line;
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;

@@ -36,6 +36,7 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
   locate_->setClearButtonEnabled(true);
   strip->addWidget(locate_, 1);
   view_ = new DisassemblyCodeEdit(this);
+  view_->setHost(host_);
   mainLayout()->addWidget(view_, 100);
   setFocusProxy(view_);
   connect(locate_, &QLineEdit::returnPressed, this, &DisassemblyWindow::locate);
@@ -52,8 +53,8 @@ DisassemblyWindow::DisassemblyWindow(DebugWindowHost *host, QWidget *parent)
                                [this](int line, int state) { setBreakpointState(line, state); });
   // The execution point goes when the program runs on or the session ends.
   if (host_) {
-    connect(host_, &DebugWindowHost::startingExecution, view_, [this] { view_->setExecutionLine(-1); });
-    connect(host_, &DebugWindowHost::stoppingDebugger, view_, [this] { view_->setExecutionLine(-1); });
+    connect(host_, &DebugWindowHost::startingExecution, view_, &DisassemblyCodeEdit::forgetProgramCounter);
+    connect(host_, &DebugWindowHost::stoppingDebugger, view_, &DisassemblyCodeEdit::forgetProgramCounter);
   }
 }
 
@@ -116,24 +117,6 @@ void DisassemblyWindow::toggleBreakpoint(int line)
   setBreakpointState(line, state >= 2 && state <= 4 ? BreakpointDeleted : BreakpointEnabled);
 }
 
-int DisassemblyWindow::executionLineOf(const QVector<uint32_t> &addresses) const
-{
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d || host_->state() != DebugWindowHost::Stopped || d->frameCount() <= 0)
-    return 0;
-  const int index = qBound(0, host_->currentCallFrame(), d->frameCount() - 1);
-  QString function, returnType, file;
-  int line = 0;
-  uint32_t pc = 0, sp = 0;
-  if (!d->describeFrame(d->frame(index), function, returnType, file, line, pc, sp))
-    return 0;
-  pc &= ~1u;
-  for (int i = 0; i < addresses.size(); ++i)
-    if (addresses[i] == pc)
-      return i + 1;
-  return 0;
-}
-
 QMenu *DisassemblyWindow::contextMenu(QWidget *parent)
 {
   SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
@@ -166,52 +149,14 @@ QMenu *DisassemblyWindow::contextMenu(QWidget *parent)
   return menu;
 }
 
-void DisassemblyWindow::changeMode(int index)
-{
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d)
-    return;
-  const QStringList modes = d->disassemblyModes();
-  if (index < 0 || index >= modes.size())
-    return;
-  d->setDisassemblyMode(modes[index]);
-  refreshDisassembly();
-}
+void DisassemblyWindow::changeMode(int index) { view_->changeMode(index); }
 
-void DisassemblyWindow::refreshDisassembly()
-{
-  // The debugger lists the code again (memory and settings may have
-  // changed since its listing was made).
-  // The range shown stays: only its listing is made again.
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d || !view_->isLocationSet())
-    return;
-  d->clearDisassemblyCache();
-  list(view_, view_->location(), true);
-}
+void DisassemblyWindow::refreshDisassembly() { view_->refreshDisassembly(); }
 
 void DisassemblyWindow::extendListing(bool up)
 {
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d || !view_->isLocationSet())
-    return;
-  const int caretLine = view_->document()->caret().line + 1;
-  const int before = view_->lineCount();
-  uint32_t caretAddress = SymbolicDebuggerInterface::noAddress;
-  for (int line = caretLine; line <= before && caretAddress == SymbolicDebuggerInterface::noAddress; ++line)
-    caretAddress = d->disassemblyAddressOf(line);
-  d->extendDisassemblyRange(up);
-  list(view_, view_->location(), false);
-  // Back to the instruction the caret was on, then one line on when there
-  // is more now.
-  int line = caretAddress == SymbolicDebuggerInterface::noAddress ? 0 : d->disassemblyLineOf(caretAddress);
-  if (line <= 0)
-    return;
-  line += up ? -1 : 1;
-  view_->document()->setCaret(qBound(0, line - 1, view_->lineCount() - 1), 0);
-  view_->ensureCaretVisible();
-  view_->update();
-  updateLocation();
+  if (view_->extendListing(up, true))
+    updateLocation();
 }
 
 QString DisassemblyWindow::defaultDockSite(const QString &perspective) const
@@ -246,29 +191,10 @@ void DisassemblyWindow::updateLocation()
   locate_->setText(address == start ? name : name + QStringLiteral(" + 0x") + QString::number(address - start, 16));
 }
 
-void DisassemblyWindow::showAddress(DisassemblyCodeEdit *view, uint32_t address, int line)
+void DisassemblyWindow::showAddress(DisassemblyCodeEdit *view, uint32_t address, bool pcKnown)
 {
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d || !view)
-    return;
-  d->setDisassemblyRange(address);
-  view->setLocation(address, line);
-  list(view, address, true);
-}
-
-void DisassemblyWindow::list(DisassemblyCodeEdit *view, uint32_t address, bool moveCaret)
-{
-  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
-  if (!d || !view)
-    return;
-  // Each instruction's address goes to the margin.
-  const QStringList lines = d->disassembly();
-  QVector<uint32_t> addresses(lines.size(), DisassemblyCodeEdit::noAddress);
-  for (int i = 0; i < lines.size(); ++i) {
-    const uint32_t at = d->disassemblyAddressOf(i + 1);
-    addresses[i] = at == SymbolicDebuggerInterface::noAddress ? DisassemblyCodeEdit::noAddress : at;
-  }
-  view->setListing(lines, addresses, d->disassemblyLineOf(address), executionLineOf(addresses), moveCaret);
+  if (view)
+    view->showAddress(address, pcKnown);
 }
 
 void DisassemblyWindow::locate()
@@ -282,7 +208,7 @@ void DisassemblyWindow::locate()
     try {
       ExpressionValue value;
       if (d->evaluate(context, text, value))
-        showAddress(view_, uint32_t(value.toRawBits()), 0);
+        showAddress(view_, uint32_t(value.toRawBits()), false);
     } catch (const ParserException &) {
       // Not an address: the view stays as it was.
     }

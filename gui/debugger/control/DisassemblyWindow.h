@@ -24,7 +24,9 @@ public:
   QString defaultDockSite(const QString &perspective) const override;
   DisassemblyCodeEdit *view() const { return view_; }
   QLineEdit *locateField() const { return locate_; }
-  void showAddress(DisassemblyCodeEdit *view, uint32_t address, int line);
+  // Shows the address in the view (the program counter when pcKnown); a
+  // hidden view fetches its text only when it is shown.
+  void showAddress(DisassemblyCodeEdit *view, uint32_t address, bool pcKnown);
   // The listing's popup (the caller owns it): toggle breakpoint, and while
   // the program is stopped run to the caret line and set the next
   // statement there; the debugger's disassembly modes; Refresh.  Null
@@ -58,11 +60,6 @@ public slots:
   void toggleBreakpoint(int line);
 
 private:
-  // Lists the debugger's current range in the view, the address located.
-  void list(DisassemblyCodeEdit *view, uint32_t address, bool moveCaret);
-  // The execution point's line in a listing: the line of the stopped
-  // program's frame address, 0 when it is not listed or not stopped.
-  int executionLineOf(const QVector<uint32_t> &addresses) const;
   QPointer<DebugWindowHost> host_;
   QPointer<BreakpointList> breakpoints_;
   DisassemblyCodeEdit *view_;

@@ -462,6 +462,23 @@ int MemoryWindowView::dataColumnOf(int position) const
   return addressDigits_ + 2 + position * (digits_ + 1) + (groupSize_ > 0 ? position / groupSize_ : 0);
 }
 
+QRect MemoryWindowView::cellRect(int pane, int entry, int digit) const
+{
+  if (columns_ <= 0 || entry < 0 || entry >= count_ || pane == NoPane || (pane == DataPane && mode_ == 2) ||
+      (pane == TextPane && mode_ == 1))
+    return QRect();
+  const int line = entry / columns_ - topLine_;
+  if (line < 0 || line >= visibleLines_)
+    return QRect();
+  const int pos = entry % columns_;
+  const int x0 = 3 - leftColumn_ * charWidth_;
+  const int textStart = mode_ == 2 ? addressDigits_ + 2 : dataColumnOf(columns_ - 1) + digits_ + 2;
+  const int column = pane == DataPane ? dataColumnOf(pos) + std::clamp(digit, 0, std::max(0, digits_ - 1))
+                                      : textStart + pos;
+  return QRect(contentsRect().topLeft() + QPoint(x0 + column * charWidth_, 1 + line * lineHeight_),
+               QSize(charWidth_, lineHeight_));
+}
+
 QString MemoryWindowView::lineText(int line) const
 {
   if (columns_ <= 0)
@@ -894,8 +911,13 @@ void MemoryWindowView::mouseReleaseEvent(QMouseEvent *event)
   if (event->button() == Qt::LeftButton) {
     dragging_ = false;
     mouseTickTimer_.stop();
-    if (hasFocus() && cursorPane_ != NoPane)
+    // Blinking starts again with the cursor drawn: it shows at once where
+    // the click put it.
+    if (hasFocus() && cursorPane_ != NoPane) {
+      cursorShown_ = true;
       blinkTimer_.start(std::max(100, QApplication::cursorFlashTime() / 2));
+      update();
+    }
   }
 }
 

@@ -61,6 +61,10 @@ public:
   QChar entryCharacter(int i) const;
   // One line as drawn: address, data pane, text pane.
   QString lineText(int line) const;
+  // Where a cell of entry i (display order) is drawn, in the view's
+  // coordinates: one digit of the data pane, or the entry's character in
+  // the text pane.  Empty when the entry is not on a visible line.
+  QRect cellRect(int pane, int entry, int digit = 0) const;
   void setCursor(int pane, int entry, int digit = 0);
   int cursorEntry() const { return cursorEntry_; }
   int cursorDigit() const { return cursorDigit_; }

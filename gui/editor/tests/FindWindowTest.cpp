@@ -2,6 +2,8 @@
 // result log, the refine field filters it, a row locates its match, Stop
 // ends a search; a picture of the window with results.
 
+#include "Bookmark.h"
+#include "BuildLog.h"
 #include "CodeEdit.h"
 #include "EnvironmentSettings.h"
 #include "FindFilesDialog.h"
@@ -86,7 +88,8 @@ TEST(FindWindow, FolderTreeSearchFillsTheLog) {
     for (int i = 0; i < 3; ++i) {
       files << log->topLevelItem(i)->toolTip(0);
       rows += log->topLevelItem(i)->childCount();
-      EXPECT_EQ(log->topLevelItem(i)->text(1), QStringLiteral("%1 matches").arg(log->topLevelItem(i)->childCount()));
+      EXPECT_EQ(static_cast<BuildLogItem *>(log->topLevelItem(i))->countText(),
+                QStringLiteral("%1 matches").arg(log->topLevelItem(i)->childCount()));
     }
     files.sort();
     EXPECT_EQ(files, (QStringList{t + "/src/drivers/uart.c", t + "/src/drivers/uart.h", t + "/src/main.c"}));
@@ -101,13 +104,17 @@ TEST(FindWindow, FolderTreeSearchFillsTheLog) {
         sawMain = true;
       }
     EXPECT_TRUE(sawMain);
-    // Activating a row locates the match.
-    QSignalSpy located(&w, &FindWindow::locate);
+    // Activating a row locates the match: its file, line and column.
+    QList<Bookmark> located;
+    QObject::connect(&w, &FindWindow::locateBookmark, [&](const Bookmark &b) { located << b; });
     QTreeWidgetItem *row = log->topLevelItem(0)->child(0);
     emit log->itemActivated(row, 0);
     ASSERT_EQ(located.size(), 1);
-    EXPECT_GT(located.first().at(1).toInt(), 0);
-    EXPECT_GT(located.first().at(2).toInt(), 0);
+    const Bookmark at = located.first();
+    EXPECT_EQ(at.location(), log->topLevelItem(0)->toolTip(0));
+    const QStringList shown = row->text(0).split(QStringLiteral(": "));
+    EXPECT_EQ(at.line(), shown.value(0).toInt());
+    EXPECT_GT(at.column(), 0);
 
     // A broader search for the picture, then the refine field.
     p.findText = "uart";
@@ -230,6 +237,37 @@ TEST(FindWindow, OpenDocumentsAreSearchedAndReplacedInMemory) {
     ASSERT_TRUE(waitForEnd(w));
     EXPECT_EQ(log->topLevelItemCount(), 0);
     EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 no matches"));
+  }
+  settings.reset();
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+// The dialog's options start concealed for a project search: the header
+// says which options are on, and a click on it shows the folder, the file
+// types and the option boxes.
+TEST(FindFilesDialog, TheConcealedOptionsOpenFromTheirHeader) {
+  application();
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  {
+    settings->setSetting("Find In Files/Match Case", "Yes");
+    settings->setSetting("Find In Files/Use RegExp", "Yes");
+    FindFilesDialog d;
+    d.show();
+    QApplication::processEvents();
+    DisclosureWidget *header = d.disclosurePanel()->disclosureWidget();
+    ASSERT_TRUE(header->isConcealed());
+    EXPECT_FALSE(d.folderField()->isVisible());
+    EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options: match case, regexp"));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(header->isConcealed());
+    EXPECT_TRUE(d.folderField()->isVisible());
+    EXPECT_TRUE(d.fileTypesField()->isVisible());
+    EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options:"));
   }
   settings.reset();
   EnvironmentSettings::setRootUserDirectory(QString());

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 using namespace programtest;
 
 namespace {
@@ -158,6 +162,141 @@ TEST(SymviewDwarfDump, EveryMacroUnitOfAnObjectFile)
         break;
     }
     EXPECT_EQ(compared, theirDefines + count(readelf.out, QRegularExpression("^ DW_MACRO_undef", QRegularExpression::MultilineOption)));
+  }
+}
+
+// The addresses of an object file's functions, inlined calls and variables
+// by the offset of their entry: DW_AT_low_pc, DW_AT_entry_pc and
+// DW_AT_location values as readelf --debug-dump=info prints them (its
+// relocations applied with every section at 0), and as symview -dwarf does.
+QMap<QString, QString> readelfAddresses(const QByteArray &text)
+{
+  QMap<QString, QString> values;
+  const QRegularExpression entry(QStringLiteral("^ <\\d+><([0-9a-f]+)>: Abbrev Number: [1-9]"));
+  const QRegularExpression attribute(QStringLiteral("^\\s+<[0-9a-f]+>\\s+(DW_AT_(?:low_pc|entry_pc|location))\\s*: (.*)$"));
+  const QRegularExpression block(QStringLiteral("^\\d+ byte block: ([0-9a-f ]+?)\\s*\\t"));
+  const QRegularExpression number(QStringLiteral("^(0x[0-9a-f]+|\\d+)\\b"));
+  QString offset;
+  for (const QString &line : QString::fromLatin1(text).split('\n')) {
+    QRegularExpressionMatch m;
+    if ((m = entry.match(line)).hasMatch()) {
+      offset = QString::number(m.captured(1).toUInt(nullptr, 16), 16);
+    } else if (!offset.isEmpty() && (m = attribute.match(line)).hasMatch()) {
+      const QString value = m.captured(2);
+      QRegularExpressionMatch v;
+      if ((v = block.match(value)).hasMatch()) {
+        QStringList bytes;
+        for (const QString &b : v.captured(1).split(' ', Qt::SkipEmptyParts))
+          bytes << QString::number(b.toUInt(nullptr, 16), 16);
+        values[offset + ' ' + m.captured(1)] = "block " + bytes.join(' ');
+      } else if ((v = number.match(value)).hasMatch()) {
+        values[offset + ' ' + m.captured(1)] = QString::number(v.captured(1).toUInt(nullptr, 0), 16);
+      }
+    }
+  }
+  return values;
+}
+
+QMap<QString, QString> symviewAddresses(const QByteArray &text)
+{
+  QMap<QString, QString> values;
+  const QRegularExpression entry(QStringLiteral("^\\s*DW_TAG_\\w+ \\(0x([0-9A-Fa-f]+)\\)\\s*$"));
+  const QRegularExpression attribute(
+      QStringLiteral("^\\s*(DW_AT_(?:low_pc|entry_pc|location)) (DW_FORM_\\w+) ((?:0x[0-9A-Fa-f]+ ?)+)\\s*$"));
+  QString offset;
+  for (const QString &line : QString::fromLatin1(text).split('\n')) {
+    QRegularExpressionMatch m;
+    if ((m = entry.match(line)).hasMatch()) {
+      offset = QString::number(m.captured(1).toUInt(nullptr, 16), 16);
+    } else if (!offset.isEmpty() && (m = attribute.match(line)).hasMatch()) {
+      const QStringList words = m.captured(3).split(' ', Qt::SkipEmptyParts);
+      QStringList numbers;
+      for (const QString &w : words)
+        numbers << QString::number(w.toUInt(nullptr, 16), 16);
+      const bool isBlock = m.captured(2) == QLatin1String("DW_FORM_exprloc") || m.captured(2).startsWith("DW_FORM_block");
+      values[offset + ' ' + m.captured(1)] = isBlock ? "block " + numbers.join(' ') : numbers.join(' ');
+    }
+  }
+  return values;
+}
+
+// An object file's functions and variables keep their section-relative
+// addresses in the dump: with a section per function and per variable
+// each is at 0 of its own, as readelf shows; without, a variable after
+// another in .data is at its offset there (a relocation against its own
+// symbol).
+TEST(SymviewDwarfDump, AnObjectFilesAddressesAreThoseReadelfPrints)
+{
+  NEED_TOOLS();
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("one.c"), "int g=3; int f(int x){return x*g+1;} int h(int y){return f(y)+2;}\n");
+  writeBytes(dir.filePath("two.c"), "int k = 5;\nint g = 3;\nstatic int s;\n"
+                                    "int f(int x)\n{\n  return x * g + k;\n}\n"
+                                    "int h(int y)\n{\n  s += y;\n  return f(y) + s;\n}\n");
+  struct Case
+  {
+    const char *name;
+    const char *source;
+    QStringList flags;
+  };
+  const QList<Case> cases = {
+    {"thumb-sections.o", "one.c", {"-mthumb", "-mcpu=cortex-m3", "-O1", "-ffunction-sections", "-fdata-sections"}},
+    {"thumb.o", "two.c", {"-mthumb", "-mcpu=cortex-m3", "-O1"}},
+    {"arm-sections.o", "two.c", {"-marm", "-O0", "-ffunction-sections", "-fdata-sections", "-gdwarf-4"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString object = dir.filePath(c.name);
+    const ToolRun cc =
+        run(SYMVIEW_ARM_GCC, QStringList(c.flags) << "-g" << "-c" << dir.filePath(c.source) << "-o" << object);
+    ASSERT_EQ(cc.status, 0) << cc.err.constData();
+    const ToolRun readelf = run(SYMVIEW_ARM_READELF, {"--debug-dump=info", object});
+    ASSERT_EQ(readelf.status, 0);
+    const ToolRun dump = run(symview, {"-dwarf", object});
+    ASSERT_EQ(dump.status, 0) << dump.err.constData();
+    const QMap<QString, QString> expected = readelfAddresses(readelf.out);
+    const QMap<QString, QString> ours = symviewAddresses(dump.out);
+    int lowPcs = 0, blocks = 0;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+      lowPcs += it.key().endsWith("DW_AT_low_pc");
+      blocks += it.value().startsWith("block 3 ");
+      EXPECT_EQ(ours.value(it.key(), "(missing)").toStdString(), it.value().toStdString()) << it.key().toStdString();
+    }
+    EXPECT_GE(lowPcs, 3) << "no functions with addresses";
+
+    // The line table's rows too: every address symview lists with a line
+    // is one of readelf's statement rows (at their section offsets), and
+    // every statement row's address is listed.
+    const ToolRun decoded = run(SYMVIEW_ARM_READELF, {"--debug-dump=decodedline", object});
+    ASSERT_EQ(decoded.status, 0);
+    std::set<std::pair<uint32_t, int>> statements;
+    std::set<uint32_t> statementAddresses;
+    const QRegularExpression row(QStringLiteral("^\\S+\\s+(\\d+)\\s+(0x[0-9a-f]+|0)(\\s+\\d+)?\\s+x\\s*$"));
+    for (const QString &line : QString::fromLatin1(decoded.out).split('\n'))
+      if (const QRegularExpressionMatch m = row.match(line); m.hasMatch()) {
+        statements.insert({m.captured(2).toUInt(nullptr, 0), m.captured(1).toInt()});
+        statementAddresses.insert(m.captured(2).toUInt(nullptr, 0));
+      }
+    ASSERT_FALSE(statements.empty());
+    const QString text = QString::fromLatin1(dump.out);
+    const QString heading = QStringLiteral("\nAddresses:\n");
+    const int from = text.indexOf(heading) + int(heading.size()), to = text.indexOf("\nSources:\n");
+    ASSERT_TRUE(from >= int(heading.size()) && to >= from);
+    std::set<uint32_t> listed;
+    const QRegularExpression address(QStringLiteral("^0x([0-9a-f]+) (\\d+) "));
+    for (const QString &line : text.mid(from, to - from).split('\n', Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch m = address.match(line);
+      ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+      const uint32_t at = m.captured(1).toUInt(nullptr, 16);
+      EXPECT_EQ(statements.count({at, m.captured(2).toInt()}), 1u) << line.toStdString();
+      listed.insert(at);
+    }
+    EXPECT_TRUE(listed == statementAddresses);
+    EXPECT_GE(blocks, 1) << "no variable at a fixed address";
+    // readelf itself shows the variable after another at its offset.
+    if (QString(c.name) == "thumb.o")
+      EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                              [](const QString &v) { return v == QLatin1String("block 3 4 0 0 0"); }));
   }
 }
 

@@ -81,6 +81,9 @@ TEST(DisassemblyWindow, LocatesAndInterleavesSourceAsObjdump)
   main.setCentralWidget(window);
   EXPECT_EQ(window->defaultDockSite("Debug"), QStringLiteral("*DockLeftTop"));
   EXPECT_EQ(window->defaultDockSite("Code"), QStringLiteral("DockLeftTop"));
+  // A shown listing fetches at once.
+  main.resize(560, 520);
+  main.show();
 
   // A function's name takes the view to its address.
   window->locateField()->setText(QStringLiteral("  depth2 "));
@@ -116,8 +119,6 @@ TEST(DisassemblyWindow, LocatesAndInterleavesSourceAsObjdump)
   EXPECT_EQ(view->location() & ~1u, labels.at("depth2"));
   window->locateField()->setText(QStringLiteral("main"));
   window->locate();
-  main.resize(560, 520);
-  main.show();
   QApplication::processEvents();
   EXPECT_TRUE(main.grab().save(screens() + "/disassembly-window.png"));
 }
@@ -187,6 +188,8 @@ TEST(DisassemblyWindow, TheModeSubmenuChoosesTheInstructionSetOfAClassicCore)
   QMainWindow main;
   auto *window = new DisassemblyWindow(&host, &main);
   main.setCentralWidget(window);
+  main.resize(560, 520);
+  main.show();
 
   // Zeroed memory half way up the board's RAM, beyond the program.
   const uint32_t address = 0x80000;
