@@ -212,7 +212,9 @@ void TolmWindow::focusURL(const QString &address)
     if (newPage)
       emit message(QString());
   } else if (extension == QLatin1String("kqp")) {
-    const QString path = underInstallation(expandGlobalMacros(address));
+    // A package's solution is linked by its "file" URL.
+    const QString path =
+        url.isLocalFile() ? url.toLocalFile() : underInstallation(expandGlobalMacros(address));
     if (mayAct()) {
       openSolution(path);
       showDock("$ide_project_explorer");

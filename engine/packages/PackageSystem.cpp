@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+#include <QUrl>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -478,6 +479,15 @@ PackageSystemPackageInfo *PackageSystem::loadPackageList(const QDomDocument &doc
 // ---------------------------------------------------------------------------
 // Documentation model
 
+QString PackageSystem::documentLink(const QString &path, bool external, const QString &dependencies)
+{
+  QUrl url = QUrl::fromLocalFile(path);
+  if (!dependencies.isEmpty())
+    url.setQuery(L("package_dependencies=") + QString::fromUtf8(QUrl::toPercentEncoding(dependencies, ";")),
+                 QUrl::StrictMode);
+  return (external ? L("external-") : QString()) + url.toString(QUrl::FullyEncoded);
+}
+
 void PackageSystem::buildDocumentation(PackageSystemPackageInfo *info, const QDomElement &package, bool installed)
 {
   info->documentationGroups.clear();
@@ -568,11 +578,9 @@ void PackageSystem::walkDocumentation(PackageSystemPackageInfo *info, const QDom
       {
         if (installed)
         {
-          const QString scheme = e.hasAttribute(L("external-viewer")) ? L("external-file:") : L("file:");
-          if (!e.attribute(L("dependencies")).isEmpty())
-            path += L("?package_dependencies=") + e.attribute(L("dependencies"));
-          info->documentationGroups[g] += row(escapeHtml(scheme + path), title);
-          emit documentedFileInstalled(info, scheme + path, e.attribute(L("title")), g);
+          const QString link = documentLink(path, e.hasAttribute(L("external-viewer")), e.attribute(L("dependencies")));
+          info->documentationGroups[g] += row(escapeHtml(link), title);
+          emit documentedFileInstalled(info, link, e.attribute(L("title")), g);
         }
         else
           info->documentationGroups[g] += row(L("dynamic://packages/preinstall/") + info->name, title);
@@ -598,7 +606,7 @@ void PackageSystem::walkDocumentation(PackageSystemPackageInfo *info, const QDom
         if (pattern.isEmpty())
           pattern = L("*");
         const QString g = e.attribute(L("group"));
-        const QString scheme = e.hasAttribute(L("external-viewer")) ? L("external-file:") : L("file:");
+        const bool external = e.hasAttribute(L("external-viewer"));
         const QString base = info->baseDirectory();
         for (auto it = info->installedFiles.constBegin(); it != info->installedFiles.constEnd(); ++it)
         {
@@ -620,7 +628,7 @@ void PackageSystem::walkDocumentation(PackageSystemPackageInfo *info, const QDom
             }
           }
           if (!path.endsWith(L("_package.xml")) && QFileInfo::exists(path))
-            info->documentationGroups[g] += row(escapeHtml(scheme + path), escapeHtml(title));
+            info->documentationGroups[g] += row(escapeHtml(documentLink(path, external)), escapeHtml(title));
           emit documentedFileInstalled(info, path, title, g);
         }
       }

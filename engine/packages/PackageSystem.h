@@ -106,6 +106,12 @@ public:
   // Whether a package command link ("sw://...") may act without asking:
   // only when it was followed from one of the generated package pages.
   static bool isCommandLinkAllowed(const QUrl &sourcePage, const QUrl &link);
+  // The link of an installed package's document: a "file" URL of the path
+  // (every character of it encoded as a URL needs, so that a "#" or a "%"
+  // in a folder's name stays part of the path), "external-" before it for
+  // a document the external viewer shows, and the package dependencies as
+  // the query when there are any.
+  static QString documentLink(const QString &path, bool external, const QString &dependencies = QString());
 
   // Settings read by the registry (text of the environment setting, or the
   // default without settings).

@@ -161,7 +161,6 @@ void ProjectItem::setSourceControlState(int state)
   }
   r.statusText = SourceControl::statusText(r.state, r.flags);
   relabel();
-  setText(StatusColumn, r.statusText);
   setPixmap(StatusColumn, SourceControlPictures::statusIcon(r.state, r.flags));
   if (PendingChangesWindow *pending = PendingChangesWindow::instance())
     pending->updatePendingItem(r);

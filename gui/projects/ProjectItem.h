@@ -80,9 +80,10 @@ public:
   // Called by the explorer when it deletes rows, so the node forgets them.
   void detachFromNode();
 
-  // Source control.  Files and the solution carry a state; the Status
-  // column shows its text and icon, the row's icon its mark.
-  enum { StatusColumn = 3 };
+  // Source control.  Files and the solution carry a state; the untitled
+  // state column shows its icon (the record keeps its text), the row's
+  // icon its mark.
+  enum { StatusColumn = 3, StatusColumnWidth = 40 };
   bool canCarrySourceControlState() const { return kind_ == FileKind || kind_ == SolutionKind; }
   const SourceControlRecord &sourceControl() const { return sourceControl_; }
   // Stores a state (0 when the row can't carry one or the explorer isn't

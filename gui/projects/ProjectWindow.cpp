@@ -702,7 +702,8 @@ void ProjectWindow::refresh(bool force)
       property = row->data(0, ProjectPropertyRows::ClassRole).toString();
     }
     if (shown && shown->element())
-      properties->showProjectNode(shown->element(), configuration, property, &propertyOperations_, force);
+      properties->showProjectNode(shown->element(), configuration, property, &propertyOperations_, force,
+                                  shown->text(0));
     else
       properties->clearProjectSettings();
   }

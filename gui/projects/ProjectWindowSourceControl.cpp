@@ -226,9 +226,12 @@ void ProjectWindow::connectSourceControl()
     if (TolmAction *explorer = ideAction(QStringLiteral("SourceControlRepositoryExplorer")))
       connect(explorer, &QAction::triggered, this, &ProjectWindow::vcsShowSourceControlExplorer);
   }
+  // The state column is an untitled strip of fixed width holding each
+  // row's state icon; the state's words are in the row's properties.
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
-  tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
-  tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::ResizeToContents);
+  tree_->headerItem()->setText(ProjectItem::StatusColumn, QString());
+  tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::Fixed);
+  tree_->header()->resizeSection(ProjectItem::StatusColumn, ProjectItem::StatusColumnWidth);
   // The state of a row is read beside its name, before the sizes.
   tree_->header()->moveSection(tree_->header()->visualIndex(ProjectItem::StatusColumn), 1);
   tree_->header()->show();

@@ -194,6 +194,7 @@ void PropertiesWindow::showProperties(const QString &mode, QObject *source, cons
     configurations_->hide();
     node_ = nullptr;
     configuration_.clear();
+    nodeLabel_.clear();
   }
   QString remembered;
   if (PropertyGridItem *row = grid_->currentPropertyRow())
@@ -218,8 +219,10 @@ void PropertiesWindow::showProperties(const QString &mode, QObject *source, cons
 }
 
 void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &configuration,
-                                       const QString &nameToSelect, PropertyOperations *observer, bool force)
+                                       const QString &nameToSelect, PropertyOperations *observer, bool force,
+                                       const QString &rowLabel)
 {
+  const QString label = rowLabel.isEmpty() && node ? ProjectSystem::nodeName(node) : rowLabel;
   QString c = configuration;
   // Asked for no configuration while the chooser stands on its active
   // entry (or is still empty): the values follow the build configuration,
@@ -235,18 +238,19 @@ void PropertiesWindow::showProjectNode(ProjectElement *node, const QString &conf
   }
   if (c.isEmpty())
     c = QStringLiteral("Common");
-  if (force || node != node_ || c != configuration_) {
+  if (force || node != node_ || c != configuration_ || label != nodeLabel_) {
     PropertyValueList *values = node ? NodePropertyValues::nodePropertyValues(node, c) : nullptr;
     if (values) {
       configurations_->fill(node, followActive ? QString() : c);
       showProperties(QStringLiteral("project-settings"), nullptr,
-                     ProjectSystem::nodeName(node) + QStringLiteral(" Properties"), values, false, observer);
+                     label + QStringLiteral(" Properties"), values, false, observer);
     } else {
       clearProperties(mode_);
       configurations_->hide();
     }
     node_ = node;
     configuration_ = c;
+    nodeLabel_ = label;
   }
   selectPropertyByName(nameToSelect);
 }
@@ -271,6 +275,7 @@ void PropertiesWindow::clearProjectSettings()
   clearProperties(QStringLiteral("project-settings"));
   node_ = nullptr;
   configuration_.clear();
+  nodeLabel_.clear();
 }
 
 void PropertiesWindow::updateProperties(const QString &mode, PropertyValueList *values,
@@ -318,7 +323,7 @@ void PropertiesWindow::activeConfigurationChanged()
   if (!node_ || mode_ != QLatin1String("project-settings"))
     return;
   if (configurations_->currentIndex() <= 0)
-    showProjectNode(node_, QString(), QString(), observer_, false);
+    showProjectNode(node_, QString(), QString(), observer_, false, nodeLabel_);
   else
     configurations_->fill(node_, configurations_->currentText());
 }
@@ -431,5 +436,5 @@ void PropertiesWindow::configurationChanged()
 {
   // The active entry stands for whichever configuration is built.
   showProjectNode(node_, configurations_->currentIndex() <= 0 ? QString() : chosenConfiguration(configurations_),
-                  QString(), observer_, false);
+                  QString(), observer_, false, nodeLabel_);
 }

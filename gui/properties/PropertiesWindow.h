@@ -38,9 +38,11 @@ public:
   void showProperties(const QString &mode, QObject *source, const QString &title, PropertyValueList *values,
                       bool focus, PropertyOperations *observer);
   // The values of a project node in a configuration (empty: the chooser's
-  // when it names one of the solution's, else "Common").
+  // when it names one of the solution's, else "Common"). The grid is
+  // titled with the row's label (the Project Explorer's text of the
+  // node's row) followed by " Properties"; without a label, the node's name.
   void showProjectNode(ProjectElement *node, const QString &configuration, const QString &nameToSelect,
-                       PropertyOperations *observer, bool force);
+                       PropertyOperations *observer, bool force, const QString &rowLabel = QString());
   void clearProperties(const QString &mode);
   void clearProjectSettings();
   void updateProperties(const QString &mode, PropertyValueList *values, PropertyOperations *observer);
@@ -93,6 +95,7 @@ private:
   PropertyValueList *values_ = nullptr;
   PropertyOperations *observer_ = nullptr;
   ProjectElement *node_ = nullptr;
+  QString nodeLabel_;
   QString configuration_;
   QToolButton *categorized_ = nullptr, *alphabetic_ = nullptr, *favorites_ = nullptr, *details_ = nullptr;
   SearchBox *search_ = nullptr;

@@ -22,6 +22,9 @@
 #include "IdeTestSupport.h"
 #include "OutputWindow.h"
 #include "ProjectItem.h"
+#include "SourceCodeControlInterface.h"
+#include "SourceCodeControlSystem.h"
+#include "SourceControlRecord.h"
 #include "ProjectWindow.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -61,6 +64,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -1146,7 +1151,26 @@ TEST_F(InstalledRoad, WithSourceControlTheExplorersNameColumnKeepsItsNamesWidth)
   const QString directory = file("");
   git(directory, {"init", "-q", "-b", "main"});
   git(directory, {"add", "."});
+  // Two sources besides main.c: one is added after the first commit, the
+  // other removed, and main.c is modified, so the rows show four states.
+  QStringList sources;
+  for (const QString &name : git(directory, {"ls-files"}).split('\n', Qt::SkipEmptyParts))
+    if (name != "main.c" && !name.contains('/') && (name.endsWith(".c") || name.endsWith(".h") || name.endsWith(".s")))
+      sources << name;
+  ASSERT_GE(sources.size(), 2) << git(directory, {"ls-files"}).toStdString();
+  git(directory, {"reset", "-q", "--", sources[0]});
   git(directory, {"commit", "-q", "-m", "first"});
+  git(directory, {"add", "--", sources[0]});
+  git(directory, {"rm", "-q", "--", sources[1]});
+  {
+    QFile main(file("main.c"));
+    ASSERT_TRUE(main.open(QIODevice::Append));
+    main.write("/* changed */\n");
+  }
+  std::map<QString, QString> codes;
+  for (const QString &line : git(directory, {"status", "--porcelain=v1"}).split('\n', Qt::SkipEmptyParts))
+    codes[line.mid(3)] = line.left(2);
+  const QStringList tracked = git(directory, {"ls-files"}).split('\n', Qt::SkipEmptyParts);
   ASSERT_TRUE(window_->openSolution(solution_));
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
@@ -1197,6 +1221,47 @@ TEST_F(InstalledRoad, WithSourceControlTheExplorersNameColumnKeepsItsNamesWidth)
   EXPECT_EQ(header->sectionPosition(3), header->sectionSize(0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }, 30000))
       << "a horizontal scroll bar with nothing to scroll: " << tree->horizontalScrollBar()->maximum();
+
+  // The state column is untitled and 40 pixels wide, and shows each row's
+  // state by its icon alone: the state git reports for the file, one icon
+  // per state.
+  EXPECT_TRUE(tree->headerItem()->text(3).isEmpty()) << tree->headerItem()->text(3).toStdString();
+  EXPECT_EQ(header->sectionSize(3), 40);
+  EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
+  const auto expectedFlag = [](const QString &code) {
+    if (code.contains('M'))
+      return int(SourceControlFlags::Modified);
+    if (code.startsWith('A'))
+      return int(SourceControlFlags::Added);
+    if (code.startsWith('D'))
+      return int(SourceControlFlags::Removed);
+    return 0;
+  };
+  std::map<int, QImage> iconOfFlag;
+  std::set<int> seen;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    ProjectItem *item = ProjectItem::cast(*it);
+    if (!item || !item->isFile())
+      continue;
+    const QString name = item->text(0);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(item->text(3).isEmpty()) << item->text(3).toStdString();
+    if (!codes.count(name) && !tracked.contains(name))
+      continue;
+    const int flag = codes.count(name) ? expectedFlag(codes.at(name)) : 0;
+    const QImage icon = item->pixmap(3).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, SourceControlPictures::statusIcon(SourceControl::Controlled, flag).toImage()) << "flag " << flag;
+    iconOfFlag.emplace(flag, icon);
+    seen.insert(flag);
+    EXPECT_LE(item->pixmap(3).deviceIndependentSize().width(), header->sectionSize(3));
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, int(SourceControlFlags::Modified), int(SourceControlFlags::Added),
+                                 int(SourceControlFlags::Removed)}));
+  for (const auto &[flag, icon] : iconOfFlag)
+    for (const auto &[other, otherIcon] : iconOfFlag)
+      if (flag != other)
+        EXPECT_NE(icon, otherIcon) << flag << " and " << other;
 }
 
 } // namespace

@@ -42,6 +42,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -90,7 +91,8 @@ protected:
     setHelpDirectory(QString());
   }
 
-  QString makePackage(const QString &name, const QByteArray &description)
+  QString makePackage(const QString &name, const QByteArray &description,
+                      const QList<QPair<QString, QByteArray>> &extraFiles = {})
   {
     const QString source = root_.path() + "/src-" + name;
     QDir().mkpath(source + "/" + name);
@@ -102,10 +104,17 @@ protected:
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("read me");
     f.close();
+    QStringList members{name + "_package.xml", name + "/readme.txt"};
+    for (const auto &[member, bytes] : extraFiles) {
+      QFile extra(source + "/" + member);
+      EXPECT_TRUE(extra.open(QIODevice::WriteOnly));
+      extra.write(bytes);
+      members << member;
+    }
     const QString out = root_.path() + "/" + name + ".kqq";
     QProcess boxtool;
     boxtool.setWorkingDirectory(source);
-    boxtool.start(installedProgram("boxtool"), {"-c", out, name + "_package.xml", name + "/readme.txt"});
+    boxtool.start(installedProgram("boxtool"), QStringList{"-c", out} + members);
     EXPECT_TRUE(boxtool.waitForFinished(30000));
     EXPECT_EQ(boxtool.exitCode(), 0) << boxtool.readAllStandardError().toStdString();
     return out;
@@ -246,6 +255,74 @@ TEST_F(PackageCommands, PackageTextIsEscapedAndPackageHtmlRunsNoCommands)
   window_->focusURL(QStringLiteral("dynamic://packages/docs/evil"));
   window_->focusURL(QStringLiteral("sw://manage-packages"));
   EXPECT_EQ(dialogs_, 1);
+}
+
+// A package's documents are linked by their "file" URLs: a packages folder
+// whose name holds "#", "%", blanks and brackets is part of each link's
+// path, and following a link from the package's page shows the document.
+// A link stored in the older form, "file:" and the path as it is, still
+// opens.
+TEST_F(PackageCommands, PackageDocumentLinksOpenTheirFilesInAnyPackagesFolder)
+{
+  const QString packages = root_.path() + "/my packages #2, 100% (new)";
+  ASSERT_TRUE(QDir().mkpath(packages));
+  window_->packageSystem()->setPackagesDirectory(packages);
+  const QString pkg = makePackage(
+      "guide",
+      "<package name=\"guide\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Guide Library\">"
+      "<file file_name=\"$(PackagesDir)/guide/manual.htm\" title=\"Manual\" group=\"Documents\" "
+      "dependencies=\"STM32\"/><files wildcard=\"guide/*\" group=\"Files\"/></package>",
+      {{"guide/manual.htm", "<html><head><title>Manual</title></head><body><p>The guide's manual.</p></body></html>"}});
+  QString name = "guide";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(pkg, name, false));
+  ASSERT_TRUE(QFile::exists(packages + "/guide/manual.htm"));
+
+  window_->focusURL(QStringLiteral("dynamic://packages/docs/guide"));
+  HelpView *view = window_->helpBrowser()->helpView();
+  const QString page = view->pageText();
+  const QRegularExpression href("href=\"(file:[^\"]+)\"");
+  QStringList files, links;
+  for (auto it = href.globalMatch(page); it.hasNext();) {
+    const QString link = it.next().captured(1).replace("&amp;", "&");
+    links << link;
+    files << QUrl(link).toLocalFile();
+  }
+  files.sort();
+  EXPECT_EQ(files, (QStringList{packages + "/guide/manual.htm", packages + "/guide/manual.htm",
+                                packages + "/guide/readme.txt"}))
+      << page.toStdString();
+  // The dependencies are the query of the document's link.
+  bool withQuery = false;
+  for (const QString &link : links)
+    if (QUrl(link).hasQuery()) {
+      withQuery = true;
+      EXPECT_EQ(QUrl(link).query(QUrl::FullyDecoded), "package_dependencies=STM32");
+    }
+  EXPECT_TRUE(withQuery) << links.join(" ").toStdString();
+
+  // Following each link to the manual shows it.
+  for (const QString &link : links) {
+    if (!link.contains("manual.htm"))
+      continue;
+    SCOPED_TRACE(link.toStdString());
+    window_->focusURL(QStringLiteral("dynamic://packages/docs/guide"));
+    window_->followLinkFromPage(link, QStringLiteral("dynamic://packages/docs/guide"));
+    EXPECT_EQ(QUrl(window_->helpBrowserURL()).toLocalFile(), packages + "/guide/manual.htm")
+        << window_->helpBrowserURL().toStdString();
+    EXPECT_TRUE(view->pageText().contains("The guide's manual.")) << view->pageText().toStdString();
+  }
+
+  // The older form of a link, in a folder whose name needs no encoding.
+  const QString plain = root_.path() + "/plain/manual.htm";
+  ASSERT_TRUE(QDir().mkpath(root_.path() + "/plain"));
+  QFile old(plain);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("<html><body><p>An older manual.</p></body></html>");
+  old.close();
+  window_->focusURL("file:" + plain);
+  EXPECT_TRUE(view->pageText().contains("An older manual.")) << view->pageText().toStdString();
+  window_->focusURL("file:" + plain + "?package_dependencies=STM32");
+  EXPECT_TRUE(view->pageText().contains("An older manual.")) << view->pageText().toStdString();
 }
 
 namespace

@@ -18,6 +18,7 @@
 #include "PathDisplay.h"
 #include "ProjectItem.h"
 #include "ProjectWindow.h"
+#include "ConfigurationComboBox.h"
 #include "PropertiesWindow.h"
 #include "PropertyClass.h"
 #include "PropertyGridItem.h"
@@ -841,6 +842,56 @@ TEST_F(WindowBehaviours, ThePropertiesWindowShowsEachAssemblerOptionsWholeName)
   // The setting column stays wide enough for its heading.
   EXPECT_GE(grid->header()->sectionSize(1), grid->fontMetrics().horizontalAdvance("Setting"));
   properties->grab().save(screensDirectory() + "/properties-assembler-options.png");
+}
+
+// The Properties window is titled with the text of the explorer row whose
+// properties it shows, followed by " Properties": the solution's and the
+// project's rows name their kind, a folder or a file row its name alone.
+TEST_F(WindowBehaviours, ThePropertiesWindowIsTitledWithTheSelectedRowsText)
+{
+  open();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  explorer->showWindow();
+  QTreeWidget *tree = explorer->tree();
+  tree->expandAll();
+  settle();
+  PropertiesWindow *properties = PropertiesWindow::instance();
+  ASSERT_NE(properties, nullptr);
+  properties->showWindow();
+  const struct
+  {
+    const char *row, *title;
+  } cases[] = {{"Solution 'hello'", "Solution 'hello' Properties"},
+               {"Project 'hello'", "Project 'hello' Properties"},
+               {"Source Files", "Source Files Properties"},
+               {"main.c", "main.c Properties"},
+               {"Project 'hello_debugio'", "Project 'hello_debugio' Properties"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row);
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !row; ++it)
+      if ((*it)->text(0) == c.row)
+        row = *it;
+    ASSERT_NE(row, nullptr);
+    tree->setCurrentItem(row);
+    settle();
+    EXPECT_EQ(properties->grid()->headerItem()->text(0).toStdString(), c.title);
+  }
+  // Another configuration chosen keeps the row's title.
+  ConfigurationComboBox *chooser = properties->configurationBox();
+  ASSERT_GT(chooser->count(), 1);
+  const int before = chooser->currentIndex();
+  const QString shownBefore = properties->shownConfiguration();
+  chooser->setFocus();
+  QTest::keyClick(chooser, Qt::Key_Down);
+  settle();
+  ASSERT_NE(chooser->currentIndex(), before);
+  EXPECT_NE(properties->shownConfiguration(), shownBefore);
+  EXPECT_EQ(properties->grid()->headerItem()->text(0).toStdString(), "Project 'hello_debugio' Properties")
+      << "configuration " << chooser->currentText().toStdString();
 }
 
 // In the default layout the Properties window of a project shows its Setting

@@ -272,7 +272,8 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
     system.packagePage(QUrl("dynamic://packages/docs/app"), body, title);
     EXPECT_EQ(title, "Example Applications");
     EXPECT_NE(body.indexOf("dynamic://packages/docs/app/Getting Started"), -1);
-    EXPECT_NE(body.indexOf("file:" + packages + "/app/blinky.c"), -1);
+    EXPECT_NE(body.indexOf(QUrl::fromLocalFile(packages + "/app/blinky.c").toString(QUrl::FullyEncoded)), -1)
+        << body.toStdString();
     QTextBrowser page;
     page.resize(700, 460);
     page.setHtml("<h2>" + title + "</h2>" + body);
@@ -287,7 +288,7 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
     {
       const QString target = it.next().captured(1);
       if (target.startsWith("file:"))
-        EXPECT_TRUE(QFileInfo::exists(target.mid(5))) << target.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QUrl(target).toLocalFile())) << target.toStdString();
       else
       {
         QString linked, linkedTitle;

@@ -269,7 +269,7 @@ protected:
     std::map<QString, QString> states;
     walk(solutionRow(), [&](ProjectItem *item) {
       if (item->canCarrySourceControlState())
-        states[item->sourceControl().repositoryPath] = item->text(ProjectItem::StatusColumn);
+        states[item->sourceControl().repositoryPath] = item->sourceControl().statusText;
     });
     return states;
   }
@@ -434,7 +434,7 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   walk(solutionRow(), [&](ProjectItem *item) {
     if (!item->canCarrySourceControlState() || item->sourceControl().state != SourceControl::Controlled)
       return;
-    const QString text = item->text(ProjectItem::StatusColumn);
+    const QString text = item->sourceControl().statusText;
     const QImage icon = item->pixmap(ProjectItem::StatusColumn).toImage();
     EXPECT_FALSE(icon.isNull()) << text.toStdString();
     if (!iconOfText.count(text))
@@ -505,7 +505,7 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output, "");
   EXPECT_EQ(run(repo, "git", {"log", "-1", "--format=%s"}).output.trimmed(), "Return one");
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(main->sourceControl().statusText, "Clean");
   EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr) << "a committed file leaves Pending Changes";
   EXPECT_NE(pending->itemForPath("hello/placement.xml"), nullptr);
 
@@ -517,10 +517,10 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   ProjectItem *extra = window->addFile(sources, repo + "/hello/extra.c", true);
   ASSERT_TRUE(outside && extra);
   settle();
-  EXPECT_EQ(outside->text(ProjectItem::StatusColumn), "Not Controllable");
+  EXPECT_EQ(outside->sourceControl().statusText, "Not Controllable");
   EXPECT_TRUE(outside->sourceControl().repositoryPath.isEmpty());
   EXPECT_EQ(ProjectItem::firstItemForPath(QString()), nullptr);
-  EXPECT_EQ(extra->text(ProjectItem::StatusColumn), "Not Controlled") << "git status says ?? for it";
+  EXPECT_EQ(extra->sourceControl().statusText, "Not Controlled") << "git status says ?? for it";
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/extra.c"}).output.left(2), "??");
   EXPECT_EQ(ProjectItem::firstItemForPath("hello/extra.c"), extra);
   window->tree()->setCurrentItem(extra);
@@ -539,7 +539,7 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   write(repo + "/.git/hooks/pre-commit", "#!/bin/sh\necho refused by the hook >&2\nexit 1\n");
   ASSERT_TRUE(QFile::setPermissions(repo + "/.git/hooks/pre-commit", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   window->querySourceControlStatus(stats);
-  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(stats->sourceControl().statusText, "Modified");
   QStringList boxes;
   const TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
     boxes << box.text();
@@ -553,7 +553,7 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   EXPECT_TRUE(boxes[0].contains("commit")) << boxes[0];
   EXPECT_TRUE(boxes[0].contains("refused by the hook")) << boxes[0];
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/stats.c"}).output.left(2), " M");
-  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(stats->sourceControl().statusText, "Modified");
   EXPECT_NE(pending->itemForPath("hello/stats.c"), nullptr);
 }
 
@@ -631,14 +631,14 @@ TEST_F(SourceControlExplorerTest, SubversionStatesAndPendingChanges)
   EXPECT_EQ(window->sourceControlUser(), "anna");
   EXPECT_TRUE(window->sourceControlActive());
   settle();
-  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(fileItem("main.c")->sourceControl().statusText, "Modified");
   ProjectWindow::setDialogRunner(nullptr);
 
   // Reverting the edit without the dialog (immediate) clears its row.
   window->tree()->setCurrentItem(fileItem("main.c"));
   action(SourceControl::Revert | SourceControl::Immediate)->trigger();
   EXPECT_EQ(run(wc, "svn", {"status", "hello/main.c"}).output, "");
-  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(fileItem("main.c")->sourceControl().statusText, "Clean");
   EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr);
 }
 
@@ -677,7 +677,7 @@ TEST_F(SourceControlExplorerTest, GitConflictShowsItsMarkAndIsResolvedFromTheExp
   window->tree()->setCurrentItem(main);
   action(SourceControl::Resolved | SourceControl::Immediate)->trigger();
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2), "M ");
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(main->sourceControl().statusText, "Modified");
   EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ModifiedMark);
   EXPECT_TRUE(action(SourceControl::Commit)->isEnabled());
 }
@@ -844,7 +844,7 @@ TEST_F(SourceControlExplorerTest, StatesFromTheBackgroundThreadEqualGitStatus)
   EXPECT_TRUE(window->statusQueue().isEmpty());
   EXPECT_TRUE(window->displayQueue().isEmpty());
   expectPorcelainStates(codes, tracked);
-  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(fileItem("main.c")->sourceControl().statusText, "Modified");
   EXPECT_GT(provider->queries.load(), 0);
   EXPECT_EQ(provider->queriesOnGuiThread.load(), 0) << "a status query ran in the GUI thread";
   const QStringList &log = window->sourceControlLog();
@@ -862,7 +862,7 @@ TEST_F(SourceControlExplorerTest, StatesFromTheBackgroundThreadEqualGitStatus)
   window->querySourceControlStatus(fileItem("stats.c"));
   EXPECT_FALSE(window->sourceControlThreadIdle()) << "the query went to the thread";
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->sourceControlThreadIdle(); }, 60000));
-  EXPECT_EQ(fileItem("stats.c")->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(fileItem("stats.c")->sourceControl().statusText, "Modified");
   EXPECT_EQ(provider->queriesOnGuiThread.load(), 0);
 }
 
@@ -1269,18 +1269,18 @@ TEST_F(SourceControlExplorerTest, ASavedFileIsQueriedAgain)
   open(solution);
   ProjectItem *main = fileItem("main.c");
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(main->sourceControl().statusText, "Clean");
   write(repo + "/hello/main.c", "int main(void) { return 4; }\n");
   const QString code = run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2);
   // Nothing has told the explorer yet.
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(main->sourceControl().statusText, "Clean");
   window->fileSaved(Path(repo + "/hello/main.c"));
   settle();
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), expectedText(code.trimmed()));
-  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(main->sourceControl().statusText, expectedText(code.trimmed()));
+  EXPECT_EQ(main->sourceControl().statusText, "Modified");
   // A file the explorer does not hold changes nothing.
   write(repo + "/hello/stats.c", "int stats(void) { return 5; }\n");
   window->fileSaved(Path(repo + "/elsewhere.c"));
   settle();
-  EXPECT_EQ(fileItem("stats.c")->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(fileItem("stats.c")->sourceControl().statusText, "Clean");
 }
