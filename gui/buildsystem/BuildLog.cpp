@@ -642,6 +642,7 @@ void BuildLog::clear()
   results_.clear();
   cursor_ = 0;
   currentResult_ = -1;
+  emit cleared();
 }
 
 void BuildLog::setDiagnosticParser(DiagnosticParser *parser)

@@ -300,6 +300,8 @@ signals:
   void error(const QString &text);
   void warning(const QString &text);
   void note(const QString &text);
+  // The log was emptied (its Clear entry, or its owner starting afresh).
+  void cleared();
 
 protected:
   void resizeEvent(QResizeEvent *event) override;

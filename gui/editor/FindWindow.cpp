@@ -163,11 +163,11 @@ FindWindow::FindWindow(QWidget *parent)
   connect(refine_->lineEdit(), &QLineEdit::textChanged, this, &FindWindow::filterResults);
   connect(log_, &BuildLog::locateBookmark, this, &FindWindow::locateBookmark);
   connect(log_, &BuildLog::note, this, &FindWindow::note);
+  connect(log_, &BuildLog::cleared, this, &FindWindow::resultsCleared);
   findField_->setFocus();
   findStringChanged(findField_->currentText());
   updateTitle();
   updateAppearance();
-  updateStatus();
 }
 
 FindWindow::~FindWindow() {
@@ -430,6 +430,21 @@ QString FindWindow::statusText() const {
 }
 
 void FindWindow::updateStatus() { refine_->setPlaceholderText(statusText()); }
+
+// Emptied results leave no counts behind: the counters go with the rows, and
+// without a search running the window reads as before any search.  A search
+// still running counts on from nothing, as the rows it adds from now on.
+void FindWindow::resultsCleared() {
+  files_ = lines_ = filtered_ = 0;
+  refine_->setBadge(QString());
+  if (searching_) {
+    updateStatus();
+    return;
+  }
+  interrupted_ = false;
+  log_->listView()->setEmptyText(QStringLiteral("No results"));
+  refine_->setPlaceholderText(QStringLiteral("Search within results"));
+}
 
 void FindWindow::filterResults() {
   const QString filter = refine_->text().simplified().toLower();

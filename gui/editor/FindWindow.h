@@ -105,6 +105,7 @@ private:
   void addResult(const FileSearchResult &result);
   void finishRows();
   void updateStatus();
+  void resultsCleared();
   QCheckBox *settingBox(const QString &text, const QString &key);
 
   std::function<CodeEdit *()> currentEditor_;

@@ -21,11 +21,13 @@
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
+#include "SearchBox.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
 #include "TolmLabel.h"
+#include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
@@ -820,6 +822,132 @@ TEST_F(FirstRoad, FindInFilesMatchesOpenAtTheirLineAndColumn)
   EXPECT_EQ(entry, QStringLiteral("&Locate \"%1\", line %2")
                      .arg(QFileInfo(firstPlace.section(':', 0, 0)).fileName(), firstPlace.section(':', 1, 1)));
   EXPECT_EQ(place(), firstPlace);
+}
+
+// A second search replaces the first one's rows and counts; Clear in the
+// results' context menu leaves the window as before any search, and F4
+// then has nothing to step to.  Rows and counts against grep -rn.
+TEST_F(FirstRoad, FindInFilesClearAndASecondSearchLeaveNoOldCounts)
+{
+  TolmCodeEdit *stats = openAndFocus("stats.c");
+  ASSERT_NE(stats, nullptr);
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  TolmLineEdit *refine = find->refineField()->lineEdit();
+  ASSERT_NE(refine, nullptr);
+  EXPECT_EQ(refine->placeholderText(), QStringLiteral("Search within results"));
+  QTreeWidget *list = find->resultList();
+  auto search = [&](const char *word) {
+    QTimer::singleShot(0, window_, [&] {
+      auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findField()->setEditText(word);
+      dialog->contextField()->setCurrentIndex(dialog->contextField()->findText("Folder And Sub-folders"));
+      dialog->folderField()->setEditText(QString());
+      dialog->fileTypesField()->setEditText("*.c *.h");
+      dialog->findButton()->click();
+    });
+    command("ToolFindInFiles")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 60000)) << word;
+    QApplication::processEvents();
+  };
+  // grep's matching lines as canonical file:line, case ignored as the
+  // default options.
+  auto grepLines = [&](const char *word) {
+    QProcess grep;
+    grep.start("grep", {"-r", "-n", "-H", "-i", "-F", "--include=*.c", "--include=*.h", word, sample_});
+    grep.waitForFinished(30000);
+    QStringList lines;
+    for (const QString &out : QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      lines << QFileInfo(out.section(':', 0, 0)).canonicalFilePath() + ":" + out.section(':', 1, 1);
+    lines.sort();
+    return lines;
+  };
+  // The window's match rows the same way, and its file rows.
+  auto shownLines = [&](int *fileRows) {
+    QStringList lines;
+    *fileRows = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *top = list->topLevelItem(i);
+      if (top->childCount())
+        ++*fileRows;
+      for (int k = 0; k < top->childCount(); ++k)
+        lines << QFileInfo(top->toolTip(0)).canonicalFilePath() + ":" + top->child(k)->text(0).section(':', 0, 0);
+    }
+    lines.sort();
+    return lines;
+  };
+  auto fileCount = [](const QStringList &lines) {
+    QSet<QString> files;
+    for (const QString &l : lines)
+      files.insert(l.section(':', 0, -2));
+    return int(files.size());
+  };
+
+  // The second word's matches are a subset of the first's: appended rows or
+  // counts would show.
+  for (const char *word : {"calls", "stats_calls"}) {
+    SCOPED_TRACE(word);
+    ASSERT_NO_FATAL_FAILURE(search(word));
+    const QStringList expected = grepLines(word);
+    ASSERT_GE(expected.size(), 2);
+    int fileRows = 0;
+    EXPECT_EQ(shownLines(&fileRows), expected);
+    EXPECT_EQ(fileRows, fileCount(expected));
+    EXPECT_EQ(find->matchingLines(), expected.size());
+    EXPECT_EQ(find->filesWithMatches(), fileCount(expected));
+    EXPECT_TRUE(refine->placeholderText().startsWith("Search complete ")) << refine->placeholderText().toStdString();
+    EXPECT_TRUE(refine->placeholderText().endsWith(
+      QStringLiteral(" %1 matches in %2 file").arg(expected.size()).arg(fileCount(expected)) +
+      (fileCount(expected) > 1 ? "s" : "")))
+      << refine->placeholderText().toStdString();
+  }
+
+  // Right-click on a match, Clear.
+  ASSERT_GT(list->topLevelItemCount(), 0);
+  QTreeWidgetItem *match = list->topLevelItem(0)->child(0);
+  ASSERT_NE(match, nullptr);
+  list->scrollToItem(match);
+  QApplication::processEvents();
+  bool chosen = false;
+  QTimer::singleShot(0, window_, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    for (QAction *action : menu->actions())
+      if (action->text() == QLatin1String("Clea&r") && action->isEnabled()) {
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    menu->close();
+  });
+  const QPoint at = list->visualItemRect(match).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &click);
+  QApplication::processEvents();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(refine->placeholderText(), QStringLiteral("Search within results"));
+  EXPECT_EQ(find->matchingLines(), 0);
+  EXPECT_EQ(find->filesWithMatches(), 0);
+  EXPECT_EQ(find->resultLog()->listView()->emptyText(), QStringLiteral("No results"));
+
+  // F4 from the editor: nothing to step to, and the caret stays.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  window_->focusEdit(stats);
+  stats->setFocus();
+  QApplication::processEvents();
+  auto *status = static_cast<TolmStatusBar *>(window_->statusBar());
+  status->removeMessage();
+  const auto caret = stats->document()->caret();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_, Qt::Key_F4);
+  QApplication::processEvents();
+  EXPECT_EQ(status->messageText(), QStringLiteral("No more tags"));
+  EXPECT_EQ(window_->currentCodeEdit(true), stats);
+  EXPECT_EQ(stats->document()->caret().line, caret.line);
+  EXPECT_EQ(stats->document()->caret().column, caret.column);
 }
 
 // The Find pane starts, as the dialog does, at the scope chosen last, also
