@@ -388,34 +388,28 @@ qreal xScale()
   return scale;
 }
 
-struct ShownWindow
+// The geometries, in X's pixels, of the "window X,Y WxH title" lines a
+// script printed from xdotool.
+QList<QRect> shownWindows(const QString &output)
 {
-  QRect geometry; // in X's pixels
-  QString title;
-};
-
-// The "window X,Y WxH title" lines a script printed from xdotool.
-QList<ShownWindow> shownWindows(const QString &output)
-{
-  QList<ShownWindow> windows;
-  static const QRegularExpression line("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+) ?(.*)$",
+  QList<QRect> windows;
+  static const QRegularExpression line("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+)",
                                        QRegularExpression::MultilineOption);
   for (auto it = line.globalMatch(output); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    windows.append({QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()),
-                    m.captured(5)});
+    windows.append(QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
   }
   return windows;
 }
 
 // The shown window whose geometry is within `slack` X pixels of `expected`
 // on every side, or a null rectangle.
-QRect shownNear(const QList<ShownWindow> &windows, const QRect &expected, int slack)
+QRect shownNear(const QList<QRect> &windows, const QRect &expected, int slack)
 {
-  for (const ShownWindow &w : windows)
-    if (qAbs(w.geometry.x() - expected.x()) <= slack && qAbs(w.geometry.y() - expected.y()) <= slack &&
-        qAbs(w.geometry.width() - expected.width()) <= slack && qAbs(w.geometry.height() - expected.height()) <= slack)
-      return w.geometry;
+  for (const QRect &w : windows)
+    if (qAbs(w.x() - expected.x()) <= slack && qAbs(w.y() - expected.y()) <= slack &&
+        qAbs(w.width() - expected.width()) <= slack && qAbs(w.height() - expected.height()) <= slack)
+      return w;
   return QRect();
 }
 } // namespace
