@@ -371,6 +371,47 @@ QMap<QString, QString> storedSettings(const QString &root)
   }
   return values;
 }
+
+// The factor by which Qt scales a window on X: QT_SCALE_FACTOR times the
+// font DPI over 96 (QT_FONT_DPI; xvfb sets no Xft.dpi of its own).  Qt
+// keeps geometry in scaled (logical) pixels; xdotool reports X's.
+qreal xScale()
+{
+  qreal scale = 1;
+  bool ok = false;
+  const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  if (ok && factor > 0)
+    scale *= factor;
+  const qreal dpi = qEnvironmentVariable("QT_FONT_DPI").toDouble(&ok);
+  if (ok && dpi > 0)
+    scale *= dpi / 96;
+  return scale;
+}
+
+// The geometries, in X's pixels, of the "window X,Y WxH title" lines a
+// script printed from xdotool.
+QList<QRect> shownWindows(const QString &output)
+{
+  QList<QRect> windows;
+  static const QRegularExpression line("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+)",
+                                       QRegularExpression::MultilineOption);
+  for (auto it = line.globalMatch(output); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    windows.append(QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
+  }
+  return windows;
+}
+
+// The shown window whose geometry is within `slack` X pixels of `expected`
+// on every side, or a null rectangle.
+QRect shownNear(const QList<QRect> &windows, const QRect &expected, int slack)
+{
+  for (const QRect &w : windows)
+    if (qAbs(w.x() - expected.x()) <= slack && qAbs(w.y() - expected.y()) <= slack &&
+        qAbs(w.width() - expected.width()) <= slack && qAbs(w.height() - expected.height()) <= slack)
+      return w;
+  return QRect();
+}
 } // namespace
 
 TEST(SarnelUnderX, AHeadUpWindowMadeByADragComesBackInTheNextRun)
@@ -401,21 +442,30 @@ TEST(SarnelUnderX, AHeadUpWindowMadeByADragComesBackInTheNextRun)
   EXPECT_EQ(stored.value("Environment/HUD " + id + "/Perspectives/Welcome"), "Yes");
   const QStringList geometry = stored.value("Environment/HUD " + id + "/Geometry").split(',');
   ASSERT_EQ(geometry.size(), 4) << first.output;
+  // The stored geometry is Qt's, in scaled pixels; on X the window is that
+  // times the display scale (within a pixel of rounding when the scale is
+  // not whole).
+  const qreal scale = xScale();
+  const int slack = qFuzzyCompare(scale, qreal(qRound(scale))) ? 0 : 1;
+  const QRect inX(qRound(geometry[0].toInt() * scale), qRound(geometry[1].toInt() * scale),
+                  qRound(geometry[2].toInt() * scale), qRound(geometry[3].toInt() * scale));
   // Where it was dropped: beside the 700 pixel wide main window, which kept
   // its size through the drag.
-  EXPECT_GE(geometry[0].toInt(), 600);
+  EXPECT_GE(inX.x(), 600) << scale;
   EXPECT_TRUE(first.output.contains("window 0,0 700x650 Sarnel for ARM")) << first.output;
-  const QString placed =
-    QStringLiteral("window %1,%2 %3x%4 ").arg(geometry[0], geometry[1], geometry[2], geometry[3]);
-  EXPECT_TRUE(first.output.contains(placed)) << placed.toStdString() << "\n" << first.output;
+  const QRect placed = shownNear(shownWindows(first.output), inX, slack);
+  ASSERT_FALSE(placed.isNull()) << geometry.join(',') << " at scale " << scale << "\n" << first.output;
 
-  // The next run makes it again from the list, where it was, shown.
+  // The next run makes it again from the list, shown where and as large as
+  // it was in X's pixels.
   const QString picture = screensDirectory() + "/sarnel-head-up-window-restored.png";
   QFile::remove(picture);
   ProcessResult second = run({"show", picture});
   ASSERT_TRUE(second.finished) << second.output;
   ASSERT_EQ(second.status, 0) << second.output;
-  EXPECT_TRUE(second.output.contains(placed)) << placed.toStdString() << "\n" << second.output;
+  const QRect again = shownNear(shownWindows(second.output), placed, slack);
+  EXPECT_FALSE(again.isNull()) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+                               << "\n" << second.output;
   EXPECT_TRUE(QFileInfo(picture).size() > 10000) << second.output;
   stored = storedSettings(root.path());
   EXPECT_EQ(stored.value("Environment/HUD List"), id);
