@@ -9,6 +9,7 @@
 #include "FileSearch.h"
 #include "FileTypes.h"
 #include "PropertyCheckBox.h"
+#include "PunctuationProvider.h"
 #include "SearchBox.h"
 #include "TextHelpers.h"
 #include "TolmLineEdit.h"
@@ -414,7 +415,9 @@ bool FindWindow::find(const FindParameters &request) {
 }
 
 QString FindWindow::statusText() const {
-  const QString dash = QString(QChar(0x2013));
+  // The dash of the process's punctuation: "--" in the plain punctuation the
+  // IDE starts with, an em dash in the typographic one.
+  const QString dash = PunctuationProvider::global().dash();
   QString s = searching_ ? QStringLiteral("Searching") : interrupted_ ? QStringLiteral("Interrupted")
                                                                       : QStringLiteral("Search complete");
   s += QLatin1Char(' ') + dash + QLatin1Char(' ');

@@ -8,6 +8,7 @@
 #include "EnvironmentSettings.h"
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
+#include "PunctuationProvider.h"
 #include "DisclosurePanel.h"
 #include "SearchBox.h"
 #include "TolmToolButton.h"
@@ -95,7 +96,7 @@ TEST(FindWindow, FolderTreeSearchFillsTheLog) {
     EXPECT_EQ(files, (QStringList{t + "/src/drivers/uart.c", t + "/src/drivers/uart.h", t + "/src/main.c"}));
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(log->topLevelItem(3)->text(0), QStringLiteral("Find complete"));
-    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 3 matches in 3 files"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Search complete -- 3 matches in 3 files"));
     // Leading blanks go from the row text.
     bool sawMain = false;
     for (int i = 0; i < 3; ++i)
@@ -230,13 +231,17 @@ TEST(FindWindow, OpenDocumentsAreSearchedAndReplacedInMemory) {
     p.findText = "total";
     ASSERT_TRUE(w.find(p));
     ASSERT_TRUE(waitForEnd(w));
-    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 2 matches"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Search complete -- 2 matches"));
+    // With typographic punctuation the dash is an em dash.
+    PunctuationProvider::global().setTypographic(true);
+    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x94 2 matches"));
+    PunctuationProvider::global().setTypographic(false);
     // Nothing found: no closing row.
     p.findText = "nowhere";
     ASSERT_TRUE(w.find(p));
     ASSERT_TRUE(waitForEnd(w));
     EXPECT_EQ(log->topLevelItemCount(), 0);
-    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 no matches"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Search complete -- no matches"));
   }
   settings.reset();
   EnvironmentSettings::setRootUserDirectory(QString());
