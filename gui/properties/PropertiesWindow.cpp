@@ -8,7 +8,6 @@
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
 #include "PropertyDescriptions.h"
-#include "PropertyGridModel.h"
 #include "PropertyGridItem.h"
 #include "PropertyIcons.h"
 #include "PropertyListView.h"
@@ -283,7 +282,7 @@ void PropertiesWindow::updateProperties(const QString &mode, PropertyValueList *
 {
   if (mode != mode_)
     return;
-  updateGrid(values, observer);
+  grid_->updatePropertyValues(values, observer);
   if (values != values_) {
     dropValues();
     values_ = values;
@@ -296,26 +295,9 @@ void PropertiesWindow::projectItemChanged(ProjectElement *node)
   if (!node || node != node_ || mode_ != QLatin1String("project-settings"))
     return;
   PropertyValueList *values = NodePropertyValues::nodePropertyValues(node, configuration_);
-  updateGrid(values, observer_);
+  grid_->updatePropertyValues(values, observer_);
   dropValues();
   values_ = values;
-}
-
-void PropertiesWindow::updateGrid(PropertyValueList *values, PropertyOperations *observer)
-{
-  const QStringList words = PropertyGridModel::searchWords(search_->text());
-  if (!values || words.isEmpty()) {
-    grid_->updatePropertyValues(values, observer);
-    return;
-  }
-  // A list that only lends its values: emptied before it goes, so that it
-  // deletes none of them.
-  PropertyValueList shown;
-  for (PropertyValue *value : *values)
-    if (value && value->propertyClass() && PropertyGridModel::matchesWords(value, words))
-      shown.append(value);
-  grid_->updatePropertyValues(&shown, observer);
-  shown.clear();
 }
 
 void PropertiesWindow::activeConfigurationChanged()

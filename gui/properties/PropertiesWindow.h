@@ -85,9 +85,6 @@ private:
   void build();
   void fill();
   void dropValues();
-  // New values into the grid's rows in place; rows the search text hides
-  // stay hidden.
-  void updateGrid(PropertyValueList *values, PropertyOperations *observer);
   QToolButton *toolButton(const QPixmap &icon, const QString &name, const QString &whatsThis);
 
   QString mode_;

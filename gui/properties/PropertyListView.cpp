@@ -151,6 +151,7 @@ void PropertyListView::showProperties(const PropertyValueList *values, PropertyO
   suspendSorting();
   clear();
   observer_ = observer;
+  searchWords_ = PropertyGridModel::searchWords(search);
   if (values)
     for (const PropertyGridModel::Row &r :
          PropertyGridModel::groupedRows(*values, page, search, noFavoritesGroup, group, modifiedOnly)) {
@@ -172,6 +173,7 @@ void PropertyListView::showPropertiesByState(const PropertyValueList *values, Pr
   suspendSorting();
   clear();
   observer_ = observer;
+  searchWords_ = PropertyGridModel::searchWords(search);
   if (values)
     for (const PropertyGridModel::Row &r : PropertyGridModel::rowsByState(*values, search)) {
       TolmListViewItem *parent = nullptr;
@@ -205,7 +207,8 @@ void PropertyListView::updatePropertyValues(const PropertyValueList *values, Pro
   QSet<PropertyGridItem *> kept;
   if (values)
     for (PropertyValue *value : *values) {
-      if (!value || !value->propertyClass())
+      // The search the rows were shown with still holds.
+      if (!value || !value->propertyClass() || !PropertyGridModel::matchesWords(value, searchWords_))
         continue;
       if (PropertyGridItem *row = rows_.value(value->propertyClass())) {
         row->setPropertyValue(value);

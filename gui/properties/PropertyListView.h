@@ -73,6 +73,8 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
 
 private:
+  // The search words of the rows shown: updated values keep to them.
+  QStringList searchWords_;
   void setUp();
   // Gives the property column the width of its longest name, within limits.
   void fitFirstColumn();

@@ -5,6 +5,7 @@
 #include "Frame.h"
 
 #include "DebugWindowHost.h"
+#include "DisassemblyCodeEdit2.h"
 #include "EvaluationContext.h"
 #include "GUIBuilder.h"
 #include "ExpressionValue.h"
@@ -70,11 +71,6 @@ void DisassemblyWindow::setBreakpointList(BreakpointList *list)
   view_->update();
 }
 
-namespace
-{
-QString addressExpression(uint32_t address) { return QStringLiteral("0x") + QString::number(address, 16); }
-} // namespace
-
 int DisassemblyWindow::breakpointState(int line, bool *trace) const
 {
   if (trace)
@@ -88,7 +84,7 @@ int DisassemblyWindow::breakpointState(int line, bool *trace) const
   if (!breakpoints_)
     return 1;
   bool traced = false;
-  const int state = breakpoints_->expressionBreakpointState(addressExpression(address), traced);
+  const int state = breakpoints_->expressionBreakpointState(DisassemblyCodeEdit2::addressExpression(address), traced);
   if (trace)
     *trace = traced;
   return state;
@@ -102,7 +98,7 @@ void DisassemblyWindow::setBreakpointState(int line, int state)
   const uint32_t address = uint32_t(at);
   // Kept under the listing's name, so that "Clear Disassembly Breakpoints
   // On Debug Stop" finds them.
-  breakpoints_->setBreakpoint(Path(BreakpointEntry::disassemblyFile()), -1, addressExpression(address),
+  breakpoints_->setBreakpoint(Path(BreakpointEntry::disassemblyFile()), -1, DisassemblyCodeEdit2::addressExpression(address),
                               BreakpointState(state));
   view_->update();
 }
