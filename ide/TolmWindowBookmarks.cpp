@@ -8,10 +8,10 @@
 #include "CodeEditBuffer.h"
 #include "CodeEditCommands.h"
 #include "GUIBuilder.h"
-#include "SessionObject.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
+#include "WindowSession.h"
 
 #include <QAction>
 #include <QDomElement>
@@ -25,35 +25,6 @@ BookmarksWindow *bookmarksWindowOf(TolmWindow *window)
 {
   return window->findChild<BookmarksWindow *>(QString(), Qt::FindChildrenRecursively);
 }
-
-// The Bookmarks window's part of the session file: its rows are the
-// solution's bookmarks, gone when another solution's session is read.
-class BookmarksSession : public QObject, public SessionObject
-{
-public:
-  BookmarksSession(TolmWindow *window, BookmarksWindow *bookmarks) : QObject(window), bookmarks_(bookmarks)
-  {
-    window->registerSessionObject(QStringLiteral("Bookmarks"), this);
-  }
-  void resetState() override
-  {
-    if (bookmarks_)
-      bookmarks_->clearAllBookmarks(true);
-  }
-  void saveState(QDomDocument &, QDomElement &element, const QString &) override
-  {
-    if (bookmarks_)
-      bookmarks_->saveSession(element);
-  }
-  void restoreState(QDomDocument &, QDomElement &element, const QString &) override
-  {
-    if (bookmarks_)
-      bookmarks_->restoreSession(element);
-  }
-
-private:
-  QPointer<BookmarksWindow> bookmarks_;
-};
 
 // The editor's margin shows the window's bookmarks of its file.
 void markEditorBookmarks(BookmarksWindow *bookmarks, TolmCodeEdit *editor)
@@ -98,7 +69,13 @@ void TolmWindow::connectEditorBookmarks(TolmCodeEdit *editor)
   if (property("bookmarksConnected").toBool())
     return;
   setProperty("bookmarksConnected", true);
-  new BookmarksSession(this, bookmarks);
+  // The window's rows are the solution's bookmarks, gone when another
+  // solution's session is read.
+  new WindowSession(
+    this, bookmarks, QStringLiteral("Bookmarks"),
+    [bookmarks](QDomDocument &, QDomElement &element, const QString &) { bookmarks->saveSession(element); },
+    [bookmarks](const QDomElement &element, const QString &) { bookmarks->restoreSession(element); },
+    [bookmarks] { bookmarks->clearAllBookmarks(true); });
   // Restored rows mark the lines of the editors already open.
   connect(bookmarks, &BookmarksWindow::bookmarksRestored, this, [this, bookmarks] {
     for (TolmCodeEdit *code : codeEditors())
