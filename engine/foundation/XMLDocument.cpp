@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -244,6 +245,7 @@ enum ParseError {
   DuplicateAttribute = 16,
   UnterminatedComment = 17,
   UnterminatedProcessingInstruction = 18,
+  UnterminatedMarkup = 19,
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
@@ -596,11 +598,33 @@ private:
     }
   }
 
+  void runMarkup();
   bool readDeclaration();
   bool externalIdentifier();
   bool quotedLiteral();
-  void skipDoctype();
   void skipProcessingInstruction();
+  // The internal subset of a document type, from its '[' to the '>' that
+  // ends the document type: every declaration in it must be well-formed,
+  // though none is used.  False after an error or at the end of the text.
+  bool internalSubset();
+  bool markupDeclaration();
+  bool elementDeclaration();
+  bool contentParticle(int depth);
+  bool attributeListDeclaration();
+  bool entityDeclaration();
+  bool notationDeclaration();
+  bool declaredName();
+  bool nameToken();
+  bool requiredSpace();
+  bool keyword(const char *word);
+  bool declarationEnd();
+  bool literal(bool publicIdentifier);
+  bool entityValue();
+  bool defaultValue();
+  bool subsetExternalIdentifier(bool publicAlone);
+  bool badSubset();
+  // An entity value's text with its numeric references made characters.
+  std::string replacementText(const char *from, const char *to);
   void startTag();
   void endTag();
   void text();
@@ -619,11 +643,36 @@ private:
   // A document type with an external identifier or an internal subset may
   // declare entities: references to them are then kept as written.
   bool unknownEntities = false;
+  // The document type seen (one is allowed, before the root), whether it
+  // names an external subset, and the parameter entities its internal
+  // subset declares: the replacement text of each internal one (numeric
+  // references expanded), an external one with no text of its own.
+  bool doctypeSeen = false;
+  bool externalSubset = false;
+  std::map<std::string, std::pair<bool, std::string>> parameterEntities;
+  // While the replacement text of a parameter entity is checked: whether
+  // it was found bad (its places are not the document's).
+  bool inReplacement = false;
+  bool replacementBad = false;
+  // Where the markup being read began, for markup cut off after the root.
+  const char *markupStart = nullptr;
+  // The text of the last system literal of the internal subset.
+  const char *systemLiteral = nullptr;
+  const char *systemLiteralEnd = nullptr;
   std::vector<Open> stack;
   XMLNode *result = nullptr;
 };
 
 void Parser::run()
+{
+  runMarkup();
+  // Markup cut off after a whole root element: the document is not cut off
+  // in its root, so the markup is no part of it.
+  if (stopped && !error && stack.empty() && result && markupStart)
+    fail(UnterminatedMarkup, markupStart);
+}
+
+void Parser::runMarkup()
 {
   skipSpace();
   if (*p != '<')
@@ -633,6 +682,7 @@ void Parser::run()
       text();
       continue;
     }
+    markupStart = p;
     if (p[1] == '?') {
       p += 2;
       const char *name = p;
@@ -709,11 +759,16 @@ void Parser::run()
       p = close ? close + 3 : end;
     } else if (p[1] == '!') {
       if (strncmp(p, "<!DOCTYPE", 9) == 0 && isSpace(static_cast<unsigned char>(p[9]))) {
+        // One document type, before the root element.
+        if (doctypeSeen || result || !stack.empty()) {
+          fail(BadDoctype, p);
+          return;
+        }
+        doctypeSeen = true;
         p += 9;
         skipSpace();
         const char *name = p;
         size_t length = readName();
-        const char *afterName = p;
         if (p >= end) {
           stopped = true; // cut off in the document type
           return;
@@ -731,13 +786,16 @@ void Parser::run()
           // An external identifier or an internal subset: nothing of it is
           // used, but its markup must not be taken for the document's.
           unknownEntities = true;
+          const char *identifier = p;
           if (!externalIdentifier())
             return;
+          externalSubset = p != identifier;
           skipSpace();
           if (*p == '>') {
             ++p;
           } else if (*p == '[') {
-            skipDoctype();
+            if (!internalSubset())
+              return;
           } else if (p >= end) {
             stopped = true;
             return;
@@ -888,32 +946,498 @@ void Parser::skipProcessingInstruction()
   p = close ? close + 2 : end;
 }
 
-void Parser::skipDoctype()
+// Where a declaration of the internal subset goes wrong: the end of the
+// text (the document is cut off) or an error there.
+bool Parser::badSubset()
 {
-  char quote = 0;
-  int subset = 0;
-  while (p < end && !error) {
-    char c = *p++;
-    if (quote) {
-      if (c == quote)
-        quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '[') {
-      ++subset;
-    } else if (c == ']' && subset) {
-      --subset;
-    } else if (c == '>' && !subset) {
-      return;
-    } else if (c == '<' && subset && strncmp(p, "!--", 3) == 0) {
-      const char *close = strstr(p + 3, "-->");
-      p = close ? close + 3 : end;
-    } else if (c == '<' && subset && *p == '?') {
-      // A processing instruction's data may hold quotes, brackets and '>'.
-      const char *close = strstr(p + 1, "?>");
-      p = close ? close + 2 : end;
+  if (inReplacement) {
+    replacementBad = true;
+    return false;
+  }
+  if (p >= end)
+    stopped = true;
+  else
+    fail(BadDoctype, p);
+  return false;
+}
+
+std::string Parser::replacementText(const char *from, const char *to)
+{
+  std::string text;
+  while (from < to) {
+    if (from[0] == '&' && from + 1 < to && from[1] == '#') {
+      uint32_t value;
+      size_t length;
+      bool hex;
+      if (numericReference(from, to, value, length, hex)) {
+        char bytes[4];
+        text.append(bytes, size_t(putUtf8(bytes, value) - bytes));
+        from += length;
+        continue;
+      }
+    }
+    text += *from++;
+  }
+  return text;
+}
+
+bool Parser::requiredSpace()
+{
+  const char *before = p;
+  skipSpace();
+  return p != before || badSubset();
+}
+
+// The word at p, whole (no name character after it).
+bool Parser::keyword(const char *word)
+{
+  const size_t n = strlen(word);
+  if (size_t(end - p) < n || memcmp(p, word, n) != 0 || (p + n < end && isNameChar(static_cast<unsigned char>(p[n]))))
+    return false;
+  p += n;
+  return true;
+}
+
+bool Parser::declaredName()
+{
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (!(isAlpha(c) || c == '_' || c == ':' || c >= 0x80) || !readName())
+    return badSubset();
+  return true;
+}
+
+bool Parser::nameToken()
+{
+  if (!readName())
+    return badSubset();
+  return true;
+}
+
+// Optional blanks and the '>' that ends a declaration.
+bool Parser::declarationEnd()
+{
+  skipSpace();
+  if (*p != '>')
+    return badSubset();
+  ++p;
+  return true;
+}
+
+// A system literal (any characters but its quote) or a public identifier
+// (the characters XML allows in one).
+bool Parser::literal(bool publicIdentifier)
+{
+  const char quote = *p;
+  if (quote != '"' && quote != '\'')
+    return badSubset();
+  ++p;
+  const char *start = p;
+  for (; p < end && *p != quote; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (publicIdentifier && !(isAlnum(c) || c == ' ' || c == '\r' || c == '\n' || strchr("-'()+,./:=?;!*#@$_%", c)))
+      return badSubset();
+  }
+  if (p >= end)
+    return badSubset();
+  if (!publicIdentifier) {
+    systemLiteral = start;
+    systemLiteralEnd = p;
+  }
+  ++p;
+  return true;
+}
+
+// "SYSTEM" literal, or "PUBLIC" identifier literal; with publicAlone (a
+// notation) the literal after a public identifier may be left out.
+bool Parser::subsetExternalIdentifier(bool publicAlone)
+{
+  const bool system = keyword("SYSTEM");
+  if (!system && !keyword("PUBLIC"))
+    return badSubset();
+  if (!requiredSpace() || !literal(!system))
+    return false;
+  if (system)
+    return true;
+  const char *before = p;
+  skipSpace();
+  if (publicAlone && (*p == '>' || p == before)) {
+    p = before;
+    return true;
+  }
+  if (p == before)
+    return badSubset();
+  return literal(false);
+}
+
+// A quoted entity value: references in it are whole ("&name;", "&#n;",
+// "&#xh;"); a parameter entity reference is not allowed in the internal
+// subset's declarations.
+bool Parser::entityValue()
+{
+  const char quote = *p;
+  if (quote != '"' && quote != '\'')
+    return badSubset();
+  ++p;
+  while (p < end && *p != quote) {
+    if (*p == '%')
+      return badSubset();
+    if (*p == '&') {
+      if (p[1] == '#') {
+        uint32_t value;
+        size_t length;
+        bool hex;
+        if (!numericReference(p, end, value, length, hex))
+          return badSubset();
+        p += length;
+        continue;
+      }
+      if (otherReference(p, end, true) != NoError)
+        return badSubset();
+      p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
+      continue;
+    }
+    ++p;
+  }
+  if (p >= end)
+    return badSubset();
+  ++p;
+  return true;
+}
+
+// An attribute's default value: as a value in a start tag, no '<' and
+// whole references.
+bool Parser::defaultValue()
+{
+  const char quote = *p;
+  if (quote != '"' && quote != '\'')
+    return badSubset();
+  ++p;
+  while (p < end && *p != quote) {
+    if (*p == '<')
+      return badSubset();
+    if (*p == '&') {
+      if (p[1] == '#') {
+        uint32_t value;
+        size_t length;
+        bool hex;
+        if (!numericReference(p, end, value, length, hex))
+          return badSubset();
+        p += length;
+        continue;
+      }
+      if (otherReference(p, end, true) != NoError)
+        return badSubset();
+      p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
+      continue;
+    }
+    ++p;
+  }
+  if (p >= end)
+    return badSubset();
+  ++p;
+  return true;
+}
+
+// A content particle: a name or a parenthesised choice or sequence, with
+// an optional '?', '*' or '+'.
+bool Parser::contentParticle(int depth)
+{
+  if (depth > 64)
+    return badSubset();
+  if (*p == '(') {
+    ++p;
+    skipSpace();
+    if (!contentParticle(depth + 1))
+      return false;
+    skipSpace();
+    const char separator = *p;
+    if (separator == '|' || separator == ',') {
+      while (*p == separator) {
+        ++p;
+        skipSpace();
+        if (!contentParticle(depth + 1))
+          return false;
+        skipSpace();
+      }
+    }
+    if (*p != ')')
+      return badSubset();
+    ++p;
+  } else if (!declaredName()) {
+    return false;
+  }
+  if (*p == '?' || *p == '*' || *p == '+')
+    ++p;
+  return true;
+}
+
+// "<!ELEMENT" name content-specification '>'.
+bool Parser::elementDeclaration()
+{
+  if (!requiredSpace() || !declaredName() || !requiredSpace())
+    return false;
+  if (keyword("EMPTY") || keyword("ANY"))
+    return declarationEnd();
+  if (*p != '(')
+    return badSubset();
+  const char *open = p;
+  ++p;
+  skipSpace();
+  if (*p == '#') {
+    // Mixed content: "(#PCDATA)", or names after it and ")*".
+    ++p;
+    if (!keyword("PCDATA"))
+      return badSubset();
+    skipSpace();
+    bool names = false;
+    while (*p == '|') {
+      ++p;
+      skipSpace();
+      if (!declaredName())
+        return false;
+      skipSpace();
+      names = true;
+    }
+    if (*p != ')')
+      return badSubset();
+    ++p;
+    if (*p == '*')
+      ++p;
+    else if (names)
+      return badSubset();
+    return declarationEnd();
+  }
+  p = open;
+  if (!contentParticle(0))
+    return false;
+  return declarationEnd();
+}
+
+// "<!ATTLIST" element name, then for each attribute its name, type and
+// default, then '>'.
+bool Parser::attributeListDeclaration()
+{
+  if (!requiredSpace() || !declaredName())
+    return false;
+  for (;;) {
+    const char *before = p;
+    skipSpace();
+    if (*p == '>') {
+      ++p;
+      return true;
+    }
+    if (p == before)
+      return badSubset();
+    if (!declaredName() || !requiredSpace())
+      return false;
+    // The type.
+    if (*p == '(' || keyword("NOTATION")) {
+      const bool notation = *p != '(';
+      if (notation && !requiredSpace())
+        return false;
+      if (*p != '(')
+        return badSubset();
+      do {
+        ++p;
+        skipSpace();
+        if (!(notation ? declaredName() : nameToken()))
+          return false;
+        skipSpace();
+      } while (*p == '|');
+      if (*p != ')')
+        return badSubset();
+      ++p;
+    } else if (!(keyword("CDATA") || keyword("IDREFS") || keyword("IDREF") || keyword("ID") ||
+                 keyword("ENTITIES") || keyword("ENTITY") || keyword("NMTOKENS") || keyword("NMTOKEN"))) {
+      return badSubset();
+    }
+    if (!requiredSpace())
+      return false;
+    // The default.
+    if (*p == '#') {
+      ++p;
+      if (keyword("REQUIRED") || keyword("IMPLIED"))
+        continue;
+      if (!keyword("FIXED"))
+        return badSubset();
+      if (!requiredSpace())
+        return false;
+    }
+    if (!defaultValue())
+      return false;
+  }
+}
+
+// "<!ENTITY" ['%'] name, a value or an external identifier (with a
+// notation for a general entity), then '>'.
+bool Parser::entityDeclaration()
+{
+  if (!requiredSpace())
+    return false;
+  bool parameter = false;
+  if (*p == '%') {
+    ++p;
+    parameter = true;
+    if (!requiredSpace())
+      return false;
+  }
+  const char *name = p;
+  if (!declaredName())
+    return false;
+  const std::string entity(name, size_t(p - name));
+  if (!requiredSpace())
+    return false;
+  if (*p == '"' || *p == '\'') {
+    const char *value = p;
+    if (!entityValue())
+      return false;
+    if (parameter && !parameterEntities.count(entity))
+      parameterEntities[entity] = {true, replacementText(value + 1, p - 1)};
+    return declarationEnd();
+  }
+  if (!subsetExternalIdentifier(false))
+    return false;
+  // An entity's system identifier is the address of its text: no fragment.
+  if (const char *hash = static_cast<const char *>(
+        memchr(systemLiteral, '#', size_t(systemLiteralEnd - systemLiteral)))) {
+    p = hash;
+    return badSubset();
+  }
+  if (parameter && !parameterEntities.count(entity))
+    parameterEntities[entity] = {false, std::string()};
+  if (!parameter) {
+    const char *before = p;
+    skipSpace();
+    if (p != before && keyword("NDATA")) {
+      if (!requiredSpace() || !declaredName())
+        return false;
+    } else {
+      p = before;
     }
   }
+  return declarationEnd();
+}
+
+// "<!NOTATION" name, an external or a public identifier, '>'.
+bool Parser::notationDeclaration()
+{
+  if (!requiredSpace() || !declaredName() || !requiredSpace() || !subsetExternalIdentifier(true))
+    return false;
+  return declarationEnd();
+}
+
+// One declaration, comment or processing instruction at '<'.
+bool Parser::markupDeclaration()
+{
+  if (strncmp(p, "<!--", 4) == 0) {
+    const char *close = strstr(p + 4, "--");
+    if (!close || close + 2 >= end) {
+      p = end;
+      return badSubset();
+    }
+    if (close[2] != '>') {
+      p = close;
+      return badSubset();
+    }
+    p = close + 3;
+    return true;
+  }
+  if (p[1] == '?') {
+    p += 2;
+    const char *target = p;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const size_t length = (isAlpha(c) || c == '_' || c == ':' || c >= 0x80) ? readName() : 0;
+    if (!length || (length == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+                    (target[2] | 0x20) == 'l'))
+      return badSubset();
+    if (!isSpace(static_cast<unsigned char>(*p)) && !(p[0] == '?' && p[1] == '>'))
+      return badSubset();
+    const char *close = strstr(p, "?>");
+    if (!close) {
+      p = end;
+      return badSubset();
+    }
+    p = close + 2;
+    return true;
+  }
+  if (strncmp(p, "<!", 2) != 0)
+    return badSubset();
+  p += 2;
+  if (keyword("ELEMENT"))
+    return elementDeclaration();
+  if (keyword("ATTLIST"))
+    return attributeListDeclaration();
+  if (keyword("ENTITY"))
+    return entityDeclaration();
+  if (keyword("NOTATION"))
+    return notationDeclaration();
+  return badSubset();
+}
+
+bool Parser::internalSubset()
+{
+  ++p; // '['
+  for (;;) {
+    skipSpace();
+    if (p >= end)
+      return badSubset();
+    if (*p == ']')
+      break;
+    if (*p == '%') {
+      // A parameter entity reference between declarations: its text must
+      // be declarations too.  One never declared is an error unless the
+      // external subset, which is not read, may declare it.
+      const char *reference = p;
+      if (inReplacement)
+        return badSubset();
+      ++p;
+      const char *name = p;
+      if (!declaredName())
+        return false;
+      if (*p != ';')
+        return badSubset();
+      const auto it = parameterEntities.find(std::string(name, size_t(p - name)));
+      ++p;
+      if (it == parameterEntities.end()) {
+        if (externalSubset)
+          continue;
+        p = reference;
+        return badSubset();
+      }
+      if (!it->second.first)
+        continue;
+      const std::string &text = it->second.second;
+      const char *savedP = p, *savedEnd = end;
+      p = text.c_str();
+      end = p + text.size();
+      inReplacement = true;
+      replacementBad = false;
+      for (;;) {
+        skipSpace();
+        if (p >= end || replacementBad)
+          break;
+        if (*p != '<' || !markupDeclaration()) {
+          replacementBad = true;
+          break;
+        }
+      }
+      inReplacement = false;
+      p = savedP;
+      end = savedEnd;
+      if (replacementBad || error) {
+        p = reference;
+        replacementBad = false;
+        return badSubset();
+      }
+      continue;
+    }
+    if (*p != '<')
+      return badSubset();
+    if (!markupDeclaration())
+      return false;
+  }
+  ++p; // ']'
+  return declarationEnd();
 }
 
 void Parser::endTag()
@@ -1438,7 +1962,8 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "bad end tag",
                                          "duplicate attribute",
                                          "comment not terminated",
-                                         "processing instruction not terminated"};
+                                         "processing instruction not terminated",
+                                         "markup not terminated after the root element"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

@@ -325,10 +325,9 @@ int ScriptCompiler::scanNumber()
   int c = at(position);
   if (c == '0' && (at(position + 1) == 'x' || at(position + 1) == 'X')) {
     position += 2;
-    if (!(classOf(at(position)) & C_HEX)) {
-      tokenNumber = std::numeric_limits<double>::quiet_NaN();
-      return T_NUMBER;
-    }
+    // A hexadecimal constant has at least one digit: 0x is no number.
+    if (!(classOf(at(position)) & C_HEX))
+      compileError(QStringLiteral("missing digits in a hexadecimal number constant"));
     double value = 0;
     while (classOf(at(position)) & C_HEX)
       value = value * 16 + hexValue(at(position++));

@@ -399,12 +399,14 @@ QDateTime isoDate(const QString &text)
 
 // An RSS date: RFC 822 ("Tue, 10 Jun 2003 04:00:00 GMT"; the day name, the
 // seconds and the time are optional, hours may have one digit, the year
-// two), or ISO 8601, which feeds also write there.
+// two), or ISO 8601, which feeds also write there.  A comment may follow
+// the time ("+0000 (UTC)"); standing in place of the zone it names it.
 QDateTime rssDate(const QString &text)
 {
   static const QRegularExpression form(QStringLiteral(
     "^(?:[A-Za-z]+\\s*,?\\s*)?(\\d{1,2})\\s+([A-Za-z]{3,})\\.?,?\\s+(\\d{2}|\\d{4})"
-    "(?:,?\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([A-Za-z]+|[+-]\\d{2}:?\\d{2}))?)?\\s*$"));
+    "(?:,?\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([A-Za-z]+|[+-]\\d{2}:?\\d{2}))?"
+    "(?:\\s*\\(\\s*([A-Za-z]*)[^)]*\\)?.*)?)?\\s*$"));
   const QString trimmed = text.trimmed();
   const QRegularExpressionMatch m = form.match(trimmed);
   if (!m.hasMatch())
@@ -422,15 +424,19 @@ QDateTime rssDate(const QString &text)
   if (m.captured(3).size() == 2)
     year += year < 50 ? 2000 : 1900;
   const bool timed = !m.captured(4).isEmpty();
+  const bool commented = m.capturedStart(8) >= 0;
+  QString zone = m.captured(7);
+  if (zone.isEmpty() && commented)
+    zone = m.captured(8);
   // A time without a zone says nothing of the instant.
-  if (timed && m.captured(7).isEmpty())
+  if (timed && zone.isEmpty() && !commented)
     return QDateTime();
   const QTime time = timed ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
-  return instant(QDate(year, month, m.captured(1).toInt()), time, zoneOffset(m.captured(7)));
+  return instant(QDate(year, month, m.captured(1).toInt()), time, zoneOffset(zone));
 }
 
-// The text of a title written as HTML: tags stay, every entity reference
-// (named, decimal or hexadecimal) becomes its character.
+// Every entity reference of HTML text (named, decimal or hexadecimal)
+// made its character.
 QString decodeHtmlEntities(const QString &text)
 {
   static const QHash<QString, QString> named = [] {
@@ -483,6 +489,65 @@ QString decodeHtmlEntities(const QString &text)
   }
   result += text.mid(at);
   return result;
+}
+
+// The text of HTML as it reads: tags and comments dropped, the contents of
+// script, style and applet elements too; a "<" that starts no tag (followed
+// by no letter, "/", "!" or "?") or whose tag is never closed stays text.
+// Entity references are left for decodeHtmlEntities.
+QString htmlWithoutTags(const QString &html)
+{
+  QString text;
+  const qsizetype n = html.size();
+  qsizetype i = 0;
+  // The index just past the ">" of the markup starting at "<" at, or -1.
+  const auto markupEnd = [&](qsizetype at) -> qsizetype {
+    if (html.mid(at, 4) == QLatin1String("<!--")) {
+      const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
+      return end < 0 ? -1 : end + 3;
+    }
+    QChar quote;
+    for (qsizetype k = at + 1; k < n; ++k) {
+      const QChar c = html.at(k);
+      if (!quote.isNull()) {
+        if (c == quote)
+          quote = QChar();
+      } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+        quote = c;
+      } else if (c == QLatin1Char('>')) {
+        return k + 1;
+      }
+    }
+    return -1;
+  };
+  while (i < n) {
+    const QChar c = html.at(i);
+    const QChar next = i + 1 < n ? html.at(i + 1) : QChar();
+    const bool starts = c == QLatin1Char('<') && (next.isLetter() || next == QLatin1Char('/') ||
+                                                  next == QLatin1Char('!') || next == QLatin1Char('?'));
+    const qsizetype end = starts ? markupEnd(i) : -1;
+    if (end < 0) {
+      text += c;
+      ++i;
+      continue;
+    }
+    // An element whose contents are no text: skip to its end tag.
+    static const QRegularExpression hidden(QStringLiteral("^<(script|style|applet)(?=[\\s/>])"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = hidden.match(QStringView(html).mid(i, end - i));
+    i = end;
+    if (m.hasMatch()) {
+      const QString close = QStringLiteral("</") + m.captured(1);
+      const qsizetype at = html.indexOf(close, i, Qt::CaseInsensitive);
+      if (at < 0) {
+        i = n;
+      } else {
+        const qsizetype after = markupEnd(at);
+        i = after < 0 ? n : after;
+      }
+    }
+  }
+  return text;
 }
 
 // The base URI an element's relative references resolve against: the
@@ -558,8 +623,9 @@ void HistoryManager::parseFeed(const QDomDocument &document)
     if (atom) {
       const QDomElement title = firstBelow(item, QStringLiteral("title"));
       const QString titleText = title.text().simplified();
+      // A title written as HTML shows as the text it reads as.
       b.setTitle((title.attribute(QStringLiteral("type")).trimmed() == QLatin1String("html")
-                    ? decodeHtmlEntities(titleText)
+                    ? decodeHtmlEntities(htmlWithoutTags(titleText))
                     : decodeReferences(titleText)).simplified());
       if (b.title().isEmpty())
         continue;
@@ -620,6 +686,27 @@ void HistoryManager::parseFeed(const QDomDocument &document)
   emit changed();
 }
 
+namespace
+{
+// Whether a document type declaration's text holds an internal subset: a
+// "[" outside the quoted literals of its external identifier.
+bool hasInternalSubset(QStringView declaration)
+{
+  QChar quote;
+  for (const QChar c : declaration) {
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+    } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      quote = c;
+    } else if (c == QLatin1Char('[')) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
 bool HistoryManager::readFeed(const QByteArray &data, const QString &source, QDomDocument *document,
                               QString *message)
 {
@@ -635,7 +722,10 @@ bool HistoryManager::readFeed(const QByteArray &data, const QString &source, QDo
   int depth = 0;
   while (!reader.atEnd()) {
     const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::DTD) {
+    // A declaration naming only its external subset (RSS 0.91's, say)
+    // defines nothing here, since no external entity is ever fetched; an
+    // internal subset could define entities and is refused.
+    if (token == QXmlStreamReader::DTD && hasInternalSubset(reader.text())) {
       *message = QStringLiteral("%1:%2:%3: document type declarations are not accepted in feeds")
                    .arg(source)
                    .arg(reader.lineNumber())

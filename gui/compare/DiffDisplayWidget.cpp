@@ -132,9 +132,10 @@ void DiffDisplayWidget::setTexts(const QStringList &left, const QStringList &rig
   differences_.clear();
   current_ = 0;
   const int count = int(changes.size());
-  status_->setText(count == 0   ? QStringLiteral("Files are identical")
-                   : count == 1 ? QStringLiteral("Files have 1 difference")
-                                : QStringLiteral("Files have %1 differences").arg(count));
+  status_->setText((count == 0   ? QStringLiteral("Files are identical")
+                    : count == 1 ? QStringLiteral("Files have 1 difference")
+                                 : QStringLiteral("Files have %1 differences").arg(count)) +
+                   statusSuffix_);
 
   const int lw = left_->numberWidth(), rw = right_->numberWidth();
   QStringList lrows, rrows;
@@ -212,7 +213,7 @@ void DiffDisplayWidget::setTexts(const QStringList &left, const QStringList &rig
   if (!differences_.isEmpty())
     QTimer::singleShot(0, this, &DiffDisplayWidget::locateDifference);
   else
-    emit note(QStringLiteral("Files are identical"));
+    emit note(QStringLiteral("Files are identical") + statusSuffix_);
 }
 
 void DiffDisplayWidget::locateDifference()

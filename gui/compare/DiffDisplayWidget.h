@@ -29,6 +29,10 @@ public:
                              Qt::WindowFlags flags = Qt::WindowFlags());
 
   void setTexts(const QStringList &left, const QStringList &right);
+  // A text added to the status and to the "identical" note of the next
+  // comparisons (how the texts were read, say); empty for none.
+  void setStatusSuffix(const QString &suffix) { statusSuffix_ = suffix; }
+  QString statusSuffix() const { return statusSuffix_; }
   int differenceCount() const { return int(differences_.size()); }
   const QList<Difference> &differences() const { return differences_; }
   int currentDifference() const { return current_; }
@@ -81,6 +85,7 @@ private:
   QStringList leftLines_, rightLines_;
   QList<Difference> differences_;
   QList<TextDiffChange> changes_;
+  QString statusSuffix_;
   bool keepAllowed_ = false;
   int current_ = 0;
   bool sideBySide_ = true;

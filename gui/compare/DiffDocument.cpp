@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 DiffDocument::DiffDocument(QWidget *parent, const QString &name) : QWidget(parent)
 {
@@ -52,6 +53,42 @@ bool DiffDocument::readLines(const QString &path, QStringList &lines)
   return true;
 }
 
+namespace
+{
+bool readText(const QString &path, QByteArray &bytes)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return false;
+  bytes = file.readAll();
+  return true;
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  (void)text;
+  return !decoder.hasError();
+}
+
+const char latin1Name[] = "ISO-8859-1";
+} // namespace
+
+bool DiffDocument::readTexts(const QString &leftPath, const QString &rightPath, QStringList &left,
+                             QStringList &right, QString &encoding)
+{
+  QByteArray a, b;
+  if (!readText(leftPath, a) || !readText(rightPath, b))
+    return false;
+  const bool utf8 = isUtf8(a) && isUtf8(b);
+  encoding = utf8 ? QStringLiteral("UTF-8") : QString::fromLatin1(latin1Name);
+  const QChar lineFeed = QLatin1Char('\n');
+  left = (utf8 ? QString::fromUtf8(a) : QString::fromLatin1(a)).split(lineFeed);
+  right = (utf8 ? QString::fromUtf8(b) : QString::fromLatin1(b)).split(lineFeed);
+  return true;
+}
+
 void DiffDocument::refresh() { recompare(); }
 
 void DiffDocument::recompare()
@@ -60,8 +97,13 @@ void DiffDocument::recompare()
   if (a.isEmpty() || b.isEmpty())
     return;
   QStringList left, right;
-  if (!readLines(a, left) || !readLines(b, right))
+  QString encoding;
+  if (!readTexts(a, b, left, right, encoding))
     return;
+  encoding_ = encoding;
+  display_->setStatusSuffix(encoding == QLatin1String(latin1Name)
+                                ? QStringLiteral(" (not UTF-8 text: compared byte for byte as %1)").arg(encoding)
+                                : QString());
   display_->setTexts(left, right);
 }
 
@@ -74,16 +116,20 @@ void DiffDocument::writeKept(bool left)
   if (in.open(QIODevice::ReadOnly))
     before = in.readAll();
   in.close();
-  // The lines were read as UTF-8 with the line ends of text mode: a file
-  // in another encoding would be changed beyond the kept lines.
+  // The lines were read with the line ends of text mode, as UTF-8 or one
+  // character a byte: written back the same way, only the kept lines
+  // change.  A file no longer UTF-8 since it was read as UTF-8 would be
+  // changed beyond them.
+  const bool latin1 = encoding_ == QLatin1String(latin1Name);
   QString failure;
-  if (QString::fromUtf8(before).toUtf8() != before)
+  if (!latin1 && !isUtf8(before))
     failure = QStringLiteral("%1 is not UTF-8 text: the change is not kept").arg(path);
   if (failure.isEmpty()) {
     const QString end = before.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString text = lines.join(end);
     QSaveFile out(path);
     out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly) || out.write(lines.join(end).toUtf8()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(latin1 ? text.toLatin1() : text.toUtf8()) < 0 || !out.commit())
       failure = QStringLiteral("Can't open %1 for writing").arg(path);
   }
   if (!failure.isEmpty()) {

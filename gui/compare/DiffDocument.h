@@ -22,6 +22,16 @@ public:
   // feeds, a final line feed giving a last, empty line.  False when the
   // file cannot be read.
   static bool readLines(const QString &path, QStringList &lines);
+  // Both files' texts as compared, read the same way: as UTF-8 when both
+  // are UTF-8 text, else both as ISO-8859-1, one character a byte, so that
+  // bytes that are no UTF-8 compare as themselves and are not all read as
+  // the same replacement character.  The encoding used goes to encoding.
+  // False when either file cannot be read.
+  static bool readTexts(const QString &leftPath, const QString &rightPath, QStringList &left,
+                        QStringList &right, QString &encoding);
+  // The encoding the last comparison read the files in ("UTF-8" or
+  // "ISO-8859-1"); empty before any.
+  QString encoding() const { return encoding_; }
 
 public slots:
   void setLeftFileName(const QString &name);
@@ -49,4 +59,5 @@ private:
   FileSelectorComboBox *leftSelector_;
   FileSelectorComboBox *rightSelector_;
   DiffDisplayWidget *display_;
+  QString encoding_;
 };

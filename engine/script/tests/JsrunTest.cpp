@@ -38,6 +38,7 @@ TEST(Jsrun, PrintsValuesAndErrors)
     {"var a = 1;\nthrow new RangeError('too far');\n", 1, "", "RangeError: too far\n  at %1:2\n  throw new RangeError('too far');\n"},
     {"throw 42;", 1, "", "uncaught exception: 42\n"},
     {"var x = = 1;", 1, "", "SyntaxError: expected an expression, found =\n  at %1:1\n  var x = = 1;\n"},
+    {"var n = 1;\nvar h = 0x;\n", 1, "", "SyntaxError: missing digits in a hexadecimal number constant\n  at %1:2\n  var h = 0x;\n"},
     {"function f() { return f(); } f()", 1, "", "error: virtual machine stack too small\n"},
   };
   int n = 0;

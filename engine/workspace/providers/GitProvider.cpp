@@ -80,7 +80,9 @@ public:
         r.flags |= Added;
       else if (x == QLatin1Char('D') || y == QLatin1Char('D'))
         r.flags |= Removed;
-      if (!conflict && (y == QLatin1Char('M') || x == QLatin1Char('M') || y == QLatin1Char('T')))
+      // A type change (a file become a link, or back) staged or not is a
+      // change to commit like an edit.
+      if (!conflict && (y == QLatin1Char('M') || x == QLatin1Char('M') || y == QLatin1Char('T') || x == QLatin1Char('T')))
         r.flags |= Modified;
       if (!from.isEmpty()) {
         SourceCodeControlStatus &old = record(from);

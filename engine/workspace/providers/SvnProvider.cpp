@@ -57,14 +57,19 @@ public:
       using namespace SourceControlFlags;
       if (item != QLatin1String("unversioned") && item != QLatin1String("ignored") && item != QLatin1String("external"))
         r.flags |= Reported;
-      if (item == QLatin1String("modified") || wc.attribute(QStringLiteral("props")) == QLatin1String("modified"))
+      // A conflict in the text, in the properties or in the tree (an
+      // incoming change against a local one on the item itself) must be
+      // resolved before svn commits the file, whatever else changed.
+      const QString props = wc.attribute(QStringLiteral("props"));
+      if (item == QLatin1String("conflicted") || props == QLatin1String("conflicted") ||
+          wc.attribute(QStringLiteral("tree-conflicted")) == QLatin1String("true"))
+        r.flags |= Conflict;
+      if (item == QLatin1String("modified") || props == QLatin1String("modified"))
         r.flags |= Modified;
       else if (item == QLatin1String("added"))
         r.flags |= Added;
       else if (item == QLatin1String("deleted") || item == QLatin1String("missing"))
         r.flags |= Removed;
-      else if (item == QLatin1String("conflicted") || wc.attribute(QStringLiteral("tree-conflicted")) == QLatin1String("true"))
-        r.flags |= Conflict;
       else if (item == QLatin1String("replaced"))
         r.flags |= Added | Modified;
       if (!wc.firstChildElement(QStringLiteral("lock")).isNull())

@@ -75,14 +75,15 @@ QString utcText(const QDateTime &t)
 // The titles, links and times of real-world shaped feeds are those
 // python3-feedparser gives: RSS and Atom, zones of every sign, links
 // relative to xml:base, alternate links among others, guids as links,
-// entries with only an "updated" date, titles written as HTML.
+// entries with only an "updated" date, titles written as HTML (read as the
+// text they show), an RSS 0.91 feed with its document type declaration.
 TEST(FeedParser, AgreesWithTheReferenceReader)
 {
   const QString python = referencePython();
   if (python.isEmpty())
     GTEST_SKIP() << "needs python3-feedparser";
   for (const char *name : {"embedded-news-rss2.xml", "toolchain-atom.xml", "relative-links-atom.xml",
-                           "permalinks-rss2.xml"}) {
+                           "permalinks-rss2.xml", "legacy-rss091.xml", "html-titles-atom.xml"}) {
     const QStringList lines = referenceEntries(python, QStringLiteral(WORKSPACE_TEST_DATA "/") + QLatin1String(name));
     ASSERT_FALSE(lines.isEmpty()) << name;
     HistoryManager m(QString(), 1);
@@ -109,8 +110,8 @@ TEST(FeedParser, AgreesWithTheReferenceReader)
 
 // RSS and Atom date forms, each read as feedparser reads it: RFC 822 with
 // and without the day name, one-digit hours, no seconds, two-digit years,
-// named and numeric zones, ISO 8601 in pubDate, fractions of a second, and
-// texts that give no date.
+// named and numeric zones, comments after the time, ISO 8601 in pubDate,
+// fractions of a second, and texts that give no date.
 TEST(FeedParser, DateFormsAgreeWithTheReferenceReader)
 {
   const QString python = referencePython();
@@ -125,6 +126,11 @@ TEST(FeedParser, DateFormsAgreeWithTheReferenceReader)
     "2003-06-10 04:00:00+0200", "2003-06-10T04:00:00.123+05:30", "10 Jun 2003",
     "Tue, 99 Foo 2003 04:00:00 GMT", "Tue, 10 Jun 2003 04:00:00", "garbage", "Tue, 10 Jun 2003 24:00:00 GMT",
     "Tue, 31 Feb 2003 04:00:00 GMT", "Tue, 10 Jun 2003 04:00:00 XYZ", "",
+    "Tue, 10 Jun 2003 04:00:00 +0000 (UTC)", "Tue, 10 Jun 2003 04:00:00 GMT (Greenwich Mean Time)",
+    "Tue, 10 Jun 2003 04:00:00 +0200 (CEST)", "Tue, 10 Jun 2003 04:00:00 -0500 (EST) ",
+    "Tue, 10 Jun 2003 04:00:00 (UTC)", "Tue, 10 Jun 2003 04:00:00 +0100 (a (nested) comment)",
+    "Tue, 10 Jun 2003 04:00:00 +0100 (unclosed", "Tue, 10 Jun 2003 (x) 04:00:00 +0100",
+    "Tue, 10 Jun 2003 04:00 +0100 (BST)",
   };
   const char *const atom[] = {
     "2026-12-20T09:12:33Z", "2026-12-18T21:05:00+01:00", "2026-12-18T21:05:00-03:30", "2026-12-18T21:05:00.5Z",
@@ -162,7 +168,7 @@ TEST(FeedParser, DateFormsAgreeWithTheReferenceReader)
       EXPECT_EQ(utcText(ours.value(f[0])), f[2]) << "\"" << forms.value(n).toStdString() << "\"";
       dated += f[2].isEmpty() ? 0 : 1;
     }
-    EXPECT_GE(dated, isAtom ? 6 : 18);
+    EXPECT_GE(dated, isAtom ? 6 : 26);
   }
   // Feeds in different zones sort by the instant.
   HistoryManager m(QString(), 1);
@@ -299,6 +305,60 @@ TEST(FeedParser, HostileFeedsGiveMessages)
     EXPECT_TRUE(parse(m, c.data, &message).isEmpty()) << c.name;
     EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << c.name << ": " << message.toStdString();
     EXPECT_TRUE(message.startsWith(QLatin1String("feed.xml"))) << c.name;
+  }
+}
+
+// A document type declaration naming only its external subset is read (no
+// external entity is fetched), as feedparser reads the feed; one with an
+// internal subset, which could define entities, is refused.
+TEST(FeedParser, DocumentTypeDeclarationsWithoutAnInternalSubsetAreRead)
+{
+  const QString python = referencePython();
+  const QByteArray body = "<rss version='0.91'><channel><title>c</title><item><title>one</title>"
+                          "<link>http://x/1</link><pubDate>Tue, 10 Jun 2003 04:00:00 GMT</pubDate></item>"
+                          "</channel></rss>\n";
+  const struct
+  {
+    const char *declaration;
+    bool read;
+  } cases[] = {
+    {"<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\"\n"
+     "  \"http://my.netscape.com/publish/formats/rss-0.91.dtd\">", true},
+    {"<!DOCTYPE rss SYSTEM 'http://example.org/dtd/[rss].dtd'>", true},
+    {"<!DOCTYPE rss PUBLIC \"-//O'Brien//DTD x//EN\" \"rss[1].dtd\" >", true},
+    {"<!DOCTYPE rss>", true},
+    {"<!DOCTYPE rss [ ]>", false},
+    {"<!DOCTYPE rss SYSTEM \"rss.dtd\" [<!ENTITY x \"y\">]>", false},
+    {"<!DOCTYPE rss PUBLIC \"-//x//EN\" 'r.dtd'[<!ATTLIST rss a CDATA 'b'>]>", false},
+  };
+  QTemporaryDir dir;
+  int index = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.declaration);
+    const QByteArray xml = "<?xml version='1.0'?>\n" + QByteArray(c.declaration) + "\n" + body;
+    QDomDocument doc;
+    QString message;
+    const bool read = HistoryManager::readFeed(xml, QStringLiteral("feed.xml"), &doc, &message);
+    EXPECT_EQ(read, c.read) << message.toStdString();
+    if (!c.read) {
+      EXPECT_TRUE(message.contains(QLatin1String("document type declarations are not accepted in feeds")))
+        << message.toStdString();
+      continue;
+    }
+    HistoryManager m(QString(), 1);
+    m.parseFeed(doc);
+    ASSERT_EQ(m.count(), 1);
+    const Bookmark b = m.sortedBookmarks(HistoryGrouping(0), 9999).first();
+    if (python.isEmpty())
+      continue;
+    const QString path = dir.filePath(QStringLiteral("dtd%1.xml").arg(index++));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    const QStringList lines = referenceEntries(python, path);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(QStringList({b.title(), b.location(), utcText(b.published())}).join(QLatin1Char('\t')), lines.first());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -603,4 +604,171 @@ TEST_F(SourceControlFixture, RepositoryListingsEqualTheRepositorysTree)
     EXPECT_FALSE(svn->lastOutput().isEmpty());
   }
   EXPECT_EQ(svnlookListing().directories, after.directories);
+}
+
+namespace
+{
+// The commands the explorer offers for a record the provider gave.
+QStringList offered(SourceCodeControlSystemProviderInterface *provider, const SourceCodeControlStatus &r)
+{
+  QStringList verbs;
+  const int state = (r.flags & Reported) ? SourceControl::Controlled : SourceControl::NotControlled;
+  for (int command = SourceControl::Commit; command <= SourceControl::Get; ++command)
+    if (SourceControl::commandApplies(command, state, r.flags, true,
+                                      provider->lockingAvailable(command, r.repositoryPath)))
+      verbs << SourceControl::verb(command);
+  return verbs;
+}
+} // namespace
+
+// Every kind of Subversion conflict: in the text (with a property edit
+// beside it), in the properties alone, and in the tree (a local edit
+// against an incoming removal, which leaves the file scheduled for
+// addition).  svn refuses to commit each; the provider reports each as a
+// conflict, so Resolved is offered and Commit is not, and once resolved
+// the file's other changes are offered for commit.
+TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCommit)
+{
+  if (!haveTools("svn", "svnadmin"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString url = QUrl::fromLocalFile(repository).toString();
+  const QString wc = temp.filePath("wc"), other = temp.filePath("other");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", url, wc}).status, 0);
+  for (const char *f : {"text.c", "props.c", "tree.c", "clean.c"})
+    write(wc + "/" + f, QByteArray("int ") + QByteArray(f).replace('.', '_') + ";\n");
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "text.c", "props.c", "tree.c", "clean.c"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", url, other}).status, 0);
+  write(other + "/text.c", "int text = 1;\n");
+  ASSERT_EQ(run(other, "svn", {"propset", "-q", "owner", "them", "props.c"}).status, 0);
+  ASSERT_EQ(run(other, "svn", {"rm", "-q", "tree.c"}).status, 0);
+  ASSERT_EQ(run(other, "svn", {"commit", "-q", "-m", "theirs"}).status, 0);
+  write(wc + "/text.c", "int text = 2;\n");
+  ASSERT_EQ(run(wc, "svn", {"propset", "-q", "kind", "source", "text.c"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"propset", "-q", "owner", "us", "props.c"}).status, 0);
+  write(wc + "/tree.c", "int tree = 2;\n");
+  run(wc, "svn", {"update", "-q", "--accept", "postpone"});
+
+  // svn's columns: 1 the text, 2 the properties, 4 "+" history, 7 the tree.
+  const ToolResult status = run(wc, "svn", {"status"});
+  std::map<QString, QString> columns;
+  for (const QString &line : status.output.split('\n', Qt::SkipEmptyParts))
+    if (line.size() > 8 && line.at(7) == ' ')
+      columns[line.mid(8)] = line.left(7);
+  EXPECT_EQ(columns["text.c"], "CM     ");
+  EXPECT_EQ(columns["props.c"], " C     ");
+  EXPECT_EQ(columns["tree.c"], "A  +  C");
+  EXPECT_EQ(columns.count("clean.c"), 0u);
+  const ToolResult refused = run(wc, "svn", {"commit", "-q", "-m", "mine", "text.c", "props.c", "tree.c"});
+  EXPECT_NE(refused.status, 0) << "svn commits no conflicted file";
+
+  writeList("<providers><provider name=\"Subversion\" dll=\"libscsvn.so\"/></providers>");
+  SourceCodeControlSystem system(install);
+  system.readProviderList();
+  system.loadProviders();
+  QString information, root, sub;
+  SourceCodeControlSystem::Provider *provider = system.providerFor(wc, information);
+  ASSERT_NE(provider, nullptr);
+  SourceCodeControlSystemProviderInterface *svn = provider->interface;
+  ASSERT_TRUE(svn->login(QString(), QString(), information, root, sub));
+  QList<SourceCodeControlStatus> records;
+  ASSERT_EQ(svn->queryStatus(QString(), records), 0) << svn->lastOutput().toStdString();
+  const auto m = byPath(records);
+
+  // Columns 1, 2 or 7 holding "C" is a conflict; column 1 "A" an addition,
+  // column 1 or 2 "M" a modification.
+  for (const char *path : {"text.c", "props.c", "tree.c", "clean.c"}) {
+    ASSERT_EQ(m.count(path), 1u) << path;
+    const SourceCodeControlStatus &r = m.at(path);
+    const QString c = columns.count(path) ? columns.at(path) : QStringLiteral("       ");
+    const bool conflict = c.at(0) == 'C' || c.at(1) == 'C' || c.at(6) == 'C';
+    EXPECT_EQ(bool(r.flags & Conflict), conflict) << path;
+    EXPECT_EQ(bool(r.flags & Added), c.at(0) == 'A') << path;
+    EXPECT_EQ(bool(r.flags & Modified), c.at(0) == 'M' || c.at(1) == 'M') << path;
+    const QStringList verbs = offered(svn, r);
+    EXPECT_EQ(verbs.contains("Resolved"), conflict) << path << ": " << verbs.join(' ').toStdString();
+    EXPECT_EQ(verbs.contains("Commit"), false) << path << ": " << verbs.join(' ').toStdString();
+    EXPECT_TRUE(verbs.contains("Get")) << path;
+  }
+  EXPECT_EQ(shown(m, "props.c"), "Clean (conflict)");
+  EXPECT_EQ(shown(m, "tree.c"), "Added (conflict)");
+  EXPECT_EQ(shown(m, "text.c"), "Modified (conflict)");
+
+  // Resolved through the provider: svn shows no conflict, and what is
+  // left to commit is offered.
+  for (const char *path : {"text.c", "props.c", "tree.c"})
+    EXPECT_TRUE(svn->resolved(path)) << path << ": " << svn->lastOutput().toStdString();
+  const ToolResult resolved = run(wc, "svn", {"status", "text.c", "props.c", "tree.c"});
+  EXPECT_FALSE(resolved.output.contains(QRegularExpression("^(C|.C|......C)", QRegularExpression::MultilineOption)))
+      << resolved.output.toStdString();
+  records.clear();
+  ASSERT_EQ(svn->queryStatus(QString(), records), 0);
+  const auto after = byPath(records);
+  for (const char *path : {"text.c", "props.c", "tree.c"}) {
+    EXPECT_FALSE(after.at(path).flags & Conflict) << path;
+    const QStringList verbs = offered(svn, after.at(path));
+    EXPECT_TRUE(verbs.contains("Commit")) << path << ": " << verbs.join(' ').toStdString();
+    EXPECT_FALSE(verbs.contains("Resolved")) << path;
+  }
+  EXPECT_TRUE(svn->commit("text.c", "mine"));
+  EXPECT_EQ(run(wc, "svn", {"status", "text.c"}).output, "");
+}
+
+// Type changes, staged and not: a file become a symbolic link is a change
+// to commit, as `git status --porcelain=v2` reports it ("T" in X or Y).
+TEST_F(SourceControlFixture, GitTypeChangesAreChangesToCommit)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  for (const char *f : {"target.c", "staged.c", "unstaged.c", "both.c", "clean.c"})
+    write(repo + "/" + f, QByteArray("int ") + QByteArray(f).replace('.', '_') + ";\n");
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  for (const char *f : {"staged.c", "unstaged.c", "both.c"}) {
+    ASSERT_TRUE(QFile::remove(repo + "/" + f));
+    ASSERT_TRUE(QFile::link("target.c", repo + "/" + f));
+  }
+  ASSERT_EQ(run(repo, "git", {"add", "staged.c", "both.c"}).status, 0);
+  // both.c: staged as a link, then a file again in the working tree.
+  ASSERT_TRUE(QFile::remove(repo + "/both.c"));
+  write(repo + "/both.c", "int both = 2;\n");
+
+  // "1 <XY> ..." for each changed entry, the path after the eighth field.
+  const ToolResult porcelain = run(repo, "git", {"status", "--porcelain=v2"});
+  ASSERT_EQ(porcelain.status, 0);
+  std::map<QString, QString> codes;
+  for (const QString &line : porcelain.output.split('\n', Qt::SkipEmptyParts))
+    if (line.startsWith("1 "))
+      codes[line.section(' ', 8)] = line.section(' ', 1, 1);
+  EXPECT_EQ(codes["staged.c"], "T.");
+  EXPECT_EQ(codes["unstaged.c"], ".T");
+  EXPECT_EQ(codes["both.c"], "TT");
+  EXPECT_EQ(codes.count("clean.c"), 0u);
+
+  writeList("<providers><provider name=\"Git\" dll=\"libscgit.so\"/></providers>");
+  SourceCodeControlSystem system(install);
+  system.readProviderList();
+  system.loadProviders();
+  QString information, root, sub;
+  SourceCodeControlSystem::Provider *provider = system.providerFor(repo, information);
+  ASSERT_NE(provider, nullptr);
+  SourceCodeControlSystemProviderInterface *git = provider->interface;
+  ASSERT_TRUE(git->login(QString(), QString(), information, root, sub));
+  QList<SourceCodeControlStatus> records;
+  ASSERT_EQ(git->queryStatus(QString(), records), 0) << git->lastOutput().toStdString();
+  const auto m = byPath(records);
+  for (const char *path : {"target.c", "staged.c", "unstaged.c", "both.c", "clean.c"}) {
+    ASSERT_EQ(m.count(path), 1u) << path;
+    const bool changed = codes.count(path) != 0;
+    EXPECT_EQ(shown(m, path), changed ? "Modified" : "Clean") << path;
+    EXPECT_EQ(offered(git, m.at(path)).contains("Commit"), changed) << path;
+  }
+  EXPECT_TRUE(git->commit("staged.c", "a link"));
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v2", "--", "staged.c"}).output, "");
+  EXPECT_EQ(run(repo, "git", {"cat-file", "-p", "HEAD:staged.c"}).output, "target.c");
 }

@@ -332,6 +332,132 @@ TEST_F(CompareWindows, DocumentComparesFiles)
   EXPECT_EQ(doc.displayWidget()->differenceCount(), 1);
 }
 
+namespace {
+// A tool's exit status on two files (-1 when it doesn't run), and diff's
+// change commands ("2c2", "3a4", "5,6d4") for them.
+int exitStatus(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+    return -1;
+  return p.exitCode();
+}
+
+int diffChangeCount(const QString &a, const QString &b)
+{
+  QProcess p;
+  p.start(QStringLiteral("diff"), {a, b});
+  if (!p.waitForFinished(60000))
+    return -1;
+  int count = 0;
+  for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
+      ++count;
+  return count;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+} // namespace
+
+// Files that are not UTF-8 text compare byte for byte: two Latin-1 files
+// differing only in an accented letter differ, as cmp and diff find, and
+// the status says the files were compared as ISO-8859-1.  A UTF-8 and a
+// Latin-1 spelling of the same word differ too; which files are UTF-8 is
+// what iconv accepts as UTF-8.
+TEST_F(CompareWindows, FilesThatAreNotUtf8CompareByteForByte)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char *what;
+    QByteArray left, right;
+  } cases[] = {
+    {"Latin-1 e-acute against e-grave", "caf\xe9\nend\n", "caf\xe8\nend\n"},
+    {"the same Latin-1 bytes", "caf\xe9\nend\n", "caf\xe9\nend\n"},
+    {"UTF-8 against Latin-1 spellings", "caf\xc3\xa9\nend\n", "caf\xe9\nend\n"},
+    {"two UTF-8 spellings", "caf\xc3\xa9\nend\n", "caf\xc3\xa8\nend\n"},
+    {"equal UTF-8 text", "caf\xc3\xa9\nend\n", "caf\xc3\xa9\nend\n"},
+    {"a cut UTF-8 sequence against another", "x\xc3\ny\n", "x\xc2\ny\n"},
+    {"Latin-1 in the second of three lines", "a\nb\xe4r\nc\n", "a\nb\xf6r\nc\n"},
+  };
+  int index = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString a = dir.filePath(QStringLiteral("left%1.txt").arg(index));
+    const QString b = dir.filePath(QStringLiteral("right%1.txt").arg(index));
+    ++index;
+    writeFile(a, c.left);
+    writeFile(b, c.right);
+    const int cmp = exitStatus(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b});
+    ASSERT_TRUE(cmp == 0 || cmp == 1) << "needs cmp";
+    const int changes = diffChangeCount(a, b);
+    const auto utf8 = [](const QString &path) {
+      return exitStatus(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                                  QStringLiteral("UTF-8"), path}) == 0;
+    };
+    const bool bothUtf8 = utf8(a) && utf8(b);
+
+    DiffDocument doc;
+    QSignalSpy notes(&doc, &DiffDocument::note);
+    doc.setLeftFileName(a);
+    doc.setRightFileName(b);
+    doc.recompare();
+    EXPECT_EQ(doc.displayWidget()->differenceCount() == 0, cmp == 0);
+    EXPECT_EQ(doc.displayWidget()->differenceCount(), changes);
+    EXPECT_EQ(doc.encoding(), bothUtf8 ? "UTF-8" : "ISO-8859-1");
+    const QString status = doc.displayWidget()->statusLabel()->text();
+    EXPECT_EQ(status.contains("ISO-8859-1"), !bothUtf8) << status.toStdString();
+    EXPECT_EQ(status.startsWith(cmp == 0 ? "Files are identical" : "Files have "), true) << status.toStdString();
+    if (cmp == 0) {
+      ASSERT_EQ(notes.count(), 1);
+      EXPECT_EQ(notes.at(0).at(0).toString(), status);
+    }
+  }
+  // Shown as a user reads Latin-1: the letter itself, not a replacement.
+  DiffDocument doc;
+  doc.setLeftFileName(dir.filePath("left0.txt"));
+  doc.setRightFileName(dir.filePath("right0.txt"));
+  doc.recompare();
+  EXPECT_EQ(doc.displayWidget()->leftLines().value(0), QString::fromUtf8("caf\xc3\xa9"));
+  EXPECT_EQ(doc.displayWidget()->rightLines().value(0), QString::fromUtf8("caf\xc3\xa8"));
+}
+
+// Keeping a change between Latin-1 files writes the kept line's bytes into
+// the other file and leaves every other byte: cmp then finds the two files
+// equal.
+TEST_F(CompareWindows, KeepingAChangeBetweenLatin1FilesKeepsTheirBytes)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt");
+  const QByteArray left = "na\xefve\r\nfa\xe7" "ade\r\n", right = "na\xefve\r\nfa\xe7" "ades\r\n";
+  writeFile(a, left);
+  writeFile(b, right);
+  DiffDocument doc;
+  doc.setLeftFileName(a);
+  doc.setRightFileName(b);
+  doc.recompare();
+  ASSERT_EQ(doc.displayWidget()->differenceCount(), 1);
+  ASSERT_EQ(doc.encoding(), "ISO-8859-1");
+  QMenu menu;
+  doc.displayWidget()->leftView()->addContextMenuItems(&menu);
+  QAction *keep = nullptr;
+  for (QAction *action : menu.actions())
+    if (action->text() == "&Keep Change")
+      keep = action;
+  ASSERT_NE(keep, nullptr);
+  keep->trigger();
+  EXPECT_EQ(exitStatus(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}), 0);
+  EXPECT_EQ(fileBytes(b), left);
+  EXPECT_EQ(fileBytes(a), left);
+  EXPECT_EQ(doc.displayWidget()->differenceCount(), 0);
+}
+
 TEST_F(CompareWindows, LineByLineComparison)
 {
   struct Case {

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
+#include "NewsFeedUpdater.h"
 #include "RSSListViewItem.h"
 #include "RSSWindow.h"
 #include "WorkspaceWindows.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMimeData>
@@ -239,4 +242,66 @@ TEST_F(RSSWindowTest, PastedTextAndDroppedLinksGoToTheInbox)
   image.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
   EXPECT_FALSE(window.listView()->dropBookmarks(&image));
   EXPECT_EQ(news.count(), 3);
+}
+
+namespace {
+// The titles python3-feedparser reads from a feed file (HTML titles as the
+// text they show), or nothing without it.
+QStringList referenceTitles(const QString &path)
+{
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral(MORVALEN_SOURCE_DIR "/engine/workspace/tests/feed_reference.py"), path});
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return {};
+  QStringList titles;
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString &line : lines.mid(1))
+    titles << line.section(QLatin1Char('\t'), 0, 0);
+  return titles;
+}
+} // namespace
+
+// Subscribed feeds read by the news update show in the news window as
+// feedparser reads them: an RSS 0.91 feed with its document type
+// declaration, and Atom titles written as HTML shown as their text.
+TEST_F(RSSWindowTest, SubscribedLegacyAndHtmlTitledFeedsShowAsFeedparserReadsThem)
+{
+  const QString data = QStringLiteral(MORVALEN_SOURCE_DIR "/engine/workspace/tests/data/");
+  const QStringList feeds{data + "legacy-rss091.xml", data + "html-titles-atom.xml"};
+  QStringList expected;
+  for (const QString &feed : feeds)
+    expected += referenceTitles(feed);
+  if (expected.isEmpty())
+    GTEST_SKIP() << "needs python3-feedparser";
+  ASSERT_EQ(expected.size(), 7) << expected.join('\n');
+  ASSERT_TRUE(expected.contains(QStringLiteral("HTML bold & title")));
+
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings;
+    settings.setSaveEnabled(false);
+    QMainWindow frame;
+    WorkspaceHistories histories(&frame);
+    for (const QString &feed : feeds) {
+      Bookmark subscription(feed, -1, -1, QFileInfo(feed).fileName());
+      subscription.setPinned(true);
+      histories.favorites()->setBookmark(subscription);
+    }
+    NewsFeedUpdater updater(&histories, nullptr);
+    updater.updateFeeds();
+    EXPECT_TRUE(updater.messages().isEmpty()) << updater.messages().join('\n').toStdString();
+    RSSWindow window(QStringLiteral("Latest &News"), QStringLiteral("LatestNewsWindow"), &frame, QString(),
+                     histories.news());
+    window.listView()->regroup(HistoryGrouping(0, 12, 0));
+    QStringList shown;
+    for (const QString &row : rows(window.listView()))
+      if (row.startsWith(QLatin1String("  ")) && !row.startsWith(QLatin1String("    ")))
+        shown << row.mid(2);
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+  }
+  EnvironmentSettings::setRootUserDirectory(QString());
 }
