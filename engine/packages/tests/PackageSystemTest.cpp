@@ -617,6 +617,7 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   manager.startDownload(url("range/missing.bin"), target, nullptr, 0);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_FALSE(finished[0].error.isEmpty());
+  EXPECT_NE(finished[0].error.indexOf(url("range/missing.bin").toString()), -1) << finished[0].error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin"));
   EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin.part"));
 
@@ -666,7 +667,8 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_EQ(stalled->retries(), 1);
   // The message says what happened, and the retry was shown while it waited.
-  EXPECT_EQ(finished[0].error, "the server stopped sending (nothing received for 1.5 s) (gave up after 1 retries)");
+  EXPECT_EQ(finished[0].error, "the server stopped sending (nothing received for 1.5 s) (gave up after 1 retries), from " +
+                                   url("stall/file.bin").toString());
   EXPECT_EQ(retriesSeen, QStringList{"retry 1 of 1 in 0.01 s: the server stopped sending (nothing received for 1.5 s)"});
   EXPECT_TRUE(finished[0].retry.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin"));
@@ -697,6 +699,55 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
 // With the defaults a server that stops sending on every attempt is given
 // up within a minute: every attempt waits out the stall bound, and the
 // pauses between them double.
+// A failed download names the address it asked for, and the proxy when it
+// went through one, beside the reason.
+TEST_F(PackageSystemTest, DownloadFailuresNameTheAddressAndTheProxy)
+{
+  const QString served = dir.path() + "/served";
+  QDir().mkpath(served);
+  const int port = startServer(served);
+  ASSERT_GT(port, 0);
+  const QString proxy = QStringLiteral("127.0.0.1:%1").arg(port);
+  struct Case
+  {
+    QString url;
+    bool viaProxy;
+    QString reason;
+  } cases[] = {
+      {QStringLiteral("http://127.0.0.1:%1/range/missing.kqq").arg(port), false, "the server answered 404"},
+      {"http://packages.example.invalid:8123/range/missing.kqq", true, "the server answered 404"},
+      // Port 1 of the loopback address: the connection is refused.
+      {"http://127.0.0.1:1/none.kqq", false, QString()},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.url.toStdString());
+    DownloadManager manager;
+    manager.setRetryPolicy(0, 10);
+    manager.setDownloaderFactory([&c, port](QObject *owner) {
+      auto *d = new QHttpDownloader(owner);
+      QHttpDownloader::Options o;
+      if (c.viaProxy)
+      {
+        o.proxyHost = "127.0.0.1";
+        o.proxyPort = port;
+      }
+      d->setOptions(o);
+      return d;
+    });
+    DownloadInfo done;
+    manager.startDownload(QUrl(c.url), dir.path() + "/got", nullptr, 0, nullptr,
+                          [&done](const DownloadInfo &i) { done = i; });
+    ASSERT_TRUE(waitFor([&] { return done.finished; }));
+    EXPECT_NE(done.error.indexOf(", from " + c.url), -1) << done.error.toStdString();
+    EXPECT_EQ(done.error.contains(" through the proxy " + proxy), c.viaProxy) << done.error.toStdString();
+    if (!c.reason.isEmpty())
+      EXPECT_TRUE(done.error.startsWith(c.reason)) << done.error.toStdString();
+    else
+      EXPECT_FALSE(done.error.startsWith(", from")) << done.error.toStdString();
+  }
+}
+
 TEST(DownloadDefaults, ASilentServerIsGivenUpWithinAMinute)
 {
   DownloadManager manager;
