@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,30 @@ private:
 };
 
 QString hexText(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
+
+// Everything below a folder, links not followed: each entry's relative
+// path, its kind and a file's contents, one line each, sorted.
+std::string treeOf(const QString &root)
+{
+  QStringList lines;
+  QDirIterator it(root, QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext())
+  {
+    const QString path = it.next();
+    const QFileInfo info(path);
+    QString line = path.mid(root.size() + 1);
+    if (info.isSymLink())
+      line += " -> " + info.symLinkTarget();
+    else if (info.isDir())
+      line += "/";
+    else
+      line += " = " + QString::fromLatin1(readAll(path).toHex());
+    lines.append(line);
+  }
+  lines.sort();
+  return lines.join('\n').toStdString();
+}
 
 class PackageSystemTest : public ::testing::Test
 {
@@ -415,17 +440,28 @@ TEST_F(PackageSystemTest, ForgedMembersNeverWriteOutsideThePackageFolder)
   QDir().mkpath(outside);
   // A link inside the package folder that leads out of it.
   ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), QFile::encodeName(packages + "/linkdir").constData()), 0);
+  // A file where a member needs a directory.
+  writeAll(packages + "/plain", "a file");
   const QByteArray desc = description("forged", "1.0");
+  const std::string before = treeOf(packages);
   struct Case
   {
     const char *member;
     unsigned mode;
+    const char *refused = nullptr; // the member the message names, when not this one
   } cases[] = {
       {"../outside/up.txt", 0100644},
       {"sub/../../outside/mid.txt", 0100644},
       {"/tmp/absolute-forged.txt", 0100644},
+      {"..\\outside\\win.txt", 0100644},
+      {"sub\\..\\..\\outside\\win2.txt", 0100644},
       {"linkdir/through.txt", 0100644},
+      {"plain/under.txt", 0100644},
       {"lnk", 0120777},
+      {"fifo", 0010644},
+      {"device", 0020644},
+      // A member that another needs as its directory.
+      {"good.txt/inner.txt", 0100644, "good.txt (another member needs it as a directory)"},
   };
   for (const Case &c : cases)
   {
@@ -433,22 +469,57 @@ TEST_F(PackageSystemTest, ForgedMembersNeverWriteOutsideThePackageFolder)
     QJsonArray members{
         QJsonObject{{"name", "forged_package.xml"}, {"data", hexText(desc)}, {"mode", 0100644}, {"time", 1700000000}},
         QJsonObject{{"name", "good.txt"}, {"data", hexText("good")}, {"mode", 0100644}, {"time", 1700000000}},
+        QJsonObject{{"name", "deep/ok.txt"}, {"data", hexText("ok")}, {"mode", 0100644}, {"time", 1700000000}},
         QJsonObject{{"name", c.member}, {"data", hexText(QByteArray(outside.toUtf8()))}, {"mode", int(c.mode)},
                     {"time", 1700000000}}};
     const QString file = dir.path() + "/forged.kqq";
     forgeArchive("2", file, QJsonObject{{"members", members}});
     QString name;
+    user.headings.clear();
     EXPECT_FALSE(system->installPackage(file, name, false));
-    EXPECT_EQ(user.lastHeading, "Installation failed");
-    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(user.headings, QStringList{"Installation failed"});
+    EXPECT_NE(user.lastText.indexOf(c.refused ? c.refused : c.member), -1) << user.lastText.toStdString();
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-forged.txt"));
-    EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
-    // What was safe is installed and recorded; the refused member is not.
+    // A failed installation writes nothing and records nothing: the
+    // packages folder holds what it held before, and the package is not
+    // installed.
+    EXPECT_EQ(treeOf(packages), before);
     PackageSystemPackageInfo *info = system->find("forged");
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->installedFiles.contains("good.txt"));
-    EXPECT_FALSE(info->installedFiles.contains(c.member));
+    EXPECT_TRUE(!info || !info->isInstalled());
   }
+}
+
+// An installation stopped part way (the user cancels the question about a
+// newer file) takes back what it wrote and puts back the files it had
+// replaced: the installed version stays as it was, files and records.
+TEST_F(PackageSystemTest, CancelledInstallationPutsBackWhatItReplaced)
+{
+  const QString v1 = makePackage("undo.kqq", {{"undo_package.xml", description("undo", "1.0")},
+                                              {"a.txt", "one a"},
+                                              {"b.txt", "one b"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(v1, name, false));
+  const QByteArray recorded = readAll(installedDescription("undo"));
+  // The user's later edit of b.txt makes the second version ask.
+  writeAll(packages + "/b.txt", "edited b");
+  struct utimbuf t = {time_t(1800000000), time_t(1800000000)};
+  utime(QFile::encodeName(packages + "/b.txt").constData(), &t);
+  const QString v2 = makePackage("undo2.kqq", {{"undo_package.xml", description("undo", "2.0")},
+                                               {"a.txt", "two a"},
+                                               {"b.txt", "two b"},
+                                               {"c/new.txt", "new"}},
+                                 1750000000);
+  const std::string before = treeOf(packages);
+  user.overwriteAnswer = PackageSystemUserInterface::Cancel;
+  EXPECT_FALSE(system->installPackage(v2, name, false));
+  EXPECT_EQ(user.asked, QStringList{packages + "/b.txt"});
+  EXPECT_EQ(readAll(packages + "/a.txt"), "one a");
+  EXPECT_EQ(readAll(packages + "/b.txt"), "edited b");
+  EXPECT_FALSE(QFileInfo::exists(packages + "/c"));
+  EXPECT_EQ(treeOf(packages), before);
+  EXPECT_EQ(readAll(installedDescription("undo")), recorded);
+  EXPECT_EQ(system->find("undo")->installedVersion.toString(), "1.0");
 }
 
 TEST_F(PackageSystemTest, CorruptArchiveFailsAndLeavesTheInstalledSetAsItWas)
