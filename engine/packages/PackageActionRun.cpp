@@ -134,7 +134,8 @@ bool PackageActionRun::run()
       }
       catch (const HException &e)
       {
-        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) + QLatin1Char(')');
+        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) +
+                     QStringLiteral(", from ") + system_->packageUrl(row->package).toString() + QLatin1Char(')');
         ++downloadsFinished_;
       }
     }

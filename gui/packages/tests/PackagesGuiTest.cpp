@@ -3,8 +3,10 @@
 #include "DownloadsWindow.h"
 #include "PackageManagerDialog.h"
 #include "PackageManagerListView.h"
+#include "PackageArchive.h"
 #include "PackageManagerPackagesWidget.h"
 #include "PackageSystem.h"
+#include "PackageSystemMessageBoxes.h"
 #include "PackageSystemUserInterface.h"
 #include "PackageUpdateIcon.h"
 #include "QHttpDownloader.h"
@@ -791,5 +793,75 @@ TEST_F(PackagesGuiTest, CancelDuringAStalledOrRetryingDownloadStopsIt)
     EXPECT_EQ(requestsFor("/big.kqq"), atCancel) << "a request reached the server after Cancel";
     EXPECT_TRUE(QDir(downloads).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(system.find("big")->isInstalled());
+  }
+}
+
+// A served package holding a member that cannot be installed (a name that
+// leaves the packages folder, a link, a FIFO): the run through the dialog
+// reports the failure and the package is neither installed nor recorded,
+// none of its files on disk.
+TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog)
+{
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  struct Case
+  {
+    const char *member;
+    unsigned mode;
+  } cases[] = {
+      {"../up.txt", 0100644},
+      {"..\\win.txt", 0100644},
+      {"lnk", 0120777},
+      {"fifo", 0010644},
+  };
+  int number = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.member);
+    const QString name = QStringLiteral("forged%1").arg(number++);
+    PackageArchive archive;
+    archive.setVersion(2);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+    archive.addData(QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                                   "title=\"Forged Package\"/>")
+                        .arg(name)
+                        .toUtf8(),
+                    time, 0100644, name + "_package.xml");
+    archive.addData("good", time, 0100644, name + "/good.txt");
+    archive.addData(QFile::encodeName(dir.path()), time, c.mode, QString::fromLatin1(c.member));
+    const QString file = served + "/" + name + ".kqq";
+    archive.save(file);
+    writeAll(served + "/available_packages.xml",
+             QStringLiteral("<packages><package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"Forged Package\" size=\"%2\" sha256=\"%3\"/></packages>")
+                 .arg(name)
+                 .arg(QFileInfo(file).size())
+                 .arg(sha256(file))
+                 .toUtf8());
+    QMainWindow main;
+    DownloadManager manager;
+    PackageSystem system(&main);
+    PackageSystemMessageBoxes messages(&main);
+    system.setUserInterface(&messages);
+    system.setDownloadManager(&manager);
+    system.setPackagesDirectory(packages);
+    ASSERT_TRUE(waitFor([&] { return system.find(name) != nullptr; })) << "no package list";
+    boxes.clear();
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    const QString result = runWizard(dialog, [&] { list->cycleAction(list->findPackageItem(name)); });
+    EXPECT_NE(result.indexOf("Forged Package : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed"), -1)
+        << result.toStdString();
+    EXPECT_NE(result.indexOf(QString::fromLatin1(c.member).toHtmlEscaped()), -1) << result.toStdString();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString &b) {
+      return b.contains("nothing was installed");
+    })) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(system.find(name)->isInstalled());
+    EXPECT_FALSE(QFileInfo::exists(packages + "/" + name));
+    EXPECT_FALSE(QFileInfo::exists(packages + "/packages/" + name + "_package.xml"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/up.txt"));
+    EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(packages + "/fifo"));
   }
 }
