@@ -1232,6 +1232,23 @@ TEST_F(PackageSystemTest, HeadlessRunInstallsUpdatesAndRemovesThroughTheActions)
       << actions.summaryText(true).toStdString();
   EXPECT_FALSE(system->find("base")->isInstalled());
   EXPECT_FALSE(QFileInfo::exists(packages + "/base/lib.c"));
+
+  // Cancelled once the first of two installations is done: that one
+  // stays, the other reads Cancelled and is not installed.
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  actions.rebuild(system->packagesByTitle());
+  actions.install({actions.find("app")});
+  {
+    PackageActionRun cancelled(system.get(), &actions);
+    cancelled.isCancelled = [&] { return system->find("base")->isInstalled(); };
+    cancelled.prepare();
+    EXPECT_FALSE(cancelled.run());
+  }
+  EXPECT_EQ(actions.summaryText(true), "<p>Download and install:<ul><li>app package : <font color=\"#ff0000\"><b>ERROR</b> "
+                                       "- Cancelled</font></li><li>base package : <b>OK</b></li></ul></p>");
+  EXPECT_TRUE(system->find("base")->isInstalled());
+  EXPECT_FALSE(system->find("app")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/app/app.c"));
   PackageSystem::setSourceUrlOverride(QString());
 }
 
