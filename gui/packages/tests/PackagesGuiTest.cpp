@@ -717,13 +717,13 @@ TEST_F(PackagesGuiTest, CancelDuringAStalledOrRetryingDownloadStopsIt)
     SCOPED_TRACE(c.name);
     QMainWindow main;
     DownloadManager manager;
-    // A stall is noticed after 1.5 s and retried after 1.5 s: without the
-    // cancel taking effect, a new request would follow within 4 s.
+    // A stall is noticed after 3 s and retried after 1.5 s: without the
+    // cancel taking effect, a new request would follow within 5 s.
     manager.setRetryPolicy(3, 1500);
     manager.setDownloaderFactory([](QObject *owner) {
       auto *d = new QHttpDownloader(owner);
       QHttpDownloader::Options o;
-      o.stallTimeoutMilliseconds = 1500;
+      o.stallTimeoutMilliseconds = 3000;
       d->setOptions(o);
       return d;
     });
@@ -744,14 +744,20 @@ TEST_F(PackagesGuiTest, CancelDuringAStalledOrRetryingDownloadStopsIt)
       watcher.setInterval(20);
       QObject::connect(&watcher, &QTimer::timeout, [&] {
         for (DownloadItem *item : manager.items())
-          if (item->isActive() && item->info().url.path().endsWith("/big.kqq") && item->info().done > 0 &&
-              item->info().retry.isEmpty() != c.whileRetrying)
+        {
+          // The first attempt has written data (its request is in the
+          // server's log), or the pause before the first retry (not yet
+          // asked for).
+          if (item->isActive() && item->info().url.path().endsWith("/big.kqq") &&
+              QFileInfo(item->partFile()).size() > 0 &&
+              item->retries() == (c.whileRetrying ? 1 : 0) && item->info().retry.isEmpty() != c.whileRetrying)
           {
             watcher.stop();
             atCancel = requestsFor("/big.kqq");
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
             return;
           }
+        }
       });
       watcher.start();
       boxes.clear();
@@ -787,7 +793,7 @@ TEST_F(PackagesGuiTest, CancelDuringAStalledOrRetryingDownloadStopsIt)
     // Events run on well past the stall bound and the retry pause.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4500)
+    while (clock.elapsed() < 6000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GT(atCancel, before);
     EXPECT_EQ(requestsFor("/big.kqq"), atCancel) << "a request reached the server after Cancel";
