@@ -49,6 +49,7 @@ void DownloadItem::start()
   receivedThisAttempt_ = false;
   queued_ = false;
   active_ = true;
+  everStarted_ = true;
   log(QStringLiteral("download: %1").arg(info_.url.toString()));
   downloader_->start(info_.url, 0);
   emit changed();
@@ -56,22 +57,44 @@ void DownloadItem::start()
 
 void DownloadItem::cancel()
 {
+  if (queued_)
+  {
+    // Never started: it leaves the queue with nothing to undo.
+    queued_ = false;
+    cancelled_ = true;
+    status_ = QStringLiteral("Cancelled - ") + info_.url.host();
+    finish(QStringLiteral("cancelled"));
+    return;
+  }
   if (!active_)
     return;
   cancelled_ = true;
   status_ = QStringLiteral("Cancelled - ") + info_.url.host();
-  if (waitingForRetry_)
-  {
-    // No transfer runs to report the end: the download ends here.
-    waitingForRetry_ = false;
-    info_.retry.clear();
-    QFile::remove(partFile());
-    finish(QStringLiteral("cancelled"));
-    return;
-  }
+  waitingForRetry_ = false;
+  info_.retry.clear();
+  // The download ends here, whether a transfer runs or a retry waits: the
+  // aborted transfer's own end is not waited for (nor is anything it still
+  // reports taken), so no further request is made and the ".part" file is
+  // gone when cancel returns.
   if (downloader_)
+  {
+    disconnect(downloader_, nullptr, this, nullptr);
     downloader_->abort();
-  emit changed();
+  }
+  log(QStringLiteral("readFinished: cancelled, removing file %1").arg(partFile()));
+  QFile::remove(partFile());
+  finish(QStringLiteral("cancelled"));
+}
+
+QString DownloadItem::failureText(const QString &reason) const
+{
+  // The address asked for, and the proxy it was asked through, so that a
+  // failure can be checked by hand.
+  QString text = reason + QStringLiteral(", from ") + info_.url.toString();
+  const QString proxy = downloader_ ? downloader_->proxyText() : QString();
+  if (!proxy.isEmpty())
+    text += QStringLiteral(" through the proxy ") + proxy;
+  return text;
 }
 
 void DownloadItem::dataReceived(const QByteArray &data)
@@ -127,6 +150,8 @@ void DownloadItem::readProgress(int done, int total)
 
 void DownloadItem::downloadComplete(bool error)
 {
+  if (!active_ || cancelled_)
+    return; // ended already (cancelled)
   log(QStringLiteral("readFinished: (error = %2)").arg(error));
   if (error && written_ && receivedThisAttempt_ && !cancelled_ && retries_ < manager_->maxRetries())
   {
@@ -154,12 +179,11 @@ void DownloadItem::downloadComplete(bool error)
   if (error)
   {
     QString message = downloader_ ? downloader_->errorString() : QString();
-    if (cancelled_)
-      message = QStringLiteral("cancelled");
-    else if (message.isEmpty())
+    if (message.isEmpty())
       message = QStringLiteral("the transfer failed");
     if (retries_ >= manager_->maxRetries() && manager_->maxRetries() > 0 && receivedThisAttempt_)
       message += QStringLiteral(" (gave up after %1 retries)").arg(retries_);
+    message = failureText(message);
     log(QStringLiteral("readFinished: error, removing file %1 (error = %2)\n").arg(partFile(), message));
     QFile::remove(partFile());
     finish(message);

@@ -32,6 +32,8 @@ public:
   int flags() const { return flags_; }
   bool isActive() const { return active_; }
   bool isQueued() const { return queued_; }
+  // Whether a transfer was ever started (a queued one cancelled was not).
+  bool everStarted() const { return everStarted_; }
   void setQueued(bool queued) { queued_ = queued; }
   bool isVisible() const { return !(flags_ & Hidden) && !queued_; }
   const QString &status() const { return status_; }
@@ -41,7 +43,8 @@ public:
 
   // Throws HException when the ".part" file can't be made.
   void start();
-  // Ends a running transfer as cancelled.
+  // Ends the download at once as cancelled (a running transfer is
+  // aborted, a waiting retry dropped) and removes its ".part" file.
   void cancel();
   // A finished row of the history.
   void setHistoryEntry();
@@ -60,6 +63,8 @@ private slots:
 
 private:
   void finish(const QString &error);
+  // A failed transfer's message: the reason, the URL and the proxy.
+  QString failureText(const QString &reason) const;
   void log(const QString &text);
 
   DownloadManager *manager_;
@@ -70,6 +75,7 @@ private:
   bool queued_ = false;
   bool written_ = false;
   bool cancelled_ = false;
+  bool everStarted_ = false;
   bool receivedThisAttempt_ = false;
   bool waitingForRetry_ = false;
   int retries_ = 0;

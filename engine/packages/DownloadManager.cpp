@@ -166,6 +166,12 @@ void DownloadManager::itemFinished(const DownloadInfo &info)
                    row->info().spare);
   }
   storeHistory(entries);
+  if (item && !item->everStarted())
+  {
+    // A queued download that was cancelled held no transfer slot.
+    emit itemsChanged();
+    return;
+  }
   DownloadItem *next = nullptr;
   for (DownloadItem *row : items_)
     if (row->isQueued())

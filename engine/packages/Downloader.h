@@ -17,6 +17,9 @@ public:
   virtual int start(const QUrl &url, qint64 offset) = 0;
   virtual void abort() = 0;
   virtual QString errorString() = 0;
+  // The proxy the requests go through ("host:port"), empty when they go
+  // straight to the server.
+  virtual QString proxyText() const { return QString(); }
 
 signals:
   void dataReceived(const QByteArray &data);

@@ -25,8 +25,32 @@ struct RunScope
 } // namespace
 
 PackageActionRun::PackageActionRun(PackageSystem *system, PackageActionList *actions)
-  : system_(system), actions_(actions)
+  : system_(system), actions_(actions), receiver_(new QObject)
 {
+}
+
+PackageActionRun::~PackageActionRun() { stopDownloads(); }
+
+void PackageActionRun::stopDownloads()
+{
+  // No report of a download reaches the run once it is stopping.
+  const QList<QPointer<DownloadItem>> items = started_;
+  started_.clear();
+  for (const QPointer<DownloadItem> &item : items)
+    if (item)
+      QObject::disconnect(item, nullptr, receiver_.get(), nullptr);
+  for (const QPointer<DownloadItem> &item : items)
+    if (item && (item->isActive() || item->isQueued()))
+      item->cancel();
+}
+
+bool PackageActionRun::cancelRun()
+{
+  stopDownloads();
+  for (PackageActionRow *row : actions_->rows())
+    if (row->flags && row->error.isEmpty() && !completed_.contains(row))
+      row->error = QStringLiteral("Cancelled");
+  return false;
 }
 
 void PackageActionRun::prepare() { actions_->computeSteps(removals_, downloads_, installs_); }
@@ -81,6 +105,7 @@ bool PackageActionRun::run()
   RunScope scope(system_);
   const QList<PackageActionRow *> all = actions_->rows();
   DownloadManager *manager = system_->downloadManager();
+  completed_.clear();
   if (downloads_ > 0)
   {
     step(QStringLiteral("Downloading Packages"));
@@ -100,13 +125,17 @@ bool PackageActionRun::run()
       }
       try
       {
-        row->download = manager->startDownload(system_->packageUrl(row->package), system_->downloadDirectory(), row,
-                                               DownloadItem::Hidden | DownloadItem::Replace,
-                                               [this](const DownloadInfo &info) { setDownloadProgress(info); });
+        DownloadItem *item = manager->addDownload(system_->packageUrl(row->package), system_->downloadDirectory(), row,
+                                                  DownloadItem::Hidden | DownloadItem::Replace);
+        QObject::connect(item, &DownloadItem::progress, receiver_.get(),
+                         [this](const DownloadInfo &info) { setDownloadProgress(info); });
+        started_.append(item);
+        row->download = item->info();
       }
       catch (const HException &e)
       {
-        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) + QLatin1Char(')');
+        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) +
+                     QStringLiteral(", from ") + system_->packageUrl(row->package).toString() + QLatin1Char(')');
         ++downloadsFinished_;
       }
     }
@@ -114,8 +143,9 @@ bool PackageActionRun::run()
     {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
       if (isCancelled && isCancelled())
-        return false;
+        return cancelRun();
     }
+    stopDownloads();
     // A download is used only when it is the file the list describes.
     for (PackageActionRow *row : all)
       if ((row->flags & PackageActionRow::DownloadStep) && row->error.isEmpty())
@@ -132,6 +162,8 @@ bool PackageActionRun::run()
           // a later run would take it for the package.
           QFile::remove(row->download.file);
         }
+        else if (!(row->flags & (PackageActionRow::RemoveStep | PackageActionRow::InstallStep)))
+          completed_.insert(row);
       }
   }
   if (removals_ > 0)
@@ -145,10 +177,12 @@ bool PackageActionRun::run()
       step(QStringLiteral("Removing ") + unescapeHtml(row->package->title));
       if (!system_->removePackage(row->package))
         row->error = QStringLiteral("Removal failed");
+      else if (!(row->flags & PackageActionRow::InstallStep))
+        completed_.insert(row);
       progressBase_ += 100;
       progress(int(progressBase_), removals_ * 100);
       if (!pump())
-        return false;
+        return cancelRun();
     }
   }
   if (installs_ > 0)
@@ -180,10 +214,12 @@ bool PackageActionRun::run()
         row->error = system_->lastFailure().isEmpty() ? QStringLiteral("Installation failed")
                                                        : QStringLiteral("Installation failed (") +
                                                              system_->lastFailure() + QLatin1Char(')');
+      else
+        completed_.insert(row);
       progressBase_ += 100;
       progress(int(progressBase_), installs_ * 100);
       if (!pump())
-        return false;
+        return cancelRun();
     }
   }
   return true;

@@ -3,12 +3,19 @@
 #include "DownloadInfo.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class DownloadItem;
 class PackageActionList;
+struct PackageActionRow;
 class PackageSystem;
+class QObject;
 
 // The run of the chosen actions: the check for modified files, then the
 // downloads (each checked against the package list before it is used), the
@@ -18,6 +25,8 @@ class PackageActionRun
 {
 public:
   PackageActionRun(PackageSystem *system, PackageActionList *actions);
+  // Cancels the run's downloads that are still going.
+  ~PackageActionRun();
 
   // What the run reports and asks; all optional.
   std::function<void(const QString &text)> onStep;
@@ -36,7 +45,9 @@ public:
   // The installed files the removals would delete although they were
   // changed, as HTML; empty when there are none.
   QString modifiedFilesText();
-  // Downloads, removes and installs.  False when cancelled.
+  // Downloads, removes and installs.  False when cancelled: the run's
+  // downloads are then stopped (their ".part" files removed) and every row
+  // whose action was not carried out reads "Cancelled".
   bool run();
 
   // Progress of a row's download (the dialog's receiver).
@@ -46,6 +57,9 @@ public:
 
 private:
   bool pump();
+  // Stops the downloads and marks the unfinished rows; returns false.
+  bool cancelRun();
+  void stopDownloads();
   void step(const QString &text);
   void progress(int value, int total);
 
@@ -57,4 +71,10 @@ private:
   QElapsedTimer downloadClock_;
   qint64 lastRateUpdate_ = 0;
   QString retryShown_;
+  // The receiver of the downloads' reports: with it gone (the run ended
+  // or was destroyed) a download reports to nobody.
+  std::unique_ptr<QObject> receiver_;
+  QList<QPointer<DownloadItem>> started_;
+  // Rows whose every step was carried out.
+  QSet<PackageActionRow *> completed_;
 };

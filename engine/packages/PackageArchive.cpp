@@ -1000,6 +1000,8 @@ int openBelow(int root, const QStringList &parts, int count, bool create, const 
 }
 } // namespace
 
+QStringList PackageArchive::extractionParts(const QString &name) { return safeParts(name); }
+
 void PackageArchive::extractFile(const PackageArchiveFile *member, const QString &directory, bool overwrite)
 {
   if (!member)

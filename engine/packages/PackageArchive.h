@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +87,10 @@ public:
   // once its contents are written, the deepest first).
   void extractAll(const QString &directory, bool overwrite);
   static void finishDirectory(const PackageArchiveFile *member, const QString &directory);
+  // The parts of a member's name as extraction takes them; throws
+  // "unsafe file name in archive: " for a name that would leave the
+  // directory (absolute, a ".." part, empty, a NUL, ending in "/" or ".").
+  static QStringList extractionParts(const QString &name);
 
   // Hands the member's contents to the sink in blocks of at most 16 KiB;
   // returns the number of bytes delivered.

@@ -683,6 +683,9 @@ struct PackageSystem::InstallState
   QStringList madeDirectories; // directories it made, deepest last
   QStringList refused;         // members that would lie outside the directory
   QStringList failedWrites;
+  // Files this installation replaced, each beside its saved copy: put back
+  // when it is undone, deleted when it succeeds.
+  QList<QPair<QString, QString>> replaced;
 };
 
 bool PackageSystem::insideDirectory(const QString &directory, const QString &path) const
@@ -764,6 +767,74 @@ bool makeParents(const QString &base, const QString &relativeDir, QStringList &m
     made.append(at);
   }
   return true;
+}
+
+// The members that cannot be installed below the directory, each with
+// why: names that leave it, links, device files and FIFOs, members that
+// need a file as a directory (or a directory as a file), and names whose
+// way down meets a link or a file on disk.  Found before anything is
+// written, so that a package with one of them installs nothing.
+QStringList refusedMembers(const QList<PackageArchiveFile *> &members, const QString &directory)
+{
+  QStringList refused;
+  QSet<QString> files, directories;
+  for (const PackageArchiveFile *member : members)
+  {
+    const uint32_t type = member->mode() & S_IFMT;
+    const QString name = member->name();
+    if (type == S_IFDIR)
+      directories.insert(QDir::cleanPath(name));
+    else if (!unsafeMemberName(name))
+      files.insert(QDir::cleanPath(name));
+    if (!unsafeMemberName(name))
+    {
+      const QStringList parts = QDir::cleanPath(name).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+      for (int i = 1; i < parts.size(); ++i)
+        directories.insert(parts.mid(0, i).join(QLatin1Char('/')));
+    }
+  }
+  for (const PackageArchiveFile *member : members)
+  {
+    const QString name = member->name();
+    const uint32_t type = member->mode() & S_IFMT;
+    QString why;
+    if (unsafeMemberName(name))
+      why = L("its name leaves the installation directory");
+    else if (type == S_IFLNK)
+      why = L("it is a symbolic link");
+    else if (type != 0 && type != S_IFREG && type != S_IFDIR)
+      why = L("it is neither a file nor a directory");
+    else if (type != S_IFDIR && directories.contains(QDir::cleanPath(name)))
+      why = L("another member needs it as a directory");
+    else if (name.endsWith(L("_package.xml")))
+      continue; // the description is never written below the directory
+    else
+    {
+      // The way down from the directory: each existing part a directory
+      // (never a link), and a file's own name not a directory.
+      const QStringList parts = QDir::cleanPath(name).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+      QString at = directory;
+      for (int i = 0; i < parts.size() && why.isEmpty(); ++i)
+      {
+        at += QLatin1Char('/') + parts[i];
+        struct stat info;
+        if (lstat(QFile::encodeName(at).constData(), &info) != 0)
+          break;
+        const bool last = i == parts.size() - 1;
+        if (S_ISLNK(info.st_mode) && !(last && type != S_IFDIR))
+          why = L("the symbolic link ") + at + L(" is in its way");
+        else if (!last && !S_ISDIR(info.st_mode))
+          why = L("the file ") + at + L(" is in its way");
+        else if (last && type != S_IFDIR && S_ISDIR(info.st_mode))
+          why = L("the directory ") + at + L(" is in its way");
+        else if (last && type == S_IFDIR && !S_ISDIR(info.st_mode))
+          why = L("the file ") + at + L(" is in its way");
+      }
+    }
+    if (!why.isEmpty())
+      refused.append(name + L(" (") + why + L(")"));
+  }
+  return refused;
 }
 
 bool writeNew(const QString &target, const QByteArray &bytes, bool readOnly, qint64 time)
@@ -856,8 +927,26 @@ bool PackageSystem::writeMember(InstallState &state, const QString &memberName, 
     state.failedWrites.append(target);
     return false;
   }
+  QString saved;
   if (existing.exists() || existing.isSymLink())
-    QFile::remove(target);
+  {
+    // Kept beside it until the installation has succeeded.
+    for (int n = 0; saved.isEmpty() && n < 1000; ++n)
+    {
+      const QString candidate = QFileInfo(target).path() + L("/.") + QFileInfo(target).fileName() +
+                                QStringLiteral(".saved-%1").arg(n);
+      struct stat info;
+      if (lstat(QFile::encodeName(candidate).constData(), &info) != 0 &&
+          rename(QFile::encodeName(target).constData(), QFile::encodeName(candidate).constData()) == 0)
+        saved = candidate;
+    }
+    if (saved.isEmpty())
+    {
+      state.failedWrites.append(target);
+      return false;
+    }
+    state.replaced.append(qMakePair(target, saved));
+  }
   const bool readOnly = (mode & 0222) == 0;
   if (!writeNew(target, bytes, readOnly, time))
   {
@@ -873,13 +962,32 @@ void PackageSystem::undoInstallation(InstallState &state)
 {
   for (const QString &file : state.written)
     QFile::remove(file);
+  state.written.clear();
+  // What the installation replaced goes back, the last replaced first.
+  for (auto it = state.replaced.crbegin(); it != state.replaced.crend(); ++it)
+  {
+    QFile::remove(it->first);
+    rename(QFile::encodeName(it->second).constData(), QFile::encodeName(it->first).constData());
+  }
+  state.replaced.clear();
   for (auto it = state.madeDirectories.crbegin(); it != state.madeDirectories.crend(); ++it)
     QDir().rmdir(*it);
+  state.madeDirectories.clear();
+}
+
+void PackageSystem::keepInstallation(InstallState &state)
+{
+  for (const auto &pair : state.replaced)
+    QFile::remove(pair.second);
+  state.replaced.clear();
 }
 
 bool PackageSystem::installMembers(InstallState &state)
 {
   const QList<PackageArchiveFile *> members = state.archive->files();
+  state.refused = refusedMembers(members, state.directory);
+  if (!state.refused.isEmpty())
+    return true; // nothing is written; the caller reports them
   const int total = int(members.size());
   int number = 0;
   for (PackageArchiveFile *member : members)
@@ -1077,6 +1185,22 @@ bool PackageSystem::installPackage(const QString &path, QString &name, bool show
     }
     if (!installMembers(state))
       return false;
+    if (!state.refused.isEmpty() || !state.failedWrites.isEmpty())
+    {
+      // A package that cannot be installed whole is not installed: what
+      // was written goes, what it replaced comes back, nothing is
+      // recorded.
+      undoInstallation(state);
+      QString text = L("Package installation error: ");
+      if (!state.refused.isEmpty())
+        text += L("the package holds files that cannot be installed, so nothing was installed: ") +
+                state.refused.join(L(", ")) + L(". ");
+      if (!state.failedWrites.isEmpty())
+        text += L("files that could not be written, so nothing was installed: ") + state.failedWrites.join(L(", ")) +
+                L(".");
+      fail(L("Installation failed"), text.trimmed());
+      return false;
+    }
     state.records[state.descriptionPath] = 0;
     for (auto it = state.records.constBegin(); it != state.records.constEnd(); ++it)
     {
@@ -1104,23 +1228,14 @@ bool PackageSystem::installPackage(const QString &path, QString &name, bool show
       old->installedFiles.clear();
       old->installationDirectory.clear();
     }
+    keepInstallation(state);
     PackageSystemPackageInfo *info = loadPackageList(state.description.document(), true);
     emit packageInstalled(info);
   }
   catch (const HException &e)
   {
+    undoInstallation(state);
     fail(L("Installation failed"), L("Package installation error: ") + QString::fromUtf8(e.text()));
-    return false;
-  }
-  if (!state.refused.isEmpty() || !state.failedWrites.isEmpty())
-  {
-    QString text = L("Package installation error: ");
-    if (!state.refused.isEmpty())
-      text += L("files that would lie outside the installation directory were not installed: ") +
-              state.refused.join(L(", ")) + L(". ");
-    if (!state.failedWrites.isEmpty())
-      text += L("files that could not be written: ") + state.failedWrites.join(L(", ")) + L(".");
-    fail(L("Installation failed"), text.trimmed());
     return false;
   }
   if (showNote)

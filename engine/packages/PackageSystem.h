@@ -138,7 +138,10 @@ private:
   bool installMembers(InstallState &state);
   bool writeMember(InstallState &state, const QString &memberName, const QString &target, const QByteArray &bytes,
                    uint mode, qint64 time);
+  // Takes back what an installation wrote and puts back what it replaced.
   void undoInstallation(InstallState &state);
+  // Drops the copies of what a successful installation replaced.
+  void keepInstallation(InstallState &state);
   void fail(const QString &heading, const QString &text);
   QString lastFailure_;
   bool insideDirectory(const QString &directory, const QString &path) const;

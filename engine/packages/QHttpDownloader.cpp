@@ -134,6 +134,13 @@ QString QHttpDownloader::errorString()
   return reply_ ? reply_->errorString() : QString();
 }
 
+QString QHttpDownloader::proxyText() const
+{
+  if (options_.proxyHost.isEmpty())
+    return QString();
+  return options_.proxyHost + QLatin1Char(':') + QString::number(options_.proxyPort);
+}
+
 void QHttpDownloader::fail(const QString &message)
 {
   if (error_.isEmpty())

@@ -38,6 +38,7 @@ public:
   int start(const QUrl &url, qint64 offset) override;
   void abort() override;
   QString errorString() override;
+  QString proxyText() const override;
 
   // Appends a line to the network log when logging is on and a log is
   // installed (the IDE's "&Network Log" pane).

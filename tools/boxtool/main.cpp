@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 
 #include <clocale>
@@ -436,10 +437,68 @@ void writeFiles(PackageArchive &archive, const QString &package, const QStringLi
     throw HException("cannot write to standard output");
 }
 
+// Reads the whole archive once before anything is written, so that an
+// archive that would be refused part way writes nothing at all: every name
+// must stay below the directory, occur once and be either a file or a
+// directory (never both); nothing on disk may be in a member's way (an
+// existing file, a link, a file where a directory goes); and every
+// member's contents must read back whole.  The first problem in archive
+// order is thrown with the message the extraction would give.
+void checkExtraction(PackageArchive &archive, const QString &package, const QString &directory)
+{
+  QSet<QString> names;       // every member's own name
+  QSet<QString> files;       // the names of members that are files
+  QSet<QString> directories; // directory members and every parent of a name
+  archive.forEachMember(package, 0, true, [&](const PackageArchiveFile &member) {
+    const QString name = member.name();
+    const QStringList parts = PackageArchive::extractionParts(name);
+    QStringList clean;
+    for (const QString &part : parts)
+      if (!part.isEmpty() && part != QLatin1String("."))
+        clean.append(part);
+    const QString key = clean.join(QLatin1Char('/'));
+    const bool isDirectory = S_ISDIR(member.mode());
+    if (isDirectory ? files.contains(key) : directories.contains(key))
+      throw HException(QLatin1String("file name in archive is both a file and a directory: ") + name);
+    if (names.contains(key))
+      throw HException(QLatin1String("duplicate file name in archive: ") + name);
+    names.insert(key);
+    for (int i = 1; i < clean.size(); ++i)
+    {
+      const QString parent = clean.mid(0, i).join(QLatin1Char('/'));
+      if (files.contains(parent))
+        throw HException(QLatin1String("file name in archive is both a file and a directory: ") + parent);
+      directories.insert(parent);
+    }
+    (isDirectory ? directories : files).insert(key);
+
+    // The way down on disk, as extractFile walks it.
+    const QString path = directory + QLatin1Char('/') + name;
+    QString at = directory;
+    for (int i = 0; i < clean.size(); ++i)
+    {
+      at += QLatin1Char('/') + clean[i];
+      struct stat info;
+      if (lstat(local(at).constData(), &info) != 0)
+        break; // made by the extraction, with everything below it
+      const bool last = i == clean.size() - 1;
+      // A file is never written over what is there, a directory only
+      // goes where a directory is (a link to one is not).
+      if (last && !isDirectory)
+        throw HException(QLatin1String("cannot overwrite file ") + path);
+      if (!S_ISDIR(info.st_mode))
+        throw HException(QLatin1String("cannot create output file ") + path);
+    }
+    // A member whose contents cannot be read stops the run here.
+    archive.readContents(&member, [](const char *, long) {});
+  });
+}
+
 void extract(PackageArchive &archive, const Settings &settings, const QString &package, const QStringList &arguments)
 {
   if (arguments.isEmpty())
     throw HException("output directory not specified");
+  checkExtraction(archive, package, arguments.first());
   // Directories are made writable while their contents are written; their
   // own modes and times are set at the end, the deepest first.
   std::vector<std::unique_ptr<PackageArchiveFile>> directories;

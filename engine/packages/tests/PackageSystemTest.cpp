@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,30 @@ private:
 };
 
 QString hexText(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
+
+// Everything below a folder, links not followed: each entry's relative
+// path, its kind and a file's contents, one line each, sorted.
+std::string treeOf(const QString &root)
+{
+  QStringList lines;
+  QDirIterator it(root, QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext())
+  {
+    const QString path = it.next();
+    const QFileInfo info(path);
+    QString line = path.mid(root.size() + 1);
+    if (info.isSymLink())
+      line += " -> " + info.symLinkTarget();
+    else if (info.isDir())
+      line += "/";
+    else
+      line += " = " + QString::fromLatin1(readAll(path).toHex());
+    lines.append(line);
+  }
+  lines.sort();
+  return lines.join('\n').toStdString();
+}
 
 class PackageSystemTest : public ::testing::Test
 {
@@ -415,17 +440,28 @@ TEST_F(PackageSystemTest, ForgedMembersNeverWriteOutsideThePackageFolder)
   QDir().mkpath(outside);
   // A link inside the package folder that leads out of it.
   ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), QFile::encodeName(packages + "/linkdir").constData()), 0);
+  // A file where a member needs a directory.
+  writeAll(packages + "/plain", "a file");
   const QByteArray desc = description("forged", "1.0");
+  const std::string before = treeOf(packages);
   struct Case
   {
     const char *member;
     unsigned mode;
+    const char *refused = nullptr; // the member the message names, when not this one
   } cases[] = {
       {"../outside/up.txt", 0100644},
       {"sub/../../outside/mid.txt", 0100644},
       {"/tmp/absolute-forged.txt", 0100644},
+      {"..\\outside\\win.txt", 0100644},
+      {"sub\\..\\..\\outside\\win2.txt", 0100644},
       {"linkdir/through.txt", 0100644},
+      {"plain/under.txt", 0100644},
       {"lnk", 0120777},
+      {"fifo", 0010644},
+      {"device", 0020644},
+      // A member that another needs as its directory.
+      {"good.txt/inner.txt", 0100644, "good.txt (another member needs it as a directory)"},
   };
   for (const Case &c : cases)
   {
@@ -433,22 +469,57 @@ TEST_F(PackageSystemTest, ForgedMembersNeverWriteOutsideThePackageFolder)
     QJsonArray members{
         QJsonObject{{"name", "forged_package.xml"}, {"data", hexText(desc)}, {"mode", 0100644}, {"time", 1700000000}},
         QJsonObject{{"name", "good.txt"}, {"data", hexText("good")}, {"mode", 0100644}, {"time", 1700000000}},
+        QJsonObject{{"name", "deep/ok.txt"}, {"data", hexText("ok")}, {"mode", 0100644}, {"time", 1700000000}},
         QJsonObject{{"name", c.member}, {"data", hexText(QByteArray(outside.toUtf8()))}, {"mode", int(c.mode)},
                     {"time", 1700000000}}};
     const QString file = dir.path() + "/forged.kqq";
     forgeArchive("2", file, QJsonObject{{"members", members}});
     QString name;
+    user.headings.clear();
     EXPECT_FALSE(system->installPackage(file, name, false));
-    EXPECT_EQ(user.lastHeading, "Installation failed");
-    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(user.headings, QStringList{"Installation failed"});
+    EXPECT_NE(user.lastText.indexOf(c.refused ? c.refused : c.member), -1) << user.lastText.toStdString();
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-forged.txt"));
-    EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
-    // What was safe is installed and recorded; the refused member is not.
+    // A failed installation writes nothing and records nothing: the
+    // packages folder holds what it held before, and the package is not
+    // installed.
+    EXPECT_EQ(treeOf(packages), before);
     PackageSystemPackageInfo *info = system->find("forged");
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->installedFiles.contains("good.txt"));
-    EXPECT_FALSE(info->installedFiles.contains(c.member));
+    EXPECT_TRUE(!info || !info->isInstalled());
   }
+}
+
+// An installation stopped part way (the user cancels the question about a
+// newer file) takes back what it wrote and puts back the files it had
+// replaced: the installed version stays as it was, files and records.
+TEST_F(PackageSystemTest, CancelledInstallationPutsBackWhatItReplaced)
+{
+  const QString v1 = makePackage("undo.kqq", {{"undo_package.xml", description("undo", "1.0")},
+                                              {"a.txt", "one a"},
+                                              {"b.txt", "one b"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(v1, name, false));
+  const QByteArray recorded = readAll(installedDescription("undo"));
+  // The user's later edit of b.txt makes the second version ask.
+  writeAll(packages + "/b.txt", "edited b");
+  struct utimbuf t = {time_t(1800000000), time_t(1800000000)};
+  utime(QFile::encodeName(packages + "/b.txt").constData(), &t);
+  const QString v2 = makePackage("undo2.kqq", {{"undo_package.xml", description("undo", "2.0")},
+                                               {"a.txt", "two a"},
+                                               {"b.txt", "two b"},
+                                               {"c/new.txt", "new"}},
+                                 1750000000);
+  const std::string before = treeOf(packages);
+  user.overwriteAnswer = PackageSystemUserInterface::Cancel;
+  EXPECT_FALSE(system->installPackage(v2, name, false));
+  EXPECT_EQ(user.asked, QStringList{packages + "/b.txt"});
+  EXPECT_EQ(readAll(packages + "/a.txt"), "one a");
+  EXPECT_EQ(readAll(packages + "/b.txt"), "edited b");
+  EXPECT_FALSE(QFileInfo::exists(packages + "/c"));
+  EXPECT_EQ(treeOf(packages), before);
+  EXPECT_EQ(readAll(installedDescription("undo")), recorded);
+  EXPECT_EQ(system->find("undo")->installedVersion.toString(), "1.0");
 }
 
 TEST_F(PackageSystemTest, CorruptArchiveFailsAndLeavesTheInstalledSetAsItWas)
@@ -617,6 +688,7 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   manager.startDownload(url("range/missing.bin"), target, nullptr, 0);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_FALSE(finished[0].error.isEmpty());
+  EXPECT_NE(finished[0].error.indexOf(url("range/missing.bin").toString()), -1) << finished[0].error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin"));
   EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin.part"));
 
@@ -666,7 +738,8 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_EQ(stalled->retries(), 1);
   // The message says what happened, and the retry was shown while it waited.
-  EXPECT_EQ(finished[0].error, "the server stopped sending (nothing received for 1.5 s) (gave up after 1 retries)");
+  EXPECT_EQ(finished[0].error, "the server stopped sending (nothing received for 1.5 s) (gave up after 1 retries), from " +
+                                   url("stall/file.bin").toString());
   EXPECT_EQ(retriesSeen, QStringList{"retry 1 of 1 in 0.01 s: the server stopped sending (nothing received for 1.5 s)"});
   EXPECT_TRUE(finished[0].retry.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin"));
@@ -697,6 +770,55 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
 // With the defaults a server that stops sending on every attempt is given
 // up within a minute: every attempt waits out the stall bound, and the
 // pauses between them double.
+// A failed download names the address it asked for, and the proxy when it
+// went through one, beside the reason.
+TEST_F(PackageSystemTest, DownloadFailuresNameTheAddressAndTheProxy)
+{
+  const QString served = dir.path() + "/served";
+  QDir().mkpath(served);
+  const int port = startServer(served);
+  ASSERT_GT(port, 0);
+  const QString proxy = QStringLiteral("127.0.0.1:%1").arg(port);
+  struct Case
+  {
+    QString url;
+    bool viaProxy;
+    QString reason;
+  } cases[] = {
+      {QStringLiteral("http://127.0.0.1:%1/range/missing.kqq").arg(port), false, "the server answered 404"},
+      {"http://packages.example.invalid:8123/range/missing.kqq", true, "the server answered 404"},
+      // Port 1 of the loopback address: the connection is refused.
+      {"http://127.0.0.1:1/none.kqq", false, QString()},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.url.toStdString());
+    DownloadManager manager;
+    manager.setRetryPolicy(0, 10);
+    manager.setDownloaderFactory([&c, port](QObject *owner) {
+      auto *d = new QHttpDownloader(owner);
+      QHttpDownloader::Options o;
+      if (c.viaProxy)
+      {
+        o.proxyHost = "127.0.0.1";
+        o.proxyPort = port;
+      }
+      d->setOptions(o);
+      return d;
+    });
+    DownloadInfo done;
+    manager.startDownload(QUrl(c.url), dir.path() + "/got", nullptr, 0, nullptr,
+                          [&done](const DownloadInfo &i) { done = i; });
+    ASSERT_TRUE(waitFor([&] { return done.finished; }));
+    EXPECT_NE(done.error.indexOf(", from " + c.url), -1) << done.error.toStdString();
+    EXPECT_EQ(done.error.contains(" through the proxy " + proxy), c.viaProxy) << done.error.toStdString();
+    if (!c.reason.isEmpty())
+      EXPECT_TRUE(done.error.startsWith(c.reason)) << done.error.toStdString();
+    else
+      EXPECT_FALSE(done.error.startsWith(", from")) << done.error.toStdString();
+  }
+}
+
 TEST(DownloadDefaults, ASilentServerIsGivenUpWithinAMinute)
 {
   DownloadManager manager;
@@ -1110,6 +1232,23 @@ TEST_F(PackageSystemTest, HeadlessRunInstallsUpdatesAndRemovesThroughTheActions)
       << actions.summaryText(true).toStdString();
   EXPECT_FALSE(system->find("base")->isInstalled());
   EXPECT_FALSE(QFileInfo::exists(packages + "/base/lib.c"));
+
+  // Cancelled once the first of two installations is done: that one
+  // stays, the other reads Cancelled and is not installed.
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  actions.rebuild(system->packagesByTitle());
+  actions.install({actions.find("app")});
+  {
+    PackageActionRun cancelled(system.get(), &actions);
+    cancelled.isCancelled = [&] { return system->find("base")->isInstalled(); };
+    cancelled.prepare();
+    EXPECT_FALSE(cancelled.run());
+  }
+  EXPECT_EQ(actions.summaryText(true), "<p>Download and install:<ul><li>app package : <font color=\"#ff0000\"><b>ERROR</b> "
+                                       "- Cancelled</font></li><li>base package : <b>OK</b></li></ul></p>");
+  EXPECT_TRUE(system->find("base")->isInstalled());
+  EXPECT_FALSE(system->find("app")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/app/app.c"));
   PackageSystem::setSourceUrlOverride(QString());
 }
 

@@ -3,10 +3,13 @@
 #include "DownloadsWindow.h"
 #include "PackageManagerDialog.h"
 #include "PackageManagerListView.h"
+#include "PackageArchive.h"
 #include "PackageManagerPackagesWidget.h"
 #include "PackageSystem.h"
+#include "PackageSystemMessageBoxes.h"
 #include "PackageSystemUserInterface.h"
 #include "PackageUpdateIcon.h"
+#include "QHttpDownloader.h"
 #include "SystemMacros.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
@@ -680,3 +683,191 @@ TEST_F(PackagesGuiTest, ViewContainingDirectoryOpensTheDownloadsOwnFolder)
 }
 
 #include "PackagesGuiTest.moc"
+
+// Cancel on the Progress page while the package's download is stalled, or
+// while it waits to retry a broken transfer: the download stops at once
+// (no request reaches the server afterwards, no ".part" file is left), the
+// results read "Cancelled", and the dialog can be destroyed while the
+// transfer would still have gone on.
+TEST_F(PackagesGuiTest, CancelDuringAStalledOrRetryingDownloadStopsIt)
+{
+  QByteArray body(400000, 0);
+  for (int i = 0; i < body.size(); ++i)
+    body[i] = char((i * 131) >> 5);
+  writeAll(served + "/big.kqq", body);
+  writeAll(served + "/available_packages.xml",
+           "<packages><package name=\"big\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Big "
+           "Package\" sha256=\"00\"/></packages>");
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  const QString log = dir.path() + "/requests.log";
+  auto requestsFor = [&log](const QString &name) { return int(readAll(log).count(name.toUtf8())); };
+
+  struct Case
+  {
+    const char *name;
+    const char *kind;  // the server's behaviour for the package file
+    bool whileRetrying; // cancel while a retry waits, else while data stalls
+  } cases[] = {
+      {"stalled transfer", "stall", false},
+      {"waiting to retry", "close", true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    QMainWindow main;
+    DownloadManager manager;
+    // A stall is noticed after 3 s and retried after 1.5 s: without the
+    // cancel taking effect, a new request would follow within 5 s.
+    manager.setRetryPolicy(3, 1500);
+    manager.setDownloaderFactory([](QObject *owner) {
+      auto *d = new QHttpDownloader(owner);
+      QHttpDownloader::Options o;
+      o.stallTimeoutMilliseconds = 3000;
+      d->setOptions(o);
+      return d;
+    });
+    PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+    PackageSystem system(&main);
+    system.setDownloadManager(&manager);
+    system.setPackagesDirectory(packages);
+    ASSERT_TRUE(waitFor([&] { return system.find("big") != nullptr; })) << "no package list";
+    PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(c.kind));
+    const int before = requestsFor("/big.kqq");
+    int atCancel = -1;
+    QString summary;
+    {
+      auto dialog = std::make_unique<PackageManagerDialog>(&system, &main);
+      PackageManagerDialog *d = dialog.get();
+      // Clicks Cancel once the package's download is where the case wants it.
+      QTimer watcher;
+      watcher.setInterval(20);
+      QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (DownloadItem *item : manager.items())
+        {
+          // The first attempt has written data (its request is in the
+          // server's log), or the pause before the first retry (not yet
+          // asked for).
+          if (item->isActive() && item->info().url.path().endsWith("/big.kqq") &&
+              QFileInfo(item->partFile()).size() > 0 &&
+              item->retries() == (c.whileRetrying ? 1 : 0) && item->info().retry.isEmpty() != c.whileRetrying)
+          {
+            watcher.stop();
+            atCancel = requestsFor("/big.kqq");
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+            return;
+          }
+        }
+      });
+      watcher.start();
+      boxes.clear();
+      d->show();
+      d->showPage(d->packagesPage());
+      PackageManagerListView *list = d->packagesPage()->list();
+      ASSERT_TRUE(list->findPackageItem("big"));
+      list->cycleAction(list->findPackageItem("big"));
+      QTest::mouseClick(d->nextButton(), Qt::LeftButton);
+      ASSERT_EQ(d->currentPage(), d->summaryPage());
+      // The run happens inside the click and ends with the cancel.
+      QTest::mouseClick(d->nextButton(), Qt::LeftButton);
+      EXPECT_GE(atCancel, 0) << "the download never reached the state to cancel in";
+      EXPECT_TRUE(d->isCancelled());
+      EXPECT_TRUE(boxes.contains("This operation will stop the installation.\n\nDo you want to stop the installation?"));
+      summary = d->summaryText(true);
+      dialog.reset();
+    }
+    EXPECT_NE(summary.indexOf("Big Package : <font color=\"#ff0000\"><b>ERROR</b> - Cancelled</font>"), -1)
+        << summary.toStdString();
+    EXPECT_EQ(summary.indexOf("<b>OK</b>"), -1) << summary.toStdString();
+    // No download of the package goes on, and nothing of it is left.
+    for (DownloadItem *item : manager.items())
+      if (item->info().url.path().endsWith("/big.kqq"))
+      {
+        EXPECT_FALSE(item->isActive());
+        EXPECT_TRUE(item->info().finished);
+        EXPECT_TRUE(item->status().startsWith("Cancelled - ")) << item->status().toStdString();
+      }
+    const QString downloads = system.downloadDirectory();
+    EXPECT_TRUE(QDir(downloads).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(downloads + "/big.kqq"));
+    // Events run on well past the stall bound and the retry pause.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GT(atCancel, before);
+    EXPECT_EQ(requestsFor("/big.kqq"), atCancel) << "a request reached the server after Cancel";
+    EXPECT_TRUE(QDir(downloads).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(system.find("big")->isInstalled());
+  }
+}
+
+// A served package holding a member that cannot be installed (a name that
+// leaves the packages folder, a link, a FIFO): the run through the dialog
+// reports the failure and the package is neither installed nor recorded,
+// none of its files on disk.
+TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog)
+{
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  struct Case
+  {
+    const char *member;
+    unsigned mode;
+  } cases[] = {
+      {"../up.txt", 0100644},
+      {"..\\win.txt", 0100644},
+      {"lnk", 0120777},
+      {"fifo", 0010644},
+  };
+  int number = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.member);
+    const QString name = QStringLiteral("forged%1").arg(number++);
+    PackageArchive archive;
+    archive.setVersion(2);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+    archive.addData(QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                                   "title=\"Forged Package\"/>")
+                        .arg(name)
+                        .toUtf8(),
+                    time, 0100644, name + "_package.xml");
+    archive.addData("good", time, 0100644, name + "/good.txt");
+    archive.addData(QFile::encodeName(dir.path()), time, c.mode, QString::fromLatin1(c.member));
+    const QString file = served + "/" + name + ".kqq";
+    archive.save(file);
+    writeAll(served + "/available_packages.xml",
+             QStringLiteral("<packages><package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"Forged Package\" size=\"%2\" sha256=\"%3\"/></packages>")
+                 .arg(name)
+                 .arg(QFileInfo(file).size())
+                 .arg(sha256(file))
+                 .toUtf8());
+    QMainWindow main;
+    DownloadManager manager;
+    PackageSystem system(&main);
+    PackageSystemMessageBoxes messages(&main);
+    system.setUserInterface(&messages);
+    system.setDownloadManager(&manager);
+    system.setPackagesDirectory(packages);
+    ASSERT_TRUE(waitFor([&] { return system.find(name) != nullptr; })) << "no package list";
+    boxes.clear();
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    const QString result = runWizard(dialog, [&] { list->cycleAction(list->findPackageItem(name)); });
+    EXPECT_NE(result.indexOf("Forged Package : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed"), -1)
+        << result.toStdString();
+    EXPECT_NE(result.indexOf(QString::fromLatin1(c.member).toHtmlEscaped()), -1) << result.toStdString();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString &b) {
+      return b.contains("nothing was installed");
+    })) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(system.find(name)->isInstalled());
+    EXPECT_FALSE(QFileInfo::exists(packages + "/" + name));
+    EXPECT_FALSE(QFileInfo::exists(packages + "/packages/" + name + "_package.xml"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/up.txt"));
+    EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(packages + "/fifo"));
+  }
+}

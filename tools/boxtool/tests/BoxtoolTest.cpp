@@ -96,6 +96,7 @@ protected:
     write("tree/.hidden", "hidden", 0644);
     write("tree/.git/config", "hidden dir", 0644);
   }
+  QByteArray snapshot(const QString &folder);
   QTemporaryDir dir;
 };
 } // namespace
@@ -305,27 +306,122 @@ TEST_F(BoxtoolTest, FailedSaveAndFailedMove)
   EXPECT_FALSE(QFileInfo::exists(path("e.kqq")));
 }
 
-TEST_F(BoxtoolTest, UnsafeArchivesExtractNothingOutside)
+// Everything below a folder as find(1) and sha256sum(1) see it: kind,
+// path, mode, link target and contents of each entry.
+QByteArray BoxtoolTest::snapshot(const QString &folder)
+{
+  const Result r = sh("cd '" + folder + "' && find . -printf '%y %p %m %l\\n' | sort && "
+                      "find . -type f -exec sha256sum {} + | sort -k 2");
+  EXPECT_EQ(r.status, 0) << r.err.constData();
+  return r.out;
+}
+
+// An archive that -x refuses part way writes nothing at all: every name,
+// the layout of the members among themselves and on disk, and the contents
+// are checked before the first file is written.  -t lists such an archive
+// as it is.
+TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
 {
   QDir().mkpath(path("outside"));
-  QDir().mkpath(path("out"));
+  QDir().mkpath(path("out/sub"));
+  write("out/keep", "already here");
+  write("out/sub/old", "old");
   ASSERT_EQ(symlink("../outside", QFile::encodeName(path("out/link")).constData()), 0);
-  for (const char *name : {"../escape", "/abs/path", "link/through", "a/../../b"})
+  const QByteArray before = snapshot(path("out"));
+  // Data that does not compress, so that a damaged byte lies in a member's
+  // contents and not in the table.
+  QByteArray noise(200000, 0);
+  quint32 state = 12345;
+  for (char &c : noise)
   {
-    PackageArchive archive;
-    archive.setVersion(2);
-    archive.addData("ok", QDateTime::fromSecsSinceEpoch(1), 0644, "fine");
-    archive.addData("evil", QDateTime::fromSecsSinceEpoch(1), 0644, QLatin1String(name));
-    archive.save(path("evil.kqq"));
-    sh("rm -f out/fine");
-    Result r = box("-x evil.kqq out");
-    EXPECT_EQ(r.status, 1) << name;
-    EXPECT_TRUE(r.err.contains(name)) << r.err.constData();
-    EXPECT_EQ(read("out/fine"), QByteArray("ok"));
-    EXPECT_TRUE(QDir(path("outside")).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(path("escape")));
-    EXPECT_FALSE(QFileInfo::exists(path("b")));
+    state = state * 1103515245u + 12345u;
+    c = char(state >> 24);
   }
+  const QString noiseHex = QString::fromLatin1(noise.toHex());
+  struct Case
+  {
+    const char *what;
+    QStringList members; // JSON member objects of the archive
+    const char *error;
+    bool damage = false; // a byte of the last member's stored contents flipped
+  };
+  auto file = [](const char *name, const char *hex = "6f6b", int mode = 0100644) {
+    return QStringLiteral("{\"name\": \"%1\", \"data\": \"%2\", \"mode\": %3, \"time\": 1000000000}")
+        .arg(name, hex)
+        .arg(mode);
+  };
+  const Case cases[] = {
+      {"up", {file("a"), file("../x")}, "error: unsafe file name in archive: ../x\n"},
+      {"absolute", {file("a"), file("/abs/path")}, "error: unsafe file name in archive: /abs/path\n"},
+      {"up inside", {file("a"), file("s/../../b")}, "error: unsafe file name in archive: s/../../b\n"},
+      {"through a link", {file("a"), file("link/through")}, "error: cannot create output file out/link/through\n"},
+      {"through a file", {file("a"), file("keep/under")}, "error: cannot create output file out/keep/under\n"},
+      {"existing file", {file("a"), file("sub/old")}, "error: cannot overwrite file out/sub/old\n"},
+      {"existing link", {file("a"), file("link")}, "error: cannot overwrite file out/link\n"},
+      {"duplicate", {file("a"), file("b"), file("a")}, "error: duplicate file name in archive: a\n"},
+      {"file then directory", {file("a"), file("d"), file("d/e")},
+       "error: file name in archive is both a file and a directory: d\n"},
+      {"directory then file", {file("a"), file("d", "", 040755), file("d")},
+       "error: file name in archive is both a file and a directory: d\n"},
+      {"damaged data", {file("a"), file("big", noiseHex.toLatin1().constData())}, nullptr, true},
+  };
+  for (const Case &c : cases)
+  {
+    for (const char *form : {"1", "2", "2bz"})
+    {
+      const bool directories = std::any_of(c.members.begin(), c.members.end(),
+                                           [](const QString &m) { return m.contains("\"mode\": 16877"); });
+      if (directories && QString(form) == "1")
+        continue; // format 1 keeps no directories
+      SCOPED_TRACE(std::string(c.what) + ", format " + form);
+      QFile spec(path("spec.json"));
+      ASSERT_TRUE(spec.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      spec.write("{\"members\": [" + c.members.join(", ").toUtf8() + "]}");
+      spec.close();
+      ASSERT_EQ(sh(QString("python3 \"$ARCHIVE_TOOL\" write %1 o.kqq spec.json").arg(form)).status, 0);
+      if (c.damage)
+      {
+        QFile archive(path("o.kqq"));
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        QByteArray bytes = archive.readAll();
+        bytes[bytes.size() * 3 / 4] = char(bytes[bytes.size() * 3 / 4] ^ 0x20);
+        archive.seek(0);
+        archive.write(bytes);
+        archive.close();
+        // The reference reader refuses it too.
+        EXPECT_NE(sh("python3 \"$ARCHIVE_TOOL\" list o.kqq").status, 0);
+      }
+      Result r = box("-x o.kqq out");
+      EXPECT_EQ(r.status, 1);
+      if (c.error)
+        EXPECT_EQ(r.err.toStdString(), c.error);
+      else
+        EXPECT_TRUE(r.err.startsWith("error: ")) << r.err.constData();
+      EXPECT_EQ(snapshot(path("out")), before);
+      EXPECT_TRUE(QDir(path("outside")).isEmpty());
+      EXPECT_FALSE(QFileInfo::exists(path("x")) || QFileInfo::exists(path("b")));
+      if (!c.damage)
+      {
+        // Listing shows every member as stored and succeeds.
+        Result listed = box("-t o.kqq");
+        EXPECT_EQ(listed.status, 0) << listed.err.constData();
+        EXPECT_TRUE(listed.out.endsWith(QByteArray::number(c.members.size()) + " Files, " +
+                                        QByteArray::number(2 * (c.members.size() - (directories ? 1 : 0))) +
+                                        " Bytes\n"))
+            << listed.out.constData();
+      }
+    }
+  }
+  // The same archive without its refused member extracts.
+  QFile spec(path("spec.json"));
+  ASSERT_TRUE(spec.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  spec.write("{\"members\": [" + file("a").toUtf8() + ", " + file("d/e").toUtf8() + "]}");
+  spec.close();
+  ASSERT_EQ(sh("python3 \"$ARCHIVE_TOOL\" write 2 o.kqq spec.json").status, 0);
+  Result ok = box("-x o.kqq out");
+  EXPECT_EQ(ok.status, 0) << ok.err.constData();
+  EXPECT_EQ(read("out/a"), "ok");
+  EXPECT_EQ(read("out/d/e"), "ok");
 }
 
 namespace
