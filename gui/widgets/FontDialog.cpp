@@ -98,6 +98,21 @@ FontDialog::FontDialog(bool fixedPitchOnly, QWidget *parent, const QString &name
 
 FontDialog::~FontDialog() = default;
 
+namespace {
+struct FontName {
+  QString family, foundry;
+};
+// "Family [Foundry]" as Qt writes a family with its foundry.
+FontName splitFontName(const QString &name) {
+  const QString n = name.trimmed();
+  const int open = int(n.lastIndexOf(QLatin1Char('[')));
+  if (open > 0 && n.endsWith(QLatin1Char(']')))
+    return {n.left(open).trimmed(), n.mid(open + 1, n.size() - open - 2).trimmed()};
+  return {n, QString()};
+}
+} // namespace
+
+
 void FontDialog::updateFamilies() {
   for (const QString &f : QFontDatabase::families()) {
     if (fixedPitchOnly_ && !QFontInfo(QFont(f)).fixedPitch())
@@ -210,19 +225,27 @@ QFont FontDialog::font() const {
 }
 
 void FontDialog::setFont(const QFont &f) {
-  const QString wanted = f.family();
+  // Qt names a family that more than one foundry provides with the
+  // foundry in brackets ("Nimbus Mono PS [urw]"): an entry of the same
+  // foundry and family is taken at once, else the first of the same family
+  // (a setting may name it without its foundry), else the default family's.
+  const FontName wanted = splitFontName(f.family());
   int best = -1, rank = 0;
   for (int i = 0; i < familyNames_.size(); ++i) {
-    const QString &name = familyNames_.at(i);
-    if (name == wanted) {
+    const FontName name = splitFontName(familyNames_.at(i));
+    if (name.family.compare(wanted.family, Qt::CaseInsensitive) == 0 &&
+        name.foundry.compare(wanted.foundry, Qt::CaseInsensitive) == 0) {
       best = i;
-      rank = 3;
+      rank = 4;
       break;
     }
-    if (rank < 2 && name == f.defaultFamily()) {
+    if (rank < 3 && name.family.compare(wanted.family, Qt::CaseInsensitive) == 0) {
+      best = i;
+      rank = 3;
+    } else if (rank < 2 && familyNames_.at(i) == f.defaultFamily()) {
       best = i;
       rank = 2;
-    } else if (rank < 1 && name == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()) {
+    } else if (rank < 1 && familyNames_.at(i) == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()) {
       best = i;
       rank = 1;
     }

@@ -335,6 +335,9 @@ TEST_F(EditorLanguageSettings, UserDefinedKeywordsColourAsKeywords)
   expectColours({});
   TolmCodeEdit *c = editors.first();
   window_->focusEdit(c);
+  // The caret blinks: at the end of the line it covers no character, so
+  // every picture below has the same text showing.
+  c->document()->setCaret(0, int(c->lines().value(0).size()));
   QApplication::processEvents();
   const int keywordPixelsBefore = pixelsOf(c, keyword);
 

@@ -186,6 +186,17 @@ TEST_F(EverydayRoad, TheCaretStyleOptionsShapeTheCaretAndItsBlinking)
   main->document()->setCaret(line, 0);
   const QFontMetrics metrics(main->font());
   const int glyph = metrics.horizontalAdvance(QLatin1Char('v'));
+  // The rows' text stands on one baseline, under the tallest ascent of the
+  // font's regular, bold, italic and bold italic faces, so that text of
+  // every face fits its row (under some fonts the bold or italic face
+  // rises higher than the regular one).
+  int ascent = 0;
+  for (int face = 0; face < 4; ++face) {
+    QFont f = main->font();
+    f.setBold(face & 1);
+    f.setItalic(face & 2);
+    ascent = qMax(ascent, QFontMetrics(f).ascent());
+  }
   const struct
   {
     const char *key, *choice;
@@ -214,7 +225,7 @@ TEST_F(EverydayRoad, TheCaretStyleOptionsShapeTheCaretAndItsBlinking)
     EXPECT_EQ(caret.width(), c.width);
     EXPECT_EQ(caret.height(), c.height < 0 ? main->lineHeight() : c.height);
     // An underscore lies two pixels under the baseline.
-    EXPECT_EQ(caret.top(), c.top < 0 ? row + metrics.ascent() + 2 : row);
+    EXPECT_EQ(caret.top(), c.top < 0 ? row + ascent + 2 : row);
     EXPECT_EQ(main->caretBlinking(), c.blinking);
     if (c.blinking) {
       // It goes and comes back.

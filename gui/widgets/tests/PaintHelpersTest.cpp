@@ -3,6 +3,7 @@
 #include "TolmLinearGradient.h"
 
 #include <QBitmap>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,20 +69,49 @@ QStringList fontconfigMatch(const QString &configuration, const QString &pattern
   return QString::fromUtf8(fc.readAllStandardOutput()).split('|');
 }
 
+// Qt names a family that more than one foundry's files provide with the
+// foundry in brackets ("Nimbus Mono PS [urw]"); fontconfig's pattern for the
+// same font names the foundry as a property of its own.
+struct FamilyName {
+  QString family, foundry;
+};
+FamilyName splitFoundry(const QString &name) {
+  static const QRegularExpression qualified(QStringLiteral("^(.*\\S)\\s*\\[([^\\]]+)\\]$"));
+  const QRegularExpressionMatch m = qualified.match(name);
+  return m.hasMatch() ? FamilyName{m.captured(1), m.captured(2)} : FamilyName{name, QString()};
+}
+QString fontconfigPattern(const QString &qtFamily) {
+  const FamilyName name = splitFoundry(qtFamily);
+  QString family = name.family;
+  // A fontconfig pattern escapes its separators.
+  family.replace('\\', "\\\\").replace('-', "\\-").replace(':', "\\:").replace(',', "\\,");
+  return name.foundry.isEmpty() ? family : family + ":foundry=" + name.foundry;
+}
+
 }  // namespace
 
 // The choice made under font configurations that alias the generic
-// "monospace" and every family the choice names to a proportional family:
-// the font chosen is still one that fontconfig calls monospaced and whose
-// printable characters all advance alike.
+// "monospace" and every family the choice names to another family: the
+// font chosen is one that fontconfig calls monospaced and whose printable
+// characters all advance alike; kept as a setting and read back, and shown
+// in the font dialog, it is the same font.  Under the last configuration
+// the family chosen comes from two foundries' files, so Qt names it with
+// its foundry (as a desktop's Type 1 and OpenType copies of one family are).
 TEST(Fonts, FixedPitchFontIsFixedPitchWhenMonospaceIsAProportionalFamily) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const char *const named[] = {"monospace", "Consolas", "Courier New", "courier", "Courier"};
+  const QString dejaVuMono = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_TRUE(QFile::exists(dejaVuMono));
   struct Case {
     const char *name;
-    const char *alias;  // the family every named one becomes; nullptr: the system's configuration alone
-  } cases[] = {{"system", nullptr}, {"monospace-is-sans", "DejaVu Sans"}, {"monospace-is-serif", "DejaVu Serif"}};
+    const char *alias;    // the family every named one becomes; nullptr: the system's configuration alone
+    const char *spacing;  // fontconfig's spacing of the alias
+    bool secondFoundry;   // a copy of the alias's file under a foundry of its own
+  } cases[] = {{"system", nullptr, nullptr, false},
+               {"monospace-is-sans", "DejaVu Sans", "", false},
+               {"monospace-is-serif", "DejaVu Serif", "", false},
+               {"two-foundries", "DejaVu Sans Mono", "100", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const QString configuration = dir.filePath(QString::fromLatin1(c.name) + ".conf");
@@ -88,6 +119,16 @@ TEST(Fonts, FixedPitchFontIsFixedPitchWhenMonospaceIsAProportionalFamily) {
       QFile f(configuration);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n");
+      if (c.secondFoundry) {
+        const QString fonts = dir.filePath(QString::fromLatin1(c.name) + "-fonts");
+        ASSERT_TRUE(QDir().mkpath(fonts));
+        const QString copy = fonts + "/DejaVuSansMono.ttf";
+        ASSERT_TRUE(QFile::copy(dejaVuMono, copy));
+        f.write(QStringLiteral("<dir>%1</dir>\n<match target=\"scan\"><test name=\"file\"><string>%2</string></test>"
+                               "<edit name=\"foundry\" mode=\"assign\"><string>second</string></edit></match>\n")
+                    .arg(fonts, copy)
+                    .toUtf8());
+      }
       // Before the system's rules: a request that starts with the name gets
       // the alias first, while one for any other family keeps it.
       for (const char *family : named)
@@ -103,9 +144,9 @@ TEST(Fonts, FixedPitchFontIsFixedPitchWhenMonospaceIsAProportionalFamily) {
     }
     if (c.alias) {
       // The fixture does what it says: every family the choice names is
-      // the proportional one under it.
+      // the alias under it.
       for (const char *pattern : {"monospace", "Monospace", "Consolas", "Courier New", "courier", "Courier"})
-        EXPECT_EQ(fontconfigMatch(configuration, pattern), (QStringList{c.alias, ""})) << pattern;
+        EXPECT_EQ(fontconfigMatch(configuration, pattern), (QStringList{c.alias, c.spacing})) << pattern;
     }
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,9 +170,26 @@ TEST(Fonts, FixedPitchFontIsFixedPitchWhenMonospaceIsAProportionalFamily) {
       if (advances[i] != advances[0])
         unlike += QChar(32 + i);
     EXPECT_EQ(unlike, "") << family;
-    // fontconfig, asked for that family under the same configuration,
-    // gives it back and calls it monospaced.
-    EXPECT_EQ(fontconfigMatch(configuration, family), (QStringList{family, "100"}));
+    // fontconfig, asked for that family (and its foundry, when Qt names
+    // one) under the same configuration, gives it back and calls it
+    // monospaced.
+    const FamilyName name = splitFoundry(family);
+    EXPECT_EQ(fontconfigMatch(configuration, fontconfigPattern(family)), (QStringList{name.family, "100"})) << family;
+    if (c.secondFoundry) {
+      EXPECT_EQ(name.family, c.alias);
+      EXPECT_FALSE(name.foundry.isEmpty()) << family;
+    }
+    // Kept and read back, and shown in the font dialog, it is the same font.
+    EXPECT_EQ(answer.value("restored"), family);
+    EXPECT_EQ(answer.value("dialog"), family + "|" + family);
+    // Named without its foundry (as a setting written by hand or on another
+    // machine may name it), the dialog shows a family of that name that it
+    // lists and gives back the font it shows.
+    EXPECT_EQ(answer.value("bare"), name.family);
+    const QStringList bare = answer.value("dialog-bare").split('|');
+    ASSERT_EQ(bare.size(), 2);
+    EXPECT_EQ(bare[0], bare[1]);
+    EXPECT_EQ(splitFoundry(bare[0]).family, name.family) << bare[0].toStdString();
   }
 }
 
