@@ -270,7 +270,7 @@ TEST(DocGenRender, CommandsThatConsultTheSystem)
   for (const RenderCase &c : cases)
     EXPECT_EQ(rendered(c.text), c.html) << c.text;
   EXPECT_TRUE(rendered("\\envpage Editor")
-                .contains("<tr><td>Tab &lt;Size&gt;<small><tt>Text Editor/Tab Size</tt>&nbsp;&ndash;&nbsp;3</small></td>"
+                .contains("<tr><td>Tab &lt;Size&gt;<small><code>Text Editor/Tab Size</code>&nbsp;&ndash;&nbsp;3</small></td>"
                           "<td>Columns &amp; spaces</td></tr>\n</table>"));
   DocGen g;
   g.render("\\menu Nothing", nullptr);
