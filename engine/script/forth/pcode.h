@@ -41,7 +41,32 @@ enum class PcodeOp : quint8
   Store,
   LoopIndex,
   OuterLoopIndex,
-  Loop
+  Loop,
+  And,
+  Or,
+  Xor,
+  Star,
+  LShift,
+  RShift,
+  Equals,
+  Greater,
+  Invert,
+  ZeroEquals,
+  TwoStar,
+  TwoSlash,
+  // An integer literal whose next element is the word named: the inner
+  // interpreter runs the two as one.
+  LiteralPlus,
+  LiteralMinus,
+  LiteralStar,
+  LiteralAnd,
+  LiteralOr,
+  LiteralXor,
+  LiteralLShift,
+  LiteralRShift,
+  LiteralLess,
+  LiteralGreater,
+  LiteralEquals
 };
 
 class pcode : public ForthObject
