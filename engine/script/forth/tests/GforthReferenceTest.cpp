@@ -3,6 +3,7 @@
 #include "ForthTestSupport.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -267,4 +268,76 @@ TEST(GforthReference, DifferencesAreTheListedOnes)
     lines++;
   }
   EXPECT_GE(lines, 6);
+}
+
+namespace {
+// The word sets of the 1994 standard (ANSI X3.215-1994, 6.1 and 6.2).
+const char *const coreWords[] = {
+  "!", "#", "#>", "#S", "'", "(", "*", "*/", "*/MOD", "+", "+!", "+LOOP", ",", "-", ".", ".\"", "/", "/MOD", "0<",
+  "0=", "1+", "1-", "2!", "2*", "2/", "2@", "2DROP", "2DUP", "2OVER", "2SWAP", ":", ";", "<", "<#", "=", ">",
+  ">BODY", ">IN", ">NUMBER", ">R", "?DUP", "@", "ABORT", "ABORT\"", "ABS", "ACCEPT", "ALIGN", "ALIGNED", "ALLOT",
+  "AND", "BASE", "BEGIN", "BL", "C!", "C,", "C@", "CELL+", "CELLS", "CHAR", "CHAR+", "CHARS", "CONSTANT", "COUNT",
+  "CR", "CREATE", "DECIMAL", "DEPTH", "DO", "DOES>", "DROP", "DUP", "ELSE", "EMIT", "ENVIRONMENT?", "EVALUATE",
+  "EXECUTE", "EXIT", "FILL", "FIND", "FM/MOD", "HERE", "HOLD", "I", "IF", "IMMEDIATE", "INVERT", "J", "KEY",
+  "LEAVE", "LITERAL", "LOOP", "LSHIFT", "M*", "MAX", "MIN", "MOD", "MOVE", "NEGATE", "OR", "OVER", "POSTPONE",
+  "QUIT", "R>", "R@", "RECURSE", "REPEAT", "ROT", "RSHIFT", "S\"", "S>D", "SIGN", "SM/REM", "SOURCE", "SPACE",
+  "SPACES", "STATE", "SWAP", "THEN", "TYPE", "U.", "U<", "UM*", "UM/MOD", "UNLOOP", "UNTIL", "VARIABLE", "WHILE",
+  "WORD", "XOR", "[", "[']", "[CHAR]", "]"};
+const char *const coreExtensionWords[] = {
+  "#TIB", ".(", ".R", "0<>", "0>", "2>R", "2R>", "2R@", ":NONAME", "<>", "?DO", "AGAIN", "C\"", "CASE",
+  "COMPILE,", "CONVERT", "ENDCASE", "ENDOF", "ERASE", "EXPECT", "FALSE", "HEX", "MARKER", "NIP", "OF", "PAD",
+  "PARSE", "PICK", "QUERY", "REFILL", "RESTORE-INPUT", "ROLL", "SAVE-INPUT", "SOURCE-ID", "SPAN", "TIB", "TO",
+  "TRUE", "TUCK", "U.R", "U>", "UNUSED", "VALUE", "WITHIN", "[COMPILE]", "\\"};
+} // namespace
+
+// Of the standard's Core and Core Extension words, the interpreter has
+// all but the listed ones, and each listed one reports what the list says
+// when it is typed; the reference has every one.
+TEST(GforthReference, AbsentStandardWordsAreTheListedOnes)
+{
+  QFile list(QStringLiteral(MORVALEN_TEST_DATA "/absent-standard-words.txt"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+  QMap<QString, QString> absent;
+  QMap<QString, QString> wordSet;
+  while (!list.atEnd()) {
+    const QString line = QString::fromUtf8(list.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
+    const QStringList parts = line.split(QStringLiteral(" | "));
+    ASSERT_EQ(parts.size(), 3) << line.toStdString();
+    wordSet.insert(parts[1], parts[0]);
+    absent.insert(parts[1], parts[2]);
+  }
+  QStringList standard;
+  for (const char *w : coreWords) {
+    standard << QString::fromLatin1(w);
+    if (absent.contains(standard.last()))
+      EXPECT_EQ(wordSet.value(standard.last()), QStringLiteral("core")) << w;
+  }
+  for (const char *w : coreExtensionWords) {
+    standard << QString::fromLatin1(w);
+    if (absent.contains(standard.last()))
+      EXPECT_EQ(wordSet.value(standard.last()), QStringLiteral("core-ext")) << w;
+  }
+  EXPECT_EQ(standard.size(), 133 + 46);
+  for (const QString &w : absent.keys())
+    EXPECT_TRUE(standard.contains(w)) << w.toStdString() << " is not a standard word";
+  QString gforthProgram;
+  for (const QString &word : std::as_const(standard)) {
+    ForthRun ours;
+    if (absent.contains(word)) {
+      ours.run(word);
+      EXPECT_EQ(ours.lastError, absent.value(word)) << word.toStdString();
+    } else {
+      ours.run(QStringLiteral("[DEFINED] ") + word);
+      EXPECT_EQ(ours.stack(), QStringLiteral("1")) << word.toStdString() << " is missing";
+    }
+    gforthProgram += QStringLiteral("[DEFINED] ") + word + QStringLiteral(" . ");
+  }
+  if (!haveGforth())
+    return;
+  const QStringList flags = gforthOutput(gforthProgram).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_EQ(flags.size(), standard.size());
+  for (int i = 0; i < flags.size(); ++i)
+    EXPECT_EQ(flags[i], QStringLiteral("-1")) << standard[i].toStdString();
 }
