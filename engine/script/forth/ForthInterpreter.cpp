@@ -147,8 +147,8 @@ void ForthInterpreter::runCode(pcode *start)
       &&store,   &&loopIndex, &&outerLoopIndex, &&loop, &&andOp,    &&orOp,      &&xorOp,     &&star,
       &&lshift,  &&rshift, &&equals,  &&greater, &&invert,   &&zeroEquals, &&twoStar,  &&twoSlash,
       &&literalPlus, &&literalMinus, &&literalStar, &&literalAnd, &&literalOr, &&literalXor, &&literalLShift,
-      &&literalRShift, &&literalLess, &&literalGreater, &&literalEquals};
-  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::LiteralEquals) + 1, "one entry per op");
+      &&literalRShift, &&literalLess, &&literalGreater, &&literalEquals, &&callEmpty, &&callValue};
+  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::CallValue) + 1, "one entry per op");
   pcode *element;
   qint64 loopIndexValue;
   // The step count and the depth of the data stack stay in registers while
@@ -181,12 +181,21 @@ void ForthInterpreter::runCode(pcode *start)
 #define QUIET_STEPS(n)                                                                                                 \
   ((!watched || (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning))) && (localSteps += (n), true))
 #define TOP(n) cells[sp - 1 - (n)]
-// Copies a cell onto the stack slot or data cell given.
+// Copies a cell onto the stack slot or data cell given. An integer is its
+// kind and value, an address its kind, space and index: the other fields
+// mean nothing for them.
 #define COPY_CELL(slot, cell)                                                                                          \
   do {                                                                                                                 \
     ForthCell &to_ = (slot);                                                                                           \
     const ForthCell &from_ = (cell);                                                                                   \
-    if (from_.string.isNull() && to_.string.isNull()) {                                                                \
+    if (to_.string.isNull() && from_.kind == ForthCell::Integer) {                                                     \
+      to_.integer = from_.integer;                                                                                     \
+      to_.kind = ForthCell::Integer;                                                                                   \
+    } else if (to_.string.isNull() && from_.kind == ForthCell::DataAddress) {                                          \
+      to_.space = from_.space;                                                                                         \
+      to_.integer = from_.integer;                                                                                     \
+      to_.kind = ForthCell::DataAddress;                                                                               \
+    } else if (from_.string.isNull() && to_.string.isNull()) {                                                         \
       to_.space = from_.space;                                                                                         \
       to_.integer = from_.integer;                                                                                     \
       to_.real = from_.real;                                                                                           \
@@ -331,9 +340,17 @@ literal: {
 
 call:
   if (PCFA *header = static_cast<PCall *>(element)->bodyOwner()) {
+    pcode *first = header->bodyFirst;
+    // A finished definition's body no longer changes: the call of one that
+    // does nothing or only pushes a value runs as that from now on.
+    if (header->sealed && !first)
+      element->op = PcodeOp::CallEmpty;
+    else if (header->sealed && first->op == PcodeOp::Literal && !first->next) {
+      static_cast<PCall *>(element)->value = &static_cast<PLiteralChild *>(first)->value;
+      element->op = PcodeOp::CallValue;
+    }
     // The step of the definition's header.
     COUNT_STEP();
-    pcode *first = header->bodyFirst;
     if (!first)
       NEXT_ELEMENT(element->next);
     if (callDepth >= CallDepthLimit) {
@@ -353,6 +370,20 @@ call:
     NEXT_ELEMENT(first);
   }
   goto generic;
+
+callEmpty:
+  // The step of the definition's header.
+  COUNT_STEP();
+  NEXT_ELEMENT(element->next);
+
+callValue:
+  // The steps of the header and of the value.
+  if (sp < ForthStack::Size && callDepth < CallDepthLimit && QUIET_STEPS(2)) {
+    COPY_CELL(cells[sp], *static_cast<PCall *>(element)->value);
+    ++sp;
+    NEXT_ELEMENT(element->next);
+  }
+  goto call;
 
 branch:
   NEXT_ELEMENT(static_cast<PBranch *>(element)->target->next);
@@ -531,8 +562,16 @@ pushLoopIndex: {
     pcode *after = following->next;
     const size_t frames = following->op == PcodeOp::LoopIndex ? 1 : 2;
     if (after && after->op == PcodeOp::Plus && loopStack.size() >= frames && QUIET_STEPS(2)) {
-      PUSH_INTEGER(qint64(quint64(loopIndexValue) + quint64(loopStack[loopStack.size() - frames].index)));
-      CONTINUE_OR_LOOP(after->next);
+      const qint64 sum = qint64(quint64(loopIndexValue) + quint64(loopStack[loopStack.size() - frames].index));
+      pcode *then = after->next;
+      // And a + after that (I J + +): the sum added to the top.
+      if (then && then->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
+        qint64 &x = TOP(0).integer;
+        x = qint64(quint64(x) + quint64(sum));
+        CONTINUE_OR_LOOP(then->next);
+      }
+      PUSH_INTEGER(sum);
+      CONTINUE_OR_LOOP(then);
     }
   }
   PUSH_INTEGER(loopIndexValue);

@@ -66,7 +66,11 @@ enum class PcodeOp : quint8
   LiteralRShift,
   LiteralLess,
   LiteralGreater,
-  LiteralEquals
+  LiteralEquals,
+  // A call of a finished colon definition whose body is empty, or is one
+  // value that it pushes.
+  CallEmpty,
+  CallValue
 };
 
 class pcode : public ForthObject
@@ -179,8 +183,12 @@ public:
   {
     target = newTarget;
     colon = isColon(newTarget);
+    op = PcodeOp::Call;
+    value = nullptr;
   }
   pcode *target;
+  // With the op CallValue: the value the target's body pushes.
+  const ForthCell *value = nullptr;
   // The target's body, when calling the target comes to running that body
   // (a colon definition without locals); else nullptr.
   PCFA *bodyOwner() const

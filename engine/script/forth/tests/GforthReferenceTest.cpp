@@ -174,6 +174,10 @@ const char *const agreedPrograms[] = {
   ": T 10 0 DO I LOOP XOR XOR XOR AND OR XOR XOR 1 OR XOR . ; T",
   "CREATE B 8 ALLOT : T 9 B 3 + ! B 3 + @ . B 4 + B - . ; T",
   ": T 0 5 0 DO 4 0 DO I 2 = IF LEAVE THEN I J * 3 XOR + LOOP LOOP ; T .",
+  // calls of finished definitions that do nothing or push one value, run
+  // twice so that the second run takes them as it found them the first time
+  ": E ; CREATE A 7 , 9 CONSTANT K : T 0 5 0 DO E A @ + E K + LOOP ; T . T . 3 A ! T .",
+  ": T 0 3 0 DO 4 0 DO I J + + J I + 2* + I I + + LOOP LOOP ; T . T .",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
