@@ -250,7 +250,7 @@ namespace {
 // clang names them.
 QStringList clangDocumentedNames(const QString &header)
 {
-  const Outcome dump = run("clang", {"-x", "c", "-fsyntax-only", "-Xclang", "-ast-dump=json", header});
+  const Outcome dump = run(DOCGEN_CLANG, {"-x", "c", "-fsyntax-only", "-Xclang", "-ast-dump=json", header});
   QStringList names;
   const QJsonArray top = QJsonDocument::fromJson(dump.out.toUtf8()).object().value("inner").toArray();
   for (const QJsonValue &v : top) {
@@ -275,6 +275,8 @@ QStringList clangDocumentedNames(const QString &header)
 // keeps.
 TEST(DocGenDriver, HeaderDeclarationsNamedAsTheCompilerNamesThem)
 {
+  if (!*DOCGEN_CLANG)
+    GTEST_SKIP() << "clang is not installed";
   QTemporaryDir dir;
   QFile header(dir.filePath("port.h"));
   ASSERT_TRUE(header.open(QIODevice::WriteOnly));
