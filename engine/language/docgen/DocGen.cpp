@@ -659,13 +659,13 @@ void DocGen::xref(int id)
   if (linkText.isEmpty())
     linkText = target;
   if (id == CmdTitleRef)
-    body += QLatin1String("<big>");
+    body += QLatin1String("<span style=\"font-size: larger\">");
   if (target.startsWith(QLatin1String("http:")))
     body += QStringLiteral("<a href=\"%1\" target=\"_blank\">%2</a>").arg(escapeHtml(target), escapeHtml(linkText));
   else
     body += QStringLiteral("<a href=\"%1\">%2</a>").arg(escapeHtml(target), escapeHtml(linkText));
   if (id == CmdTitleRef)
-    body += QLatin1String("</big><br/>");
+    body += QLatin1String("</span><br/>");
 }
 
 void DocGen::command(const QString &name)

@@ -287,7 +287,7 @@ TEST(DocGenDriver, HeaderDeclarationsNamedAsTheCompilerNamesThem)
                "API(int) port_open(int port);\n"
                "/*! \\brief Closes a port.\n * \\param port the port, \\c{port_open}'s\n */\n"
                "API(void) port_close(int port);\n"
-               "/*! \\brief The port's name.\n * \\description Text in \\c{code}, \\tt{tt}, \\p{p}, \\file{f.h} and \\big{big}.\n */\n"
+               "/*! \\brief The port's name.\n * \\description Text in \\c{code}, \\tt{tt}, \\p{p}, \\file{f.h} and \\big{big}.\n * See \\titleref{port_open}.\n */\n"
                "API(const char *) port_name(int port);\n"
                "/*! \\brief Only a brief description. */\n"
                "API(unsigned long) port_speed(int port);\n"

@@ -110,7 +110,7 @@ TEST(DocGenRender, LinksUseTitlesAndEscapeTargets)
   EXPECT_EQ(g.render("\\xref{http://x.org/a?b=1&c=2 site}", nullptr),
             "<p><a href=\"http://x.org/a?b=1&amp;c=2\" target=\"_blank\">site</a></p>");
   g.body.clear();
-  EXPECT_EQ(g.render("\\titleref{intro}", nullptr), "<p><big><a href=\"intro.htm\">Getting started</a></big><br/></p>");
+  EXPECT_EQ(g.render("\\titleref{intro}", nullptr), "<p><span style=\"font-size: larger\"><a href=\"intro.htm\">Getting started</a></span><br/></p>");
 }
 
 TEST(DocGenRender, OutsideTextCannotBreakOutOfAttributes)
