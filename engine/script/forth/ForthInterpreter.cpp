@@ -311,31 +311,14 @@ label:
   NEXT_ELEMENT(element->next);
 
 literal: {
-  pcode *following = element->next;
-  const ForthCell &value = static_cast<PLiteralChild *>(element)->value;
+  // An integer literal and the word after it that run as one have ops of
+  // their own, given as the definition is compiled (PCFA::append): here
+  // the value is pushed.
   if (sp >= ForthStack::Size)
     goto generic;
-  // An integer literal and the arithmetic or comparison after it: the two
-  // (or, with a branch on the comparison, three) run as one, each counted as
-  // a step when the later steps need no check, which could stop the run
-  // between them.
-  if (following && value.kind == ForthCell::Integer && sp >= 1 && TOP(0).kind == ForthCell::Integer) {
-    const PcodeOp nextOp = following->op;
-    pcode *after = following->next;
-    if (nextOp == PcodeOp::Less && after && after->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {
-      const bool less = TOP(0).integer < value.integer;
-      --sp;
-      NEXT_ELEMENT(less ? after->next : static_cast<PZBranch *>(after)->target->next);
-    }
-    qint64 r = 0;
-    if (integerBinary(nextOp, TOP(0).integer, value.integer, r) && QUIET_STEPS(1)) {
-      TOP(0).integer = r;
-      CONTINUE_OR_LOOP(after);
-    }
-  }
-  COPY_CELL(cells[sp], value);
+  COPY_CELL(cells[sp], static_cast<PLiteralChild *>(element)->value);
   ++sp;
-  NEXT_ELEMENT(following);
+  NEXT_ELEMENT(element->next);
 }
 
 call:
@@ -377,6 +360,23 @@ callEmpty:
   NEXT_ELEMENT(element->next);
 
 callValue:
+  if (callDepth < CallDepthLimit && sp >= 1) {
+    // An address and the + after it with a count of cells on top: the
+    // address that many cells on, the steps of the header, the value and
+    // the + counted.
+    const ForthCell &value = *static_cast<PCall *>(element)->value;
+    pcode *following = element->next;
+    ForthCell &x = TOP(0);
+    if (value.kind == ForthCell::DataAddress && following && following->op == PcodeOp::Plus &&
+        x.kind == ForthCell::Integer && x.string.isNull() && QUIET_STEPS(3)) {
+      x.space = value.space;
+      x.integer = qint64(quint32(quint32(value.index()) + quint32(x.integer)));
+      x.real = 0;
+      x.code = nullptr;
+      x.kind = ForthCell::DataAddress;
+      NEXT_ELEMENT(following->next);
+    }
+  }
   // The steps of the header and of the value.
   if (sp < ForthStack::Size && callDepth < CallDepthLimit && QUIET_STEPS(2)) {
     COPY_CELL(cells[sp], *static_cast<PCall *>(element)->value);
@@ -557,6 +557,13 @@ pushLoopIndex: {
     x = qint64(quint64(x) + quint64(loopIndexValue));
     CONTINUE_OR_LOOP(following->next);
   }
+  // An address and the index: the address that many cells on.
+  if (following && following->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::DataAddress &&
+      TOP(0).string.isNull() && QUIET_STEPS(1)) {
+    ForthCell &x = TOP(0);
+    x.integer = qint64(quint32(quint32(x.index()) + quint32(loopIndexValue)));
+    NEXT_ELEMENT(following->next);
+  }
   // Two loop indices and the + after them (I J +, J I +): their sum.
   if (following && (following->op == PcodeOp::LoopIndex || following->op == PcodeOp::OuterLoopIndex)) {
     pcode *after = following->next;
@@ -705,7 +712,12 @@ pcode *ForthInterpreter::callElement(pcode *header)
     element->name = h->name;
     return element;
   }
-  return new PCall(header);
+  // A finished colon definition with an empty body does nothing when
+  // called: nothing is compiled for it.
+  PCall *call = new PCall(header);
+  if (PCFA *body = call->bodyOwner(); body && body->sealed && !body->bodyFirst)
+    return nullptr;
+  return call;
 }
 
 void ForthInterpreter::compile(pcode *element)
@@ -790,9 +802,12 @@ QString ForthInterpreter::interpret()
       }
       pcode *header = lookUp(word);
       if (header) {
-        if (state != 0 && !header->isImmediate())
-          compile(callElement(header));
-        else
+        if (state != 0 && !header->isImmediate()) {
+          if (pcode *element = callElement(header))
+            compile(element);
+          else
+            requireOpenDefinition();
+        } else
           runCode(header);
         continue;
       }

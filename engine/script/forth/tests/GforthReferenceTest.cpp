@@ -178,6 +178,9 @@ const char *const agreedPrograms[] = {
   // twice so that the second run takes them as it found them the first time
   ": E ; CREATE A 7 , 9 CONSTANT K : T 0 5 0 DO E A @ + E K + LOOP ; T . T . 3 A ! T .",
   ": T 0 3 0 DO 4 0 DO I J + + J I + 2* + I I + + LOOP LOOP ; T . T .",
+  "[DEFINED] CELLS 0= [IF] : CELLS ; [THEN] CREATE B 10 CELLS ALLOT "
+  ": T 10 0 DO I 3 * I CELLS B + ! LOOP 0 10 0 DO B I CELLS + @ + LOOP . B 4 CELLS + @ . ; T T",
+  ": E ; : F E E ; : T 1 F 2 F + E ; T . : G [ ' F COMPILE, ] 5 ; G .",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
