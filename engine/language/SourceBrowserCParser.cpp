@@ -782,6 +782,11 @@ void SourceBrowserCParser::declaration(SourceBrowserContainer *container)
         qualifiedDefinition(isOperator, container);
         return;
       }
+      // Outside classes and structures, whose constructors are lone words
+      // before their parentheses.
+      if (!isOperator && container->kind != SourceBrowserObject::Class &&
+          container->kind != SourceBrowserObject::Structure && macroWrappedType())
+        continue;
       advance();
       if (token == '*') {
         lexer->pushBack('*', QString());
@@ -873,6 +878,67 @@ void SourceBrowserCParser::declaration(SourceBrowserContainer *container)
     }
     advance();
   }
+}
+
+bool SourceBrowserCParser::macroWrappedType()
+{
+  // Only a lone word before the parentheses can be a macro that gives the
+  // type ("API(int) open(int port);"): with a type before it, the word is
+  // the name.
+  if (queue.size() != 1 || queue.last().code != L::Identifier)
+    return false;
+  // The group, read ahead with the text of its tokens.
+  QList<QPair<int, QString>> group;
+  auto textOf = [this](int t) {
+    return t == L::Identifier || (t >= L::Class && t <= L::Namespace) ? tokenText : QString();
+  };
+  int depth = 1;
+  for (;;) {
+    const int t = advance();
+    if (t == L::End || t == ';' || t == '{' || t == '}') {
+      // Not a group this reader can take: the tokens go back as they came.
+      lexer->pushBack(t, textOf(t));
+      for (int i = int(group.size()) - 1; i >= 0; --i)
+        lexer->pushBack(group[i].first, group[i].second);
+      token = '(';
+      return false;
+    }
+    if (t == '(')
+      ++depth;
+    else if (t == ')' && --depth == 0)
+      break;
+    group.append({t, textOf(t)});
+  }
+  const int after = advance();
+  const bool declaratorFollows = (after == L::Identifier && tokenText != QLatin1String("noexcept")) ||
+                                 after == L::Struct || after == L::Union || after == L::Enum || after == '*' ||
+                                 after == '&';
+  if (!declaratorFollows) {
+    lexer->pushBack(after, textOf(after));
+    lexer->pushBack(')', QString());
+    for (int i = int(group.size()) - 1; i >= 0; --i)
+      lexer->pushBack(group[i].first, group[i].second);
+    token = '(';
+    return false;
+  }
+  // The macro and its arguments stand as one word of the type.
+  Queued &macro = queue.last();
+  QString text = macro.text + QLatin1Char('(');
+  for (int i = 0; i < group.size(); ++i) {
+    const QPair<int, QString> &g = group[i];
+    const QString part = !g.second.isEmpty() ? g.second
+                         : g.first == L::Scope  ? QStringLiteral("::")
+                         : g.first == L::Ellipsis ? QStringLiteral("...")
+                         : g.first >= 32 && g.first <= 255 ? QString(QChar(g.first))
+                                                             : QString();
+    if (i > 0 && !part.isEmpty() && (part.at(0).isLetterOrNumber() || part.at(0) == QLatin1Char('_')) &&
+        (text.back().isLetterOrNumber() || text.back() == QLatin1Char('_')))
+      text += QLatin1Char(' ');
+    text += part;
+  }
+  macro.text = text + QLatin1Char(')');
+  macro.word = macro.text;
+  return true;
 }
 
 SourceBrowserMethod *SourceBrowserCParser::function()

@@ -65,6 +65,7 @@ private:
   bool onlyIdentifiers() const;
   bool nameIsQualified(bool isOperator) const;
   void declaration(SourceBrowserContainer *container);
+  bool macroWrappedType();
   SourceBrowserMethod *function();
   void functionBody(SourceBrowserMethod *f, bool isOperator, const QString &scopeText);
   void parameters(SourceBrowserMethod *f);

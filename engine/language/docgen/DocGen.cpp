@@ -109,8 +109,8 @@ struct WordCommand
 const WordCommand wordCommands[] = {
   {"b", "<b>", "</b>"},     {"a", "<b>", "</b>"},       {"f", "<b>", "</b>"},         {"m", "<b>", "</b>"},
   {"ui", "<b>", "</b>"},    {"u", "<u>", "</u>"},       {"bi", "<b><i>", "</i></b>"}, {"i", "<i>", "</i>"},
-  {"em", "<i>", "</i>"},    {"e", "<i>", "</i>"},       {"big", "<big>", "</big>"},   {"c", "<tt>", "</tt>"},
-  {"tt", "<tt>", "</tt>"},  {"p", "<tt>", "</tt>"},     {"file", "<tt>", "</tt>"},    {"sub", "<sub>", "</sub>"},
+  {"em", "<i>", "</i>"},    {"e", "<i>", "</i>"},       {"big", "<span style=\"font-size: larger\">", "</span>"},   {"c", "<code>", "</code>"},
+  {"tt", "<code>", "</code>"}, {"p", "<code>", "</code>"}, {"file", "<code>", "</code>"},    {"sub", "<sub>", "</sub>"},
   {"sup", "<sup>", "</sup>"}, {"dq", "&ldquo;", "&rdquo;"}, {"q", "&lsquo;", "&rsquo;"}, {"sq", "&lsquo;", "&rsquo;"},
   {"input", "<b>", "</b>"},
 };
@@ -659,13 +659,13 @@ void DocGen::xref(int id)
   if (linkText.isEmpty())
     linkText = target;
   if (id == CmdTitleRef)
-    body += QLatin1String("<big>");
+    body += QLatin1String("<span style=\"font-size: larger\">");
   if (target.startsWith(QLatin1String("http:")))
     body += QStringLiteral("<a href=\"%1\" target=\"_blank\">%2</a>").arg(escapeHtml(target), escapeHtml(linkText));
   else
     body += QStringLiteral("<a href=\"%1\">%2</a>").arg(escapeHtml(target), escapeHtml(linkText));
   if (id == CmdTitleRef)
-    body += QLatin1String("</big><br/>");
+    body += QLatin1String("</span><br/>");
 }
 
 void DocGen::command(const QString &name)
@@ -1097,7 +1097,7 @@ void DocGen::systemCommand(int id, const QString &name)
                           "<tr><td valign=\"middle\" bgcolor=\"#cccccc\"><b>Property</b></td> <td valign=\"middle\" "
                           "bgcolor=\"#cccccc\"><b>Description</b></td></tr>\n");
     for (const DocGenSystem::Setting &s : system->settingsOnPage(page))
-      body += QStringLiteral("<tr><td>%1<small><tt>%2</tt>&nbsp;&ndash;&nbsp;%3</small></td><td>%4</td></tr>\n")
+      body += QStringLiteral("<tr><td>%1<small><code>%2</code>&nbsp;&ndash;&nbsp;%3</small></td><td>%4</td></tr>\n")
                 .arg(escapeHtml(s.displayName), escapeHtml(s.name), QString::number(s.type), escapeHtml(s.longDescription));
     body += QLatin1String("</table>");
     return;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -179,6 +180,8 @@ private:
   const SourceBrowserObject *entity_ = nullptr;
   QString group_;
   QString brief_;
+  // The declarations of the header being documented that got a page.
+  QSet<QString> headerPages_;
   int tableRows_ = 0;
   int tableColumns_ = 1;
   int matrixCells_ = 0;

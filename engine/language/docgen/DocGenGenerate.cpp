@@ -527,8 +527,12 @@ QString DocGen::apiSummaryTable() const
     for (const IndexEntry &e : docIndex()) {
       if (e.group != group)
         continue;
-      table += QStringLiteral("<tr><td valign=\"middle\"><a href=\"%1.htm\" class=\"Heading\">%2</a></td>")
-                 .arg(escapeHtml(e.name), escapeHtml(e.name)) +
+      // A declaration whose comment gave its page no text has no page to
+      // link.
+      const QString name = headerPages_.contains(e.name)
+                             ? QStringLiteral("<a href=\"%1.htm\" class=\"Heading\">%2</a>").arg(escapeHtml(e.name), escapeHtml(e.name))
+                             : escapeHtml(e.name);
+      table += QStringLiteral("<tr><td valign=\"middle\">%1</td>").arg(name) +
                QString(28, QLatin1Char(' ')) +
                QStringLiteral("<td width=\"100%\">%1</td></tr>\n").arg(escapeHtml(e.brief));
     }
@@ -562,15 +566,21 @@ void DocGen::generateHeader(const QString &inputPath, const QStringList &exclude
   }
 
   body.clear();
+  headerPages_.clear();
   const QList<const SourceBrowserObject *> declarations = container->documentationOrder();
   for (const SourceBrowserObject *d : std::as_const(declarations)) {
     if (!d->comment.startsWith(QLatin1Char('!')) || excludedNames.contains(d->name))
       continue;
-    contents << QStringLiteral("<content url=\"%1.htm\" />").arg(escapeHtml(d->name));
     setBlock(BlockNone);
     startPage(outputDirectory + QLatin1Char('/') + d->name + QLatin1String(".htm"), true);
     setTitle(d->name);
     renderEntity(d);
+    // A page without text is not written (a comment that is only a brief
+    // description): the contents entry and the summary's link go with it.
+    if (!body.isEmpty() && !headerPages_.contains(d->name)) {
+      headerPages_.insert(d->name);
+      contents << QStringLiteral("<content url=\"%1.htm\" />").arg(escapeHtml(d->name));
+    }
   }
   flushPage();
 

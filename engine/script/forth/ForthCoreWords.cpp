@@ -203,18 +203,18 @@ FORTH_WORD(PRoll)
 
 INTEGER_BINARY_WORD(PPlus, PcodeOp::Plus, qint64(quint64(a) + quint64(b)), ForthCell::add(a, b))
 INTEGER_BINARY_WORD(PMinus, PcodeOp::Minus, qint64(quint64(a) - quint64(b)), ForthCell::subtract(a, b))
-BINARY_WORD(PStar, ForthCell::multiply(a, b))
+INTEGER_BINARY_WORD(PStar, PcodeOp::Star, qint64(quint64(a) * quint64(b)), ForthCell::multiply(a, b))
 BINARY_WORD(PSlash, ForthCell::divide(a, b))
 BINARY_WORD(PMod, ForthCell::remainder(a, b))
-BINARY_WORD(PAnd, ForthCell::bitAnd(a, b))
-BINARY_WORD(POr, ForthCell::bitOr(a, b))
-BINARY_WORD(PXor, ForthCell::bitXor(a, b))
+INTEGER_BINARY_WORD(PAnd, PcodeOp::And, a & b, ForthCell::bitAnd(a, b))
+INTEGER_BINARY_WORD(POr, PcodeOp::Or, a | b, ForthCell::bitOr(a, b))
+INTEGER_BINARY_WORD(PXor, PcodeOp::Xor, a ^ b, ForthCell::bitXor(a, b))
 BINARY_WORD(PMin, ForthCell::greaterThan(a, b) ? b : a)
 BINARY_WORD(PMax, ForthCell::lessThan(a, b) ? b : a)
-INTEGER_BINARY_WORD(PEquals, PcodeOp::Generic, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
+INTEGER_BINARY_WORD(PEquals, PcodeOp::Equals, (a == b) ? 1 : 0, flag(ForthCell::equals(a, b)))
 BINARY_WORD(PNotEquals, flag(ForthCell::notEquals(a, b)))
 INTEGER_BINARY_WORD(PLessThan, PcodeOp::Less, (a < b) ? 1 : 0, flag(ForthCell::lessThan(a, b)))
-INTEGER_BINARY_WORD(PGreaterThan, PcodeOp::Generic, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
+INTEGER_BINARY_WORD(PGreaterThan, PcodeOp::Greater, (a > b) ? 1 : 0, flag(ForthCell::greaterThan(a, b)))
 BINARY_WORD(PGreaterEqual, flag(ForthCell::greaterOrEqual(a, b)))
 BINARY_WORD(PUGreaterThan, flag(quint64(a.asInteger()) > quint64(b.asInteger())))
 
@@ -261,11 +261,11 @@ FORTH_OP_WORD(POneMinus, PcodeOp::OneMinus)
   }
   f.push(ForthCell::subtract(f.dataStack.pop(), one()));
 }
-FORTH_WORD(PTwoStar)
+FORTH_OP_WORD(PTwoStar, PcodeOp::TwoStar)
 {
   f.push(ForthCell::multiply(f.dataStack.pop(), ForthCell::fromInteger(2)));
 }
-FORTH_WORD(PTwoSlash)
+FORTH_OP_WORD(PTwoSlash, PcodeOp::TwoSlash)
 {
   f.pushInteger(f.popInteger() >> 1);
 }
@@ -280,23 +280,23 @@ FORTH_WORD(PAbs)
     n = ForthCell::subtract(zero(), n);
   f.push(n);
 }
-FORTH_WORD(PInvert)
+FORTH_OP_WORD(PInvert, PcodeOp::Invert)
 {
   f.push(ForthCell::bitXor(f.dataStack.pop(), ForthCell::fromInteger(-1)));
 }
-FORTH_WORD(PLShift)
+FORTH_OP_WORD(PLShift, PcodeOp::LShift)
 {
   qint64 u = f.popInteger();
   qint64 n = f.popInteger();
   f.pushInteger(u < 0 || u > 63 ? 0 : qint64(quint64(n) << u));
 }
-FORTH_WORD(PRShift)
+FORTH_OP_WORD(PRShift, PcodeOp::RShift)
 {
   qint64 u = f.popInteger();
   qint64 n = f.popInteger();
   f.pushInteger(u < 0 || u > 63 ? (n < 0 ? -1 : 0) : n >> u);
 }
-FORTH_WORD(PZeroEquals)
+FORTH_OP_WORD(PZeroEquals, PcodeOp::ZeroEquals)
 {
   f.push(flag(ForthCell::equals(f.dataStack.pop(), zero())));
 }

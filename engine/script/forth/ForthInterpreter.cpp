@@ -16,6 +16,49 @@
 namespace {
 int anonymousSpaces = 0;
 
+// The result of a word that the inner loop runs on two integers (a below
+// b, as the word's own execute computes it); false for any other word.
+inline bool integerBinary(PcodeOp op, qint64 a, qint64 b, qint64 &r)
+{
+  switch (op) {
+  case PcodeOp::Plus:
+    r = qint64(quint64(a) + quint64(b));
+    return true;
+  case PcodeOp::Minus:
+    r = qint64(quint64(a) - quint64(b));
+    return true;
+  case PcodeOp::Star:
+    r = qint64(quint64(a) * quint64(b));
+    return true;
+  case PcodeOp::And:
+    r = a & b;
+    return true;
+  case PcodeOp::Or:
+    r = a | b;
+    return true;
+  case PcodeOp::Xor:
+    r = a ^ b;
+    return true;
+  case PcodeOp::LShift:
+    r = b < 0 || b > 63 ? 0 : qint64(quint64(a) << b);
+    return true;
+  case PcodeOp::RShift:
+    r = b < 0 || b > 63 ? (a < 0 ? -1 : 0) : a >> b;
+    return true;
+  case PcodeOp::Less:
+    r = a < b ? 1 : 0;
+    return true;
+  case PcodeOp::Greater:
+    r = a > b ? 1 : 0;
+    return true;
+  case PcodeOp::Equals:
+    r = a == b ? 1 : 0;
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool isBlank(unsigned char c)
 {
   return c <= 32 || c > 126;
@@ -101,8 +144,11 @@ void ForthInterpreter::runCode(pcode *start)
   static void *const dispatch[] = {
       &&generic, &&label,  &&literal, &&call,    &&branch,   &&zbranch,   &&dup,       &&drop,
       &&swap,    &&over,   &&plus,    &&minus,   &&less,     &&onePlus,   &&oneMinus,  &&fetch,
-      &&store,   &&loopIndex, &&outerLoopIndex, &&loop};
-  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::Loop) + 1, "one entry per op");
+      &&store,   &&loopIndex, &&outerLoopIndex, &&loop, &&andOp,    &&orOp,      &&xorOp,     &&star,
+      &&lshift,  &&rshift, &&equals,  &&greater, &&invert,   &&zeroEquals, &&twoStar,  &&twoSlash,
+      &&literalPlus, &&literalMinus, &&literalStar, &&literalAnd, &&literalOr, &&literalXor, &&literalLShift,
+      &&literalRShift, &&literalLess, &&literalGreater, &&literalEquals, &&callEmpty, &&callValue};
+  static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(PcodeOp::CallValue) + 1, "one entry per op");
   pcode *element;
   qint64 loopIndexValue;
   // The step count and the depth of the data stack stay in registers while
@@ -135,12 +181,21 @@ void ForthInterpreter::runCode(pcode *start)
 #define QUIET_STEPS(n)                                                                                                 \
   ((!watched || (!stepLimit && ((localSteps & 1023) + (n) < 1024 || !keepRunning))) && (localSteps += (n), true))
 #define TOP(n) cells[sp - 1 - (n)]
-// Copies a cell onto the stack slot or data cell given.
+// Copies a cell onto the stack slot or data cell given. An integer is its
+// kind and value, an address its kind, space and index: the other fields
+// mean nothing for them.
 #define COPY_CELL(slot, cell)                                                                                          \
   do {                                                                                                                 \
     ForthCell &to_ = (slot);                                                                                           \
     const ForthCell &from_ = (cell);                                                                                   \
-    if (from_.string.isNull() && to_.string.isNull()) {                                                                \
+    if (to_.string.isNull() && from_.kind == ForthCell::Integer) {                                                     \
+      to_.integer = from_.integer;                                                                                     \
+      to_.kind = ForthCell::Integer;                                                                                   \
+    } else if (to_.string.isNull() && from_.kind == ForthCell::DataAddress) {                                          \
+      to_.space = from_.space;                                                                                         \
+      to_.integer = from_.integer;                                                                                     \
+      to_.kind = ForthCell::DataAddress;                                                                               \
+    } else if (from_.string.isNull() && to_.string.isNull()) {                                                         \
       to_.space = from_.space;                                                                                         \
       to_.integer = from_.integer;                                                                                     \
       to_.real = from_.real;                                                                                           \
@@ -166,6 +221,75 @@ void ForthInterpreter::runCode(pcode *start)
     COUNT_STEP();                                                                                                      \
     goto *dispatch[size_t(element->op)];                                                                               \
   } while (0)
+// Back to the start of a loop's body: past its label, counted as a step,
+// when no check is due.
+#define LOOP_BACK(frame)                                                                                               \
+  do {                                                                                                                 \
+    if ((frame).start->next && QUIET_STEPS(1))                                                                         \
+      NEXT_ELEMENT((frame).start->next);                                                                               \
+    NEXT_ELEMENT((frame).start);                                                                                       \
+  } while (0)
+// Goes on with the element given; when that is the LOOP that ends the
+// body, the two run as one, each counted as a step.
+#define CONTINUE_OR_LOOP(to)                                                                                           \
+  do {                                                                                                                 \
+    pcode *following_ = (to);                                                                                          \
+    if (following_ && following_->op == PcodeOp::Loop && !loopStack.empty() && QUIET_STEPS(1)) {                       \
+      LoopFrame &frame_ = loopStack.back();                                                                            \
+      frame_.index = qint64(quint64(frame_.index) + 1);                                                                \
+      if (frame_.index < frame_.limit)                                                                                 \
+        LOOP_BACK(frame_);                                                                                             \
+      loopStack.pop_back();                                                                                            \
+      NEXT_ELEMENT(following_->next);                                                                                  \
+    }                                                                                                                  \
+    NEXT_ELEMENT(following_);                                                                                          \
+  } while (0)
+// A word on the two integers on top of the stack; other cells go to the
+// word's execute.
+#define INTEGER_BINARY(opcode)                                                                                         \
+  do {                                                                                                                 \
+    if (sp >= 2 && TOP(0).kind == ForthCell::Integer && TOP(1).kind == ForthCell::Integer) {                           \
+      qint64 r_ = 0;                                                                                                   \
+      integerBinary(opcode, TOP(1).integer, TOP(0).integer, r_);                                                       \
+      TOP(1).integer = r_;                                                                                             \
+      --sp;                                                                                                            \
+      CONTINUE_OR_LOOP(element->next);                                                                                 \
+    }                                                                                                                  \
+    goto generic;                                                                                                      \
+  } while (0)
+// An integer literal and the word after it on the integer on top of the
+// stack, each counted as a step; else the literal alone.
+#define LITERAL_BINARY(opcode)                                                                                         \
+  do {                                                                                                                 \
+    const ForthCell &value_ = static_cast<PLiteralChild *>(element)->value;                                            \
+    if (sp >= 1 && TOP(0).kind == ForthCell::Integer && value_.kind == ForthCell::Integer && QUIET_STEPS(1)) {         \
+      qint64 r_ = 0;                                                                                                   \
+      integerBinary(opcode, TOP(0).integer, value_.integer, r_);                                                       \
+      TOP(0).integer = r_;                                                                                             \
+      CONTINUE_OR_LOOP(element->next->next);                                                                           \
+    }                                                                                                                  \
+    goto literal;                                                                                                      \
+  } while (0)
+// The same for a comparison, and with the branch of an IF, UNTIL or WHILE
+// after it, the three as one.
+#define LITERAL_COMPARISON(opcode)                                                                                     \
+  do {                                                                                                                 \
+    const ForthCell &value_ = static_cast<PLiteralChild *>(element)->value;                                            \
+    if (sp >= 1 && TOP(0).kind == ForthCell::Integer && value_.kind == ForthCell::Integer) {                           \
+      qint64 r_ = 0;                                                                                                   \
+      integerBinary(opcode, TOP(0).integer, value_.integer, r_);                                                       \
+      pcode *after_ = element->next->next;                                                                             \
+      if (after_ && after_->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {                                                \
+        --sp;                                                                                                          \
+        NEXT_ELEMENT(r_ ? after_->next : static_cast<PZBranch *>(after_)->target->next);                               \
+      }                                                                                                                \
+      if (QUIET_STEPS(1)) {                                                                                            \
+        TOP(0).integer = r_;                                                                                           \
+        NEXT_ELEMENT(after_);                                                                                          \
+      }                                                                                                                \
+    }                                                                                                                  \
+    goto literal;                                                                                                      \
+  } while (0)
   NEXT_ELEMENT(start);
 
 endOfList:
@@ -187,44 +311,29 @@ label:
   NEXT_ELEMENT(element->next);
 
 literal: {
-  pcode *following = element->next;
-  const ForthCell &value = static_cast<PLiteralChild *>(element)->value;
+  // An integer literal and the word after it that run as one have ops of
+  // their own, given as the definition is compiled (PCFA::append): here
+  // the value is pushed.
   if (sp >= ForthStack::Size)
     goto generic;
-  // An integer literal and the arithmetic or comparison after it: the two
-  // (or, with a branch on the comparison, three) run as one, each counted as
-  // a step when the later steps need no check, which could stop the run
-  // between them.
-  if (following && value.kind == ForthCell::Integer && sp >= 1 && TOP(0).kind == ForthCell::Integer) {
-    const PcodeOp nextOp = following->op;
-    pcode *after = following->next;
-    if (nextOp == PcodeOp::Less && after && after->op == PcodeOp::ZBranch && QUIET_STEPS(2)) {
-      const bool less = TOP(0).integer < value.integer;
-      --sp;
-      NEXT_ELEMENT(less ? after->next : static_cast<PZBranch *>(after)->target->next);
-    }
-    if ((nextOp == PcodeOp::Plus || nextOp == PcodeOp::Minus || nextOp == PcodeOp::Less) && QUIET_STEPS(1)) {
-      ForthCell &x = TOP(0);
-      const qint64 a = x.integer, b = value.integer;
-      if (nextOp == PcodeOp::Plus)
-        x.integer = qint64(quint64(a) + quint64(b));
-      else if (nextOp == PcodeOp::Minus)
-        x.integer = qint64(quint64(a) - quint64(b));
-      else
-        x.integer = a < b ? 1 : 0;
-      NEXT_ELEMENT(after);
-    }
-  }
-  COPY_CELL(cells[sp], value);
+  COPY_CELL(cells[sp], static_cast<PLiteralChild *>(element)->value);
   ++sp;
-  NEXT_ELEMENT(following);
+  NEXT_ELEMENT(element->next);
 }
 
 call:
   if (PCFA *header = static_cast<PCall *>(element)->bodyOwner()) {
+    pcode *first = header->bodyFirst;
+    // A finished definition's body no longer changes: the call of one that
+    // does nothing or only pushes a value runs as that from now on.
+    if (header->sealed && !first)
+      element->op = PcodeOp::CallEmpty;
+    else if (header->sealed && first->op == PcodeOp::Literal && !first->next) {
+      static_cast<PCall *>(element)->value = &static_cast<PLiteralChild *>(first)->value;
+      element->op = PcodeOp::CallValue;
+    }
     // The step of the definition's header.
     COUNT_STEP();
-    pcode *first = header->bodyFirst;
     if (!first)
       NEXT_ELEMENT(element->next);
     if (callDepth >= CallDepthLimit) {
@@ -244,6 +353,37 @@ call:
     NEXT_ELEMENT(first);
   }
   goto generic;
+
+callEmpty:
+  // The step of the definition's header.
+  COUNT_STEP();
+  NEXT_ELEMENT(element->next);
+
+callValue:
+  if (callDepth < CallDepthLimit && sp >= 1) {
+    // An address and the + after it with a count of cells on top: the
+    // address that many cells on, the steps of the header, the value and
+    // the + counted.
+    const ForthCell &value = *static_cast<PCall *>(element)->value;
+    pcode *following = element->next;
+    ForthCell &x = TOP(0);
+    if (value.kind == ForthCell::DataAddress && following && following->op == PcodeOp::Plus &&
+        x.kind == ForthCell::Integer && x.string.isNull() && QUIET_STEPS(3)) {
+      x.space = value.space;
+      x.integer = qint64(quint32(quint32(value.index()) + quint32(x.integer)));
+      x.real = 0;
+      x.code = nullptr;
+      x.kind = ForthCell::DataAddress;
+      NEXT_ELEMENT(following->next);
+    }
+  }
+  // The steps of the header and of the value.
+  if (sp < ForthStack::Size && callDepth < CallDepthLimit && QUIET_STEPS(2)) {
+    COPY_CELL(cells[sp], *static_cast<PCall *>(element)->value);
+    ++sp;
+    NEXT_ELEMENT(element->next);
+  }
+  goto call;
 
 branch:
   NEXT_ELEMENT(static_cast<PBranch *>(element)->target->next);
@@ -301,7 +441,7 @@ plus:
           LoopFrame &frame = loopStack.back();
           frame.index = qint64(quint64(frame.index) + 1);
           if (frame.index < frame.limit)
-            NEXT_ELEMENT(frame.start);
+            LOOP_BACK(frame);
           loopStack.pop_back();
           NEXT_ELEMENT(following->next);
         }
@@ -415,7 +555,31 @@ pushLoopIndex: {
   if (following && following->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
     qint64 &x = TOP(0).integer;
     x = qint64(quint64(x) + quint64(loopIndexValue));
+    CONTINUE_OR_LOOP(following->next);
+  }
+  // An address and the index: the address that many cells on.
+  if (following && following->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::DataAddress &&
+      TOP(0).string.isNull() && QUIET_STEPS(1)) {
+    ForthCell &x = TOP(0);
+    x.integer = qint64(quint32(quint32(x.index()) + quint32(loopIndexValue)));
     NEXT_ELEMENT(following->next);
+  }
+  // Two loop indices and the + after them (I J +, J I +): their sum.
+  if (following && (following->op == PcodeOp::LoopIndex || following->op == PcodeOp::OuterLoopIndex)) {
+    pcode *after = following->next;
+    const size_t frames = following->op == PcodeOp::LoopIndex ? 1 : 2;
+    if (after && after->op == PcodeOp::Plus && loopStack.size() >= frames && QUIET_STEPS(2)) {
+      const qint64 sum = qint64(quint64(loopIndexValue) + quint64(loopStack[loopStack.size() - frames].index));
+      pcode *then = after->next;
+      // And a + after that (I J + +): the sum added to the top.
+      if (then && then->op == PcodeOp::Plus && sp >= 1 && TOP(0).kind == ForthCell::Integer && QUIET_STEPS(1)) {
+        qint64 &x = TOP(0).integer;
+        x = qint64(quint64(x) + quint64(sum));
+        CONTINUE_OR_LOOP(then->next);
+      }
+      PUSH_INTEGER(sum);
+      CONTINUE_OR_LOOP(then);
+    }
   }
   PUSH_INTEGER(loopIndexValue);
   NEXT_ELEMENT(following);
@@ -426,9 +590,85 @@ loop:
     LoopFrame &frame = loopStack.back();
     frame.index = qint64(quint64(frame.index) + 1);
     if (frame.index < frame.limit)
-      NEXT_ELEMENT(frame.start);
+      LOOP_BACK(frame);
     loopStack.pop_back();
     NEXT_ELEMENT(element->next);
+  }
+  goto generic;
+
+literalPlus:
+  LITERAL_BINARY(PcodeOp::Plus);
+literalMinus:
+  LITERAL_BINARY(PcodeOp::Minus);
+literalStar:
+  LITERAL_BINARY(PcodeOp::Star);
+literalAnd:
+  LITERAL_BINARY(PcodeOp::And);
+literalOr:
+  LITERAL_BINARY(PcodeOp::Or);
+literalXor:
+  LITERAL_BINARY(PcodeOp::Xor);
+literalLShift:
+  LITERAL_BINARY(PcodeOp::LShift);
+literalRShift:
+  LITERAL_BINARY(PcodeOp::RShift);
+literalLess:
+  LITERAL_COMPARISON(PcodeOp::Less);
+literalGreater:
+  LITERAL_COMPARISON(PcodeOp::Greater);
+literalEquals:
+  LITERAL_COMPARISON(PcodeOp::Equals);
+
+andOp:
+  INTEGER_BINARY(PcodeOp::And);
+orOp:
+  INTEGER_BINARY(PcodeOp::Or);
+xorOp:
+  INTEGER_BINARY(PcodeOp::Xor);
+star:
+  INTEGER_BINARY(PcodeOp::Star);
+lshift:
+  INTEGER_BINARY(PcodeOp::LShift);
+rshift:
+  INTEGER_BINARY(PcodeOp::RShift);
+equals:
+  INTEGER_BINARY(PcodeOp::Equals);
+greater:
+  INTEGER_BINARY(PcodeOp::Greater);
+
+invert:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    TOP(0).integer = ~TOP(0).integer;
+    CONTINUE_OR_LOOP(element->next);
+  }
+  goto generic;
+
+twoStar:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    TOP(0).integer = qint64(quint64(TOP(0).integer) << 1);
+    CONTINUE_OR_LOOP(element->next);
+  }
+  goto generic;
+
+twoSlash:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    TOP(0).integer >>= 1;
+    CONTINUE_OR_LOOP(element->next);
+  }
+  goto generic;
+
+zeroEquals:
+  if (sp >= 1 && TOP(0).kind == ForthCell::Integer) {
+    const bool isZero = TOP(0).integer == 0;
+    pcode *following = element->next;
+    // With the branch of an IF, UNTIL or WHILE after it: the two run as
+    // one, each counted as a step.
+    if (following && following->op == PcodeOp::ZBranch && QUIET_STEPS(1)) {
+      --sp;
+      NEXT_ELEMENT(isZero ? following->next : static_cast<PZBranch *>(following)->target->next);
+    }
+    TOP(0).integer = isZero ? 1 : 0;
+    NEXT_ELEMENT(following);
   }
   goto generic;
 
@@ -442,6 +682,11 @@ generic:
   sp = dataStack.depth();
   watched = stepLimit || keepRunning;
   NEXT_ELEMENT(ip);
+#undef INTEGER_BINARY
+#undef LITERAL_BINARY
+#undef LITERAL_COMPARISON
+#undef LOOP_BACK
+#undef CONTINUE_OR_LOOP
 #undef NEXT_ELEMENT
 #undef PUSH_INTEGER
 #undef COPY_CELL
@@ -467,7 +712,12 @@ pcode *ForthInterpreter::callElement(pcode *header)
     element->name = h->name;
     return element;
   }
-  return new PCall(header);
+  // A finished colon definition with an empty body does nothing when
+  // called: nothing is compiled for it.
+  PCall *call = new PCall(header);
+  if (PCFA *body = call->bodyOwner(); body && body->sealed && !body->bodyFirst)
+    return nullptr;
+  return call;
 }
 
 void ForthInterpreter::compile(pcode *element)
@@ -552,9 +802,12 @@ QString ForthInterpreter::interpret()
       }
       pcode *header = lookUp(word);
       if (header) {
-        if (state != 0 && !header->isImmediate())
-          compile(callElement(header));
-        else
+        if (state != 0 && !header->isImmediate()) {
+          if (pcode *element = callElement(header))
+            compile(element);
+          else
+            requireOpenDefinition();
+        } else
           runCode(header);
         continue;
       }

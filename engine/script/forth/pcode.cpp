@@ -67,10 +67,46 @@ pcode *PCFA::storeMethod()
   return storeMethodHeader;
 }
 
+namespace {
+// The op of an integer literal followed by an element of the given op, when
+// the inner interpreter runs the pair as one.
+PcodeOp literalPair(PcodeOp following)
+{
+  switch (following) {
+  case PcodeOp::Plus:
+    return PcodeOp::LiteralPlus;
+  case PcodeOp::Minus:
+    return PcodeOp::LiteralMinus;
+  case PcodeOp::Star:
+    return PcodeOp::LiteralStar;
+  case PcodeOp::And:
+    return PcodeOp::LiteralAnd;
+  case PcodeOp::Or:
+    return PcodeOp::LiteralOr;
+  case PcodeOp::Xor:
+    return PcodeOp::LiteralXor;
+  case PcodeOp::LShift:
+    return PcodeOp::LiteralLShift;
+  case PcodeOp::RShift:
+    return PcodeOp::LiteralRShift;
+  case PcodeOp::Less:
+    return PcodeOp::LiteralLess;
+  case PcodeOp::Greater:
+    return PcodeOp::LiteralGreater;
+  case PcodeOp::Equals:
+    return PcodeOp::LiteralEquals;
+  default:
+    return PcodeOp::Literal;
+  }
+}
+} // namespace
+
 void PCFA::append(pcode *element)
 {
   if (sealed)
     throw ForthException(-270, name);
+  if (bodyLast && bodyLast->op == PcodeOp::Literal && static_cast<PLiteralChild *>(bodyLast)->value.kind == ForthCell::Integer)
+    bodyLast->op = literalPair(element->op);
   if (bodyLast)
     bodyLast->next = element;
   else

@@ -41,7 +41,36 @@ enum class PcodeOp : quint8
   Store,
   LoopIndex,
   OuterLoopIndex,
-  Loop
+  Loop,
+  And,
+  Or,
+  Xor,
+  Star,
+  LShift,
+  RShift,
+  Equals,
+  Greater,
+  Invert,
+  ZeroEquals,
+  TwoStar,
+  TwoSlash,
+  // An integer literal whose next element is the word named: the inner
+  // interpreter runs the two as one.
+  LiteralPlus,
+  LiteralMinus,
+  LiteralStar,
+  LiteralAnd,
+  LiteralOr,
+  LiteralXor,
+  LiteralLShift,
+  LiteralRShift,
+  LiteralLess,
+  LiteralGreater,
+  LiteralEquals,
+  // A call of a finished colon definition whose body is empty, or is one
+  // value that it pushes.
+  CallEmpty,
+  CallValue
 };
 
 class pcode : public ForthObject
@@ -154,8 +183,12 @@ public:
   {
     target = newTarget;
     colon = isColon(newTarget);
+    op = PcodeOp::Call;
+    value = nullptr;
   }
   pcode *target;
+  // With the op CallValue: the value the target's body pushes.
+  const ForthCell *value = nullptr;
   // The target's body, when calling the target comes to running that body
   // (a colon definition without locals); else nullptr.
   PCFA *bodyOwner() const

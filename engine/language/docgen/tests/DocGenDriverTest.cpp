@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,8 +61,10 @@ void checkPages(const QString &directory, const QStringList &written)
       const Outcome tidy = run(DOCGEN_TIDY, {"-q", "-e", path});
       EXPECT_LT(tidy.status, 2) << path.toStdString() << "\n" << tidy.err.toStdString();
       EXPECT_FALSE(tidy.err.contains("Error:")) << path.toStdString() << "\n" << tidy.err.toStdString();
-      // A document type, and only attributes and values HTML defines.
-      for (const char *warning : {"missing <!DOCTYPE>", "proprietary attribute", "has invalid value"})
+      // A document type, only attributes and values HTML defines, and only
+      // elements HTML5 keeps.
+      for (const char *warning :
+           {"missing <!DOCTYPE>", "proprietary attribute", "has invalid value", "removed from HTML5"})
         EXPECT_FALSE(tidy.err.contains(QLatin1String(warning))) << path.toStdString() << "\n" << tidy.err.toStdString();
     }
     if (*DOCGEN_XMLLINT) {
@@ -236,4 +242,102 @@ TEST(DocGenDriver, CharactersBeyondAsciiInPagesAndContents)
     EXPECT_EQ(lint.status, 0) << lint.err.toStdString();
   }
   checkPages(dir.path(), {dir.filePath("p.htm")});
+}
+
+namespace {
+
+// The declarations of a header that carry a documentation comment, as
+// clang names them.
+QStringList clangDocumentedNames(const QString &header)
+{
+  const Outcome dump = run(DOCGEN_CLANG, {"-x", "c", "-fsyntax-only", "-Xclang", "-ast-dump=json", header});
+  QStringList names;
+  const QJsonArray top = QJsonDocument::fromJson(dump.out.toUtf8()).object().value("inner").toArray();
+  for (const QJsonValue &v : top) {
+    const QJsonObject decl = v.toObject();
+    if (decl.value("isImplicit").toBool() || decl.value("loc").toObject().contains("includedFrom"))
+      continue;
+    for (const QJsonValue &child : decl.value("inner").toArray())
+      if (child.toObject().value("kind").toString() == "FullComment") {
+        names << decl.value("name").toString();
+        break;
+      }
+  }
+  names.sort();
+  return names;
+}
+
+} // namespace
+
+// Declarations whose type is written with a macro are named after the
+// declaration, as clang names them; every contents entry and summary link
+// names a page that was written, and the pages use only elements HTML5
+// keeps.
+TEST(DocGenDriver, HeaderDeclarationsNamedAsTheCompilerNamesThem)
+{
+  if (!*DOCGEN_CLANG)
+    GTEST_SKIP() << "clang is not installed";
+  QTemporaryDir dir;
+  QFile header(dir.filePath("port.h"));
+  ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+  header.write("#define API(type) type __attribute__((visibility(\"default\")))\n"
+               "#define EXPORT\n"
+               "#define DEPRECATED __attribute__((deprecated))\n"
+               "/*! \\brief Opens a port.\n * \\param port the port\n */\n"
+               "API(int) port_open(int port);\n"
+               "/*! \\brief Closes a port.\n * \\param port the port, \\c{port_open}'s\n */\n"
+               "API(void) port_close(int port);\n"
+               "/*! \\brief The port's name.\n * \\description Text in \\c{code}, \\tt{tt}, \\p{p}, \\file{f.h} and \\big{big}.\n * See \\titleref{port_open}.\n */\n"
+               "API(const char *) port_name(int port);\n"
+               "/*! \\brief Only a brief description. */\n"
+               "API(unsigned long) port_speed(int port);\n"
+               "/*! \\brief Also only a brief description. */\n"
+               "int port_count(void);\n"
+               "/*! Reads \\c size bytes. */\n"
+               "EXPORT int port_read(int port, char *buffer, int size) DEPRECATED;\n"
+               "/*! Writes. */\n"
+               "DEPRECATED int port_write(int port);\n"
+               "/*! The ports. */\n"
+               "extern API(int) port_total;\n");
+  header.close();
+  const QStringList expected = clangDocumentedNames(header.fileName());
+  ASSERT_EQ(expected.size(), 8) << expected.join(' ').toStdString();
+
+  const QString out = dir.filePath("out");
+  const Outcome r = run(DOCGEN_DRIVER, {"-o", out, header.fileName()});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
+  // One page each.
+  EXPECT_EQ(QSet<QString>(written.begin(), written.end()).size(), written.size()) << r.out.toStdString();
+  checkPages(out, written);
+  for (const QString &path : written)
+    EXPECT_FALSE(readFile(path).contains("<tt>")) << path.toStdString();
+
+  // The summary lists every documented declaration under its name.
+  const QString summary = readFile(out + "/port_h.htm");
+  const QRegularExpression row("<tr><td valign=\"middle\">(?:<a href=\"[^\"]*\" class=\"Heading\">)?([^<]+)");
+  QStringList listed;
+  for (auto m = row.globalMatch(summary); m.hasNext();)
+    listed << m.next().captured(1);
+  listed.sort();
+  EXPECT_EQ(listed.join(' '), expected.join(' ')) << summary.toStdString();
+
+  // Every page the contents name was written, and a page was written for
+  // each declaration whose comment has more than a brief description.
+  const QString contents = readFile(out + "/port.xml");
+  const QRegularExpression url("<content url=\"([^\"]*)\"");
+  QStringList linked;
+  for (auto m = url.globalMatch(contents); m.hasNext();) {
+    const QString target = m.next().captured(1);
+    linked << target;
+    EXPECT_TRUE(written.contains(out + "/" + target)) << target.toStdString() << "\n" << contents.toStdString();
+  }
+  for (const QString &name : expected)
+    if (name != "port_speed" && name != "port_count")
+      EXPECT_TRUE(linked.contains(name + ".htm")) << name.toStdString() << "\n" << contents.toStdString();
+  EXPECT_EQ(linked.size(), expected.size() - 2 + 1) << contents.toStdString();
+  if (*DOCGEN_XMLLINT) {
+    const Outcome lint = run(DOCGEN_XMLLINT, {"--noout", out + "/port.xml"});
+    EXPECT_EQ(lint.status, 0) << lint.err.toStdString();
+  }
 }

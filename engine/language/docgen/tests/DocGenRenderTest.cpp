@@ -110,7 +110,7 @@ TEST(DocGenRender, LinksUseTitlesAndEscapeTargets)
   EXPECT_EQ(g.render("\\xref{http://x.org/a?b=1&c=2 site}", nullptr),
             "<p><a href=\"http://x.org/a?b=1&amp;c=2\" target=\"_blank\">site</a></p>");
   g.body.clear();
-  EXPECT_EQ(g.render("\\titleref{intro}", nullptr), "<p><big><a href=\"intro.htm\">Getting started</a></big><br/></p>");
+  EXPECT_EQ(g.render("\\titleref{intro}", nullptr), "<p><span style=\"font-size: larger\"><a href=\"intro.htm\">Getting started</a></span><br/></p>");
 }
 
 TEST(DocGenRender, OutsideTextCannotBreakOutOfAttributes)
@@ -270,7 +270,7 @@ TEST(DocGenRender, CommandsThatConsultTheSystem)
   for (const RenderCase &c : cases)
     EXPECT_EQ(rendered(c.text), c.html) << c.text;
   EXPECT_TRUE(rendered("\\envpage Editor")
-                .contains("<tr><td>Tab &lt;Size&gt;<small><tt>Text Editor/Tab Size</tt>&nbsp;&ndash;&nbsp;3</small></td>"
+                .contains("<tr><td>Tab &lt;Size&gt;<small><code>Text Editor/Tab Size</code>&nbsp;&ndash;&nbsp;3</small></td>"
                           "<td>Columns &amp; spaces</td></tr>\n</table>"));
   DocGen g;
   g.render("\\menu Nothing", nullptr);

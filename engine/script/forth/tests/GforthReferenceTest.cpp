@@ -3,6 +3,7 @@
 #include "ForthTestSupport.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -155,6 +156,31 @@ const char *const agreedPrograms[] = {
   "VARIABLE V 5 V ! : T V @ 1- V ! V @ ; T . T .",
   ": T 0 3 0 DO 4 0 DO I J + + LOOP LOOP ; T .",
   ": T 1 2 3 DROP SWAP OVER - DUP + ; T . .",
+  // literals and the logic words in loop bodies, run as the inner
+  // interpreter runs them together
+  ": T 0 100 0 DO I + 1 XOR LOOP ; T .",
+  ": T 0 50 0 DO 40 0 DO I + 1 XOR LOOP LOOP ; T .",
+  ": T 0 64 0 DO I 7 AND + I 3 OR + I 5 XOR + LOOP ; T .",
+  ": T 0 20 0 DO I 3 LSHIFT + I 1 RSHIFT + I 3 * + I 2 - + LOOP ; T .",
+  ": T 0 20 0 DO I 2* + I 2/ + I INVERT + LOOP ; T .",
+  ": T 0 20 0 DO I I AND + I I OR + I 1+ I XOR + I 3 * 2 LSHIFT 1 RSHIFT + LOOP ; T .",
+  ": T 0 30 0 DO I 7 AND 0= IF 1+ THEN LOOP ; T .",
+  ": T 0 20 0 DO I 5 > IF 1+ THEN I 7 = IF 10 + THEN I 3 < IF 100 + THEN LOOP ; T .",
+  ": T 0 20 0 DO I 9 > I 4 = OR IF 1+ THEN I 10 < 0= IF 1000 + THEN LOOP ; T .",
+  ": T 0 BEGIN 3 + DUP 50 > UNTIL . 0 BEGIN DUP 40 < WHILE 7 + REPEAT . ; T",
+  ": T 0 4 0 DO 3 0 DO I J + + J I + + I I + + LOOP LOOP ; T .",
+  ": T 1 10 0 DO 3 * LOOP . 1 63 LSHIFT 1 63 LSHIFT XOR . -5 3 AND . -5 -3 OR . 6 -1 XOR . ; T",
+  ": T 9223372036854775807 1 + . 9223372036854775807 2* . 5 0 LSHIFT . 5 0 RSHIFT . ; T",
+  ": T 10 0 DO I LOOP XOR XOR XOR AND OR XOR XOR 1 OR XOR . ; T",
+  "CREATE B 8 ALLOT : T 9 B 3 + ! B 3 + @ . B 4 + B - . ; T",
+  ": T 0 5 0 DO 4 0 DO I 2 = IF LEAVE THEN I J * 3 XOR + LOOP LOOP ; T .",
+  // calls of finished definitions that do nothing or push one value, run
+  // twice so that the second run takes them as it found them the first time
+  ": E ; CREATE A 7 , 9 CONSTANT K : T 0 5 0 DO E A @ + E K + LOOP ; T . T . 3 A ! T .",
+  ": T 0 3 0 DO 4 0 DO I J + + J I + 2* + I I + + LOOP LOOP ; T . T .",
+  "[DEFINED] CELLS 0= [IF] : CELLS ; [THEN] CREATE B 10 CELLS ALLOT "
+  ": T 10 0 DO I 3 * I CELLS B + ! LOOP 0 10 0 DO B I CELLS + @ + LOOP . B 4 CELLS + @ . ; T T",
+  ": E ; : F E E ; : T 1 F 2 F + E ; T . : G [ ' F COMPILE, ] 5 ; G .",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
@@ -249,4 +275,76 @@ TEST(GforthReference, DifferencesAreTheListedOnes)
     lines++;
   }
   EXPECT_GE(lines, 6);
+}
+
+namespace {
+// The word sets of the 1994 standard (ANSI X3.215-1994, 6.1 and 6.2).
+const char *const coreWords[] = {
+  "!", "#", "#>", "#S", "'", "(", "*", "*/", "*/MOD", "+", "+!", "+LOOP", ",", "-", ".", ".\"", "/", "/MOD", "0<",
+  "0=", "1+", "1-", "2!", "2*", "2/", "2@", "2DROP", "2DUP", "2OVER", "2SWAP", ":", ";", "<", "<#", "=", ">",
+  ">BODY", ">IN", ">NUMBER", ">R", "?DUP", "@", "ABORT", "ABORT\"", "ABS", "ACCEPT", "ALIGN", "ALIGNED", "ALLOT",
+  "AND", "BASE", "BEGIN", "BL", "C!", "C,", "C@", "CELL+", "CELLS", "CHAR", "CHAR+", "CHARS", "CONSTANT", "COUNT",
+  "CR", "CREATE", "DECIMAL", "DEPTH", "DO", "DOES>", "DROP", "DUP", "ELSE", "EMIT", "ENVIRONMENT?", "EVALUATE",
+  "EXECUTE", "EXIT", "FILL", "FIND", "FM/MOD", "HERE", "HOLD", "I", "IF", "IMMEDIATE", "INVERT", "J", "KEY",
+  "LEAVE", "LITERAL", "LOOP", "LSHIFT", "M*", "MAX", "MIN", "MOD", "MOVE", "NEGATE", "OR", "OVER", "POSTPONE",
+  "QUIT", "R>", "R@", "RECURSE", "REPEAT", "ROT", "RSHIFT", "S\"", "S>D", "SIGN", "SM/REM", "SOURCE", "SPACE",
+  "SPACES", "STATE", "SWAP", "THEN", "TYPE", "U.", "U<", "UM*", "UM/MOD", "UNLOOP", "UNTIL", "VARIABLE", "WHILE",
+  "WORD", "XOR", "[", "[']", "[CHAR]", "]"};
+const char *const coreExtensionWords[] = {
+  "#TIB", ".(", ".R", "0<>", "0>", "2>R", "2R>", "2R@", ":NONAME", "<>", "?DO", "AGAIN", "C\"", "CASE",
+  "COMPILE,", "CONVERT", "ENDCASE", "ENDOF", "ERASE", "EXPECT", "FALSE", "HEX", "MARKER", "NIP", "OF", "PAD",
+  "PARSE", "PICK", "QUERY", "REFILL", "RESTORE-INPUT", "ROLL", "SAVE-INPUT", "SOURCE-ID", "SPAN", "TIB", "TO",
+  "TRUE", "TUCK", "U.R", "U>", "UNUSED", "VALUE", "WITHIN", "[COMPILE]", "\\"};
+} // namespace
+
+// Of the standard's Core and Core Extension words, the interpreter has
+// all but the listed ones, and each listed one reports what the list says
+// when it is typed; the reference has every one.
+TEST(GforthReference, AbsentStandardWordsAreTheListedOnes)
+{
+  QFile list(QStringLiteral(MORVALEN_TEST_DATA "/absent-standard-words.txt"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+  QMap<QString, QString> absent;
+  QMap<QString, QString> wordSet;
+  while (!list.atEnd()) {
+    const QString line = QString::fromUtf8(list.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
+    const QStringList parts = line.split(QStringLiteral(" | "));
+    ASSERT_EQ(parts.size(), 3) << line.toStdString();
+    wordSet.insert(parts[1], parts[0]);
+    absent.insert(parts[1], parts[2]);
+  }
+  QStringList standard;
+  for (const char *w : coreWords) {
+    standard << QString::fromLatin1(w);
+    if (absent.contains(standard.last()))
+      EXPECT_EQ(wordSet.value(standard.last()), QStringLiteral("core")) << w;
+  }
+  for (const char *w : coreExtensionWords) {
+    standard << QString::fromLatin1(w);
+    if (absent.contains(standard.last()))
+      EXPECT_EQ(wordSet.value(standard.last()), QStringLiteral("core-ext")) << w;
+  }
+  EXPECT_EQ(standard.size(), 133 + 46);
+  for (const QString &w : absent.keys())
+    EXPECT_TRUE(standard.contains(w)) << w.toStdString() << " is not a standard word";
+  QString gforthProgram;
+  for (const QString &word : std::as_const(standard)) {
+    ForthRun ours;
+    if (absent.contains(word)) {
+      ours.run(word);
+      EXPECT_EQ(ours.lastError, absent.value(word)) << word.toStdString();
+    } else {
+      ours.run(QStringLiteral("[DEFINED] ") + word);
+      EXPECT_EQ(ours.stack(), QStringLiteral("1")) << word.toStdString() << " is missing";
+    }
+    gforthProgram += QStringLiteral("[DEFINED] ") + word + QStringLiteral(" . ");
+  }
+  if (!haveGforth())
+    return;
+  const QStringList flags = gforthOutput(gforthProgram).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_EQ(flags.size(), standard.size());
+  for (int i = 0; i < flags.size(); ++i)
+    EXPECT_EQ(flags[i], QStringLiteral("-1")) << standard[i].toStdString();
 }
