@@ -1,0 +1,397 @@
+// The text editor's options as a user sets them: each changed value
+// reaches the editors already open and the ones opened later, and shows
+// its effect in the editor (what it draws, what the keys and the mouse do,
+// the bytes a save writes).
+#include "EditorColorScheme.h"
+#include "EditorColorSchemeOptions.h"
+#include "EnvironmentOptionsDialog.h"
+#include "EnvironmentPropertyValue.h"
+#include "GUIBuilder.h"
+#include "PropertyClass.h"
+#include "IdeTestSupport.h"
+#include "TolmCodeEdit.h"
+#include "TolmWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDevice>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditorOptions : public SampleSolutionTest
+{
+protected:
+  // The option's text as the options dialog stores it when OK is pressed.
+  void setOption(const char *key, const QString &value)
+  {
+    EnvironmentPropertyValue *option = settings_->option(QString::fromLatin1(key));
+    ASSERT_NE(option, nullptr) << key;
+    option->setPropertyValue(value);
+  }
+  TolmCodeEdit *open(const char *name)
+  {
+    TolmCodeEdit *edit = window_->openTextFile(Path(file(name)));
+    if (!edit)
+      return nullptr;
+    window_->show();
+    window_->activateWindow();
+    window_->focusEdit(edit);
+    edit->setFocus();
+    QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000);
+    return edit;
+  }
+  void write(const char *name, const QByteArray &bytes)
+  {
+    QFile f(file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  QByteArray disk(const QString &path) const
+  {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  // A program's standard output for the file.
+  static QByteArray output(const QString &program, const QStringList &arguments)
+  {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+      return QByteArray("<failed>");
+    return p.readAllStandardOutput();
+  }
+  // The colour of the text area's right end on a line.
+  static QRgb rowEnd(TolmCodeEdit *edit, int line)
+  {
+    const QImage picture = edit->grab().toImage();
+    const int y = (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2;
+    return picture.pixel(edit->gutterWidth() + edit->textAreaWidth() - 3, y);
+  }
+};
+
+TEST_F(EditorOptions, ViewOptionsReachOpenEditorsAndNewOnes)
+{
+  struct Case
+  {
+    const char *key;
+    const char *off;
+    const char *on;
+    std::function<bool(TolmCodeEdit *)> shown;
+  };
+  const Case cases[] = {
+    {"Text Editor/HScroll Bar", "No", "Yes", [](TolmCodeEdit *e) { return e->horizontalScrollBar()->isVisibleTo(e); }},
+    {"Text Editor/VScroll Bar", "No", "Yes", [](TolmCodeEdit *e) { return e->verticalScrollBar()->isVisibleTo(e); }},
+    {"Text Editor/Icon Gutter", "No", "Yes", [](TolmCodeEdit *e) { return e->iconGutterWidth() == 30; }},
+    {"Text Editor/Diagnostic Icons", "No", "Yes", [](TolmCodeEdit *e) { return e->diagnosticIcons(); }},
+    // The band: the caret line's empty end is drawn unlike an empty end of
+    // another line.
+    {"Text Editor/Highlight Cursor Line", "No", "Yes",
+     [this](TolmCodeEdit *e) {
+       e->document()->setCaret(1, 0);
+       e->update();
+       return rowEnd(e, 1) != rowEnd(e, 3);
+     }},
+  };
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  for (const Case &c : cases) {
+    setOption(c.key, c.off);
+    EXPECT_FALSE(c.shown(main)) << c.key;
+    setOption(c.key, c.on);
+    EXPECT_TRUE(c.shown(main)) << c.key;
+    setOption(c.key, c.off);
+    TolmCodeEdit *stats = open("stats.c");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_FALSE(c.shown(stats)) << c.key;
+    EXPECT_FALSE(c.shown(main)) << c.key;
+    setOption(c.key, c.on);
+  }
+}
+
+TEST_F(EditorOptions, TheScrollBarsGiveTheirRoomToTheText)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  setOption("Text Editor/HScroll Bar", "Yes");
+  const int lines = main->visibleLines();
+  setOption("Text Editor/HScroll Bar", "No");
+  EXPECT_EQ(main->visibleLines(), main->height() / main->lineHeight());
+  EXPECT_GE(main->visibleLines(), lines);
+}
+
+TEST_F(EditorOptions, VirtualSpaceLetsTheCaretPassTheLineEnd)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  const int length = main->document()->buffer().lineLength(0);
+  for (const auto &[value, column] : {std::pair<const char *, int>{"No", length}, {"Yes", length + 3}}) {
+    setOption("Text Editor/Enable Virtual Space", value);
+    main->document()->setCaret(0, 0);
+    QTest::keyClick(main, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+      QTest::keyClick(main, Qt::Key_Right);
+    if (column == length) {
+      // Without virtual space the caret goes on to the next line.
+      EXPECT_NE(main->document()->caret().column, length + 3) << value;
+    } else {
+      EXPECT_EQ(main->document()->caret().line, 0) << value;
+      EXPECT_EQ(main->document()->caret().column, column) << value;
+    }
+  }
+}
+
+TEST_F(EditorOptions, TheFontSettingAndTheControlWheel)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+  chosen.setPointSize(15);
+  setOption("Text Editor/Font", chosen.toString());
+  EXPECT_EQ(main->font().pointSize(), 15);
+  EXPECT_EQ(main->font().family(), chosen.family());
+  EXPECT_GE(main->lineHeight(), QFontMetrics(main->font()).height());
+  TolmCodeEdit *stats = open("stats.c");
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->font().pointSize(), 15);
+  auto wheel = [](TolmCodeEdit *e, int delta) {
+    const QPointF at(e->width() / 2, e->height() / 2);
+    QWheelEvent event(at, e->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(e, &event);
+  };
+  setOption("Text Editor/Mouse Wheel Adjusts Font Size", "No");
+  wheel(main, 120);
+  EXPECT_EQ(main->font().pointSize(), 15);
+  setOption("Text Editor/Mouse Wheel Adjusts Font Size", "Yes");
+  wheel(main, 120);
+  EXPECT_EQ(main->font().pointSize(), 16);
+  wheel(main, -120);
+  wheel(main, -120);
+  EXPECT_EQ(main->font().pointSize(), 14);
+  // A size chosen in the editor stays through later changes of the settings.
+  setOption("Text Editor/Highlight Cursor Line", "Yes");
+  EXPECT_EQ(main->font().pointSize(), 14);
+  EXPECT_EQ(stats->font().pointSize(), 15);
+}
+
+TEST_F(EditorOptions, ReadOnlyFilesAreEditedOnlyWhenTheOptionSaysSo)
+{
+  QFile::setPermissions(file("stats.h"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  for (const auto &[value, editable] : {std::pair<const char *, bool>{"No", false}, {"Yes", true}}) {
+    setOption("Text Editor/Edit Read Only", value);
+    TolmCodeEdit *edit = open("stats.h");
+    ASSERT_NE(edit, nullptr);
+    const QString before = edit->text();
+    edit->document()->setCaret(0, 0);
+    QTest::keyClicks(edit, "zz");
+    EXPECT_EQ(edit->text() != before, editable) << value;
+    EXPECT_EQ(edit->text().startsWith("zz"), editable) << value;
+    edit->document()->markSaved();
+    edit->close();
+    QTest::qWait(0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QFile::setPermissions(file("stats.h"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(EditorOptions, CopyOnMouseSelectPutsTheDraggedTextOnTheClipboard)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  const QString line = main->document()->buffer().lineText(0);
+  ASSERT_GE(line.size(), 6);
+  auto drag = [&] {
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const int y = main->lineHeight() / 2;
+    const int x0 = main->gutterWidth() + 1, x1 = main->gutterWidth() + main->characterWidth() * 5 + 1;
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, QPoint(x0, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x1, y), main->mapToGlobal(QPointF(x1, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &move);
+    QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, QPoint(x1, y));
+    return QApplication::clipboard()->text();
+  };
+  setOption("Text Editor/Copy On Mouse Select", "No");
+  EXPECT_EQ(drag(), "before");
+  setOption("Text Editor/Copy On Mouse Select", "Yes");
+  EXPECT_EQ(drag(), line.left(5));
+}
+
+TEST_F(EditorOptions, SaveCleanUpsWriteWhatTheReferenceToolsWrite)
+{
+  const QByteArray text = "int\tx = 1;   \n\tint y;\t\nchar  *s = \"a\tb\";  \n";
+  struct Case
+  {
+    const char *key;
+    const char *value;
+    QString program;
+    QStringList arguments;
+  };
+  write("main.c", text);
+  TolmCodeEdit *probe = open("main.c");
+  ASSERT_NE(probe, nullptr);
+  const QString tab = QString::number(probe->tabSize());
+  probe->close();
+  const Case cases[] = {
+    {"Text Editor/Delete Trailing Space On Save", "Yes", "sed", {"s/[[:space:]]*$//"}},
+    {"Text Editor/Cleanup Tabs On Save", "Tabs To Spaces", "expand", {"-t", tab}},
+  };
+  for (const Case &c : cases) {
+    write("main.c", text);
+    QFile::remove(file("reference.c"));
+    ASSERT_TRUE(QFile::copy(file("main.c"), file("reference.c")));
+    const QByteArray expected = output(c.program, c.arguments + QStringList{file("reference.c")});
+    setOption(c.key, c.value);
+    TolmCodeEdit *edit = open("main.c");
+    ASSERT_NE(edit, nullptr);
+    // An edit at the end that both tools leave alone.
+    edit->document()->setCaret(3, 0);
+    QTest::keyClicks(edit, "z");
+    ASSERT_TRUE(edit->save());
+    EXPECT_EQ(disk(file("main.c")), expected + "z") << c.key;
+    // The clean-up is one step of its own: one undo brings the text back.
+    edit->undo();
+    EXPECT_EQ(edit->text().toUtf8(), text + "z") << c.key;
+    edit->document()->markSaved();
+    edit->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setOption(c.key, c.key[12] == 'D' ? "No" : "None");
+  }
+}
+
+TEST_F(EditorOptions, BackupFilesKeepThePreviousSaves)
+{
+  const QByteArray original = disk(file("main.c"));
+  setOption("Text Editor/Backup File Depth", "2");
+  TolmCodeEdit *edit = open("main.c");
+  ASSERT_NE(edit, nullptr);
+  edit->document()->setCaret(0, 0);
+  QTest::keyClicks(edit, "a");
+  ASSERT_TRUE(edit->save());
+  const QByteArray first = disk(file("main.c"));
+  EXPECT_EQ(disk(file("main.c.bak")), original);
+  QTest::keyClicks(edit, "b");
+  ASSERT_TRUE(edit->save());
+  EXPECT_EQ(disk(file("main.c.bak")), first);
+  EXPECT_EQ(disk(file("main.c.bak.2")), original);
+  // No backups: nothing new beside the file.
+  setOption("Text Editor/Backup File Depth", "0");
+  QFile::remove(file("main.c.bak"));
+  QTest::keyClicks(edit, "c");
+  ASSERT_TRUE(edit->save());
+  EXPECT_FALSE(QFile::exists(file("main.c.bak")));
+}
+
+TEST_F(EditorOptions, TheColorSchemesPageOfTheOptionsDialogRecoloursTheEditors)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  const EditorColorScheme dark = EditorColorScheme::builtIn().value(1);
+  ASSERT_TRUE(dark.entries[EditorColorScheme::Background].text.isValid());
+  bool found = false;
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    auto *page = dialog->findChild<EditorColorSchemeOptions *>();
+    found = page != nullptr;
+    if (page) {
+      dialog->showPage(QStringLiteral("Color Schemes"));
+      page->schemeCombo()->setCurrentIndex(1);
+      emit page->schemeCombo()->activated(1);
+    }
+    dialog->accept();
+  });
+  window_->viewEnvironmentOptionsDialog(QStringLiteral("Text Editor"));
+  ASSERT_TRUE(found);
+  EnvironmentPropertyValue *stored = settings_->option(QStringLiteral("Text Editor/Color Scheme V4"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->stringListValue(), dark.write());
+  // The empty end of a line far from the caret shows the scheme's background.
+  main->document()->setCaret(0, 0);
+  setOption("Text Editor/Highlight Cursor Line", "No");
+  EXPECT_EQ(QColor(rowEnd(main, 3)), dark.entries[EditorColorScheme::Background].text);
+  TolmCodeEdit *stats = open("stats.c");
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(QColor(rowEnd(stats, 3)), dark.entries[EditorColorScheme::Background].text);
+}
+
+TEST_F(EditorOptions, SourceFormatFormatsAsClangFormatDoesWithTheChosenOptions)
+{
+  const QString clang = QStandardPaths::findExecutable(QStringLiteral("clang-format-14"));
+  ASSERT_FALSE(clang.isEmpty());
+  const QByteArray source = "int f(int a){if(a){return 1;}\nfor(int i=0;i<a;i++){a+=i;}return a;}\n"
+                            "struct s{int x;char *p;};\n";
+  struct Case
+  {
+    const char *style;                              // "Text Editor/FormattingStyle", or none
+    std::vector<std::pair<const char *, const char *>> options; // then these
+    const char *reference;                          // clang-format-14's -style
+  };
+  const Case cases[] = {
+    {nullptr, {{"IndentWidth", "8"}, {"BreakBeforeBraces", "Allman"}},
+     "{BasedOnStyle: LLVM, IndentWidth: 8, BreakBeforeBraces: Allman}"},
+    {"GNU", {}, "GNU"},
+    {"WebKit", {}, "WebKit"},
+    {"Mozilla", {{"UseTab", "Always"}, {"TabWidth", "4"}}, "{BasedOnStyle: Mozilla, UseTab: Always, TabWidth: 4}"},
+  };
+  for (const Case &c : cases) {
+    write("fmt.c", source);
+    QFile::remove(file("reference.c"));
+    ASSERT_TRUE(QFile::copy(file("fmt.c"), file("reference.c")));
+    const QByteArray expected =
+      output(clang, {QStringLiteral("-style=") + QLatin1String(c.reference), file("reference.c")});
+    setOption("Text Editor/FormattingStyle", QLatin1String(c.style ? c.style : "LLVM"));
+    for (const auto &[name, value] : c.options)
+      setOption((std::string("Text Editor/Formatting/") + name).c_str(), QLatin1String(value));
+    TolmCodeEdit *edit = open("fmt.c");
+    ASSERT_NE(edit, nullptr);
+    QAction *format = qobject_cast<QAction *>(GUIBuilder::findObject("EditFormat"));
+    ASSERT_NE(format, nullptr);
+    format->trigger();
+    EXPECT_EQ(edit->text().toUtf8(), expected) << c.reference;
+    edit->document()->markSaved();
+    edit->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(EditorOptions, ANamedStyleSetsTheFormattingOptionsAndResetsTheOthers)
+{
+  setOption("Text Editor/Formatting/ColumnLimit", "33");
+  setOption("Text Editor/FormattingStyle", "GNU");
+  // GNU's values as clang-format-14 gives them.
+  const QByteArray config = output(QStringLiteral("clang-format-14"), {"-style=GNU", "-dump-config"});
+  for (const char *name : {"ColumnLimit", "IndentWidth", "BreakBeforeBraces", "SpaceBeforeParens"}) {
+    QString expected;
+    for (const QByteArray &line : config.split('\n'))
+      if (line.startsWith(QByteArray(name) + ':'))
+        expected = QString::fromUtf8(line.mid(qstrlen(name) + 1)).trimmed();
+    EnvironmentPropertyValue *option = settings_->option(QStringLiteral("Text Editor/Formatting/") + name);
+    ASSERT_NE(option, nullptr) << name;
+    EXPECT_EQ(settings_->value(option), expected) << name;
+  }
+  // The choices are the styles of the styles file.
+  EnvironmentPropertyValue *style = settings_->option(QStringLiteral("Text Editor/FormattingStyle"));
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->propertyClass()->enumerates().contains("GNU"));
+  EXPECT_TRUE(style->propertyClass()->enumerates().contains("LLVM"));
+}
+
+} // namespace
