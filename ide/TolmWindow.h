@@ -395,6 +395,11 @@ public:
   // At start-up: the recovery copies older than "Text Editor/Auto Recovery
   // Keep Time" are deleted and the code editors' shared settings read.
   void startEditorSettings();
+  // The text of an editor's data tip, "expression = value" with a little
+  // room each side (rich text), while the
+  // session stands at a break and "Environment/Debugger/Show Data Tips" is
+  // on, else empty.
+  QString dataTip(const QString &file, int line, const QString &expression);
   static int lineNumberModeSetting();
   // The editor's bookmark toggle lists its line in the Bookmarks window, and
   // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).

@@ -158,6 +158,9 @@ public:
     // The diagnostics (notes, warnings, errors) of a file's 0-based line,
     // which the suggestion popup lists above the suggestions; unset, none.
     std::function<QList<Bookmark>(const QString &path, int line)> lineDiagnostics;
+    // While debugging: the tip of an expression's value in the file at the
+    // 1-based line (rich text), empty for none; unset, no data tips.
+    std::function<QString(const QString &path, int line, const QString &expression)> dataTip;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -327,6 +330,10 @@ public slots:
   // symbol there as libclang gives it; empty in the gutter, while
   // debugging, without libclang or with "Text Editor/Show Tooltip" off.
   QString symbolTipAt(const QPoint &point);
+  // The word a data tip is asked for at a point of the text: the selection
+  // when the point lies in a one-line selection, else the run of word
+  // characters at the point; empty for none.
+  QString dataTipWordAt(const QPoint &point) const;
 
 signals:
   void openFileRequested(const QString &path, int line, int column);

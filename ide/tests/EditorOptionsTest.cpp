@@ -6,18 +6,29 @@
 #include "EditorColorSchemeOptions.h"
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "PropertyClass.h"
+#include "IdeTestFixture.h"
 #include "IdeTestSupport.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
 #include "TolmCodeEdit.h"
+#include "TolmDialog.h"
 #include "TolmWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFileDevice>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -392,6 +403,147 @@ TEST_F(EditorOptions, ANamedStyleSetsTheFormattingOptionsAndResetsTheOthers)
   ASSERT_NE(style, nullptr);
   EXPECT_TRUE(style->propertyClass()->enumerates().contains("GNU"));
   EXPECT_TRUE(style->propertyClass()->enumerates().contains("LLVM"));
+}
+
+// A debug session of the hello sample on the simulator, for the data tips.
+class DataTips : public IdeTestFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(setUpIde([](TolmMessageBox &) { return int(TolmDialog::Yes); }));
+    makeWindow();
+  }
+  void TearDown() override { tearDownIde(); }
+  // The tip the editor shows when the mouse rests on a column of a line.
+  static QString tipAt(TolmCodeEdit *edit, int line, int column)
+  {
+    QToolTip::hideText();
+    const QPoint at(edit->gutterWidth() + edit->characterWidth() * (column - edit->leftColumn()) + 1,
+                    (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+  // The integers of a text, in order.
+  static QStringList numbers(const QString &text)
+  {
+    QStringList out;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("-?\\d+")).globalMatch(text);
+    while (it.hasNext())
+      out << it.next().captured(0);
+    return out;
+  }
+};
+
+TEST_F(DataTips, HoveringAVariableAtABreakShowsItsValue)
+{
+  const QString sample = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
+  ASSERT_TRUE(window_->openSolution(sample + "/hello.kqp"));
+  ProjectElement *project = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
+  ASSERT_NE(project, nullptr);
+  window_->setActiveProject(project);
+  window_->setBuildConfiguration("DebugIO");
+  ProjectSystem::instance()->setLocalValue(project, "build_toolchain_directory", "Common",
+                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  elf_ = ProjectSystem::instance()->outputFileName(project, "DebugIO", true);
+  TolmCodeEdit *edit = window_->openTextFile(Path(sample + "/stats.c"));
+  ASSERT_NE(edit, nullptr);
+  window_->show();
+  int weightsLine = -1;
+  const QStringList lines = edit->lines();
+  for (int i = 0; i < lines.size() && weightsLine < 0; ++i)
+    if (lines[i].startsWith("static int weights[]"))
+      weightsLine = i;
+  ASSERT_GE(weightsLine, 0);
+  const int column = int(lines[weightsLine].indexOf("weights")) + 2;
+  // Not debugging: no data tip.
+  settings_->setSetting(QStringLiteral("Text Editor/Show Tooltip"), QStringLiteral("No"));
+  EXPECT_FALSE(tipAt(edit, weightsLine, column).contains("weights ="));
+  ASSERT_TRUE(startToStop());
+  // The initial values as gdb reads them from the program.
+  const QString gdb = toolOutput("gdb-multiarch", {"-batch", "-ex", "print weights", elf_});
+  ASSERT_TRUE(gdb.contains('=')) << gdb.toStdString();
+  const QStringList expected = numbers(gdb.section('=', 1));
+  ASSERT_EQ(expected.size(), 5) << gdb.toStdString();
+  settings_->setSetting(QStringLiteral("Environment/Debugger/Show Data Tips"), QStringLiteral("Yes"));
+  const QString tip = tipAt(edit, weightsLine, column);
+  EXPECT_TRUE(tip.contains("weights = ")) << tip.toStdString();
+  EXPECT_EQ(numbers(tip.section('=', 1)), expected) << tip.toStdString();
+  // On white space no tip; with the option off none either.
+  EXPECT_EQ(tipAt(edit, weightsLine, int(lines[weightsLine].indexOf(' '))), QString());
+  settings_->setSetting(QStringLiteral("Environment/Debugger/Show Data Tips"), QStringLiteral("No"));
+  EXPECT_EQ(tipAt(edit, weightsLine, column), QString());
+}
+
+TEST_F(EditorOptions, AutoRecoveryWritesACopyThatTheNextOpeningOffers)
+{
+  setOption("Text Editor/Auto Recovery Backup Time", "1");
+  TolmCodeEdit *edit = open("main.c");
+  ASSERT_NE(edit, nullptr);
+  edit->document()->setCaret(0, 0);
+  QTest::keyClicks(edit, "recovered");
+  const QString edited = edit->text();
+  // The copy's place: the user directory's "backups", the md5 of the
+  // file's directory, the file's name.
+  const QString directory = QFileInfo(file("main.c")).absolutePath();
+  const QString md5 = QString::fromLatin1(output("sh", {"-c", "printf %s \"$0\" | md5sum", directory}).left(32));
+  const QString copy = EnvironmentSettings::tolmUserDir() + "/backups/" + md5 + "/main.c";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(copy).size() > 0; }, 75000)) << copy.toStdString();
+  EXPECT_EQ(QString::fromUtf8(disk(copy)).split('\n').first(), edited.split('\n').first());
+  // A session that ends without saving leaves the copy behind; the next
+  // opening of the file offers it.
+  const QByteArray left = disk(copy);
+  answers_ << int(TolmDialog::No);
+  edit->document()->markSaved();
+  edit->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(QFile::exists(copy));
+  QDir().mkpath(QFileInfo(copy).absolutePath());
+  {
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(left);
+  }
+  boxes_.clear();
+  answers_ = {int(TolmDialog::Recover)};
+  TolmCodeEdit *again = open("main.c");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(boxes_.join('\n').contains("Recover")) << boxes_.join('\n').toStdString();
+  EXPECT_TRUE(again->text().startsWith("recovered")) << again->text().left(40).toStdString();
+}
+
+// The start-up deletes recovery copies older than the keep time and
+// leaves newer ones.
+TEST(EditorStartup, OldRecoveryCopiesGoAtStartUp)
+{
+  testApplication();
+  QTemporaryDir home;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(home.path() + "/user");
+  const QString backups = EnvironmentSettings::tolmUserDir() + "/backups";
+  EnvironmentSettings::setRootUserDirectory(before);
+  const QString oldDir = backups + "/00000000000000000000000000000001";
+  const QString newDir = backups + "/00000000000000000000000000000002";
+  for (const QString &d : {oldDir, newDir}) {
+    ASSERT_TRUE(QDir().mkpath(d));
+    QFile f(d + "/main.c");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int main;\n");
+  }
+  ASSERT_EQ(QProcess::execute("touch", {"-d", "30 days ago", oldDir + "/main.c"}), 0);
+  ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
+                               {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Show",
+                                "-set-setting", "Text Editor/Auto Recovery Keep Time=7"},
+                               home.path(), {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"}, 150000);
+  ASSERT_TRUE(r.finished) << r.output.toStdString();
+  EXPECT_FALSE(QFile::exists(oldDir + "/main.c"));
+  EXPECT_FALSE(QFileInfo::exists(oldDir));
+  EXPECT_TRUE(QFile::exists(newDir + "/main.c"));
+  const int connections = int(r.output.indexOf("Making Connections..."));
+  const int recovery = int(r.output.indexOf("Initialising Auto Recovery..."));
+  EXPECT_GT(recovery, connections) << r.output.toStdString();
 }
 
 } // namespace
