@@ -1912,6 +1912,9 @@ void CodeEdit::moveHorizontally(bool right, bool word, bool extend) {
   if (!extend && !word && d.hasSelection())
     return moveCaret(right ? d.selection().last() : d.selection().first(), false);
   if (!word) {
+    // In virtual space the caret goes on past the line end without wrapping.
+    if (right && d.virtualSpace() && c.column >= d.buffer().lineLength(c.line))
+      return moveCaret(CodeBufferPosition(c.line, c.column + 1), extend);
     if (right && c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, extend);
     return moveCaret(right ? d.buffer().nextPosition(c, true) : d.buffer().previousPosition(c, true), extend);
   }

@@ -13,6 +13,7 @@
 #include "HostPlatform.h"
 #include "PropertyClass.h"
 #include "StringListText.h"
+#include "SystemMacros.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -53,7 +54,13 @@ const bool colorSchemePageInstalled = (EnvironmentOptionsDialog::setColorSchemeP
 
 } // namespace
 
-QString TolmCodeEdit::stylesFile() { return installDirectory() + QStringLiteral("/bin/styles.xml"); }
+QString TolmCodeEdit::stylesFile() {
+  // "$(TolmDir)/bin/styles.xml"; without the macro the installation's.
+  const SystemMacros *macros = SystemMacros::instance();
+  QString directory = macros ? macros->systemMacro(QStringLiteral("TolmDir")) : QString();
+  if (directory.isEmpty()) directory = installDirectory();
+  return directory + QStringLiteral("/bin/styles.xml");
+}
 
 QStringList TolmCodeEdit::formattingStyleNames() { return SourceFormatter::styleNames(stylesFile()); }
 

@@ -86,12 +86,21 @@ protected:
       return QByteArray("<failed>");
     return p.readAllStandardOutput();
   }
-  // The colour of the text area's right end on a line.
+  // The first empty line from a line on, -1 when none.
+  static int emptyLine(TolmCodeEdit *edit, int from)
+  {
+    for (int i = from; i < edit->document()->lineCount(); ++i)
+      if (edit->document()->buffer().lineLength(i) == 0)
+        return i;
+    return -1;
+  }
+  // The colour of a line's row a few columns into the text area (past the
+  // text on an empty line).
   static QRgb rowEnd(TolmCodeEdit *edit, int line)
   {
     const QImage picture = edit->grab().toImage();
     const int y = (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2;
-    return picture.pixel(edit->gutterWidth() + edit->textAreaWidth() - 3, y);
+    return picture.pixel(edit->gutterWidth() + edit->characterWidth() * 3, y);
   }
 };
 
@@ -113,9 +122,10 @@ TEST_F(EditorOptions, ViewOptionsReachOpenEditorsAndNewOnes)
     // another line.
     {"Text Editor/Highlight Cursor Line", "No", "Yes",
      [this](TolmCodeEdit *e) {
-       e->document()->setCaret(1, 0);
+       const int empty[2] = {emptyLine(e, 0), emptyLine(e, emptyLine(e, 0) + 1)};
+       e->document()->setCaret(empty[0], 0);
        e->update();
-       return rowEnd(e, 1) != rowEnd(e, 3);
+       return empty[1] > empty[0] && rowEnd(e, empty[0]) != rowEnd(e, empty[1]);
      }},
   };
   ASSERT_TRUE(window_->openSolution(solution_));
@@ -203,22 +213,30 @@ TEST_F(EditorOptions, TheFontSettingAndTheControlWheel)
 
 TEST_F(EditorOptions, ReadOnlyFilesAreEditedOnlyWhenTheOptionSaysSo)
 {
-  QFile::setPermissions(file("stats.h"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-  for (const auto &[value, editable] : {std::pair<const char *, bool>{"No", false}, {"Yes", true}}) {
-    setOption("Text Editor/Edit Read Only", value);
-    TolmCodeEdit *edit = open("stats.h");
+  struct Case
+  {
+    const char *name;
+    const char *value;
+    bool editable;
+  };
+  const Case cases[] = {{"refused.h", "No", false}, {"edited.h", "Yes", true}};
+  for (const Case &c : cases) {
+    write(c.name, "int shown;\n");
+    // Opened as a file that may not be written (the permission bits alone
+    // do not tell, as the superuser may write any file).
+    QFile::setPermissions(file(c.name), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    setOption("Text Editor/Edit Read Only", c.value);
+    TolmCodeEdit *edit = window_->openTextFile(Path(file(c.name)), CodeEditDocument::ReadOnlyFile);
     ASSERT_NE(edit, nullptr);
-    const QString before = edit->text();
+    window_->focusEdit(edit);
+    edit->setFocus();
     edit->document()->setCaret(0, 0);
     QTest::keyClicks(edit, "zz");
-    EXPECT_EQ(edit->text() != before, editable) << value;
-    EXPECT_EQ(edit->text().startsWith("zz"), editable) << value;
+    EXPECT_EQ(edit->text().startsWith("zz"), c.editable) << c.value;
+    EXPECT_TRUE(edit->text().endsWith("int shown;\n")) << c.value;
     edit->document()->markSaved();
-    edit->close();
-    QTest::qWait(0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::setPermissions(file(c.name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
-  QFile::setPermissions(file("stats.h"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(EditorOptions, CopyOnMouseSelectPutsTheDraggedTextOnTheClipboard)
@@ -228,6 +246,7 @@ TEST_F(EditorOptions, CopyOnMouseSelectPutsTheDraggedTextOnTheClipboard)
   const QString line = main->document()->buffer().lineText(0);
   ASSERT_GE(line.size(), 6);
   auto drag = [&] {
+    main->document()->clearSelection();
     QApplication::clipboard()->setText(QStringLiteral("before"));
     const int y = main->lineHeight() / 2;
     const int x0 = main->gutterWidth() + 1, x1 = main->gutterWidth() + main->characterWidth() * 5 + 1;
@@ -239,6 +258,7 @@ TEST_F(EditorOptions, CopyOnMouseSelectPutsTheDraggedTextOnTheClipboard)
     return QApplication::clipboard()->text();
   };
   setOption("Text Editor/Copy On Mouse Select", "No");
+  EXPECT_FALSE(CodeEdit::copyOnMouseSelect());
   EXPECT_EQ(drag(), "before");
   setOption("Text Editor/Copy On Mouse Select", "Yes");
   EXPECT_EQ(drag(), line.left(5));
@@ -337,72 +357,10 @@ TEST_F(EditorOptions, TheColorSchemesPageOfTheOptionsDialogRecoloursTheEditors)
   // The empty end of a line far from the caret shows the scheme's background.
   main->document()->setCaret(0, 0);
   setOption("Text Editor/Highlight Cursor Line", "No");
-  EXPECT_EQ(QColor(rowEnd(main, 3)), dark.entries[EditorColorScheme::Background].text);
+  EXPECT_EQ(QColor(rowEnd(main, emptyLine(main, 1))), dark.entries[EditorColorScheme::Background].text);
   TolmCodeEdit *stats = open("stats.c");
   ASSERT_NE(stats, nullptr);
-  EXPECT_EQ(QColor(rowEnd(stats, 3)), dark.entries[EditorColorScheme::Background].text);
-}
-
-TEST_F(EditorOptions, SourceFormatFormatsAsClangFormatDoesWithTheChosenOptions)
-{
-  const QString clang = QStandardPaths::findExecutable(QStringLiteral("clang-format-14"));
-  ASSERT_FALSE(clang.isEmpty());
-  const QByteArray source = "int f(int a){if(a){return 1;}\nfor(int i=0;i<a;i++){a+=i;}return a;}\n"
-                            "struct s{int x;char *p;};\n";
-  struct Case
-  {
-    const char *style;                              // "Text Editor/FormattingStyle", or none
-    std::vector<std::pair<const char *, const char *>> options; // then these
-    const char *reference;                          // clang-format-14's -style
-  };
-  const Case cases[] = {
-    {nullptr, {{"IndentWidth", "8"}, {"BreakBeforeBraces", "Allman"}},
-     "{BasedOnStyle: LLVM, IndentWidth: 8, BreakBeforeBraces: Allman}"},
-    {"GNU", {}, "GNU"},
-    {"WebKit", {}, "WebKit"},
-    {"Mozilla", {{"UseTab", "Always"}, {"TabWidth", "4"}}, "{BasedOnStyle: Mozilla, UseTab: Always, TabWidth: 4}"},
-  };
-  for (const Case &c : cases) {
-    write("fmt.c", source);
-    QFile::remove(file("reference.c"));
-    ASSERT_TRUE(QFile::copy(file("fmt.c"), file("reference.c")));
-    const QByteArray expected =
-      output(clang, {QStringLiteral("-style=") + QLatin1String(c.reference), file("reference.c")});
-    setOption("Text Editor/FormattingStyle", QLatin1String(c.style ? c.style : "LLVM"));
-    for (const auto &[name, value] : c.options)
-      setOption((std::string("Text Editor/Formatting/") + name).c_str(), QLatin1String(value));
-    TolmCodeEdit *edit = open("fmt.c");
-    ASSERT_NE(edit, nullptr);
-    QAction *format = qobject_cast<QAction *>(GUIBuilder::findObject("EditFormat"));
-    ASSERT_NE(format, nullptr);
-    format->trigger();
-    EXPECT_EQ(edit->text().toUtf8(), expected) << c.reference;
-    edit->document()->markSaved();
-    edit->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
-
-TEST_F(EditorOptions, ANamedStyleSetsTheFormattingOptionsAndResetsTheOthers)
-{
-  setOption("Text Editor/Formatting/ColumnLimit", "33");
-  setOption("Text Editor/FormattingStyle", "GNU");
-  // GNU's values as clang-format-14 gives them.
-  const QByteArray config = output(QStringLiteral("clang-format-14"), {"-style=GNU", "-dump-config"});
-  for (const char *name : {"ColumnLimit", "IndentWidth", "BreakBeforeBraces", "SpaceBeforeParens"}) {
-    QString expected;
-    for (const QByteArray &line : config.split('\n'))
-      if (line.startsWith(QByteArray(name) + ':'))
-        expected = QString::fromUtf8(line.mid(qstrlen(name) + 1)).trimmed();
-    EnvironmentPropertyValue *option = settings_->option(QStringLiteral("Text Editor/Formatting/") + name);
-    ASSERT_NE(option, nullptr) << name;
-    EXPECT_EQ(settings_->value(option), expected) << name;
-  }
-  // The choices are the styles of the styles file.
-  EnvironmentPropertyValue *style = settings_->option(QStringLiteral("Text Editor/FormattingStyle"));
-  ASSERT_NE(style, nullptr);
-  EXPECT_TRUE(style->propertyClass()->enumerates().contains("GNU"));
-  EXPECT_TRUE(style->propertyClass()->enumerates().contains("LLVM"));
+  EXPECT_EQ(QColor(rowEnd(stats, emptyLine(stats, 1))), dark.entries[EditorColorScheme::Background].text);
 }
 
 // A debug session of the hello sample on the simulator, for the data tips.
@@ -477,6 +435,116 @@ TEST_F(DataTips, HoveringAVariableAtABreakShowsItsValue)
   EXPECT_EQ(tipAt(edit, weightsLine, column), QString());
 }
 
+// The IDE with its installation's macros, so that "$(TolmDir)/bin/styles.xml"
+// names the styles file of the build's installation.
+class FormattingStyles : public IdeTestFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(setUpIde([](TolmMessageBox &) { return int(TolmDialog::Yes); }));
+    makeWindow();
+  }
+  void TearDown() override { tearDownIde(); }
+  QString file(const char *name) const { return root_.filePath(QLatin1String(name)); }
+  void write(const char *name, const QByteArray &bytes)
+  {
+    QFile f(file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  void setOption(const char *key, const QString &value)
+  {
+    EnvironmentPropertyValue *option = settings_->option(QString::fromLatin1(key));
+    ASSERT_NE(option, nullptr) << key;
+    option->setPropertyValue(value);
+  }
+  TolmCodeEdit *open(const char *name)
+  {
+    TolmCodeEdit *edit = window_->openTextFile(Path(file(name)));
+    if (!edit)
+      return nullptr;
+    window_->show();
+    window_->activateWindow();
+    window_->focusEdit(edit);
+    edit->setFocus();
+    QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000);
+    return edit;
+  }
+  static QByteArray output(const QString &program, const QStringList &arguments)
+  {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+      return QByteArray("<failed>");
+    return p.readAllStandardOutput();
+  }
+};
+
+TEST_F(FormattingStyles, SourceFormatFormatsAsClangFormatDoesWithTheChosenOptions)
+{
+  const QString clang = QStandardPaths::findExecutable(QStringLiteral("clang-format-14"));
+  ASSERT_FALSE(clang.isEmpty());
+  const QByteArray source = "int f(int a){if(a){return 1;}\nfor(int i=0;i<a;i++){a+=i;}return a;}\n"
+                            "struct s{int x;char *p;};\n";
+  struct Case
+  {
+    const char *style;                              // "Text Editor/FormattingStyle", or none
+    std::vector<std::pair<const char *, const char *>> options; // then these
+    const char *reference;                          // clang-format-14's -style
+  };
+  const Case cases[] = {
+    {nullptr, {{"IndentWidth", "8"}, {"BreakBeforeBraces", "Allman"}},
+     "{BasedOnStyle: LLVM, IndentWidth: 8, BreakBeforeBraces: Allman}"},
+    {"GNU", {}, "GNU"},
+    {"WebKit", {}, "WebKit"},
+    {"Mozilla", {{"UseTab", "Always"}, {"TabWidth", "4"}}, "{BasedOnStyle: Mozilla, UseTab: Always, TabWidth: 4}"},
+  };
+  for (const Case &c : cases) {
+    write("fmt.c", source);
+    QFile::remove(file("reference.c"));
+    ASSERT_TRUE(QFile::copy(file("fmt.c"), file("reference.c")));
+    const QByteArray expected =
+      output(clang, {QStringLiteral("-style=") + QLatin1String(c.reference), file("reference.c")});
+    setOption("Text Editor/FormattingStyle", QLatin1String(c.style ? c.style : "LLVM"));
+    for (const auto &[name, value] : c.options)
+      setOption((std::string("Text Editor/Formatting/") + name).c_str(), QLatin1String(value));
+    TolmCodeEdit *edit = open("fmt.c");
+    ASSERT_NE(edit, nullptr);
+    QAction *format = qobject_cast<QAction *>(GUIBuilder::findObject("EditFormat"));
+    ASSERT_NE(format, nullptr);
+    QStringList messages;
+    QObject::connect(edit, &CodeEdit::message, edit, [&](const QString &m) { messages << m; });
+    format->trigger();
+    EXPECT_EQ(edit->text().toUtf8(), expected) << c.reference << "\n" << messages.join('\n').toStdString();
+    edit->document()->markSaved();
+    edit->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(FormattingStyles, ANamedStyleSetsTheFormattingOptionsAndResetsTheOthers)
+{
+  setOption("Text Editor/Formatting/ColumnLimit", "33");
+  setOption("Text Editor/FormattingStyle", "GNU");
+  // GNU's values as clang-format-14 gives them.
+  const QByteArray config = output(QStringLiteral("clang-format-14"), {"-style=GNU", "-dump-config"});
+  for (const char *name : {"ColumnLimit", "IndentWidth", "BreakBeforeBraces", "SpaceBeforeParens"}) {
+    QString expected;
+    for (const QByteArray &line : config.split('\n'))
+      if (line.startsWith(QByteArray(name) + ':'))
+        expected = QString::fromUtf8(line.mid(qstrlen(name) + 1)).trimmed();
+    EnvironmentPropertyValue *option = settings_->option(QStringLiteral("Text Editor/Formatting/") + name);
+    ASSERT_NE(option, nullptr) << name;
+    EXPECT_EQ(settings_->value(option), expected) << name;
+  }
+  // The choices are the styles of the styles file.
+  EnvironmentPropertyValue *style = settings_->option(QStringLiteral("Text Editor/FormattingStyle"));
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->propertyClass()->enumerates().contains("GNU"));
+  EXPECT_TRUE(style->propertyClass()->enumerates().contains("LLVM"));
+}
+
 TEST_F(EditorOptions, AutoRecoveryWritesACopyThatTheNextOpeningOffers)
 {
   setOption("Text Editor/Auto Recovery Backup Time", "1");
@@ -544,6 +612,127 @@ TEST(EditorStartup, OldRecoveryCopiesGoAtStartUp)
   const int connections = int(r.output.indexOf("Making Connections..."));
   const int recovery = int(r.output.indexOf("Initialising Auto Recovery..."));
   EXPECT_GT(recovery, connections) << r.output.toStdString();
+}
+
+TEST_F(EditorOptions, EditingOptionsChangeWhatTheCommandsDo)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  const QString first = main->document()->buffer().lineText(0);
+  auto run = [](const char *name) {
+    QAction *a = qobject_cast<QAction *>(GUIBuilder::findObject(QLatin1String(name)));
+    if (a)
+      a->trigger();
+    return a != nullptr;
+  };
+  struct Case
+  {
+    const char *key;
+    const char *value;
+    std::function<void()> act;
+    std::function<QString()> expected;
+    std::function<QString()> seen;
+  };
+  auto clip = [] { return QApplication::clipboard()->text(); };
+  auto atStart = [main] {
+    main->document()->clearSelection();
+    main->document()->setCaret(0, 0);
+  };
+  const Case cases[] = {
+    // Copy with nothing selected: nothing, or the caret line.
+    {"Text Editor/Copy Action", "Nothing", [&] { atStart(); QApplication::clipboard()->setText("kept"); run("EditCopy"); },
+     [] { return QStringLiteral("kept"); }, clip},
+    {"Text Editor/Copy Action", "Caret Line", [&] { atStart(); QApplication::clipboard()->setText("kept"); run("EditCopy"); },
+     [&] { return first + "\n"; }, clip},
+    // Undo takes back one typed character, or the typed word.
+    {"Text Editor/Undo Mode", "Individual Characters",
+     [&] { atStart(); QTest::keyClicks(main, "qwe"); run("EditUndo"); }, [&] { return "qw" + first; },
+     [&] { return main->document()->buffer().lineText(0); }},
+    {"Text Editor/Undo Mode", "Individual Words",
+     [&] { atStart(); QTest::keyClicks(main, "qwe"); run("EditUndo"); }, [&] { return first; },
+     [&] { return main->document()->buffer().lineText(0); }},
+  };
+  for (const Case &c : cases) {
+    setOption(c.key, c.value);
+    c.act();
+    EXPECT_EQ(c.seen(), c.expected()) << c.key << " = " << c.value;
+    while (main->document()->isModified())
+      main->undo();
+  }
+}
+
+TEST_F(EditorOptions, ThePointerFollowsTheIbeamAndHideWhileTypingOptions)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  const QPoint inText(main->gutterWidth() + main->characterWidth() * 2, main->lineHeight() / 2);
+  auto moveTo = [main](const QPoint &p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), main->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main, &move);
+  };
+  setOption("Text Editor/Ibeam cursor", "No");
+  moveTo(inText);
+  EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
+  setOption("Text Editor/Ibeam cursor", "Yes");
+  moveTo(inText);
+  EXPECT_EQ(main->cursor().shape(), Qt::IBeamCursor);
+  // Over the gutter the arrow, whatever the option.
+  moveTo(QPoint(2, main->lineHeight() / 2));
+  EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
+  moveTo(inText);
+  setOption("Text Editor/Hide Cursor When Typing", "No");
+  QTest::keyClicks(main, "a");
+  EXPECT_EQ(main->cursor().shape(), Qt::IBeamCursor);
+  setOption("Text Editor/Hide Cursor When Typing", "Yes");
+  QTest::keyClicks(main, "b");
+  EXPECT_EQ(main->cursor().shape(), Qt::BlankCursor);
+  moveTo(inText);
+  EXPECT_EQ(main->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(EditorOptions, TheDefaultCodecReadsFilesAsIconvDoes)
+{
+  write("latin.c", "/* caf\xe9 \xa3 */\n");
+  const QByteArray utf8 = output("iconv", {"-f", "ISO-8859-1", "-t", "UTF-8", file("latin.c")});
+  ASSERT_FALSE(utf8.startsWith("<failed>"));
+  setOption("Text Editor/Default Codec", "ISO-8859-1");
+  TolmCodeEdit *edit = open("latin.c");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QString::fromUtf8(utf8));
+}
+
+TEST_F(EditorOptions, SmallFontsAreDrawnWithoutAntialiasingBelowTheThreshold)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+  chosen.setPointSize(10);
+  setOption("Text Editor/Font", chosen.toString());
+  setOption("Text Editor/Antialias Threshold", "12");
+  EXPECT_EQ(main->font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+  setOption("Text Editor/Antialias Threshold", "8");
+  EXPECT_EQ(main->font().styleStrategy() & QFont::NoAntialias, 0);
+}
+
+TEST_F(EditorOptions, TheMiniToolbarShowsOverAMouseSelectionOnlyWhenSwitchedOn)
+{
+  TolmCodeEdit *main = open("main.c");
+  ASSERT_NE(main, nullptr);
+  auto select = [main] {
+    const int y = main->lineHeight() / 2;
+    const QPoint a(main->gutterWidth() + 1, y), b(main->gutterWidth() + main->characterWidth() * 4 + 1, y);
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), main->mapToGlobal(QPointF(b)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main, &move);
+    QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, b);
+    return main->miniToolbar() && main->miniToolbar()->isVisible();
+  };
+  setOption("Text Editor/Mini Toolbar", "No");
+  EXPECT_FALSE(select());
+  setOption("Text Editor/Mini Toolbar", "Yes");
+  EXPECT_TRUE(select());
 }
 
 } // namespace
