@@ -377,6 +377,7 @@ protected:
   static QString tipAt(TolmCodeEdit *edit, int line, int column)
   {
     QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
     const QPoint at(edit->gutterWidth() + edit->characterWidth() * (column - edit->leftColumn()) + 1,
                     (line - edit->topLine()) * edit->lineHeight() + edit->lineHeight() / 2);
     QHelpEvent help(QEvent::ToolTip, at, edit->mapToGlobal(at));
@@ -409,30 +410,38 @@ TEST_F(DataTips, HoveringAVariableAtABreakShowsItsValue)
   TolmCodeEdit *edit = window_->openTextFile(Path(sample + "/stats.c"));
   ASSERT_NE(edit, nullptr);
   window_->show();
-  int weightsLine = -1;
+  int callsLine = -1;
   const QStringList lines = edit->lines();
-  for (int i = 0; i < lines.size() && weightsLine < 0; ++i)
-    if (lines[i].startsWith("static int weights[]"))
-      weightsLine = i;
-  ASSERT_GE(weightsLine, 0);
-  const int column = int(lines[weightsLine].indexOf("weights")) + 2;
+  for (int i = 0; i < lines.size() && callsLine < 0; ++i)
+    if (lines[i].startsWith("static int calls;"))
+      callsLine = i;
+  ASSERT_GE(callsLine, 0);
+  const int column = int(lines[callsLine].indexOf("calls")) + 2;
   // Not debugging: no data tip.
   settings_->setSetting(QStringLiteral("Text Editor/Show Tooltip"), QStringLiteral("No"));
-  EXPECT_FALSE(tipAt(edit, weightsLine, column).contains("weights ="));
+  EXPECT_FALSE(tipAt(edit, callsLine, column).contains("calls ="));
   ASSERT_TRUE(startToStop());
-  // The initial values as gdb reads them from the program.
-  const QString gdb = toolOutput("gdb-multiarch", {"-batch", "-ex", "print weights", elf_});
-  ASSERT_TRUE(gdb.contains('=')) << gdb.toStdString();
+  // The value the start-up code gives it, as gdb reads it from the program.
+  QProcess run;
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start("gdb-multiarch", {"-batch", "-ex", "print 'stats.c'::calls", elf_});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  const QString gdb = QString::fromUtf8(run.readAll()).trimmed();
+  ASSERT_TRUE(gdb.contains('=')) << elf_.toStdString() << ": " << gdb.toStdString();
   const QStringList expected = numbers(gdb.section('=', 1));
-  ASSERT_EQ(expected.size(), 5) << gdb.toStdString();
+  ASSERT_EQ(expected.size(), 1) << gdb.toStdString();
   settings_->setSetting(QStringLiteral("Environment/Debugger/Show Data Tips"), QStringLiteral("Yes"));
-  const QString tip = tipAt(edit, weightsLine, column);
-  EXPECT_TRUE(tip.contains("weights = ")) << tip.toStdString();
-  EXPECT_EQ(numbers(tip.section('=', 1)), expected) << tip.toStdString();
+  const QString tip = tipAt(edit, callsLine, column);
+  EXPECT_TRUE(tip.contains("calls = ")) << tip.toStdString();
+  // The value in the variable windows' radix: the same number.
+  bool ok = false;
+  const qlonglong shown = tip.section('=', 1).section('&', 0, 0).trimmed().toLongLong(&ok, 0);
+  EXPECT_TRUE(ok) << tip.toStdString();
+  EXPECT_EQ(QString::number(shown), expected.value(0)) << tip.toStdString();
   // On white space no tip; with the option off none either.
-  EXPECT_EQ(tipAt(edit, weightsLine, int(lines[weightsLine].indexOf(' '))), QString());
+  EXPECT_EQ(tipAt(edit, callsLine, int(lines[callsLine].indexOf(' '))), QString());
   settings_->setSetting(QStringLiteral("Environment/Debugger/Show Data Tips"), QStringLiteral("No"));
-  EXPECT_EQ(tipAt(edit, weightsLine, column), QString());
+  EXPECT_EQ(tipAt(edit, callsLine, column), QString());
 }
 
 // The IDE with its installation's macros, so that "$(TolmDir)/bin/styles.xml"
@@ -720,6 +729,7 @@ TEST_F(EditorOptions, TheMiniToolbarShowsOverAMouseSelectionOnlyWhenSwitchedOn)
   TolmCodeEdit *main = open("main.c");
   ASSERT_NE(main, nullptr);
   auto select = [main] {
+    main->document()->clearSelection();
     const int y = main->lineHeight() / 2;
     const QPoint a(main->gutterWidth() + 1, y), b(main->gutterWidth() + main->characterWidth() * 4 + 1, y);
     QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, a);
