@@ -266,7 +266,7 @@ TEST_F(EditorOptions, CopyOnMouseSelectPutsTheDraggedTextOnTheClipboard)
 
 TEST_F(EditorOptions, SaveCleanUpsWriteWhatTheReferenceToolsWrite)
 {
-  const QByteArray text = "int\tx = 1;   \n\tint y;\t\nchar  *s = \"a\tb\";  \n";
+  const QByteArray text = "int\tx = 1;   \n\tint y;\t\n        char  *s = \"a\tb\";  \n";
   struct Case
   {
     const char *key;
@@ -282,6 +282,7 @@ TEST_F(EditorOptions, SaveCleanUpsWriteWhatTheReferenceToolsWrite)
   const Case cases[] = {
     {"Text Editor/Delete Trailing Space On Save", "Yes", "sed", {"s/[[:space:]]*$//"}},
     {"Text Editor/Cleanup Tabs On Save", "Tabs To Spaces", "expand", {"-t", tab}},
+    {"Text Editor/Cleanup Tabs On Save", "Spaces To Tabs", "unexpand", {"-a", "-t", tab}},
   };
   for (const Case &c : cases) {
     write("main.c", text);
@@ -572,7 +573,6 @@ TEST_F(EditorOptions, AutoRecoveryWritesACopyThatTheNextOpeningOffers)
   // A session that ends without saving leaves the copy behind; the next
   // opening of the file offers it.
   const QByteArray left = disk(copy);
-  answers_ << int(TolmDialog::No);
   edit->document()->markSaved();
   edit->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -587,7 +587,7 @@ TEST_F(EditorOptions, AutoRecoveryWritesACopyThatTheNextOpeningOffers)
   answers_ = {int(TolmDialog::Recover)};
   TolmCodeEdit *again = open("main.c");
   ASSERT_NE(again, nullptr);
-  EXPECT_TRUE(boxes_.join('\n').contains("Recover")) << boxes_.join('\n').toStdString();
+  EXPECT_TRUE(boxes_.join('\n').contains("from another session has been found")) << boxes_.join('\n').toStdString();
   EXPECT_TRUE(again->text().startsWith("recovered")) << again->text().left(40).toStdString();
 }
 
