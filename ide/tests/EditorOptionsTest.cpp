@@ -63,7 +63,8 @@ protected:
     window_->activateWindow();
     window_->focusEdit(edit);
     edit->setFocus();
-    QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000);
+    if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000))
+      return nullptr;
     return edit;
   }
   void write(const char *name, const QByteArray &bytes)
@@ -161,19 +162,22 @@ TEST_F(EditorOptions, VirtualSpaceLetsTheCaretPassTheLineEnd)
   TolmCodeEdit *main = open("main.c");
   ASSERT_NE(main, nullptr);
   const int length = main->document()->buffer().lineLength(0);
-  for (const auto &[value, column] : {std::pair<const char *, int>{"No", length}, {"Yes", length + 3}}) {
-    setOption("Text Editor/Enable Virtual Space", value);
+  ASSERT_GT(main->document()->buffer().lineLength(1), 2);
+  // End, then three times Right: without virtual space the caret wraps to
+  // the next line, with it it stands three columns past the end.
+  const struct
+  {
+    const char *value;
+    int line, column;
+  } cases[] = {{"No", 1, 2}, {"Yes", 0, length + 3}};
+  for (const auto &c : cases) {
+    setOption("Text Editor/Enable Virtual Space", c.value);
     main->document()->setCaret(0, 0);
     QTest::keyClick(main, Qt::Key_End);
     for (int i = 0; i < 3; ++i)
       QTest::keyClick(main, Qt::Key_Right);
-    if (column == length) {
-      // Without virtual space the caret goes on to the next line.
-      EXPECT_NE(main->document()->caret().column, length + 3) << value;
-    } else {
-      EXPECT_EQ(main->document()->caret().line, 0) << value;
-      EXPECT_EQ(main->document()->caret().column, column) << value;
-    }
+    EXPECT_EQ(main->document()->caret().line, c.line) << c.value;
+    EXPECT_EQ(main->document()->caret().column, c.column) << c.value;
   }
 }
 
@@ -478,7 +482,8 @@ protected:
     window_->activateWindow();
     window_->focusEdit(edit);
     edit->setFocus();
-    QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000);
+    if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000))
+      return nullptr;
     return edit;
   }
   static QByteArray output(const QString &program, const QStringList &arguments)
