@@ -14,6 +14,7 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "TolmCodeEdit.h"
+#include "CodeBufferPosition.h"
 #include "TolmDialog.h"
 #include "TolmWindow.h"
 
@@ -633,6 +634,7 @@ TEST_F(EditorOptions, EditingOptionsChangeWhatTheCommandsDo)
   TolmCodeEdit *main = open("main.c");
   ASSERT_NE(main, nullptr);
   const QString first = main->document()->buffer().lineText(0);
+  const QString second = main->document()->buffer().lineText(1);
   auto run = [](const char *name) {
     QAction *a = qobject_cast<QAction *>(GUIBuilder::findObject(QLatin1String(name)));
     if (a)
@@ -652,7 +654,25 @@ TEST_F(EditorOptions, EditingOptionsChangeWhatTheCommandsDo)
     main->document()->clearSelection();
     main->document()->setCaret(0, 0);
   };
+  // The first word of the first line selected.
+  const int word = int(first.indexOf(' ', 3));
+  ASSERT_GT(word, 3);
+  auto selectWord = [&] {
+    main->document()->setSelection(CodeBufferPosition(0, 3), CodeBufferPosition(0, word));
+  };
+  auto lineZero = [main] { return main->document()->buffer().lineText(0); };
+  const QString selected = first.mid(3, word - 3);
   const Case cases[] = {
+    // Typing an opening bracket over a selection surrounds it, or replaces it.
+    {"Text Editor/Auto Surround", "Yes", [&] { selectWord(); QTest::keyClicks(main, "("); },
+     [&] { return first.left(3) + "(" + selected + ")" + first.mid(word); }, lineZero},
+    {"Text Editor/Auto Surround", "No", [&] { selectWord(); QTest::keyClicks(main, "("); },
+     [&] { return first.left(3) + "(" + first.mid(word); }, lineZero},
+    // Cut with nothing selected: nothing, or the caret line.
+    {"Text Editor/Cut Action", "Nothing", [&] { atStart(); QApplication::clipboard()->setText("kept"); run("EditCut"); },
+     [&] { return "kept|" + first; }, [&] { return clip() + "|" + lineZero(); }},
+    {"Text Editor/Cut Action", "Caret Line", [&] { atStart(); QApplication::clipboard()->setText("kept"); run("EditCut"); },
+     [&] { return first + "\n|" + second; }, [&] { return clip() + "|" + lineZero(); }},
     // Copy with nothing selected: nothing, or the caret line.
     {"Text Editor/Copy Action", "Nothing", [&] { atStart(); QApplication::clipboard()->setText("kept"); run("EditCopy"); },
      [] { return QStringLiteral("kept"); }, clip},
