@@ -539,7 +539,7 @@ TEST_F(FormattingStyles, SourceFormatFormatsAsClangFormatDoesWithTheChosenOption
   }
 }
 
-TEST_F(FormattingStyles, ANamedStyleSetsTheFormattingOptionsAndResetsTheOthers)
+TEST_F(FormattingStyles, ANamedStyleSetsTheFormattingOptionsToClangFormatsValues)
 {
   setOption("Text Editor/Formatting/ColumnLimit", "33");
   setOption("Text Editor/FormattingStyle", "GNU");
