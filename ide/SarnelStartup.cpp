@@ -325,6 +325,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->loadGUIConfiguration();
     progress(QStringLiteral("Making Connections..."));
     window->makeConnections();
+    // 32: recovery copies older than the keep time go; the editors' shared
+    // settings are read.
+    progress(QStringLiteral("Initialising Auto Recovery..."));
+    window->startEditorSettings();
     // 33: the packages.
     progress(QStringLiteral("Updating Packages..."));
     window->startPackageSystem();

@@ -1648,10 +1648,7 @@ void TolmWindow::settingChanged(const QString &key)
     }
     statusBar()->update();
   }
-  if (key == QLatin1String("Text Editor/Line Number Mode") || key == QLatin1String("Text Editor/Insert Caret Style") ||
-      key == QLatin1String("Text Editor/Overwrite Caret Style"))
-    for (TolmCodeEdit *code : codeEditors())
-      applyEditorSettings(code);
+  editorSettingChanged(key);
   if (key == QLatin1String("Environment/Application Monospace Font") ||
       key == QLatin1String("Environment/Application Main Font"))
     fontsChanged_ = true;

@@ -390,6 +390,16 @@ public:
   // The editor settings every code editor follows (TolmWindowEditorSettings.cpp):
   // the line numbers of the gutter.
   void applyEditorSettings(TolmCodeEdit *editor);
+  // A "Text Editor/" setting changed: every open code editor follows.
+  void editorSettingChanged(const QString &key);
+  // At start-up: the recovery copies older than "Text Editor/Auto Recovery
+  // Keep Time" are deleted and the code editors' shared settings read.
+  void startEditorSettings();
+  // The text of an editor's data tip, "expression = value" with a little
+  // room each side (rich text), while the
+  // session stands at a break and "Environment/Debugger/Show Data Tips" is
+  // on, else empty.
+  QString dataTip(const QString &file, int line, const QString &expression);
   static int lineNumberModeSetting();
   // The editor's bookmark toggle lists its line in the Bookmarks window, and
   // a bookmark deleted there clears its editor's mark (TolmWindowBookmarks.cpp).

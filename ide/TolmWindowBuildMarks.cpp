@@ -25,7 +25,6 @@ void TolmWindow::markBuildResults(TolmCodeEdit *editor)
       buffer.setLineFlags(line, buffer.lineFlags(line) & ~marks);
   BuildLog *log = buildLog();
   const Path file(editor->filePath());
-  bool any = false;
   if (log && !editor->filePath().isEmpty())
     for (int i = 0; i < log->resultCount(); ++i) {
       const Bookmark b = log->trackedBookmark(i);
@@ -37,9 +36,7 @@ void TolmWindow::markBuildResults(TolmCodeEdit *editor)
         continue;
       buffer.setLineFlags(line, buffer.lineFlags(line) | (b.kind() > 3 ? CodeEditBuffer::BuildError
                                                                          : CodeEditBuffer::BuildWarning));
-      any = true;
     }
-  if (any)
-    editor->setDiagnosticIcons(true);
+  // Whether the marks show as icons is the editor's setting.
   editor->update();
 }

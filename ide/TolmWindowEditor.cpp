@@ -220,6 +220,9 @@ void TolmWindow::installEditorHooks()
     return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);
   };
   services.stopped = [window] { return window && window->state() == TolmWindow::Stopped; };
+  services.dataTip = [window](const QString &file, int line, const QString &expression) {
+    return window ? window->dataTip(file, line, expression) : QString();
+  };
   services.hasDebugger = [window] { return window && window->currentDebugger(); };
   services.sourceControlled = [window](const QString &path) {
     ProjectWindow *explorer = ProjectWindow::instance();

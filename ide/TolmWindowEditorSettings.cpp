@@ -1,6 +1,7 @@
 // The options of the text editor that the main window applies to each code
 // editor when it opens and again when the option changes.
 
+#include "EditorFiles.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "TolmCodeEdit.h"
@@ -50,6 +51,10 @@ void TolmWindow::applyEditorSettings(TolmCodeEdit *editor)
 {
   if (!editor)
     return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    TolmCodeEdit::readSettings(*settings);
+    editor->applySettings(*settings);
+  }
   const int insert = caretStyleSetting("Text Editor/Insert Caret Style", 6);
   const int overwrite = caretStyleSetting("Text Editor/Overwrite Caret Style", 5);
   if (insert != CodeEdit::insertCaretStyle() || overwrite != CodeEdit::overwriteCaretStyle()) {
@@ -59,4 +64,43 @@ void TolmWindow::applyEditorSettings(TolmCodeEdit *editor)
   const int mode = lineNumberModeSetting();
   if (editor->lineNumberMode() != mode)
     editor->setLineNumberMode(mode);
+}
+
+void TolmWindow::editorSettingChanged(const QString &key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings)
+    return;
+  // A named style sets every formatting option; each of those changes
+  // comes back here.
+  if (key == QLatin1String("Text Editor/FormattingStyle")) {
+    if (EnvironmentPropertyValue *style = settings->option(key))
+      TolmCodeEdit::applyFormattingStyle(*settings, settings->value(style));
+    return;
+  }
+  if (key.startsWith(QLatin1String("Text Editor/Formatting/"))) {
+    TolmCodeEdit::readSettings(*settings);
+    return;
+  }
+  if (!key.startsWith(QLatin1String("Text Editor/")))
+    return;
+  const QList<TolmCodeEdit *> editors = codeEditors();
+  if (editors.isEmpty())
+    TolmCodeEdit::readSettings(*settings);
+  for (TolmCodeEdit *code : editors)
+    applyEditorSettings(code);
+}
+
+void TolmWindow::startEditorSettings()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings)
+    return;
+  if (EnvironmentPropertyValue *keep = settings->option(QStringLiteral("Text Editor/Auto Recovery Keep Time"))) {
+    bool ok = false;
+    const int days = settings->value(keep).toInt(&ok);
+    if (ok && days > 0)
+      cleanUpRecoveryFiles(days);
+  }
+  TolmCodeEdit::readSettings(*settings);
 }

@@ -678,6 +678,7 @@ bool CodeEditDocument::checkEncodingLoss(bool ask_) {
 }
 
 bool CodeEditDocument::writeFile(const QString &target, bool backups, QString *error) {
+  if (hooks_) hooks_->aboutToWrite();
   const QByteArray data = encodedText();
   if (!replaceFileSafely(target, data, backups ? gBackupDepth : 0, error)) return false;
   recordedFileSize_ = int(qMin<qint64>(data.size(), INT_MAX));

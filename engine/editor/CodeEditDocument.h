@@ -61,6 +61,9 @@ public:
     // The user chose to save a write-protected file under another name:
     // the view asks for it and saves; the result is save's.
     virtual bool saveUnderAnotherName() { return false; }
+    // Just before the text is written to a file: the view's clean-ups of
+    // the text (each its own undo step) go here.
+    virtual void aboutToWrite() {}
     // Outermost end, before the transaction is committed.
     virtual void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) {
       (void)pendingFlags;

@@ -66,7 +66,7 @@ CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
   setAcceptDrops(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::IBeamCursor);
+  setCursor(textCursorShape());
   setMouseTracking(true);
   setAttribute(Qt::WA_InputMethodEnabled);
   vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -106,7 +106,9 @@ CodeEdit::~CodeEdit() {
 
 void CodeEdit::setFont(const QFont &font) {
   font_ = font;
-  font_.setStyleHint(QFont::TypeWriter);
+  font_.setStyleHint(QFont::TypeWriter,
+                     font_.pointSize() > 0 && font_.pointSize() < antialiasThreshold_ ? QFont::NoAntialias
+                                                                                      : QFont::PreferDefault);
   QWidget::setFont(font_);
   computeFontMetrics();
   layoutScrollBars();
@@ -169,21 +171,22 @@ void CodeEdit::setFoldMarginWidth(int width) {
 }
 
 int CodeEdit::textAreaWidth() const {
-  return width() - gutterWidth() - (vbar_->isVisible() ? vbar_->width() : 0);
+  return width() - gutterWidth() - (vbar_->isVisible() && vbarShown_ ? vbar_->width() : 0);
 }
 
-int CodeEdit::textAreaHeight() const { return height() - (hbar_->isVisible() ? hbar_->height() : 0); }
+int CodeEdit::textAreaHeight() const { return height() - (hbar_->isVisible() && hbarShown_ ? hbar_->height() : 0); }
 
 void CodeEdit::layoutScrollBars() {
   const int vw = vbar_->sizeHint().width();
   const int hh = hbar_->sizeHint().height();
-  vbar_->setGeometry(width() - vw, 0, vw, height() - hh);
-  hbar_->setGeometry(0, height() - hh, width() - vw, hh);
+  const int below = hbarShown_ ? hh : 0;
+  vbar_->setGeometry(width() - vw, 0, vw, height() - below);
+  hbar_->setGeometry(0, height() - hh, width() - (vbarShown_ ? vw : 0), hh);
   corner_->setGeometry(width() - vw, height() - hh, vw, hh);
-  vbar_->show();
-  hbar_->show();
-  corner_->show();
-  visibleLines_ = qMax(0, (height() - hh) / lineHeight_);
+  vbar_->setVisible(vbarShown_);
+  hbar_->setVisible(hbarShown_);
+  corner_->setVisible(vbarShown_ && hbarShown_);
+  visibleLines_ = qMax(0, (height() - below) / lineHeight_);
   updateScrollRanges();
 }
 
@@ -277,12 +280,22 @@ void CodeEdit::increaseTextSize() {
   QFont f = font_;
   if (f.pointSize() <= 35) f.setPointSize(f.pointSize() + 1);
   setFont(f);
+  textSizeChanged_ = true;
 }
 
 void CodeEdit::decreaseTextSize() {
   QFont f = font_;
   if (f.pointSize() > 6) f.setPointSize(f.pointSize() - 1);
   setFont(f);
+  textSizeChanged_ = true;
+}
+
+void CodeEdit::restoreTextSize() {
+  if (const EnvironmentSettings *settings = EnvironmentSettings::instance())
+    setFont(settingsFont(*settings));
+  else
+    setFont(findFixedPitchFont(10));
+  textSizeChanged_ = false;
 }
 
 void CodeEdit::saveTextSize() {
@@ -398,12 +411,113 @@ int CodeEdit::bottomMargin_ = 0;
 int CodeEdit::leftMargin_ = 0;
 int CodeEdit::rightMargin_ = 0;
 
+bool CodeEdit::copyOnMouseSelect_ = false;
+bool CodeEdit::wheelAdjustsFontSize_ = true;
+bool CodeEdit::ibeamCursor_ = true;
+bool CodeEdit::hideCursorWhenTyping_ = false;
+int CodeEdit::antialiasThreshold_ = 8;
+bool CodeEdit::deleteTrailingSpaceOnSave_ = false;
+int CodeEdit::cleanupTabsOnSave_ = 0;
+
+void CodeEdit::aboutToWrite() {
+  CodeEditDocument &d = *document_;
+  if (!deleteTrailingSpaceOnSave_ && cleanupTabsOnSave_ != 1 && cleanupTabsOnSave_ != 2) return;
+  if (!d.canEdit()) return;
+  const int top = topLine_;
+  const CodeBufferPosition caret = d.caret();
+  const int last = d.lineCount() - 1;
+  if (deleteTrailingSpaceOnSave_) {
+    bool trailing = false;
+    for (int l = 0; l <= last && !trailing; ++l) {
+      const QString t = d.buffer().lineText(l);
+      trailing = !t.isEmpty() && t.at(t.size() - 1).isSpace();
+    }
+    if (trailing) {
+      d.beginTransaction(0, 0);
+      d.clearSelection();
+      d.endTransaction(0);
+      commands_.deleteTrailingWhitespace();
+    }
+  }
+  if (cleanupTabsOnSave_ == 1 || cleanupTabsOnSave_ == 2) {
+    d.beginTransaction(CodeEditDocument::ClearSelection, 0);
+    if (cleanupTabsOnSave_ == 1) commands_.untabify(0, last);
+    else commands_.tabify(0, last);
+    const int line = qBound(0, caret.line, qMax(0, d.lineCount() - 1));
+    d.setCaret(line, qMin(caret.column, d.buffer().lineLength(line)));
+    d.endTransaction(CodeEditDocument::RepaintAll);
+  }
+  const int line = qBound(0, caret.line, qMax(0, d.lineCount() - 1));
+  d.setCaret(line, qMin(caret.column, d.buffer().lineLength(line)));
+  setTopLine(top);
+}
+
+namespace {
+// A setting's stored text, empty when the key is not defined.
+QString settingText(const EnvironmentSettings &settings, const char *key) {
+  const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
+  return v ? settings.value(v) : QString();
+}
+// A Boolean setting: "Yes" (or "true", "1") on, anything else off; an
+// undefined or empty one takes the fallback.
+bool settingOn(const EnvironmentSettings &settings, const char *key, bool fallback) {
+  const QString t = settingText(settings, key).trimmed();
+  if (t.isEmpty()) return fallback;
+  return t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ||
+         t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1");
+}
+} // namespace
+
+QFont CodeEdit::settingsFont(const EnvironmentSettings &settings) {
+  const QString text = settingText(settings, "Text Editor/Font").trimmed();
+  QFont f;
+  if (text.isEmpty() || !f.fromString(text) || f.family().isEmpty() || f.pointSize() <= 0)
+    return findFixedPitchFont(10);
+  return f;
+}
+
+void CodeEdit::applySettings(const EnvironmentSettings &settings) {
+  const bool h = settingOn(settings, "Text Editor/HScroll Bar", true);
+  const bool v = settingOn(settings, "Text Editor/VScroll Bar", true);
+  setIconGutterWidth(settingOn(settings, "Text Editor/Icon Gutter", true) ? 30 : 0);
+  setHighlightCursorLine(settingOn(settings, "Text Editor/Highlight Cursor Line", false));
+  setDiagnosticIcons(settingOn(settings, "Text Editor/Diagnostic Icons", true));
+  document_->setVirtualSpace(settingOn(settings, "Text Editor/Enable Virtual Space", false));
+  if (!textSizeChanged_) {
+    const QFont f = settingsFont(settings);
+    if (f != font_ || h != hbarShown_ || v != vbarShown_ ||
+        (f.pointSize() < antialiasThreshold_) != (font_.styleStrategy() == QFont::NoAntialias)) {
+      hbarShown_ = h;
+      vbarShown_ = v;
+      setFont(f);
+    }
+  } else if (h != hbarShown_ || v != vbarShown_) {
+    hbarShown_ = h;
+    vbarShown_ = v;
+    layoutScrollBars();
+    update();
+  }
+  if (!cursorHidden_) setCursor(textCursorShape());
+}
+
+Qt::CursorShape CodeEdit::textCursorShape() const { return ibeamCursor_ ? Qt::IBeamCursor : Qt::ArrowCursor; }
+
 void CodeEdit::readSettings(const EnvironmentSettings &settings) {
   CodeEditDocument::readSettings(settings);
-  auto text = [&](const char *key) {
-    const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
-    return v ? settings.value(v) : QString();
-  };
+  auto text = [&](const char *key) { return settingText(settings, key); };
+  copyOnMouseSelect_ = settingOn(settings, "Text Editor/Copy On Mouse Select", false);
+  wheelAdjustsFontSize_ = settingOn(settings, "Text Editor/Mouse Wheel Adjusts Font Size", true);
+  ibeamCursor_ = settingOn(settings, "Text Editor/Ibeam cursor", true);
+  hideCursorWhenTyping_ = settingOn(settings, "Text Editor/Hide Cursor When Typing", false);
+  bool ok = false;
+  const int threshold = text("Text Editor/Antialias Threshold").toInt(&ok);
+  antialiasThreshold_ = ok ? qBound(5, threshold, 20) : 8;
+  deleteTrailingSpaceOnSave_ = settingOn(settings, "Text Editor/Delete Trailing Space On Save", false);
+  const QString tabs = text("Text Editor/Cleanup Tabs On Save").trimmed();
+  cleanupTabsOnSave_ = tabs == QLatin1String("1") || tabs.compare(QLatin1String("Tabs To Spaces"), Qt::CaseInsensitive) == 0 ? 1
+                       : tabs == QLatin1String("2") || tabs.compare(QLatin1String("Spaces To Tabs"), Qt::CaseInsensitive) == 0
+                           ? 2
+                           : 0;
   auto number = [&](const char *key) { return qBound(0, text(key).toInt(), 20); };
   marginsEnabled_ = text("Text Editor/Margins/Enabled") == QLatin1String("Yes");
   const auto action = [&](const char *key) {
@@ -1273,6 +1387,12 @@ void CodeEdit::keyPressEvent(QKeyEvent *e) {
     else if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
       DiagnosticPopup::closePopup();
   }
+  // Typing hides the pointer until the mouse moves again.
+  if (hideCursorWhenTyping_ && !e->text().isEmpty() && e->text().at(0).isPrint() &&
+      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    cursorHidden_ = true;
+    setCursor(Qt::BlankCursor);
+  }
   handleKey(e);
   // In the typing mode only keys pair brackets; the other mode pairs them
   // at the end of every command.
@@ -1574,11 +1694,36 @@ void CodeEdit::dropEvent(QDropEvent *e) {
 }
 
 void CodeEdit::mouseMoveEvent(QMouseEvent *e) {
+  // Over the gutter, the scroll bars or past the text the arrow; over the
+  // selection, when it may be dragged, the arrow; else as the settings say.
+  const QPoint at = e->pos();
+  cursorHidden_ = false;
+  if (at.x() < gutterWidth() || at.x() >= gutterWidth() + textAreaWidth() || at.y() >= textAreaHeight()) {
+    setCursor(Qt::ArrowCursor);
+  } else if (dragDropEditing_ && !mouseSelecting_ && document_->hasSelection()) {
+    const CodeBufferPosition p = positionFromPoint(at);
+    const CodeEditSelection sel = document_->selection();
+    setCursor(sel.first() <= p && p < sel.last() ? Qt::ArrowCursor : textCursorShape());
+  } else {
+    setCursor(textCursorShape());
+  }
   if (!mouseSelecting_ || !(e->buttons() & Qt::LeftButton)) return;
   moveCaret(positionFromPoint(e->pos()), true);
 }
 
-void CodeEdit::mouseReleaseEvent(QMouseEvent *) { mouseSelecting_ = false; }
+void CodeEdit::mouseReleaseEvent(QMouseEvent *e) {
+  const bool selecting = mouseSelecting_ && e->button() == Qt::LeftButton;
+  mouseSelecting_ = false;
+  if (!selecting || !document_->hasSelection()) return;
+  const CodeEditSelection sel = document_->selection();
+  if (sel.first() == sel.last()) {
+    document_->beginTransaction(0, 0);
+    document_->clearSelection();
+    document_->endTransaction(0);
+  } else if (copyOnMouseSelect_) {
+    copySelection(false);
+  }
+}
 
 void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
   const CodeBufferPosition p = positionFromPoint(e->pos());
@@ -1594,6 +1739,23 @@ void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
 void CodeEdit::wheelEvent(QWheelEvent *e) {
   DiagnosticPopup::closePopup();
   const int steps = e->angleDelta().y() / 120;
+  // Alt turns pages; Control sizes the text when the settings allow it and
+  // is otherwise left to the parent.
+  if (e->modifiers() & Qt::AltModifier) {
+    const int delta = e->angleDelta().y() ? e->angleDelta().y() : e->angleDelta().x();
+    if (delta < 0) pageDown();
+    else if (delta > 0) pageUp();
+    e->accept();
+    return;
+  }
+  if (e->modifiers() & Qt::ControlModifier) {
+    if (!wheelAdjustsFontSize_) return e->ignore();
+    const int delta = e->angleDelta().y() ? e->angleDelta().y() : e->angleDelta().x();
+    if (delta < 0) decreaseTextSize();
+    else if (delta > 0) increaseTextSize();
+    e->accept();
+    return;
+  }
   if (e->modifiers() & Qt::ShiftModifier || e->angleDelta().x() != 0)
     setLeftColumn(leftColumn_ - (e->angleDelta().x() ? e->angleDelta().x() : e->angleDelta().y()) / 40);
   else
@@ -1750,6 +1912,9 @@ void CodeEdit::moveHorizontally(bool right, bool word, bool extend) {
   if (!extend && !word && d.hasSelection())
     return moveCaret(right ? d.selection().last() : d.selection().first(), false);
   if (!word) {
+    // In virtual space the caret goes on past the line end without wrapping.
+    if (right && d.virtualSpace() && c.column >= d.buffer().lineLength(c.line))
+      return moveCaret(CodeBufferPosition(c.line, c.column + 1), extend);
     if (right && c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, extend);
     return moveCaret(right ? d.buffer().nextPosition(c, true) : d.buffer().previousPosition(c, true), extend);
   }

@@ -222,6 +222,24 @@ public:
   void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
   // The document settings and the keep margins ("Text Editor/Margins/...").
   static void readSettings(const EnvironmentSettings &settings);
+  // The settings of one editor: the scroll bars, the icon gutter, the
+  // cursor-line band, the diagnostic icons, virtual space and the font
+  // (unless the text size was changed in this editor).
+  void applySettings(const EnvironmentSettings &settings);
+  // The editor font of the settings: "Text Editor/Font", the 10-point
+  // fixed-pitch font when it names none.
+  static QFont settingsFont(const EnvironmentSettings &settings);
+  bool horizontalScrollBarShown() const { return hbarShown_; }
+  bool verticalScrollBarShown() const { return vbarShown_; }
+  bool textSizeChanged() const { return textSizeChanged_; }
+  static bool copyOnMouseSelect() { return copyOnMouseSelect_; }
+  static bool wheelAdjustsFontSize() { return wheelAdjustsFontSize_; }
+  static bool ibeamCursor() { return ibeamCursor_; }
+  static bool hideCursorWhenTyping() { return hideCursorWhenTyping_; }
+  static int antialiasThreshold() { return antialiasThreshold_; }
+  static bool deleteTrailingSpaceOnSave() { return deleteTrailingSpaceOnSave_; }
+  // 0 nothing, 1 tabs to spaces, 2 spaces to tabs.
+  static int cleanupTabsOnSave() { return cleanupTabsOnSave_; }
   static bool marginsEnabled() { return marginsEnabled_; }
   static int topMargin() { return topMargin_; }
   static int bottomMargin() { return bottomMargin_; }
@@ -330,6 +348,8 @@ public slots:
   void setTabSize(int size);
   void increaseTextSize();
   void decreaseTextSize();
+  // The font of the settings again; a later settings change sets the font.
+  void restoreTextSize();
   // Keeps the text size chosen in the text-size popup: the active popup
   // closes, the text-size popup goes and the font is set again.
   void saveTextSize();
@@ -587,6 +607,10 @@ private:
   QString chooseSavePath();
   void commandBegun(const CodeBufferPosition &caret) override;
   bool saveUnderAnotherName() override { return saveAs(); }
+  // The save clean-ups of the settings: trailing white space deleted, tabs
+  // turned into spaces or spaces into tabs, each one undo step; the view
+  // and the caret stay where they were.
+  void aboutToWrite() override;
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
   void computeFontMetrics();
   void layoutScrollBars();
@@ -693,4 +717,14 @@ private:
   bool braceActive_ = false;
   bool braceMisaligned_ = false;
   CodeBufferPosition braceFirst_, braceSecond_;
+  bool hbarShown_ = true, vbarShown_ = true;
+  bool textSizeChanged_ = false;
+  // The mouse cursor was hidden by typing: the next move shows it again.
+  bool cursorHidden_ = false;
+  static bool copyOnMouseSelect_, wheelAdjustsFontSize_, ibeamCursor_, hideCursorWhenTyping_;
+  static bool deleteTrailingSpaceOnSave_;
+  static int cleanupTabsOnSave_;
+  static int antialiasThreshold_;
+  // The pointer over the text: the I-beam or the arrow as the settings say.
+  Qt::CursorShape textCursorShape() const;
 };

@@ -1,6 +1,7 @@
 #include "EditorColorSchemeOptions.h"
 
 #include "ColorToolButton.h"
+#include "PropertyValue.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -29,8 +30,19 @@ QToolButton *styleToggle(const QString &letter, int bit, QWidget *parent) {
 
 } // namespace
 
+EditorColorSchemeOptions::EditorColorSchemeOptions(PropertyValue *value, QWidget *parent)
+    : EditorColorSchemeOptions(value ? value->stringListValue() : QStringList(), parent) {
+  value_ = value;
+}
+
+void EditorColorSchemeOptions::apply() {
+  if (!value_) return;
+  const QStringList stored = accept();
+  if (value_->stringListValue() != stored) value_->setStringList(stored);
+}
+
 EditorColorSchemeOptions::EditorColorSchemeOptions(const QStringList &stored, QWidget *parent)
-    : QWidget(parent), scheme_(EditorColorScheme::read(stored)) {
+    : QWidget(parent), PropertyAcceptorInterface(nullptr), scheme_(EditorColorScheme::read(stored)) {
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(new QLabel(tr("Apply standard scheme:"), this));

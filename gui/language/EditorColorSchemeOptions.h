@@ -3,6 +3,7 @@
 // scheme, then set the colours and font styles of every entry.
 
 #include "EditorColorScheme.h"
+#include "PropertyAcceptorInterface.h"
 
 #include <QWidget>
 
@@ -10,11 +11,16 @@ class ColorToolButton;
 class QComboBox;
 class QToolButton;
 
-class EditorColorSchemeOptions : public QWidget {
+class EditorColorSchemeOptions : public QWidget, public PropertyAcceptorInterface {
   Q_OBJECT
 public:
   // stored: the value of "Text Editor/Color Scheme V4".
   explicit EditorColorSchemeOptions(const QStringList &stored, QWidget *parent = nullptr);
+  // The page of the options dialog, bound to the setting's value: it starts
+  // from the stored scheme and writes the working scheme back when the
+  // dialog is confirmed.
+  EditorColorSchemeOptions(PropertyValue *value, QWidget *parent);
+  void apply() override;
 
   const EditorColorScheme &scheme() const { return scheme_; }
   // The working scheme in its stored form, for the setting.

@@ -728,7 +728,40 @@ QString TolmCodeEdit::symbolTipAt(const QPoint &point) {
   return text;
 }
 
+QString TolmCodeEdit::dataTipWordAt(const QPoint &point) const {
+  if (point.x() < gutterWidth()) return QString();
+  const CodeBufferPosition at = positionFromPoint(point);
+  const CodeEditDocument *d = document();
+  if (at.line < 0 || at.line >= d->buffer().lineCount()) return QString();
+  if (d->hasSelection()) {
+    const CodeEditSelection s = d->selection();
+    if (s.first().line == s.last().line && s.first().line == at.line && s.first().column <= at.column &&
+        at.column < s.last().column)
+      return d->selectedText();
+  }
+  const QString line = d->buffer().lineText(at.line);
+  auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  if (at.column >= line.size() || !word(line.at(at.column))) return QString();
+  int a = at.column, b = at.column;
+  while (a > 0 && word(line.at(a - 1))) --a;
+  while (b < line.size() && word(line.at(b))) ++b;
+  return line.mid(a, b - a);
+}
+
 bool TolmCodeEdit::event(QEvent *event) {
+  if (event->type() == QEvent::ToolTip && services().debugging && services().debugging() && services().dataTip) {
+    // While debugging, the value of the word under the mouse.
+    auto *help = static_cast<QHelpEvent *>(event);
+    if (help->pos().x() >= gutterWidth()) {
+      const QString word = dataTipWordAt(help->pos());
+      const QString text = word.isEmpty() ? QString() : services().dataTip(path(), positionFromPoint(help->pos()).line + 1, word);
+      if (text.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), text, this, QRect(help->pos(), QSize(1, 1)));
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip) {
     auto *help = static_cast<QHelpEvent *>(event);
     const bool inText = help->pos().x() >= gutterWidth() && !(services().debugging && services().debugging());

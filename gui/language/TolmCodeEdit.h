@@ -158,6 +158,9 @@ public:
     // The diagnostics (notes, warnings, errors) of a file's 0-based line,
     // which the suggestion popup lists above the suggestions; unset, none.
     std::function<QList<Bookmark>(const QString &path, int line)> lineDiagnostics;
+    // While debugging: the tip of an expression's value in the file at the
+    // 1-based line (rich text), empty for none; unset, no data tips.
+    std::function<QString(const QString &path, int line, const QString &expression)> dataTip;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -194,6 +197,22 @@ public:
   // that formats sources (empty: SourceFormatter::defaultProgram).
   static SourceFormatter::Options &formattingOptions();
   static QString &formatterProgram();
+  // The styles file of the installation, "bin/styles.xml", and its style
+  // names in file order (none when it can't be read).
+  static QString stylesFile();
+  static QStringList formattingStyleNames();
+  // The formatting options of the settings (or their defaults), by key.
+  static SourceFormatter::Options formattingOptionsOf(const EnvironmentSettings &settings, bool defaults);
+  // Sets every "Text Editor/Formatting/" setting from the named style of
+  // the styles file, an option the style leaves out to its default; false
+  // (settings unchanged) when the file or the style is missing.
+  static bool applyFormattingStyle(EnvironmentSettings &settings, const QString &styleName);
+  // Makes the stored scheme ("Text Editor/Color Scheme V4") the one every
+  // code editor paints with.
+  static void setColorScheme(const QStringList &stored);
+  // The settings all code editors share: those of CodeEdit, completion,
+  // the mini toolbar, the formatting options and the colour scheme.
+  static void readSettings(const EnvironmentSettings &settings);
   // The URL a web query opens for the selection (or the word at the
   // caret): the template's "%1" replaced by the text, percent-encoded, so
   // that nothing in the text can change what the URL asks for.  Empty when
@@ -311,6 +330,10 @@ public slots:
   // symbol there as libclang gives it; empty in the gutter, while
   // debugging, without libclang or with "Text Editor/Show Tooltip" off.
   QString symbolTipAt(const QPoint &point);
+  // The word a data tip is asked for at a point of the text: the selection
+  // when the point lies in a one-line selection, else the run of word
+  // characters at the point; empty for none.
+  QString dataTipWordAt(const QPoint &point) const;
 
 signals:
   void openFileRequested(const QString &path, int line, int column);
