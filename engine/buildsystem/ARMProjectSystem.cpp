@@ -57,6 +57,15 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
   }
   for (MacroPropertyClass *description : properties_->macroClasses())
     appendMacroDescription(description);
+  // A project may set the simulator's memory map before any simulator
+  // exists (a build checks the names it sets).
+  simulatorMemory_ = std::make_unique<PropertyClass>(
+      lit("arm_simulator_memory_simulation_parameter"), PropertyClass::String, lit("Debugging"),
+      lit("Simulator Options"), lit("Memory Simulation Parameter"),
+      lit("Parameter passed to the memory simulation.The format of this is specific to the memory simulation. The "
+          "default memory simulation takes a list of ROM|RAM;START;SIZE for example ROM;0x0;0x10000;RAM;0x20000000;0x1000"),
+      lit("ROM;0x0;0x100000;RAM;0x20000000;0x100000"));
+  registerPropertyClass(simulatorMemory_.get());
 }
 
 QString ARMProjectSystem::upgradeValue(const QString &text)
@@ -88,6 +97,8 @@ ARMProjectSystem::~ARMProjectSystem()
 {
   for (PropertyClass *p : properties_->classes())
     unregisterPropertyClass(p);
+  if (propertyClass(simulatorMemory_->name()) == simulatorMemory_.get())
+    unregisterPropertyClass(simulatorMemory_.get());
 }
 
 ARMNodeProperties ARMProjectSystem::nodeProperties(ProjectElement *node, const QString &configuration)

@@ -101,6 +101,9 @@ private:
   std::unique_ptr<ARMProperties> properties_;
   std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;
   std::unique_ptr<ARMPropertyLists> lists_;
+  // The simulator's memory map as a project sets it; the simulator, when
+  // it runs, registers its own class of the same name over this one.
+  std::unique_ptr<PropertyClass> simulatorMemory_;
   // The ARM build macros of the last node that needed them: the project
   // type and the property values they were made from, and what they added.
   struct ARMMacros

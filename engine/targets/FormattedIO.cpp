@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 void FormatOutput::push(int c)
@@ -421,7 +422,8 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
       break;
     }
     case 's': {
-      std::optional<std::string> text = values.nextText();
+      std::optional<std::string> text =
+          spec.precision >= 0 ? values.nextTextUpTo(unsigned(spec.precision)) : values.nextText();
       std::string s = text ? *text : std::string("(null)");
       if (spec.precision >= 0 && size_t(spec.precision) < s.size())
         s.resize(size_t(spec.precision));
@@ -510,6 +512,170 @@ int skipSpace(ScanInput &in)
   while (c >= 0 && isSpace(c))
     c = in.next();
   return c;
+}
+
+int lowerCase(int c)
+{
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool isHexDigit(int c)
+{
+  return (c >= '0' && c <= '9') || (lowerCase(c) >= 'a' && lowerCase(c) <= 'f');
+}
+
+// The value of a number's text as the C library's strtod reads its longest
+// valid beginning: digits with one point and an exponent ("e" and decimal,
+// or after "0x" hexadecimal digits and "p" with a power of two).  False
+// when no digit begins it.
+bool convertReal(const std::string &text, bool hex, double &value)
+{
+  size_t at = hex ? 2 : 0;
+  std::string digits;
+  long fraction = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (hex ? isHexDigit((unsigned char)c) : (c >= '0' && c <= '9')) {
+      digits += c;
+      if (point)
+        ++fraction;
+    } else {
+      break;
+    }
+  }
+  if (digits.empty()) {
+    // "0x" without digits is read as its 0.
+    if (!hex)
+      return false;
+    value = 0;
+    return true;
+  }
+  long exponent = 0;
+  if (at < text.size() && lowerCase((unsigned char)text[at]) == (hex ? 'p' : 'e')) {
+    size_t e = at + 1;
+    bool negative = false;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-'))
+      negative = text[e++] == '-';
+    if (e < text.size() && text[e] >= '0' && text[e] <= '9') {
+      for (; e < text.size() && text[e] >= '0' && text[e] <= '9'; ++e)
+        exponent = std::min<long>(exponent * 10 + (text[e] - '0'), 100000);
+      if (negative)
+        exponent = -exponent;
+    }
+  }
+  // Written without a point, the text converts the same in every locale;
+  // strtod rounds it exactly.
+  const std::string exact = hex ? "0x" + digits + "p" + std::to_string(exponent - 4 * fraction)
+                                : digits + "e" + std::to_string(exponent - fraction);
+  value = std::strtod(exact.c_str(), nullptr);
+  return true;
+}
+
+// Reads a floating-point number for scanf's a, e, f and g conversions from
+// its first character c, already read, as the C library does: an optional
+// sign, then "nan", "inf" or "infinity" in any case, or a decimal or "0x"
+// hexadecimal number with its exponent, in at most width characters (-1:
+// no limit).  False on a matching failure, which also ends at a sign
+// alone.  fromDigits is set when the value was written in digits.
+bool scanReal(ScanInput &in, long width, int c, double &value, bool &fromDigits)
+{
+  long left = width;
+  auto take = [&left]() {
+    if (left > 0)
+      --left;
+  };
+  take();
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    if (left == 0 || (c = in.next()) < 0)
+      return false;
+    take();
+  }
+  // The rest of a word, letter by letter within the width.
+  auto word = [&](const char *rest) {
+    for (const char *r = rest; *r; ++r) {
+      if (left == 0 || (c = in.next()) < 0 || lowerCase(c) != *r)
+        return false;
+      take();
+    }
+    return true;
+  };
+  if (lowerCase(c) == 'n') {
+    if (!word("an"))
+      return false;
+    value = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+    return true;
+  }
+  if (lowerCase(c) == 'i') {
+    if (!word("nf"))
+      return false;
+    // "inf" is complete; "infinity" must then be whole.
+    if (left != 0) {
+      c = in.next();
+      if (c >= 0 && lowerCase(c) == 'i') {
+        take();
+        if (!word("nity"))
+          return false;
+      } else {
+        in.back(c);
+      }
+    }
+    value = negative ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  std::string text;
+  bool hex = false, digit = false, point = false, exponent = false;
+  char exponentLetter = 'e';
+  if (left != 0 && c == '0') {
+    text += '0';
+    c = in.next();
+    take();
+    if (left != 0 && lowerCase(c) == 'x') {
+      text += 'x';
+      hex = true;
+      exponentLetter = 'p';
+      c = in.next();
+      take();
+    } else {
+      digit = true;
+    }
+  }
+  for (;;) {
+    if (c >= '0' && c <= '9') {
+      text += char(c);
+      digit = true;
+    } else if (hex && !exponent && isHexDigit(c)) {
+      text += char(c);
+      digit = true;
+    } else if (exponent && text.back() == exponentLetter && (c == '+' || c == '-')) {
+      text += char(c);
+    } else if (digit && !exponent && lowerCase(c) == exponentLetter) {
+      text += exponentLetter;
+      exponent = point = true;
+    } else if (!point && c == '.') {
+      text += '.';
+      point = true;
+    } else {
+      in.back(c);
+      break;
+    }
+    if (left == 0 || (c = in.next()) < 0)
+      break;
+    take();
+  }
+  // Nothing, or a "0x" alone, is no number.
+  if (text.empty() || (hex && text.size() == 2))
+    return false;
+  if (!convertReal(text, hex, value))
+    return false;
+  if (negative)
+    value = -value;
+  fromDigits = true;
+  return true;
 }
 
 } // namespace
@@ -636,8 +802,10 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
         c = room() ? in.next() : -1;
       }
       in.back(c);
+      // A sign alone (at the end of the input or of the width) is a
+      // matching failure, as a non-digit is.
       if (!seen)
-        return c < 0 ? ended() : count;
+        return count;
       if (negative)
         value = uint64_t(0) - value;
       if (!suppress) {
@@ -658,67 +826,23 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       }
       break;
     }
+    case 'a':
+    case 'A':
     case 'e':
-    case 'f':
-    case 'g':
     case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
     case 'G': {
       int c = skipSpace(in);
       if (c < 0)
         return ended();
-      long taken = 0;
-      auto room = [&]() { return width < 0 || taken < width; };
-      std::string text;
-      if (c == '+' || c == '-') {
-        text += char(c);
-        ++taken;
-        c = room() ? in.next() : -1;
-      }
-      bool digits = false, point = false;
-      std::string mantissa;
-      int fractionDigits = 0;
-      while (c >= 0 && room()) {
-        if (c >= '0' && c <= '9') {
-          digits = true;
-          mantissa += char(c);
-          if (point)
-            ++fractionDigits;
-        } else if (c == '.' && !point) {
-          point = true;
-        } else {
-          break;
-        }
-        ++taken;
-        c = room() ? in.next() : -1;
-      }
-      long exponent = 0;
-      if (digits && (c == 'e' || c == 'E') && room()) {
-        ++taken;
-        c = room() ? in.next() : -1;
-        bool negativeExponent = false;
-        if ((c == '+' || c == '-') && room()) {
-          negativeExponent = c == '-';
-          ++taken;
-          c = room() ? in.next() : -1;
-        }
-        while (c >= '0' && c <= '9' && room()) {
-          exponent = std::min<long>(exponent * 10 + (c - '0'), 10000);
-          ++taken;
-          c = room() ? in.next() : -1;
-        }
-        if (negativeExponent)
-          exponent = -exponent;
-      }
-      in.back(c);
-      if (!digits)
-        return c < 0 ? ended() : count;
-      // The decimal text is converted exactly, then scaled.
-      text += mantissa.empty() ? "0" : mantissa;
-      text += 'e';
-      text += std::to_string(exponent - fractionDigits);
+      double value = 0;
+      bool fromDigits = false;
+      if (!scanReal(in, width, c, value, fromDigits))
+        return count;
       errno = 0;
-      double value = std::strtod(text.c_str(), nullptr);
-      if (std::isinf(value))
+      if (fromDigits && std::isinf(value))
         errno = ERANGE;
       if (!suppress) {
         uint64_t address = values.nextPointer();

@@ -54,6 +54,16 @@ public:
   virtual uint64_t nextPointer() = 0;
   // Empty for a null pointer.
   virtual std::optional<std::string> nextText() = 0;
+  // The next text, of which at most `most` bytes are read (a precision
+  // bounds the read, so the text needs no NUL within them); empty for a
+  // null pointer.
+  virtual std::optional<std::string> nextTextUpTo(unsigned most)
+  {
+    std::optional<std::string> text = nextText();
+    if (text && text->size() > most)
+      text->resize(most);
+    return text;
+  }
   virtual void storeSignedChar(uint64_t address, int64_t value) = 0;
   virtual void storeShort(uint64_t address, int64_t value) = 0;
   virtual void storeInt(uint64_t address, int64_t value) = 0;

@@ -49,6 +49,11 @@ public:
   double nextDouble() override { return s.argDouble(); }
   uint64_t nextPointer() override { return s.argPointer(); }
   std::optional<std::string> nextText() override { return s.argText(); }
+  std::optional<std::string> nextTextUpTo(unsigned most) override
+  {
+    const uint64_t address = s.argPointer();
+    return s.textAt(address, nullptr, std::min<unsigned>(most, TextLimit));
+  }
   void put(uint64_t address, int size, uint64_t value) { s.memory->pokeValue(unsigned(address), size, value); }
   int intSize() const { return s.memory->wordSizeInBytes(); }
   void storeSignedChar(uint64_t a, int64_t v) override { put(a, 1, uint64_t(v)); }
@@ -162,13 +167,13 @@ uint64_t TargetIOServer::argPointer()
   return v;
 }
 
-std::optional<std::string> TargetIOServer::textAt(uint64_t address, TargetMemoryInterface *from)
+std::optional<std::string> TargetIOServer::textAt(uint64_t address, TargetMemoryInterface *from, unsigned most)
 {
   if (!address)
     return std::nullopt;
   // The memory interface gives each byte as one Latin-1 character: this
   // gives back the target's bytes unchanged, whatever their encoding.
-  QString text = (from ? from : memory)->readString(unsigned(address), TextLimit);
+  QString text = (from ? from : memory)->readString(unsigned(address), most);
   return std::string(text.toLatin1().constData());
 }
 
@@ -192,8 +197,19 @@ void TargetIOServer::writeTerminal(const QString &text)
 
 void TargetIOServer::writeTerminalBytes(const std::string &bytes)
 {
+  if (bytes.empty())
+    return;
+  // A console of bytes gets the program's output byte for byte, NULs and
+  // bytes that are no UTF-8 as well.
+  if (terminal->writeBytes(QByteArray(bytes.data(), qsizetype(bytes.size())))) {
+    helpers->outputWritten();
+    return;
+  }
+  // A console of text is given the text up to the first NUL.
   QString text;
   for (unsigned char b : bytes) {
+    if (b == 0)
+      break;
     if (utf8Remaining) {
       if ((b & 0xc0) == 0x80) {
         utf8CodePoint = (utf8CodePoint << 6) | (b & 0x3f);
@@ -397,7 +413,9 @@ void TargetIOServer::formattedOutput(int handle, const std::optional<std::string
     out.buffer = outputBuffer;
     out.capacity = sizeof outputBuffer;
     int count = printFormatted(out, f, *values);
-    writeTerminalBytes(outputBuffer);
+    // Every byte the buffer kept, a NUL of %c among them; the last place
+    // holds the terminator.
+    writeTerminalBytes(std::string(outputBuffer, std::min<size_t>(out.length, sizeof outputBuffer - 1)));
     reply(count);
     return;
   }
@@ -699,9 +717,7 @@ void TargetIOServer::serve(int code)
     return;
   }
   case 23: {
-    unsigned char b = uint8_t(wordValue);
-    if (b)
-      writeTerminalBytes(std::string(1, char(b)));
+    writeTerminalBytes(std::string(1, char(uint8_t(wordValue))));
     reply(0);
     return;
   }
@@ -771,7 +787,7 @@ void TargetIOServer::serve(int code)
                            .arg(total)
                            .arg(unsigned(buffer), 8, 16, QLatin1Char('0')));
     if (handle == 1 || handle == 2) {
-      writeTerminalBytes(std::string(reinterpret_cast<char *>(host.data()), strnlen(reinterpret_cast<char *>(host.data()), total)));
+      writeTerminalBytes(std::string(reinterpret_cast<char *>(host.data()), total));
       reply(count);
       return;
     }

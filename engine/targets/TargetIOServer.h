@@ -57,7 +57,9 @@ private:
   double argDouble();
   uint64_t argPointer();
   std::optional<std::string> argText(TargetMemoryInterface *memory = nullptr);
-  std::optional<std::string> textAt(uint64_t address, TargetMemoryInterface *memory = nullptr);
+  // The text at an address, at most `most` bytes of it.
+  std::optional<std::string> textAt(uint64_t address, TargetMemoryInterface *memory = nullptr,
+                                    unsigned most = TextLimit);
   void alignFor8();
 
   void reply(int64_t value);

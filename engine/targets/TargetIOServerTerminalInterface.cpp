@@ -21,3 +21,8 @@ QByteArray TargetIOServerTerminalInterface::readCharBytes()
     character += QChar(readChar());
   return character.toUtf8();
 }
+
+bool TargetIOServerTerminalInterface::writeBytes(const QByteArray &)
+{
+  return false;
+}

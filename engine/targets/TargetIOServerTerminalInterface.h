@@ -39,4 +39,10 @@ public:
   // The bytes of the next input character (a newline ends each complete
   // line); empty when nothing can be read.
   virtual QByteArray readCharBytes();
+
+  // Output as bytes, whatever their encoding: a console that carries bytes
+  // (a program's standard output) takes them as they are and answers true;
+  // a console of text answers false and is given what is valid UTF-8 of
+  // them as text through writeText.
+  virtual bool writeBytes(const QByteArray &bytes);
 };

@@ -128,7 +128,18 @@ void TextTargetIOServerTerminal::put(const QByteArray &bytes)
 
 void TextTargetIOServerTerminal::write(const QString &text)
 {
-  put(text.toLocal8Bit());
+  write(text.toLocal8Bit());
+}
+
+bool TextTargetIOServerTerminal::writeBytes(const QByteArray &bytes)
+{
+  write(bytes);
+  return true;
+}
+
+void TextTargetIOServerTerminal::write(const QByteArray &bytes)
+{
+  put(bytes);
   // A program that writes line by line through its debug I/O would
   // otherwise cost a system call (and a wake-up of the reader) per line.
   outputPending = true;

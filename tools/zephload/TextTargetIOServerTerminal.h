@@ -24,6 +24,8 @@ public:
 
   // Terminal side.
   void writeText(const QString &text) override { write(text); }
+  // Standard output carries the program's bytes as they are.
+  bool writeBytes(const QByteArray &bytes) override;
   // The console holds its input as the bytes that came: a line as text is
   // read as UTF-8, a character is one byte.
   QString readLine() override;
@@ -49,6 +51,7 @@ public:
   // a file it is written in blocks, at most outputDelayMilliseconds after
   // it was produced as long as the console is polled (flushOutput).
   void write(const QString &text);
+  void write(const QByteArray &bytes);
   enum { outputDelayMilliseconds = 10 };
   // Writes what the program's output left buffered: all of it, or with
   // onlyWhenDue only once outputDelayMilliseconds have passed since the

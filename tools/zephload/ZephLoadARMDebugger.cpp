@@ -9,7 +9,17 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 ZephLoadARMDebugger::~ZephLoadARMDebugger() = default;
+
+void ZephLoadARMDebugger::hostReportError(const QString &text)
+{
+  // After the program's output so far, which the message is about.
+  std::fflush(stdout);
+  std::fprintf(stderr, "zephload: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
 
 bool ZephLoadARMDebugger::hostShowLabels()
 {

@@ -21,7 +21,9 @@ public:
   int hostDisplayLimit() override;
   int hostStringLimit() override;
   bool hostStepUsingHardwareStep() override { return false; }
-  void hostReportError(const QString &) override {}
+  // What went wrong serving the program (a debug I/O request that read
+  // past the end of memory, a semihosting call) goes to standard error.
+  void hostReportError(const QString &text) override;
   QString hostLocateSourceFile(const QString &path) override { return path; }
   QString hostSourceLine(const QString &path, int line) override;
   int hostMaximumBacktraceCalls() override { return 100; }

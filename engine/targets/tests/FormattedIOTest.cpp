@@ -452,6 +452,18 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       {"%*d%d", "5 6"}, {"%d%%%d", "5%6"}, {"%d%%", "5"}, {"%lld", "-9223372036854775808"},
       {"%llx", "ffffffffffffffff"}, {"%hhu", "300"}, {"%hu", "70000"}, {"%d", "   "},
       {"%s", "gr\xc3\xbc\xc3\x9f"}, {"a%d", "b5"}, {"%d%n", "12"}, {"%lf", "1e400"},
+      // Every float conversion reads what strtod reads: hexadecimal
+      // numbers, infinities and not-a-numbers in any case, and the longest
+      // number the width allows.
+      {"%a", "2.5"}, {"%A", "0x1.8p1"}, {"%la", "-0X1P-2"}, {"%F", "1.25"}, {"%G", "+2E3"}, {"%E", "1e"},
+      {"%f", "inf"}, {"%lf", "infinity"}, {"%lg", "-INF"}, {"%lf", "nan"}, {"%f%s", "NaN(12)"},
+      {"%le", "-nan"}, {"%lf%s", "infinx"}, {"%3f%s", "infinity"}, {"%4lf", "infinity"}, {"%3f%s", "-INF"},
+      {"%lf%s", "inx"}, {"%lf%s", "1e+x"}, {"%lf%s", "1.5e3x"}, {"%lf", "0x"}, {"%lf%s", "0xp"},
+      {"%2lf%s", "0x1p3"}, {"%3lf%s", "0x1p3"}, {"%lf%s", "0x1.8p"}, {"%lf", "0x1p1024"}, {"%lf", "."},
+      {"%lf", "0x.8"}, {"%lf", "1e-400"}, {"%lf%n", "-inf"},
+      // A sign alone is a matching failure, at the end of the input or of
+      // the width.
+      {"%1d", "-5"}, {"%2lf", "-.5"}, {"%d", "-"}, {"%f", "+"}, {"%d%s", "- 5"}, {"%1x%s", "+f"},
   };
   for (const Row &row : rows) {
     // Ours.
@@ -476,7 +488,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       if (*p == '%')
         continue;
       if (*p == '*') {
-        while (*p && !std::strchr("dsciuoxXfeg", *p))
+        while (*p && !std::strchr("dsciuoxXaAeEfFgG", *p))
           ++p;
         continue;
       }
@@ -519,9 +531,9 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       std::memcpy(&asFloat, &slots[i], sizeof asFloat);
       std::memcpy(&asDouble, &slots[i], sizeof asDouble);
       std::memcpy(&asInt, &slots[i], sizeof asInt);
-      if (k == 'f' || k == 'e' || k == 'g')
+      if (std::strchr("aAeEfFgG", k))
         std::snprintf(t, sizeof t, "%.9g", double(asFloat));
-      else if (k == 'l' && std::strchr(row.format, 'f'))
+      else if (k == 'l' && std::strpbrk(row.format, "aAeEfFgG"))
         std::snprintf(t, sizeof t, "%.17g", asDouble);
       else if (k == 'H')
         std::snprintf(t, sizeof t, "%u", unsigned(slots[i] & 0xff));

@@ -92,7 +92,13 @@ public:
       else
         lines.last() += b;
   }
+  QByteArray written;
   void writeText(const QString &) override {}
+  bool writeBytes(const QByteArray &bytes) override
+  {
+    written += bytes;
+    return true;
+  }
   QString readLine() override
   {
     ++textReads;
@@ -667,6 +673,84 @@ TEST_P(TargetIOServerTest, NonAsciiConsoleTextIsUtf8BothWays)
 // sequences, NULs) reaches the program as the console holds it, through
 // every request that reads the terminal: lines (22, 18), single bytes (17,
 // 44), blocks (33) and scans (14), and a last line without its newline.
+// A console of bytes is given the program's output byte for byte, every
+// byte value and NULs among them, through each output request; printf's
+// reply counts every byte.
+TEST_P(TargetIOServerTest, OutputBytesReachAByteConsoleUnchanged)
+{
+  ByteTerminal bytes;
+  TargetIOServer byteServer(&host, &bytes);
+  auto serveBytes = [&](int code) {
+    byteServer.serveRequest(&host, &memory, &memory, code, Block, true);
+    return replyValue();
+  };
+  QByteArray every;
+  for (int b = 0; b < 256; ++b)
+    every += char(b);
+  // 23: one byte a request.
+  for (char b : every) {
+    memory.pokeWord(Block, uint8_t(b));
+    EXPECT_EQ(serveBytes(23), 0);
+  }
+  EXPECT_EQ(bytes.written, every);
+  // 34: a block, NULs and all.
+  bytes.written.clear();
+  memory.writeBlock(Buffers, 256, reinterpret_cast<const unsigned char *>(every.constData()));
+  start();
+  putPointer(Buffers);
+  putInt(1);
+  putInt(256);
+  putInt(1);
+  EXPECT_EQ(serveBytes(34), 256);
+  EXPECT_EQ(bytes.written, every);
+  // 24 and 20: texts of bytes that are no UTF-8.
+  bytes.written.clear();
+  const std::string broken = "\x80 caf\xe9 \xc3 \xed\xa0\x80 \xff\xfe";
+  memory.pokeWord(Block, string(broken));
+  EXPECT_EQ(serveBytes(24), 0);
+  start();
+  putString(broken);
+  putInt(2);
+  EXPECT_EQ(serveBytes(20), 1);
+  EXPECT_EQ(bytes.written, QByteArray::fromStdString(broken + "\n" + broken));
+  // 10: the format's bytes, %s and %c, a NUL of %c too.
+  bytes.written.clear();
+  start();
+  putString("\xfe%s%c%c\x80");
+  putString(broken);
+  putInt(0);
+  putInt(0xe9);
+  EXPECT_EQ(serveBytes(10), int64_t(broken.size() + 4));
+  EXPECT_EQ(bytes.written, QByteArray::fromStdString("\xfe" + broken + std::string(1, '\0') + "\xe9\x80"));
+}
+
+// A precision bounds the read of a text: its bytes up to the end of
+// memory are enough.  Without one the text must end before the end of
+// memory; a text that does not is an error naming both addresses, and the
+// program is answered -1.
+TEST_P(TargetIOServerTest, APrecisionBoundsTheReadOfAText)
+{
+  const unsigned last = 0x8000 - 4;
+  memory.writeBlock(last, 4, reinterpret_cast<const unsigned char *>("wxyz"));
+  start();
+  putString("[%.4s][%.2s][%.0s]");
+  putPointer(last);
+  putPointer(last + 2);
+  putPointer(0x9000);
+  EXPECT_EQ(serve(10), 12);
+  EXPECT_EQ(terminal.displayText(), QStringLiteral("[wxyz][yz][]"));
+  start();
+  putString("[%s]");
+  putPointer(last);
+  try {
+    serve(10);
+    ADD_FAILURE() << "no error";
+  } catch (const HException &e) {
+    EXPECT_STREQ(e.text(), "the string at 0x00007ffc is not terminated before the end of readable memory at 0x00008000");
+  }
+  EXPECT_EQ(replyValue(), -1);
+}
+
 TEST_P(TargetIOServerTest, InputBytesReachTheProgramUnchanged)
 {
   ByteTerminal bytes;

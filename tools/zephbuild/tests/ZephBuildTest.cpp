@@ -737,6 +737,31 @@ TEST_F(ZephBuildTest, MisspeltPropertiesAndValuesAreWarnings)
   EXPECT_TRUE(QString::fromUtf8(r.out).contains(levelLine)) << text(r);
 }
 
+// The simulator's memory map, a property a project sets for zephload and
+// the IDE to run it, is a known property: no warning, and a misspelling of
+// it is offered its name.
+TEST_F(ZephBuildTest, TheSimulatorsMemoryMapIsAKnownProperty)
+{
+  QByteArray kqp = readFile(dir + "/hello.kqp");
+  const QByteArray type = "project_type=\"Executable\" />";
+  ASSERT_TRUE(kqp.contains(type));
+  const QByteArray set = "arm_simulator_memory_simulation_parameter=\"ROM;0x0;0x80000;RAM;0x20000000;0x40000\"\n      ";
+  writeFile(dir + "/hello.kqp", QByteArray(kqp).replace(kqp.indexOf(type), 0, set));
+  ToolRun r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_FALSE(r.out.contains("warning:")) << text(r);
+  EXPECT_FALSE(r.err.contains("warning:")) << text(r);
+
+  writeFile(dir + "/hello.kqp",
+            QByteArray(kqp).replace(kqp.indexOf(type), 0, QByteArray(set).replace("simulation_parameter", "simulation_paramter")));
+  r = zb({"-config", "Debug", "-show", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(QString::fromUtf8(r.out).contains(
+      ": warning: unknown property arm_simulator_memory_simulation_paramter (did you mean "
+      "arm_simulator_memory_simulation_parameter?)\n"))
+      << text(r);
+}
+
 // A CMSIS-style start-up, whose entry is Reset_Handler, against the
 // default entry property: the real linker (with --fatal-warnings) fails
 // with only its warning, and the build names the symbol and the property

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <iterator>
+
 #include <sys/wait.h>
 
 using namespace zephloadtest;
@@ -60,7 +62,7 @@ Builds &builds()
     return built;
   tried = true;
   const QString dir = built.directory.path();
-  for (const char *name : {"input", "formats", "fault", "calls", "reads", "bytes"}) {
+  for (const char *name : {"input", "formats", "fault", "calls", "reads", "bytes", "binary", "scans", "ends"}) {
     const QString n = QLatin1String(name);
     built.error = buildTarget(dir, n, "-O0", n + ".elf");
     if (built.error.isEmpty())
@@ -236,6 +238,92 @@ TEST_F(ZephLoadUserProgram, PipedBytesReachTheProgramUnchanged)
       EXPECT_EQ(ours.out, theirs.out);
     }
   }
+}
+
+// Standard output carries the program's bytes as the host's C library
+// writes them: every byte value, NULs and broken UTF-8 through printf (in
+// the format, %s and %c), putchar, puts and fwrite, with printf's counts.
+TEST_F(ZephLoadUserProgram, OutputBytesReachStandardOutputUnchanged)
+{
+  ASSERT_EQ(shell("./binary > binary.host").status, 0);
+  const QByteArray theirs = readFile(dir + "/binary.host");
+  // Every byte value went out at least once: through putchar and fwrite.
+  for (int b = 0; b < 256; ++b)
+    ASSERT_GE(theirs.count(char(b)), 2) << b;
+  for (const char *elf : {"binary.elf", "binary_O2.elf"}) {
+    SCOPED_TRACE(elf);
+    const ProgramRun ours = shell(serveCommand(QLatin1String(elf)) + " > binary.out");
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    const QByteArray bytes = readFile(dir + "/binary.out");
+    EXPECT_EQ(bytes.size(), theirs.size());
+    EXPECT_EQ(bytes.toHex().toStdString(), theirs.toHex().toStdString());
+  }
+}
+
+// scanf's conversions as the host's C library makes them, one line a case:
+// the format, then its input.  Every float conversion reads what strtod
+// reads (hexadecimal numbers, infinities and not-a-numbers in any case);
+// a sign alone, at the end of the width, is a matching failure.
+TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
+{
+  const char *const lines[] = {
+      "%a 2.5",         "%A 0x1.8p1",     "%A -0X1P-2",    "%a inf",        "%f inf",
+      "%f infinity",    "%f -INF",        "%f nan",        "%lf inf",       "%lf infinity",
+      "%lf -INF",       "%lf nan",        "%lg inf",       "%lg infinity",  "%lg -INF",
+      "%lg NaN",        "%e -Infinity",   "%lg 1.5e3",     "%lf 0x1.8p1",   "%3f infinity",
+      "%4lf infinity",  "%lf 1e+x",       "%lf 0x1p-1074", "%1d -5",        "%2lf -.5",
+      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",
+  };
+  QByteArray input;
+  for (const char *line : lines)
+    input += QByteArray(line) + '\n';
+  ASSERT_TRUE(writeFile(dir + "/scans.in", input));
+  const ProgramRun theirs = shell(QStringLiteral("./scans < scans.in"));
+  ASSERT_EQ(theirs.status, 0) << theirs.err.toStdString();
+  EXPECT_EQ(theirs.out.count(QLatin1Char('\n')), int(std::size(lines))) << theirs.out.toStdString();
+  for (const char *elf : {"scans.elf", "scans_O2.elf"}) {
+    SCOPED_TRACE(elf);
+    const ProgramRun ours = shell(serveCommand(QLatin1String(elf)) + " < scans.in");
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    const QStringList mine = ours.out.split(QLatin1Char('\n'));
+    const QStringList host = theirs.out.split(QLatin1Char('\n'));
+    EXPECT_EQ(mine.size(), host.size()) << ours.out.toStdString();
+    for (int i = 0; i < std::min(mine.size(), host.size()); ++i)
+      EXPECT_EQ(mine[i].toStdString(), host[i].toStdString()) << "line " << i + 1;
+  }
+}
+
+// The memory map of ends.c: 256 bytes of RAM at 0x30000000 end the memory.
+const QString endsMemory = QStringLiteral("Memory Simulation Parameter=ROM;0x0;0x100000;RAM;0x20000000;0x100000;"
+                                          "RAM;0x30000000;0x100");
+
+// A precision bounds the read of a text: four bytes at the very end of
+// memory print as the host prints four bytes before a page it cannot read.
+TEST_F(ZephLoadUserProgram, APrecisionBoundsTheReadOfATextAtTheEndOfMemory)
+{
+  const ProgramRun theirs = runProgram(dir + "/ends", {}, dir, user);
+  ASSERT_EQ(theirs.status, 0) << theirs.err.toStdString();
+  EXPECT_TRUE(theirs.out.startsWith(QStringLiteral("[wxyz] [yz] [] [xyz   ]\n"))) << theirs.out.toStdString();
+  for (const char *elf : {"ends.elf", "ends_O2.elf"}) {
+    SCOPED_TRACE(elf);
+    const ProgramRun ours = zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, QLatin1String(elf), "-serve"});
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_TRUE(ours.err.isEmpty()) << ours.err.toStdString();
+  }
+}
+
+// A text with no NUL before the end of memory: printf fails, the program
+// is told (its printf returns -1, and it exits with 3 for that) and
+// zephload says why on standard error, with both addresses.
+TEST_F(ZephLoadUserProgram, ATextWithoutItsEndBeforeTheEndOfMemoryIsAnError)
+{
+  const ProgramRun ours =
+      zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, "ends.elf", "-serve", "unterminated"});
+  EXPECT_EQ(ours.status, 3) << ours.err.toStdString();
+  EXPECT_TRUE(ours.out.endsWith(QStringLiteral("\nprintf returned -1\n"))) << ours.out.toStdString();
+  EXPECT_EQ(ours.err, QStringLiteral("zephload: the string at 0x300000fc is not terminated before the end of "
+                                     "readable memory at 0x30000100\n"));
 }
 
 TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)
