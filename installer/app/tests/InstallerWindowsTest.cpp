@@ -518,30 +518,53 @@ TEST_F(InstallerWindowsTest, DamagedDataFileFailsBeforeTheFirstFile)
   EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
-// Without a display the program says how it is used on standard error and
-// ends with status 1; -help does the same.
+// A display number no X server listens on here: neither its socket file nor
+// its abstract socket exists.
+QString displayWithNoServer()
+{
+  const QByteArray sockets = readFile(QStringLiteral("/proc/net/unix"));
+  for (int n = 99; n < 1000; ++n) {
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (!QFileInfo::exists(socket) && !sockets.contains(("@" + socket + QLatin1Char('\n')).toLatin1()) &&
+        !sockets.contains(("@" + socket + QLatin1Char(' ')).toLatin1()))
+      return QStringLiteral(":%1").arg(n);
+  }
+  return QString();
+}
+
+// Without a display, or with one that cannot be opened, the program says so
+// and how it is used on standard error and ends with status 1; -help does
+// the same.
 TEST_F(InstallerWindowsTest, WithoutADisplayTheProgramPrintsItsUsage)
 {
+  const QString unused = displayWithNoServer();
+  ASSERT_FALSE(unused.isEmpty());
+  const QString cannotOpen = QStringLiteral("error: cannot open the display \"%1\" to show the installer on").arg(unused);
   struct Case
   {
     QStringList arguments;
     const char *platform;
-    const char *firstLine;
+    QString display;
+    QString firstLine;
   };
   const Case cases[] = {
-      {{}, nullptr, "error: no display"},
-      {{QStringLiteral("-remove")}, "xcb", "error: no display"},
-      {{QStringLiteral("-help")}, "offscreen", "Usage: installer"},
-      {{QStringLiteral("--help")}, nullptr, "Usage: installer"},
+      {{}, nullptr, QString(), QStringLiteral("error: no display")},
+      {{QStringLiteral("-remove")}, "xcb", QString(), QStringLiteral("error: no display")},
+      {{QStringLiteral("-help")}, "offscreen", QString(), QStringLiteral("Usage: installer")},
+      {{QStringLiteral("--help")}, nullptr, QString(), QStringLiteral("Usage: installer")},
+      {{}, nullptr, unused, cannotOpen},
+      {{QStringLiteral("--user-mode-install")}, "xcb", unused, cannotOpen},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " " + c.display.toStdString());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
       environment.remove(QString::fromLatin1(name));
     if (c.platform)
       environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+    if (!c.display.isEmpty())
+      environment.insert(QStringLiteral("DISPLAY"), c.display);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), top);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(INSTALLER), c.arguments);
@@ -549,7 +572,7 @@ TEST_F(InstallerWindowsTest, WithoutADisplayTheProgramPrintsItsUsage)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_TRUE(errors.startsWith(QString::fromLatin1(c.firstLine))) << errors.toStdString();
+    EXPECT_TRUE(errors.startsWith(c.firstLine)) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("--data-file <file>"))) << errors.toStdString();
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
   }
