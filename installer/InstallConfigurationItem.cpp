@@ -1,5 +1,7 @@
 #include "InstallConfigurationItem.h"
 
+#include "InstallCommandLine.h"
+
 #include "InstallContext.h"
 
 #include <QDomDocument>
@@ -320,6 +322,8 @@ bool InstallConfigurationItem::saveConfiguration(const QString &path)
 {
   QDomDocument document(QStringLiteral("Install"));
   QDomElement top = document.createElement(QStringLiteral("configuration"));
+  if (installUserMode())
+    top.setAttribute(QStringLiteral("userMode"), QStringLiteral("true"));
   document.appendChild(top);
   if (!writeElement(document, top))
     return false;

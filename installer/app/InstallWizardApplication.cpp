@@ -1,6 +1,7 @@
 #include "InstallWizardApplication.h"
 
 #include "InstallCheckMessageBox.h"
+#include "InstallDesktopItems.h"
 #include "InstallMainWindow.h"
 #include "InstallMedia.h"
 #include "InstallSettingItems.h"
@@ -10,6 +11,7 @@
 #include "InstallWizardDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -27,22 +29,34 @@ InstallWizardApplication::InstallWizardApplication(const QStringList &arguments,
                      QLatin1Char('\''));
     return;
   }
-  if (commandLine_.userMode) {
+  Mode requested = commandLine_.requestedMode(arguments.value(0));
+  QString stored;
+  if (auto *standard = qobject_cast<InstallStandardInstallerConfigurationList *>(list))
+    stored = standard->installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString());
+  if (requested == Typical && !commandLine_.noUpgrade && !stored.isEmpty() && QFileInfo::exists(stored))
+    requested = Upgrade;
+  // A run on an existing installation takes the mode it was made with: its
+  // record says so, the one beside this program (the installation's own
+  // uninstaller) or the one of the installation the settings name.
+  userMode_ = commandLine_.userMode;
+  if (!userMode_ && requested != Typical)
+    userMode_ = recordedUserMode(QFileInfo(arguments.value(0)).absolutePath() + QStringLiteral("/IConf.xml")) ||
+                (!stored.isEmpty() && recordedUserMode(stored + QStringLiteral("/bin/IConf.xml")));
+  setInstallUserMode(userMode_);
+  if (userMode_) {
     setInstallMacro(QStringLiteral("OSAppDir"), userModeApplicationDirectory());
+    // The desktop entry and the file types go to the user's data folder.
+    const QString data = userModeApplicationDirectory();
+    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+      QDir().mkpath(data + QString::fromLatin1(folder));
+    setFreeDesktopDataDirectory(data);
     rootRequired = false;
   }
   if (rootRequired && geteuid() != 0) {
     showInstallError(QStringLiteral("The installer must be run as root"));
     return;
   }
-  setMode(commandLine_.requestedMode(arguments.value(0)));
-  if (mode() == Typical && !commandLine_.noUpgrade) {
-    if (auto *standard = qobject_cast<InstallStandardInstallerConfigurationList *>(list)) {
-      const QString stored = standard->installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString());
-      if (!stored.isEmpty() && QFileInfo::exists(stored))
-        setMode(Upgrade);
-    }
-  }
+  setMode(requested);
   try {
     if (!commandLine_.dataFile.isEmpty())
       setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(commandLine_.dataFile, commandLine_.dataOffset));

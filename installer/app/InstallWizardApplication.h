@@ -36,6 +36,9 @@ public:
   QWidget *frameWindow() const { return frame_; }
   const QList<InstallWizardDialog *> &pageHistory() const { return history_; }
   const InstallCommandLine &commandLine() const { return commandLine_; }
+  // Installing for the user alone: asked for, or the mode the installation
+  // worked on was made with.
+  bool isUserMode() const { return userMode_; }
   int exitState() const { return exitState_; }
   void setExitState(int state) { exitState_ = state; }
   bool runSucceeded() const { return succeeded_; }
@@ -85,6 +88,7 @@ private:
   InstallCommandLine commandLine_;
   int exitState_ = 1;
   bool ready_ = false;
+  bool userMode_ = false;
   bool succeeded_ = false;
   bool ended_ = false;
   bool running_ = false;

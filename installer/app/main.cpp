@@ -163,13 +163,7 @@ int main(int argc, char **argv)
   const QStringList arguments = QCoreApplication::arguments();
   defineInstallMacros(QCoreApplication::applicationFilePath());
   // A per-user installation registers its desktop entry and file types in
-  // the user's data folder.
-  if (InstallCommandLine::parse(arguments).userMode) {
-    const QString data = userModeApplicationDirectory();
-    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
-      QDir().mkpath(data + QString::fromLatin1(folder));
-    setFreeDesktopDataDirectory(data);
-  }
+  // the user's data folder: the application sets that up.
   installInstallerQuestions();
 
   auto *wizard = new ClassicInstallWizard(nullptr, QPixmap());

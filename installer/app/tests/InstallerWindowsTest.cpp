@@ -714,6 +714,125 @@ TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)
   EXPECT_FALSE(QSettings().contains(QStringLiteral("/Tarvik Associates Limited/Morvalen for ARM/Installer/3.7/DestDir")));
 }
 
+namespace {
+
+// Every file and link below folder, relative to it.
+QStringList filesBelow(const QString &folder)
+{
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    found.append(QDir(folder).relativeFilePath(it.next()));
+  found.sort();
+  return found;
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+  ScopedVariable(const char *name, const QByteArray &value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+  {
+    qputenv(name, value);
+  }
+  ~ScopedVariable()
+  {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+private:
+  const char *name_;
+  bool had_;
+  QByteArray old_;
+};
+
+} // namespace
+
+// The installation's uninstaller started without options after a per-user
+// installation works on the user's folders, as the installation did: the
+// desktop entry, the file types and their icons go from the user's data
+// folder, the system's (here the test's share folder) is never looked at.
+// The uninstaller of a system-wide installation keeps to the system's.
+TEST_F(InstallerWindowsTest, ThePlainUninstallerTakesTheModeTheInstallationWasMadeWith)
+{
+  const QString user = top + QStringLiteral("/user-data");
+  ScopedVariable data("XDG_DATA_HOME", user.toLocal8Bit());
+  const QString payload = makePayload(1);
+  ASSERT_EQ(install(dataFile(payload, {QStringLiteral("--user-mode-install")})), 0);
+  const QString installed = user + QStringLiteral("/morvalen_for_arm_3.7");
+  EXPECT_EQ(diff(payload, installed), QString());
+  // What the run put into the user's data folder besides the installation:
+  // the desktop entry, the file types' packages and their icons.
+  QStringList desktopFiles;
+  for (const QString &file : filesBelow(user))
+    if (file.startsWith(QStringLiteral("applications/")) || file.startsWith(QStringLiteral("mime/packages/")) ||
+        file.startsWith(QStringLiteral("icons/")))
+      desktopFiles.append(file);
+  ASSERT_FALSE(desktopFiles.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(user + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")))
+      << desktopFiles.join(QLatin1Char(' ')).toStdString();
+  // The system's folders, as a new process starts with them.
+  EXPECT_EQ(filesBelow(share), QStringList());
+  setFreeDesktopDataDirectory(share);
+  writeFile(share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop"),
+            QByteArray("[Desktop Entry]\nType=Application\nName=system-wide\nExec=true\n"));
+  const QStringList system = filesBelow(share);
+
+  clearInstallMacros();
+  defineInstallMacros(installed + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({installed + QStringLiteral("/bin/uninstall")});
+    ASSERT_TRUE(session.installer.isReady());
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Remove);
+    EXPECT_TRUE(session.installer.isUserMode());
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Uninstall Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(installed)) << filesBelow(installed).join(QLatin1Char(' ')).toStdString();
+  QStringList ours;
+  for (const QString &file : filesBelow(user))
+    if (desktopFiles.contains(file) || file.contains(QStringLiteral("tarvikassociateslimited")))
+      ours.append(file);
+  EXPECT_EQ(ours, QStringList());
+  EXPECT_EQ(filesBelow(share), system);
+
+  // Installed for the whole system, the uninstaller keeps to the system's
+  // folders: the entry there goes.
+  ASSERT_TRUE(QFile::remove(share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+  clearInstallMacros();
+  defineInstallMacros(top + QStringLiteral("/media/Setup"));
+  setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+  setFreeDesktopDataDirectory(share);
+  ASSERT_EQ(install(dataFile(payload)), 0);
+  ASSERT_TRUE(QFileInfo::exists(entry));
+  setFreeDesktopDataDirectory(share);
+  clearInstallMacros();
+  defineInstallMacros(prefix + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({prefix + QStringLiteral("/bin/uninstall")});
+    EXPECT_FALSE(session.installer.isUserMode());
+    EXPECT_EQ(session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      s.next();
+    }),
+              0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(prefix));
+  EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
 TEST_F(InstallerWindowsTest, FailedUpgradeLeavesTheInstalledVersionAsItWas)
 {
   const QString payload1 = makePayload(1);
