@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <memory>
+
 namespace {
 
 // Runs a tree action; false when it stopped or any component failed.
@@ -563,9 +565,34 @@ void InstallStandardInstallerApplication::storeInstallerSettings()
   settings->writeSettingValue(QStringLiteral("ProgramFolderDir"), QStringLiteral("$(ProgramFolderDir)"));
 }
 
+namespace {
+
+// While a run installs, its record is rewritten before each step that
+// writes: a run killed part-way leaves a record of all it wrote.
+class JournalScope
+{
+public:
+  explicit JournalScope(InstallConfigurationItem *list)
+  {
+    setInstallJournal([list] {
+      const QString record = expandInstallMacros(configurationFilePath);
+      QDir().mkpath(QFileInfo(record).absolutePath());
+      list->saveConfiguration(configurationFilePath);
+    });
+  }
+  ~JournalScope() { setInstallJournal(nullptr); }
+  JournalScope(const JournalScope &) = delete;
+  JournalScope &operator=(const JournalScope &) = delete;
+};
+
+} // namespace
+
 bool InstallStandardInstallerApplication::runTree(bool install)
 {
   RunScope scope(this);
+  std::unique_ptr<JournalScope> journal;
+  if (install)
+    journal = std::make_unique<JournalScope>(list_);
   setRunInProgress(true);
   list_->clearFailures();
   bool ok = false;

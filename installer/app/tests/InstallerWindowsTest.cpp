@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <functional>
 
 #include <sys/stat.h>
@@ -1252,6 +1253,66 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
             QByteArray("0"));
   EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(desktop));
+}
+
+namespace {
+
+// The setup of the given tree made by the build's script under setup; the
+// data file's path, or empty after a failure.
+QString makeSetupOf(const QString &tree, const QString &setup)
+{
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), tree, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  EXPECT_EQ(made.status, 0) << made.output;
+  return made.status == 0 ? setup + QStringLiteral("/morvalen-setup.bin") : QString();
+}
+
+} // namespace
+
+// A per-user installation killed (SIGKILL) part-way through its files is
+// removed whole by the uninstaller it left, started without options: the
+// run's record held everything it had written by then.
+TEST_F(InstallerWindowsTest, AnInstallationKilledPartWayIsRemovedWhollyByItsUninstaller)
+{
+  if (!haveXvfbTools())
+    GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  const QString product = makePayload(1);
+  // Enough files that the run is still writing them when it is killed.
+  for (int i = 0; i < 4000; ++i)
+    writeFile(product + QStringLiteral("/lib/many/f%1.dat").arg(i, 4, 10, QLatin1Char('0')),
+              QByteArray(2048, char('a' + i % 26)));
+  const int total = filesBelow(product).size();
+  const QString data = makeSetupOf(product, top + QStringLiteral("/setup"));
+  ASSERT_FALSE(data.isEmpty());
+  const QString state = top + QStringLiteral("/state");
+  const QString userData = state + QStringLiteral("/home/data");
+  const QString installed = userData + QStringLiteral("/morvalen_for_arm_3.7");
+
+  EXPECT_EQ(driveInstaller(state, data, QStringLiteral("killed"),
+                           QStringLiteral("kill:") + installed + QStringLiteral("/lib/many/f0100.dat"),
+                           QStringLiteral("Return alt+a Return Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray::number(128 + SIGKILL));
+  const QStringList left = filesBelow(installed);
+  ASSERT_GT(left.size(), 0);
+  ASSERT_LT(left.size(), total) << "the run ended before it was killed";
+  ASSERT_TRUE(QFileInfo(installed + QStringLiteral("/bin/uninstall")).isExecutable());
+  const QStringList desktopBefore = filesBelow(userData + QStringLiteral("/applications")) +
+                                    filesBelow(userData + QStringLiteral("/mime/packages"));
+
+  EXPECT_EQ(driveInstaller(state, installed + QStringLiteral("/bin/uninstall"), QStringLiteral("killed-remove"),
+                           QStringLiteral("gone:") + installed, QStringLiteral("Return"), {}),
+            QByteArray("0"));
+  EXPECT_FALSE(QFileInfo::exists(installed)) << filesBelow(installed).size() << " files left: "
+                                              << filesBelow(installed).mid(0, 10).join(QLatin1Char(' ')).toStdString()
+                                              << runTool(QStringLiteral("find"), {installed}).output.toStdString()
+                                              << readFile(state + QStringLiteral("/installer.log")).toStdString();
+  QStringList ours;
+  for (const QString &file : filesBelow(userData))
+    if (file.startsWith(QStringLiteral("morvalen_for_arm_3.7")) || file.contains(QStringLiteral("tarvikassociateslimited")))
+      ours.append(file);
+  EXPECT_EQ(ours, QStringList()) << "before the removal: " << desktopBefore.join(QLatin1Char(' ')).toStdString();
 }
 
 // As root the installer writes to the fixed system folders: the product
