@@ -14,8 +14,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSocketNotifier>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// SIGTERM is handed to the event loop through a pipe; the handler also
+// asks a run in progress to stop at its next step, in case the loop is
+// not reached before then.
+int terminationPipe[2] = {-1, -1};
+
+void terminationSignalHandler(int)
+{
+  requestInstallCancel(true);
+  const char byte = 1;
+  const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+  (void)written;
+}
+
+} // namespace
 
 InstallWizardApplication::InstallWizardApplication(const QStringList &arguments, QWidget *frame,
                                                    InstallWizard *wizard, InstallConfigurationList *list,
@@ -85,7 +106,45 @@ InstallWizardApplication::InstallWizardApplication(const QStringList &arguments,
   }
   if (list)
     connect(this, &InstallApplication::modeChanged, list, &InstallConfigurationItem::checkWillInstall);
+  watchTermination();
   ready_ = true;
+}
+
+void InstallWizardApplication::watchTermination()
+{
+  if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    terminationPipe[0] = terminationPipe[1] = -1;
+    return;
+  }
+  auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    char bytes[16];
+    while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    onTerminateRequested();
+  });
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = terminationSignalHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void InstallWizardApplication::onTerminateRequested()
+{
+  terminating_ = true;
+  if (runInProgress_) {
+    requestInstallCancel(true);
+    return;
+  }
+  // A run that was asked to stop has put things back by the time it is
+  // no longer in progress.
+  requestInstallCancel(false);
+  succeeded_ = false;
+  ended_ = true;
+  if (running_)
+    QCoreApplication::exit(1);
 }
 
 InstallWizardApplication::~InstallWizardApplication()
@@ -169,6 +228,8 @@ void InstallWizardApplication::onBackClicked(InstallWizardDialog *page)
 void InstallWizardApplication::onNextClicked(InstallWizardDialog *page)
 {
   guarded([this, page] { next(page); });
+  if (terminating_)
+    onTerminateRequested();
 }
 
 void InstallWizardApplication::onCancelClicked(InstallWizardDialog *page)

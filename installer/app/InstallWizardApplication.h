@@ -56,6 +56,10 @@ public slots:
   void onCancelClicked(InstallWizardDialog *page);
   void onCancelClicked();
   void onAboutToShow(InstallWizardDialog *page);
+  // SIGTERM: a run in progress is stopped and puts back what it changed
+  // (as Cancel does), then the program ends with status 1; outside a run
+  // the program ends at once with status 1.
+  void onTerminateRequested();
 
 protected:
   virtual void start() {}
@@ -81,6 +85,7 @@ private:
   // run, InstallShutdownException ends it.
   template <typename Action> void guarded(Action action);
   void endRun();
+  void watchTermination();
 
   QPointer<QWidget> frame_;
   InstallWizard *wizard_;
@@ -94,4 +99,5 @@ private:
   bool running_ = false;
   bool started_ = false;
   bool runInProgress_ = false;
+  bool terminating_ = false;
 };

@@ -1315,6 +1315,70 @@ TEST_F(InstallerWindowsTest, AnInstallationKilledPartWayIsRemovedWhollyByItsUnin
   EXPECT_EQ(ours, QStringList()) << "before the removal: " << desktopBefore.join(QLatin1Char(' ')).toStdString();
 }
 
+// An upgrade stopped part-way leaves the installed version as it was: killed
+// (SIGKILL) while the new files are written, or terminated (SIGTERM), when
+// it ends with status 1 and leaves nothing of the new version.  The next
+// upgrade, after the killed one, ends with exactly the new version.
+TEST_F(InstallerWindowsTest, AnUpgradeKilledOrTerminatedPartWayLeavesTheInstalledVersionAsItWas)
+{
+  if (!haveXvfbTools())
+    GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  const QString payload1 = makePayload(1);
+  const QString payload2 = makePayload(2);
+  for (int i = 0; i < 4000; ++i)
+    writeFile(payload2 + QStringLiteral("/lib/many/f%1.dat").arg(i, 4, 10, QLatin1Char('0')),
+              QByteArray(2048, char('a' + i % 26)));
+  const QString data1 = makeSetupOf(payload1, top + QStringLiteral("/setup1"));
+  const QString data2 = makeSetupOf(payload2, top + QStringLiteral("/setup2"));
+  ASSERT_FALSE(data1.isEmpty());
+  ASSERT_FALSE(data2.isEmpty());
+  const QString state = top + QStringLiteral("/state");
+  const QString userData = state + QStringLiteral("/home/data");
+  const QString installed = userData + QStringLiteral("/morvalen_for_arm_3.7");
+  const QString record = installed + QStringLiteral("/bin/IConf.xml");
+  const QString desktop = userData + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  const QStringList user = {QStringLiteral("--user-mode-install")};
+
+  ASSERT_EQ(driveInstaller(state, data1, QStringLiteral("upgrade-first"), QStringLiteral("exists:") + record,
+                           QStringLiteral("Return alt+a Return Return Return"), user),
+            QByteArray("0"));
+  ASSERT_EQ(diff(payload1, installed), QString());
+  const QByteArray recordBefore = readFile(record);
+  const QByteArray desktopBefore = readFile(desktop);
+  ASSERT_FALSE(desktopBefore.isEmpty());
+
+  struct Case
+  {
+    const char *name;
+    const char *how;
+    int status;
+  };
+  const Case cases[] = {{"killed", "kill:", 128 + SIGKILL}, {"terminated", "term:", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Stopped while the new version's files are being written.
+    EXPECT_EQ(driveInstaller(state, data2, QStringLiteral("upgrade-") + QString::fromLatin1(c.name),
+                             QString::fromLatin1(c.how) + installed + QStringLiteral(".installing/lib/many/f0100.dat"),
+                             QStringLiteral("Return alt+a Return Return"), user),
+              QByteArray::number(c.status));
+    EXPECT_EQ(diff(payload1, installed), QString());
+    EXPECT_EQ(readFile(record), recordBefore);
+    EXPECT_EQ(readFile(desktop), desktopBefore);
+    EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".previous")));
+    if (c.status == 1) {
+      EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".installing")));
+    }
+  }
+
+  EXPECT_EQ(driveInstaller(state, data2, QStringLiteral("upgrade-whole"), QStringLiteral("again:") + record,
+                           QStringLiteral("Return alt+a Return Return"), user),
+            QByteArray("0"));
+  EXPECT_EQ(diff(payload2, installed), QString());
+  EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".installing")));
+  EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".previous")));
+  EXPECT_TRUE(readFile(desktop).contains(("Exec=" + installed + "/bin/sarnel").toUtf8())) << readFile(desktop).toStdString();
+}
+
 // As root the installer writes to the fixed system folders: the product
 // under /usr/share, its menu entry, MIME package and icons under
 // /usr/share/applications, /usr/share/mime and /usr/share/icons.  The run

@@ -55,7 +55,8 @@ kill|term)
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.01
   done
-  [ -e "$path" ] || echo "the run never wrote $path" >&2
+  reached=1
+  [ -e "$path" ] || { reached=; echo "the run never wrote $path" >&2; }
   if [ "$kind" = kill ]; then kill -KILL "$pid"; else kill -TERM "$pid"; fi
   for _ in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
@@ -68,7 +69,8 @@ kill|term)
   wait "$pid"
   echo $? > "$state/status"
   import -window root "$picture-last.png"
-  exit 0
+  [ -n "$reached" ]
+  exit
   ;;
 esac
 if [ "$kind" = again ]; then
