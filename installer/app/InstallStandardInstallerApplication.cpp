@@ -690,6 +690,9 @@ bool InstallStandardInstallerApplication::removeProduct()
   const QString destination =
       QDir::cleanPath(QFileInfo(installMacroText(QStringLiteral("DestDir"))).absoluteFilePath());
   const QStringList names = productFileNames(destination);
+  // The temporaries of a killed run's unfinished copies go first: the
+  // folders they are in are then emptied, and removed, with the rest.
+  removeInterruptedTemporaries(destination);
   if (runTree(false)) {
     finishInterruptedRuns(destination, names);
     // What came back from a folder set aside is the user's; folders the

@@ -27,6 +27,10 @@ namespace {
 // asks a run in progress to stop at its next step, in case the loop is
 // not reached before then.
 int terminationPipe[2] = {-1, -1};
+// What SIGTERM did before the installer took it, given back when the
+// installer ends; the number of installers taking it meanwhile.
+struct sigaction previousTermination;
+int terminationWatchers = 0;
 
 void terminationSignalHandler(int)
 {
@@ -128,7 +132,9 @@ void InstallWizardApplication::watchTermination()
   action.sa_handler = terminationSignalHandler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
+  if (terminationWatchers++ == 0)
+    sigaction(SIGTERM, &action, &previousTermination);
+  watchingTermination_ = true;
 }
 
 void InstallWizardApplication::onTerminateRequested()
@@ -149,6 +155,8 @@ void InstallWizardApplication::onTerminateRequested()
 
 InstallWizardApplication::~InstallWizardApplication()
 {
+  if (watchingTermination_ && --terminationWatchers == 0)
+    sigaction(SIGTERM, &previousTermination, nullptr);
   delete wizard_;
   delete frame_.data();
 }

@@ -100,4 +100,5 @@ private:
   bool started_ = false;
   bool runInProgress_ = false;
   bool terminating_ = false;
+  bool watchingTermination_ = false;
 };
