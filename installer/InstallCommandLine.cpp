@@ -1,6 +1,10 @@
 #include "InstallCommandLine.h"
 
+#include "InstallConfigurationItem.h"
+
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
@@ -57,4 +61,31 @@ QString userModeApplicationDirectory()
   if (!data.isEmpty() && QDir::isAbsolutePath(data))
     return data;
   return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+namespace {
+bool userModeRun = false;
+}
+
+void setInstallUserMode(bool userMode)
+{
+  userModeRun = userMode;
+}
+
+bool installUserMode()
+{
+  return userModeRun;
+}
+
+bool recordedUserMode(const QString &path)
+{
+  const QString expanded = expandInstallMacros(path);
+  if (!QFileInfo(expanded).isFile() || !isTrustedInstallRecord(expanded))
+    return false;
+  QFile file(expanded);
+  QDomDocument document;
+  if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    return false;
+  return document.firstChildElement(QStringLiteral("configuration")).attribute(QStringLiteral("userMode")) ==
+         QLatin1String("true");
 }

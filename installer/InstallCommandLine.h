@@ -30,3 +30,12 @@ struct InstallCommandLine
 // The per-user folder "--user-mode-install" installs below:
 // $XDG_DATA_HOME, else $HOME/.local/share.
 QString userModeApplicationDirectory();
+
+// Whether this run installs for the user alone; the record of what is
+// installed keeps it, so that a later run on that installation (its
+// uninstaller started without options) works on the same folders.
+void setInstallUserMode(bool userMode);
+bool installUserMode();
+// Whether the record at path (macros expanded) was written by a per-user
+// run; false when there is no record or it cannot be trusted.
+bool recordedUserMode(const QString &path);

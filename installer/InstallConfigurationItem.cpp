@@ -1,9 +1,12 @@
 #include "InstallConfigurationItem.h"
 
+#include "InstallCommandLine.h"
+
 #include "InstallContext.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 
@@ -179,10 +182,18 @@ bool InstallConfigurationItem::install()
   checkInstallCancel();
   if (willInstall() && installed_ != fullyInstalled) {
     emitStarting();
+    const InstalledState before = installed_;
     try {
+      // The record a run keeps as it goes has the item as partly there
+      // from now on: it may put something on the machine.
+      if (installed_ == notInstalled)
+        installed_ = partiallyInstalled;
+      noteInstallWriting();
       doInstall();
       installed_ = fullyInstalled;
     } catch (const InstallException &error) {
+      // Failed, the item is as it was before for the rest of this run.
+      installed_ = before;
       noteFailure();
       const int answer = askInstallQuestion(
           name_ + QStringLiteral(" Installation Failed"),
@@ -320,14 +331,18 @@ bool InstallConfigurationItem::saveConfiguration(const QString &path)
 {
   QDomDocument document(QStringLiteral("Install"));
   QDomElement top = document.createElement(QStringLiteral("configuration"));
+  if (installUserMode())
+    top.setAttribute(QStringLiteral("userMode"), QStringLiteral("true"));
   document.appendChild(top);
   if (!writeElement(document, top))
     return false;
-  QFile file(expandInstallMacros(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written whole or not at all: the record is rewritten while a run works,
+  // and a run killed meanwhile leaves the previous record.
+  QSaveFile file(expandInstallMacros(path));
+  if (!file.open(QIODevice::WriteOnly))
     return false;
   const QByteArray bytes = document.toString(1).toUtf8();
-  return file.write(bytes) == bytes.size() && file.flush();
+  return file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool InstallConfigurationItem::readElement(const QDomNode &node)

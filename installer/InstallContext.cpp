@@ -63,6 +63,25 @@ namespace {
 bool cancelRequested = false;
 }
 
+namespace {
+InstallJournal &installJournal()
+{
+  static InstallJournal journal;
+  return journal;
+}
+} // namespace
+
+void setInstallJournal(InstallJournal journal)
+{
+  installJournal() = std::move(journal);
+}
+
+void noteInstallWriting()
+{
+  if (installJournal())
+    installJournal()();
+}
+
 void requestInstallCancel(bool requested)
 {
   cancelRequested = requested;

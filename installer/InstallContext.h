@@ -62,6 +62,14 @@ bool installCancelRequested();
 // Throws InstallUserCancelException when a cancel was requested.
 void checkInstallCancel();
 
+// Called before an item of a run writes anything, and again when an item
+// knows the names it is about to write: the run keeps its record of what is
+// installed up to date there, so that whatever a run that is killed part-way
+// put on the machine is in the record its uninstaller reads.
+using InstallJournal = std::function<void()>;
+void setInstallJournal(InstallJournal journal);
+void noteInstallWriting();
+
 // The installer's own macro table, process-wide.
 void setInstallMacro(const QString &name, const QString &text);
 void setInstallMacroText(const QString &name, const QString &text);

@@ -48,15 +48,19 @@ InstallFreeDesktopShortcutConfigurationItem::InstallFreeDesktopShortcutConfigura
 {
   QString vendorPart = expandInstallMacros(vendor).remove(QLatin1Char(' ')).toLower();
   QString namePart = expandInstallMacros(entryName).replace(QLatin1Char(' '), QLatin1Char('-')).toLower();
-  entryFile_ = freeDesktopDataDirectory() + QStringLiteral("/applications/") + vendorPart + QLatin1Char('-') +
-               namePart + QStringLiteral(".desktop");
+  entryFileName_ = vendorPart + QLatin1Char('-') + namePart + QStringLiteral(".desktop");
+}
+
+QString InstallFreeDesktopShortcutConfigurationItem::entryFile() const
+{
+  return freeDesktopDataDirectory() + QStringLiteral("/applications/") + entryFileName_;
 }
 
 void InstallFreeDesktopShortcutConfigurationItem::doInstall()
 {
-  if (!QFileInfo(QFileInfo(entryFile_).absolutePath()).isDir())
+  if (!QFileInfo(QFileInfo(entryFile()).absolutePath()).isDir())
     return;
-  QFile file(entryFile_);
+  QFile file(entryFile());
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw InstallException(QStringLiteral("Cannot write .desktop file"));
   const QString name = expandInstallMacros(entryName_);
@@ -87,16 +91,16 @@ void InstallFreeDesktopShortcutConfigurationItem::doInstall()
 
 void InstallFreeDesktopShortcutConfigurationItem::doUninstall()
 {
-  if (!QFileInfo::exists(entryFile_))
+  if (!QFileInfo::exists(entryFile()))
     return;
-  removeFile(entryFile_);
+  removeFile(entryFile());
   if (installApplication)
     installApplication->queueCommand(QStringLiteral("update-desktop-database"), true);
 }
 
 void InstallFreeDesktopShortcutConfigurationItem::doCheckInstalled()
 {
-  setInstalled(QFileInfo::exists(entryFile_) ? fullyInstalled : notInstalled);
+  setInstalled(QFileInfo::exists(entryFile()) ? fullyInstalled : notInstalled);
 }
 
 InstallFreeDesktopMimeTypeConfigurationItem::InstallFreeDesktopMimeTypeConfigurationItem(

@@ -20,7 +20,9 @@ public:
                                               const QString &name, const QString &description, int level,
                                               bool shown);
 
-  const QString &entryFile() const { return entryFile_; }
+  // In the applications folder of the data directory in use when asked: a
+  // per-user run chooses its folder after the items are made.
+  QString entryFile() const;
 
 protected:
   void doInstall() override;
@@ -28,7 +30,7 @@ protected:
   void doCheckInstalled() override;
 
 private:
-  QString entryFile_;
+  QString entryFileName_;
   QString entryName_;
   QString command_;
   QString icon_;

@@ -100,6 +100,7 @@ void InstallArchiveConfigurationItem::doInstall()
                              QStringLiteral("' leaves the destination folder"));
   files_ = names;
   filesRecorded_ = true;
+  noteInstallWriting();
   emit progress(0);
   emit totalSteps(int(std::max<uint64_t>(total >> 10, 2)));
   connect(media, &InstallMedia::extractedFile, this, &InstallArchiveConfigurationItem::extractedFile);

@@ -14,8 +14,12 @@
 #include <cstring>
 #include <elf.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -147,12 +151,15 @@ void stackRange(const char *map, size_t size, uint64_t sp, uint64_t &from, uint6
     if (p < end && *p == '-')
       ++p;
     const uint64_t stop = parseHex(p, end);
-    if (sp >= start && sp < stop) {
+    // "start-end perms ...": a mapping that cannot be read (a thread
+    // stack's guard, where an overflowed thread's sp ends) holds no frames.
+    const bool readable = p + 1 < end && *p == ' ' && p[1] == 'r';
+    if (sp >= start && sp < stop && readable) {
       bestStart = start;
       bestEnd = stop;
       break;
     }
-    if (start > sp && start - sp < 65536 && (bestEnd == 0 || start < bestStart)) {
+    if (readable && start > sp && start - sp < 65536 && (bestEnd == 0 || start < bestStart)) {
       bestStart = start;
       bestEnd = stop;
     }
@@ -569,7 +576,102 @@ void installSignalHandlers()
   }
 }
 
+// The alternate signal stack of a thread the program started: the crash
+// handler runs on it when the thread has run out of its own stack.  It is
+// given back, and the thread's previous one restored, when the thread ends
+// (also by pthread_exit or cancellation, which unwind through here).
+class ThreadAlternateStack
+{
+public:
+  ThreadAlternateStack()
+  {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_ = sizeof alternateStack + page;
+    void *mapping = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                         -1, 0);
+    if (mapping == MAP_FAILED)
+      return;
+    // A guard page below it: a handler that overruns faults instead of
+    // writing over whatever lies there.
+    mprotect(mapping, page, PROT_NONE);
+    stack_t stack;
+    std::memset(&stack, 0, sizeof stack);
+    stack.ss_sp = static_cast<char *>(mapping) + page;
+    stack.ss_size = sizeof alternateStack;
+    if (sigaltstack(&stack, &previous_) != 0) {
+      munmap(mapping, size_);
+      return;
+    }
+    mapping_ = mapping;
+  }
+  ~ThreadAlternateStack()
+  {
+    if (!mapping_)
+      return;
+    stack_t off;
+    std::memset(&off, 0, sizeof off);
+    off.ss_flags = SS_DISABLE;
+    sigaltstack((previous_.ss_flags & SS_DISABLE) ? &off : &previous_, nullptr);
+    munmap(mapping_, size_);
+  }
+  ThreadAlternateStack(const ThreadAlternateStack &) = delete;
+  ThreadAlternateStack &operator=(const ThreadAlternateStack &) = delete;
+
+private:
+  void *mapping_ = nullptr;
+  size_t size_ = 0;
+  stack_t previous_{};
+};
+
+struct ThreadStart
+{
+  void *(*routine)(void *);
+  void *argument;
+};
+
 } // namespace
+
+// Outside the unnamed namespace: a debugger names the frame by this name.
+static void *crashHandlerThreadStart(void *given)
+{
+  const ThreadStart start = *static_cast<ThreadStart *>(given);
+  delete static_cast<ThreadStart *>(given);
+  ThreadAlternateStack stack;
+  return start.routine(start.argument);
+}
+
+namespace {
+
+using ThreadCreate = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+
+ThreadCreate nextThreadCreate()
+{
+  static const ThreadCreate next = reinterpret_cast<ThreadCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+  return next;
+}
+
+} // namespace
+
+// Every thread of a program that has the crash handler, whoever starts it
+// (std::thread, QThread, a library's own threads), starts here and gets its
+// alternate signal stack before its own function runs: the handler may be
+// installed after the thread started, and a thread that overflows its stack
+// can only be handled on a stack of its own.
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t *thread,
+                                                                    const pthread_attr_t *attributes,
+                                                                    void *(*routine)(void *), void *argument)
+{
+  const ThreadCreate next = nextThreadCreate();
+  if (!next)
+    return EAGAIN;
+  auto *start = new (std::nothrow) ThreadStart{routine, argument};
+  if (!start)
+    return EAGAIN;
+  const int result = next(thread, attributes, crashHandlerThreadStart, start);
+  if (result != 0)
+    delete start;
+  return result;
+}
 
 CrashHandler::CrashHandler(int, char **, const char *, const QDir &dumpDirectory, const QString &reportProgram,
                            bool doNotReport)

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <memory>
+
 namespace {
 
 // Runs a tree action; false when it stopped or any component failed.
@@ -126,6 +128,29 @@ void finishInterruptedRuns(const QString &destination, const QStringList &produc
     moveLeftoversBack(aside, destination);
   }
   removeInterruptedTemporaries(destination);
+}
+
+// The folder a new version is written to before it takes the installed
+// one's place.  Whatever is found there is what a killed run wrote.
+QString unfinishedTree(const QString &destination)
+{
+  return destination + QStringLiteral(".installing");
+}
+
+// Puts back what a run killed in the middle of its swap left (the installed
+// version set aside, nothing in its place) and removes the unfinished new
+// tree of a killed run.
+void recoverInterruptedReplacement(const QString &destination)
+{
+  const QString aside = destination + QStringLiteral(".previous");
+  if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink() && QFileInfo(aside).isDir() &&
+      !QFileInfo(aside).isSymLink())
+    QDir().rename(aside, destination);
+  const QFileInfo unfinished(unfinishedTree(destination));
+  if (unfinished.isSymLink())
+    QFile::remove(unfinished.filePath());
+  else if (unfinished.isDir())
+    QDir(unfinished.filePath()).removeRecursively();
 }
 
 // A settings file that a removal emptied goes, with its folder when that is
@@ -269,6 +294,7 @@ void InstallStandardInstallerApplication::start()
       throw InstallException(expandInstallMacros(QStringLiteral("$(Product) folder not located")));
   }
   setInstallMacroText(QStringLiteral("DestDir"), destination);
+  recoverInterruptedReplacement(QDir::cleanPath(QFileInfo(destination).absoluteFilePath()));
   if (mode() == Modify || mode() == Repair) {
     const QString source = settings->readSettingValue(QStringLiteral("SrcDir"), QString());
     // A repair or modify started from the installed uninstaller takes the
@@ -563,9 +589,34 @@ void InstallStandardInstallerApplication::storeInstallerSettings()
   settings->writeSettingValue(QStringLiteral("ProgramFolderDir"), QStringLiteral("$(ProgramFolderDir)"));
 }
 
+namespace {
+
+// While a run installs, its record is rewritten before each step that
+// writes: a run killed part-way leaves a record of all it wrote.
+class JournalScope
+{
+public:
+  explicit JournalScope(InstallConfigurationItem *list)
+  {
+    setInstallJournal([list] {
+      const QString record = expandInstallMacros(configurationFilePath);
+      QDir().mkpath(QFileInfo(record).absolutePath());
+      list->saveConfiguration(configurationFilePath);
+    });
+  }
+  ~JournalScope() { setInstallJournal(nullptr); }
+  JournalScope(const JournalScope &) = delete;
+  JournalScope &operator=(const JournalScope &) = delete;
+};
+
+} // namespace
+
 bool InstallStandardInstallerApplication::runTree(bool install)
 {
   RunScope scope(this);
+  std::unique_ptr<JournalScope> journal;
+  if (install)
+    journal = std::make_unique<JournalScope>(list_);
   setRunInProgress(true);
   list_->clearFailures();
   bool ok = false;
@@ -639,6 +690,9 @@ bool InstallStandardInstallerApplication::removeProduct()
   const QString destination =
       QDir::cleanPath(QFileInfo(installMacroText(QStringLiteral("DestDir"))).absoluteFilePath());
   const QStringList names = productFileNames(destination);
+  // The temporaries of a killed run's unfinished copies go first: the
+  // folders they are in are then emptied, and removed, with the rest.
+  removeInterruptedTemporaries(destination);
   if (runTree(false)) {
     finishInterruptedRuns(destination, names);
     // What came back from a folder set aside is the user's; folders the
@@ -709,24 +763,60 @@ bool InstallStandardInstallerApplication::replaceProduct(InstallProgressDialog::
   QString aside = destination + QStringLiteral(".previous");
   for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
     aside = destination + QStringLiteral(".previous-%1").arg(n);
-  if (QFileInfo::exists(destination) && !QDir().rename(destination, aside)) {
-    recordPending_ = false;
-    showFailed(QStringLiteral("Cannot move the installed files of $(Product) $(Version) aside"));
-    return false;
-  }
+  recoverInterruptedReplacement(destination);
+  const QString staging = unfinishedTree(destination);
+
+  // First the new version's files, written beside the installed version,
+  // which stays as it is until they are all there; the other items (the
+  // desktop entry, the settings) wait until the new files are in place.
+  QList<InstallConfigurationItem *> items;
+  list_->findItems("InstallConfigurationItem", items);
+  auto writesFiles = [](InstallConfigurationItem *item) {
+    return qobject_cast<InstallArchiveConfigurationItem *>(item) || qobject_cast<InstallFilesConfigurationItem *>(item);
+  };
   list_->setInstalled(InstallConfigurationItem::notInstalled, true);
+  for (InstallConfigurationItem *item : items)
+    if (!writesFiles(item))
+      item->setInstalled(InstallConfigurationItem::fullyInstalled);
   bool ok = false;
   bool cancelled = false;
+  bool swapped = false;
   QString message = failed;
   try {
-    storeInstallerSettings();
     if (progress)
       progress->setConfigurationPrefix(QStringLiteral("Installing "));
-    ok = runTree(true);
+    setInstallMacroText(QStringLiteral("DestDir"), staging);
+    try {
+      ok = runTree(true);
+    } catch (...) {
+      setInstallMacroText(QStringLiteral("DestDir"), destination);
+      throw;
+    }
+    setInstallMacroText(QStringLiteral("DestDir"), destination);
+    // The new version whole takes the installed one's place, by renames.
+    if (ok) {
+      checkInstallCancel();
+      if (QFileInfo::exists(destination) && !QDir().rename(destination, aside))
+        throw InstallException(expandInstallMacros(
+            QStringLiteral("Cannot move the installed files of $(Product) $(Version) aside")));
+      if (!QDir().rename(staging, destination)) {
+        QDir().rename(aside, destination);
+        throw InstallException(
+            expandInstallMacros(QStringLiteral("Cannot put the new files of $(Product) $(Version) in place")));
+      }
+      swapped = true;
+      for (InstallConfigurationItem *item : items)
+        if (!writesFiles(item))
+          item->setInstalled(InstallConfigurationItem::notInstalled);
+      storeInstallerSettings();
+      ok = runTree(true);
+    }
   } catch (const InstallUserCancelException &) {
     cancelled = true;
+    ok = false;
   } catch (const InstallException &error) {
     message = error.message;
+    ok = false;
   }
   if (ok) {
     // The new installation is complete: the old product files go (those of
@@ -736,9 +826,13 @@ bool InstallStandardInstallerApplication::replaceProduct(InstallProgressDialog::
     showComplete(done);
     return true;
   }
+  if (!swapped) {
+    // The installed version was never touched: only the new files go.
+    QDir(staging).removeRecursively();
+  }
   // Back as it was: what the run wrote goes, the old folder returns with its
   // record, and the settings get their old values.
-  if (QFileInfo::exists(aside)) {
+  if (swapped && QFileInfo::exists(aside)) {
     QDir(destination).removeRecursively();
     QDir().rename(aside, destination);
   }

@@ -1,6 +1,7 @@
 #include "InstallWizardApplication.h"
 
 #include "InstallCheckMessageBox.h"
+#include "InstallDesktopItems.h"
 #include "InstallMainWindow.h"
 #include "InstallMedia.h"
 #include "InstallSettingItems.h"
@@ -10,10 +11,36 @@
 #include "InstallWizardDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSocketNotifier>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// SIGTERM is handed to the event loop through a pipe; the handler also
+// asks a run in progress to stop at its next step, in case the loop is
+// not reached before then.
+int terminationPipe[2] = {-1, -1};
+// What SIGTERM did before the installer took it, given back when the
+// installer ends; the number of installers taking it meanwhile.
+struct sigaction previousTermination;
+int terminationWatchers = 0;
+
+void terminationSignalHandler(int)
+{
+  requestInstallCancel(true);
+  const char byte = 1;
+  const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+  (void)written;
+}
+
+} // namespace
 
 InstallWizardApplication::InstallWizardApplication(const QStringList &arguments, QWidget *frame,
                                                    InstallWizard *wizard, InstallConfigurationList *list,
@@ -27,22 +54,34 @@ InstallWizardApplication::InstallWizardApplication(const QStringList &arguments,
                      QLatin1Char('\''));
     return;
   }
-  if (commandLine_.userMode) {
+  Mode requested = commandLine_.requestedMode(arguments.value(0));
+  QString stored;
+  if (auto *standard = qobject_cast<InstallStandardInstallerConfigurationList *>(list))
+    stored = standard->installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString());
+  if (requested == Typical && !commandLine_.noUpgrade && !stored.isEmpty() && QFileInfo::exists(stored))
+    requested = Upgrade;
+  // A run on an existing installation takes the mode it was made with: its
+  // record says so, the one beside this program (the installation's own
+  // uninstaller) or the one of the installation the settings name.
+  userMode_ = commandLine_.userMode;
+  if (!userMode_ && requested != Typical)
+    userMode_ = recordedUserMode(QFileInfo(arguments.value(0)).absolutePath() + QStringLiteral("/IConf.xml")) ||
+                (!stored.isEmpty() && recordedUserMode(stored + QStringLiteral("/bin/IConf.xml")));
+  setInstallUserMode(userMode_);
+  if (userMode_) {
     setInstallMacro(QStringLiteral("OSAppDir"), userModeApplicationDirectory());
+    // The desktop entry and the file types go to the user's data folder.
+    const QString data = userModeApplicationDirectory();
+    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+      QDir().mkpath(data + QString::fromLatin1(folder));
+    setFreeDesktopDataDirectory(data);
     rootRequired = false;
   }
   if (rootRequired && geteuid() != 0) {
     showInstallError(QStringLiteral("The installer must be run as root"));
     return;
   }
-  setMode(commandLine_.requestedMode(arguments.value(0)));
-  if (mode() == Typical && !commandLine_.noUpgrade) {
-    if (auto *standard = qobject_cast<InstallStandardInstallerConfigurationList *>(list)) {
-      const QString stored = standard->installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString());
-      if (!stored.isEmpty() && QFileInfo::exists(stored))
-        setMode(Upgrade);
-    }
-  }
+  setMode(requested);
   try {
     if (!commandLine_.dataFile.isEmpty())
       setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(commandLine_.dataFile, commandLine_.dataOffset));
@@ -71,11 +110,53 @@ InstallWizardApplication::InstallWizardApplication(const QStringList &arguments,
   }
   if (list)
     connect(this, &InstallApplication::modeChanged, list, &InstallConfigurationItem::checkWillInstall);
+  watchTermination();
   ready_ = true;
+}
+
+void InstallWizardApplication::watchTermination()
+{
+  if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    terminationPipe[0] = terminationPipe[1] = -1;
+    return;
+  }
+  auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    char bytes[16];
+    while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    onTerminateRequested();
+  });
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = terminationSignalHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (terminationWatchers++ == 0)
+    sigaction(SIGTERM, &action, &previousTermination);
+  watchingTermination_ = true;
+}
+
+void InstallWizardApplication::onTerminateRequested()
+{
+  terminating_ = true;
+  if (runInProgress_) {
+    requestInstallCancel(true);
+    return;
+  }
+  // A run that was asked to stop has put things back by the time it is
+  // no longer in progress.
+  requestInstallCancel(false);
+  succeeded_ = false;
+  ended_ = true;
+  if (running_)
+    QCoreApplication::exit(1);
 }
 
 InstallWizardApplication::~InstallWizardApplication()
 {
+  if (watchingTermination_ && --terminationWatchers == 0)
+    sigaction(SIGTERM, &previousTermination, nullptr);
   delete wizard_;
   delete frame_.data();
 }
@@ -155,6 +236,8 @@ void InstallWizardApplication::onBackClicked(InstallWizardDialog *page)
 void InstallWizardApplication::onNextClicked(InstallWizardDialog *page)
 {
   guarded([this, page] { next(page); });
+  if (terminating_)
+    onTerminateRequested();
 }
 
 void InstallWizardApplication::onCancelClicked(InstallWizardDialog *page)

@@ -36,6 +36,9 @@ public:
   QWidget *frameWindow() const { return frame_; }
   const QList<InstallWizardDialog *> &pageHistory() const { return history_; }
   const InstallCommandLine &commandLine() const { return commandLine_; }
+  // Installing for the user alone: asked for, or the mode the installation
+  // worked on was made with.
+  bool isUserMode() const { return userMode_; }
   int exitState() const { return exitState_; }
   void setExitState(int state) { exitState_ = state; }
   bool runSucceeded() const { return succeeded_; }
@@ -53,6 +56,10 @@ public slots:
   void onCancelClicked(InstallWizardDialog *page);
   void onCancelClicked();
   void onAboutToShow(InstallWizardDialog *page);
+  // SIGTERM: a run in progress is stopped and puts back what it changed
+  // (as Cancel does), then the program ends with status 1; outside a run
+  // the program ends at once with status 1.
+  void onTerminateRequested();
 
 protected:
   virtual void start() {}
@@ -78,6 +85,7 @@ private:
   // run, InstallShutdownException ends it.
   template <typename Action> void guarded(Action action);
   void endRun();
+  void watchTermination();
 
   QPointer<QWidget> frame_;
   InstallWizard *wizard_;
@@ -85,9 +93,12 @@ private:
   InstallCommandLine commandLine_;
   int exitState_ = 1;
   bool ready_ = false;
+  bool userMode_ = false;
   bool succeeded_ = false;
   bool ended_ = false;
   bool running_ = false;
   bool started_ = false;
   bool runInProgress_ = false;
+  bool terminating_ = false;
+  bool watchingTermination_ = false;
 };

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -69,18 +70,51 @@ bool isSet(const char *name)
   return value && *value;
 }
 
-bool hasDisplay()
+// Whether the X server DISPLAY names answers: Qt's own connection would
+// otherwise end the program in an abort.  The X library is the one Qt's
+// X platform uses; without it that platform cannot start either.
+bool canOpenXDisplay()
+{
+  void *xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb)
+    return false;
+  using Connect = void *(*)(const char *, int *);
+  using HasError = int (*)(void *);
+  using Disconnect = void (*)(void *);
+  const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool opened = false;
+  if (connect && hasError && disconnect) {
+    int screen = 0;
+    void *connection = connect(std::getenv("DISPLAY"), &screen);
+    opened = connection && hasError(connection) == 0;
+    if (connection)
+      disconnect(connection);
+  }
+  dlclose(xcb);
+  return opened;
+}
+
+enum class DisplayState { Usable, NotSet, CannotOpen };
+
+DisplayState displayState()
 {
   const char *platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform) {
     if (std::strncmp(platform, "xcb", 3) == 0)
-      return isSet("DISPLAY");
+      return !isSet("DISPLAY") ? DisplayState::NotSet : canOpenXDisplay() ? DisplayState::Usable : DisplayState::CannotOpen;
     if (std::strncmp(platform, "wayland", 7) == 0)
-      return isSet("WAYLAND_DISPLAY");
+      return isSet("WAYLAND_DISPLAY") ? DisplayState::Usable : DisplayState::NotSet;
     // offscreen, vnc and the like need no session.
-    return true;
+    return DisplayState::Usable;
   }
-  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+  if (isSet("DISPLAY")) {
+    if (canOpenXDisplay())
+      return DisplayState::Usable;
+    return isSet("WAYLAND_DISPLAY") ? DisplayState::Usable : DisplayState::CannotOpen;
+  }
+  return isSet("WAYLAND_DISPLAY") ? DisplayState::Usable : DisplayState::NotSet;
 }
 
 } // namespace
@@ -93,8 +127,15 @@ int main(int argc, char **argv)
       return 1;
     }
   }
-  if (!hasDisplay()) {
+  switch (displayState()) {
+  case DisplayState::Usable:
+    break;
+  case DisplayState::NotSet:
     std::fputs("error: no display to show the installer on (DISPLAY is not set)\n\n", stderr);
+    printUsage();
+    return 1;
+  case DisplayState::CannotOpen:
+    std::fprintf(stderr, "error: cannot open the display \"%s\" to show the installer on\n\n", std::getenv("DISPLAY"));
     printUsage();
     return 1;
   }
@@ -122,13 +163,7 @@ int main(int argc, char **argv)
   const QStringList arguments = QCoreApplication::arguments();
   defineInstallMacros(QCoreApplication::applicationFilePath());
   // A per-user installation registers its desktop entry and file types in
-  // the user's data folder.
-  if (InstallCommandLine::parse(arguments).userMode) {
-    const QString data = userModeApplicationDirectory();
-    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
-      QDir().mkpath(data + QString::fromLatin1(folder));
-    setFreeDesktopDataDirectory(data);
-  }
+  // the user's data folder: the application sets that up.
   installInstallerQuestions();
 
   auto *wizard = new ClassicInstallWizard(nullptr, QPixmap());

@@ -206,7 +206,7 @@ QList<CrashFrame> CrashAnalysis::frames()
   // recursion), up to walkLimit.
   for (int n = 0;; ++n) {
     if (n >= walkLimit) {
-      stop_ = QStringLiteral("the walk gave up after %1 frames").arg(walkLimit);
+      stop_ = QStringLiteral("The walk gives up after %1 frames.").arg(walkLimit);
       break;
     }
     const bool caller = n > 0;
@@ -218,7 +218,7 @@ QList<CrashFrame> CrashAnalysis::frames()
     // As a debugger's backtrace: the program's frames end at main; what
     // lies below it is the C library's start-up.
     if (frame.function == QLatin1String("main")) {
-      stop_ = QStringLiteral("main, the program's outermost frame");
+      stop_ = QStringLiteral("The walk ends at main, the program's outermost frame.");
       break;
     }
     CrashFrame next;
@@ -228,16 +228,16 @@ QList<CrashFrame> CrashAnalysis::frames()
       uint64_t returnAddress = 0;
       switch (unwindStep(frame.pc, caller, callerRegisters, returnAddress)) {
       case UnwindTable::Outermost:
-        stop_ = QStringLiteral("the call frame information marks the thread's outermost frame");
+        stop_ = QStringLiteral("The walk ends where the call frame information marks the thread's outermost frame.");
         break;
       case UnwindTable::Stepped:
         // The call frame information is the authority on where the caller
         // is: a return address outside every object's code ends the walk,
         // never a guess from the stack.
         if (!isCode(returnAddress))
-          stop_ = QStringLiteral("the return address 0x%1 lies outside every object's code").arg(returnAddress, 0, 16);
+          stop_ = QStringLiteral("The walk ends at the return address 0x%1, which lies outside every object's code.").arg(returnAddress, 0, 16);
         else if (callerRegisters[7] <= frame.sp)
-          stop_ = QStringLiteral("the caller's stack pointer does not lie above this frame's");
+          stop_ = QStringLiteral("The walk ends because the caller's stack pointer does not lie above this frame's.");
         else {
           next.pc = returnAddress;
           next.sp = callerRegisters[7];
@@ -296,11 +296,11 @@ QList<CrashFrame> CrashAnalysis::frames()
       }
     }
     if (!found) {
-      stop_ = QStringLiteral("no caller found on the stack");
+      stop_ = QStringLiteral("The walk ends because no caller was found on the stack.");
       break;
     }
     if (next.sp <= frame.sp) {
-      stop_ = QStringLiteral("the caller's stack pointer does not lie above this frame's");
+      stop_ = QStringLiteral("The walk ends because the caller's stack pointer does not lie above this frame's.");
       break;
     }
     frame = next;
@@ -314,7 +314,7 @@ QString CrashAnalysis::describeStop() const
   if (framesCut_ > 0)
     text += QStringLiteral("    ... %1 more frames cut (the first %2 are shown)\n").arg(framesCut_).arg(maxFrames);
   if (!stop_.isEmpty())
-    text += QStringLiteral("    (the walk ends at %1)\n").arg(stop_);
+    text += QStringLiteral("    (%1)\n").arg(stop_);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include "Semaphore.h"
 
 #include "ClangDLL.h"
+#include "CrashHandler.h"
 #include "HException.h"
 #include "HostPlatform.h"
 #include "IndexBlock.h"
@@ -66,6 +67,9 @@ int main(int argc, char **argv)
     return 1;
   }
   initInstallDirectories(argv[0], 1);
+  // A crash inside libclang leaves a dump and ends the server with status 1;
+  // no report program is started for it.
+  installCrashHandler(argc, argv, false, false);
 
   ClangDLL bridge{QByteArray(argv[1])};
   bridge.setByteColumns(true);

@@ -87,7 +87,8 @@ struct CrashCase
 TEST(CrashHandler, EachCrashLeavesADumpStartsTheReporterAndEndsWithStatusOne)
 {
   const CrashCase cases[] = {{"segv", SIGSEGV}, {"bus", SIGBUS},       {"fpe", SIGFPE},          {"ill", SIGILL},
-                             {"abrt", SIGABRT}, {"thread-segv", SIGSEGV}, {"overflow", SIGSEGV}};
+                             {"abrt", SIGABRT}, {"thread-segv", SIGSEGV}, {"overflow", SIGSEGV},
+                             {"thread-overflow", SIGSEGV}};
   for (const CrashCase &c : cases) {
     SCOPED_TRACE(c.how);
     QTemporaryDir temp;
@@ -114,7 +115,7 @@ TEST(CrashHandler, EachCrashLeavesADumpStartsTheReporterAndEndsWithStatusOne)
     const CrashDump dump = CrashDump::read(dumpPath);
     EXPECT_EQ(dump.signal, c.signal);
     EXPECT_GT(dump.processId, 0);
-    if (QByteArray(c.how) == "thread-segv") {
+    if (QByteArray(c.how).startsWith("thread-")) {
       EXPECT_NE(dump.threadId, dump.processId);
     } else {
       EXPECT_EQ(dump.threadId, dump.processId);

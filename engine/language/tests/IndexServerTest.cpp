@@ -3,10 +3,14 @@
 #include "SharedMemory.h"
 
 #include "ClangTestSupport.h"
+#include "CrashDump.h"
 #include "IndexBlock.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cerrno>
@@ -361,6 +365,32 @@ TEST(IndexServerTest, KillingTheParentEndsTheServerInAboutASecond)
 class ClangServerTest : public ::testing::Test
 {
 protected:
+  // The servers' crash dumps go below a folder of the test's own.
+  void SetUp() override
+  {
+    ASSERT_TRUE(userFolder.isValid());
+    hadUserFolder = qEnvironmentVariableIsSet("MORVALEN_ROOT_USER_DIR");
+    savedUserFolder = qgetenv("MORVALEN_ROOT_USER_DIR");
+    qputenv("MORVALEN_ROOT_USER_DIR", userFolder.path().toLocal8Bit());
+  }
+  void TearDown() override
+  {
+    if (hadUserFolder)
+      qputenv("MORVALEN_ROOT_USER_DIR", savedUserFolder);
+    else
+      qunsetenv("MORVALEN_ROOT_USER_DIR");
+  }
+  QStringList dumps() const
+  {
+    QStringList found;
+    QDirIterator it(userFolder.path(), {QStringLiteral("*.dmp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      found.append(it.next());
+    return found;
+  }
+  QTemporaryDir userFolder;
+  bool hadUserFolder = false;
+  QByteArray savedUserFolder;
   static bool alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
   ClangTranslationUnit parseText(ClangInterface &bridge, const QString &text)
   {
@@ -409,6 +439,16 @@ TEST_F(ClangServerTest, ACrashInsideLibclangEndsOnlyTheServer)
   EXPECT_LT(t.elapsed(), 5000);
   EXPECT_TRUE(bridge.isDead());
   EXPECT_FALSE(alive(first));
+  // The crash left a dump of the server with the library it crashed in.
+  const QStringList left = dumps();
+  ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+  const CrashDump dump = CrashDump::read(left.first());
+  EXPECT_EQ(dump.signal, SIGSEGV);
+  EXPECT_EQ(dump.processId, int(first));
+  bool libraryMapped = false;
+  for (const CrashDumpMapping &m : dump.mappings)
+    libraryMapped = libraryMapped || QFileInfo(m.path).fileName() == QFileInfo(QStringLiteral(FAKECLANG_CRASH)).fileName();
+  EXPECT_TRUE(libraryMapped);
   // Each call starts a new server, a few times in a row at most.
   for (int i = 0; i < ClangServer::maximumRestarts + 2; ++i)
     EXPECT_EQ(parseText(bridge, QStringLiteral("int a;\n")), 0u);

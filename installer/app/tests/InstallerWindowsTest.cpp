@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <functional>
 
 #include <sys/stat.h>
@@ -518,30 +519,53 @@ TEST_F(InstallerWindowsTest, DamagedDataFileFailsBeforeTheFirstFile)
   EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
-// Without a display the program says how it is used on standard error and
-// ends with status 1; -help does the same.
+// A display number no X server listens on here: neither its socket file nor
+// its abstract socket exists.
+QString displayWithNoServer()
+{
+  const QByteArray sockets = readFile(QStringLiteral("/proc/net/unix"));
+  for (int n = 99; n < 1000; ++n) {
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (!QFileInfo::exists(socket) && !sockets.contains(("@" + socket + QLatin1Char('\n')).toLatin1()) &&
+        !sockets.contains(("@" + socket + QLatin1Char(' ')).toLatin1()))
+      return QStringLiteral(":%1").arg(n);
+  }
+  return QString();
+}
+
+// Without a display, or with one that cannot be opened, the program says so
+// and how it is used on standard error and ends with status 1; -help does
+// the same.
 TEST_F(InstallerWindowsTest, WithoutADisplayTheProgramPrintsItsUsage)
 {
+  const QString unused = displayWithNoServer();
+  ASSERT_FALSE(unused.isEmpty());
+  const QString cannotOpen = QStringLiteral("error: cannot open the display \"%1\" to show the installer on").arg(unused);
   struct Case
   {
     QStringList arguments;
     const char *platform;
-    const char *firstLine;
+    QString display;
+    QString firstLine;
   };
   const Case cases[] = {
-      {{}, nullptr, "error: no display"},
-      {{QStringLiteral("-remove")}, "xcb", "error: no display"},
-      {{QStringLiteral("-help")}, "offscreen", "Usage: installer"},
-      {{QStringLiteral("--help")}, nullptr, "Usage: installer"},
+      {{}, nullptr, QString(), QStringLiteral("error: no display")},
+      {{QStringLiteral("-remove")}, "xcb", QString(), QStringLiteral("error: no display")},
+      {{QStringLiteral("-help")}, "offscreen", QString(), QStringLiteral("Usage: installer")},
+      {{QStringLiteral("--help")}, nullptr, QString(), QStringLiteral("Usage: installer")},
+      {{}, nullptr, unused, cannotOpen},
+      {{QStringLiteral("--user-mode-install")}, "xcb", unused, cannotOpen},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " " + c.display.toStdString());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
       environment.remove(QString::fromLatin1(name));
     if (c.platform)
       environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+    if (!c.display.isEmpty())
+      environment.insert(QStringLiteral("DISPLAY"), c.display);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), top);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(INSTALLER), c.arguments);
@@ -549,7 +573,7 @@ TEST_F(InstallerWindowsTest, WithoutADisplayTheProgramPrintsItsUsage)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_TRUE(errors.startsWith(QString::fromLatin1(c.firstLine))) << errors.toStdString();
+    EXPECT_TRUE(errors.startsWith(c.firstLine)) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("--data-file <file>"))) << errors.toStdString();
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
   }
@@ -689,6 +713,125 @@ TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)
   EXPECT_FALSE(QFileInfo::exists(custom)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(entry));
   EXPECT_FALSE(QSettings().contains(QStringLiteral("/Tarvik Associates Limited/Morvalen for ARM/Installer/3.7/DestDir")));
+}
+
+namespace {
+
+// Every file and link below folder, relative to it.
+QStringList filesBelow(const QString &folder)
+{
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    found.append(QDir(folder).relativeFilePath(it.next()));
+  found.sort();
+  return found;
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+  ScopedVariable(const char *name, const QByteArray &value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+  {
+    qputenv(name, value);
+  }
+  ~ScopedVariable()
+  {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+private:
+  const char *name_;
+  bool had_;
+  QByteArray old_;
+};
+
+} // namespace
+
+// The installation's uninstaller started without options after a per-user
+// installation works on the user's folders, as the installation did: the
+// desktop entry, the file types and their icons go from the user's data
+// folder, the system's (here the test's share folder) is never looked at.
+// The uninstaller of a system-wide installation keeps to the system's.
+TEST_F(InstallerWindowsTest, ThePlainUninstallerTakesTheModeTheInstallationWasMadeWith)
+{
+  const QString user = top + QStringLiteral("/user-data");
+  ScopedVariable data("XDG_DATA_HOME", user.toLocal8Bit());
+  const QString payload = makePayload(1);
+  ASSERT_EQ(install(dataFile(payload, {QStringLiteral("--user-mode-install")})), 0);
+  const QString installed = user + QStringLiteral("/morvalen_for_arm_3.7");
+  EXPECT_EQ(diff(payload, installed), QString());
+  // What the run put into the user's data folder besides the installation:
+  // the desktop entry, the file types' packages and their icons.
+  QStringList desktopFiles;
+  for (const QString &file : filesBelow(user))
+    if (file.startsWith(QStringLiteral("applications/")) || file.startsWith(QStringLiteral("mime/packages/")) ||
+        file.startsWith(QStringLiteral("icons/")))
+      desktopFiles.append(file);
+  ASSERT_FALSE(desktopFiles.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(user + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")))
+      << desktopFiles.join(QLatin1Char(' ')).toStdString();
+  // The system's folders, as a new process starts with them.
+  EXPECT_EQ(filesBelow(share), QStringList());
+  setFreeDesktopDataDirectory(share);
+  writeFile(share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop"),
+            QByteArray("[Desktop Entry]\nType=Application\nName=system-wide\nExec=true\n"));
+  const QStringList system = filesBelow(share);
+
+  clearInstallMacros();
+  defineInstallMacros(installed + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({installed + QStringLiteral("/bin/uninstall")});
+    ASSERT_TRUE(session.installer.isReady());
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Remove);
+    EXPECT_TRUE(session.installer.isUserMode());
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Uninstall Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(installed)) << filesBelow(installed).join(QLatin1Char(' ')).toStdString();
+  QStringList ours;
+  for (const QString &file : filesBelow(user))
+    if (desktopFiles.contains(file) || file.contains(QStringLiteral("tarvikassociateslimited")))
+      ours.append(file);
+  EXPECT_EQ(ours, QStringList());
+  EXPECT_EQ(filesBelow(share), system);
+
+  // Installed for the whole system, the uninstaller keeps to the system's
+  // folders: the entry there goes.
+  ASSERT_TRUE(QFile::remove(share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+  clearInstallMacros();
+  defineInstallMacros(top + QStringLiteral("/media/Setup"));
+  setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+  setFreeDesktopDataDirectory(share);
+  ASSERT_EQ(install(dataFile(payload)), 0);
+  ASSERT_TRUE(QFileInfo::exists(entry));
+  setFreeDesktopDataDirectory(share);
+  clearInstallMacros();
+  defineInstallMacros(prefix + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({prefix + QStringLiteral("/bin/uninstall")});
+    EXPECT_FALSE(session.installer.isUserMode());
+    EXPECT_EQ(session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      s.next();
+    }),
+              0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(prefix));
+  EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
 TEST_F(InstallerWindowsTest, FailedUpgradeLeavesTheInstalledVersionAsItWas)
@@ -1110,6 +1253,130 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
             QByteArray("0"));
   EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(desktop));
+}
+
+namespace {
+
+// The setup of the given tree made by the build's script under setup; the
+// data file's path, or empty after a failure.
+QString makeSetupOf(const QString &tree, const QString &setup)
+{
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), tree, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  EXPECT_EQ(made.status, 0) << made.output;
+  return made.status == 0 ? setup + QStringLiteral("/morvalen-setup.bin") : QString();
+}
+
+} // namespace
+
+// A per-user installation killed (SIGKILL) part-way through its files is
+// removed whole by the uninstaller it left, started without options: the
+// run's record held everything it had written by then.
+TEST_F(InstallerWindowsTest, AnInstallationKilledPartWayIsRemovedWhollyByItsUninstaller)
+{
+  if (!haveXvfbTools())
+    GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  const QString product = makePayload(1);
+  // Enough files that the run is still writing them when it is killed.
+  for (int i = 0; i < 4000; ++i)
+    writeFile(product + QStringLiteral("/lib/many/f%1.dat").arg(i, 4, 10, QLatin1Char('0')),
+              QByteArray(2048, char('a' + i % 26)));
+  const int total = filesBelow(product).size();
+  const QString data = makeSetupOf(product, top + QStringLiteral("/setup"));
+  ASSERT_FALSE(data.isEmpty());
+  const QString state = top + QStringLiteral("/state");
+  const QString userData = state + QStringLiteral("/home/data");
+  const QString installed = userData + QStringLiteral("/morvalen_for_arm_3.7");
+
+  EXPECT_EQ(driveInstaller(state, data, QStringLiteral("killed"),
+                           QStringLiteral("kill:") + installed + QStringLiteral("/lib/many/f0100.dat"),
+                           QStringLiteral("Return alt+a Return Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray::number(128 + SIGKILL));
+  const QStringList left = filesBelow(installed);
+  ASSERT_GT(left.size(), 0);
+  ASSERT_LT(left.size(), total) << "the run ended before it was killed";
+  ASSERT_TRUE(QFileInfo(installed + QStringLiteral("/bin/uninstall")).isExecutable());
+  const QStringList desktopBefore = filesBelow(userData + QStringLiteral("/applications")) +
+                                    filesBelow(userData + QStringLiteral("/mime/packages"));
+
+  EXPECT_EQ(driveInstaller(state, installed + QStringLiteral("/bin/uninstall"), QStringLiteral("killed-remove"),
+                           QStringLiteral("gone:") + installed, QStringLiteral("Return"), {}),
+            QByteArray("0"));
+  EXPECT_FALSE(QFileInfo::exists(installed)) << filesBelow(installed).size() << " files left: "
+                                              << filesBelow(installed).mid(0, 10).join(QLatin1Char(' ')).toStdString()
+                                              << runTool(QStringLiteral("find"), {installed}).output.toStdString()
+                                              << readFile(state + QStringLiteral("/installer.log")).toStdString();
+  QStringList ours;
+  for (const QString &file : filesBelow(userData))
+    if (file.startsWith(QStringLiteral("morvalen_for_arm_3.7")) || file.contains(QStringLiteral("tarvikassociateslimited")))
+      ours.append(file);
+  EXPECT_EQ(ours, QStringList()) << "before the removal: " << desktopBefore.join(QLatin1Char(' ')).toStdString();
+}
+
+// An upgrade stopped part-way leaves the installed version as it was: killed
+// (SIGKILL) while the new files are written, or terminated (SIGTERM), when
+// it ends with status 1 and leaves nothing of the new version.  The next
+// upgrade, after the killed one, ends with exactly the new version.
+TEST_F(InstallerWindowsTest, AnUpgradeKilledOrTerminatedPartWayLeavesTheInstalledVersionAsItWas)
+{
+  if (!haveXvfbTools())
+    GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  const QString payload1 = makePayload(1);
+  const QString payload2 = makePayload(2);
+  for (int i = 0; i < 4000; ++i)
+    writeFile(payload2 + QStringLiteral("/lib/many/f%1.dat").arg(i, 4, 10, QLatin1Char('0')),
+              QByteArray(2048, char('a' + i % 26)));
+  const QString data1 = makeSetupOf(payload1, top + QStringLiteral("/setup1"));
+  const QString data2 = makeSetupOf(payload2, top + QStringLiteral("/setup2"));
+  ASSERT_FALSE(data1.isEmpty());
+  ASSERT_FALSE(data2.isEmpty());
+  const QString state = top + QStringLiteral("/state");
+  const QString userData = state + QStringLiteral("/home/data");
+  const QString installed = userData + QStringLiteral("/morvalen_for_arm_3.7");
+  const QString record = installed + QStringLiteral("/bin/IConf.xml");
+  const QString desktop = userData + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  const QStringList user = {QStringLiteral("--user-mode-install")};
+
+  ASSERT_EQ(driveInstaller(state, data1, QStringLiteral("upgrade-first"), QStringLiteral("exists:") + record,
+                           QStringLiteral("Return alt+a Return Return Return"), user),
+            QByteArray("0"));
+  ASSERT_EQ(diff(payload1, installed), QString());
+  const QByteArray recordBefore = readFile(record);
+  const QByteArray desktopBefore = readFile(desktop);
+  ASSERT_FALSE(desktopBefore.isEmpty());
+
+  struct Case
+  {
+    const char *name;
+    const char *how;
+    int status;
+  };
+  const Case cases[] = {{"killed", "kill:", 128 + SIGKILL}, {"terminated", "term:", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Stopped while the new version's files are being written.
+    EXPECT_EQ(driveInstaller(state, data2, QStringLiteral("upgrade-") + QString::fromLatin1(c.name),
+                             QString::fromLatin1(c.how) + installed + QStringLiteral(".installing/lib/many/f0100.dat"),
+                             QStringLiteral("Return alt+a Return Return"), user),
+              QByteArray::number(c.status));
+    EXPECT_EQ(diff(payload1, installed), QString());
+    EXPECT_EQ(readFile(record), recordBefore);
+    EXPECT_EQ(readFile(desktop), desktopBefore);
+    EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".previous")));
+    if (c.status == 1) {
+      EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".installing")));
+    }
+  }
+
+  EXPECT_EQ(driveInstaller(state, data2, QStringLiteral("upgrade-whole"), QStringLiteral("again:") + record,
+                           QStringLiteral("Return alt+a Return Return"), user),
+            QByteArray("0"));
+  EXPECT_EQ(diff(payload2, installed), QString());
+  EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".installing")));
+  EXPECT_FALSE(QFileInfo::exists(installed + QStringLiteral(".previous")));
+  EXPECT_TRUE(readFile(desktop).contains(("Exec=" + installed + "/bin/sarnel").toUtf8())) << readFile(desktop).toStdString();
 }
 
 // As root the installer writes to the fixed system folders: the product

@@ -5,7 +5,9 @@
 # <wait> is "exists:<path>", "gone:<path>" or "again:<path>" (gone, then
 # there again): the condition that says the run has ended (the record
 # written, the installation gone, or the record moved aside and written
-# anew).  The keys
+# anew); or "kill:<path>" or "term:<path>": once <path> exists the program
+# is sent SIGKILL or SIGTERM in the middle of its run, and its end is
+# waited for.  The keys
 # are typed once the wizard shows; Enter then ends the complete page.  The
 # program's exit status goes to <state dir>/status, that of a second start
 # made while the first runs to <state dir>/second.
@@ -46,6 +48,31 @@ for key in $keys; do
 done
 
 kind=${wait%%:*} path=${wait#*:}
+case $kind in
+kill|term)
+  for _ in $(seq 1 6000); do
+    [ -e "$path" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  reached=1
+  [ -e "$path" ] || { reached=; echo "the run never wrote $path" >&2; }
+  if [ "$kind" = kill ]; then kill -KILL "$pid"; else kill -TERM "$pid"; fi
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the installer did not end on SIG$(echo $kind | tr a-z A-Z)" >&2
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  echo $? > "$state/status"
+  import -window root "$picture-last.png"
+  [ -n "$reached" ]
+  exit
+  ;;
+esac
 if [ "$kind" = again ]; then
   for _ in $(seq 1 600); do
     [ -e "$path" ] || break

@@ -158,7 +158,7 @@ TEST(CrashAnalysis, FramesNameTheFunctionFileAndLineThatGdbShows)
     SymbolArchive archive;
     archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
 
-    for (const char *how : {"segv", "abrt", "fpe", "ill", "bus", "thread-segv", "overflow"}) {
+    for (const char *how : {"segv", "abrt", "fpe", "ill", "bus", "thread-segv", "overflow", "thread-overflow"}) {
       SCOPED_TRACE(how);
       const QString dir = temp.path() + QLatin1Char('/') + QString::fromLatin1(how);
       QDir().mkpath(dir);
@@ -172,7 +172,7 @@ TEST(CrashAnalysis, FramesNameTheFunctionFileAndLineThatGdbShows)
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
         EXPECT_EQ(log.contains(QFileInfo(program).fileName() + QStringLiteral(" from the archive")), source != nullptr)
             << log.toStdString();
-        if (QByteArray(how) == "overflow") {
+        if (QByteArray(how).endsWith("overflow")) {
           // gdb was asked for the innermost 40 frames.
           got = got.mid(0, expected.size());
           // Our crash and gdb's are two runs: which instruction of the
@@ -355,7 +355,7 @@ TEST(CrashAnalysis, AProgramReplacedAfterTheCrashIsNotAnalysedWithItsSymbols)
       // thread's code left on the stack.
       ASSERT_FALSE(all.isEmpty());
       EXPECT_EQ(all.last().function, QStringLiteral("main"));
-      EXPECT_TRUE(analysis.describe().contains(QStringLiteral("(the walk ends at main, the program's outermost frame)")))
+      EXPECT_TRUE(analysis.describe().contains(QStringLiteral("(The walk ends at main, the program's outermost frame.)")))
           << analysis.describe().toStdString();
     }
     {
@@ -382,8 +382,8 @@ TEST(CrashAnalysis, TheWalkNamesAndEndsWhereGdbsDoes)
     const char *how;
     const char *stop;
   };
-  for (const Case &c : {Case{"segv", "main, the program's outermost frame"},
-                        Case{"thread-segv", "the call frame information marks the thread's outermost frame"}}) {
+  for (const Case &c : {Case{"segv", "The walk ends at main, the program's outermost frame."},
+                        Case{"thread-segv", "The walk ends where the call frame information marks the thread's outermost frame."}}) {
     SCOPED_TRACE(c.how);
     QTemporaryDir temp;
     const QStringList expected =
@@ -407,6 +407,40 @@ TEST(CrashAnalysis, TheWalkNamesAndEndsWhereGdbsDoes)
   EXPECT_FALSE(text.contains(QStringLiteral("Fault address"))) << text.toStdString();
 }
 
+// A walk that cannot go on says why in one sentence of its own: a stack of
+// zeros gives the call frame information a return address of 0; a pc in no
+// object's code, with nothing on the stack that could be a return address,
+// leaves no caller.
+TEST(CrashAnalysis, AWalkThatCannotGoOnSaysWhyInASentence)
+{
+  QTemporaryDir temp;
+  const CrashDump whole = CrashDump::read(crashInto(QStringLiteral("segv"), temp.path()));
+  struct Case
+  {
+    const char *name;
+    bool pcOutsideCode;
+    const char *stop;
+  };
+  const Case cases[] = {
+      {"zeroed stack", false, "The walk ends at the return address 0x0, which lies outside every object's code."},
+      {"pc outside the code", true, "The walk ends because no caller was found on the stack."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashDump dump = whole;
+    dump.stack.fill(0);
+    if (c.pcOutsideCode)
+      dump.pc = 0x10;
+    QString log, errors;
+    CrashAnalysis analysis(dump, nullptr, log, errors);
+    EXPECT_FALSE(analysis.frames().isEmpty());
+    EXPECT_EQ(analysis.stopReason().toStdString(), c.stop);
+    EXPECT_TRUE(analysis.describe().contains(QStringLiteral("    (") + QString::fromLatin1(c.stop) +
+                                             QStringLiteral(")\n")))
+        << analysis.describe().toStdString();
+  }
+}
+
 // A runaway recursion shows its first frames and says how many more there
 // are: together as many as gdb counts for the same recursion (its run
 // starts the stack a little elsewhere, so within one per cent).
@@ -428,7 +462,7 @@ TEST(CrashAnalysis, ACutWalkSaysHowManyFramesItCut)
   EXPECT_EQ(frames.size(), CrashAnalysis::maxFrames);
   const int total = frames.size() + analysis.framesCut();
   EXPECT_NEAR(double(total), double(gdbCount), gdbCount / 100.0);
-  EXPECT_EQ(analysis.stopReason().toStdString(), "main, the program's outermost frame");
+  EXPECT_EQ(analysis.stopReason().toStdString(), "The walk ends at main, the program's outermost frame.");
   EXPECT_TRUE(analysis.describe().contains(
       QStringLiteral("... %1 more frames cut (the first %2 are shown)").arg(analysis.framesCut()).arg(CrashAnalysis::maxFrames)))
       << analysis.describe().right(500).toStdString();

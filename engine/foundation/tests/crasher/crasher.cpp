@@ -5,7 +5,8 @@
 //                                      report program ("-" for none)
 //   crasher -disable-crash-handler <how>
 //
-// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow, two-threads,
+// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow, thread-overflow
+// (a thread of the program runs out of its stack), two-threads,
 // parked-threads (two threads wait in their own functions while the main
 // thread faults).
 #include "CrashHandler.h"
@@ -69,6 +70,12 @@ void *threadMain(void *)
   return nullptr;
 }
 
+void *overflowThreadMain(void *)
+{
+  sink = recurse(0);
+  return nullptr;
+}
+
 volatile int parked = 0;
 
 __attribute__((noinline)) void waitForever(int which)
@@ -124,6 +131,10 @@ int main(int argc, char **argv)
       usleep(1000);
     usleep(20000);
     outerFrame("segv");
+  } else if (!std::strcmp(how, "thread-overflow")) {
+    pthread_t thread;
+    pthread_create(&thread, nullptr, overflowThreadMain, nullptr);
+    pthread_join(thread, nullptr);
   } else if (!std::strcmp(how, "overflow")) {
     sink = recurse(0);
   } else {
