@@ -7,7 +7,7 @@ top=$(pwd)
 
 # Every Debian package the build, the tests and the demo need.
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-5compat-dev
   libgtest-dev googletest
   zlib1g-dev libbz2-dev liblzma-dev libiberty-dev
@@ -63,6 +63,14 @@ case "$mode" in
     # A test that fails is run once more, alone; the run ends by listing
     # every test that needed the second run, so a test that is not
     # deterministic is seen and mended rather than hidden.
+    # A tree that has not run its tests yet starts from the times of an
+    # earlier run (cmake/TestCosts.txt), so that ctest starts the longest
+    # tests first rather than leaving them to the end of the run.
+    costs=build/test/Testing/Temporary/CTestCostData.txt
+    if [ ! -s "$costs" ]; then
+      mkdir -p "$(dirname "$costs")"
+      cp cmake/TestCosts.txt "$costs"
+    fi
     status=0
     ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?
     total=$(ctest --test-dir build/test -N | sed -n 's/^Total Tests: //p')

@@ -13,6 +13,47 @@ function(morvalen_test_binary target)
   endif()
 endfunction()
 
+# morvalen_precompile(<target> [GUI] [TESTS])
+# Precompiles the Qt and standard headers that most files of a target
+# include, once per target (GCC takes a precompiled header only under the
+# very compile options and definitions it was made with, so targets cannot
+# share one).  GUI adds the widget headers, TESTS GoogleTest's and, for a
+# target that links Qt6::Test, QTest's.  A target of few files is left as it
+# is: making the header would cost more than it saves.
+option(MORVALEN_PCH "Precompile the headers most files include" ON)
+set(MORVALEN_PCH_CORE
+  <algorithm> <functional> <map> <memory> <string> <vector>
+  <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
+  <QRegularExpression> <QString> <QStringList> <QVariant>)
+set(MORVALEN_PCH_GUI
+  <QAction> <QApplication> <QBoxLayout> <QColor> <QComboBox> <QDialog> <QFont>
+  <QImage> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPixmap> <QPushButton>
+  <QTreeWidget> <QWidget>)
+function(morvalen_precompile target)
+  cmake_parse_arguments(PC "GUI;TESTS" "" "" ${ARGN})
+  if(NOT MORVALEN_PCH)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _sources _count)
+  if(_count LESS 6)
+    return()
+  endif()
+  set(_headers ${MORVALEN_PCH_CORE})
+  if(PC_GUI)
+    list(APPEND _headers ${MORVALEN_PCH_GUI})
+  endif()
+  if(PC_TESTS)
+    list(APPEND _headers <gtest/gtest.h>)
+    get_target_property(_libraries ${target} LINK_LIBRARIES)
+    if("Qt6::Test" IN_LIST _libraries)
+      list(APPEND _headers <QTest>)
+    endif()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
 # morvalen_library(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>])
 #
 # Builds every .cpp file of the calling folder into one static library and,
@@ -25,6 +66,14 @@ function(morvalen_library)
   add_library(${ML_NAME} STATIC ${_sources} ${_headers})
   target_include_directories(${ML_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ML_NAME} PUBLIC ${ML_DEPS})
+  # The windows' folders include the widget headers everywhere.
+  set(_kind)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/gui/" _in_gui)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/ide/" _in_ide)
+  if(_in_gui EQUAL 0 OR _in_ide EQUAL 0)
+    set(_kind GUI)
+  endif()
+  morvalen_precompile(${ML_NAME} ${_kind})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
@@ -33,6 +82,7 @@ function(morvalen_library)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${ML_NAME}_tests PRIVATE ${ML_NAME} ${ML_TEST_DEPS} GTest::gtest GTest::gtest_main)
       morvalen_test_binary(${ML_NAME}_tests)
+      morvalen_precompile(${ML_NAME}_tests ${_kind} TESTS)
       target_compile_definitions(${ML_NAME}_tests PRIVATE
         MORVALEN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests"
         MORVALEN_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -55,7 +55,7 @@ bool Semaphore::wait(unsigned timeoutMs)
       perror("sem_trywait");
     return false;
   }
-  if (timeoutMs == forever) {
+  if (timeoutMs == waitForever) {
     while (sem_wait(handle) != 0) {
       if (errno != EINTR) {
         perror("sem_wait");

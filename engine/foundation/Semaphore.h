@@ -9,7 +9,7 @@ class Semaphore
 {
 public:
   // The timeout of wait that never ends.
-  static const unsigned forever = ~0u;
+  static const unsigned waitForever = ~0u;
 
   Semaphore();
   // Closes the semaphore and removes its name when it was opened.
@@ -21,7 +21,7 @@ public:
   // Opens (creating when absent, mode 0600, with the initial value) the
   // named semaphore.
   bool open(const char *name, unsigned initialValue);
-  // Takes the semaphore: timeout 0 only tries, forever waits without limit,
+  // Takes the semaphore: timeout 0 only tries, waitForever waits without limit,
   // otherwise waits up to that many milliseconds.  False on time-out or error.
   bool wait(unsigned timeoutMs);
   bool post();

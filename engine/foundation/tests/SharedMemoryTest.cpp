@@ -109,7 +109,7 @@ TEST(SemaphoreTest, WaitsAndTimeOuts)
     EXPECT_TRUE(s.post());
     EXPECT_TRUE(s.wait(0));
     EXPECT_TRUE(s.wait(100));
-    EXPECT_TRUE(s.wait(Semaphore::forever));
+    EXPECT_TRUE(s.wait(Semaphore::waitForever));
     EXPECT_FALSE(s.wait(0));
   }
   // The name is removed when the semaphore goes.
