@@ -91,7 +91,7 @@ void pad(FormatOutput &out, int count, char c)
     out.push(c);
 }
 
-void emit(FormatOutput &out, const std::string &text)
+void emitText(FormatOutput &out, const std::string &text)
 {
   for (char c : text)
     out.push((unsigned char)c);
@@ -105,17 +105,17 @@ void field(FormatOutput &out, const Spec &spec, const std::string &prefix, const
   if (fill < 0)
     fill = 0;
   if (spec.left) {
-    emit(out, prefix);
-    emit(out, body);
+    emitText(out, prefix);
+    emitText(out, body);
     pad(out, fill, ' ');
   } else if (zeroPad) {
-    emit(out, prefix);
+    emitText(out, prefix);
     pad(out, fill, '0');
-    emit(out, body);
+    emitText(out, body);
   } else {
     pad(out, fill, ' ');
-    emit(out, prefix);
-    emit(out, body);
+    emitText(out, prefix);
+    emitText(out, body);
   }
 }
 

@@ -475,7 +475,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
 
     // The host's, with the stores written as the same lines.
     std::vector<std::string> hostStores;
-    unsigned long long slots[4] = {0, 0, 0, 0};
+    unsigned long long cells[4] = {0, 0, 0, 0};
     char textSlots[4][64];
     std::memset(textSlots, 0, sizeof textSlots);
     void *pointers[4];
@@ -501,7 +501,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       kinds.push_back(conv == 'n' ? 'n' : (conv == 's' || conv == 'c') ? conv : (length.empty() ? conv : length[0] == 'h' ? (length.size() == 2 ? 'H' : 'h') : (length.size() == 2 ? 'L' : 'l')));
     }
     for (size_t i = 0; i < 4; ++i)
-      pointers[i] = (i < kinds.size() && (kinds[i] == 's' || kinds[i] == 'c')) ? (void *)textSlots[i] : (void *)&slots[i];
+      pointers[i] = (i < kinds.size() && (kinds[i] == 's' || kinds[i] == 'c')) ? (void *)textSlots[i] : (void *)&cells[i];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int theirs = std::sscanf(row.input, f, pointers[0], pointers[1], pointers[2], pointers[3]);
@@ -528,19 +528,19 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       float asFloat;
       double asDouble;
       int asInt;
-      std::memcpy(&asFloat, &slots[i], sizeof asFloat);
-      std::memcpy(&asDouble, &slots[i], sizeof asDouble);
-      std::memcpy(&asInt, &slots[i], sizeof asInt);
+      std::memcpy(&asFloat, &cells[i], sizeof asFloat);
+      std::memcpy(&asDouble, &cells[i], sizeof asDouble);
+      std::memcpy(&asInt, &cells[i], sizeof asInt);
       if (std::strchr("aAeEfFgG", k))
         std::snprintf(t, sizeof t, "%.9g", double(asFloat));
       else if (k == 'l' && std::strpbrk(row.format, "aAeEfFgG"))
         std::snprintf(t, sizeof t, "%.17g", asDouble);
       else if (k == 'H')
-        std::snprintf(t, sizeof t, "%u", unsigned(slots[i] & 0xff));
+        std::snprintf(t, sizeof t, "%u", unsigned(cells[i] & 0xff));
       else if (k == 'h')
-        std::snprintf(t, sizeof t, "%u", unsigned(slots[i] & 0xffff));
+        std::snprintf(t, sizeof t, "%u", unsigned(cells[i] & 0xffff));
       else if (k == 'L')
-        std::snprintf(t, sizeof t, "%lld", (long long)slots[i]);
+        std::snprintf(t, sizeof t, "%lld", (long long)cells[i]);
       else
         std::snprintf(t, sizeof t, "%d", asInt);
       host = t;
@@ -571,16 +571,16 @@ TEST(FormattedIO, ScanSetsAgainstTheHostLibrary)
     in.kind = ScanInput::Text;
     in.text = row.input;
     const int mine = scanFormatted(in, row.format, values);
-    char slots[4][64];
-    std::memset(slots, 0, sizeof slots);
+    char cells[4][64];
+    std::memset(cells, 0, sizeof cells);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int theirs = std::sscanf(row.input, row.format, slots[0], slots[1], slots[2], slots[3]);
+    const int theirs = std::sscanf(row.input, row.format, cells[0], cells[1], cells[2], cells[3]);
 #pragma GCC diagnostic pop
     EXPECT_EQ(mine, theirs) << row.format << " on " << row.input;
     for (int i = 0; i < theirs; ++i) {
       // A %c slot is not terminated: compare its one character.
-      const std::string host = std::string(row.format).find("%c") == 0 && i == 0 ? std::string(slots[0], 1) : slots[i];
+      const std::string host = std::string(row.format).find("%c") == 0 && i == 0 ? std::string(cells[0], 1) : cells[i];
       EXPECT_EQ(values.textAt(0x100u * unsigned(i + 1)), host) << row.format << " on " << row.input << " slot " << i;
     }
   }
