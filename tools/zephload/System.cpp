@@ -8,6 +8,7 @@
 #include "ARMArchitecture.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "ARMAdapterTargetInterfaceFactory.h"
+#include "ConnectionPropertyClass.h"
 #include "DebuggerBreakpointFailure.h"
 #include "ESContext.h"
 #include "ESConversions.h"
@@ -33,6 +34,7 @@
 #include "SystemMacros.h"
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetInterface.h"
+#include "TargetInterfacePropertyValue.h"
 #include "TerminalExited.h"
 #include "TextProgressBar.h"
 #include "TextTargetIOServerTerminal.h"
@@ -391,9 +393,11 @@ void System::printProperties()
 {
   std::printf("\"%s\" Properties:\n\n", local(target).constData());
   static const QRegularExpression tags(QStringLiteral("<.*>"), QRegularExpression::InvertedGreedinessOption);
-  auto print = [](const PropertyClass *property, const QString &value) {
+  auto print = [](const PropertyClass *property, const QString &value, const QString &more = QString()) {
     std::printf("  Name:        %s\n", local(property->shortDescription()).constData());
     QString description = property->description();
+    if (!more.isEmpty())
+      description += (description.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + more;
     description.remove(tags);
     description.replace(QStringLiteral("&#8212;"), QStringLiteral("-"));
     QString filled;
@@ -416,7 +420,16 @@ void System::printProperties()
   loader.target()->propertyValues(values);
   for (PropertyValue *value : values) {
     const PropertyClass *property = value ? value->propertyClass() : nullptr;
-    if (property && !property->isReadOnly())
+    if (!property || property->isReadOnly())
+      continue;
+    // The host connection's default is the interface's help on what to
+    // give there: it describes the property, and the value is the
+    // connection in use (-connection), none when none is given.
+    const auto *host = dynamic_cast<const ConnectionPropertyClass *>(property);
+    const auto *stored = dynamic_cast<const TargetInterfacePropertyValue *>(value);
+    if (host && stored)
+      print(property, connection.isEmpty() ? stored->storedText() : connection, host->connectionDefault());
+    else
       print(property, value->valueText());
   }
   // The settings that a target answering from a project (the simulator)
