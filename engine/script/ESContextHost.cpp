@@ -12,7 +12,7 @@ namespace {
 
 // Indexes 2 and 13 are not used.
 const ESHostMethod debugMethods[] = {
-    {"breakexpr", "Debug.property.breakexpr", 1, 0, "<b>Debug.breakexpr(expression, count, hardware)</b> set a breakpoint on <i>expression</i>, with optional ignore <i>count</i> and use <i>hardware</i> parameters. Return the, none zero, allocated breakpoint number."},
+    {"breakexpr", "Debug.property.breakexpr", 1, 0, "<b>Debug.breakexpr(expression, temporary, count, hardware)</b> set a breakpoint on <i>expression</i>, with optional <i>temporary</i>, ignore <i>count</i> and use <i>hardware</i> parameters. Return the, none zero, allocated breakpoint number."},
     {"breakline", "Debug.property.breakline", 2, 1, "<b>Debug.breakline(filename, linenumber, temporary, count, hardware)</b> set a breakpoint on <i>filename</i> and <i>linenumber</i>, with optional <i>temporary</i>, ignore <i>count</i> and use <i>hardware</i> parameters. Return the, none zero, allocated breakpoint number."},
     {"breaknow", "Debug.property.breaknow", 0, 3, "<b>Debug.breaknow()</b> break execution now."},
     {"deletebreak", "Debug.property.deletebreak", 1, 4, "<b>Debug.deletebreak(number)</b> delete the specified breakpoint or all breakpoints if zero is supplied."},
@@ -25,7 +25,7 @@ const ESHostMethod debugMethods[] = {
     {"go", "Debug.property.go", 0, 10, "<b>Debug.go()</b> continue execution."},
     {"evaluate", "Debug.prototype.evaluate", 1, 12, "<b>Debug.evaluate(expression)</b> evaluates debug <i>expression</i> and returns it as a JavaScript value."},
     {"print", "Debug.property.print", 1, 14, "<b>Debug.print(expression, fmt)</b> evaluate and display debug<i>expression</i> using optional <i>fmt</i>. Supported formats are <i>b</i> binary, <i>c</i> character, <i>d</i> decimal, <i>e</i> scientific float, <i>f</i> decimal float, <i>g</i> scientific or decimal float, <i>i</i> signed decimal, <i>o</i> octal, <i>p</i> pointer value, <i>s</i> null terminated string, <i>u</i> unsigned decimal, <i>x</i> hexadecimal."},
-    {"printregisters", "Debug.property.printregisters", 0, 15, "<b>Debug.printregisters()</b> display CPU registers."},
+    {"printregisters", "Debug.property.printregisters", 0, 15, "<b>Debug.printregisters(group)</b> display the registers of the optional register <i>group</i>, the CPU registers when none is given."},
     {"printlocals", "Debug.property.printlocals", 1, 16, "<b>Debug.printlocals()</b> display local variables."},
     {"printglobals", "Debug.property.printglobals", 1, 17, "<b>Debug.printglobals()</b> display global variables."},
     {"wait", "Debug.property.wait", 1, 18, "<b>Debug.wait(ms)</b> wait <i>ms</i> millseconds for a breakpoint and return the number of the breakpoint that hit."},

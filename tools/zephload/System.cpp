@@ -8,6 +8,7 @@
 #include "ARMArchitecture.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "ARMAdapterTargetInterfaceFactory.h"
+#include "ConnectionPropertyClass.h"
 #include "DebuggerBreakpointFailure.h"
 #include "ESContext.h"
 #include "ESConversions.h"
@@ -33,6 +34,7 @@
 #include "SystemMacros.h"
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetInterface.h"
+#include "TargetInterfacePropertyValue.h"
 #include "TerminalExited.h"
 #include "TextProgressBar.h"
 #include "TextTargetIOServerTerminal.h"
@@ -391,9 +393,11 @@ void System::printProperties()
 {
   std::printf("\"%s\" Properties:\n\n", local(target).constData());
   static const QRegularExpression tags(QStringLiteral("<.*>"), QRegularExpression::InvertedGreedinessOption);
-  auto print = [](const PropertyClass *property, const QString &value) {
+  auto print = [](const PropertyClass *property, const QString &value, const QString &more = QString()) {
     std::printf("  Name:        %s\n", local(property->shortDescription()).constData());
     QString description = property->description();
+    if (!more.isEmpty())
+      description += (description.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + more;
     description.remove(tags);
     description.replace(QStringLiteral("&#8212;"), QStringLiteral("-"));
     QString filled;
@@ -416,7 +420,16 @@ void System::printProperties()
   loader.target()->propertyValues(values);
   for (PropertyValue *value : values) {
     const PropertyClass *property = value ? value->propertyClass() : nullptr;
-    if (property && !property->isReadOnly())
+    if (!property || property->isReadOnly())
+      continue;
+    // The host connection's default is the interface's help on what to
+    // give there: it describes the property, and the value is the
+    // connection in use (-connection), none when none is given.
+    const auto *host = dynamic_cast<const ConnectionPropertyClass *>(property);
+    const auto *stored = dynamic_cast<const TargetInterfacePropertyValue *>(value);
+    if (host && stored)
+      print(property, connection.isEmpty() ? stored->storedText() : connection, host->connectionDefault());
+    else
       print(property, value->valueText());
   }
   // The settings that a target answering from a project (the simulator)
@@ -677,10 +690,10 @@ void System::loadAndProgram()
                                                 : QString();
     if (serving || debugging)
       serve(start);
-    else if (last->hasEntryPoint())
+    else if (last->hasEntryPoint() && !startsFromVectorTable(last))
       t->startProgram(true, last->entryPoint());
     else
-      haltAtImageStart(last);
+      startAtImage(last);
   } else {
     t->reset(false, false);
   }
@@ -688,18 +701,46 @@ void System::loadAndProgram()
     loader.disconnect();
 }
 
-void System::haltAtImageStart(LoadFileInterface *file)
+bool System::startsFromVectorTable(LoadFileInterface *file)
 {
-  // An image without an entry point (a raw binary, Intel hex): the core
-  // stays halted where the image says it starts, never running from what
-  // the reset and the download left behind.  An M-profile core takes its
-  // stack pointer and Thumb reset handler from the image's vector table;
-  // another core starts at the image's first address (-loadaddress).
-  TargetInterface *t = loader.target();
-  auto *arm = dynamic_cast<ARMTargetInterface *>(t);
+  // An M-profile core runs Thumb code only: an entry point with bit 0
+  // clear cannot be started.  Image formats made from an ELF file without
+  // an entry symbol (objcopy's Intel hex and S-records) carry the image's
+  // first address, the vector table, as their start address: such an image
+  // starts from its table as a raw binary does.  Any other even entry point
+  // is refused rather than taken to a fault.
+  if (!isMProfileArchitecture(helper->architecture()))
+    return false;
+  const uint32_t entry = file->entryPoint();
+  if (entry & 1u)
+    return false;
+  if (entry == imageBase(file))
+    return true;
+  throw HException(QString::asprintf("the entry point 0x%x is not a Thumb address: a Cortex-M core cannot start "
+                                     "there; the core is left halted",
+                                     entry));
+}
+
+uint32_t System::imageBase(LoadFileInterface *file)
+{
   uint32_t base = 0;
   if (!loadAddress(base))
     base = file->sections().firstAddress();
+  return base;
+}
+
+void System::startAtImage(LoadFileInterface *file)
+{
+  // An image without a usable entry point (a raw binary, Intel hex,
+  // S-records): the core starts where the image says it starts, never from
+  // what the reset and the download left behind.  An M-profile core takes
+  // its stack pointer and Thumb reset handler from the image's vector
+  // table; another core starts at the image's first address (-loadaddress).
+  // The disconnect at the end releases the core, so it is said to run;
+  // with -nodisconnect it stays halted there.
+  TargetInterface *t = loader.target();
+  auto *arm = dynamic_cast<ARMTargetInterface *>(t);
+  const uint32_t base = imageBase(file);
   if (!arm) {
     t->reset(false, false);
     return;
@@ -707,6 +748,7 @@ void System::haltAtImageStart(LoadFileInterface *file)
   if (!arm->isStopped())
     arm->stop();
   ARMTargetInterfaceRegisters *r = arm->registers();
+  const char *state = disconnect ? "Core running from" : "Core halted at";
   if (isMProfileArchitecture(helper->architecture())) {
     uint8_t vectors[8] = {};
     if (!arm->readBytes(base, 8, vectors))
@@ -715,24 +757,31 @@ void System::haltAtImageStart(LoadFileInterface *file)
                         uint32_t(vectors[3]) << 24;
     const uint32_t reset = uint32_t(vectors[4]) | uint32_t(vectors[5]) << 8 | uint32_t(vectors[6]) << 16 |
                            uint32_t(vectors[7]) << 24;
-    if (!(reset & 1u)) {
-      // No vector table: nothing says where the program starts.
-      if (!quiet)
-        std::printf("Core left halted: the image at 0x%x has no vector table (its reset vector 0x%x is not a "
-                    "Thumb address)\n",
-                    base, reset);
-      std::fflush(stdout);
-      return;
+    // A usable table gives a word-aligned stack pointer and a Thumb reset
+    // handler inside the image (an erased table, all ones, gives neither).
+    QString fault;
+    if (!(reset & 1u))
+      fault = QString::asprintf("its reset vector 0x%x is not a Thumb address", reset);
+    else if (!file->sections().sectionContaining(reset & ~1u, 2))
+      fault = QString::asprintf("its reset vector 0x%x is outside the image", reset);
+    else if (sp & 3u)
+      fault = QString::asprintf("its initial stack pointer 0x%x is not word-aligned", sp);
+    if (!fault.isEmpty()) {
+      // The core is not started: it stays halted where the reset put it,
+      // and the connection is left as it is so that nothing releases it.
+      const uint32_t pc = r->readRegister(15);
+      throw HException(QString::asprintf("the image at 0x%x has no usable vector table (", base) + fault +
+                       QString::asprintf("); the core is left halted at 0x%x", pc));
     }
     r->writeRegister(13, sp);
     r->writeRegister(15, reset & ~1u);
     r->writeRegister(ARMRegisters::cpsrNumber, r->readRegister(ARMRegisters::cpsrNumber) | 0x01000000u);
     if (!quiet)
-      std::printf("Core halted at 0x%x (reset vector of the image at 0x%x)\n", reset & ~1u, base);
+      std::printf("%s 0x%x (reset vector of the image at 0x%x)\n", state, reset & ~1u, base);
   } else {
     r->writeRegister(15, base);
     if (!quiet)
-      std::printf("Core halted at 0x%x (start of the image)\n", base);
+      std::printf("%s 0x%x (start of the image)\n", state, base);
   }
   std::fflush(stdout);
 }

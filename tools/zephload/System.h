@@ -99,7 +99,9 @@ private:
   // gives the core when no project does.
   // Leaves the core halted at the start of a downloaded image that has no
   // entry point.
-  void haltAtImageStart(LoadFileInterface *file);
+  bool startsFromVectorTable(LoadFileInterface *file);
+  uint32_t imageBase(LoadFileInterface *file);
+  void startAtImage(LoadFileInterface *file);
   // Each ELF file's code must run on the target's core; with takeBuiltFor
   // and no project the first file says what the core is.
   void checkArchitectures(const LoadFileList &list, bool takeBuiltFor = true);

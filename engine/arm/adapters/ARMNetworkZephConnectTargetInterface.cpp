@@ -49,6 +49,21 @@ void ARMNetworkZephConnectTargetInterface::propertyValues(PropertyValueList &lis
   TarvikARMTargetInterface::propertyValues(list);
 }
 
+void ARMNetworkZephConnectTargetInterface::connect(const QString &connection, bool identify)
+{
+  try {
+    TarvikARMTargetInterface::connect(connection, identify);
+  } catch (HException &e) {
+    // What the peer answered (or did not) means little without where it
+    // is; a message that names the host already says it.
+    if (!QString::fromStdString(e.message).contains(host()))
+      e.message += (QStringLiteral(" (network ZephConnect server at ") + host() + QLatin1Char(':') + QString::number(port()) +
+                    QLatin1Char(')'))
+                       .toStdString();
+    throw;
+  }
+}
+
 void ARMNetworkZephConnectTargetInterface::openAdapter(bool, bool)
 {
   ARMDConfig config;

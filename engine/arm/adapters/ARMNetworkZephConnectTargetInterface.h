@@ -22,6 +22,9 @@ public:
     return 1;
   }
 
+  // A failing connection names the host and port it was made to.
+  void connect(const QString &connection, bool identify) override;
+
 protected:
   void openAdapter(bool open, bool identify) override;
   void closeAdapter() override;

@@ -60,6 +60,21 @@ void TarvikZylinZY1000TargetInterface::propertyValues(PropertyValueList &list)
   TarvikARMTargetInterface::propertyValues(list);
 }
 
+void TarvikZylinZY1000TargetInterface::connect(const QString &connection, bool identify)
+{
+  try {
+    TarvikARMTargetInterface::connect(connection, identify);
+  } catch (HException &e) {
+    // What the peer answered (or did not) means little without where it
+    // is; a message that names the host already says it.
+    if (!QString::fromStdString(e.message).contains(hostname()))
+      e.message += (QStringLiteral(" (ZY1000 at ") + hostname() + QLatin1Char(':') + QString::number(portNumber(port())) +
+                    QLatin1Char(')'))
+                       .toStdString();
+    throw;
+  }
+}
+
 void TarvikZylinZY1000TargetInterface::openAdapter(bool, bool)
 {
   if (hostname().isEmpty())

@@ -26,6 +26,9 @@ public:
   // octal); empty: 7777; not a number: 0.
   static int portNumber(const QString &text);
 
+  // A failing connection names the host and port it was made to.
+  void connect(const QString &connection, bool identify) override;
+
 protected:
   void openAdapter(bool open, bool identify) override;
   ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;

@@ -188,6 +188,32 @@ ARMHardwareTargetInterface::CoreChoice ARMHardwareTargetInterface::chooseCore(ui
   return c;
 }
 
+QString ARMHardwareTargetInterface::noDebugInterfaceText(int debugInterfaceType, int coreType, uint32_t idcode)
+{
+  // What was asked for: the core (or, when none is named, the architecture
+  // the program was built for) on the debug interface; and what the chain
+  // said, where it said something.
+  QString core = coreType && helpers ? helpers->coreTypeName(coreType) : QString();
+  if (core.isEmpty() && coreType)
+    core = QStringLiteral("core type %1").arg(coreType);
+  if (core.isEmpty()) {
+    const int architecture = helpers ? helpers->architecture() : 0;
+    core = architecture ? QStringLiteral("an ARM") + QString::fromLatin1(architectureName(architecture)) +
+                              QStringLiteral(" core with no core type named (arm_core_type)")
+                        : QStringLiteral("a core with no core type named (arm_core_type)");
+  }
+  QString text = QStringLiteral("No ARM debug interface for ") + core + QStringLiteral(" on the ") +
+                 debugInterfaceTypeName(debugInterfaceType) + QStringLiteral(" debug interface");
+  if (idcode) {
+    const ARMIdcodeIdentification id(idcode);
+    text += QString::asprintf(": IDCODE 0x%08x read", idcode);
+    if (id.known())
+      text += QStringLiteral(" names ") + (id.name().isEmpty() ? QStringLiteral("a core on the ") : id.name() + QStringLiteral(" on the ")) +
+              debugInterfaceTypeName(id.debugInterfaceType()) + QStringLiteral(" debug interface");
+  }
+  return text;
+}
+
 uint32_t ARMHardwareTargetInterface::initialVectorCatchMask(int architecture)
 {
   if (architecture == v7M || architecture == v7EM || architecture == v8M_Mainline)
@@ -295,10 +321,10 @@ void ARMHardwareTargetInterface::prepareConnection()
         current = found;
       } else {
         const int core = helpers ? helpers->coreType() : 0;
-        ARMDebugInterface *d =
-            createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
+        const int interfaceType = debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core);
+        ARMDebugInterface *d = createDebugInterface(interfaceType, core);
         if (!d)
-          throw HException("No ARM debug interface");
+          throw HException(noDebugInterfaceText(interfaceType, core, 0));
         addDeviceContext(d);
         runConnectScript();
         d->identify(true);
@@ -346,8 +372,9 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
     const int projectType = debugInterfaceTypeFor(interfaceText, chosen);
     // The device on the chain may name its core: the core and its debug
     // interface follow from it where the project chose none.
+    const uint32_t idcode = identify ? adapterIdcode() : 0;
     const CoreChoice choice =
-        chooseCore(identify ? adapterIdcode() : 0, chosen, helpers ? helpers->coreTypeChosen() : true, interfaceText,
+        chooseCore(idcode, chosen, helpers ? helpers->coreTypeChosen() : true, interfaceText,
                    chosen && helpers ? helpers->coreTypeName(chosen) : QString());
     if (helper && !choice.warning.isEmpty())
       helper->report(choice.warning, true, false);
@@ -362,7 +389,8 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
     try {
       d = createDebugInterface(choice.debugInterfaceType, core);
       if (!d)
-        throw HException("No ARM debug interface");
+        throw HException(noDebugInterfaceText(choice.debugInterfaceType, core,
+                                              choice.failureDetail.isEmpty() ? idcode : 0));
     } catch (const HException &e) {
       if (choice.failureDetail.isEmpty())
         throw;

@@ -71,6 +71,10 @@ public:
                                const QString &chosenCoreName);
   // Initial vector-catch mask of an architecture.
   static uint32_t initialVectorCatchMask(int architecture);
+  // The message of a connection for which no debug interface could be
+  // made: the core (or the architecture) and the debug interface, and the
+  // IDCODE when one was read (0: none to say).
+  QString noDebugInterfaceText(int debugInterfaceType, int coreType, uint32_t idcode);
 
   QString type() override { return wireType; }
 

@@ -7,6 +7,8 @@
 #include "ZephLoadProgramSupport.h"
 
 #include <QProcess>
+
+#include <cstdint>
 #include <QRegularExpression>
 
 using namespace loadertest;
@@ -93,17 +95,22 @@ TEST(ZephLoadBadLoadFile, ALoadAddressThatIsNoAddressIsRefused)
 {
   QTemporaryDir directory;
   const QString image = directory.filePath("image.bin");
-  ASSERT_TRUE(writeFile(image, QByteArray(16, '\x5a')));
   const struct
   {
     const char *address;
     bool taken;
+    uint32_t value; // the address, as C reads it
   } cases[] = {
-      {"0x20000000", true}, {"0x100", true}, {"010", true}, {"4096", true},
-      {"zz", false}, {"0x100000000", false}, {"0x1fffffff0", false}, {"12abc", false}, {"-1", false}, {"0x", false},
+      {"0x20000000", true, 0x20000000u}, {"0x100", true, 0x100u}, {"010", true, 010u}, {"4096", true, 4096u},
+      {"zz", false, 0}, {"0x100000000", false, 0}, {"0x1fffffff0", false, 0}, {"12abc", false, 0}, {"-1", false, 0},
+      {"0x", false, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.address);
+    // A vector table for the address it is loaded at (initial SP, a Thumb
+    // reset handler at +8: b .), so that the core can start from it.
+    const uint32_t words[] = {0x20008000u, c.value + 9u, 0xE7FEE7FEu, 0xE7FEE7FEu};
+    ASSERT_TRUE(writeFile(image, QByteArray(reinterpret_cast<const char *>(words), sizeof words)));
     const ProgramRun run = runProgram(installedProgram("zephload"),
                                       {"-quiet", "-target", "sim", "-setprop", "arm_core_type=Cortex-M3", "-filetype",
                                        "bin", "-loadaddress", c.address, image},

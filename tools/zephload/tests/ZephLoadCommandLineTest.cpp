@@ -266,6 +266,33 @@ TEST_F(ZephLoadCommandLine, PropertyListingShowsTheAssignments)
   EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
+// The host connection's entry: its help on what to give there is part of
+// the description, and its value is the connection in use (-connection),
+// empty when none is given.
+TEST_F(ZephLoadCommandLine, PropertyListingShowsTheHostConnectionInUse)
+{
+  const struct
+  {
+    QStringList extra;
+    const char *value;
+  } cases[] = {
+      {{}, ""},
+      {{"-connection", "ZC1234"}, "ZC1234"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    const ProgramRun run = zephload(QStringList{"-target", "usb"} + c.extra + QStringList{"-listprops"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  Name:        Host Connection\n"
+                                                "  Description: Use Selected Connection. The USB serial number of the "
+                                                "ZephConnect\n"
+                                                "               to use.\n"
+                                                "  Value      : %1\n\n")
+                                     .arg(QLatin1String(c.value))))
+        << run.out.toStdString();
+  }
+}
+
 TEST_F(ZephLoadCommandLine, FileTypeNamesIgnoreCase)
 {
   // HEX matches the format "hex"; the file is then looked for.

@@ -7,6 +7,7 @@
 #include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -671,6 +672,92 @@ TEST_F(ZephLoadUserProgram, TheHelpListsTheDebugCommandsAndRegisterNames)
   EXPECT_FALSE(page.out.contains(QLatin1Char('<'))) << page.out.toStdString();
   EXPECT_TRUE(page.out.contains(QStringLiteral("@pc, @sp, @lr, @r0"))) << page.out.toStdString();
   EXPECT_TRUE(page.out.contains(QStringLiteral("$pc, $sp,\n$r0"))) << page.out.toStdString();
+}
+
+// Each method the help page lists is shown with the parameters the
+// method reads, in their order (the Debug methods' argument table), and
+// breakexpr's second parameter is the temporary flag the page names: a
+// temporary breakpoint on the recursive ack is numbered 0, stops once and
+// is gone, so the next stop is at triple, which main calls after ack's
+// many calls have returned.
+TEST_F(ZephLoadUserProgram, TheHelpShowsTheParametersEachDebugMethodTakes)
+{
+  struct Method {
+    const char *name;
+    const char *parameters;
+  };
+  const Method methods[] = {
+      {"breakexpr", "expression, temporary, count, hardware"},
+      {"breakline", "filename, linenumber, temporary, count, hardware"},
+      {"breaknow", ""},
+      {"deletebreak", "number"},
+      {"showbreak", "number"},
+      {"showexceptions", ""},
+      {"enableexception", "exception, enable"},
+      {"stepinto", ""},
+      {"stepover", ""},
+      {"stepout", ""},
+      {"go", ""},
+      {"evaluate", "expression"},
+      {"print", "expression, fmt"},
+      {"printregisters", "group"},
+      {"printlocals", ""},
+      {"printglobals", ""},
+      {"wait", "ms"},
+      {"stopped", ""},
+      {"quit", ""},
+      {"locate", "frame"},
+      {"locatepc", "pc"},
+      {"locateregisters", "registers"},
+      {"where", ""},
+      {"disassembly", "source, labels, before, after"},
+      {"source", "before, after"},
+      {"getfilename", ""},
+      {"getlinenumber", ""},
+      {"setprintradix", "radix"},
+      {"setprintarray", "elements"},
+      {"setprintstring", "c"},
+      {"echo", "s"},
+  };
+  const ProgramRun page = zephload({"-help", "debug"});
+  ASSERT_EQ(page.status, 0) << page.err.toStdString();
+  static const QRegularExpression signature(QStringLiteral("^  Debug\\.(\\w+)\\(([^)]*)\\)"),
+                                            QRegularExpression::MultilineOption);
+  // The list ends where the notes on expressions (with their example) begin.
+  const QString list = page.out.left(page.out.indexOf(QStringLiteral("\nExpressions")));
+  QMap<QString, QString> listed;
+  for (auto it = signature.globalMatch(list); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    EXPECT_FALSE(listed.contains(m.captured(1))) << "listed twice: " << m.captured(1).toStdString();
+    listed.insert(m.captured(1), m.captured(2));
+  }
+  EXPECT_EQ(listed.size(), int(std::size(methods))) << page.out.toStdString();
+  for (const Method &m : methods) {
+    SCOPED_TRACE(m.name);
+    ASSERT_TRUE(listed.contains(QLatin1String(m.name))) << page.out.toStdString();
+    EXPECT_EQ(listed.value(QLatin1String(m.name)).toStdString(), std::string(m.parameters));
+  }
+
+  ASSERT_TRUE(writeFile(dir + "/temporary.js", "Debug.wait(10000);\n"
+                                                "Debug.echo(\"temporary \" + Debug.breakexpr(\"ack\", true));\n"
+                                                "Debug.go();\n"
+                                                "Debug.wait(10000);\n"
+                                                "Debug.where();\n"
+                                                "Debug.echo(\"kept \" + Debug.breakexpr(\"triple\", false, 0, false));\n"
+                                                "Debug.go();\n"
+                                                "Debug.wait(10000);\n"
+                                                "Debug.where();\n"
+                                                "Debug.quit();\n"));
+  const ProgramRun run =
+      zephload({"-quiet", "-target", "sim", "calls.elf", "-debug", "-break", "main", "-script", "temporary.js"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("temporary 0\n"))) << run.out.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("kept [1-9]\\d*\n")).match(run.out).hasMatch()) << run.out.toStdString();
+  const qsizetype ack = run.out.indexOf(QStringLiteral("\n0) ack("));
+  const qsizetype triple = run.out.indexOf(QStringLiteral("\n0) triple("));
+  EXPECT_NE(ack, -1) << run.out.toStdString();
+  EXPECT_GT(triple, ack) << run.out.toStdString();
+  EXPECT_EQ(run.out.count(QStringLiteral("\n0) ack(")), 1) << run.out.toStdString();
 }
 
 } // namespace

@@ -261,7 +261,10 @@ void ARM11ScanChainModel::updateDR()
     const uint32_t value = uint32_t(get(1, 32));
     const uint32_t address = uint32_t(get(33, 7));
     chain7Address = address;
+    // The next capture shifts out the register's value: the one read, or
+    // for a write the one written.
     if (write) {
+      chain7Data = value;
       if (address == 1)
         dscrControl = value & ((1u << 13) | (1u << 14) | (1u << 15));
       else if (address == 7)
@@ -364,6 +367,10 @@ void ARM11ScanChainModel::advance(uint32_t steps)
     sim->step();
     if (watchHit) {
       watchHit = false;
+      // WFAR (CP15 c6, c0, 1 on the ARM1136): the address of the
+      // instruction that made the access, plus 8 in ARM state, plus 4 in
+      // Thumb state.
+      sim->cp15[6 * 1024 + 1] = pc + (thumb ? 4 : 8);
       halt(2, r[15] & ~1u);
       return;
     }

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <vector>
+
 #include "ARMBaseSimulator.h"
 #include "CortexAV7DebugModel.h"
 #include "DebugWireModel.h"
@@ -132,6 +134,60 @@ TEST(OpenOCDCortexA, AHBAccessPortBesideTheAPBAccessPort)
     const uint32_t w = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
                        uint32_t(bytes[4 * i + 3]) << 24;
     EXPECT_EQ(w, openocdWords[i].toUInt(nullptr, 16)) << "word " << i;
+  }
+}
+#endif
+
+#ifdef MORVALEN_OPENOCD
+// OpenOCD's software breakpoints on the Cortex-A9 (bp ADDR LEN, as gdb's
+// break sets them): OpenOCD writes BKPT over the instruction, resumes and
+// waits for the halt; the core enters Debug state at the BKPT (OpenOCD
+// reports the breakpoint, the PC is the BKPT's address) and after rbp the
+// program's instruction is back.  In ARM and in Thumb state.
+TEST(OpenOCDCortexA, SoftwareBreakpointsEnterDebugState)
+{
+  struct Case {
+    const char *state;
+    std::vector<uint32_t> code; // words at 0x100
+    uint32_t cpsr;
+    uint32_t at;  // the breakpoint
+    int length;   // bp's length: 4 ARM, 2 Thumb
+  };
+  const Case cases[] = {
+      // loop: add r0, r0, #1; add r1, r1, #2; add r2, r2, #3; b loop
+      {"ARM", {0xE2800001u, 0xE2811002u, 0xE2822003u, 0xEAFFFFFBu}, 0x1D3, 0x108, 4},
+      // loop: adds r0, #1; adds r1, #2; adds r2, #3; b loop
+      {"Thumb", {0x31023001u, 0xE7FB3203u}, 0x1F3, 0x104, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.state);
+    CortexAV7DebugModel model;
+    for (size_t i = 0; i < c.code.size(); ++i)
+      model.store(0x100 + 4 * uint32_t(i), c.code[i]);
+    ARMRegisters &r = model.machine().registerFile;
+    r.values[16] = c.cpsr;
+    r.setRegisterValue(15, 0x100);
+    model.advance(101);
+    const uint32_t original = model.coreView(c.at & ~3u);
+    DebugWireModel wire(&model);
+    QString out;
+    {
+      RemoteBitbangServer server(&wire);
+      out = runOpenOCD(server.port(), {"halt", QString::asprintf("bp 0x%x %d", c.at, c.length), "resume",
+                                       "wait_halt 5000", "reg pc", QString::asprintf("rbp 0x%x", c.at),
+                                       QString::asprintf("mdw 0x%x", c.at & ~3u)});
+    }
+    SCOPED_TRACE(out.toStdString());
+    if (getenv("MORVALEN_SHOW_OPENOCD"))
+      fprintf(stderr, "%s\n", qPrintable(out));
+    EXPECT_FALSE(out.contains(QLatin1String("timed out while waiting for target halted")));
+    EXPECT_TRUE(out.contains(QLatin1String("due to breakpoint"))) << "OpenOCD's halt reason";
+    ASSERT_TRUE(model.halted());
+    EXPECT_EQ(model.registersAtHalt()[15], c.at);
+    EXPECT_EQ(valueAfter(out, "pc"), c.at);
+    // The program's instruction is restored in memory.
+    EXPECT_EQ(model.coreView(c.at & ~3u), original);
+    EXPECT_TRUE(out.contains(QString::asprintf("0x%08x: %08x", c.at & ~3u, original))) << "mdw after rbp";
   }
 }
 #endif

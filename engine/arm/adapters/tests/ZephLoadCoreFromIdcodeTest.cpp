@@ -144,3 +144,57 @@ TEST(ZephLoadCoreFromIdcode, TheChipsIdcodeNamesTheCoreUnlessTheCommandLineDoes)
   }
 }
 #endif
+
+#if defined(FAKE_PROBES) && defined(CORTEXA9_PROGRAM)
+// A connection for which no debug interface can be made says for which
+// core (or, with none named, which architecture) on which debug interface,
+// and the IDCODE the chain gave: 0x4ba00477, the JTAG-DP IDCODE of ARM's
+// CoreSight DAP, which both chip models carry.
+TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
+{
+  struct Failing {
+    const char *what;
+    bool cortexA9; // the Cortex-A9 behind the parallel-port cable, else the Cortex-M3 behind the ZY1000
+    QString elf;
+    const char *said;
+  };
+  const Failing cases[] = {
+      {"a Cortex-A9 program naming no core on the Cortex-A9", true, QStringLiteral(CORTEXA9_PROGRAM ".elf"),
+       "error: No ARM debug interface for an ARMv7A core with no core type named (arm_core_type) on the ADIv5 "
+       "debug interface: IDCODE 0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface"},
+      {"an ARMv4T program on the Cortex-M3", false, QStringLiteral(ARM7_PROGRAM ".elf"),
+       "error: No ARM debug interface for an ARMv4T core with no core type named (arm_core_type) on the ADIv5 "
+       "debug interface: IDCODE 0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface"},
+  };
+  for (const Failing &c : cases) {
+    SCOPED_TRACE(c.what);
+    int code = -1;
+    QString out;
+    if (c.cortexA9) {
+      QProcess p;
+      p.setProcessChannelMode(QProcess::MergedChannels);
+      p.start(QStringLiteral(FAKE_PROBES),
+              {QStringLiteral("wiggler:0:cortex-a9"), QStringLiteral("-target"), QStringLiteral("wiggler20"),
+               QStringLiteral("-setprop"), QStringLiteral("Parallel Port=/dev/parport-model"), c.elf});
+      p.closeWriteChannel();
+      if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+      }
+      code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+      out = QString::fromLocal8Bit(p.readAll());
+    } else {
+      ZY1000Server server;
+      server.start();
+      out = runZephload({QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                         QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                         QStringLiteral("Port=%1").arg(server.boundPort()), c.elf},
+                        code);
+      server.finish();
+    }
+    SCOPED_TRACE(out.toStdString());
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(out.contains(QLatin1String(c.said))) << c.said;
+  }
+}
+#endif

@@ -10,6 +10,15 @@
 
 #include "ZY1000Server.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 
 namespace {
 QString zephload() { return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephload"); }
@@ -158,4 +167,98 @@ TEST(ZephLoad, ZY1000DownloadsRunsToABreakpointAndReadsVariables)
   server.finish();
   EXPECT_GT(server.shifts.load(), 100) << "scans went through the adapter's shift register";
 }
+
+// A peer on loopback that is no ZY1000: a web server, which answers the
+// adapter's first command with an HTTP error page and closes, or a peer
+// that accepts and never answers.
+class WrongPeer
+{
+public:
+  explicit WrongPeer(bool answers) : answers(answers)
+  {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(listener, 4) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &length) == 0)
+      boundPort = ntohs(a.sin_port);
+    thread = std::thread([this] { serve(); });
+  }
+  ~WrongPeer()
+  {
+    quit = true;
+    thread.join();
+    for (int fd : accepted)
+      ::close(fd);
+    ::close(listener);
+  }
+  int port() const { return boundPort; }
+
+private:
+  void serve()
+  {
+    while (!quit) {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0)
+        continue;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0)
+        continue;
+      if (!answers) {
+        accepted.push_back(fd);
+        continue;
+      }
+      char request[512];
+      pollfd r{fd, POLLIN, 0};
+      if (::poll(&r, 1, 2000) > 0)
+        (void)::recv(fd, request, sizeof request, 0);
+      static const char page[] = "HTTP/1.0 400 Bad Request\r\nContent-Type: text/html\r\n\r\n<html>bad</html>\r\n";
+      // Kept open, as a server keeping the connection alive does.
+      (void)::send(fd, page, sizeof page - 1, MSG_NOSIGNAL);
+      accepted.push_back(fd);
+    }
+  }
+  bool answers;
+  int listener = -1, boundPort = 0;
+  std::atomic<bool> quit{false};
+  std::vector<int> accepted;
+  std::thread thread;
+};
+
+#if defined(ARM7_PROGRAM)
+// A connection to a network probe that fails names where it was made.
+TEST(ZephLoad, AFailingZY1000ConnectionNamesTheHostAndPort)
+{
+  struct Case {
+    const char *peer;
+    bool answers;
+    const char *said; // the start of the message
+  };
+  const Case cases[] = {
+      {"a web server", true, "error: Target not responding: IDCODE 0x"},
+      {"a silent peer", false, "error: network link read timed out"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.peer);
+    WrongPeer peer(c.answers);
+    ASSERT_NE(peer.port(), 0);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(zephload(), {QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                         QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                         QStringLiteral("Port=%1").arg(peer.port()), QStringLiteral(ARM7_PROGRAM ".elf")});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    SCOPED_TRACE(out.toStdString());
+    EXPECT_EQ(p.exitCode(), 1);
+    const qsizetype at = out.indexOf(QLatin1String(c.said));
+    ASSERT_NE(at, -1) << c.said;
+    const QString line = out.mid(at).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" (ZY1000 at 127.0.0.1:%1)").arg(peer.port()))) << line.toStdString();
+  }
+}
+#endif
 #endif

@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t DSCR_HALTED = 1u << 0, DSCR_RESTARTED = 1u << 1, DSCR_SDABORT = 1u << 6,
                    DSCR_INSTRCOMPL = 1u << 24, DSCR_TXFULL_L = 1u << 26, DSCR_RXFULL_L = 1u << 27,
                    DSCR_TXFULL = 1u << 29, DSCR_RXFULL = 1u << 30;
+constexpr uint32_t DSCR_HDBGEN = 1u << 14;
 constexpr uint32_t DSCR_WRITABLE = (1u << 13) | (1u << 14) | (1u << 15) | (3u << 20);
 
 bool fastMode(uint32_t control) { return ((control >> 20) & 3u) == 2u; }
@@ -360,6 +361,15 @@ bool CortexAV7DebugModel::breakpointAt(uint32_t pc, bool thumb) const
   return false;
 }
 
+bool CortexAV7DebugModel::bkptAt(uint32_t pc, bool thumb)
+{
+  // The core's view of memory, as the instruction fetch sees it.
+  const uint32_t word = coreView(pc & ~3u);
+  if (thumb)
+    return ((word >> (8 * (pc & 2))) & 0xFF00u) == 0xBE00u;
+  return (word & 0xFFF000F0u) == 0xE1200070u;
+}
+
 void CortexAV7DebugModel::advance(uint32_t steps)
 {
   uint32_t *r = sim->registerFile.values;
@@ -372,6 +382,13 @@ void CortexAV7DebugModel::advance(uint32_t steps)
     }
     if (breakpointAt(pc, thumb)) {
       halt(1, pc);
+      return;
+    }
+    // With halting debug enabled a BKPT instruction is a debug event that
+    // enters Debug state before it executes (method of entry 0b0011);
+    // otherwise the machine takes it as the Prefetch Abort it is.
+    if ((dscrControl & DSCR_HDBGEN) && bkptAt(pc, thumb)) {
+      halt(3, pc);
       return;
     }
     if (pc < 0x20 && pc != lastPC + (thumb ? 2 : 4) && pc != lastPC) {

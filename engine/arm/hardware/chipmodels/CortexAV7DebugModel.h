@@ -105,6 +105,8 @@ private:
   void executeInstruction(uint32_t word);
   uint32_t dscr() const;
   bool breakpointAt(uint32_t pc, bool thumb) const;
+  // A BKPT instruction at pc in the given state.
+  bool bkptAt(uint32_t pc, bool thumb);
 
   Options opts;
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;

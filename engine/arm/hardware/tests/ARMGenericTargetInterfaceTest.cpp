@@ -1050,7 +1050,9 @@ TEST_F(GenericTarget, TheDebugInterfaceFollowsTheCoreAndTheInterfaceType)
     ASSERT_NE(r.s, nullptr);
     helper.properties["arm_target_interface_type"] = "JTAG";
     if (!*c.made) {
-      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }), "No ARM debug interface");
+      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }).toStdString(),
+                "No ARM debug interface for core type " + std::to_string(c.core) + " on the " + std::string(c.type) +
+                    " debug interface");
       continue;
     }
     r.t.connect(QString(), true);

@@ -207,7 +207,8 @@ TEST_F(GenericAR, TheFactoryMakesTheCortexARInterfaceForSixCoresAndNoneForTheCor
     Rig r(*this);
     ASSERT_NE(r.s, nullptr);
     if (!c.made) {
-      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }), "No ARM debug interface");
+      EXPECT_EQ(errorOf([&] { r.t.connect(QString(), true); }).toStdString(),
+                "No ARM debug interface for core type " + std::to_string(c.core) + " on the ADIv5 debug interface");
       continue;
     }
     r.connect();
