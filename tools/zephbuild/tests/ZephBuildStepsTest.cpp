@@ -447,12 +447,112 @@ TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
   // Without start files and a linker script the driver's link ends well
   // but places nothing in memory (readelf shows no program headers): that
   // is an error, and no program is left.
+  // (The entry symbol that no file defines: the project's reset_handler
+  // would keep the start-up, which needs the script's symbols.)
   r = zb({"-config", "Debug", "-gcc", "-threadnum", "1", "-property",
-          "linker_additional_options=-nostartfiles;--specs=nano.specs", "hello.kqp"});
+          "linker_additional_options=-nostartfiles;--specs=nano.specs", "-property", "gcc_entry_point=_start",
+          "hello.kqp"});
   EXPECT_EQ(r.status, 1) << text(r);
   EXPECT_TRUE(r.out.contains(": the linked program has no program headers; give the linker a script")) << text(r);
   EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
   EXPECT_EQ(QDir(dir + "/hello Debug").entryList({"hello.elf", "hello.axf"}, QDir::Files), QStringList()) << text(r);
+}
+
+// -gcc's check that the linked program has something to load reads what
+// the link made, on one job slot or several, from clean and straight after
+// another build: a link without start files or script (whose output
+// readelf -l shows without program headers, linked by the very command
+// -show lists) is refused and leaves no program; one with a script that
+// places the program is taken, and its entry (readelf -h) is the project's
+// gcc_entry_point (nm), with the Thumb bit.
+TEST_F(StepsTest, GccLinkedProgramIsCheckedOnceTheLinkHasRun)
+{
+  copySample();
+  ASSERT_TRUE(writeFile(dir + "/good.ld",
+                        "MEMORY\n{\n  FLASH (rx) : ORIGIN = 0x00000000, LENGTH = 256K\n"
+                        "  RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 64K\n}\nSECTIONS\n{\n"
+                        "  .text : { KEEP(*(.vectors)) *(.text*) *(.rodata*) . = ALIGN(4); } > FLASH\n"
+                        "  .ARM.exidx : { *(.ARM.exidx*) } > FLASH\n"
+                        "  __data_load_start__ = LOADADDR(.data);\n"
+                        "  .data : { __data_start__ = .; *(.data*) . = ALIGN(4); __data_end__ = .; } > RAM AT > FLASH\n"
+                        "  .bss (NOLOAD) : { __bss_start__ = .; *(.bss*) *(COMMON) . = ALIGN(4); __bss_end__ = .; } > RAM\n"
+                        "  __stack_end__ = ORIGIN(RAM) + LENGTH(RAM);\n}\n"));
+  const QString program = dir + "/hello Debug/hello.axf";
+  const QStringList bad = {"-property", "linker_additional_options=-nostartfiles;--specs=nano.specs", "-property",
+                           "gcc_entry_point=_start"};
+  const QStringList good = {"-property", "linker_additional_options=-nostartfiles;--specs=nano.specs;-T" + dir +
+                                           "/good.ld"};
+  auto symbol = [&](const QString &name) {
+    const ToolRun nm = run("arm-none-eabi-nm", {program}, dir, 60000);
+    const QRegularExpressionMatch m =
+      QRegularExpression("(?m)^([0-9a-f]+) T " + name + "$").match(QString::fromUtf8(nm.out));
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) | 1u : 0u;
+  };
+  auto entry = [&] {
+    const ToolRun header = run("arm-none-eabi-readelf", {"-h", program}, dir, 60000);
+    const QRegularExpressionMatch m =
+      QRegularExpression("Entry point address:\\s+0x([0-9a-f]+)").match(QString::fromUtf8(header.out));
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : ~0u;
+  };
+
+  // The bad link's own output, made by the command -show lists.
+  {
+    const ToolRun shown = zb(QStringList{"-config", "Debug", "-gcc", "-show", "-threadnum", "1"} << bad << "hello.kqp");
+    ASSERT_EQ(shown.status, 0) << text(shown);
+    QString link;
+    for (const QString &line : QString::fromUtf8(shown.out).split('\n'))
+      if (line.contains("-nostartfiles") && line.contains(" -o "))
+        link = line.trimmed();
+    ASSERT_FALSE(link.isEmpty()) << text(shown);
+    ASSERT_EQ(zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", "1"} << good << "hello.kqp").status, 0);
+    ASSERT_EQ(run("/bin/sh", {"-c", link}, dir, 120000).status, 0) << link.toStdString();
+    const ToolRun segments = run("arm-none-eabi-readelf", {"-lW", program}, dir, 60000);
+    EXPECT_TRUE(segments.out.contains("There are no program headers in this file.")) << text(segments);
+  }
+
+  const struct
+  {
+    const char *threads;
+    bool goodFirst;
+  } rounds[] = {{"1", false}, {"4", false}, {"1", true}, {"4", true}};
+  for (const auto &round : rounds) {
+    SCOPED_TRACE(std::string("-threadnum ") + round.threads + (round.goodFirst ? ", good first" : ", bad first"));
+    // From clean, then each build straight after the one before it.
+    ASSERT_TRUE(QDir(dir + "/hello Debug").removeRecursively());
+    for (int i = 0; i < 4; ++i) {
+      const bool isGood = (i % 2 == 0) == round.goodFirst;
+      SCOPED_TRACE(i);
+      const ToolRun r = zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", round.threads}
+                           << (isGood ? good : bad) << "hello.kqp");
+      if (isGood) {
+        EXPECT_EQ(r.status, 0) << text(r);
+        EXPECT_TRUE(r.out.contains("Linking 'hello.axf'")) << text(r);
+        const ToolRun segments = run("arm-none-eabi-readelf", {"-lW", program}, dir, 60000);
+        EXPECT_TRUE(QString::fromUtf8(segments.out).contains(QRegularExpression("(?m)^\\s+LOAD\\s"))) << text(segments);
+        EXPECT_EQ(entry(), symbol("reset_handler"));
+        EXPECT_NE(entry(), 0u);
+      } else {
+        EXPECT_EQ(r.status, 1) << text(r);
+        const int linking = int(r.out.indexOf("Linking 'hello.axf'"));
+        const int refused = int(r.out.indexOf(": the linked program has no program headers; give the linker a script"));
+        EXPECT_GE(linking, 0) << text(r);
+        EXPECT_GT(refused, linking) << "refused after the link, not before it\n" << text(r);
+        EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+        EXPECT_FALSE(QFile::exists(program)) << text(r);
+      }
+    }
+  }
+
+  // Another entry symbol of the start-up, on both slot counts.
+  for (const char *threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    const ToolRun r = zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", threads} << good << "-property"
+                                                                                       << "gcc_entry_point=write_text"
+                                                                                       << "hello.kqp");
+    ASSERT_EQ(r.status, 0) << text(r);
+    EXPECT_EQ(entry(), symbol("write_text"));
+    EXPECT_NE(entry(), symbol("reset_handler"));
+  }
 }
 
 // Each build directory's state (".steps.state") stands in for the records
