@@ -8,6 +8,7 @@
 #include "ProjectSystem.h"
 #include "PunctuationProvider.h"
 
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -168,8 +169,13 @@ void ProjectSystem::addProjectBuildSteps(ProjectElement *project, const QString 
       builder->endGroup(nullptr, configuration);
     if (terminateRequested)
       break;
-    if (dependencyAdded)
+    // The dependencies' outputs (libraries) are read by the project's
+    // closing step, behind the barrier of its own steps; a project built
+    // as a whole in one step waits for them here.
+    if (dependencyAdded) {
       addBarrier(plan);
+      plan.back().closingOnly = !wholeProject;
+    }
     if (inPlan(plan, project, c))
       continue;
     const uint32_t announcement =
@@ -322,9 +328,27 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
   // The plan index of each slot's step.
   constexpr size_t none = std::numeric_limits<size_t>::max();
   std::vector<size_t> slotStep(static_cast<size_t>(n), none);
-  // A project's closing step held back by its barrier while the steps after
-  // it go on: it starts once every step before the barrier has ended.
-  size_t deferred = none, deferredBarrier = none;
+  // Projects' closing steps held back by their barriers while the steps
+  // after them go on, in plan order.  One starts once its project's own
+  // steps (from the first after its announcement to its barrier) and every
+  // closing step before it have ended: those make the libraries and
+  // objects it may read, the other projects' compilations make nothing it
+  // reads.
+  struct Held
+  {
+    size_t closing, barrier, first;
+  };
+  std::deque<Held> deferred;
+  // Whether the first held-back closing step may start.
+  auto deferredReady = [&] {
+    if (deferred.empty())
+      return false;
+    const Held &h = deferred.front();
+    for (size_t t : slotStep)
+      if (t != none && t < h.barrier && (t >= h.first || (steps[t].flags & CompletionFlag)))
+        return false;
+    return true;
+  };
   // A slot's step has ended: its result, its completion, and with keep
   // going its failure noted once and forgotten.
   auto finished = [&](int k) {
@@ -380,17 +404,31 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       }
     } else {
       bool barrier = step.node == nullptr;
+      // A barrier for closing steps only: each of those waits behind its
+      // own barrier, which comes later.
+      if (barrier && step.closingOnly)
+        continue;
       // The barrier between a project's own steps and its closing step
       // holds only the closing step when what follows (another project's
-      // steps, which a barrier would be added before if they needed this
-      // project's outputs) may run beside it.
+      // steps, whose compilations need nothing of this project's outputs,
+      // or the plan would hold a full barrier before them) may run beside
+      // it.
       auto ownClosing = [](const BuildStep &b) {
         return b.node && (b.flags & CompletionFlag) && (b.flags & OwnChildStepsFlag);
       };
-      if (barrier && deferred == none && s + 2 < steps.size() && ownClosing(steps[s + 1]) &&
-          steps[s + 2].node) {
-        deferred = s + 1;
-        deferredBarrier = s;
+      size_t next = s + 2;
+      while (next < steps.size() && !steps[next].node && steps[next].closingOnly)
+        ++next;
+      if (barrier && s + 1 < steps.size() && ownClosing(steps[s + 1]) && next < steps.size() && steps[next].node) {
+        // The project's own steps follow its announcement.
+        size_t first = 0;
+        for (size_t a = s; a-- > 0;)
+          if ((steps[a].flags & 0xFFFF) == AnnouncementFlag && steps[a].node == steps[s + 1].node &&
+              steps[a].configuration == steps[s + 1].configuration) {
+            first = a + 1;
+            break;
+          }
+        deferred.push_back({s + 1, s, first});
         ++s;
         continue;
       }
@@ -436,19 +474,17 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
           if (slot && slot->poll())
             finished(k);
         }
-        // The held-back closing step first, once nothing before its
+        // The held-back closing steps first, each once nothing before its
         // barrier runs.
-        if (deferred != none && !buildFailed && !terminateRequested) {
-          bool earlier = false;
-          for (size_t t : slotStep)
-            earlier = earlier || (t != none && t < deferredBarrier);
-          for (int k = 0; k < n && !earlier; ++k)
-            if (!jobSlots[size_t(k)]) {
-              const size_t t = deferred;
-              deferred = none;
-              start(k, t);
-              break;
-            }
+        while (!buildFailed && !terminateRequested && deferredReady()) {
+          int k = 0;
+          while (k < n && jobSlots[size_t(k)])
+            ++k;
+          if (k == n)
+            break;
+          const size_t t = deferred.front().closing;
+          deferred.pop_front();
+          start(k, t);
         }
         for (int k = 0; k < n; ++k) {
           if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested) {
@@ -460,7 +496,7 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
         occupied = 0;
         for (const auto &slot : jobSlots)
           occupied += slot ? 1 : 0;
-        if ((occupied == 0 && deferred == none) || buildFailed || terminateRequested)
+        if ((occupied == 0 && deferred.empty()) || buildFailed || terminateRequested)
           break;
         if (barrier || !placed)
           continue;
@@ -477,10 +513,10 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       stopped = true;
   }
 
-  // A closing step still held back when the plan ended (only
-  // announcements came after it): it runs once the steps before its
-  // barrier have ended, and the build waits for it.
-  while (!stopped && deferred != none) {
+  // Closing steps still held back when the plan ended (only announcements
+  // came after them): each runs once the steps before its barrier have
+  // ended, and the build waits for them.
+  while (!stopped && !deferred.empty()) {
     int count = 0;
     for (int k = 0; k < n; ++k)
       if (jobSlots[size_t(k)])
@@ -494,17 +530,16 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       stopped = true;
       break;
     }
-    bool earlier = false;
-    for (size_t t : slotStep)
-      earlier = earlier || (t != none && t < deferredBarrier);
-    if (earlier)
+    if (!deferredReady())
       continue;
     for (int k = 0; k < n; ++k)
       if (!jobSlots[size_t(k)]) {
-        const BuildStep &b = steps[deferred];
-        deferred = none;
+        const size_t t = deferred.front().closing;
+        const BuildStep &b = steps[t];
+        deferred.pop_front();
         builders[k]->pushGroup(idler->findGroup(b.node, b.configuration));
         jobSlots[size_t(k)].reset(new BuildThread(b.node, b.configuration, builders[k], idler, int(b.flags)));
+        slotStep[size_t(k)] = t;
         noteFilesChanged();
         jobSlots[size_t(k)]->run();
         break;

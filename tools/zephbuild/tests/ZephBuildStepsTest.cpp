@@ -555,6 +555,133 @@ TEST_F(StepsTest, GccLinkedProgramIsCheckedOnceTheLinkHasRun)
   }
 }
 
+// On several job slots a program's compilations start as soon as a slot is
+// free, beside its libraries' compilations and before their archives are
+// made; the archives and the link wait for what they read.  The tools run
+// through wrappers that log when each starts and ends; the library's slow.c
+// holds its compile until one of the program's compiles has started (or
+// 20 s have passed), so the order does not depend on the machine's speed.
+// The outputs are byte for byte those of a build on one slot.
+TEST_F(StepsTest, ProgramCompilesStartBeforeItsLibrariesAreArchived)
+{
+  const QString tools = tmp.path() + "/tools", events = tools + "/events", hold = tools + "/hold";
+  ASSERT_TRUE(QDir().mkpath(tools));
+  for (const char *tool : {"gcc", "g++", "ar", "ranlib"}) {
+    const ToolRun which = run("/bin/sh", {"-c", QString("command -v arm-none-eabi-%1").arg(tool)});
+    ASSERT_EQ(which.status, 0) << tool;
+    const QString real = QString::fromUtf8(which.out).trimmed();
+    const QString script = QString("#!/bin/sh\nlog='%1'; mark='%2/app-started'\nname=; kind=link\n"
+                                   "for a in \"$@\"; do\n  case \"$a\" in\n  -c) kind=compile ;;\n"
+                                   "  *.c) name=${a##*/} ;;\n  *.a) [ -z \"$name\" ] && name=${a##*/} ;;\n"
+                                   "  esac\ndone\n"
+                                   "case '%3' in ar) kind=archive ;; ranlib) kind=index ;; esac\n"
+                                   "echo \"start $kind $name\" >> \"$log\"\n"
+                                   "case \"$kind $name\" in 'compile a'*) : > \"$mark\" ;; esac\n"
+                                   "if [ \"$kind $name\" = 'compile slow.c' ] && [ -e '%4' ]; then\n"
+                                   "  i=0\n  while [ ! -e \"$mark\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                                   "fi\n'%5' \"$@\"\nstatus=$?\necho \"end $kind $name\" >> \"$log\"\nexit $status\n")
+                             .arg(events, tools, tool, hold, real);
+    const QString path = tools + "/arm-none-eabi-" + tool;
+    ASSERT_TRUE(writeFile(path, script.toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  for (const char *folder : {"clib", "plib", "app"})
+    ASSERT_TRUE(QDir().mkpath(dir + "/" + folder));
+  ASSERT_TRUE(writeFile(dir + "/clib/slow.c", "int slow(int x)\n{\n  return x * 3;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/clib/c1.c", "int cwork(int x)\n{\n  return x + 1;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/plib/p1.c", "int pwork(int x)\n{\n  return x + 2;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/a1.c", "int a1(int x)\n{\n  return x * 5;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/a2.c", "int a2(int x)\n{\n  return x - 5;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/start.c",
+                        "int slow(int);\nint cwork(int);\nint pwork(int);\nint a1(int);\nint a2(int);\n"
+                        "volatile int result;\nvoid reset_handler(void)\n{\n"
+                        "  result = slow(0) + cwork(1) + pwork(2) + a1(3) + a2(4);\n  for (;;)\n    ;\n}\n"
+                        "__attribute__((section(\".vectors\"), used)) void (*const vectors[2])(void) = "
+                        "{(void (*)(void))0x20001000, reset_handler};\n"));
+  ASSERT_TRUE(writeFile(dir + "/app.ld", "SECTIONS\n{\n  .text 0x00000000 : { KEEP(*(.vectors)) *(.text*) *(.rodata*) }\n"
+                                         "  .bss 0x20000000 (NOLOAD) : { *(.bss*) *(COMMON) }\n}\n"));
+  const QString core = "arm_core_type=\"Cortex-M3\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\" ";
+  auto places = [](const QString &project) {
+    return "build_intermediate_directory=\"obj/" + project + "\" build_output_directory=\"out/" + project + "\" ";
+  };
+  ASSERT_TRUE(writeFile(
+    dir + "/libs.kqp",
+    ("<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"libs\" target=\"8\" version=\"2\">\n"
+     "  <project Name=\"clib\">\n    <configuration Name=\"Common\" " + core + places("clib") +
+     "project_type=\"Library\" />\n    <file file_name=\"clib/slow.c\" />\n    <file file_name=\"clib/c1.c\" />\n"
+     "  </project>\n  <project Name=\"plib\">\n    <configuration Name=\"Common\" " + core + places("plib") +
+     "project_type=\"Library\" />\n    <file file_name=\"plib/p1.c\" />\n  </project>\n"
+     "  <project Name=\"app\">\n    <configuration Name=\"Common\" " + core + places("app") +
+     "project_dependencies=\"clib;plib\" project_type=\"Executable\" "
+     "linker_additional_options=\"-nostartfiles;-nostdlib;-T$(ProjectDir)/app.ld\" />\n"
+     "    <file file_name=\"app/a1.c\" />\n    <file file_name=\"app/a2.c\" />\n    <file file_name=\"app/start.c\" />\n"
+     "  </project>\n  <configuration Name=\"Debug\" />\n</solution>\n")
+      .toUtf8()));
+  const QStringList gcc = {"-config", "Debug", "-gcc", "-D", "ARMGCCDIR=" + tools, "-D", "ARMGCCPREFIX=arm-none-eabi-"};
+  auto built = [&] {
+    QMap<QString, QByteArray> files;
+    for (const char *top : {"/obj", "/out"}) {
+      QDirIterator it(dir + top, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".o") || path.endsWith(".a") || path.endsWith(".axf"))
+          files[path.mid(dir.size() + 1)] = readFile(path);
+      }
+    }
+    return files;
+  };
+  auto clean = [&] {
+    EXPECT_TRUE(QDir(dir + "/obj").removeRecursively() && QDir(dir + "/out").removeRecursively());
+    QFile::remove(events);
+    QFile::remove(tools + "/app-started");
+  };
+
+  const struct
+  {
+    const char *what;
+    QStringList arguments;
+  } cases[] = {
+    {"the solution", {"libs.kqp"}},
+    {"the program with its libraries", {"-project", "app", "libs.kqp"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    clean();
+    QFile::remove(hold);
+    const ToolRun one = zb(QStringList(gcc) << "-threadnum" << "1" << c.arguments);
+    ASSERT_EQ(one.status, 0) << text(one);
+    const QMap<QString, QByteArray> reference = built();
+    ASSERT_EQ(reference.size(), 6 + 2 + 1) << QStringList(reference.keys()).join(' ').toStdString();
+
+    clean();
+    ASSERT_TRUE(writeFile(hold, ""));
+    const ToolRun four = zb(QStringList(gcc) << "-threadnum" << "4" << c.arguments);
+    ASSERT_EQ(four.status, 0) << text(four);
+    const QStringList log = QString::fromUtf8(readFile(events)).split('\n', Qt::SkipEmptyParts);
+    auto at = [&](const QString &line) { return int(log.indexOf(line)); };
+    for (const char *line : {"start compile a1.c", "start compile slow.c", "end compile slow.c",
+                             "start archive clib.a", "end index clib.a", "end index plib.a", "start link clib.a"})
+      ASSERT_GE(at(line), 0) << line << "\n" << log.join('\n').toStdString();
+    int firstApp = int(log.size());
+    for (const char *file : {"a1.c", "a2.c", "start.c"}) {
+      ASSERT_GE(at(QString("start compile ") + file), 0) << file;
+      firstApp = std::min(firstApp, at(QString("start compile ") + file));
+    }
+    const QString order = log.join('\n');
+    EXPECT_LT(firstApp, at("start archive clib.a")) << order.toStdString();
+    EXPECT_LT(firstApp, at("end compile slow.c")) << order.toStdString();
+    EXPECT_LT(at("end compile slow.c"), at("start archive clib.a")) << order.toStdString();
+    EXPECT_LT(at("end compile p1.c"), at("start archive plib.a")) << order.toStdString();
+    for (const char *before : {"end index clib.a", "end index plib.a", "end compile a1.c", "end compile a2.c",
+                               "end compile start.c"})
+      EXPECT_LT(at(before), at("start link clib.a")) << before << "\n" << order.toStdString();
+    const QMap<QString, QByteArray> outputs = built();
+    EXPECT_EQ(outputs.keys(), reference.keys());
+    for (auto it = reference.cbegin(); it != reference.cend(); ++it)
+      EXPECT_TRUE(outputs.value(it.key()) == it.value()) << it.key().toStdString();
+  }
+}
+
 // Each build directory's state (".steps.state") stands in for the records
 // and dependency files beside the outputs only while those files are as the
 // state saw them: a new dependency, a record rewritten by another program
