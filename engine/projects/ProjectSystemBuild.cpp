@@ -169,13 +169,8 @@ void ProjectSystem::addProjectBuildSteps(ProjectElement *project, const QString 
       builder->endGroup(nullptr, configuration);
     if (terminateRequested)
       break;
-    // The dependencies' outputs (libraries) are read by the project's
-    // closing step, behind the barrier of its own steps; a project built
-    // as a whole in one step waits for them here.
-    if (dependencyAdded) {
+    if (dependencyAdded)
       addBarrier(plan);
-      plan.back().closingOnly = !wholeProject;
-    }
     if (inPlan(plan, project, c))
       continue;
     const uint32_t announcement =
@@ -329,25 +324,36 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
   constexpr size_t none = std::numeric_limits<size_t>::max();
   std::vector<size_t> slotStep(static_cast<size_t>(n), none);
   // Projects' closing steps held back by their barriers while the steps
-  // after them go on, in plan order.  One starts once its project's own
-  // steps (from the first after its announcement to its barrier) and every
-  // closing step before it have ended: those make the libraries and
-  // objects it may read, the other projects' compilations make nothing it
-  // reads.
+  // after them go on, in plan order, each with the index of its barrier:
+  // one starts once every step before its barrier has ended, the closing
+  // steps held back before it among them.
   struct Held
   {
-    size_t closing, barrier, first;
+    size_t closing, barrier;
   };
   std::deque<Held> deferred;
-  // Whether the first held-back closing step may start.
+  // Whether the first held-back closing step may start: nothing before its
+  // barrier runs (the ones held back after it come later in the plan).
   auto deferredReady = [&] {
     if (deferred.empty())
       return false;
-    const Held &h = deferred.front();
     for (size_t t : slotStep)
-      if (t != none && t < h.barrier && (t >= h.first || (steps[t].flags & CompletionFlag)))
+      if (t != none && t < deferred.front().barrier)
         return false;
     return true;
+  };
+  // The closing step of a project that cannot build in parallel (staging
+  // copies files that later steps read): while it runs no later step
+  // starts.
+  size_t fence = none;
+  auto fenced = [&] {
+    if (fence == none)
+      return false;
+    for (size_t t : slotStep)
+      if (t == fence)
+        return true;
+    fence = none;
+    return false;
   };
   // A slot's step has ended: its result, its completion, and with keep
   // going its failure noted once and forgotten.
@@ -404,34 +410,23 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       }
     } else {
       bool barrier = step.node == nullptr;
-      // A barrier for closing steps only: each of those waits behind its
-      // own barrier, which comes later.
-      if (barrier && step.closingOnly)
-        continue;
       // The barrier between a project's own steps and its closing step
       // holds only the closing step when what follows (another project's
-      // steps, whose compilations need nothing of this project's outputs,
-      // or the plan would hold a full barrier before them) may run beside
-      // it.
+      // steps, which a barrier would be added before if they needed this
+      // project's outputs) may run beside it.  Any number of closing steps
+      // may be held back so: a program's compilations need not wait for
+      // the archives of the libraries before it.  A staging project's
+      // closing step is not held back, and fences what follows.
       auto ownClosing = [](const BuildStep &b) {
         return b.node && (b.flags & CompletionFlag) && (b.flags & OwnChildStepsFlag);
       };
-      size_t next = s + 2;
-      while (next < steps.size() && !steps[next].node && steps[next].closingOnly)
-        ++next;
-      if (barrier && s + 1 < steps.size() && ownClosing(steps[s + 1]) && next < steps.size() && steps[next].node) {
-        // The project's own steps follow its announcement.
-        size_t first = 0;
-        for (size_t a = s; a-- > 0;)
-          if ((steps[a].flags & 0xFFFF) == AnnouncementFlag && steps[a].node == steps[s + 1].node &&
-              steps[a].configuration == steps[s + 1].configuration) {
-            first = a + 1;
-            break;
-          }
-        deferred.push_back({s + 1, s, first});
+      if (barrier && s + 2 < steps.size() && ownClosing(steps[s + 1]) && steps[s + 2].node &&
+          projectCanBuildInParallel(steps[s + 1].node, steps[s + 1].configuration)) {
+        deferred.push_back({s + 1, s});
         ++s;
         continue;
       }
+      const bool fences = ownClosing(step) && !projectCanBuildInParallel(step.node, step.configuration);
       bool placed = false;
       // Starts plan step t on free slot k.
       auto start = [&](int k, size_t t) {
@@ -465,7 +460,7 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
         occupied = count;
         // Wait on every busy child at once, but only when no slot is free
         // for the step; otherwise just let the log catch up.
-        if (occupied == n || barrier || placed)
+        if (occupied == n || barrier || placed || fenced())
           idler->idleWhileBusy(count, busy.data());
         else
           idler->idle();
@@ -487,9 +482,11 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
           start(k, t);
         }
         for (int k = 0; k < n; ++k) {
-          if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested) {
+          if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested && !fenced()) {
             start(k, s);
             placed = true;
+            if (fences && jobSlots[size_t(k)])
+              fence = s;
             break; // later slots wait for the next pass
           }
         }

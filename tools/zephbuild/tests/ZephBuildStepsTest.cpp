@@ -555,9 +555,10 @@ TEST_F(StepsTest, GccLinkedProgramIsCheckedOnceTheLinkHasRun)
   }
 }
 
-// On several job slots a program's compilations start as soon as a slot is
-// free, beside its libraries' compilations and before their archives are
-// made; the archives and the link wait for what they read.  The tools run
+// On several job slots the compilations of a program listed after its two
+// libraries start as soon as a slot is free, beside the libraries'
+// compilations and before their archives are made; the archives and the
+// link wait for what they read.  The tools run
 // through wrappers that log when each starts and ends; the library's slow.c
 // holds its compile until one of the program's compiles has started (or
 // 20 s have passed), so the order does not depend on the machine's speed.
@@ -636,50 +637,39 @@ TEST_F(StepsTest, ProgramCompilesStartBeforeItsLibrariesAreArchived)
     QFile::remove(tools + "/app-started");
   };
 
-  const struct
-  {
-    const char *what;
-    QStringList arguments;
-  } cases[] = {
-    {"the solution", {"libs.kqp"}},
-    {"the program with its libraries", {"-project", "app", "libs.kqp"}},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    clean();
-    QFile::remove(hold);
-    const ToolRun one = zb(QStringList(gcc) << "-threadnum" << "1" << c.arguments);
-    ASSERT_EQ(one.status, 0) << text(one);
-    const QMap<QString, QByteArray> reference = built();
-    ASSERT_EQ(reference.size(), 6 + 2 + 1) << QStringList(reference.keys()).join(' ').toStdString();
+  clean();
+  QFile::remove(hold);
+  const ToolRun one = zb(QStringList(gcc) << "-threadnum" << "1" << "libs.kqp");
+  ASSERT_EQ(one.status, 0) << text(one);
+  const QMap<QString, QByteArray> reference = built();
+  ASSERT_EQ(reference.size(), 6 + 2 + 1) << QStringList(reference.keys()).join(' ').toStdString();
 
-    clean();
-    ASSERT_TRUE(writeFile(hold, ""));
-    const ToolRun four = zb(QStringList(gcc) << "-threadnum" << "4" << c.arguments);
-    ASSERT_EQ(four.status, 0) << text(four);
-    const QStringList log = QString::fromUtf8(readFile(events)).split('\n', Qt::SkipEmptyParts);
-    auto at = [&](const QString &line) { return int(log.indexOf(line)); };
-    for (const char *line : {"start compile a1.c", "start compile slow.c", "end compile slow.c",
-                             "start archive clib.a", "end index clib.a", "end index plib.a", "start link clib.a"})
-      ASSERT_GE(at(line), 0) << line << "\n" << log.join('\n').toStdString();
-    int firstApp = int(log.size());
-    for (const char *file : {"a1.c", "a2.c", "start.c"}) {
-      ASSERT_GE(at(QString("start compile ") + file), 0) << file;
-      firstApp = std::min(firstApp, at(QString("start compile ") + file));
-    }
-    const QString order = log.join('\n');
-    EXPECT_LT(firstApp, at("start archive clib.a")) << order.toStdString();
-    EXPECT_LT(firstApp, at("end compile slow.c")) << order.toStdString();
-    EXPECT_LT(at("end compile slow.c"), at("start archive clib.a")) << order.toStdString();
-    EXPECT_LT(at("end compile p1.c"), at("start archive plib.a")) << order.toStdString();
-    for (const char *before : {"end index clib.a", "end index plib.a", "end compile a1.c", "end compile a2.c",
-                               "end compile start.c"})
-      EXPECT_LT(at(before), at("start link clib.a")) << before << "\n" << order.toStdString();
-    const QMap<QString, QByteArray> outputs = built();
-    EXPECT_EQ(outputs.keys(), reference.keys());
-    for (auto it = reference.cbegin(); it != reference.cend(); ++it)
-      EXPECT_TRUE(outputs.value(it.key()) == it.value()) << it.key().toStdString();
+  clean();
+  ASSERT_TRUE(writeFile(hold, ""));
+  const ToolRun four = zb(QStringList(gcc) << "-threadnum" << "4" << "libs.kqp");
+  ASSERT_EQ(four.status, 0) << text(four);
+  const QStringList log = QString::fromUtf8(readFile(events)).split('\n', Qt::SkipEmptyParts);
+  auto at = [&](const QString &line) { return int(log.indexOf(line)); };
+  for (const char *line : {"start compile a1.c", "start compile slow.c", "end compile slow.c",
+                           "start archive clib.a", "end index clib.a", "end index plib.a", "start link clib.a"})
+    ASSERT_GE(at(line), 0) << line << "\n" << log.join('\n').toStdString();
+  int firstApp = int(log.size());
+  for (const char *file : {"a1.c", "a2.c", "start.c"}) {
+    ASSERT_GE(at(QString("start compile ") + file), 0) << file;
+    firstApp = std::min(firstApp, at(QString("start compile ") + file));
   }
+  const QString order = log.join('\n');
+  EXPECT_LT(firstApp, at("start archive clib.a")) << order.toStdString();
+  EXPECT_LT(firstApp, at("end compile slow.c")) << order.toStdString();
+  EXPECT_LT(at("end compile slow.c"), at("start archive clib.a")) << order.toStdString();
+  EXPECT_LT(at("end compile p1.c"), at("start archive plib.a")) << order.toStdString();
+  for (const char *before : {"end index clib.a", "end index plib.a", "end compile a1.c", "end compile a2.c",
+                             "end compile start.c"})
+    EXPECT_LT(at(before), at("start link clib.a")) << before << "\n" << order.toStdString();
+  const QMap<QString, QByteArray> outputs = built();
+  EXPECT_EQ(outputs.keys(), reference.keys());
+  for (auto it = reference.cbegin(); it != reference.cend(); ++it)
+    EXPECT_TRUE(outputs.value(it.key()) == it.value()) << it.key().toStdString();
 }
 
 // Each build directory's state (".steps.state") stands in for the records
