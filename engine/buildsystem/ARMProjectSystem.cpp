@@ -302,6 +302,10 @@ bool ARMProjectSystem::addTargetOptions(ProjectElement *node, const QString &con
                                         QStringList &arguments, Builder *)
 {
   const ARMNodeProperties properties = nodeProperties(node, configuration);
+  // The program starts at the project's entry symbol, as the ARM link does.
+  const QString entry = properties.value(lit("gcc_entry_point")).trimmed();
+  if (kind == 7 && !entry.isEmpty())
+    arguments << lit("-Wl,--entry=") + entry;
   ARMToolchainOptions::addGccArchitectureOptions(properties, arguments);
   if (ARMCoreModel::isMProfileArchitecture(properties.architecture()) ||
       properties.value(lit("arm_instruction_set")) != QLatin1String("ARM"))

@@ -512,12 +512,21 @@ void GCCProjectSystem::link(ProjectElement *node, const QString &configuration,
   builder->runCommand(directory, arguments, absoluteOutput);
   // A link that ends well but puts nothing in memory (no start files, no
   // linker script) makes no program: an error, and no output is left.
+  // The check reads what the link made: in a parallel build it runs once
+  // the link has ended, not when the step's commands are planned.
   if (!buildFailed && !terminateRequested && writesFiles(builder)) {
-    const QString problem = unloadableProgram(absoluteOutput);
-    if (!problem.isEmpty()) {
-      builder->error(absoluteOutput + QStringLiteral(": the linked program ") + problem +
-                     QStringLiteral("; give the linker a script that places the program in memory"));
+    builder->afterCommands([this, absoluteOutput](Builder *runner) {
+      if (buildFailed || terminateRequested)
+        return;
+      const QString problem = unloadableProgram(absoluteOutput);
+      if (problem.isEmpty())
+        return;
+      runner->error(absoluteOutput + QStringLiteral(": the linked program ") + problem +
+                    QStringLiteral("; give the linker a script that places the program in memory"));
+      buildFailed = true;
       QFile::remove(absoluteOutput);
+    });
+    if (buildFailed) {
       builder->endGroup(node, configuration);
       return;
     }

@@ -64,6 +64,11 @@ void BuildThread::runCommand(const QString &workingDirectory, const QStringList 
   record(BuildThreadCommand::Wait, nullptr, QString());
 }
 
+void BuildThread::afterCommands(const std::function<void(Builder *)> &action)
+{
+  record(BuildThreadCommand::AfterCommands, nullptr, QString()).action = action;
+}
+
 void BuildThread::error(const QString &text)
 {
   if (builder_)
@@ -202,6 +207,16 @@ bool BuildThread::poll()
       }
       break;
     }
+    case BuildThreadCommand::AfterCommands:
+      // Every command before it has ended (each is followed by its wait);
+      // a check that fails the build ends the step there.
+      if (builder_ && c.action)
+        c.action(builder_);
+      if (system && (system->buildFailed || system->terminateRequested)) {
+        cursor_ = commands_.size();
+        return true;
+      }
+      break;
     case BuildThreadCommand::Wait:
       if (builder_ && !builder_->poll())
         return false;

@@ -32,6 +32,8 @@ public:
                   const QString &outputFile) override;
   // False while a command of the step still runs; true once it has ended.
   bool poll() override;
+  // Kept until the step's commands before it have ended.
+  void afterCommands(const std::function<void(Builder *)> &action) override;
   void error(const QString &text) override;
   void warning(const QString &text) override;
   void note(const QString &text) override;

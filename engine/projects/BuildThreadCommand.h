@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Builder;
 class ProjectElement;
 
 // One call of a per-node build recorded by a BuildThread, replayed later
@@ -21,7 +24,8 @@ struct BuildThreadCommand
     EndProject = 6,
     BeginNode = 8,
     DropStepRecord = 9,
-    StoreStepRecord = 10
+    StoreStepRecord = 10,
+    AfterCommands = 11
   };
 
   int type = BeginGroup;
@@ -35,4 +39,6 @@ struct BuildThreadCommand
   QString outputFile;
   // The record of a StoreStepRecord (whose file is outputFile).
   QByteArray record;
+  // The action of an AfterCommands, run with the slot's builder.
+  std::function<void(Builder *)> action;
 };

@@ -17,6 +17,10 @@ void Builder::beginNode(ProjectElement *, const QString &) {}
 void Builder::setStepCount(ProjectElement *, const QString &, int count) { stepCount = count; }
 void Builder::runCommand(const QString &, const QStringList &, const QString &) {}
 void Builder::startCommand(const QString &, const QStringList &, const QString &) {}
+void Builder::afterCommands(const std::function<void(Builder *)> &action)
+{
+  action(this);
+}
 bool Builder::poll() { return false; }
 void Builder::nextStep() {}
 void Builder::error(const QString &) {}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class BuildLogEvent;
 class DiagnosticParser;
 class ProjectElement;
@@ -35,6 +37,10 @@ public:
   virtual void startCommand(const QString &workingDirectory, const QStringList &arguments,
                             const QString &outputFile);
   virtual bool poll();
+  // Runs an action once every command asked for so far has ended, with the
+  // builder that ran them: a check of what they made.  The base runs it at
+  // once, since its commands have ended by the time it is asked.
+  virtual void afterCommands(const std::function<void(Builder *)> &action);
   virtual void nextStep();
   virtual void error(const QString &text);
   virtual void warning(const QString &text);

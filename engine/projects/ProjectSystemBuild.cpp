@@ -8,6 +8,7 @@
 #include "ProjectSystem.h"
 #include "PunctuationProvider.h"
 
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -322,9 +323,38 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
   // The plan index of each slot's step.
   constexpr size_t none = std::numeric_limits<size_t>::max();
   std::vector<size_t> slotStep(static_cast<size_t>(n), none);
-  // A project's closing step held back by its barrier while the steps after
-  // it go on: it starts once every step before the barrier has ended.
-  size_t deferred = none, deferredBarrier = none;
+  // Projects' closing steps held back by their barriers while the steps
+  // after them go on, in plan order, each with the index of its barrier:
+  // one starts once every step before its barrier has ended, the closing
+  // steps held back before it among them.
+  struct Held
+  {
+    size_t closing, barrier;
+  };
+  std::deque<Held> deferred;
+  // Whether the first held-back closing step may start: nothing before its
+  // barrier runs (the ones held back after it come later in the plan).
+  auto deferredReady = [&] {
+    if (deferred.empty())
+      return false;
+    for (size_t t : slotStep)
+      if (t != none && t < deferred.front().barrier)
+        return false;
+    return true;
+  };
+  // The closing step of a project that cannot build in parallel (staging
+  // copies files that later steps read): while it runs no later step
+  // starts.
+  size_t fence = none;
+  auto fenced = [&] {
+    if (fence == none)
+      return false;
+    for (size_t t : slotStep)
+      if (t == fence)
+        return true;
+    fence = none;
+    return false;
+  };
   // A slot's step has ended: its result, its completion, and with keep
   // going its failure noted once and forgotten.
   auto finished = [&](int k) {
@@ -383,17 +413,20 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       // The barrier between a project's own steps and its closing step
       // holds only the closing step when what follows (another project's
       // steps, which a barrier would be added before if they needed this
-      // project's outputs) may run beside it.
+      // project's outputs) may run beside it.  Any number of closing steps
+      // may be held back so: a program's compilations need not wait for
+      // the archives of the libraries before it.  A staging project's
+      // closing step is not held back, and fences what follows.
       auto ownClosing = [](const BuildStep &b) {
         return b.node && (b.flags & CompletionFlag) && (b.flags & OwnChildStepsFlag);
       };
-      if (barrier && deferred == none && s + 2 < steps.size() && ownClosing(steps[s + 1]) &&
-          steps[s + 2].node) {
-        deferred = s + 1;
-        deferredBarrier = s;
+      if (barrier && s + 2 < steps.size() && ownClosing(steps[s + 1]) && steps[s + 2].node &&
+          projectCanBuildInParallel(steps[s + 1].node, steps[s + 1].configuration)) {
+        deferred.push_back({s + 1, s});
         ++s;
         continue;
       }
+      const bool fences = ownClosing(step) && !projectCanBuildInParallel(step.node, step.configuration);
       bool placed = false;
       // Starts plan step t on free slot k.
       auto start = [&](int k, size_t t) {
@@ -427,7 +460,7 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
         occupied = count;
         // Wait on every busy child at once, but only when no slot is free
         // for the step; otherwise just let the log catch up.
-        if (occupied == n || barrier || placed)
+        if (occupied == n || barrier || placed || fenced())
           idler->idleWhileBusy(count, busy.data());
         else
           idler->idle();
@@ -436,31 +469,31 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
           if (slot && slot->poll())
             finished(k);
         }
-        // The held-back closing step first, once nothing before its
+        // The held-back closing steps first, each once nothing before its
         // barrier runs.
-        if (deferred != none && !buildFailed && !terminateRequested) {
-          bool earlier = false;
-          for (size_t t : slotStep)
-            earlier = earlier || (t != none && t < deferredBarrier);
-          for (int k = 0; k < n && !earlier; ++k)
-            if (!jobSlots[size_t(k)]) {
-              const size_t t = deferred;
-              deferred = none;
-              start(k, t);
-              break;
-            }
+        while (!buildFailed && !terminateRequested && deferredReady()) {
+          int k = 0;
+          while (k < n && jobSlots[size_t(k)])
+            ++k;
+          if (k == n)
+            break;
+          const size_t t = deferred.front().closing;
+          deferred.pop_front();
+          start(k, t);
         }
         for (int k = 0; k < n; ++k) {
-          if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested) {
+          if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested && !fenced()) {
             start(k, s);
             placed = true;
+            if (fences && jobSlots[size_t(k)])
+              fence = s;
             break; // later slots wait for the next pass
           }
         }
         occupied = 0;
         for (const auto &slot : jobSlots)
           occupied += slot ? 1 : 0;
-        if ((occupied == 0 && deferred == none) || buildFailed || terminateRequested)
+        if ((occupied == 0 && deferred.empty()) || buildFailed || terminateRequested)
           break;
         if (barrier || !placed)
           continue;
@@ -477,10 +510,10 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       stopped = true;
   }
 
-  // A closing step still held back when the plan ended (only
-  // announcements came after it): it runs once the steps before its
-  // barrier have ended, and the build waits for it.
-  while (!stopped && deferred != none) {
+  // Closing steps still held back when the plan ended (only announcements
+  // came after them): each runs once the steps before its barrier have
+  // ended, and the build waits for them.
+  while (!stopped && !deferred.empty()) {
     int count = 0;
     for (int k = 0; k < n; ++k)
       if (jobSlots[size_t(k)])
@@ -494,17 +527,16 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       stopped = true;
       break;
     }
-    bool earlier = false;
-    for (size_t t : slotStep)
-      earlier = earlier || (t != none && t < deferredBarrier);
-    if (earlier)
+    if (!deferredReady())
       continue;
     for (int k = 0; k < n; ++k)
       if (!jobSlots[size_t(k)]) {
-        const BuildStep &b = steps[deferred];
-        deferred = none;
+        const size_t t = deferred.front().closing;
+        const BuildStep &b = steps[t];
+        deferred.pop_front();
         builders[k]->pushGroup(idler->findGroup(b.node, b.configuration));
         jobSlots[size_t(k)].reset(new BuildThread(b.node, b.configuration, builders[k], idler, int(b.flags)));
+        slotStep[size_t(k)] = t;
         noteFilesChanged();
         jobSlots[size_t(k)]->run();
         break;

@@ -117,36 +117,28 @@ const XMLElement *chainContainer(const SVDFile::Chain &chain)
 
 // A number's text for a start expression: hexadecimal and plain decimal
 // texts as written, every other number (a decimal with leading zeros, which
-// the expression reader would take as octal, or a binary one) in decimal; a
-// text that is no number stays as found.
+// the expression reader would take as octal, a binary one or a scaled one)
+// in decimal; a text that is no number stays as found.
 QString numberText(const QString &given)
 {
   QString text = given.trimmed();
-  bool plain = !text.isEmpty() && (text[0] != QLatin1Char('0') || text.size() == 1);
-  for (int i = 0; plain && i < text.size(); ++i)
-    plain = text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
-  if (plain)
-    return text;
-  if (text.startsWith(QLatin1Char('+')))
-    text.remove(0, 1);
-  if (text.startsWith(QLatin1String("0X")))
-    text.replace(0, 2, QLatin1String("0x"));
-  if (text.startsWith(QLatin1String("0x")))
-    return text;
   bool ok = false;
   const uint64_t value = SVDFile::svdNumber(text, &ok);
   if (!ok)
     return text;
-  return QString::number(value);
-}
-
-// A text of SVD's scaledNonNegativeInteger: an optional '+', a decimal,
-// 0x hexadecimal or # binary number, an optional scale letter.
-bool isScaledNumber(const QString &text)
-{
-  static const QRegularExpression number(
-    QStringLiteral("^\\+?(0[xX][0-9a-fA-F]+|#[01]+|0[bB][01]+|[0-9]+)[kKmMgGtT]?$"));
-  return number.match(text).hasMatch();
+  if (text.startsWith(QLatin1Char('+')))
+    text.remove(0, 1);
+  const QChar last = text.back().toLower();
+  const bool scaled = last == QLatin1Char('k') || last == QLatin1Char('m') || last == QLatin1Char('g') ||
+                      last == QLatin1Char('t');
+  if (scaled)
+    return QString::number(value);
+  if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    return QStringLiteral("0x") + text.mid(2);
+  bool plain = text[0] != QLatin1Char('0') || text.size() == 1;
+  for (int i = 0; plain && i < text.size(); ++i)
+    plain = text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+  return plain ? text : QString::number(value);
 }
 
 QString hexText(uint64_t value)
@@ -160,6 +152,48 @@ struct Refused
   // The element refused, when there is one.
   const XMLNode *at = nullptr;
 };
+
+// The child of the first element of a chain that gives the tag a text that
+// is not blank; else the first such child that is blank; else null.
+const XMLElement *chainTextElement(const SVDFile::Chain &chain, const char *tag)
+{
+  const XMLElement *blank = nullptr;
+  for (const XMLElement *e : chain)
+    if (const XMLElement *child = childElement(e, tag)) {
+      if (!textOf(child).trimmed().isEmpty())
+        return child;
+      if (!blank)
+        blank = child;
+    }
+  return blank;
+}
+
+// The number an element gives in SVD's notation (decimal, 0x hexadecimal,
+// # or 0b binary, a k, M, G or T scale); a blank text or one that is no
+// such number is refused at the element, which `what` names.
+uint64_t numberOf(const XMLElement *element, const QString &what)
+{
+  const QString text = textOf(element).trimmed();
+  const QString tag = QString::fromUtf8(element->tagName);
+  if (text.isEmpty())
+    throw Refused{QStringLiteral("%1 has an empty %2").arg(what, tag), element};
+  bool ok = false;
+  const uint64_t value = SVDFile::svdNumber(text, &ok);
+  if (!ok)
+    throw Refused{QStringLiteral("%1 has %2 %3, which is no number").arg(what, tag, text), element};
+  return value;
+}
+
+// An addressOffset's text for a start expression: empty when the chain
+// gives none, refused when it gives a blank one or one that is no number.
+QString offsetText(const SVDFile::Chain &chain, const QString &what)
+{
+  const XMLElement *element = chainTextElement(chain, "addressOffset");
+  if (!element)
+    return QString();
+  numberOf(element, what);
+  return numberText(textOf(element));
+}
 
 // The register properties a level hands down to the registers below it.
 struct Properties
@@ -278,21 +312,53 @@ uint64_t SVDFile::svdNumber(const QString &given, bool *ok)
   QString text = given.trimmed();
   if (text.startsWith(QLatin1Char('+')))
     text.remove(0, 1);
-  bool good = false;
-  uint64_t value = 0;
+  // A scale letter multiplies by a power of 1024.
+  int shift = 0;
+  if (!text.isEmpty())
+    switch (text.back().toLower().unicode()) {
+    case 'k':
+      shift = 10;
+      break;
+    case 'm':
+      shift = 20;
+      break;
+    case 'g':
+      shift = 30;
+      break;
+    case 't':
+      shift = 40;
+      break;
+    default:
+      break;
+    }
+  if (shift)
+    text.chop(1);
+  int base = 10, from = 0;
   if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-    value = text.mid(2).toULongLong(&good, 16);
+    base = 16, from = 2;
   else if (text.startsWith(QLatin1Char('#')))
-    value = text.mid(1).toULongLong(&good, 2);
+    base = 2, from = 1;
   else if (text.startsWith(QLatin1String("0b"), Qt::CaseInsensitive))
-    value = text.mid(2).toULongLong(&good, 2);
-  else if (!text.isEmpty() && text[0].isDigit())
-    value = text.toULongLong(&good, 10);
-  // toULongLong accepts a sign and blanks of its own.
-  if (good && (text.contains(QLatin1Char('-')) || text.contains(QLatin1Char(' '))))
+    base = 2, from = 2;
+  bool good = from < text.size();
+  uint64_t value = 0;
+  for (int i = from; good && i < text.size(); ++i) {
+    const char16_t ch = text[i].unicode();
+    unsigned digit = 99;
+    if (ch >= u'0' && ch <= u'9')
+      digit = unsigned(ch - u'0');
+    else if (ch >= u'a' && ch <= u'f')
+      digit = unsigned(ch - u'a') + 10;
+    else if (ch >= u'A' && ch <= u'F')
+      digit = unsigned(ch - u'A') + 10;
+    if (digit >= unsigned(base) || value > (UINT64_MAX - digit) / unsigned(base))
+      good = false;
+    else
+      value = value * unsigned(base) + digit;
+  }
+  if (good && shift && value > (UINT64_MAX >> shift))
     good = false;
-  if (!good)
-    value = 0;
+  value = good ? value << shift : 0;
   if (ok)
     *ok = good;
   return value;
@@ -669,21 +735,16 @@ void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
 {
   const Chain chain = derivation(c, peripheral);
   const QString name = childName(peripheral);
-  QString start = childText(peripheral, "baseAddress").trimmed();
-  const XMLElement *startElement = childElement(peripheral, "baseAddress");
-  if (start.isEmpty()) {
-    start = chainText(chain, "baseAddress").trimmed();
-    for (const XMLElement *e : chain)
-      if (!childText(e, "baseAddress").trimmed().isEmpty()) {
-        startElement = childElement(e, "baseAddress");
-        break;
-      }
+  const XMLElement *registers = chainChild(chain, "registers");
+  // A base address is a number, perhaps scaled; a blank or missing one
+  // would put every register of the peripheral nowhere.
+  QString start;
+  if (const XMLElement *startElement = chainTextElement(chain, "baseAddress")) {
+    numberOf(startElement, QStringLiteral("peripheral ") + name);
+    start = textOf(startElement).trimmed();
+  } else if (registers) {
+    throw Refused{QStringLiteral("peripheral %1 has no baseAddress").arg(name), peripheral};
   }
-  // A base address is a number, perhaps scaled (k, M, G or T); anything
-  // else would put every register of the peripheral nowhere.
-  if (!start.isEmpty() && !isScaledNumber(start))
-    throw Refused{QStringLiteral("peripheral %1 has baseAddress %2, which is no number").arg(name, start),
-                  startElement ? static_cast<const XMLNode *>(startElement) : peripheral};
   start = numberText(start);
   QString description;
   if (c.descriptions())
@@ -692,7 +753,6 @@ void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
   scope.prefix = chainText(chain, "prependToName").trimmed();
   scope.suffix = chainText(chain, "appendToName").trimmed();
   scope.properties = c.device.under(chain);
-  const XMLElement *registers = chainChild(chain, "registers");
 
   // An array of peripherals: one group for each, dimIncrement apart.
   const Array array = arrayOf(chain, QStringLiteral("peripheral ") + name);
@@ -788,9 +848,10 @@ void SVDFile::convertCluster(Conversion &c, const XMLElement *cluster, MemoryMap
 {
   const Chain chain = derivation(c, cluster);
   const QString name = childName(cluster);
-  const Array array = arrayOf(chain, QStringLiteral("cluster ") + group->name() + "." + outer.prefix + name);
+  const QString what = QStringLiteral("cluster ") + group->name() + "." + outer.prefix + name;
+  const Array array = arrayOf(chain, what);
   c.count(array.count);
-  const QString offset = numberText(chainText(chain, "addressOffset"));
+  const QString offset = offsetText(chain, what);
   bool read = false;
   const bool zero = svdNumber(offset, &read) == 0 && read && array.incrementText.isEmpty();
   Scope scope = outer;
@@ -822,12 +883,13 @@ void SVDFile::convertRegister(Conversion &c, const XMLElement *reg, MemoryMapEle
   const QString alternateGroup = childText(reg, "alternateGroup").trimmed();
   if (!alternateGroup.isEmpty())
     ownName += "_" + alternateGroup;
-  const Array array = arrayOf(chain, QStringLiteral("register ") + scope.prefix + ownName);
+  const QString what = QStringLiteral("register ") + scope.prefix + ownName;
+  const Array array = arrayOf(chain, what);
   if (array.count == 0)
     return;
   c.count(array.count);
 
-  const QString addressOffset = numberText(chainText(chain, "addressOffset"));
+  const QString addressOffset = offsetText(chain, what);
   const Properties properties = scope.properties.under(chain);
   uint64_t size = svdNumber(properties.size);
   if (!(c.flags & SizesInBytes))
@@ -879,35 +941,51 @@ struct BitPosition
 };
 
 // Where a field lies: given by the first element of its chain that places
-// it, a bitOffset without bitWidth keeping the width of the bases.
-BitPosition positionOf(const SVDFile::Chain &chain, int from = 0)
+// it, a bitOffset without bitWidth keeping the width of the bases.  A
+// position that is no number, or a range whose msb lies below its lsb, is
+// refused at its element; `what` names the field.
+BitPosition positionOf(const SVDFile::Chain &chain, const QString &what, int from = 0)
 {
   BitPosition p;
   for (int k = from; k < chain.size(); ++k) {
     const XMLElement *e = chain[k];
-    const QString bitOffset = childText(e, "bitOffset");
-    const QString bitRange = childText(e, "bitRange").trimmed();
-    const QString lsb = childText(e, "lsb");
-    if (!bitOffset.trimmed().isEmpty()) {
+    const XMLElement *bitOffset = childElement(e, "bitOffset");
+    const XMLElement *bitRange = childElement(e, "bitRange");
+    const XMLElement *lsb = childElement(e, "lsb");
+    if (bitOffset && !textOf(bitOffset).trimmed().isEmpty()) {
       p.given = true;
-      p.start = SVDFile::svdNumber(bitOffset);
-      const QString width = childText(e, "bitWidth");
-      p.size = !width.trimmed().isEmpty() ? SVDFile::svdNumber(width) : positionOf(chain, k + 1).size;
+      p.start = numberOf(bitOffset, what);
+      const XMLElement *width = childElement(e, "bitWidth");
+      p.size = width && !textOf(width).trimmed().isEmpty() ? numberOf(width, what)
+                                                           : positionOf(chain, what, k + 1).size;
       return p;
     }
-    if (!bitRange.isEmpty()) {
+    const QString range = textOf(bitRange).trimmed();
+    if (!range.isEmpty()) {
       p.given = true;
-      const QStringList parts = bitRange.mid(1, bitRange.size() - 2).split(QLatin1Char(':'));
-      const uint64_t msb = SVDFile::svdNumber(parts.value(0));
-      p.start = parts.size() > 1 ? SVDFile::svdNumber(parts.value(1)) : 0;
-      p.size = msb >= p.start ? msb - p.start + 1 : 0;
+      // "[msb:lsb]", both decimal; a range without ":" is bits 0 to msb.
+      static const QRegularExpression form(QStringLiteral("^\\[\\s*(\\d+)\\s*(?::\\s*(\\d+)\\s*)?\\]$"));
+      const QRegularExpressionMatch m = form.match(range);
+      bool msbOk = false, lsbOk = true;
+      const uint64_t msb = m.hasMatch() ? m.captured(1).toULongLong(&msbOk, 10) : 0;
+      p.start = m.hasMatch() && m.hasCaptured(2) ? m.captured(2).toULongLong(&lsbOk, 10) : 0;
+      if (!msbOk || !lsbOk)
+        throw Refused{QStringLiteral("%1 has bitRange %2, which is no [msb:lsb] range").arg(what, range), bitRange};
+      if (msb < p.start)
+        throw Refused{QStringLiteral("%1 has bitRange %2, whose msb lies below its lsb").arg(what, range), bitRange};
+      p.size = msb - p.start + 1;
       return p;
     }
-    if (!lsb.trimmed().isEmpty()) {
+    if (lsb && !textOf(lsb).trimmed().isEmpty()) {
       p.given = true;
-      p.start = SVDFile::svdNumber(lsb);
-      const uint64_t msb = SVDFile::svdNumber(childText(e, "msb"));
-      p.size = msb >= p.start ? msb - p.start + 1 : 0;
+      p.start = numberOf(lsb, what);
+      const XMLElement *msbElement = childElement(e, "msb");
+      if (!msbElement)
+        throw Refused{QStringLiteral("%1 has an lsb and no msb").arg(what), e};
+      const uint64_t msb = numberOf(msbElement, what);
+      if (msb < p.start)
+        throw Refused{QStringLiteral("%1 has msb %2 below its lsb %3").arg(what).arg(msb).arg(p.start), msbElement};
+      p.size = msb - p.start + 1;
       return p;
     }
   }
@@ -962,7 +1040,7 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
     if (!c.ignore.isEmpty() && name.toUpper().startsWith(c.ignore))
       continue;
     const Chain chain = derivation(c, field);
-    const BitPosition position = positionOf(chain);
+    const BitPosition position = positionOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
     // An array of fields: dimIncrement bits apart.
     const Array array = arrayOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
     c.count(array.count);

@@ -68,8 +68,10 @@ public:
                                 const QString &name, const QString &description);
 
   // A number in the notation of SVD files: decimal (a leading zero is still
-  // decimal), 0x hexadecimal, or #/0b binary, with an optional "+" and
-  // blanks around it; ok false when it isn't one.
+  // decimal), 0x hexadecimal, or #/0b binary, with an optional "+", an
+  // optional scale letter k, M, G or T (times 1024, 1024², 1024³, 1024⁴, in
+  // either case) and blanks around it; ok false when it isn't one or does
+  // not fit in 64 bits.
   static uint64_t svdNumber(const QString &text, bool *ok = nullptr);
 
   // Interrupt names by number; null where none.

@@ -435,6 +435,14 @@ bool exactForm(const char *text, size_t length, bool thumb, bool wide, uint32_t 
     out.append("\t@ ").append(text, length);
     return true;
   }
+  // A 32-bit Thumb data-processing instruction with a shifted register
+  // whose register is SP or PC: the assembler takes neither there (v8.1-M
+  // gives some of these encodings to its long shifts).
+  if (thumb && wide && (encoding & 0xFE000000u) == 0xEA000000u && ((encoding & 15) == 13 || (encoding & 15) == 15)) {
+    out = instructionWord(encoding, thumb, wide);
+    out.append("\t@ ").append(text, length);
+    return true;
+  }
   switch (text[0]) {
   case 'n':
     if (strcmp(text, "nop") != 0)
@@ -1234,6 +1242,14 @@ void Symview::disassemble(ElfFile &elf)
         w.put(symbol.binding() == 2 ? "\t.weak " : "\t.global ");
         w.put(raw);
         w.put('\n');
+        // A reference keeps its visibility (a hidden __dso_handle must not
+        // come back as a default one that a shared link would export).
+        static const char *const visibilities[] = {nullptr, "\t.internal ", "\t.hidden ", "\t.protected "};
+        if (const char *visibility = visibilities[symbol.entry.st_other & 3]) {
+          w.put(visibility);
+          w.put(raw);
+          w.put('\n');
+        }
       }
     }
     if (relocatable && options.ual && shndx == 0xFFF2) {

@@ -319,3 +319,80 @@ TEST(DefgenTest, AnOutputThatIsTheInputIsRefused)
   ASSERT_FALSE(text.isEmpty());
   expectOutputsThatAreTheInputRefused(defgen, "defgen:", sameFileInput(dir, text), text);
 }
+
+// The number forms of SVD files (scaledNonNegativeInteger: decimal, 0x or
+// 0X hexadecimal, # binary, an optional "+" and a k, M, G or T scale that
+// multiplies by 1024, 1024², 1024³ or 1024⁴) reach the header through
+// regconv as the values the schema gives them: each peripheral's register
+// at its base address + 4, each field at its first bit.
+TEST(DefgenTest, SvdNumberFormsGiveTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    unsigned long value;
+  } bases[] = {
+    {"0x40001000", 0x40001000UL}, {"0X4000F000", 0x4000F000UL}, {"+0x2000", 0x2000UL},  {"1073745920", 0x40001000UL},
+    {"010", 10UL},                {"4k", 0x1000UL},             {"4K", 0x1000UL},       {"0x10k", 0x4000UL},
+    {"1M", 0x100000UL},           {"2m", 0x200000UL},           {"1G", 0x40000000UL},   {"3g", 0xC0000000UL},
+    {"#1000", 8UL},               {"#11k", 0xC00UL},            {"+16", 16UL},
+  };
+  const struct
+  {
+    const char *position;
+    unsigned bit;
+    unsigned long mask;
+  } fields[] = {
+    {"<bitOffset>#101</bitOffset><bitWidth>3</bitWidth>", 5, 0xE0UL},
+    {"<bitOffset>0x1F</bitOffset><bitWidth>1</bitWidth>", 31, 0x80000000UL},
+    {"<bitOffset>+8</bitOffset><bitWidth>0x4</bitWidth>", 8, 0xF00UL},
+    {"<bitRange>[12:9]</bitRange>", 9, 0x1E00UL},
+    {"<bitRange>[0:0]</bitRange>", 0, 0x1UL},
+    {"<lsb>16</lsb><msb>0x17</msb>", 16, 0xFF0000UL},
+  };
+  QByteArray svd = "<device><name>D</name><size>32</size><peripherals>\n";
+  QByteArray checks = "#include \"forms.h\"\n#define ADDRESS(r) ((unsigned long)&(r))\n";
+  int n = 0;
+  for (const auto &base : bases) {
+    svd += QStringLiteral("<peripheral><name>P%1</name><baseAddress>%2</baseAddress><registers>"
+                          "<register><name>R</name><addressOffset>4</addressOffset></register></registers>"
+                          "</peripheral>\n")
+             .arg(n)
+             .arg(base.text)
+             .toUtf8();
+    checks += QStringLiteral("_Static_assert(ADDRESS(P%1_R) == 0x%2UL, \"%3\");\n")
+                .arg(n)
+                .arg(base.value + 4, 0, 16)
+                .arg(base.text)
+                .toUtf8();
+    ++n;
+  }
+  svd += "<peripheral><name>F</name><baseAddress>0</baseAddress><registers><register><name>R</name>"
+         "<addressOffset>0</addressOffset><fields>\n";
+  n = 0;
+  for (const auto &field : fields) {
+    svd += QStringLiteral("<field><name>F%1</name>%2</field>\n").arg(n).arg(field.position).toUtf8();
+    checks += QStringLiteral("_Static_assert(F_R_F%1_BIT == %2 && F_R_F%1_MASK == 0x%3UL, \"%4\");\n")
+                .arg(n)
+                .arg(field.bit)
+                .arg(field.mask, 0, 16)
+                .arg(field.position)
+                .toUtf8();
+    ++n;
+  }
+  svd += "</fields></register></registers></peripheral></peripherals></device>\n";
+
+  QTemporaryDir dir;
+  writeFile(dir.filePath("forms.svd"), svd);
+  ToolRun r = run(regconv, {dir.filePath("forms.svd"), dir.filePath("forms.xml")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  r = run(defgen, {dir.filePath("forms.xml"), dir.filePath("forms.h"), "D", "-prependreggroup"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  writeFile(dir.filePath("checks.c"), checks);
+  for (const char *compiler : {DEFGEN_HOST_CC, DEFGEN_ARM_GCC}) {
+    const ToolRun c = compile(dir.filePath("checks.c"), dir.path(), compiler);
+    EXPECT_EQ(c.status, 0) << compiler << "\n" << c.err.toStdString() << readFile(dir.filePath("forms.h")).toStdString();
+  }
+}

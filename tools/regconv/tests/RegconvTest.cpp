@@ -248,7 +248,7 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   const QString noDevice = dir.filePath("nodevice.svd");
   writeFile(noDevice, "<?xml version=\"1.0\"?>\n<notadevice/>\n");
   const QString forged = dir.filePath("forged.svd");
-  writeFile(forged, "<device><peripherals>\n<peripheral><name>P</name><registers>\n"
+  writeFile(forged, "<device><peripherals>\n<peripheral><name>P</name><baseAddress>0</baseAddress><registers>\n"
                     "<register><name>R%s</name><dim>100000</dim><dimIncrement>4</dimIncrement></register>"
                     "</registers></peripheral></peripherals></device>");
   const QString badBase = dir.filePath("badbase.svd");
@@ -305,6 +305,88 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(QString::fromUtf8(r.err), "error: write of " + dir.filePath("no/such/v") + ".vec failed\n");
   EXPECT_TRUE(QFile::exists(out)) << "the output is written before the vector file";
+}
+
+// Texts that are no number in SVD's notation (decimal, 0x hexadecimal, #
+// binary, a k, M, G or T scale) and bit ranges the schema's "[msb:lsb]"
+// form does not give are refused, naming the file, the element's line and
+// column (1-based, at its "<"), and nothing is written.
+TEST(RegconvTest, WhatIsNoNumberIsRefusedAtItsPlace)
+{
+  QTemporaryDir dir;
+  const QString out = dir.filePath("out.xml");
+  // Line 3 holds the peripheral's base, line 5 the register's offset and
+  // line 7 the field's position.
+  const auto svd = [](const QByteArray &base, const QByteArray &offset, const QByteArray &position) {
+    return "<device><name>D</name><size>32</size><peripherals>\n<peripheral><name>P</name>\n" + base +
+           "\n<registers><register><name>R</name>\n" + offset + "\n<fields><field><name>F</name>\n" + position +
+           "\n</field></fields></register></registers></peripheral></peripherals></device>\n";
+  };
+  const QByteArray base = "<baseAddress>0x1000</baseAddress>", offset = "<addressOffset>4</addressOffset>",
+                   position = "<bitOffset>1</bitOffset><bitWidth>2</bitWidth>";
+  const struct
+  {
+    QByteArray text;
+    int line;
+    QByteArray element; // the element named, on that line
+    QString why;
+  } cases[] = {
+    {svd("<baseAddress></baseAddress>", offset, position), 3, "<baseAddress>", "peripheral P has an empty baseAddress"},
+    {svd("  <baseAddress> </baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has an empty baseAddress"},
+    {svd("", offset, position), 2, "<peripheral>", "peripheral P has no baseAddress"},
+    {svd("<baseAddress>zz</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress zz, which is no number"},
+    {svd("<baseAddress>0x</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress 0x, which is no number"},
+    {svd("<baseAddress>4q</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress 4q, which is no number"},
+    {svd("<baseAddress>1kk</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress 1kk, which is no number"},
+    {svd("<baseAddress>-1</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress -1, which is no number"},
+    {svd("<baseAddress>#102</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress #102, which is no number"},
+    {svd("<baseAddress>0x1FFFFFFFFFFFFFFFF</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress 0x1FFFFFFFFFFFFFFFF, which is no number"},
+    {svd("<baseAddress>0x1000000T</baseAddress>", offset, position), 3, "<baseAddress>",
+     "peripheral P has baseAddress 0x1000000T, which is no number"},
+    {svd(base, " <addressOffset>4z</addressOffset>", position), 5, "<addressOffset>",
+     "register R has addressOffset 4z, which is no number"},
+    {svd(base, "<addressOffset></addressOffset>", position), 5, "<addressOffset>",
+     "register R has an empty addressOffset"},
+    {svd(base, offset, "<bitOffset>zz</bitOffset><bitWidth>1</bitWidth>"), 7, "<bitOffset>",
+     "field R.F has bitOffset zz, which is no number"},
+    {svd(base, offset, "<bitOffset>-1</bitOffset><bitWidth>1</bitWidth>"), 7, "<bitOffset>",
+     "field R.F has bitOffset -1, which is no number"},
+    {svd(base, offset, "<bitOffset>1</bitOffset><bitWidth>two</bitWidth>"), 7, "<bitWidth>",
+     "field R.F has bitWidth two, which is no number"},
+    {svd(base, offset, "<bitRange>[3:5]</bitRange>"), 7, "<bitRange>",
+     "field R.F has bitRange [3:5], whose msb lies below its lsb"},
+    {svd(base, offset, "   <bitRange>[a:b]</bitRange>"), 7, "<bitRange>",
+     "field R.F has bitRange [a:b], which is no [msb:lsb] range"},
+    {svd(base, offset, "<bitRange>5:3</bitRange>"), 7, "<bitRange>",
+     "field R.F has bitRange 5:3, which is no [msb:lsb] range"},
+    {svd(base, offset, "<lsb>5</lsb><msb>3</msb>"), 7, "<msb>", "field R.F has msb 3 below its lsb 5"},
+    {svd(base, offset, "<lsb>x5</lsb><msb>6</msb>"), 7, "<lsb>", "field R.F has lsb x5, which is no number"},
+  };
+  const QString in = dir.filePath("bad.svd");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why.toStdString());
+    writeFile(in, c.text);
+    const ToolRun r = regconv({in, out});
+    EXPECT_EQ(r.status, 1);
+    const QByteArray line = c.text.split('\n').value(c.line - 1);
+    const int column = int(line.indexOf(c.element)) + 1;
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(QString::fromUtf8(r.err).toStdString(),
+              QStringLiteral("error: read of %1 failed: %2 at line %3, column %4\n")
+                .arg(in, c.why)
+                .arg(c.line)
+                .arg(column)
+                .toStdString());
+    EXPECT_FALSE(QFile::exists(out));
+  }
 }
 
 TEST(RegconvTest, ADerivedFromCycleIsReportedAndTheRestConverted)

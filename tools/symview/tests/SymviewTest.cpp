@@ -915,6 +915,89 @@ TEST(SymviewDisassembly, LibraryObjectsKeepEveryCodeRelocationAndBinding)
   EXPECT_GT(localAliases, 0);
 }
 
+// The undefined symbols of an object as readelf -s lists them: name,
+// binding and visibility.
+QStringList undefinedSymbols(const QByteArray &readelf)
+{
+  QStringList out;
+  for (const QString &line : QString::fromLatin1(readelf).split('\n')) {
+    const QStringList f = line.simplified().split(' ');
+    // Num: Value Size Type Bind Vis Ndx Name
+    if (f.size() == 8 && f[0].endsWith(':') && f[6] == "UND")
+      out << f[7] + " " + f[4] + " " + f[5];
+  }
+  out.sort();
+  return out;
+}
+
+// An undefined reference keeps its visibility: the C++ library's objects,
+// for every multilib the compiler has, refer to hidden symbols
+// (__dso_handle, the standard streams' buffers); their source declares
+// them .hidden exactly where readelf shows HIDDEN, and assembled for the
+// same multilib it gives the same undefined symbols.
+TEST(SymviewDisassembly, UndefinedReferencesKeepTheirVisibility)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const ToolRun multilibs = run(SYMVIEW_ARM_GCC, {"-print-multi-lib"});
+  ASSERT_EQ(multilibs.status, 0);
+  int libraries = 0, hidden = 0;
+  for (const QString &entry : QString::fromLatin1(multilibs.out).split('\n', Qt::SkipEmptyParts)) {
+    SCOPED_TRACE(entry.toStdString());
+    // "thumb/v7-m/nofp;@mthumb@march=armv7-m@mfloat-abi=soft"
+    QStringList flags;
+    for (const QString &flag : entry.section(';', 1).split('@', Qt::SkipEmptyParts))
+      flags << "-" + flag;
+    const ToolRun where = run(SYMVIEW_ARM_GCC, QStringList(flags) << "-print-file-name=libstdc++.a");
+    const QString library = QString::fromLocal8Bit(where.out).trimmed();
+    if (!QFileInfo(library).isAbsolute() || !QFileInfo::exists(library))
+      continue;
+    ++libraries;
+    // The members that refer to a symbol of another visibility than the default.
+    const ToolRun symbols = run(SYMVIEW_ARM_READELF, {"-sW", library});
+    ASSERT_EQ(symbols.status, 0);
+    QStringList members;
+    const QRegularExpression file(R"(^File: .*\((.*)\)$)");
+    QString member;
+    for (const QString &line : QString::fromLatin1(symbols.out).split('\n')) {
+      const auto m = file.match(line);
+      if (m.hasMatch())
+        member = m.captured(1);
+      const QStringList f = line.simplified().split(' ');
+      if (f.size() == 8 && f[6] == "UND" && f[5] != "DEFAULT" && !members.contains(member))
+        members << member;
+    }
+    EXPECT_FALSE(members.isEmpty());
+    const QString folder = dir.filePath(entry.section(';', 0, 0).replace('/', '_').replace('.', "dot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : members) {
+      SCOPED_TRACE(name.toStdString());
+      ASSERT_EQ(run(SYMVIEW_ARM_AR, {"x", library, name}, folder).status, 0);
+      const QString object = folder + "/" + name;
+      const QStringList expected = undefinedSymbols(run(SYMVIEW_ARM_READELF, {"-sW", object}).out);
+      const ToolRun d = run(symview, {"-disassemble", "-ual", object});
+      ASSERT_EQ(d.status, 0) << d.err.left(2000).constData();
+      for (const QString &symbol : expected) {
+        const QStringList f = symbol.split(' ');
+        static const QMap<QString, QByteArray> directives = {
+          {"HIDDEN", "\t.hidden "}, {"PROTECTED", "\t.protected "}, {"INTERNAL", "\t.internal "}};
+        for (auto it = directives.begin(); it != directives.end(); ++it)
+          EXPECT_EQ(d.out.contains(it.value() + f[0].toLatin1() + '\n'), f[2] == it.key()) << symbol.toStdString();
+        hidden += f[2] == "HIDDEN";
+      }
+      const QString source = object + ".s", again = object + ".re.o";
+      ASSERT_TRUE(writeFile(source, d.out));
+      const ToolRun as = run(SYMVIEW_ARM_GCC, QStringList(flags) << "-c" << source << "-o" << again);
+      ASSERT_EQ(as.status, 0) << as.err.left(2000).constData();
+      EXPECT_EQ(undefinedSymbols(run(SYMVIEW_ARM_READELF, {"-sW", again}).out).join('\n').toStdString(),
+                expected.join('\n').toStdString());
+    }
+  }
+  if (!libraries)
+    GTEST_SKIP() << "libstdc++ is not installed (libstdc++-arm-none-eabi-newlib)";
+  EXPECT_GE(hidden, 18 * libraries);
+}
+
 // Encodings that the disassembler does not decode are written so that the
 // assembler gives them back: "udf" where objdump shows one, the instruction
 // word (".inst", ".inst.n", ".inst.w") where it shows none.
@@ -943,6 +1026,10 @@ TEST(SymviewDisassembly, UndecodedEncodingsReassemble)
     // v7-M: an unallocated multiply-group encoding (no instruction at all).
     {"v7m", {"-mcpu=cortex-m3"}, "\t.thumb\n\t.inst.w 0xfb00f020\n\tudf.w #0x1234\n\tbx lr\n",
      {"\t.inst.w 0xfb00f020\n", "\tudf.w #4660\n"}},
+    // v8.1-M: a shifted-register ORRS whose register is SP, as objdump
+    // shows it and the assembler refuses to take it.
+    {"v81m", {"-march=armv8.1-m.main+mve"}, "\t.thumb\n\t.inst.w 0xea50310d\n\tbx lr\n",
+     {"\t.inst.w 0xea50310d\t@ orrs.w r1, r0, sp, lsl #12\n"}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

@@ -447,12 +447,229 @@ TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
   // Without start files and a linker script the driver's link ends well
   // but places nothing in memory (readelf shows no program headers): that
   // is an error, and no program is left.
+  // (The entry symbol that no file defines: the project's reset_handler
+  // would keep the start-up, which needs the script's symbols.)
   r = zb({"-config", "Debug", "-gcc", "-threadnum", "1", "-property",
-          "linker_additional_options=-nostartfiles;--specs=nano.specs", "hello.kqp"});
+          "linker_additional_options=-nostartfiles;--specs=nano.specs", "-property", "gcc_entry_point=_start",
+          "hello.kqp"});
   EXPECT_EQ(r.status, 1) << text(r);
   EXPECT_TRUE(r.out.contains(": the linked program has no program headers; give the linker a script")) << text(r);
   EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
   EXPECT_EQ(QDir(dir + "/hello Debug").entryList({"hello.elf", "hello.axf"}, QDir::Files), QStringList()) << text(r);
+}
+
+// -gcc's check that the linked program has something to load reads what
+// the link made, on one job slot or several, from clean and straight after
+// another build: a link without start files or script (whose output
+// readelf -l shows without program headers, linked by the very command
+// -show lists) is refused and leaves no program; one with a script that
+// places the program is taken, and its entry (readelf -h) is the project's
+// gcc_entry_point (nm), with the Thumb bit.
+TEST_F(StepsTest, GccLinkedProgramIsCheckedOnceTheLinkHasRun)
+{
+  copySample();
+  ASSERT_TRUE(writeFile(dir + "/good.ld",
+                        "MEMORY\n{\n  FLASH (rx) : ORIGIN = 0x00000000, LENGTH = 256K\n"
+                        "  RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 64K\n}\nSECTIONS\n{\n"
+                        "  .text : { KEEP(*(.vectors)) *(.text*) *(.rodata*) . = ALIGN(4); } > FLASH\n"
+                        "  .ARM.exidx : { *(.ARM.exidx*) } > FLASH\n"
+                        "  __data_load_start__ = LOADADDR(.data);\n"
+                        "  .data : { __data_start__ = .; *(.data*) . = ALIGN(4); __data_end__ = .; } > RAM AT > FLASH\n"
+                        "  .bss (NOLOAD) : { __bss_start__ = .; *(.bss*) *(COMMON) . = ALIGN(4); __bss_end__ = .; } > RAM\n"
+                        "  __stack_end__ = ORIGIN(RAM) + LENGTH(RAM);\n}\n"));
+  const QString program = dir + "/hello Debug/hello.axf";
+  const QStringList bad = {"-property", "linker_additional_options=-nostartfiles;--specs=nano.specs", "-property",
+                           "gcc_entry_point=_start"};
+  const QStringList good = {"-property", "linker_additional_options=-nostartfiles;--specs=nano.specs;-T" + dir +
+                                           "/good.ld"};
+  auto symbol = [&](const QString &name) {
+    const ToolRun nm = run("arm-none-eabi-nm", {program}, dir, 60000);
+    const QRegularExpressionMatch m =
+      QRegularExpression("(?m)^([0-9a-f]+) T " + name + "$").match(QString::fromUtf8(nm.out));
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) | 1u : 0u;
+  };
+  auto entry = [&] {
+    const ToolRun header = run("arm-none-eabi-readelf", {"-h", program}, dir, 60000);
+    const QRegularExpressionMatch m =
+      QRegularExpression("Entry point address:\\s+0x([0-9a-f]+)").match(QString::fromUtf8(header.out));
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : ~0u;
+  };
+
+  // The bad link's own output, made by the command -show lists.
+  {
+    const ToolRun shown = zb(QStringList{"-config", "Debug", "-gcc", "-show", "-threadnum", "1"} << bad << "hello.kqp");
+    ASSERT_EQ(shown.status, 0) << text(shown);
+    QString link;
+    for (const QString &line : QString::fromUtf8(shown.out).split('\n'))
+      if (line.contains("-nostartfiles") && line.contains(" -o "))
+        link = line.trimmed();
+    ASSERT_FALSE(link.isEmpty()) << text(shown);
+    ASSERT_EQ(zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", "1"} << good << "hello.kqp").status, 0);
+    ASSERT_EQ(run("/bin/sh", {"-c", link}, dir, 120000).status, 0) << link.toStdString();
+    const ToolRun segments = run("arm-none-eabi-readelf", {"-lW", program}, dir, 60000);
+    EXPECT_TRUE(segments.out.contains("There are no program headers in this file.")) << text(segments);
+  }
+
+  const struct
+  {
+    const char *threads;
+    bool goodFirst;
+  } rounds[] = {{"1", false}, {"4", false}, {"1", true}, {"4", true}};
+  for (const auto &round : rounds) {
+    SCOPED_TRACE(std::string("-threadnum ") + round.threads + (round.goodFirst ? ", good first" : ", bad first"));
+    // From clean, then each build straight after the one before it.
+    ASSERT_TRUE(QDir(dir + "/hello Debug").removeRecursively());
+    for (int i = 0; i < 4; ++i) {
+      const bool isGood = (i % 2 == 0) == round.goodFirst;
+      SCOPED_TRACE(i);
+      const ToolRun r = zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", round.threads}
+                           << (isGood ? good : bad) << "hello.kqp");
+      if (isGood) {
+        EXPECT_EQ(r.status, 0) << text(r);
+        EXPECT_TRUE(r.out.contains("Linking 'hello.axf'")) << text(r);
+        const ToolRun segments = run("arm-none-eabi-readelf", {"-lW", program}, dir, 60000);
+        EXPECT_TRUE(QString::fromUtf8(segments.out).contains(QRegularExpression("(?m)^\\s+LOAD\\s"))) << text(segments);
+        EXPECT_EQ(entry(), symbol("reset_handler"));
+        EXPECT_NE(entry(), 0u);
+      } else {
+        EXPECT_EQ(r.status, 1) << text(r);
+        const int linking = int(r.out.indexOf("Linking 'hello.axf'"));
+        const int refused = int(r.out.indexOf(": the linked program has no program headers; give the linker a script"));
+        EXPECT_GE(linking, 0) << text(r);
+        EXPECT_GT(refused, linking) << "refused after the link, not before it\n" << text(r);
+        EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+        EXPECT_FALSE(QFile::exists(program)) << text(r);
+      }
+    }
+  }
+
+  // Another entry symbol of the start-up, on both slot counts.
+  for (const char *threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    const ToolRun r = zb(QStringList{"-config", "Debug", "-gcc", "-threadnum", threads} << good << "-property"
+                                                                                       << "gcc_entry_point=write_text"
+                                                                                       << "hello.kqp");
+    ASSERT_EQ(r.status, 0) << text(r);
+    EXPECT_EQ(entry(), symbol("write_text"));
+    EXPECT_NE(entry(), symbol("reset_handler"));
+  }
+}
+
+// On several job slots the compilations of a program listed after its two
+// libraries start as soon as a slot is free, beside the libraries'
+// compilations and before their archives are made; the archives and the
+// link wait for what they read.  The tools run
+// through wrappers that log when each starts and ends; the library's slow.c
+// holds its compile until one of the program's compiles has started (or
+// 20 s have passed), so the order does not depend on the machine's speed.
+// The outputs are byte for byte those of a build on one slot.
+TEST_F(StepsTest, ProgramCompilesStartBeforeItsLibrariesAreArchived)
+{
+  const QString tools = tmp.path() + "/tools", events = tools + "/events", hold = tools + "/hold";
+  ASSERT_TRUE(QDir().mkpath(tools));
+  for (const char *tool : {"gcc", "g++", "ar", "ranlib"}) {
+    const ToolRun which = run("/bin/sh", {"-c", QString("command -v arm-none-eabi-%1").arg(tool)});
+    ASSERT_EQ(which.status, 0) << tool;
+    const QString real = QString::fromUtf8(which.out).trimmed();
+    const QString script = QString("#!/bin/sh\nlog='%1'; mark='%2/app-started'\nname=; kind=link\n"
+                                   "for a in \"$@\"; do\n  case \"$a\" in\n  -c) kind=compile ;;\n"
+                                   "  *.c) name=${a##*/} ;;\n  *.a) [ -z \"$name\" ] && name=${a##*/} ;;\n"
+                                   "  esac\ndone\n"
+                                   "case '%3' in ar) kind=archive ;; ranlib) kind=index ;; esac\n"
+                                   "echo \"start $kind $name\" >> \"$log\"\n"
+                                   "case \"$kind $name\" in 'compile a'*) : > \"$mark\" ;; esac\n"
+                                   "if [ \"$kind $name\" = 'compile slow.c' ] && [ -e '%4' ]; then\n"
+                                   "  i=0\n  while [ ! -e \"$mark\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                                   "fi\n'%5' \"$@\"\nstatus=$?\necho \"end $kind $name\" >> \"$log\"\nexit $status\n")
+                             .arg(events, tools, tool, hold, real);
+    const QString path = tools + "/arm-none-eabi-" + tool;
+    ASSERT_TRUE(writeFile(path, script.toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  for (const char *folder : {"clib", "plib", "app"})
+    ASSERT_TRUE(QDir().mkpath(dir + "/" + folder));
+  ASSERT_TRUE(writeFile(dir + "/clib/slow.c", "int slow(int x)\n{\n  return x * 3;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/clib/c1.c", "int cwork(int x)\n{\n  return x + 1;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/plib/p1.c", "int pwork(int x)\n{\n  return x + 2;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/a1.c", "int a1(int x)\n{\n  return x * 5;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/a2.c", "int a2(int x)\n{\n  return x - 5;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/app/start.c",
+                        "int slow(int);\nint cwork(int);\nint pwork(int);\nint a1(int);\nint a2(int);\n"
+                        "volatile int result;\nvoid reset_handler(void)\n{\n"
+                        "  result = slow(0) + cwork(1) + pwork(2) + a1(3) + a2(4);\n  for (;;)\n    ;\n}\n"
+                        "__attribute__((section(\".vectors\"), used)) void (*const vectors[2])(void) = "
+                        "{(void (*)(void))0x20001000, reset_handler};\n"));
+  ASSERT_TRUE(writeFile(dir + "/app.ld", "SECTIONS\n{\n  .text 0x00000000 : { KEEP(*(.vectors)) *(.text*) *(.rodata*) }\n"
+                                         "  .bss 0x20000000 (NOLOAD) : { *(.bss*) *(COMMON) }\n}\n"));
+  const QString core = "arm_core_type=\"Cortex-M3\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\" ";
+  auto places = [](const QString &project) {
+    return "build_intermediate_directory=\"obj/" + project + "\" build_output_directory=\"out/" + project + "\" ";
+  };
+  ASSERT_TRUE(writeFile(
+    dir + "/libs.kqp",
+    ("<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"libs\" target=\"8\" version=\"2\">\n"
+     "  <project Name=\"clib\">\n    <configuration Name=\"Common\" " + core + places("clib") +
+     "project_type=\"Library\" />\n    <file file_name=\"clib/slow.c\" />\n    <file file_name=\"clib/c1.c\" />\n"
+     "  </project>\n  <project Name=\"plib\">\n    <configuration Name=\"Common\" " + core + places("plib") +
+     "project_type=\"Library\" />\n    <file file_name=\"plib/p1.c\" />\n  </project>\n"
+     "  <project Name=\"app\">\n    <configuration Name=\"Common\" " + core + places("app") +
+     "project_dependencies=\"clib;plib\" project_type=\"Executable\" "
+     "linker_additional_options=\"-nostartfiles;-nostdlib;-T$(ProjectDir)/app.ld\" />\n"
+     "    <file file_name=\"app/a1.c\" />\n    <file file_name=\"app/a2.c\" />\n    <file file_name=\"app/start.c\" />\n"
+     "  </project>\n  <configuration Name=\"Debug\" />\n</solution>\n")
+      .toUtf8()));
+  const QStringList gcc = {"-config", "Debug", "-gcc", "-D", "ARMGCCDIR=" + tools, "-D", "ARMGCCPREFIX=arm-none-eabi-"};
+  auto built = [&] {
+    QMap<QString, QByteArray> files;
+    for (const char *top : {"/obj", "/out"}) {
+      QDirIterator it(dir + top, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".o") || path.endsWith(".a") || path.endsWith(".axf"))
+          files[path.mid(dir.size() + 1)] = readFile(path);
+      }
+    }
+    return files;
+  };
+  auto clean = [&] {
+    EXPECT_TRUE(QDir(dir + "/obj").removeRecursively() && QDir(dir + "/out").removeRecursively());
+    QFile::remove(events);
+    QFile::remove(tools + "/app-started");
+  };
+
+  clean();
+  QFile::remove(hold);
+  const ToolRun one = zb(QStringList(gcc) << "-threadnum" << "1" << "libs.kqp");
+  ASSERT_EQ(one.status, 0) << text(one);
+  const QMap<QString, QByteArray> reference = built();
+  ASSERT_EQ(reference.size(), 6 + 2 + 1) << QStringList(reference.keys()).join(' ').toStdString();
+
+  clean();
+  ASSERT_TRUE(writeFile(hold, ""));
+  const ToolRun four = zb(QStringList(gcc) << "-threadnum" << "4" << "libs.kqp");
+  ASSERT_EQ(four.status, 0) << text(four);
+  const QStringList log = QString::fromUtf8(readFile(events)).split('\n', Qt::SkipEmptyParts);
+  auto at = [&](const QString &line) { return int(log.indexOf(line)); };
+  for (const char *line : {"start compile a1.c", "start compile slow.c", "end compile slow.c",
+                           "start archive clib.a", "end index clib.a", "end index plib.a", "start link clib.a"})
+    ASSERT_GE(at(line), 0) << line << "\n" << log.join('\n').toStdString();
+  int firstApp = int(log.size());
+  for (const char *file : {"a1.c", "a2.c", "start.c"}) {
+    ASSERT_GE(at(QString("start compile ") + file), 0) << file;
+    firstApp = std::min(firstApp, at(QString("start compile ") + file));
+  }
+  const QString order = log.join('\n');
+  EXPECT_LT(firstApp, at("start archive clib.a")) << order.toStdString();
+  EXPECT_LT(firstApp, at("end compile slow.c")) << order.toStdString();
+  EXPECT_LT(at("end compile slow.c"), at("start archive clib.a")) << order.toStdString();
+  EXPECT_LT(at("end compile p1.c"), at("start archive plib.a")) << order.toStdString();
+  for (const char *before : {"end index clib.a", "end index plib.a", "end compile a1.c", "end compile a2.c",
+                             "end compile start.c"})
+    EXPECT_LT(at(before), at("start link clib.a")) << before << "\n" << order.toStdString();
+  const QMap<QString, QByteArray> outputs = built();
+  EXPECT_EQ(outputs.keys(), reference.keys());
+  for (auto it = reference.cbegin(); it != reference.cend(); ++it)
+    EXPECT_TRUE(outputs.value(it.key()) == it.value()) << it.key().toStdString();
 }
 
 // Each build directory's state (".steps.state") stands in for the records
