@@ -731,19 +731,18 @@ TEST_F(Commands, KeepChangeInTheCompareViewWritesThatSidesLinesIntoTheOtherFile)
   EXPECT_EQ(bytes(rightPath), leftText);
   EXPECT_EQ(display->differenceCount(), 0);
 
-  // A file in another encoding than UTF-8 (here Latin-1) would change
-  // beyond the kept lines: it keeps its bytes, a warning says why and the
-  // view shows the file again.
-  const QByteArray latin1 = "alpha\nbravo\ncaf\xe9\necho\n";
+  // A file in another encoding than UTF-8 (here Latin-1) is compared and
+  // written byte for byte: keeping one change leaves every other byte of it
+  // as it was, the one that is no UTF-8 too.
+  const QByteArray latin1 = "alpha\nBRAVO\ncaf\xe9\necho\n";
   ASSERT_TRUE(write(rightPath, latin1));
   ASSERT_TRUE(recompare());
-  ASSERT_EQ(display->differenceCount(), 1);
+  ASSERT_EQ(display->differenceCount(), 2);
   boxes_.clear();
   viewMenu(display->leftView(), "&Keep Change");
-  EXPECT_EQ(bytes(rightPath), latin1);
+  EXPECT_EQ(bytes(rightPath), QByteArray("alpha\nbravo\ncaf\xe9\necho\n"));
   EXPECT_EQ(display->differenceCount(), 1);
-  EXPECT_EQ(boxes_, QStringList{QString::fromUtf8(tolmName()) + "|" + rightPath +
-                                " is not UTF-8 text: the change is not kept"});
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(", ").toStdString();
 }
 
 TEST_F(Commands, TheNavigatorIndexesTheSolutionsSourcesWithTheirOwnOptions)
