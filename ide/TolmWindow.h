@@ -621,6 +621,9 @@ public slots:
   void hideDockToolbars();
   void viewFullScreenToggled(bool on);
   void exitFullScreenMode();
+  // The start-up's last step before the event loop: icon size, tool-bar
+  // layout, geometry and state as the last run left them; shows the window.
+  void restoreWindowSettings();
   void toggleRibbon();
   void toggleStatusBar();
   void hideStatusBar();
@@ -947,6 +950,10 @@ protected:
   void closeEvent(QCloseEvent *event) override;
   // Writes the window's settings; may throw.
   virtual void saveSettings();
+  // The tool-bar layout, normal geometry and state into their settings.
+  void saveWindowSettings();
+  void applyLargeIcons();
+  void applyErrorDisplayTimeout();
 
 private:
   int runPackageManager(PackageManagerDialog &dialog);

@@ -279,9 +279,17 @@ ProjectWindow::ProjectWindow(QWidget *parent)
           key == QLatin1String("Environment/Project Explorer/Show Output Files") ||
           key == QLatin1String("Environment/Project Explorer/Dependencies Display"))
         showStatisticsColumns();
+      if (key == QLatin1String("Environment/Project Explorer/Color Nodes") ||
+          key == QLatin1String("Environment/Project Explorer/Count Files") ||
+          key == QLatin1String("Environment/Project Explorer/Count Projects") ||
+          key == QLatin1String("Environment/Project Explorer/Show Modified Properties")) {
+        ProjectItem::readDisplayOptions();
+        tree_->viewport()->update();
+      }
     });
     settingsOwner_ = settings;
   }
+  ProjectItem::readDisplayOptions();
   showStatisticsColumns();
 }
 

@@ -1,0 +1,255 @@
+// Options of the main window and the Project Explorer take effect in the
+// running IDE: changed in Tools > Options and accepted, and after a
+// restart over the same settings files.
+#include "IdeTestFixture.h"
+
+#include "EnvironmentOptionsDialog.h"
+#include "EnvironmentPropertyOptionsWidget.h"
+#include "EnvironmentPropertyValue.h"
+#include "OutputWindow.h"
+#include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectWindow.h"
+#include "PropertyClass.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
+#include "TolmStatusBar.h"
+#include "TolmToolButton.h"
+#include "WindowGroup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Opens Tools > Options as the user does, gives each option its text in the
+// option's row and presses OK.  False when the dialog or a row was missing.
+bool changeInOptionsDialog(QAction *toolOptions, const QList<QPair<QString, QString>> &changes)
+{
+  bool done = false;
+  QTimer::singleShot(0, qApp, [&] {
+    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    int found = 0;
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    for (const auto &change : changes) {
+      EnvironmentPropertyValue *value = settings->option(change.first);
+      if (!value)
+        continue;
+      for (const QString &name : dialog->pageNames()) {
+        PropertyListView *grid = dialog->optionsPage(name)->grid();
+        if (PropertyGridItem *row = grid->rowFor(value->propertyClass())) {
+          if (row->setValue(row->propertyValue(), change.second))
+            ++found;
+          break;
+        }
+      }
+    }
+    done = found == changes.size();
+    dialog->accept();
+  });
+  toolOptions->trigger();
+  return done;
+}
+
+QString xpath(const QString &file, const QString &expression)
+{
+  return toolOutput("xmllint", {"--xpath", expression, file});
+}
+
+class OptionEffects : public IdeTestFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(setUpIde(recordingAnswerer(boxes_, ": ", [] { return 1; })));
+    makeWindow();
+  }
+  void TearDown() override { tearDownIde(); }
+
+  QStringList boxes_;
+};
+
+} // namespace
+
+TEST_F(OptionEffects, TheStatusBarKeepsErrorsForTheChosenTimeAndTheIconsFollowLargeIcons)
+{
+  auto *status = qobject_cast<TolmStatusBar *>(window_->statusBar());
+  ASSERT_NE(status, nullptr);
+  const struct
+  {
+    const char *timeout;
+    const char *large;
+    int milliseconds;
+    int icon;
+  } rows[] = {{"7", "Yes", 7000, 32}, {"4", "No", 4000, 16}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.timeout);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                      {{"Environment/Error Display Timeout", row.timeout},
+                                       {"Environment/General/Large Icons", row.large}}));
+    EXPECT_EQ(status->minimumDisplayTime(), row.milliseconds);
+    EXPECT_EQ(window_->iconSize(), QSize(row.icon, row.icon));
+  }
+}
+
+TEST_F(OptionEffects, TheProjectExplorerCountsColoursAndMarksNodesAsItsOptionsSay)
+{
+  ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
+  // A file with a property of its own, so that one row has one to show.
+  {
+    QFile f(sample_ + "/hello.kqp");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const int at = text.indexOf("<file file_name=\"main.c\"");
+    ASSERT_GE(at, 0) << text.toStdString();
+    const int end = text.indexOf("/>", at);
+    text.replace(end, 2, "><configuration Name=\"Debug\" gcc_optimization_level=\"Level 1\" /></file>");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+  }
+  const QString kqp = sample_ + "/hello.kqp";
+  ASSERT_NO_FATAL_FAILURE(activate("hello.kqp", "hello", "Debug"));
+  ProjectElement *solution = ProjectSystem::instance()->solution();
+  ProjectElement *folder = nullptr, *file = nullptr;
+  for (ProjectElement *n = ProjectSystem::firstChild(project_); n; n = ProjectSystem::nextSibling(n))
+    if (ProjectSystem::isFolder(n) && ProjectSystem::nodeName(n) == "Source Files")
+      folder = n;
+  ASSERT_NE(folder, nullptr);
+  for (ProjectElement *n = ProjectSystem::firstChild(folder); n; n = ProjectSystem::nextSibling(n))
+    if (ProjectSystem::isFile(n) && ProjectSystem::fileNameText(n) == "main.c")
+      file = n;
+  ASSERT_NE(file, nullptr);
+  ProjectItem *solutionRow = ProjectSystem::nodeItem(solution), *projectRow = ProjectSystem::nodeItem(project_),
+              *folderRow = ProjectSystem::nodeItem(folder), *fileRow = ProjectSystem::nodeItem(file);
+  ASSERT_TRUE(solutionRow && projectRow && folderRow && fileRow);
+
+  // The counts as xmllint finds them in the solution file.
+  const int projects = xpath(kqp, "count(/solution/project)").toInt();
+  const int files = xpath(kqp, "count(/solution/project[@Name='hello']/folder[@Name='Source Files']/file)").toInt();
+  ASSERT_GT(projects, 1);
+  ASSERT_GT(files, 1);
+  const QString projectCount = QString("%1 projects").arg(projects), fileCount = QString("%1 files").arg(files);
+  // Without the colours every row has the list's own.
+  const QColor base = solutionRow->TolmListViewItem::textColor(0);
+  ASSERT_EQ(projectRow->TolmListViewItem::textColor(0), base);
+  const struct
+  {
+    const char *countProjects, *countFiles, *modified, *colour;
+    QString solution, folder, file;
+    QColor solutionColour, projectColour;
+  } rows[] = {
+    {"Yes", "No", "No", "No", projectCount, "", "", base, base},
+    {"No", "Yes", "No", "Yes", "", fileCount, "", QColor(0, 0, 160), QColor(160, 0, 0)},
+    {"No", "Yes", "Yes", "No", "", fileCount, "modified properties", base, base},
+    {"No", "No", "Yes", "No", "", "", "modified properties", base, base},
+    {"No", "No", "No", "No", "", "", "", base, base},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.countProjects) + row.countFiles + row.modified + row.colour);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                      {{"Environment/Project Explorer/Count Projects", row.countProjects},
+                                       {"Environment/Project Explorer/Count Files", row.countFiles},
+                                       {"Environment/Project Explorer/Show Modified Properties", row.modified},
+                                       {"Environment/Project Explorer/Color Nodes", row.colour}}));
+    EXPECT_EQ(solutionRow->badgeText(), row.solution);
+    EXPECT_EQ(folderRow->badgeText(), row.folder);
+    EXPECT_EQ(fileRow->badgeText(), row.file);
+    EXPECT_EQ(solutionRow->badgePixmap(0, 0).isNull(), row.solution.isEmpty());
+    EXPECT_EQ(solutionRow->textColor(0), row.solutionColour);
+    EXPECT_EQ(folderRow->textColor(0), row.solutionColour);
+    EXPECT_EQ(projectRow->textColor(0), row.projectColour);
+  }
+}
+
+// Two starts over the same settings files: the first leaves the window
+// where the user put it, the second shows it there.
+TEST(OptionEffectsRestart, TheMainWindowsGeometryStateToolBarsAndOutputViewComeBack)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect chosen(area.x() + 40, area.y() + 30, area.width() / 2, area.height() / 2);
+  struct Run
+  {
+    const char *how; // "normal", "maximized", or "garbage" (the geometry's text spoiled)
+  } runs[] = {{"normal"}, {"maximized"}, {"garbage"}};
+  for (const Run &run : runs) {
+    SCOPED_TRACE(run.how);
+    QString toolBarName, viewText;
+    for (int start = 0; start < 2; ++start) {
+      EnvironmentSettings settings(new NoSaving);
+      settings.defineSettings();
+      auto *window = new TolmWindow(&builder, QString());
+      createDockWindows(window);
+      window->loadGUIConfiguration();
+      window->makeConnections();
+      window->setPerspective("Standard");
+      window->restoreWindowSettings();
+      QApplication::processEvents();
+      OutputWindow *output = window->outputWindow();
+      ASSERT_NE(output, nullptr);
+      QComboBox *views = output->viewSelector();
+      ASSERT_GT(views->count(), 1);
+      if (start == 0) {
+        // A first start fills the screen.
+        if (QByteArray(run.how) == "normal")
+          EXPECT_TRUE(window->isMaximized());
+        window->showNormal();
+        QApplication::processEvents();
+        window->setGeometry(chosen);
+        QApplication::processEvents();
+        if (QByteArray(run.how) == "maximized") {
+          window->showMaximized();
+          QApplication::processEvents();
+        }
+        // A tool bar moved to the bottom.
+        TolmToolBar *bar = nullptr;
+        for (TolmToolBar *b : window->findChildren<TolmToolBar *>())
+          if (!b->objectName().isEmpty() && b->isVisible() && window->toolBarArea(b) == Qt::TopToolBarArea)
+            bar = b;
+        ASSERT_NE(bar, nullptr);
+        toolBarName = bar->objectName();
+        window->addToolBar(Qt::BottomToolBarArea, bar);
+        // The last of the views chosen in the output window's selector.
+        views->setCurrentIndex(views->count() - 1);
+        emit views->activated(views->count() - 1);
+        viewText = views->currentText();
+        ASSERT_NE(viewText, "Tasks");
+        EXPECT_TRUE(window->close());
+        if (QByteArray(run.how) == "garbage")
+          settings.option("Environment/Main Window/Geometry")->setValue(QString("nonsense"));
+        EXPECT_TRUE(settings.saveSettings());
+      } else {
+        if (QByteArray(run.how) == "maximized") {
+          EXPECT_TRUE(window->isMaximized());
+          EXPECT_EQ(window->normalGeometry(), chosen);
+        } else if (QByteArray(run.how) == "normal") {
+          EXPECT_FALSE(window->isMaximized());
+          EXPECT_EQ(window->geometry(), chosen);
+        } else {
+          // The rectangle from (50, 50) to (699, 489), within the screen.
+          EXPECT_EQ(window->geometry(), QRect(QPoint(50, 50), QPoint(699, 489)).intersected(area));
+        }
+        auto *bar = window->findChild<TolmToolBar *>(toolBarName);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(window->toolBarArea(bar), Qt::BottomToolBarArea);
+        EXPECT_EQ(views->currentText(), viewText);
+        EXPECT_EQ(output->view(), views->count() - 1);
+      }
+      delete window;
+    }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
