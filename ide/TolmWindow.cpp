@@ -259,6 +259,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
   updateBrowseActions();
   editorFields(); // the editors' lists and where located places open
+  applySyncEditor();
   qApp->installEventFilter(this);
 }
 
@@ -1608,6 +1609,8 @@ void TolmWindow::settingChanged(const QString &key)
     applyLargeIcons();
   if (key == QLatin1String("Environment/Error Display Timeout"))
     applyErrorDisplayTimeout();
+  if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))
+    applySyncEditor();
   // A provider's option (its program, say) reaches the provider at once.
   if (key.startsWith(QLatin1String("Environment/Source Code Control/")))
     if (SourceCodeControlSystem *system = SourceCodeControlSystem::instance())

@@ -954,6 +954,9 @@ protected:
   void saveWindowSettings();
   void applyLargeIcons();
   void applyErrorDisplayTimeout();
+  void applySyncEditor();
+  // The Project Explorer brought to the editor's file, when it follows it.
+  void syncExplorerToEditor(QWidget *editor);
 
 private:
   int runPackageManager(PackageManagerDialog &dialog);
@@ -1003,6 +1006,8 @@ private:
   QMap<QString, EnvironmentPropertyValue *> toolBarSettings_;
   QList<PropertyClass *> toolBarClasses_;
   bool restoringToolBars_ = false;
+  // "Synchronize With Editor": the Project Explorer follows the editor in use.
+  bool syncExplorer_ = false;
   bool displayEnabled_ = true;
   bool shownOnce_ = false;
   bool fontsChanged_ = false;

@@ -120,6 +120,7 @@ EditorFields *TolmWindow::editorFields() const
           // The status bar's fields are those of the editor the user is in
           // now (its caret, its insert mode).
           self->updateEditInfo();
+          self->syncExplorerToEditor(w);
           return;
         }
       }
@@ -383,6 +384,7 @@ void TolmWindow::focusEdit(QWidget *editor)
   EditorFields *f = editorFields();
   f->activation.removeAll(editor);
   f->activation.prepend(editor);
+  syncExplorerToEditor(editor);
 }
 
 TolmCodeEdit *TolmWindow::newTextDocument(const QString &nameTemplate)

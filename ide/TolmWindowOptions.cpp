@@ -4,6 +4,10 @@
 
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "CodeEditDocument.h"
+#include "EditorFields.h"
+#include "ProjectWindow.h"
+#include "TolmCodeEdit.h"
 #include "TolmStatusBar.h"
 
 #include <QAction>
@@ -105,4 +109,23 @@ void TolmWindow::saveWindowSettings()
   }
   if (EnvironmentPropertyValue *state = windowOption("Environment/Main Window/State"))
     state->setValue(isFullScreen() ? QStringLiteral("Fulled") : isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
+}
+
+void TolmWindow::applySyncEditor()
+{
+  EnvironmentPropertyValue *sync = windowOption("Environment/Project Explorer/Sync Editor");
+  syncExplorer_ = sync && sync->toBool();
+  if (syncExplorer_ && !editorFields()->activation.isEmpty())
+    syncExplorerToEditor(editorFields()->activation.first());
+}
+
+void TolmWindow::syncExplorerToEditor(QWidget *editor)
+{
+  auto *code = qobject_cast<TolmCodeEdit *>(editor);
+  ProjectWindow *explorer = ProjectWindow::instance();
+  if (!syncExplorer_ || !code || !code->document() || !explorer)
+    return;
+  const QString path = code->document()->path().toString();
+  if (!path.isEmpty())
+    explorer->syncToFile(path);
 }

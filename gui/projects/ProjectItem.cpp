@@ -504,7 +504,7 @@ void ProjectItem::rememberSizes()
 
 void ProjectItem::columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const
 {
-  if (optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling")) {
+  if (displayOptions().readOnlyDataAsCode) {
     code = sizes[0] + sizes[2];
     data = sizes[1];
   } else {
@@ -616,6 +616,8 @@ void ProjectItem::readDisplayOptions()
   o.countFiles = optionOn("Environment/Project Explorer/Count Files");
   o.countProjects = optionOn("Environment/Project Explorer/Count Projects");
   o.showModifiedProperties = optionOn("Environment/Project Explorer/Show Modified Properties");
+  o.readOnlyDataAsCode = optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling");
+  o.sourceControlColumn = optionOn("Environment/Project Explorer/Show Source Control Column");
 }
 
 bool ProjectItem::hasPropertiesSet(const ProjectElement *node)

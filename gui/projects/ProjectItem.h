@@ -130,6 +130,7 @@ public:
   struct DisplayOptions
   {
     bool colorNodes = false, countFiles = false, countProjects = false, showModifiedProperties = false;
+    bool readOnlyDataAsCode = false, sourceControlColumn = false;
   };
   static const DisplayOptions &currentDisplayOptions() { return displayOptions(); }
   static void readDisplayOptions();

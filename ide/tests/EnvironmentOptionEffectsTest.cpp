@@ -5,12 +5,15 @@
 
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyOptionsWidget.h"
+#include "CodeEditDocument.h"
 #include "EnvironmentPropertyValue.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
+#include "SourceCodeControlSystem.h"
+#include "TolmCodeEdit.h"
 #include "PropertyClass.h"
 #include "PropertyGridItem.h"
 #include "PropertyListView.h"
@@ -20,7 +23,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -167,6 +174,94 @@ TEST_F(OptionEffects, TheProjectExplorerCountsColoursAndMarksNodesAsItsOptionsSa
     EXPECT_EQ(folderRow->textColor(0), row.solutionColour);
     EXPECT_EQ(projectRow->textColor(0), row.projectColour);
   }
+}
+
+TEST_F(OptionEffects, TheProjectExplorerFollowsTheEditorWithSynchronizeWithEditor)
+{
+  ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
+  ASSERT_NO_FATAL_FAILURE(activate("hello.kqp", "hello", "Debug"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  TolmCodeEdit *main = window_->openTextFile(Path(sample_ + "/main.c"));
+  TolmCodeEdit *header = window_->openTextFile(Path(sample_ + "/stats.h"));
+  ASSERT_TRUE(main && header);
+  auto rowOf = [](const QString &name) -> ProjectItem * {
+    for (ProjectElement *p = ProjectSystem::firstChild(ProjectSystem::instance()->solution()); p;
+         p = ProjectSystem::nextSibling(p))
+      if (ProjectSystem::nodeName(p) == "hello")
+        for (ProjectElement *f = ProjectSystem::firstChild(p); f; f = ProjectSystem::nextSibling(f))
+          for (ProjectElement *n = ProjectSystem::firstChild(f); n; n = ProjectSystem::nextSibling(n))
+            if (ProjectSystem::isFile(n) && ProjectSystem::fileNameText(n) == name)
+              return ProjectSystem::nodeItem(n);
+    return nullptr;
+  };
+  ProjectItem *mainRow = rowOf("main.c"), *headerRow = rowOf("stats.h");
+  ASSERT_TRUE(mainRow && headerRow);
+  ProjectItem *solutionRow = ProjectSystem::nodeItem(ProjectSystem::instance()->solution());
+  const struct
+  {
+    const char *sync;
+    TolmCodeEdit *editor;
+    ProjectItem *current;
+  } rows[] = {{"No", header, solutionRow}, {"Yes", header, headerRow}, {"Yes", main, mainRow}, {"No", header, solutionRow}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.sync) + " " + row.editor->document()->path().toString().toStdString());
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Project Explorer/Sync Editor", row.sync}}));
+    // The explorer somewhere else, the file's folder closed.
+    explorer->tree()->setCurrentItem(solutionRow);
+    headerRow->parent()->setExpanded(false);
+    mainRow->parent()->setExpanded(false);
+    // Into the other editor first, so that the focus moves into this one.
+    window_->focusEdit(row.editor == main ? static_cast<QWidget *>(header) : main);
+    QApplication::processEvents();
+    explorer->tree()->setCurrentItem(solutionRow);
+    headerRow->parent()->setExpanded(false);
+    mainRow->parent()->setExpanded(false);
+    window_->focusEdit(row.editor);
+    QApplication::processEvents();
+    EXPECT_EQ(explorer->tree()->currentItem(), row.current);
+    if (row.current != solutionRow)
+      EXPECT_TRUE(row.current->parent()->isExpanded());
+  }
+}
+
+TEST_F(OptionEffects, AChangedGitProgramAndTheStatusColumnTakeEffectWithoutARestart)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  useTestGitIdentity();
+  sample_ = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+  gitOutput(sample_, {"init", "-q", "-b", "main"});
+  gitOutput(sample_, {"add", "."});
+  gitOutput(sample_, {"commit", "-q", "-m", "first"});
+  // A git that notes each command it runs, chosen as the provider's program.
+  const QString log = root_.filePath("git-commands.log"), wrapper = root_.filePath("noting git");
+  {
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho \"$*\" >> '%1'\nexec git \"$@\"\n").arg(log).toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+  }
+  ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                    {{"Environment/Source Code Control/Git/Program", wrapper},
+                                     {"Environment/Project Explorer/Show Source Control Column", "Yes"}}));
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  QFile noted(log);
+  ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << "the chosen program never ran";
+  EXPECT_FALSE(noted.readAll().trimmed().isEmpty());
+  EXPECT_FALSE(explorer->tree()->isColumnHidden(ProjectItem::StatusColumn));
+  EXPECT_EQ(explorer->tree()->columnWidth(ProjectItem::StatusColumn), int(ProjectItem::StatusColumnWidth));
+  ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                    {{"Environment/Project Explorer/Show Source Control Column", "No"}}));
+  EXPECT_TRUE(explorer->tree()->isColumnHidden(ProjectItem::StatusColumn));
 }
 
 // Two starts over the same settings files: the first leaves the window
