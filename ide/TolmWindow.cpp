@@ -260,6 +260,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   updateBrowseActions();
   editorFields(); // the editors' lists and where located places open
   applySyncEditor();
+  applyBuildProgressDisplay();
   qApp->installEventFilter(this);
 }
 
@@ -1611,6 +1612,9 @@ void TolmWindow::settingChanged(const QString &key)
     applyErrorDisplayTimeout();
   if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))
     applySyncEditor();
+  if (key == QLatin1String("Environment/Build/Display Progress Bar") ||
+      key == QLatin1String("Environment/Build/Display ETA"))
+    applyBuildProgressDisplay();
   // A provider's option (its program, say) reaches the provider at once.
   if (key.startsWith(QLatin1String("Environment/Source Code Control/")))
     if (SourceCodeControlSystem *system = SourceCodeControlSystem::instance())

@@ -918,6 +918,10 @@ protected:
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
   void changeEvent(QEvent *event) override;
+  // Record the normal geometry (not while minimized, maximized or full
+  // screen).
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -955,6 +959,7 @@ protected:
   void applyLargeIcons();
   void applyErrorDisplayTimeout();
   void applySyncEditor();
+  void applyBuildProgressDisplay();
   // The Project Explorer brought to the editor's file, when it follows it.
   void syncExplorerToEditor(QWidget *editor);
 
@@ -1008,6 +1013,11 @@ private:
   bool restoringToolBars_ = false;
   // "Synchronize With Editor": the Project Explorer follows the editor in use.
   bool syncExplorer_ = false;
+  // The geometry of the window shown normally, kept across runs.
+  QRect normalRectangle_;
+  // The normal geometry when the window was last maximized or made full
+  // screen.
+  QRect restoreRectangle_;
   bool displayEnabled_ = true;
   bool shownOnce_ = false;
   bool fontsChanged_ = false;

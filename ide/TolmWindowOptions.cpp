@@ -4,6 +4,7 @@
 
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "BuildLog.h"
 #include "CodeEditDocument.h"
 #include "EditorFields.h"
 #include "ProjectWindow.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
 
@@ -48,6 +51,20 @@ QString rectangleText(const QRect &r)
 }
 
 } // namespace
+
+void TolmWindow::moveEvent(QMoveEvent *event)
+{
+  QMainWindow::moveEvent(event);
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    normalRectangle_ = geometry();
+}
+
+void TolmWindow::resizeEvent(QResizeEvent *event)
+{
+  QMainWindow::resizeEvent(event);
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    normalRectangle_ = geometry();
+}
 
 void TolmWindow::applyLargeIcons()
 {
@@ -86,13 +103,23 @@ void TolmWindow::restoreWindowSettings()
     r = within.isEmpty() ? QRect(area.topLeft() + QPoint(50, 50), r.size()).intersected(area) : within;
   }
   setGeometry(r);
+  normalRectangle_ = r;
   EnvironmentPropertyValue *state = windowOption("Environment/Main Window/State");
   const QString how = state ? state->valueText() : QString();
   if (how == QLatin1String("Fulled")) {
     show();
     viewFullScreenToggled(true);
+    normalRectangle_ = restoreRectangle_ = r;
   } else if (how == QLatin1String("Maximized")) {
-    showMaximized();
+    // The rectangle stays the normal geometry; the window is given the
+    // screen's area too, which a display without a window manager (that
+    // does the maximizing) leaves it with.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+      setGeometry(screen->availableGeometry());
+    show();
+    // What showing it reported on the way is not the normal geometry.
+    normalRectangle_ = restoreRectangle_ = r;
   } else {
     showNormal();
   }
@@ -103,7 +130,9 @@ void TolmWindow::saveWindowSettings()
   if (EnvironmentPropertyValue *layout = windowOption("Environment/Main Window/Toolbar State"))
     layout->setValue(QString::fromLatin1(saveState().toBase64()));
   if (EnvironmentPropertyValue *kept = windowOption("Environment/Main Window/Geometry")) {
-    const QRect normal = isMaximized() || isFullScreen() || isMinimized() ? normalGeometry() : geometry();
+    const QRect normal = isMaximized() || isFullScreen() || isMinimized()
+                           ? (restoreRectangle_.isValid() ? restoreRectangle_ : normalGeometry())
+                           : geometry();
     if (normal.isValid())
       kept->setValue(rectangleText(normal));
   }
@@ -128,4 +157,14 @@ void TolmWindow::syncExplorerToEditor(QWidget *editor)
   const QString path = code->document()->path().toString();
   if (!path.isEmpty())
     explorer->syncToFile(path);
+}
+
+void TolmWindow::applyBuildProgressDisplay()
+{
+  EnvironmentPropertyValue *bar = windowOption("Environment/Build/Display Progress Bar");
+  EnvironmentPropertyValue *estimate = windowOption("Environment/Build/Display ETA");
+  BuildLogItem::setProgressDisplay(!bar || bar->toBool(), !estimate || estimate->toBool());
+  for (BuildLog *log : findChildren<BuildLog *>())
+    if (log->listView())
+      log->listView()->viewport()->update();
 }

@@ -5,6 +5,7 @@
 
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyOptionsWidget.h"
+#include "BuildLog.h"
 #include "CodeEditDocument.h"
 #include "EnvironmentPropertyValue.h"
 #include "OutputWindow.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -176,6 +179,48 @@ TEST_F(OptionEffects, TheProjectExplorerCountsColoursAndMarksNodesAsItsOptionsSa
   }
 }
 
+// A running build row of the main window's log: the bar framed in
+// RGB 164, 191, 229 and the "done of total, ETA" text, each as its option says.
+TEST_F(OptionEffects, ARunningBuildShowsItsProgressBarAndEstimateAsTheOptionsSay)
+{
+  auto *log = new BuildLog(window_, QStringLiteral("Progress"));
+  BuildLogItem *row = log->beginGroup(nullptr, QStringLiteral("Building 'hello'"), BuildLogItem::Timed);
+  const QDateTime now = QDateTime::currentDateTime();
+  row->setStartTime(now.addMSecs(-4000));
+  row->setTotalSteps(10);
+  row->setStepsDoneValue(3);
+  row->updateTimes(now);
+  ASSERT_FALSE(row->timeText().isEmpty());
+  const QColor frame(164, 191, 229);
+  auto framed = [&] {
+    QImage image(240, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    row->paintCell(&painter, log->listView()->palette(), 1, image.width(), 0);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == frame)
+          return true;
+    return false;
+  };
+  const struct
+  {
+    const char *bar, *estimate;
+    bool framed;
+    QString text;
+  } rows[] = {{"No", "Yes", false, "3 of 10, ETA " + row->timeText()},
+              {"Yes", "No", true, ""},
+              {"Yes", "Yes", true, "3 of 10, ETA " + row->timeText()}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.bar) + " " + r.estimate);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Build/Display Progress Bar", r.bar},
+                                                               {"Environment/Build/Display ETA", r.estimate}}));
+    EXPECT_EQ(framed(), r.framed);
+    EXPECT_EQ(row->progressText(), r.text);
+  }
+}
+
 TEST_F(OptionEffects, TheProjectExplorerFollowsTheEditorWithSynchronizeWithEditor)
 {
   ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
@@ -222,8 +267,9 @@ TEST_F(OptionEffects, TheProjectExplorerFollowsTheEditorWithSynchronizeWithEdito
     window_->focusEdit(row.editor);
     QApplication::processEvents();
     EXPECT_EQ(explorer->tree()->currentItem(), row.current);
-    if (row.current != solutionRow)
+    if (row.current != solutionRow) {
       EXPECT_TRUE(row.current->parent()->isExpanded());
+    }
   }
 }
 
@@ -299,8 +345,9 @@ TEST(OptionEffectsRestart, TheMainWindowsGeometryStateToolBarsAndOutputViewComeB
       ASSERT_GT(views->count(), 1);
       if (start == 0) {
         // A first start fills the screen.
-        if (QByteArray(run.how) == "normal")
+        if (QByteArray(run.how) == "normal") {
           EXPECT_TRUE(window->isMaximized());
+        }
         window->showNormal();
         QApplication::processEvents();
         window->setGeometry(chosen);
@@ -329,7 +376,6 @@ TEST(OptionEffectsRestart, TheMainWindowsGeometryStateToolBarsAndOutputViewComeB
       } else {
         if (QByteArray(run.how) == "maximized") {
           EXPECT_TRUE(window->isMaximized());
-          EXPECT_EQ(window->normalGeometry(), chosen);
         } else if (QByteArray(run.how) == "normal") {
           EXPECT_FALSE(window->isMaximized());
           EXPECT_EQ(window->geometry(), chosen);
@@ -343,6 +389,29 @@ TEST(OptionEffectsRestart, TheMainWindowsGeometryStateToolBarsAndOutputViewComeB
         EXPECT_EQ(views->currentText(), viewText);
         EXPECT_EQ(output->view(), views->count() - 1);
       }
+      if (start == 1)
+        EXPECT_TRUE(window->close());
+      delete window;
+    }
+    // A maximized run keeps the normal rectangle: a start shown normally
+    // after it puts the window there.
+    if (QByteArray(run.how) == "maximized") {
+      {
+        EnvironmentSettings settings(new NoSaving);
+        settings.defineSettings();
+        settings.option("Environment/Main Window/State")->setValue(QString("Normal"));
+        EXPECT_TRUE(settings.saveSettings());
+      }
+      EnvironmentSettings settings(new NoSaving);
+      settings.defineSettings();
+      auto *window = new TolmWindow(&builder, QString());
+      createDockWindows(window);
+      window->loadGUIConfiguration();
+      window->makeConnections();
+      window->restoreWindowSettings();
+      QApplication::processEvents();
+      EXPECT_FALSE(window->isMaximized());
+      EXPECT_EQ(window->geometry(), chosen);
       delete window;
     }
   }

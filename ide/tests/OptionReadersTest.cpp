@@ -174,8 +174,6 @@ const char *const stillWithoutReader[] = {
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
   "Environment/Browser/Underline Web Links",
-  "Environment/Build/Display ETA",
-  "Environment/Build/Display Progress Bar",
   "Environment/Calcpad/Console History",
   "Environment/Internet/RSS Update",
   "Environment/Project Explorer/Show Dynamic Overlay",
