@@ -362,11 +362,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     splash = nullptr;
     // 40: messages from other instances, then show.
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
-    // A first start fills the screen; the stored layout comes with the
-    // window settings.
-    if (QScreen *screen = window->screen())
-      window->setGeometry(screen->availableGeometry());
-    window->show();
+    // The layout, geometry and state of the last run (a first start fills
+    // the screen: the state's default is maximized).
+    window->restoreWindowSettings();
     QApplication::sendPostedEvents();
     window->activateWindow();
     window->raise();

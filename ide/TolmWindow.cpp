@@ -48,6 +48,7 @@
 #include "GenericLibraryApproval.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
+#include "SourceCodeControlSystem.h"
 #include "TolmSplitter.h"
 #include "HException.h"
 #include "HistoryManager.h"
@@ -181,11 +182,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   }
   setCentralWidget(central);
   auto *status = new TolmStatusBar(this, QStringLiteral("TolmStatusBar"));
-  // Important messages stay up for the error display time-out.
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    if (EnvironmentPropertyValue *timeout = settings->option(QStringLiteral("Environment/Error Display Timeout")))
-      status->setMinimumDisplayTime(timeout->intValue() * 1000);
   setStatusBar(status);
+  // Important messages stay up for the error display time-out.
+  applyErrorDisplayTimeout();
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
   actions_ = new Actions(this, SarnelArgParse::crashTestEnabled());
@@ -260,6 +259,8 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
   updateBrowseActions();
   editorFields(); // the editors' lists and where located places open
+  applySyncEditor();
+  applyBuildProgressDisplay();
   qApp->installEventFilter(this);
 }
 
@@ -1104,8 +1105,7 @@ void TolmWindow::showEvent(QShowEvent *event)
 void TolmWindow::saveSettings()
 {
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
-    if (EnvironmentPropertyValue *state = settings->option(QStringLiteral("Environment/Main Window/State")))
-      state->setValue(isFullScreen() ? QStringLiteral("Fulled") : isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
+    saveWindowSettings();
     HistoryManager::saveAll();
     settings->saveSettings();
   }
@@ -1607,7 +1607,18 @@ void TolmWindow::settingChanged(const QString &key)
     if (auto *listing = findChild<DisassemblyWindow *>())
       listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))
-    setIconSize(on(key) ? QSize(32, 32) : QSize(16, 16));
+    applyLargeIcons();
+  if (key == QLatin1String("Environment/Error Display Timeout"))
+    applyErrorDisplayTimeout();
+  if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))
+    applySyncEditor();
+  if (key == QLatin1String("Environment/Build/Display Progress Bar") ||
+      key == QLatin1String("Environment/Build/Display ETA"))
+    applyBuildProgressDisplay();
+  // A provider's option (its program, say) reaches the provider at once.
+  if (key.startsWith(QLatin1String("Environment/Source Code Control/")))
+    if (SourceCodeControlSystem *system = SourceCodeControlSystem::instance())
+      system->optionChanged(key);
   if (key == QLatin1String("Environment/General/Ribbon/Show")) {
     const bool shown = on(key);
     ribbon_->setVisible(shown);

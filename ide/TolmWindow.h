@@ -631,6 +631,9 @@ public slots:
   void hideDockToolbars();
   void viewFullScreenToggled(bool on);
   void exitFullScreenMode();
+  // The start-up's last step before the event loop: icon size, tool-bar
+  // layout, geometry and state as the last run left them; shows the window.
+  void restoreWindowSettings();
   void toggleRibbon();
   void toggleStatusBar();
   void hideStatusBar();
@@ -925,6 +928,10 @@ protected:
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
   void changeEvent(QEvent *event) override;
+  // Record the normal geometry (not while minimized, maximized or full
+  // screen).
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -957,6 +964,14 @@ protected:
   void closeEvent(QCloseEvent *event) override;
   // Writes the window's settings; may throw.
   virtual void saveSettings();
+  // The tool-bar layout, normal geometry and state into their settings.
+  void saveWindowSettings();
+  void applyLargeIcons();
+  void applyErrorDisplayTimeout();
+  void applySyncEditor();
+  void applyBuildProgressDisplay();
+  // The Project Explorer brought to the editor's file, when it follows it.
+  void syncExplorerToEditor(QWidget *editor);
 
 private:
   int runPackageManager(PackageManagerDialog &dialog);
@@ -1006,6 +1021,13 @@ private:
   QMap<QString, EnvironmentPropertyValue *> toolBarSettings_;
   QList<PropertyClass *> toolBarClasses_;
   bool restoringToolBars_ = false;
+  // "Synchronize With Editor": the Project Explorer follows the editor in use.
+  bool syncExplorer_ = false;
+  // The geometry of the window shown normally, kept across runs.
+  QRect normalRectangle_;
+  // The normal geometry when the window was last maximized or made full
+  // screen.
+  QRect restoreRectangle_;
   bool displayEnabled_ = true;
   bool shownOnce_ = false;
   bool fontsChanged_ = false;

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QWindowStateChangeEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -120,6 +121,7 @@ EditorFields *TolmWindow::editorFields() const
           // The status bar's fields are those of the editor the user is in
           // now (its caret, its insert mode).
           self->updateEditInfo();
+          self->syncExplorerToEditor(w);
           return;
         }
       }
@@ -383,6 +385,7 @@ void TolmWindow::focusEdit(QWidget *editor)
   EditorFields *f = editorFields();
   f->activation.removeAll(editor);
   f->activation.prepend(editor);
+  syncExplorerToEditor(editor);
 }
 
 TolmCodeEdit *TolmWindow::newTextDocument(const QString &nameTemplate)
@@ -1034,6 +1037,14 @@ void TolmWindow::fileSaveAllAndExit()
 void TolmWindow::changeEvent(QEvent *event)
 {
   QMainWindow::changeEvent(event);
+  // The normal geometry as the window is maximized or made full screen,
+  // the one written to the settings while it stays so.
+  if (event->type() == QEvent::WindowStateChange && !isClosing()) {
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(before & large) && (windowState() & large))
+      restoreRectangle_ = normalRectangle_;
+  }
   // Files changed outside the IDE are looked at once per activation.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isClosing()) {
     EditorFields *f = editorFields();

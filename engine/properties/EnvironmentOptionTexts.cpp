@@ -170,7 +170,7 @@ const OptionTexts table[] = {
   {"Environment/Project Explorer/Common Properties Display", "Windows", "Project Explorer Options", "Show Common Configuration Properties", "Include the properties of the Common configuration.", "Yes", "", ""},
   {"Environment/Project Explorer/Context Menu Common Folder", "Windows", "Project Explorer Options", "Folder Commands In Context Menu", "Show the folder commands in their own submenu of the context menu.", "No", "", ""},
   {"Environment/Project Explorer/Show Output Files", "Windows", "Project Explorer Options", "Show Output Files", "Show the files each node builds.", "No", "", ""},
-  {"Environment/Project Explorer/Show Source Control Column", "Windows", "Project Explorer Options", "Show Source Control Column", "Show the source-control status of each file in a column.", "No", "", ""},
+  {"Environment/Project Explorer/Show Source Control Column", "Windows", "Project Explorer Options", "Show Source Control Column", "Show the source-control status of each file in a column.", "Yes", "", ""},
   {"Environment/Project Explorer/Show Source Control Annotation", "Windows", "Project Explorer Options", "Show Source Control Annotation", "Overlay the icons of files with their source-control status.", "Yes", "", ""},
   {"Environment/Project Explorer/Context Menu Properties Position", "Windows", "Project Explorer Options", "Properties At Top Of Context Menu", "Place the Properties command first in the context menu.", "No", "", ""},
   {"Environment/Project Explorer/Context Menu Show Favorites", "Windows", "Project Explorer Options", "Favorites In Context Menu", "Offer the favorite properties in the context menu.", "Yes", "", ""},

@@ -31,6 +31,13 @@ PropertyValue *EnvironmentPropertyValue::clone() const
 
 QString EnvironmentPropertyValue::propertyValue() const
 {
+  if (propertyClass())
+    EnvironmentSettings::noteRead(propertyClass()->name());
+  return cachedValue();
+}
+
+QString EnvironmentPropertyValue::cachedValue() const
+{
   if (!cached_) {
     cachedText_ = settings_ ? settings_->value(this)
                             : (propertyClass() ? propertyClass()->defaultValue() : QString());
@@ -41,7 +48,8 @@ QString EnvironmentPropertyValue::propertyValue() const
 
 void EnvironmentPropertyValue::setPropertyValue(const QString &text)
 {
-  if (propertyValue() == text)
+  // The comparison is the writer's, not a reading of the option.
+  if (cachedValue() == text)
     return;
   cachedText_ = text;
   cached_ = true;

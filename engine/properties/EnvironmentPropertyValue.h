@@ -50,6 +50,8 @@ public:
   void disconnectChanged(int connection);
 
 private:
+  QString cachedValue() const;
+
   EnvironmentSettings *settings_;
   mutable bool cached_ = false;
   mutable QString cachedText_;

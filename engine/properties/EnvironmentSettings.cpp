@@ -15,6 +15,7 @@ namespace {
 
 EnvironmentSettings *settingsInstance = nullptr;
 QString rootUserDirectoryText;
+EnvironmentSettings::ReadObserver readObserver;
 EnvironmentSettings::NameListSource textCodecNamesSource = nullptr;
 EnvironmentSettings::NameListSource formattingStyleNamesSource = nullptr;
 EnvironmentSettings::OptionHook sourceControlOptionHook = nullptr;
@@ -448,6 +449,19 @@ void EnvironmentSettings::setEmailAddress(const QString &address)
 EnvironmentPropertyValue *EnvironmentSettings::option(const QString &key) const
 {
   return definedByKey_.value(key);
+}
+
+EnvironmentSettings::ReadObserver EnvironmentSettings::setReadObserver(ReadObserver observer)
+{
+  ReadObserver previous = std::move(readObserver);
+  readObserver = std::move(observer);
+  return previous;
+}
+
+void EnvironmentSettings::noteRead(const QString &key)
+{
+  if (readObserver)
+    readObserver(key);
 }
 
 QString EnvironmentSettings::rootUserDirectory()

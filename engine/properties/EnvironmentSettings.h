@@ -144,6 +144,13 @@ public:
   // life of the settings object and returns the value.
   EnvironmentPropertyValue *defineOption(PropertyClass *propertyClass, int scope);
 
+  // Told the key of every option value read (propertyValue), in
+  // any settings object.  A test installs one to learn which options the
+  // program reads; null removes it.  Returns the one it replaces.
+  typedef std::function<void(const QString &key)> ReadObserver;
+  static ReadObserver setReadObserver(ReadObserver observer);
+  static void noteRead(const QString &key);
+
 protected:
 
 private:

@@ -295,10 +295,23 @@ void BuildLogItem::updateHeight()
   }
 }
 
+namespace {
+bool progressBarShown = true;
+bool estimateShown = true;
+} // namespace
+
+void BuildLogItem::setProgressDisplay(bool bar, bool estimate)
+{
+  progressBarShown = bar;
+  estimateShown = estimate;
+}
+
 QString BuildLogItem::progressText() const
 {
   if (!(flags_ & Timed) || total_ <= 1)
     return completed_ && (flags_ & Timed) ? QStringLiteral("Completed in ") + time_ : QString();
+  if (!estimateShown)
+    return QString();
   QString text;
   const auto unit = [this]() -> QString {
     if (flags_ & RateFiles) return QStringLiteral("%1 files");
@@ -378,7 +391,7 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
   if (column == 1) {
     p->setFont(base);
     int baseline = mid;
-    if (!(total_ <= 1 || completed_)) {
+    if (!(total_ <= 1 || completed_) && progressBarShown) {
       const int bx = (w - 160) / 2, by = (h - 14 - fm.height() - 4) / 2;
       p->setPen(QColor(164, 191, 229));
       p->setBrush(Qt::NoBrush);

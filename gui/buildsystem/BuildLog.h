@@ -153,9 +153,15 @@ public:
   // "9.9s", "10s", "1:00s" for a time in milliseconds.
   static QString timeText(qint64 milliseconds);
 
+  // Whether running rows draw a progress bar and the counts with the
+  // estimated time ("Display Progress Bar", "Display ETA"); the main window
+  // sets them at start-up and when the settings change.
+  static void setProgressDisplay(bool bar, bool estimate);
+  // The status column's text: the counts and the time.
+  QString progressText() const;
+
 private:
   void paintTopLevel(QPainter *p, const QPalette &pal, int column, int w, int h);
-  QString progressText() const;
 
   BuildLog *log_;
   int fatal_ = 0, errors_ = 0, warnings_ = 0, notes_ = 0, entries_ = 0;

@@ -68,7 +68,7 @@ OutputWindow::OutputWindow(QWidget *parent, const QPixmap &icon)
 
   QString chosen = QStringLiteral("Tasks");
   if (EnvironmentSettings *s = EnvironmentSettings::instance())
-    if (EnvironmentPropertyValue *v = s->findPropertyValue(QStringLiteral("Environment/Output Window View")))
+    if (EnvironmentPropertyValue *v = s->option(QStringLiteral("Environment/Output Window View")))
       if (!v->valueText().isEmpty())
         chosen = v->valueText();
   const int index = views_->findText(chosen);
@@ -135,8 +135,8 @@ void OutputWindow::showView(int view)
 {
   view_ = view;
   if (EnvironmentSettings *s = EnvironmentSettings::instance())
-    if (s->findPropertyValue(QStringLiteral("Environment/Output Window View")))
-      s->setSetting(QStringLiteral("Environment/Output Window View"), views_->itemText(view));
+    if (EnvironmentPropertyValue *v = s->option(QStringLiteral("Environment/Output Window View")))
+      v->setValue(views_->itemText(view));
   views_->setCurrentIndex(view);
   applyView(view);
 }

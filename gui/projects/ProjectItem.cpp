@@ -10,6 +10,7 @@
 #include "PropertyWindowServices.h"
 #include "SourceCodeControlSystem.h"
 #include "TextHelpers.h"
+#include "TolmLinearGradient.h"
 #include "Wildcards.h"
 
 #include <QBrush>
@@ -503,7 +504,7 @@ void ProjectItem::rememberSizes()
 
 void ProjectItem::columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const
 {
-  if (optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling")) {
+  if (displayOptions().readOnlyDataAsCode) {
     code = sizes[0] + sizes[2];
     data = sizes[1];
   } else {
@@ -586,5 +587,93 @@ QColor ProjectItem::textColor(int column) const
   if ((column == CodeColumn || column == DataColumn) && element_ &&
       optionOn("Environment/Project Explorer/Statistics Display"))
     return const_cast<ProjectItem *>(this)->sizeColor(column);
+  if (column == 0 && displayOptions().colorNodes) {
+    switch (kind_) {
+    case SolutionKind:
+    case FolderKind: return QColor(0, 0, 160);
+    case ProjectKind: return QColor(160, 0, 0);
+    case PropertyKind:
+    case PropertiesGroupKind:
+    case DependenciesKind:
+    case ConfigurationGroupKind:
+    case OutputFilesKind: return QColor(0, 128, 0);
+    default: break;
+    }
+  }
   return TolmListViewItem::textColor(column);
+}
+
+ProjectItem::DisplayOptions &ProjectItem::displayOptions()
+{
+  static DisplayOptions options;
+  return options;
+}
+
+void ProjectItem::readDisplayOptions()
+{
+  DisplayOptions &o = displayOptions();
+  o.colorNodes = optionOn("Environment/Project Explorer/Color Nodes");
+  o.countFiles = optionOn("Environment/Project Explorer/Count Files");
+  o.countProjects = optionOn("Environment/Project Explorer/Count Projects");
+  o.showModifiedProperties = optionOn("Environment/Project Explorer/Show Modified Properties");
+  o.readOnlyDataAsCode = optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling");
+  o.sourceControlColumn = optionOn("Environment/Project Explorer/Show Source Control Column");
+}
+
+bool ProjectItem::hasPropertiesSet(const ProjectElement *node)
+{
+  for (ProjectElement *child = ProjectSystem::firstChild(node); child; child = ProjectSystem::nextSibling(child))
+    if (ProjectSystem::isConfiguration(child))
+      for (auto it = child->attributeMap.constBegin(); it != child->attributeMap.constEnd(); ++it)
+        if (it.key() != QLatin1String("Name"))
+          return true;
+  return false;
+}
+
+QString ProjectItem::badgeText() const
+{
+  if (!element_)
+    return QString();
+  auto counted = [](int n, const char *one, const char *many) {
+    return n == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n);
+  };
+  auto countChildren = [this](bool (*test)(const ProjectElement *)) {
+    int n = 0;
+    for (ProjectElement *child = ProjectSystem::firstChild(element_); child; child = ProjectSystem::nextSibling(child))
+      if (test(child))
+        ++n;
+    return n;
+  };
+  const DisplayOptions &shown = displayOptions();
+  const bool modified = shown.showModifiedProperties && hasPropertiesSet(element_);
+  QString text;
+  if (kind_ == SolutionKind) {
+    if (shown.countProjects)
+      if (const int n = countChildren(&ProjectSystem::isProject))
+        text = counted(n, "1 project", "%1 projects");
+    return text;
+  }
+  if (kind_ == FolderKind && shown.countFiles) {
+    if (const int n = countChildren(&ProjectSystem::isFile))
+      text = counted(n, "1 file", "%1 files");
+    if (modified)
+      text += text.isEmpty() ? QStringLiteral("modified properties") : QStringLiteral(", modified properties");
+    return text;
+  }
+  if ((kind_ == FileKind || kind_ == FolderKind) && modified)
+    text = QStringLiteral("modified properties");
+  return text;
+}
+
+QPixmap ProjectItem::badgePixmap(int column, int index) const
+{
+  if (column != 0 || index != 0)
+    return QPixmap();
+  const QString text = badgeText();
+  if (text.isEmpty())
+    return QPixmap();
+  QFont font = treeWidget() ? treeWidget()->font() : QFont();
+  font.setPointSizeF(font.pointSizeF() * 0.9);
+  return gradientTextPixmap(badgeGradient(treeWidget() && treeWidget()->hasFocus(), isSelected(), isHovered()), text,
+                            font, 5, 1);
 }

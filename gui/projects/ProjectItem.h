@@ -120,6 +120,22 @@ public:
   QColor sizeColor(int column);
   QVariant data(int column, int role) const override;
   QColor textColor(int column) const override;
+  // The note at the end of a row: the solution's project count, a folder's
+  // file count and whether properties are set on the node, each as its
+  // setting asks; empty for none.
+  QString badgeText() const;
+  QPixmap badgePixmap(int column, int index) const override;
+  // The explorer's display settings the rows paint by, read by the
+  // explorer at start and whenever one changes.
+  struct DisplayOptions
+  {
+    bool colorNodes = false, countFiles = false, countProjects = false, showModifiedProperties = false;
+    bool readOnlyDataAsCode = false, sourceControlColumn = false;
+  };
+  static const DisplayOptions &currentDisplayOptions() { return displayOptions(); }
+  static void readDisplayOptions();
+  // Whether a configuration of the node sets any property.
+  static bool hasPropertiesSet(const ProjectElement *node);
   // A size column is as wide as "10,000,000" in the row's font and 10
   // pixels, whatever the size, so that the columns keep still as sizes
   // change; other columns measure as every row does.
@@ -130,6 +146,7 @@ public:
   static void setObjectFileSizer(ObjectFileSizer sizer);
 
 private:
+  static DisplayOptions &displayOptions();
   void setUp();
   // The two column values after the read-only data handling.
   void columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const;

@@ -279,9 +279,27 @@ ProjectWindow::ProjectWindow(QWidget *parent)
           key == QLatin1String("Environment/Project Explorer/Show Output Files") ||
           key == QLatin1String("Environment/Project Explorer/Dependencies Display"))
         showStatisticsColumns();
+      if (key == QLatin1String("Environment/Project Explorer/Color Nodes") ||
+          key == QLatin1String("Environment/Project Explorer/Count Files") ||
+          key == QLatin1String("Environment/Project Explorer/Count Projects") ||
+          key == QLatin1String("Environment/Project Explorer/Show Modified Properties")) {
+        ProjectItem::readDisplayOptions();
+        tree_->viewport()->update();
+      }
+      // The sizes are measured again with read-only data on its new side.
+      if (key == QLatin1String("Environment/Project Explorer/Statistics Read-Only Data Handling")) {
+        ProjectItem::readDisplayOptions();
+        markAllItems();
+        tree_->viewport()->update();
+      }
+      if (key == QLatin1String("Environment/Project Explorer/Show Source Control Column")) {
+        ProjectItem::readDisplayOptions();
+        showSourceControlColumn();
+      }
     });
     settingsOwner_ = settings;
   }
+  ProjectItem::readDisplayOptions();
   showStatisticsColumns();
 }
 
@@ -528,6 +546,18 @@ ProjectItem *ProjectWindow::itemForPath(const QString &path) const
     return nullptr;
   ProjectElement *node = system->findNodeByPath(system->solution(), buildConfiguration(), Path(path));
   return node ? ProjectSystem::nodeItem(node) : nullptr;
+}
+
+bool ProjectWindow::syncToFile(const QString &path)
+{
+  ProjectItem *item = itemForPath(path);
+  if (!item)
+    return false;
+  for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+    up->setExpanded(true);
+  tree_->setCurrentItem(item);
+  tree_->scrollToItem(item);
+  return true;
 }
 
 void ProjectWindow::makeActive(ProjectItem *item)

@@ -90,6 +90,12 @@ public:
   void makeActive(ProjectItem *item);
   void setActiveProjectByName(const QString &name);
   ProjectItem *itemForPath(const QString &path) const;
+  // Makes the row of the file (an opened item first, else the node found
+  // by its path) current, with its ancestors opened and scrolled into
+  // view; false when no row shows the file.
+  bool syncToFile(const QString &path);
+  // The source-control column as its setting and the connection ask.
+  void showSourceControlColumn();
   ProjectItem *itemOf(ProjectElement *node) const;
   QString shownConfiguration() const { return shownConfiguration_; }
   void setShownConfiguration(const QString &name);

@@ -228,14 +228,12 @@ void ProjectWindow::connectSourceControl()
   }
   // The state column is an untitled strip of fixed width holding each
   // row's state icon; the state's words are in the row's properties.
-  tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QString());
   tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::Fixed);
   tree_->header()->resizeSection(ProjectItem::StatusColumn, ProjectItem::StatusColumnWidth);
   // The state of a row is read beside its name, before the sizes.
   tree_->header()->moveSection(tree_->header()->visualIndex(ProjectItem::StatusColumn), 1);
-  tree_->header()->show();
-  fitNameColumn();
+  showSourceControlColumn();
   refreshSourceControlStatus();
 }
 
@@ -311,9 +309,7 @@ void ProjectWindow::disconnectSourceControl()
   sourceControlRoot_.clear();
   sourceControlSubDirectory_.clear();
   sourceControlConnected_ = false;
-  tree_->setColumnHidden(ProjectItem::StatusColumn, true);
-  tree_->header()->hide();
-  fitNameColumn();
+  showSourceControlColumn();
   updateSourceControlActions();
 }
 
@@ -720,4 +716,17 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   }
   logSourceControl(0, verb + QStringLiteral(" complete"));
   return true;
+}
+
+void ProjectWindow::showSourceControlColumn()
+{
+  // With a provider connected and the column asked for, a fixed strip of
+  // the state icons; hidden otherwise.
+  const bool shown = sourceControlConnected_ && ProjectItem::currentDisplayOptions().sourceControlColumn;
+  tree_->setColumnHidden(ProjectItem::StatusColumn, !shown);
+  if (shown)
+    tree_->header()->resizeSection(ProjectItem::StatusColumn, ProjectItem::StatusColumnWidth);
+  tree_->header()->setVisible(shown || !tree_->isColumnHidden(ProjectItem::CodeColumn));
+  fitNameColumn();
+  tree_->viewport()->update();
 }

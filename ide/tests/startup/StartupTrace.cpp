@@ -1,10 +1,17 @@
 // The IDE's start-up with a witness: every text the splash screen paints,
 // in order, whether the splash screen is gone when the main window shows,
 // and the solution and packages directory then, printed on standard output
-// once the IDE has ended.  Built beside
+// once the IDE has ended.  With MORVALEN_TRACE_OPTION_READS set it also
+// prints every option the program defines ("defined KEY"), every option it
+// read up to showing its main window ("read KEY") and, once the window is
+// up, every option its setting-changed handlers read when each option in
+// turn is written with its own text again ("read KEY").  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "PackageSystem.h"
+#include "PropertyClass.h"
 #include "ProjectSystem.h"
 #include "SarnelStartup.h"
 #include "Splash.h"
@@ -12,7 +19,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -23,6 +32,42 @@ QStringList &trace()
 {
   static QStringList lines;
   return lines;
+}
+
+bool tracingReads() { return !qEnvironmentVariableIsEmpty("MORVALEN_TRACE_OPTION_READS"); }
+
+QSet<QString> &readKeys()
+{
+  static QSet<QString> keys;
+  return keys;
+}
+
+// Each defined option is written with the text it has, so that every
+// setting-changed handler of the running program sees its key; what they
+// read meanwhile is recorded.
+void touchEveryOption()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings)
+    return;
+  EnvironmentSettings::ReadObserver record = EnvironmentSettings::setReadObserver(nullptr);
+  QStringList defined;
+  for (EnvironmentPropertyValue *value : settings->definedValues())
+    if (value->propertyClass())
+      defined << value->propertyClass()->name();
+  for (const QString &key : defined) {
+    EnvironmentPropertyValue *value = settings->option(key);
+    const QString text = value ? value->valueText() : QString();
+    EnvironmentSettings::setReadObserver(record);
+    settings->setSetting(key, text);
+    EnvironmentSettings::setReadObserver(nullptr);
+  }
+  for (const QString &key : defined)
+    trace() << QStringLiteral("defined ") + key;
+  QStringList read = readKeys().values();
+  read.sort();
+  for (const QString &key : read)
+    trace() << QStringLiteral("read ") + key;
 }
 
 class Witness : public QObject
@@ -47,12 +92,24 @@ public:
                                                   : QStringLiteral("(none)"));
       if (PackageSystem *packages = PackageSystem::instance())
         trace() << QStringLiteral("packages ") + packages->packagesDirectory();
+      if (tracingReads() && !touched_) {
+        touched_ = true;
+        QTimer::singleShot(0, qApp, touchEveryOption);
+      }
     }
     return false;
   }
+
+private:
+  bool touched_ = false;
 };
 
-void installWitness() { qApp->installEventFilter(new Witness); }
+void installWitness()
+{
+  qApp->installEventFilter(new Witness);
+  if (tracingReads())
+    EnvironmentSettings::setReadObserver([](const QString &key) { readKeys().insert(key); });
+}
 
 } // namespace
 
