@@ -1230,6 +1230,54 @@ TEST_F(FirstRoad, TheImportCommandClosesTheSolutionOnlyOnceAProjectIsChosen)
   }
 }
 
+// Build > Clean Project removes what the build made, and the status bar's
+// build field no longer says the build is OK.
+TEST_F(FirstRoad, CleanTakesTheBuildResultFromTheStatusBar)
+{
+  auto *build = qobject_cast<TextIconLabel *>(window_->statusItem("Show Build Status"));
+  ASSERT_NE(build, nullptr);
+  window_->setActiveProjectName("hello");
+  window_->setBuildConfiguration("Debug");
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  ASSERT_TRUE(runEnabled("BuildBuildProject"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build complete");
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  ASSERT_EQ(build->cellText(0), " Built OK ");
+  ASSERT_TRUE(runEnabled("BuildCleanProject"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_FALSE(QFileInfo::exists(elf));
+  for (int cell = 0; cell < 3; ++cell) {
+    EXPECT_EQ(build->cellText(cell), QString()) << cell;
+    EXPECT_TRUE(build->cellPixmap(cell).isNull()) << cell;
+  }
+}
+
+// File > Read Only on a code editor's file: enabled for a file on disk; a
+// file its owner may write loses every write permission, one it may not
+// gets the owner's (the modes as chmod sets them and stat reads them).
+TEST_F(FirstRoad, ReadOnlyTogglesTheWritePermissionOfTheCodeEditorsFile)
+{
+  TolmCodeEdit *code = openAndFocus("stats.c");
+  ASSERT_NE(code, nullptr);
+  const QString path = file("stats.c");
+  const struct
+  {
+    const char *before, *after;
+  } cases[] = {{"644", "-r--r--r--"}, {"444", "-rw-r--r--"}, {"664", "-r--r--r--"}, {"400", "-rw-------"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.before);
+    ASSERT_EQ(QProcess::execute("chmod", {c.before, path}), 0);
+    window_->focusEdit(code);
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(runEnabled("EditToggleReadOnly"));
+    EXPECT_EQ(toolOutput("stat", {"-c", "%A", path}), QString::fromLatin1(c.after));
+  }
+  // The file keeps its text.
+  EXPECT_EQ(bytesOf(path), bytesOf(QStringLiteral(MORVALEN_INSTALL_TREE "/samples/hello/stats.c")));
+}
+
 TEST_F(FirstRoad, EditorsOpenedDuringTheSessionAreNamedOnTheirTabs)
 {
   TolmCodeEdit *stats = openAndFocus("stats.c");
