@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -51,6 +52,49 @@ QList<TolmAction *> commandsOf(Actions *actions)
   return list;
 }
 
+// The map's list: typing a command's name selects its row. The rows'
+// commands are indented by two blanks, which the typed text skips.
+class KeyboardMapListView : public TolmListView
+{
+public:
+  using TolmListView::TolmListView;
+
+  void keyboardSearch(const QString &search) override
+  {
+    if (search.isEmpty()) {
+      typed_.clear();
+      return;
+    }
+    // Keys typed within the input interval make one search; after a pause
+    // a new one starts.
+    if (!typedAt_.isValid() || typedAt_.elapsed() > QApplication::keyboardInputInterval())
+      typed_.clear();
+    typed_ += search;
+    typedAt_.start();
+    const int count = topLevelItemCount();
+    if (count == 0)
+      return;
+    const int current = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
+    // The same key again moves on to the next row it starts; otherwise
+    // the search goes on from the current row.
+    const bool repeated = typed_.size() > 1 && typed_.count(typed_.at(0)) == typed_.size();
+    const QString wanted = repeated ? typed_.left(1) : typed_;
+    const int from = current < 0 ? 0 : (repeated || typed_.size() == 1 ? current + 1 : current);
+    for (int i = 0; i < count; ++i) {
+      QTreeWidgetItem *row = topLevelItem((from + i) % count);
+      if (row->isHidden() || !row->text(0).trimmed().startsWith(wanted, Qt::CaseInsensitive))
+        continue;
+      setCurrentItem(row);
+      scrollToItem(row);
+      return;
+    }
+  }
+
+private:
+  QString typed_;
+  QElapsedTimer typedAt_;
+};
+
 } // namespace
 
 KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
@@ -64,7 +108,7 @@ KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
   auto *mainLayout = new QHBoxLayout(mainFrame());
   mainLayout->setContentsMargins(8, 8, 8, 8);
   mainLayout->setSpacing(6);
-  list_ = new TolmListView(mainFrame(), QStringLiteral("keyboard-map-listview:flat"));
+  list_ = new KeyboardMapListView(mainFrame(), QStringLiteral("keyboard-map-listview:flat"));
   list_->setFrameStyle(QFrame::Box | QFrame::Plain);
   list_->setLineWidth(1);
   list_->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Menu"), QStringLiteral("Keys"),

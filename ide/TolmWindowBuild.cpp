@@ -622,6 +622,9 @@ bool TolmWindow::clean(ProjectElement *node, bool batch, bool withDependencies)
       log->addError(QStringLiteral("Clean failed"), 0x2002100);
   }
   setState(Idle);
+  // What was built is gone: no build result stands in the status bar.
+  if (ok)
+    clearBuildIndicator();
   return ok;
 }
 

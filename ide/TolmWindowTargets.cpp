@@ -16,6 +16,7 @@
 #include "ElfDwarfLoadFileFactory.h"
 #include "LoadFileList.h"
 #include "PathMap.h"
+#include "ProjectImport.h"
 #include "ProjectImportDialogs.h"
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
@@ -36,6 +37,7 @@
 #include "TolmListView.h"
 #include "SessionObject.h"
 
+#include <QFileDialog>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QContextMenuEvent>
@@ -326,14 +328,21 @@ void TolmWindow::fileImportProjectClicked()
     return;
   QString start;
   if (isSolutionLoaded()) {
-    if (!okToClose(QStringLiteral("Close")))
-      return;
     start = ps->solutionDirectory();
   } else if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
     if (EnvironmentPropertyValue *v = settings->option(QStringLiteral("Environment/General/Solution Directory")))
       start = v->valueText();
   }
-  const QString solution = runImportProjectCommand(this, *ps, start, importFileChooser);
+  // The loaded solution stays until a project to import is chosen: a
+  // cancelled file dialog leaves it open, and so does a refused close.
+  const QString solution = runImportProjectCommand(this, *ps, start, [this, &start]() -> QString {
+    const QString path = importFileChooser ? importFileChooser()
+                                           : QFileDialog::getOpenFileName(this, ProjectImport::dialogCaption(), start,
+                                                                          ProjectImport::dialogFilter());
+    if (path.isEmpty() || (isSolutionLoaded() && !okToClose(QStringLiteral("Close"))))
+      return QString();
+    return path;
+  });
   if (!solution.isEmpty())
     openSolution(solution);
 }

@@ -346,39 +346,96 @@ QString DwarfExpressionEvaluator::typeName(DwarfDebuggingInformationEntry *type,
 {
   if (!type || depth >= typeDepthLimit)
     return QString();
+  return declaredName(type, QString(), QStringList(), depth);
+}
+
+QString DwarfExpressionEvaluator::declaredName(DwarfDebuggingInformationEntry *type, const QString &inner,
+                                               QStringList qualifiers, int depth)
+{
+  // A chain that does not end (forged or looping) stops with what it has.
+  if (depth >= typeDepthLimit)
+    return inner;
+  // A declarator that starts with a name-like word is set off by a blank;
+  // one that starts with punctuation follows the type at once.
+  const auto around = [](const QString &left, const QString &right) {
+    if (right.isEmpty())
+      return left;
+    const QChar first = right.at(0);
+    return first.isLetterOrNumber() || first == QLatin1Char('_') ? left + QLatin1Char(' ') + right : left + right;
+  };
+  const auto named = [&](const QString &name) {
+    if (name.isEmpty())
+      return QString();
+    return around(qualifiers.isEmpty() ? name : qualifiers.join(QLatin1Char(' ')) + QLatin1Char(' ') + name, inner);
+  };
+  if (!type)
+    return named(QStringLiteral("void"));
   // C++ types carry the namespaces and classes that enclose them.
   const QString qualified = nameOf(type) ? qualifiedName(type) : QString();
-  const char *own = qualified.isEmpty() ? nullptr : "";
-  auto target = [&](const char *none) {
-    DwarfDebuggingInformationEntry *t = typeOf(type);
-    return t ? typeName(t, depth + 1) : QString(none);
-  };
+  const bool own = !qualified.isEmpty();
   switch (type->tag) {
-  case TagArray:
-    return target("") + "[]";
-  case TagClass:
-    return own ? qualified : QString("class");
-  case TagEnumeration:
-    return own ? qualified : QString("enum");
-  case TagStructure:
-    return own ? qualified : QString("struct");
-  case TagUnion:
-    return own ? qualified : QString("union");
-  case TagBase:
-    return own ? qualified : QString("void");
+  case TagConst:
+  case TagVolatile: {
+    const QString word = type->tag == TagConst ? QStringLiteral("const") : QStringLiteral("volatile");
+    if (!qualifiers.contains(word))
+      qualifiers << word;
+    return declaredName(typeOf(type), inner, qualifiers, depth + 1);
+  }
   case TagPointer:
   case TagReference:
-  case TagRvalueReference:
-    return typeOf(type) ? typeName(typeOf(type), depth + 1) + "*" : QString("void *");
+  case TagRvalueReference: {
+    QString declarator = type->tag == TagPointer ? QStringLiteral("*")
+                         : type->tag == TagReference ? QStringLiteral("&")
+                                                     : QStringLiteral("&&");
+    if (!qualifiers.isEmpty())
+      declarator += QLatin1Char(' ') + qualifiers.join(QLatin1Char(' '));
+    declarator = qualifiers.isEmpty() ? declarator + inner : around(declarator, inner);
+    DwarfDebuggingInformationEntry *target = typeOf(type);
+    if (!target)
+      return QStringLiteral("void ") + declarator;
+    // A pointer to an array or a function binds before their brackets.
+    DwarfDebuggingInformationEntry *bare = target;
+    for (int steps = 0; bare && (bare->tag == TagConst || bare->tag == TagVolatile) && steps < typeDepthLimit; ++steps)
+      bare = typeOf(bare);
+    if (bare && (bare->tag == TagArray || bare->tag == TagSubroutineType || bare->tag == TagSubprogram))
+      declarator = QLatin1Char('(') + declarator + QLatin1Char(')');
+    return declaredName(target, declarator, QStringList(), depth + 1);
+  }
+  case TagArray: {
+    QString bounds;
+    for (DwarfDebuggingInformationEntry *c = type->firstChild(); c; c = c->nextSibling()) {
+      if (c->tag != TagSubrange)
+        continue;
+      int64_t bound = 0;
+      if (ownConstant(c, AttributeUpperBound, bound) && bound >= 0)
+        bounds += QStringLiteral("[%1]").arg(bound + 1);
+      else if (ownConstant(c, AttributeCount, bound) && bound >= 0)
+        bounds += QStringLiteral("[%1]").arg(bound);
+      else
+        bounds += QStringLiteral("[]");
+    }
+    if (bounds.isEmpty())
+      bounds = QStringLiteral("[]");
+    // The qualifiers of an array are its elements'.
+    return declaredName(typeOf(type), inner + bounds, qualifiers, depth + 1);
+  }
   case TagSubroutineType:
   case TagSubprogram:
-    return typeOf(type) ? typeName(typeOf(type), depth + 1) + "(*)()" : QString("void (*)()");
+    // A function type on its own is shown as the pointer it is used as.
+    return declaredName(typeOf(type), (inner.isEmpty() ? QStringLiteral("(*)") : inner) + QStringLiteral("()"),
+                        QStringList(), depth + 1);
+  case TagClass:
+    return named(own ? qualified : QStringLiteral("class"));
+  case TagEnumeration:
+    return named(own ? qualified : QStringLiteral("enum"));
+  case TagStructure:
+    return named(own ? qualified : QStringLiteral("struct"));
+  case TagUnion:
+    return named(own ? qualified : QStringLiteral("union"));
+  case TagBase:
+    return named(own ? qualified : QStringLiteral("void"));
   case TagTypedef:
-    return own ? qualified : QString();
-  case TagConst:
-    return "const " + target("void");
-  case TagVolatile:
-    return "volatile " + target("void");
+    return own ? named(qualified) : QString();
   default:
     return QString();
   }
@@ -2007,7 +2064,10 @@ void DwarfExpressionEvaluator::listArray(const QString &name, const QString &exp
     m_builder->addValue(name, expression, ExpressionValue::fromCharacters(chars.data(), n, true, true), "char *",
                         location);
   } else if (answer == VariableListBuilder::Collapsed) {
-    m_builder->addValue(name, expression, collapsed(), text, location);
+    // Collapsed, the row still tells the size of all its elements.
+    ExpressionValue value = collapsed();
+    value.setSize(int(std::min<uint64_t>(uint64_t(count) * elementSize, 0x7FFFFFFFu)));
+    m_builder->addValue(name, expression, value, text, location);
   }
 }
 

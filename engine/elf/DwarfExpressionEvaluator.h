@@ -233,6 +233,10 @@ private:
   uint32_t typeSize(Entry *type, bool *openEnded, int depth) const;
   uint32_t arraySize(Entry *array, bool *openEnded, int depth) const;
   QString typeName(Entry *type, int depth);
+  // The type written as C declares it around the declarator inner, with
+  // the qualifiers met above it (a qualified array's go to its elements,
+  // a pointer's after its star).
+  QString declaredName(Entry *type, const QString &inner, QStringList qualifiers, int depth);
 
   Entry *newEntry(uint32_t tag);
   void addConstant(Entry *entry, uint32_t attribute, int64_t value);

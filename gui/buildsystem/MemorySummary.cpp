@@ -3,6 +3,7 @@
 #include "ElfFile.h"
 #include "OutputWindow.h"
 #include "ElfSection.h"
+#include "ElfSegment.h"
 #include "ElfSymbol.h"
 #include "HException.h"
 #include "MemoryMap.h"
@@ -171,6 +172,26 @@ bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, Q
     c.size = h.sh_size;
     c.noCode = !(h.sh_flags & 0x4 /* SHF_EXECINSTR */);
     sections << c;
+    // A section with contents is loaded where its program header's
+    // physical address puts it; when that is not where it runs (initial
+    // values of data copied out of FLASH at start-up) it fills that memory
+    // too.
+    if (h.sh_type == 8 /* SHT_NOBITS */)
+      continue;
+    for (const ElfSegment *segment : elf.segments()) {
+      const Elf32ProgramHeader &p = segment->header();
+      if (p.p_type != 1 /* PT_LOAD */ || h.sh_offset < p.p_offset ||
+          quint64(h.sh_offset) + h.sh_size > quint64(p.p_offset) + p.p_filesz)
+        continue;
+      const quint64 load = quint64(p.p_paddr) + (h.sh_offset - p.p_offset);
+      if (load != h.sh_addr && load + h.sh_size <= 0x100000000ull) {
+        SectionInformation image = c;
+        image.start = quint32(load);
+        image.loadImage = true;
+        sections << image;
+      }
+      break;
+    }
   }
   if (!memoryMapPath.isEmpty()) {
     QList<SegmentInformation> board;

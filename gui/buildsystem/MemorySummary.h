@@ -30,6 +30,9 @@ struct SectionInformation
   quint32 start = 0;
   quint32 size = 0;
   bool noCode = false;
+  // The copy of a section's contents at its load address, where that is
+  // not the address it runs at.
+  bool loadImage = false;
 };
 
 struct SegmentUsage
@@ -48,7 +51,9 @@ QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<Sect
 // The number of bytes the ranges (start, size) cover, overlaps once.
 quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
 
-// The memory segments and the allocated sections of an ELF executable;
+// The memory segments and the allocated sections of an ELF executable
+// (each section with contents also at its load address when it runs
+// elsewhere);
 // false with a message naming the file when it cannot be read.  With a
 // memory map file (the board's memory segments, as the linker placed the
 // program in them) the segments are the map's, named and sized as there;

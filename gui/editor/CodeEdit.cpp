@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include "EnvironmentSettings.h"
@@ -2996,4 +2997,22 @@ bool CodeEdit::isCommandEnabled(int command) const {
   if (command == 123) return flag("canCheckSyntax");
   if (command == 124) return canTidyDocument();
   return true;
+}
+
+void CodeEdit::toggleReadOnly()
+{
+  const QString path = filePath().toString();
+  if (!isSaved() || !QFileInfo::exists(path))
+    return;
+  QFile::Permissions permissions = QFile::permissions(path);
+  const QFile::Permissions writeBits =
+    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (permissions & QFileDevice::WriteOwner)
+    permissions &= ~writeBits;
+  else
+    permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+  if (!QFile::setPermissions(path, permissions))
+    emit message(QStringLiteral("Cannot change the permissions of %1").arg(path));
+  refreshModState();
+  emit finished();
 }

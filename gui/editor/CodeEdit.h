@@ -36,6 +36,7 @@ class CodeEdit : public QWidget, public Edit, public PrintInterface, private Cod
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
   Q_PROPERTY(bool canCheckSyntax READ canCheckSyntax)
+  Q_PROPERTY(bool isSaved READ isSaved)
 public:
   explicit CodeEdit(QWidget *parent = nullptr, CodeEditDocument *document = nullptr);
   ~CodeEdit() override;
@@ -63,7 +64,13 @@ public:
   bool isCommandEnabled(int command) const override;
   bool load(const Path &path) override { return load(path, QString()); }
   virtual bool load(const Path &path, const QString &codecName) { return document_->load(path, codecName); }
+  // The document has a file of its own.
+  bool isSaved() const { return document_->hasPath() && !filePath().toString().isEmpty(); }
 public slots:
+  // File > Read Only: the file's write permission taken away (every write
+  // bit) when its owner may write, else given to its owner; then the
+  // editor's read-only state follows the file.
+  void toggleReadOnly();
   // The File menu's save commands reach the editor through these slots.
   // Saves under the document's name, or asks for one when it has none.
   bool save() override { return document_->hasPath() ? document_->save() : saveAs(); }

@@ -3030,6 +3030,77 @@ TEST_F(DebugSession, LocateInMemoryAndPropertiesOfAVariableShowWhatGdbGives)
   window_->debugStopClicked();
 }
 
+// Properties of each row of the Globals window, from the row's context
+// menu: the type as gdb's whatis writes it (the qualifiers where C puts
+// them) and the size gdb's sizeof gives, arrays with all their elements.
+TEST_F(DebugSession, PropertiesOfGlobalsShowTheTypeAndSizeGdbGives)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  // The example's debug I/O program: arrays of pointers, a const table of
+  // const pointers, the C library's const pointer to a structure.
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  ASSERT_NE(globals, nullptr);
+  window_->resize(1400, 900);
+  window_->show();
+  globals->showWindow();
+  ASSERT_TRUE(startToStop()) << questions.join("; ").toStdString();
+  globals->showWindow();
+  QCoreApplication::processEvents();
+  const QStringList variables = topExpressions(globals->view());
+  for (const char *expected : {"argument_buffer", "vectors", "_global_impure_ptr"})
+    ASSERT_TRUE(variables.contains(expected)) << expected << ": " << variables.join(" ").toStdString();
+
+  // gdb-multiarch reads the same types from the executable's DWARF.
+  QStringList gdbArguments{"-batch", "-nx"};
+  for (const QString &v : variables)
+    gdbArguments << "-ex" << QStringLiteral("whatis %1").arg(v) << "-ex" << QStringLiteral("print sizeof(%1)").arg(v);
+  QStringList answers;
+  for (const QString &line : toolOutput("gdb-multiarch", gdbArguments + QStringList{elf_}).split('\n'))
+    if (line.contains(" = "))
+      answers << line.section(" = ", 1).trimmed();
+  ASSERT_EQ(answers.size(), 2 * variables.size()) << answers.join("\n").toStdString();
+  auto answer = [&](int i) { return answers[i]; };
+
+  QMap<QString, QString> dialogRows;
+  VariableView::setPropertiesRunner([&](QDialog &dialog) {
+    for (QTreeWidget *tree : dialog.findChildren<QTreeWidget *>())
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        dialogRows.insert((*it)->text(0).trimmed(), (*it)->text(1).trimmed());
+    return int(QDialog::Rejected);
+  });
+  VariableView *view = globals->view();
+  // Spaces around * and before [ are the writer's choice; a structure is
+  // named by its tag alone.
+  const auto spelling = [](QString type) {
+    type.replace(QRegularExpression("\\bstruct "), QString());
+    type.replace(QRegularExpression("\\s*([*\\[\\]])\\s*"), "\\1");
+    return type.trimmed();
+  };
+  for (int i = 0; i < int(variables.size()); ++i) {
+    SCOPED_TRACE(variables[i].toStdString());
+    VariableViewItem *row = nullptr;
+    for (VariableViewItem *r : view->topLevelRows())
+      if (r->text(VariableView::ExpressionColumn) == variables[i])
+        row = r;
+    ASSERT_NE(row, nullptr) << topExpressions(view).join(" ").toStdString();
+    view->setCurrentItem(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view->visualItemRect(row).center(),
+                            view->viewport()->mapToGlobal(view->visualItemRect(row).center()));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    QAction *properties = actionTitled(view->popupMenu()->actions(), "Properties");
+    ASSERT_NE(properties, nullptr);
+    view->popupMenu()->hide();
+    dialogRows.clear();
+    properties->trigger();
+    EXPECT_EQ(spelling(dialogRows.value("Type")), spelling(answer(2 * i))) << answer(2 * i).toStdString();
+    EXPECT_EQ(dialogRows.value("Size"), answer(2 * i + 1));
+  }
+  VariableView::setPropertiesRunner({});
+  window_->debugStopClicked();
+}
+
 // Toggle Breakpoint in the Call Stack's context menu, on the caller's row:
 // the Breakpoints window gets a breakpoint on the line of the call (the
 // line the source marks), and the second toggle takes it away again.

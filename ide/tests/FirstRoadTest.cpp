@@ -12,11 +12,13 @@
 #include "FindParameters.h"
 #include "FindFilesDialog.h"
 #include "FindWindow.h"
+#include "FileSelectorComboBox.h"
 #include "GUIBuilder.h"
 #include "IdeTestFixture.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "MeterListViewItem.h"
+#include "NewProjectDialog.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
@@ -25,6 +27,7 @@
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
+#include "TolmDebugSession.h"
 #include "TolmDockWindow.h"
 #include "TolmLabel.h"
 #include "TolmLineEdit.h"
@@ -84,6 +87,66 @@ QPair<int, int> grepCounts(const QString &word, const QStringList &files)
     matched.insert(line.section(':', 0, 0));
   return {int(lines.size()), int(matched.size())};
 }
+
+// arm-none-eabi-size's Berkeley figures of an executable: the bytes of
+// code and constants, of initial values of data and of zeroed data.
+struct BerkeleySizes
+{
+  quint64 text = 0, data = 0, bss = 0;
+};
+BerkeleySizes berkeleySizes(const QString &elf)
+{
+  BerkeleySizes sizes;
+  const QStringList lines = toolOutput("arm-none-eabi-size", {elf}).split('\n');
+  const QStringList words = lines.value(1).simplified().split(' ');
+  if (words.size() >= 3) {
+    sizes.text = words[0].toULongLong();
+    sizes.data = words[1].toULongLong();
+    sizes.bss = words[2].toULongLong();
+  }
+  return sizes;
+}
+
+// The physical (load) address readelf -l gives the LOAD entry whose
+// virtual address is the one given; -1 when there is none.
+qint64 loadAddressOf(const QString &elf, quint64 virtualAddress)
+{
+  for (const QString &line : toolOutput("arm-none-eabi-readelf", {"-lW", elf}).split('\n')) {
+    const QStringList words = line.simplified().split(' ');
+    if (words.size() >= 4 && words[0] == "LOAD" && words[2].toULongLong(nullptr, 16) == virtualAddress)
+      return qint64(words[3].toULongLong(nullptr, 16));
+  }
+  return -1;
+}
+
+// The address readelf -S gives the section; -1 when there is none.
+qint64 sectionAddress(const QString &elf, const QString &name)
+{
+  for (const QString &line : toolOutput("arm-none-eabi-readelf", {"-SW", elf}).split('\n')) {
+    QString rest = line.mid(line.indexOf(']') + 1).simplified();
+    const QStringList words = rest.split(' ');
+    if (line.contains('[') && words.size() >= 3 && words[0] == name)
+      return qint64(words[2].toULongLong(nullptr, 16));
+  }
+  return -1;
+}
+
+// A row of the Memory Usage window by its name, and a child of it.
+MeterListViewItem *meterRow(QTreeWidget *list, const QString &name, MeterListViewItem *parent = nullptr)
+{
+  const int count = parent ? parent->childCount() : list->topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    auto *row = static_cast<MeterListViewItem *>(parent ? parent->child(i) : list->topLevelItem(i));
+    if (row->name() == name)
+      return row;
+  }
+  return nullptr;
+}
+
+// What xmllint finds at the XPath in the file.
+QString xpathOf(const QString &file, const QString &xpath) { return toolOutput("xmllint", {"--xpath", xpath, file}); }
+
+const char kTemplates[] = MORVALEN_INSTALL_TREE "/targets/project_templates.xml";
 
 class FirstRoad : public IdeTestFixture
 {
@@ -179,6 +242,40 @@ protected:
       if (rows[i]->message().startsWith(QLatin1String("Build ")))
         return rows[i]->message();
     return QString();
+  }
+
+  // File > New Project: a new solution of the installation's Cortex-M
+  // program template named name, made active and built with the
+  // installation's tool chain; the solution file written.
+  QString newTemplateProject(const QString &name)
+  {
+    const QString description =
+      xpathOf(kTemplates, "string(//project[@template_name='Cortex_M_Executable']/@description)");
+    QString written;
+    ProjectWindow::setDialogRunner([&](QDialog *shown) {
+      auto *dialog = qobject_cast<NewProjectDialog *>(shown);
+      if (!dialog)
+        return int(QDialog::Rejected);
+      if (dialog->currentPage() == dialog->wherePage() && dialog->newSolutionButton())
+        QTest::mouseClick(dialog->newSolutionButton(), Qt::LeftButton);
+      if (!dialog->selectTemplate(description))
+        return int(QDialog::Rejected);
+      dialog->nameEdit()->setText(name);
+      dialog->locationBox()->setText(root_.filePath(name));
+      dialog->next();
+      dialog->accept();
+      written = dialog->solutionFile();
+      return dialog->result();
+    });
+    trigger("FileNewProject");
+    ProjectWindow::setDialogRunner(nullptr);
+    ProjectElement *project = ProjectSystem::findProject(ps_->solution(), name);
+    if (!project)
+      return QString();
+    window_->setActiveProject(project);
+    window_->setBuildConfiguration("Debug");
+    ps_->setLocalValue(project, "build_toolchain_directory", "Common", MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    return written;
   }
 
   ProjectSystem *ps_ = nullptr;
@@ -1013,25 +1110,172 @@ TEST_F(FirstRoad, MemoryUsageShowsTheBoardsSegmentsOfTheMemoryMap)
   for (int i = 0; i < memory->listView()->topLevelItemCount(); ++i)
     shown << static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(i))->name();
   EXPECT_EQ(shown.mid(0, 2), (QStringList{"FLASH", "RAM"}));
-  QProcess size;
-  size.start("arm-none-eabi-size", {"-A", elf});
-  ASSERT_TRUE(size.waitForFinished(30000));
-  quint64 flashUsed = 0;
-  for (const QString &line : QString::fromLocal8Bit(size.readAllStandardOutput()).split('\n')) {
-    const QStringList words = line.simplified().split(' ');
-    bool ok = false;
-    const quint64 address = words.size() == 3 ? words[2].toULongLong(&ok) : 0;
-    if (ok && words[0].startsWith('.') && address < 0x40000 && words[1].toULongLong() > 0 &&
-        words[0] != ".ARM.attributes" && !words[0].startsWith(".debug") && words[0] != ".comment")
-      flashUsed += words[1].toULongLong();
-  }
-  ASSERT_GT(flashUsed, 0u);
+  // FLASH holds the code and constants and the initial values of data
+  // (size's text and data).
+  const BerkeleySizes sizes = berkeleySizes(elf);
+  ASSERT_GT(sizes.data, 0u);
+  const quint64 flashUsed = sizes.text + sizes.data;
+  for (const auto &entry : summary->entries())
+    if (entry.name == "FLASH")
+      EXPECT_EQ(entry.used, flashUsed);
   auto *flash = static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(0));
   EXPECT_EQ(flash->rangeText(), "00000000-0003ffff");
   const QString usage = flash->usageText();
   EXPECT_TRUE(usage.contains(" free of ")) << usage.toStdString();
   EXPECT_TRUE(usage.endsWith(MemoryUsageWindow::sizeText(0x40000))) << usage.toStdString();
   EXPECT_TRUE(usage.startsWith(MemoryUsageWindow::sizeText(0x40000 - flashUsed))) << usage.toStdString();
+}
+
+// A project made from the installation's template names the files it
+// links from the installation as the template does, so that the solution
+// still builds when the installation moves; built, it shows the gauges of
+// its FLASH and RAM, each section counted where the program headers load
+// it: the initial values of data in FLASH as well as the data in RAM.
+TEST_F(FirstRoad, ANewProjectFromTheTemplateKeepsItsInstallationPathsAndShowsItsMemory)
+{
+  const QString solution = newTemplateProject("Blinky");
+  ASSERT_FALSE(solution.isEmpty()) << boxes_.join("; ").toStdString();
+  ASSERT_TRUE(QFileInfo::exists(solution));
+  const QString linked =
+    xpathOf(kTemplates, "string(//project[@template_name='Cortex_M_Executable']//file[contains(@name,'debugio.c')]/@name)");
+  ASSERT_TRUE(linked.startsWith("$(")) << linked.toStdString();
+  EXPECT_EQ(xpathOf(solution, "string(//project[@Name='Blinky']//file[contains(@file_name,'debugio.c')]/@file_name)"),
+            linked);
+
+  ASSERT_TRUE(window_->build(7, true, false)) << lastBuildOutcome().toStdString();
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  const BerkeleySizes size = berkeleySizes(elf);
+  ASSERT_GT(size.text, 0u);
+  ASSERT_GT(size.data, 0u) << "the program has initial values of data";
+  // The summary row of the transcript.
+  const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+  ASSERT_FALSE(rows.isEmpty());
+  auto *summary = dynamic_cast<MemorySummaryListViewItem *>(rows.last());
+  ASSERT_NE(summary, nullptr);
+  QMap<QString, quint64> summed;
+  for (const auto &entry : summary->entries())
+    summed.insert(entry.name, entry.used);
+  EXPECT_EQ(summed.keys(), (QStringList{"FLASH", "RAM"}));
+  EXPECT_EQ(summed.value("FLASH"), size.text + size.data);
+  EXPECT_EQ(summed.value("RAM"), size.data + size.bss);
+  // The window: the used bytes in the usage text, .data under FLASH at the
+  // address its program header loads it and under RAM where it runs.
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  memory->fill();
+  EXPECT_NE(memory->listView()->emptyText(), QString());
+  MeterListViewItem *flash = meterRow(memory->listView(), "FLASH");
+  MeterListViewItem *ram = meterRow(memory->listView(), "RAM");
+  ASSERT_NE(flash, nullptr);
+  ASSERT_NE(ram, nullptr);
+  EXPECT_EQ(flash->rangeText(), "00000000-0003ffff");
+  EXPECT_TRUE(flash->usageText().startsWith(MemoryUsageWindow::sizeText(0x40000 - size.text - size.data)))
+    << flash->usageText().toStdString();
+  EXPECT_TRUE(ram->usageText().startsWith(MemoryUsageWindow::sizeText(0x10000 - size.data - size.bss)))
+    << ram->usageText().toStdString();
+  const qint64 runAt = sectionAddress(elf, ".data");
+  const qint64 loadAt = loadAddressOf(elf, quint64(runAt));
+  ASSERT_GE(runAt, 0);
+  ASSERT_GE(loadAt, 0);
+  ASSERT_NE(runAt, loadAt);
+  MeterListViewItem *image = meterRow(memory->listView(), ".data", flash);
+  MeterListViewItem *data = meterRow(memory->listView(), ".data", ram);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(image->rangeText().startsWith(QString::asprintf("%08llx-", loadAt))) << image->rangeText().toStdString();
+  EXPECT_TRUE(data->rangeText().startsWith(QString::asprintf("%08llx-", runAt))) << data->rangeText().toStdString();
+}
+
+// File > Import uVision/EWARM Project... closes the loaded solution only
+// once a project to import is chosen: cancelling its file dialog leaves the
+// title, the explorer and the solution as they were; a chosen project
+// closes the solution (its save question answered) before the import.
+TEST_F(FirstRoad, TheImportCommandClosesTheSolutionOnlyOnceAProjectIsChosen)
+{
+  const QString title = window_->windowTitle();
+  ASSERT_TRUE(title.contains("hello")) << title.toStdString();
+  ProjectElement *hello = ProjectSystem::findProject(ps_->solution(), "hello");
+  ASSERT_NE(ProjectWindow::instance()->itemOf(hello), nullptr);
+  struct Case
+  {
+    const char *what;
+    QString chosen;
+  } cases[] = {{"cancelled", QString()}, {"a missing project chosen", root_.filePath("none/missing.uvprojx")}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int loadedWhenChoosing = -1;
+    setImportProjectFileChooser([&] {
+      loadedWhenChoosing = window_->isSolutionLoaded();
+      return c.chosen;
+    });
+    boxes_.clear();
+    trigger("FileImportProject");
+    setImportProjectFileChooser(nullptr);
+    EXPECT_EQ(loadedWhenChoosing, 1);
+    if (c.chosen.isEmpty()) {
+      EXPECT_TRUE(window_->isSolutionLoaded());
+      EXPECT_EQ(window_->windowTitle(), title);
+      EXPECT_EQ(ps_->solution() ? ProjectSystem::nodeName(ps_->solution()) : QString(), "hello");
+      EXPECT_NE(ProjectWindow::instance()->itemOf(ProjectSystem::findProject(ps_->solution(), "hello")), nullptr);
+      EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+    } else {
+      // The choice closed the solution after its save question; the
+      // import's error names the file.
+      EXPECT_FALSE(window_->isSolutionLoaded());
+      ASSERT_EQ(boxes_.size(), 2) << boxes_.join("; ").toStdString();
+      EXPECT_TRUE(boxes_[0].contains("save the changes")) << boxes_[0].toStdString();
+      EXPECT_TRUE(boxes_[1].contains(c.chosen)) << boxes_[1].toStdString();
+    }
+  }
+}
+
+// Build > Clean Project removes what the build made, and the status bar's
+// build field no longer says the build is OK.
+TEST_F(FirstRoad, CleanTakesTheBuildResultFromTheStatusBar)
+{
+  auto *build = qobject_cast<TextIconLabel *>(window_->statusItem("Show Build Status"));
+  ASSERT_NE(build, nullptr);
+  window_->setActiveProjectName("hello");
+  window_->setBuildConfiguration("Debug");
+  const QString elf = ps_->outputFileName(window_->activeProject(), "Debug", true);
+  ASSERT_TRUE(runEnabled("BuildBuildProject"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  ASSERT_EQ(lastBuildOutcome(), "Build complete");
+  ASSERT_TRUE(QFileInfo::exists(elf));
+  ASSERT_EQ(build->cellText(0), " Built OK ");
+  ASSERT_TRUE(runEnabled("BuildCleanProject"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_FALSE(QFileInfo::exists(elf));
+  for (int cell = 0; cell < 3; ++cell) {
+    EXPECT_EQ(build->cellText(cell), QString()) << cell;
+    EXPECT_TRUE(build->cellPixmap(cell).isNull()) << cell;
+  }
+}
+
+// File > Read Only on a code editor's file: enabled for a file on disk; a
+// file its owner may write loses every write permission, one it may not
+// gets the owner's (the modes as chmod sets them and stat reads them).
+TEST_F(FirstRoad, ReadOnlyTogglesTheWritePermissionOfTheCodeEditorsFile)
+{
+  TolmCodeEdit *code = openAndFocus("stats.c");
+  ASSERT_NE(code, nullptr);
+  const QString path = file("stats.c");
+  const struct
+  {
+    const char *before, *after;
+  } cases[] = {{"644", "-r--r--r--"}, {"444", "-rw-r--r--"}, {"664", "-r--r--r--"}, {"400", "-rw-------"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.before);
+    ASSERT_EQ(QProcess::execute("chmod", {c.before, path}), 0);
+    window_->focusEdit(code);
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(runEnabled("EditToggleReadOnly"));
+    EXPECT_EQ(toolOutput("stat", {"-c", "%A", path}), QString::fromLatin1(c.after));
+  }
+  // The file keeps its text.
+  EXPECT_EQ(bytesOf(path), bytesOf(QStringLiteral(MORVALEN_INSTALL_TREE "/samples/hello/stats.c")));
 }
 
 TEST_F(FirstRoad, EditorsOpenedDuringTheSessionAreNamedOnTheirTabs)

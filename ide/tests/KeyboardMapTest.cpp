@@ -211,3 +211,38 @@ TEST_F(KeyboardMapOfTheWindow, RowsNameTheCommandsAndTheirMenusAsTheUserSeesThem
       ++named;
   EXPECT_LT(named, list->topLevelItemCount() / 4);
 }
+
+// Help > Keyboard Map: typing a command's name in the list selects the
+// first row, in the list's order, whose command starts with it.
+TEST_F(KeyboardMapOfTheWindow, TypingACommandsNameSelectsItsRow)
+{
+  QAction *map = qobject_cast<QAction *>(GUIBuilder::findObject("HelpKeyboardMap"));
+  ASSERT_NE(map, nullptr);
+  // The typed keys make one search however slowly the machine runs.
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(60000);
+  for (const char *typed : {"Step", "save a", "Toggle Book"}) {
+    SCOPED_TRACE(typed);
+    QString first, selected, expected;
+    QTimer::singleShot(0, window_, [&] {
+      auto *dialog = qobject_cast<KeyboardMapDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      TolmListView *list = dialog->listView();
+      for (int i = 0; i < list->topLevelItemCount() && expected.isEmpty(); ++i)
+        if (list->topLevelItem(i)->text(0).trimmed().startsWith(QLatin1String(typed), Qt::CaseInsensitive))
+          expected = list->topLevelItem(i)->text(0);
+      list->setFocus();
+      list->setCurrentItem(list->topLevelItem(0));
+      first = list->currentItem()->text(0);
+      QTest::keyClicks(list, QLatin1String(typed));
+      selected = list->currentItem() ? list->currentItem()->text(0) : QString();
+      dialog->accept();
+    });
+    map->trigger();
+    ASSERT_FALSE(expected.isEmpty()) << "no command starts with " << typed;
+    EXPECT_NE(first, expected);
+    EXPECT_EQ(selected, expected);
+  }
+  QApplication::setKeyboardInputInterval(interval);
+}

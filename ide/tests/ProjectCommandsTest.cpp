@@ -1474,9 +1474,14 @@ TEST_F(ProjectCommands, NewProjectWithImportAllCopiesTheInstalledFilesIntoThePro
       EXPECT_FALSE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
       EXPECT_TRUE(fileNames.contains(fileName)) << names.toStdString();
     } else {
-      // The template's name, expanded, as the template asks.
+      // The template's name, expanded unless the template says expand="no"
+      // (an installation's file named by its macro survives the
+      // installation's move).
+      const bool kept =
+        xpathText(templates, "string(/projects/project[@type='Executable']//file[not(@source)]/@expand)").toLower() == "no";
       EXPECT_FALSE(QFileInfo::exists(location + "/" + fileName));
-      EXPECT_TRUE(fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
+      EXPECT_TRUE(fileNames.contains(kept ? installed : QDir::cleanPath(installedPath))) << names.toStdString();
+      EXPECT_FALSE(kept && fileNames.contains(QDir::cleanPath(installedPath))) << names.toStdString();
     }
   }
 }

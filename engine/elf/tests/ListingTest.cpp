@@ -256,7 +256,8 @@ TEST_F(Listing, SymbolsAndRefusals)
 {
   VarInfo *raw = evaluator->variableOf("raw_words");
   ASSERT_NE(raw, nullptr);
-  EXPECT_EQ(evaluator->typeName(raw->typeEntry()), "unsigned int[]");
+  // Eight bytes of words: two elements.
+  EXPECT_EQ(evaluator->typeName(raw->typeEntry()), "unsigned int[2]");
   EXPECT_EQ(raw->size(), 8u);
   EXPECT_EQ(evaluator->evaluateText("raw_words[1]").toRawBits(), 0x22222222u);
   EXPECT_EQ(evaluator->evaluateText("raw_words[0]").toRawBits(), 0x11111111u);

@@ -59,6 +59,18 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const QStr
   return r;
 }
 
+// The name of the installation's debug I/O file as the template's link
+// gives it: kept as written when the template says expand="no", else with
+// its macros expanded.
+QString linkedName()
+{
+  const QString templates = install + "/targets/project_templates.xml";
+  const QString xpath = "//project[@template_name='Cortex_M_Executable']//file[contains(@name,'debugio.c')]/@";
+  const QString name = runTool("xmllint", {"--xpath", "string(" + xpath + "name)", templates}, QString()).output.trimmed();
+  const QString expand = runTool("xmllint", {"--xpath", "string(" + xpath + "expand)", templates}, QString()).output.trimmed();
+  return expand.toLower() == "no" ? name : QDir::cleanPath(install + "/targets/debugio/debugio.c");
+}
+
 class NewProjectDialogTest : public ::testing::Test
 {
 protected:
@@ -183,7 +195,7 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
     EXPECT_TRUE(files->topLevelItem(i)->isExpanded()) << i;
   }
   EXPECT_EQ(groups, (QStringList{"Project files", "Links to system files"}));
-  const QString linked = QDir::cleanPath(install + "/targets/debugio/debugio.c");
+  const QString linked = linkedName();
   const struct
   {
     QString group, name, path;
@@ -262,7 +274,8 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
 // in the project's directory.
 TEST_F(NewProjectDialogTest, TheFilesPageChoosesAndImportsTheTemplatesFiles)
 {
-  const QString linked = QDir::cleanPath(install + "/targets/debugio/debugio.c");
+  const QString linked = linkedName();
+  const QString installed = QDir::cleanPath(install + "/targets/debugio/debugio.c");
   const struct
   {
     const char *project;
@@ -301,7 +314,7 @@ TEST_F(NewProjectDialogTest, TheFilesPageChoosesAndImportsTheTemplatesFiles)
     const QString copy = directory.path() + "/" + c.project + "/debugio.c";
     EXPECT_EQ(QFileInfo::exists(copy), c.linkIsCopied);
     if (c.linkIsCopied)
-      EXPECT_EQ(QProcess::execute("cmp", {linked, copy}), 0);
+      EXPECT_EQ(QProcess::execute("cmp", {installed, copy}), 0);
     // The copied template files are there in every case.
     EXPECT_EQ(QProcess::execute("cmp", {install + "/targets/Cortex_M/main.c",
                                         directory.path() + "/" + c.project + "/main.c"}),

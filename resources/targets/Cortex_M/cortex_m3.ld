@@ -6,6 +6,11 @@ MEMORY
   RAM (rwx)  : ORIGIN = 0x20000000, LENGTH = 64K
 }
 ENTRY(reset_handler)
+/* The segments as the memory usage summary and window show them. */
+__FLASH_segment_start__ = ORIGIN(FLASH);
+__FLASH_segment_end__ = ORIGIN(FLASH) + LENGTH(FLASH);
+__RAM_segment_start__ = ORIGIN(RAM);
+__RAM_segment_end__ = ORIGIN(RAM) + LENGTH(RAM);
 SECTIONS
 {
   .text : {
@@ -22,6 +27,7 @@ SECTIONS
     . = ALIGN(4);
     __data_end = .;
   } > RAM AT > FLASH
+  __FLASH_segment_used_end__ = LOADADDR(.data) + SIZEOF(.data);
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss*)
@@ -30,5 +36,6 @@ SECTIONS
     __bss_end = .;
     end = .;
   } > RAM
+  __RAM_segment_used_end__ = .;
   __stack_top = ORIGIN(RAM) + LENGTH(RAM);
 }
