@@ -114,9 +114,11 @@ void TolmWindow::restoreWindowSettings()
     // The rectangle stays the normal geometry; the window is given the
     // screen's area too, which a display without a window manager (that
     // does the maximizing) leaves it with.
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // (The screen's area is given first: a hidden window's geometry set
+    // while it is maximized is taken as its normal geometry by Qt.)
     if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
       setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     show();
     // What showing it reported on the way is not the normal geometry.
     normalRectangle_ = restoreRectangle_ = r;

@@ -256,8 +256,8 @@ TEST_F(EverydayLook, TheMemorySummaryOfABuildFitsItsColumn)
     readelf.start("arm-none-eabi-readelf", {"-SW", elf});
     ASSERT_TRUE(readelf.waitForFinished(30000));
     const QString table = QString::fromLocal8Bit(readelf.readAllStandardOutput());
-    // Sections at the same addresses (initialised data and its run-time
-    // copy) share their bytes: the union of the address ranges counts.
+    // Sections at the same addresses share their bytes: the union of the
+    // address ranges counts.
     QList<QPair<quint64, quint64>> ranges;
     static const QRegularExpression row(QStringLiteral(
       "^\\s*\\[\\s*\\d+\\]\\s+(\\S+)\\s+\\S+\\s+([0-9a-f]{8})\\s+[0-9a-f]+\\s+([0-9a-f]+)\\s+[0-9a-f]+\\s+(\\S*A\\S*)\\s"));
@@ -266,6 +266,23 @@ TEST_F(EverydayLook, TheMemorySummaryOfABuildFitsItsColumn)
         const quint64 start = m.captured(2).toULongLong(nullptr, 16);
         ranges << qMakePair(start, start + m.captured(3).toULongLong(nullptr, 16));
       }
+    // Initialised data also takes its bytes where its load segment puts them
+    // (its values in FLASH, copied to RAM at start-up): the loaded part of
+    // each LOAD program header.
+    QProcess headers;
+    headers.start("arm-none-eabi-readelf", {"-lW", elf});
+    ASSERT_TRUE(headers.waitForFinished(30000));
+    const QString segments = QString::fromLocal8Bit(headers.readAllStandardOutput());
+    static const QRegularExpression load(QStringLiteral(
+      "^\\s*LOAD\\s+0x[0-9a-f]+\\s+0x[0-9a-f]+\\s+0x([0-9a-f]+)\\s+0x([0-9a-f]+)\\s"));
+    int loads = 0;
+    for (const QString &line : segments.split('\n'))
+      if (const QRegularExpressionMatch m = load.match(line); m.hasMatch()) {
+        ++loads;
+        const quint64 start = m.captured(1).toULongLong(nullptr, 16);
+        ranges << qMakePair(start, start + m.captured(2).toULongLong(nullptr, 16));
+      }
+    EXPECT_GT(loads, 0) << segments.toStdString();
     std::sort(ranges.begin(), ranges.end());
     quint64 allocated = 0, reached = 0;
     for (const auto &r : ranges) {
@@ -274,7 +291,7 @@ TEST_F(EverydayLook, TheMemorySummaryOfABuildFitsItsColumn)
         allocated += r.second - from;
       reached = qMax(reached, r.second);
     }
-    EXPECT_EQ(used, allocated) << c.project << "\n" << table.toStdString();
+    EXPECT_EQ(used, allocated) << c.project << "\n" << table.toStdString() << segments.toStdString();
   }
   window_->grab().save(screensDirectory() + "/everyday-memory-summary.png");
 }

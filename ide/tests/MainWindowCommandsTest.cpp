@@ -734,13 +734,13 @@ TEST_F(Commands, KeepChangeInTheCompareViewWritesThatSidesLinesIntoTheOtherFile)
   // A file in another encoding than UTF-8 (here Latin-1) is compared and
   // written byte for byte: keeping one change leaves every other byte of it
   // as it was, the one that is no UTF-8 too.
-  const QByteArray latin1 = "alpha\nBRAVO\ncaf\xe9\necho\n";
+  const QByteArray latin1 = "alpha\nBRAVO\ncharlie\ncaf\xe9\necho\n";
   ASSERT_TRUE(write(rightPath, latin1));
   ASSERT_TRUE(recompare());
   ASSERT_EQ(display->differenceCount(), 2);
   boxes_.clear();
   viewMenu(display->leftView(), "&Keep Change");
-  EXPECT_EQ(bytes(rightPath), QByteArray("alpha\nbravo\ncaf\xe9\necho\n"));
+  EXPECT_EQ(bytes(rightPath), QByteArray("alpha\nbravo\ncharlie\ncaf\xe9\necho\n"));
   EXPECT_EQ(display->differenceCount(), 1);
   EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(", ").toStdString();
 }
