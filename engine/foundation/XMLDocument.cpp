@@ -621,6 +621,7 @@ private:
   bool literal(bool publicIdentifier);
   bool entityValue();
   bool defaultValue();
+  bool quotedSubsetValue(char refused);
   bool subsetExternalIdentifier(bool publicAlone);
   bool badSubset();
   // An entity value's text with its numeric references made characters.
@@ -1072,51 +1073,25 @@ bool Parser::subsetExternalIdentifier(bool publicAlone)
 // A quoted entity value: references in it are whole ("&name;", "&#n;",
 // "&#xh;"); a parameter entity reference is not allowed in the internal
 // subset's declarations.
-bool Parser::entityValue()
-{
-  const char quote = *p;
-  if (quote != '"' && quote != '\'')
-    return badSubset();
-  ++p;
-  while (p < end && *p != quote) {
-    if (*p == '%')
-      return badSubset();
-    if (*p == '&') {
-      if (p[1] == '#') {
-        uint32_t value;
-        size_t length;
-        bool hex;
-        if (!numericReference(p, end, value, length, hex))
-          return badSubset();
-        p += length;
-        continue;
-      }
-      if (otherReference(p, end, true) != NoError)
-        return badSubset();
-      p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
-      continue;
-    }
-    ++p;
-  }
-  if (p >= end)
-    return badSubset();
-  ++p;
-  return true;
-}
+bool Parser::entityValue() { return quotedSubsetValue('%'); }
 
 // An attribute's default value: as a value in a start tag, no '<' and
 // whole references.
-bool Parser::defaultValue()
+bool Parser::defaultValue() { return quotedSubsetValue('<'); }
+
+// A quoted value of a declaration, without the character refused there
+// and with whole character and entity references.
+bool Parser::quotedSubsetValue(char refused)
 {
   const char quote = *p;
   if (quote != '"' && quote != '\'')
     return badSubset();
   ++p;
   while (p < end && *p != quote) {
-    if (*p == '<')
+    if (*p == refused)
       return badSubset();
     if (*p == '&') {
-      if (p[1] == '#') {
+      if (p + 1 < end && p[1] == '#') {
         uint32_t value;
         size_t length;
         bool hex;
