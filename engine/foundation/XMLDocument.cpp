@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -248,11 +250,26 @@ enum ParseError {
   UnterminatedMarkup = 19,
 };
 
+// The general entities a reference may name: those the internal subset
+// declares, or any name at all (anyName) when declarations the parser does
+// not read (an external subset, the text of a parameter entity) may declare
+// it.
+struct EntityNames {
+  bool anyName = false;
+  std::set<std::string, std::less<>> declared;
+
+  bool known(const char *name, size_t length) const
+  {
+    const std::string_view n(name, length);
+    return anyName || n == "lt" || n == "gt" || n == "amp" || n == "apos" || n == "quot" ||
+           declared.find(n) != declared.end();
+  }
+};
+
 // A '&' at s that starts neither a predefined nor a numeric reference: the
-// error it is.  An entity reference of the right form ('&', a name, ';') is
-// taken as a literal '&' (NoError) when unknownEntities is set, since a
-// document type the parser does not read may declare it.
-ParseError otherReference(const char *s, const char *e, bool unknownEntities)
+// error it is.  An entity reference of the right form ('&', a name, ';') to
+// an entity that names may hold is taken as a literal '&' (NoError).
+ParseError otherReference(const char *s, const char *e, const EntityNames &names)
 {
   const char *q = s + 1;
   if (q >= e || !isEntityNameStart(static_cast<unsigned char>(*q)))
@@ -261,7 +278,7 @@ ParseError otherReference(const char *s, const char *e, bool unknownEntities)
     ++q;
   if (q >= e || *q != ';')
     return BadEntityReference;
-  return unknownEntities ? NoError : UndefinedEntity;
+  return names.known(s + 1, size_t(q - s - 1)) ? NoError : UndefinedEntity;
 }
 
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
@@ -311,7 +328,8 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
 // feeds written as they are stay in the value, as the readers of values
 // that span lines (macro lists, loop lists) expect.
 template <bool attribute>
-size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code, bool unknownEntities)
+size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code,
+                        const EntityNames &entities)
 {
   const char *e = s + n;
   char *o = out;
@@ -405,7 +423,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
     }
     // Starts no reference XML knows: an error, or a literal '&' for an
     // entity a document type may declare.
-    const ParseError error = otherReference(s, e, unknownEntities);
+    const ParseError error = otherReference(s, e, entities);
     if (error != NoError) {
       *bad = s;
       *code = error;
@@ -420,10 +438,10 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
 // A decoded copy of [s, s + n), or null with *bad and *code set when a
 // reference is bad.
 template <bool attribute>
-char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, bool unknownEntities)
+char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, const EntityNames &entities)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, unknownEntities);
+  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, entities);
   if (length == SIZE_MAX) {
     delete[] copy;
     return nullptr;
@@ -641,9 +659,18 @@ private:
   int line = 0;
   bool loneCarriageReturns = false;
   bool stopped = false;
-  // A document type with an external identifier or an internal subset may
-  // declare entities: references to them are then kept as written.
-  bool unknownEntities = false;
+  // The entities a reference may name.  References to them are kept as
+  // written.  With no document type only the predefined ones are known; an
+  // internal subset declares its own; with an external subset or a
+  // parameter entity reference, declarations not read may declare any
+  // (unless the document says it is standalone).
+  EntityNames entities;
+  bool standalone = false;
+  bool parameterReferenced = false;
+  // The first reference in an attribute default to an entity not declared
+  // before it: an error once the subset shows that every declaration is
+  // read.
+  const char *undeclaredInDefault = nullptr;
   // The document type seen (one is allowed, before the root), whether it
   // names an external subset, and the parameter entities its internal
   // subset declares: the replacement text of each internal one (numeric
@@ -784,9 +811,9 @@ void Parser::runMarkup()
           doc->doctype = xmlStringCopy(name, length);
           ++p;
         } else {
-          // An external identifier or an internal subset: nothing of it is
-          // used, but its markup must not be taken for the document's.
-          unknownEntities = true;
+          // An external identifier or an internal subset: only the names
+          // of its general entities are used, but its markup must not be
+          // taken for the document's.
           const char *identifier = p;
           if (!externalIdentifier())
             return;
@@ -802,6 +829,11 @@ void Parser::runMarkup()
             return;
           } else {
             fail(BadDoctype, p);
+            return;
+          }
+          entities.anyName = (externalSubset || parameterReferenced) && !standalone;
+          if (!entities.anyName && undeclaredInDefault) {
+            fail(UndefinedEntity, undeclaredInDefault);
             return;
           }
         }
@@ -886,6 +918,8 @@ bool Parser::readDeclaration()
     }
     if (!good)
       return false;
+    if (which == 2)
+      standalone = value == "yes";
     char **field = which == 0 ? &doc->version : which == 1 ? &doc->encoding : nullptr;
     if (field) {
       delete[] *field;
@@ -1100,8 +1134,15 @@ bool Parser::quotedSubsetValue(char refused)
         p += length;
         continue;
       }
-      if (otherReference(p, end, true) != NoError)
+      // An entity value's references are read when it is used; a
+      // default's name an entity declared before it.
+      EntityNames any;
+      any.anyName = true;
+      if (otherReference(p, end, any) != NoError)
         return badSubset();
+      if (refused == '<' && !undeclaredInDefault && !inReplacement &&
+          otherReference(p, end, entities) == UndefinedEntity)
+        undeclaredInDefault = p;
       p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
       continue;
     }
@@ -1260,6 +1301,8 @@ bool Parser::entityDeclaration()
   if (!declaredName())
     return false;
   const std::string entity(name, size_t(p - name));
+  if (!parameter)
+    entities.declared.insert(entity);
   if (!requiredSpace())
     return false;
   if (*p == '"' || *p == '\'') {
@@ -1365,6 +1408,7 @@ bool Parser::internalSubset()
       const char *reference = p;
       if (inReplacement)
         return badSubset();
+      parameterReferenced = true;
       ++p;
       const char *name = p;
       if (!declaredName())
@@ -1519,7 +1563,7 @@ void Parser::startTag()
       const char *stop = close;
       const char *bad = nullptr;
       ParseError code = NoError;
-      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, unknownEntities);
+      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, entities);
       if (!value) {
         fail(code, bad);
         return;
@@ -1576,7 +1620,7 @@ void Parser::text()
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
     ParseError code = NoError;
-    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, unknownEntities);
+    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, entities);
     if (!text) {
       failInText(code, bad, stop);
       return;
@@ -1604,7 +1648,7 @@ void Parser::text()
           (rest >= 5 && memcmp(q + 1, "amp;", 4) == 0) ||
           (rest >= 6 && (memcmp(q + 1, "apos;", 5) == 0 || memcmp(q + 1, "quot;", 5) == 0)))
         continue;
-      const ParseError error = otherReference(q, stop, unknownEntities);
+      const ParseError error = otherReference(q, stop, entities);
       if (error != NoError) {
         failInText(error, q, stop);
         return;
