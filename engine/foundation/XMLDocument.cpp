@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -248,21 +249,71 @@ enum ParseError {
   UnterminatedComment = 17,
   UnterminatedProcessingInstruction = 18,
   UnterminatedMarkup = 19,
+  RecursiveEntity = 20,
 };
+
+inline bool isPredefinedEntity(std::string_view name)
+{
+  return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
 
 // The general entities a reference may name: those the internal subset
 // declares, or any name at all (anyName) when declarations the parser does
 // not read (an external subset, the text of a parameter entity) may declare
-// it.
+// it.  A reference to an internal entity stands for its replacement text,
+// whose own references must name entities too, and never the entity
+// itself.
 struct EntityNames {
   bool anyName = false;
   std::set<std::string, std::less<>> declared;
+  // The replacement text of each internal general entity (its first
+  // declaration binds).
+  std::map<std::string, std::string, std::less<>> values;
+  // Internal entities whose replacement text was found good.
+  mutable std::set<std::string, std::less<>> good;
 
-  bool known(const char *name, size_t length) const
+  // The error a reference to name is, or NoError.
+  ParseError use(std::string_view name) const
   {
-    const std::string_view n(name, length);
-    return anyName || n == "lt" || n == "gt" || n == "amp" || n == "apos" || n == "quot" ||
-           declared.find(n) != declared.end();
+    std::vector<std::string_view> open;
+    return use(name, open);
+  }
+
+private:
+  ParseError use(std::string_view name, std::vector<std::string_view> &open) const
+  {
+    if (isPredefinedEntity(name))
+      return NoError;
+    if (declared.find(name) == declared.end())
+      return anyName ? NoError : UndefinedEntity;
+    const auto value = values.find(name);
+    if (value == values.end() || good.find(name) != good.end())
+      return NoError;
+    if (std::find(open.begin(), open.end(), name) != open.end())
+      return RecursiveEntity;
+    if (open.size() >= 64)
+      return NestingTooDeep;
+    open.push_back(name);
+    const std::string &text = value->second;
+    ParseError error = NoError;
+    for (size_t at = text.find('&'); at != std::string::npos && error == NoError; at = text.find('&', at + 1)) {
+      const size_t semicolon = text.find(';', at);
+      if (semicolon == std::string::npos) {
+        error = BadEntityReference;
+        break;
+      }
+      if (at + 1 < text.size() && text[at + 1] == '#')
+        continue; // a character reference, checked where it was written
+      const std::string_view inner(text.data() + at + 1, semicolon - at - 1);
+      bool wellFormed = !inner.empty() && isEntityNameStart(static_cast<unsigned char>(inner[0]));
+      for (char c : inner)
+        wellFormed = wellFormed && isEntityNameChar(static_cast<unsigned char>(c));
+      error = wellFormed ? use(inner, open) : BadEntityReference;
+    }
+    open.pop_back();
+    if (error == NoError)
+      good.emplace(name);
+    return error;
   }
 };
 
@@ -278,7 +329,7 @@ ParseError otherReference(const char *s, const char *e, const EntityNames &names
     ++q;
   if (q >= e || *q != ';')
     return BadEntityReference;
-  return names.known(s + 1, size_t(q - s - 1)) ? NoError : UndefinedEntity;
+  return names.use(std::string_view(s + 1, size_t(q - s - 1)));
 }
 
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
@@ -671,6 +722,7 @@ private:
   // before it: an error once the subset shows that every declaration is
   // read.
   const char *undeclaredInDefault = nullptr;
+  ParseError undeclaredInDefaultError = NoError;
   // The document type seen (one is allowed, before the root), whether it
   // names an external subset, and the parameter entities its internal
   // subset declares: the replacement text of each internal one (numeric
@@ -832,8 +884,8 @@ void Parser::runMarkup()
             return;
           }
           entities.anyName = (externalSubset || parameterReferenced) && !standalone;
-          if (!entities.anyName && undeclaredInDefault) {
-            fail(UndefinedEntity, undeclaredInDefault);
+          if (undeclaredInDefault && (!entities.anyName || undeclaredInDefaultError != UndefinedEntity)) {
+            fail(undeclaredInDefaultError, undeclaredInDefault);
             return;
           }
         }
@@ -1140,9 +1192,13 @@ bool Parser::quotedSubsetValue(char refused)
       any.anyName = true;
       if (otherReference(p, end, any) != NoError)
         return badSubset();
-      if (refused == '<' && !undeclaredInDefault && !inReplacement &&
-          otherReference(p, end, entities) == UndefinedEntity)
-        undeclaredInDefault = p;
+      if (refused == '<' && !undeclaredInDefault && !inReplacement) {
+        const ParseError use = otherReference(p, end, entities);
+        if (use != NoError) {
+          undeclaredInDefault = p;
+          undeclaredInDefaultError = use;
+        }
+      }
       p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
       continue;
     }
@@ -1301,8 +1357,7 @@ bool Parser::entityDeclaration()
   if (!declaredName())
     return false;
   const std::string entity(name, size_t(p - name));
-  if (!parameter)
-    entities.declared.insert(entity);
+  const bool declaredBefore = !parameter && !entities.declared.insert(entity).second;
   if (!requiredSpace())
     return false;
   if (*p == '"' || *p == '\'') {
@@ -1311,6 +1366,8 @@ bool Parser::entityDeclaration()
       return false;
     if (parameter && !parameterEntities.count(entity))
       parameterEntities[entity] = {true, replacementText(value + 1, p - 1)};
+    else if (!parameter && !entities.values.count(entity) && !declaredBefore)
+      entities.values[entity] = replacementText(value + 1, p - 1);
     return declarationEnd();
   }
   if (!subsetExternalIdentifier(false))
@@ -1982,7 +2039,8 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "duplicate attribute",
                                          "comment not terminated",
                                          "processing instruction not terminated",
-                                         "markup not terminated after the root element"};
+                                         "markup not terminated after the root element",
+                                         "recursive entity reference"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

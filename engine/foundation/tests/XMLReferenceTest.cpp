@@ -209,6 +209,26 @@ std::vector<Case> cases()
     {"attribute default with an external subset", "<!DOCTYPE r SYSTEM 'r.dtd' [<!ATTLIST r a CDATA \"&u;\">]><r/>"},
     {"parameter entity is no general entity", "<!DOCTYPE r [<!ENTITY % d 'x'>]><r>&d;</r>"},
     {"undeclared entity value never used", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r/>"},
+    {"entity whose text names an undeclared entity", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r>&a;</r>"},
+    {"entity whose text names one in an attribute", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r x=\"&a;\"/>"},
+    {"entity through an entity naming an undeclared one", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&u;\">]><r>&a;</r>"},
+    {"entity through a declared entity", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"x\">]><r>&a;&b;</r>"},
+    {"entity whose character reference makes a reference", "<!DOCTYPE r [<!ENTITY a \"&#38;u;\">]><r>&a;</r>"},
+    {"entity whose character reference makes an ampersand", "<!DOCTYPE r [<!ENTITY a \"&#38;amp;&#38;#65;\">]><r>&a;</r>"},
+    {"entity naming itself", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r>&a;</r>"},
+    {"entities naming each other", "<!DOCTYPE r [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]><r>&b;</r>"},
+    {"entity naming itself never used", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r/>"},
+    {"entity naming an external entity", "<!DOCTYPE r [<!ENTITY a \"&e;\"><!ENTITY e SYSTEM \"e.ent\">]><r>&a;</r>"},
+    {"second declaration of an entity", "<!DOCTYPE r [<!ENTITY a \"&u;\"><!ENTITY a \"x\">]><r>&a;</r>"},
+    {"attribute default naming an entity that names an undeclared one", "<!DOCTYPE r [<!ENTITY a \"&u;\"><!ATTLIST r x CDATA \"&a;\">]><r/>"},
+    {"entity text naming an undeclared one with an external subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY a \"&u;\">]><r>&a;</r>"},
+    {"entity naming itself with an external subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY a \"&a;\">]><r>&a;</r>"},
+    {"entities two hundred deep", [] {
+       std::string s = "<!DOCTYPE r [";
+       for (int i = 0; i < 200; ++i)
+         s += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">";
+       return s + "<!ENTITY e200 'x'>]><r>&e0;</r>";
+     }()},
   };
 }
 
