@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -246,13 +249,78 @@ enum ParseError {
   UnterminatedComment = 17,
   UnterminatedProcessingInstruction = 18,
   UnterminatedMarkup = 19,
+  RecursiveEntity = 20,
+};
+
+inline bool isPredefinedEntity(std::string_view name)
+{
+  return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+// The general entities a reference may name: those the internal subset
+// declares, or any name at all (anyName) when declarations the parser does
+// not read (an external subset, the text of a parameter entity) may declare
+// it.  A reference to an internal entity stands for its replacement text,
+// whose own references must name entities too, and never the entity
+// itself.
+struct EntityNames {
+  bool anyName = false;
+  std::set<std::string, std::less<>> declared;
+  // The replacement text of each internal general entity (its first
+  // declaration binds).
+  std::map<std::string, std::string, std::less<>> values;
+  // Internal entities whose replacement text was found good.
+  mutable std::set<std::string, std::less<>> good;
+
+  // The error a reference to name is, or NoError.
+  ParseError use(std::string_view name) const
+  {
+    std::vector<std::string_view> open;
+    return use(name, open);
+  }
+
+private:
+  ParseError use(std::string_view name, std::vector<std::string_view> &open) const
+  {
+    if (isPredefinedEntity(name))
+      return NoError;
+    if (declared.find(name) == declared.end())
+      return anyName ? NoError : UndefinedEntity;
+    const auto value = values.find(name);
+    if (value == values.end() || good.find(name) != good.end())
+      return NoError;
+    if (std::find(open.begin(), open.end(), name) != open.end())
+      return RecursiveEntity;
+    if (open.size() >= 64)
+      return NestingTooDeep;
+    open.push_back(name);
+    const std::string &text = value->second;
+    ParseError error = NoError;
+    for (size_t at = text.find('&'); at != std::string::npos && error == NoError; at = text.find('&', at + 1)) {
+      const size_t semicolon = text.find(';', at);
+      if (semicolon == std::string::npos) {
+        error = BadEntityReference;
+        break;
+      }
+      if (at + 1 < text.size() && text[at + 1] == '#')
+        continue; // a character reference, checked where it was written
+      const std::string_view inner(text.data() + at + 1, semicolon - at - 1);
+      bool wellFormed = !inner.empty() && isEntityNameStart(static_cast<unsigned char>(inner[0]));
+      for (char c : inner)
+        wellFormed = wellFormed && isEntityNameChar(static_cast<unsigned char>(c));
+      error = wellFormed ? use(inner, open) : BadEntityReference;
+    }
+    open.pop_back();
+    if (error == NoError)
+      good.emplace(name);
+    return error;
+  }
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
-// error it is.  An entity reference of the right form ('&', a name, ';') is
-// taken as a literal '&' (NoError) when unknownEntities is set, since a
-// document type the parser does not read may declare it.
-ParseError otherReference(const char *s, const char *e, bool unknownEntities)
+// error it is.  An entity reference of the right form ('&', a name, ';') to
+// an entity that names may hold is taken as a literal '&' (NoError).
+ParseError otherReference(const char *s, const char *e, const EntityNames &names)
 {
   const char *q = s + 1;
   if (q >= e || !isEntityNameStart(static_cast<unsigned char>(*q)))
@@ -261,7 +329,7 @@ ParseError otherReference(const char *s, const char *e, bool unknownEntities)
     ++q;
   if (q >= e || *q != ';')
     return BadEntityReference;
-  return unknownEntities ? NoError : UndefinedEntity;
+  return names.use(std::string_view(s + 1, size_t(q - s - 1)));
 }
 
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
@@ -311,7 +379,8 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
 // feeds written as they are stay in the value, as the readers of values
 // that span lines (macro lists, loop lists) expect.
 template <bool attribute>
-size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code, bool unknownEntities)
+size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, ParseError *code,
+                        const EntityNames &entities)
 {
   const char *e = s + n;
   char *o = out;
@@ -405,7 +474,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
     }
     // Starts no reference XML knows: an error, or a literal '&' for an
     // entity a document type may declare.
-    const ParseError error = otherReference(s, e, unknownEntities);
+    const ParseError error = otherReference(s, e, entities);
     if (error != NoError) {
       *bad = s;
       *code = error;
@@ -420,10 +489,10 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
 // A decoded copy of [s, s + n), or null with *bad and *code set when a
 // reference is bad.
 template <bool attribute>
-char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, bool unknownEntities)
+char *decodedCopy(const char *s, size_t n, const char **bad, ParseError *code, const EntityNames &entities)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, unknownEntities);
+  size_t length = decodeReferences<attribute>(s, n, copy, bad, code, entities);
   if (length == SIZE_MAX) {
     delete[] copy;
     return nullptr;
@@ -641,9 +710,19 @@ private:
   int line = 0;
   bool loneCarriageReturns = false;
   bool stopped = false;
-  // A document type with an external identifier or an internal subset may
-  // declare entities: references to them are then kept as written.
-  bool unknownEntities = false;
+  // The entities a reference may name.  References to them are kept as
+  // written.  With no document type only the predefined ones are known; an
+  // internal subset declares its own; with an external subset or a
+  // parameter entity reference, declarations not read may declare any
+  // (unless the document says it is standalone).
+  EntityNames entities;
+  bool standalone = false;
+  bool parameterReferenced = false;
+  // The first reference in an attribute default to an entity not declared
+  // before it: an error once the subset shows that every declaration is
+  // read.
+  const char *undeclaredInDefault = nullptr;
+  ParseError undeclaredInDefaultError = NoError;
   // The document type seen (one is allowed, before the root), whether it
   // names an external subset, and the parameter entities its internal
   // subset declares: the replacement text of each internal one (numeric
@@ -784,9 +863,9 @@ void Parser::runMarkup()
           doc->doctype = xmlStringCopy(name, length);
           ++p;
         } else {
-          // An external identifier or an internal subset: nothing of it is
-          // used, but its markup must not be taken for the document's.
-          unknownEntities = true;
+          // An external identifier or an internal subset: only the names
+          // of its general entities are used, but its markup must not be
+          // taken for the document's.
           const char *identifier = p;
           if (!externalIdentifier())
             return;
@@ -802,6 +881,11 @@ void Parser::runMarkup()
             return;
           } else {
             fail(BadDoctype, p);
+            return;
+          }
+          entities.anyName = (externalSubset || parameterReferenced) && !standalone;
+          if (undeclaredInDefault && (!entities.anyName || undeclaredInDefaultError != UndefinedEntity)) {
+            fail(undeclaredInDefaultError, undeclaredInDefault);
             return;
           }
         }
@@ -886,6 +970,8 @@ bool Parser::readDeclaration()
     }
     if (!good)
       return false;
+    if (which == 2)
+      standalone = value == "yes";
     char **field = which == 0 ? &doc->version : which == 1 ? &doc->encoding : nullptr;
     if (field) {
       delete[] *field;
@@ -1100,8 +1186,19 @@ bool Parser::quotedSubsetValue(char refused)
         p += length;
         continue;
       }
-      if (otherReference(p, end, true) != NoError)
+      // An entity value's references are read when it is used; a
+      // default's name an entity declared before it.
+      EntityNames any;
+      any.anyName = true;
+      if (otherReference(p, end, any) != NoError)
         return badSubset();
+      if (refused == '<' && !undeclaredInDefault && !inReplacement) {
+        const ParseError use = otherReference(p, end, entities);
+        if (use != NoError) {
+          undeclaredInDefault = p;
+          undeclaredInDefaultError = use;
+        }
+      }
       p = static_cast<const char *>(memchr(p, ';', size_t(end - p))) + 1;
       continue;
     }
@@ -1260,6 +1357,7 @@ bool Parser::entityDeclaration()
   if (!declaredName())
     return false;
   const std::string entity(name, size_t(p - name));
+  const bool declaredBefore = !parameter && !entities.declared.insert(entity).second;
   if (!requiredSpace())
     return false;
   if (*p == '"' || *p == '\'') {
@@ -1268,6 +1366,8 @@ bool Parser::entityDeclaration()
       return false;
     if (parameter && !parameterEntities.count(entity))
       parameterEntities[entity] = {true, replacementText(value + 1, p - 1)};
+    else if (!parameter && !entities.values.count(entity) && !declaredBefore)
+      entities.values[entity] = replacementText(value + 1, p - 1);
     return declarationEnd();
   }
   if (!subsetExternalIdentifier(false))
@@ -1365,6 +1465,7 @@ bool Parser::internalSubset()
       const char *reference = p;
       if (inReplacement)
         return badSubset();
+      parameterReferenced = true;
       ++p;
       const char *name = p;
       if (!declaredName())
@@ -1519,7 +1620,7 @@ void Parser::startTag()
       const char *stop = close;
       const char *bad = nullptr;
       ParseError code = NoError;
-      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, unknownEntities);
+      char *value = decodedCopy<true>(p, size_t(stop - p), &bad, &code, entities);
       if (!value) {
         fail(code, bad);
         return;
@@ -1576,7 +1677,7 @@ void Parser::text()
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
     ParseError code = NoError;
-    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, unknownEntities);
+    char *text = decodedCopy<false>(p, size_t(stop - p), &bad, &code, entities);
     if (!text) {
       failInText(code, bad, stop);
       return;
@@ -1604,7 +1705,7 @@ void Parser::text()
           (rest >= 5 && memcmp(q + 1, "amp;", 4) == 0) ||
           (rest >= 6 && (memcmp(q + 1, "apos;", 5) == 0 || memcmp(q + 1, "quot;", 5) == 0)))
         continue;
-      const ParseError error = otherReference(q, stop, unknownEntities);
+      const ParseError error = otherReference(q, stop, entities);
       if (error != NoError) {
         failInText(error, q, stop);
         return;
@@ -1938,7 +2039,8 @@ bool XMLDocument::parseText(const char *text, size_t length)
                                          "duplicate attribute",
                                          "comment not terminated",
                                          "processing instruction not terminated",
-                                         "markup not terminated after the root element"};
+                                         "markup not terminated after the root element",
+                                         "recursive entity reference"};
   setError("%s", messages[error]);
   if (error >= BadCharacterReference) {
     // Name the place in the message itself, as the reader of a long line needs it.

@@ -1,6 +1,8 @@
 #include "SourceControlCompare.h"
 
 #include "DiffDialog.h"
+#include "DiffDisplayWidget.h"
+#include "DiffDocument.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "ProductIdentity.h"
@@ -22,15 +24,6 @@
 
 namespace
 {
-// The file's text as lines split at "\n", empty lines kept.
-QStringList readLines(const QString &path)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-}
-
 // The file a row stands for: the solution row's solution file.
 QString localFileOf(ProjectItem *item)
 {
@@ -104,9 +97,19 @@ SourceControlCompare::Result compareWithSourceControl(ProjectWindow *window, Pro
     return ExternalRun;
   }
 
-  const QStringList left = readLines(remote);
+  // Both sides are read as the compare document reads its files: as UTF-8
+  // when both are UTF-8 text, else one character a byte, so that bytes of
+  // another encoding compare as themselves.
+  QStringList left, right;
+  QString encoding;
+  const bool read = DiffDocument::readTexts(remote, localFile, left, right, encoding);
   QFile::remove(remote);
-  const QStringList right = readLines(localFile);
+  if (!read) {
+    TolmMessageBox::run(TolmMessageBox::Critical, window, QString::fromUtf8(tolmName()),
+                        QStringLiteral("File Difference"), QStringLiteral("Can't read %1").arg(localFile),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return NothingCompared;
+  }
   if (left == right) {
     TolmMessageBox::run(TolmMessageBox::Success, window, QString::fromUtf8(tolmName()),
                         QStringLiteral("File Difference"), QStringLiteral("Files are identical."),
@@ -115,6 +118,10 @@ SourceControlCompare::Result compareWithSourceControl(ProjectWindow *window, Pro
   }
   DiffDialog dialog(window, repositoryPath, QFileInfo(localFile).fileName(), left, right,
                     QStringLiteral("Compare editor copy to source control copy ") + chosen);
+  if (encoding != QLatin1String("UTF-8")) {
+    dialog.display()->setStatusSuffix(QStringLiteral(" (not UTF-8 text: compared byte for byte as %1)").arg(encoding));
+    dialog.display()->setTexts(left, right);
+  }
   ProjectWindow::runDialog(&dialog);
   return Different;
 }

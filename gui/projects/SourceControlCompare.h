@@ -14,7 +14,7 @@ namespace SourceControlCompare
 {
 enum Result
 {
-  NothingCompared, // no item, the save failed, or no revision is known
+  NothingCompared, // no item, the save failed, no revision is known, or a file could not be read
   ExportFailed,    // the provider could not write the revision
   Identical,       // "Files are identical." was shown
   Different,       // the dialog showed the differences

@@ -2295,6 +2295,19 @@ int run(int argc, char **argv)
         fclose(file);
     }
   } closer{out};
+  // Everything written reaches the output (a full disk, a closed pipe
+  // are errors), or the run fails.  Each dump has flushed its writer by
+  // then.
+  const auto finishOutput = [&] {
+    const std::string name = out == stdout ? std::string("the standard output") : options.outputFile;
+    if (fflush(out) != 0 || ferror(out))
+      fail("cannot write %s\n", name);
+    if (out != stdout) {
+      closer.file = stdout;
+      if (fclose(out) != 0)
+        fail("cannot write %s\n", name);
+    }
+  };
 
   WholeFile file(options.elfFile, options.setVFPflags || options.deTISection || options.thumbSymbols);
   Symview symview(options, out);
@@ -2303,7 +2316,7 @@ int run(int argc, char **argv)
     std::vector<unsigned char> patched;
     if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
-    fflush(out);
+    finishOutput();
     return 0;
   }
 
@@ -2384,21 +2397,45 @@ int run(int argc, char **argv)
   }
   if (archiveModified)
     writeWholeFile(options.elfFile, file.data(), file.size());
-  fflush(out);
+  finishOutput();
   return 0;
 }
 
 } // namespace
 
+namespace {
+// The end of the process once everything is written.  The libraries'
+// exit handlers and the destructors of their static objects only give
+// memory back to a process that is going away, and on a small file they
+// take a tenth of a millisecond and some page faults: the process ends
+// without them, unless a sanitizer checks the process at its exit.
+[[noreturn]] void finish(int status)
+{
+  std::cout.flush();
+  std::cerr.flush();
+  if (fflush(stdout) != 0 && status == 0) {
+    fprintf(stderr, "error: cannot write the standard output\n");
+    status = 1;
+  }
+  fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  exit(status);
+#else
+  _exit(status);
+#endif
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+  int status = 0;
   try {
-    return run(argc, argv);
+    status = run(argc, argv);
   } catch (const Exit &e) {
-    fflush(stdout);
-    return e.status;
+    status = e.status;
   } catch (const HException &e) {
     fprintf(stderr, "error: %s\n", e.text());
-    return 1;
+    status = 1;
   }
+  finish(status);
 }

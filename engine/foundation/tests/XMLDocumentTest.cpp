@@ -217,6 +217,14 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"ampersand before a digit", "<a>&1;</a>", "bad entity reference at line 1, column 4", 0},
     {"undefined entity", "<a>\n&bogus;</a>", "undefined entity at line 2, column 1", 1},
     {"undefined entity in a value", "<a v=\"&nbsp;\"/>", "undefined entity at line 1, column 7", 0},
+    // An internal subset that references no parameter entity holds every
+    // declaration: the reference is placed at its '&'.
+    {"entity the internal subset does not declare", "<!DOCTYPE a [<!ENTITY b 'x'>]>\n<a>&b;&c;</a>",
+     "undefined entity at line 2, column 7", 1},
+    {"undeclared entity in a default", "<!DOCTYPE a [\n<!ATTLIST a v CDATA '&c;'>]><a/>",
+     "undefined entity at line 2, column 22", 1},
+    {"entity whose text names itself", "<!DOCTYPE a [<!ENTITY b 'x&b;'>]>\n<a>&b;</a>",
+     "recursive entity reference at line 2, column 4", 1},
     // Control characters and bytes that are no UTF-8 are no characters of
     // a document, wherever they stand.
     {"control character in text", "<a>\n x\x01</a>", "character not allowed in XML at line 2, column 3", 1},

@@ -190,6 +190,49 @@ std::vector<Case> cases()
     {"parameter entity the external subset may declare", "<!DOCTYPE r SYSTEM \"r.dtd\" [%p;]><r/>"},
     {"external parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"p.ent\">%p;]><r/>"},
     {"parameter entity reference without a semicolon", "<!DOCTYPE r [<!ENTITY % p ''>%p]><r/>"},
+    // Entities a reference names: declared where every declaration is read.
+    {"undeclared entity with an internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]><r>&u;</r>"},
+    {"undeclared entity in an attribute with an internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]><r a=\"&u;\"/>"},
+    {"declared entity in text and attribute", "<!DOCTYPE r [<!ENTITY d \"x\">]><r a=\"&d;\">&d;</r>"},
+    {"entity declared after the root's reference is read", "<!DOCTYPE r [<!ENTITY d 'x'><!ELEMENT r ANY>]><r>&d;&d;</r>"},
+    {"parameter entity declared but not referenced", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"p.ent\">]><r>&u;</r>"},
+    {"internal parameter entity referenced", "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY d 'x'>\">%p;]><r>&d;&u;</r>"},
+    {"external parameter entity referenced", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"p.ent\">%p;]><r>&u;</r>"},
+    {"external subset and internal subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ELEMENT r ANY>]><r>&u;</r>"},
+    {"standalone document with an external subset", "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE r SYSTEM \"r.dtd\"><r>&u;</r>"},
+    {"standalone document with a parameter entity", "<?xml version=\"1.0\" standalone='yes'?><!DOCTYPE r [<!ENTITY % p \"\">%p;]><r>&u;</r>"},
+    {"standalone document declaring its entity", "<?xml version=\"1.0\" standalone='yes'?><!DOCTYPE r SYSTEM 'r.dtd' [<!ENTITY d 'x'>]><r>&d;</r>"},
+    {"standalone document with an entity from a parameter entity",
+     "<?xml version='1.0' standalone='yes'?><!DOCTYPE r [<!ENTITY % p \"<!ENTITY d 'x'>\">%p;]><r>&d;</r>"},
+    {"standalone document with a parameter entity and an undeclared one",
+     "<?xml version='1.0' standalone='yes'?><!DOCTYPE r [<!ENTITY % p \"<!ENTITY d 'x'>\">%p;]><r>&d;&u;</r>"},
+    {"not standalone with an external subset", "<?xml version=\"1.0\" standalone='no'?><!DOCTYPE r SYSTEM 'r.dtd'><r>&u;</r>"},
+    {"attribute default naming an undeclared entity", "<!DOCTYPE r [<!ATTLIST r a CDATA \"&u;\">]><r/>"},
+    {"attribute default naming an entity declared after it", "<!DOCTYPE r [<!ATTLIST r a CDATA \"&d;\"><!ENTITY d 'x'>]><r/>"},
+    {"attribute default naming an entity declared before it", "<!DOCTYPE r [<!ENTITY d 'x'><!ATTLIST r a CDATA \"&d;\">]><r/>"},
+    {"attribute default with an external subset", "<!DOCTYPE r SYSTEM 'r.dtd' [<!ATTLIST r a CDATA \"&u;\">]><r/>"},
+    {"parameter entity is no general entity", "<!DOCTYPE r [<!ENTITY % d 'x'>]><r>&d;</r>"},
+    {"undeclared entity value never used", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r/>"},
+    {"entity whose text names an undeclared entity", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r>&a;</r>"},
+    {"entity whose text names one in an attribute", "<!DOCTYPE r [<!ENTITY a \"&u;\">]><r x=\"&a;\"/>"},
+    {"entity through an entity naming an undeclared one", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&u;\">]><r>&a;</r>"},
+    {"entity through a declared entity", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"x\">]><r>&a;&b;</r>"},
+    {"entity whose character reference makes a reference", "<!DOCTYPE r [<!ENTITY a \"&#38;u;\">]><r>&a;</r>"},
+    {"entity whose character reference makes an ampersand", "<!DOCTYPE r [<!ENTITY a \"&#38;amp;&#38;#65;\">]><r>&a;</r>"},
+    {"entity naming itself", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r>&a;</r>"},
+    {"entities naming each other", "<!DOCTYPE r [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]><r>&b;</r>"},
+    {"entity naming itself never used", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r/>"},
+    {"entity naming an external entity", "<!DOCTYPE r [<!ENTITY a \"&e;\"><!ENTITY e SYSTEM \"e.ent\">]><r>&a;</r>"},
+    {"second declaration of an entity", "<!DOCTYPE r [<!ENTITY a \"&u;\"><!ENTITY a \"x\">]><r>&a;</r>"},
+    {"attribute default naming an entity that names an undeclared one", "<!DOCTYPE r [<!ENTITY a \"&u;\"><!ATTLIST r x CDATA \"&a;\">]><r/>"},
+    {"entity text naming an undeclared one with an external subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY a \"&u;\">]><r>&a;</r>"},
+    {"entity naming itself with an external subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY a \"&a;\">]><r>&a;</r>"},
+    {"entities two hundred deep", [] {
+       std::string s = "<!DOCTYPE r [";
+       for (int i = 0; i < 200; ++i)
+         s += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">";
+       return s + "<!ENTITY e200 'x'>]><r>&e0;</r>";
+     }()},
   };
 }
 

@@ -829,6 +829,142 @@ TEST_F(SourceControlExplorerTest, CompareWithTheRepositoryRevision)
   ProjectWindow::setDialogRunner(nullptr);
 }
 
+namespace
+{
+// The bytes a program writes, unconverted.
+QByteArray outputBytes(const QString &directory, const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.setWorkingDirectory(directory);
+  p.start(program, arguments);
+  if (!p.waitForFinished(60000))
+    return QByteArray();
+  return p.readAllStandardOutput();
+}
+
+// The number of changes `diff` finds between two files: the lines of its
+// normal output that name a change ("3c3", "5,6d4", "7a8,9").
+int diffChangeCount(const QString &a, const QString &b)
+{
+  int changes = 0;
+  const QByteArray output = outputBytes(QDir::tempPath(), "diff", {a, b});
+  for (const QByteArray &line : output.split('\n'))
+    if (!line.isEmpty() && line[0] >= '0' && line[0] <= '9')
+      ++changes;
+  return changes;
+}
+} // namespace
+
+// Compare with Source Control reads both sides as the compare windows do:
+// files that are not UTF-8 text compare byte for byte, so a Latin-1 e-acute
+// against an e-grave differs as cmp and diff find, and the dialog's status
+// names the encoding; UTF-8 files compare as text.  A file that can't be
+// read is said so.
+TEST_F(SourceControlExplorerTest, CompareWithSourceControlReadsFilesThatAreNotUtf8ByteForByte)
+{
+  if (!haveTools("git", "cmp") || !haveTools("diff"))
+    GTEST_SKIP() << "needs git, cmp and diff";
+  const QString repo = temp.filePath("latin1");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  const QString localFile = main->pathString();
+  auto *compare = qobject_cast<TolmAction *>(GUIBuilder::findObject("SourceControlCompare"));
+  ASSERT_NE(compare, nullptr);
+
+  QStringList boxes;
+  TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Ok);
+  });
+  struct Shown
+  {
+    QStringList leftLines, rightLines;
+    QString status;
+    int differences = -1;
+  } shown;
+  int dialogs = 0;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    if (auto *d = qobject_cast<DiffDialog *>(dialog)) {
+      ++dialogs;
+      shown.leftLines = d->display()->leftLines();
+      shown.rightLines = d->display()->rightLines();
+      shown.status = d->display()->statusLabel()->text();
+      shown.differences = d->display()->differenceCount();
+    }
+    return int(QDialog::Accepted);
+  });
+
+  const struct
+  {
+    const char *what;
+    QByteArray committed, edited;
+    bool utf8;
+  } cases[] = {
+    {"Latin-1 e-acute against e-grave", "/* caf\xe9 */\nint main(void) { return 0; }\n",
+     "/* caf\xe8 */\nint main(void) { return 0; }\n", false},
+    {"Latin-1 in the second of three lines", "int a;\n/* b\xe4r */\nint c;\n", "int a;\n/* b\xf6r */\nint c;\n", false},
+    {"UTF-8 against Latin-1 spellings", "/* caf\xc3\xa9 */\n", "/* caf\xe9 */\n", false},
+    {"two UTF-8 spellings", "/* caf\xc3\xa9 au lait */\n", "/* caf\xc3\xa8 au lait */\n", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(localFile, c.committed);
+    ASSERT_EQ(run(repo, "git", {"commit", "-q", "-am", c.what}).status, 0);
+    const QByteArray revision = outputBytes(repo, "git", {"show", "HEAD:hello/main.c"});
+    ASSERT_EQ(revision, c.committed);
+    // The editor saves its copy before the comparison.
+    ProjectWindow::setUnsavedFileSaver([&](const QString &path) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(c.edited) == c.edited.size();
+    });
+    const QString committedCopy = temp.filePath("committed.c");
+    write(committedCopy, c.committed);
+    write(localFile, c.edited);
+    ASSERT_EQ(run(repo, "cmp", {"-s", committedCopy, localFile}).status, 1) << "the files differ";
+    const int changes = diffChangeCount(committedCopy, localFile);
+    // The edit shows, and with it the command.
+    window->refreshSourceControlStatus();
+    settle();
+    window->tree()->setCurrentItem(main);
+    ASSERT_EQ(main->sourceControl().statusText, "Modified");
+    ASSERT_TRUE(compare->isEnabled());
+
+    boxes.clear();
+    dialogs = 0;
+    shown = Shown();
+    compare->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_EQ(shown.differences, changes);
+    const auto decode = [&](const QByteArray &bytes) {
+      return (c.utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)).split('\n');
+    };
+    EXPECT_EQ(shown.leftLines, decode(c.committed));
+    EXPECT_EQ(shown.rightLines, decode(c.edited));
+    EXPECT_EQ(shown.status.contains("ISO-8859-1"), !c.utf8) << shown.status.toStdString();
+  }
+
+  // A local file that can't be read is said so, and nothing is compared.
+  ProjectWindow::setUnsavedFileSaver([](const QString &path) { return QFile::remove(path); });
+  boxes.clear();
+  dialogs = 0;
+  window->tree()->setCurrentItem(main);
+  compare->trigger();
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.last(), "Can't read " + localFile);
+
+  ProjectWindow::setUnsavedFileSaver(nullptr);
+  TolmMessageBox::setAnswerer(previous);
+  ProjectWindow::setDialogRunner(nullptr);
+}
+
 TEST_F(SourceControlExplorerTest, StatesFromTheBackgroundThreadEqualGitStatus)
 {
   if (!haveTools("git"))

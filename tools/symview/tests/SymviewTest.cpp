@@ -129,6 +129,41 @@ TEST(SymviewCommandLine, OutputFileTheLastArgumentWins)
     EXPECT_TRUE(usage.err.contains(QByteArray("|") + name)) << name;
 }
 
+// Output that does not reach its file is a failure, as it is for cat
+// writing to /dev/full: the standard output and an output file alike.
+TEST(SymviewCommandLine, OutputThatCannotBeWrittenIsAFailure)
+{
+  NEED_TOOLCHAIN();
+  if (!QFileInfo::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  QTemporaryDir dir;
+  const QString elf = bareProgram(dir, "r.elf", {"-mcpu=cortex-m3", "-mthumb"});
+  ASSERT_FALSE(elf.isEmpty());
+  const auto toFull = [](const QString &program, const QStringList &arguments) {
+    QProcess p;
+    p.setStandardOutputFile("/dev/full");
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                          QString::fromLocal8Bit(p.readAllStandardError()));
+  };
+  const auto cat = toFull("cat", {elf});
+  ASSERT_NE(cat.first, 0) << "cat reports a write to /dev/full as a failure";
+  for (const QStringList &arguments : {QStringList{"-header", "-sections", "-symbols"}, QStringList{"-disassemble"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const auto toStandardOutput = toFull(symview, QStringList(arguments) << elf);
+    EXPECT_EQ(toStandardOutput.first, 1);
+    EXPECT_EQ(toStandardOutput.second, "cannot write the standard output\n");
+    const ToolRun toFile = run(symview, QStringList(arguments) << elf << "/dev/full");
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_EQ(toFile.err, "cannot write /dev/full\n");
+    // The same dump to a file that takes it succeeds.
+    const ToolRun good = run(symview, QStringList(arguments) << elf << dir.filePath("out.txt"));
+    EXPECT_EQ(good.status, 0) << good.err.constData();
+    EXPECT_GT(QFileInfo(dir.filePath("out.txt")).size(), 0);
+  }
+}
+
 // An output file that is one of the files to be read (the same name twice,
 // another spelling of it, a hard link, the -cmp file) would be emptied before
 // it is read: the run is refused and the file stays byte for byte as it was,
