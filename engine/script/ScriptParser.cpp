@@ -250,10 +250,15 @@ SyntaxNode *ScriptCompiler::parseStatement()
     return newNode(T_WITH, object, body);
   }
   case T_THROW: {
+    // The statement's line is the keyword's: reading to its end without a
+    // ";" peeks the next token, which may lie lines further on.
+    const int statementLine = line;
     nextToken();
     SyntaxNode *value = parseExpression();
     semicolon();
-    return newNode(T_THROW, value);
+    SyntaxNode *n = newNode(T_THROW, value);
+    n->line = statementLine;
+    return n;
   }
   case T_TRY:
     return parseTry();

@@ -25,7 +25,7 @@ const struct
   const char *text;
 } buttonTexts[] = {
     {CheckYes, "&Yes"},       {CheckYesToAll, "Yes to &All"}, {CheckOK, "&OK"},
-    {CheckRetry, "&Retry"},   {CheckNo, "&No"},               {CheckNoToAll, "N&o to All"},
+    {CheckRetry, "&Retry"},   {CheckNo, "&No"},               {CheckNoToAll, "No to A&ll"},
     {CheckIgnore, "&Ignore"}, {CheckIgnoreAll, "I&gnore All"}, {CheckCancel, "&Cancel"},
 };
 
@@ -42,6 +42,7 @@ InstallCheckMessageBox::InstallCheckMessageBox(const QString &message, const QSt
                                                int defaultButton, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+  setObjectName(QStringLiteral("install-check-message-box"));
   setModal(true);
   setWindowTitle(expandInstallMacros(QStringLiteral("$(Product) $(Version) Setup")));
   setMinimumWidth(600);
@@ -156,6 +157,7 @@ void installInstallerQuestions()
 InstallFindFileDialog::InstallFindFileDialog(QWidget *parent, const QString &path)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), path_(path)
 {
+  setObjectName(QStringLiteral("install-get-source-directory-dialog"));
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);

@@ -46,8 +46,12 @@ InstallConfigurationItemCheckBox::InstallConfigurationItemCheckBox(QTreeWidget *
                                                                    const QString &description)
     : QObject(nullptr), QTreeWidgetItem(list, QStringList(text)), item_(item), description_(description)
 {
+  // The row is already in the list, whose change signal reaches
+  // stateChange: its flags and first mark must not deselect the item.
+  applying_ = true;
   setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   setCheckState(0, Qt::Unchecked);
+  applying_ = false;
   connect(item, &InstallConfigurationItem::willInstallChanged, this,
           &InstallConfigurationItemCheckBox::willInstallChanged);
   willInstallChanged(item->willInstall() ? 1 : 0);
@@ -473,9 +477,15 @@ InstallMaintenanceDialog::InstallMaintenanceDialog(InstallApplication *applicati
       {6, QStringLiteral("Remove"), expandInstallMacros(QStringLiteral("Remove $(Product) from your computer."))},
   };
   for (const auto &choice : choices) {
+    auto *row = new QHBoxLayout;
     auto *radio = new QRadioButton(choice.name, this);
     group->addButton(radio, choice.id);
-    pageLayout->addWidget(radio);
+    row->addWidget(radio);
+    auto *picture = new QLabel(this);
+    picture->setPixmap(installerMaintenancePixmap(choice.id));
+    row->addWidget(picture);
+    row->addStretch(1);
+    pageLayout->addLayout(row);
     auto *detail = richLabel(choice.detail, this);
     detail->setContentsMargins(24, 0, 0, 6);
     pageLayout->addWidget(detail);

@@ -140,3 +140,38 @@ QPixmap installerFeaturePixmap(bool installed)
   }
   return pixmap;
 }
+
+QPixmap installerMaintenancePixmap(int choice)
+{
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // A computer's screen, with the choice's mark over it.
+  painter.setPen(QColor(90, 90, 90));
+  painter.setBrush(QColor(235, 235, 235));
+  painter.drawRoundedRect(QRectF(2.5, 4.5, 22, 16), 2, 2);
+  painter.setBrush(QColor(70, 130, 210));
+  painter.drawRect(QRectF(5.5, 7.5, 16, 10));
+  painter.setBrush(QColor(160, 160, 160));
+  painter.drawRect(QRectF(9.5, 21.5, 8, 4));
+  switch (choice) {
+  case 4: // modify: a pencil
+    painter.setPen(QPen(QColor(200, 150, 30), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(29, 12), QPointF(17, 28));
+    break;
+  case 5: // repair: a spanner
+    painter.setPen(QPen(QColor(110, 110, 120), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(28, 14), QPointF(18, 28));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(110, 110, 120), 2.5));
+    painter.drawEllipse(QPointF(27, 13), 3.5, 3.5);
+    break;
+  default: // remove: a cross
+    painter.setPen(QPen(QColor(200, 40, 40), 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(19, 17), QPointF(29, 29));
+    painter.drawLine(QPointF(29, 17), QPointF(19, 29));
+    break;
+  }
+  return pixmap;
+}

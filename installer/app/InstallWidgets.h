@@ -42,3 +42,5 @@ void setInstallerWindowIcon(const QPixmap &pixmap);
 // Small pictures of the pages: a feature installed or not, the maintenance
 // choices.
 QPixmap installerFeaturePixmap(bool installed);
+// The pictures of the maintenance page's choices: 4 modify, 5 repair, 6 remove.
+QPixmap installerMaintenancePixmap(int choice);

@@ -1,4 +1,5 @@
 // Script errors: error objects, their kinds and their source positions.
+#include "NodeReference.h"
 #include "ScriptTestSupport.h"
 
 class Errors : public ScriptFixture
@@ -52,6 +53,34 @@ TEST_F(Errors, LastLineWithoutLineFeed)
   ESEvalResult r = evaluate(QStringLiteral("1;\n2;\nundefinedThing.p"), QStringLiteral("x.js"));
   EXPECT_EQ(propertyText(r.value, "lineNumber"), QStringLiteral("3"));
   EXPECT_EQ(propertyText(r.value, "sourceLine"), QStringLiteral("undefinedThing.p"));
+}
+
+// A statement that ends at a line's end without ";" reports its own line,
+// not the line of the token after it, which the parser reads to find the
+// statement's end: blank lines, a following statement or a function's "}".
+TEST_F(Errors, StatementsWithoutSemicolonReportTheirOwnLine)
+{
+  const QStringList programs = {
+    QStringLiteral("var a=1\nthrow new Error(\"x\")\n\n\nvar b=2"),
+    QStringLiteral("function f() {\n  throw new Error(\"y\")\n\n}\nf()"),
+    QStringLiteral("function g() {\n  return null.q\n\n}\ng()"),
+    QStringLiteral("var o = {}\nthrow o.missing.p\n\nvar z"),
+    QStringLiteral("var n = null\nvar k = n.x\n\n\nvar b"),
+    QStringLiteral("function h() {\n  var t = 1\n  t.call()\n}\nh()"),
+    QStringLiteral("var q = 1\nif (q)\n  throw new Error(\"z\")\n\nvar w"),
+    QStringLiteral("for (var i = 0; i < 2; i++)\n  if (i == 1) throw new Error(\"w\")\n\n\n"),
+    QStringLiteral("function k() {\n  var u\n  return u.v\n}\n\nk()"),
+    QStringLiteral("var s = 'a'\nswitch (s) {\ncase 'a':\n  throw new Error(\"c\")\n}\n"),
+  };
+  QString failure;
+  const QList<int> expected = nodeErrorLines(programs, failure);
+  ASSERT_EQ(expected.size(), programs.size()) << failure.toStdString();
+  for (int i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE(programs[i].toStdString());
+    ESEvalResult r = evaluate(programs[i], QStringLiteral("program.js"));
+    ASSERT_EQ(r.status, ESEvalException);
+    EXPECT_EQ(propertyText(r.value, "lineNumber"), QString::number(expected[i]));
+  }
 }
 
 TEST_F(Errors, ConstructorsAndKinds)

@@ -250,6 +250,38 @@ TEST(GforthReference, ConditionalsSpanConsoleLines)
   EXPECT_EQ(ours.run(QStringLiteral("78 .")), QStringLiteral("78 "));
 }
 
+// .( writes its text at once, when it is read (inside a definition too),
+// as one line of the console's error channel; the text is the reference's.
+TEST(GforthReference, DotParenWritesItsTextWhenRead)
+{
+  if (!haveGforth())
+    GTEST_SKIP() << "gforth is not installed";
+  const char *const programs[] = {
+    ".( hello)",
+    ".( )",
+    ".(  two  spaces)",
+    ": T .( compiling) 5 . ; T",
+    "1 . .( between) 2 .",
+  };
+  for (const char *program : programs) {
+    const QString text = QString::fromLatin1(program);
+    const QString reference = gforthOutput(text);
+    ForthRun ours;
+    QString out = ours.run(text);
+    ASSERT_EQ(ours.messages.errors.size(), 1) << program;
+    EXPECT_TRUE(reference.contains(ours.messages.errors.first())) << program;
+    // Each text ends its line; without the line ends the output is the
+    // reference's, in the reference's order.
+    EXPECT_EQ(out.remove(QLatin1Char('\n')), reference) << program;
+    EXPECT_TRUE(ours.lastError.isEmpty()) << program << ": " << ours.lastError.toStdString();
+  }
+  // Without ")" the text runs to the end of the line, and the next line is
+  // read as usual.
+  ForthRun ours;
+  EXPECT_EQ(ours.run(QStringLiteral(".( no close 3 .\n4 .")), QStringLiteral("no close 3 .\n4 "));
+  EXPECT_EQ(ours.messages.errors, QStringList{QStringLiteral("no close 3 .")});
+}
+
 // The intended differences: each line of the list is
 //   program | our output | the reference's output | reason
 // Our output is what the interpreter's own rules give; the reference's is
