@@ -9,12 +9,15 @@
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyOptionsWidget.h"
 #include "EnvironmentPropertyValue.h"
+#include "LocalsWindow.h"
 #include "ProjectSystem.h"
 #include "PropertyGridItem.h"
 #include "PropertyListView.h"
 #include "TolmDebugSession.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
 #include "TolmStatusBar.h"
+#include "VariableView.h"
+#include "VariableViewItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +298,59 @@ TEST_F(DebugTargetOptions, AProjectBuildsWithTheToolChainUnderTheChosenRoot)
   const QStringList tools = QString::fromUtf8(ran.readAll()).split('\n', Qt::SkipEmptyParts);
   EXPECT_TRUE(tools.contains("cc1")) << tools.join(",").toStdString();
   EXPECT_TRUE(tools.contains("ld")) << tools.join(",").toStdString();
+}
+
+// "Show Registers In Locals Window" lists the frame's core registers among
+// the locals when set, at once and without a new stop, and takes them away
+// when cleared.  At the stop at main the pc lies in main as
+// arm-none-eabi-nm gives it and the sp in the simulator's RAM.
+TEST_F(DebugTargetOptions, TheLocalsWindowShowsTheFramesRegistersWhenAsked)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  ASSERT_TRUE(startToStop()) << boxes_.join("; ").toStdString();
+  ASSERT_EQ(function(), "main");
+  auto *locals = window_->findChild<LocalsWindow *>();
+  ASSERT_NE(locals, nullptr);
+  locals->showWindow();
+  QApplication::processEvents();
+  auto rows = [&] {
+    std::map<QString, QString> shown;
+    for (VariableViewItem *row : locals->view()->topLevelRows())
+      shown[row->text(VariableView::ExpressionColumn)] = row->text(VariableView::ValueColumn);
+    return shown;
+  };
+  const char *const registers[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8",
+                                   "r9", "r10", "r11", "r12", "sp", "lr", "pc"};
+  // main's address and size as the symbol table gives them.
+  uint32_t mainStart = 0, mainSize = 0;
+  const QRegularExpression symbol("^([0-9a-f]+) ([0-9a-f]+) T main$");
+  for (const QString &line : toolOutput("arm-none-eabi-nm", {"-S", elf_}).split('\n'))
+    if (const auto m = symbol.match(line.trimmed()); m.hasMatch()) {
+      mainStart = m.captured(1).toUInt(nullptr, 16) & ~1u;
+      mainSize = m.captured(2).toUInt(nullptr, 16);
+    }
+  ASSERT_GT(mainSize, 0u);
+  for (const char *value : {"Yes", "No"}) {
+    SCOPED_TRACE(value);
+    const bool on = QString(value) == "Yes";
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Debugger/Locals Display Registers", value}}));
+    QApplication::processEvents();
+    const auto shown = rows();
+    for (const char *name : registers)
+      EXPECT_EQ(shown.count(name), on ? 1u : 0u) << name;
+    if (!on)
+      continue;
+    bool ok = false;
+    const uint32_t pc = shown.at("pc").toUInt(&ok, 0);
+    ASSERT_TRUE(ok) << shown.at("pc").toStdString();
+    EXPECT_GE(pc, mainStart);
+    EXPECT_LT(pc, mainStart + mainSize);
+    const uint32_t sp = shown.at("sp").toUInt(&ok, 0);
+    ASSERT_TRUE(ok) << shown.at("sp").toStdString();
+    EXPECT_GE(sp, 0x20000000u);
+    EXPECT_LE(sp, 0x20100000u);
+  }
+  window_->debugStopClicked();
 }

@@ -29,7 +29,7 @@ void LocalsVariableView::update(const EvaluationContext &context)
       for (const char *name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "sp",
                                "lr", "pc"}) {
         try {
-          evaluateInto(context, QString::fromLatin1(name), QString::fromLatin1(name));
+          evaluateInto(context, QString::fromLatin1(name), QLatin1Char('@') + QString::fromLatin1(name));
         } catch (const ParserException &) {
         }
       }
