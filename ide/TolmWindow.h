@@ -522,6 +522,8 @@ public:
   // when it is there, the solution's file, the path map, the search paths,
   // else the file the user locates; empty when none is found or the path
   // is ignored.
+  QString findSourceFile(const QString &path);
+  // The same, with the path itself when no file is found.
   QString locateSourceFile(const QString &path);
   // True when a source file not found is ignored without asking.
   PropertyValue *missingSourceNotAsked();

@@ -1469,9 +1469,7 @@ void TolmWindow::updateDebugState()
   int line = 0;
   uint32_t pc = 0, sp = 0;
   d->describeFrame(d->frame(index), function, returnType, file, line, pc, sp);
-  // A file not found here (or ignored) keeps the path the program records.
-  const QString located = locateSourceFile(file);
-  place.file = located.isEmpty() ? file : located;
+  place.file = locateSourceFile(file);
   place.line = line;
   QString text = d->stopReasonText();
   if (!function.isEmpty())

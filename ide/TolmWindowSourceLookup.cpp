@@ -60,6 +60,14 @@ PropertyValue *TolmWindow::missingSourceNotAsked()
 
 QString TolmWindow::locateSourceFile(const QString &path)
 {
+  // A file found nowhere (or ignored) keeps the path the program records:
+  // it is not on the disk, and no editor opens for it.
+  const QString found = findSourceFile(path);
+  return found.isEmpty() ? path : found;
+}
+
+QString TolmWindow::findSourceFile(const QString &path)
+{
   if (path.isEmpty())
     return path;
   if (QFileInfo(path).isAbsolute() && exists(path))

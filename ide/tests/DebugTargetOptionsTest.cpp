@@ -6,6 +6,10 @@
 // come from the ELF file as arm-none-eabi-readelf reads its line table.
 #include "IdeTestFixture.h"
 
+#include "BreakpointEntry.h"
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "DebuggerBreakpoint.h"
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyOptionsWidget.h"
 #include "EnvironmentPropertyValue.h"
@@ -108,33 +112,36 @@ protected:
     tearDownIde();
   }
 
-  // The example built and debugged once, stopped at main in main.c, then
-  // stopped and main.c moved to another directory.
+  // The example built and debugged once, stopped at main in debugio_main.c,
+  // then stopped and its two sources moved to another directory.
   void builtThenMoved()
   {
-    open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello", "Debug");
+    open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(startToStop()) << boxes_.join("; ").toStdString();
-    ASSERT_EQ(QFileInfo(window_->stopFile()).fileName(), "main.c");
+    ASSERT_EQ(QFileInfo(window_->stopFile()).fileName(), "debugio_main.c");
     window_->debugStopClicked();
     ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
-    recorded_ = recordedPath(elf_, "main.c");
+    recorded_ = recordedPath(elf_, "debugio_main.c");
     ASSERT_FALSE(recorded_.isEmpty());
     ASSERT_TRUE(QFileInfo::exists(recorded_)) << recorded_.toStdString();
     moved_ = sample_ + "/elsewhere";
     ASSERT_TRUE(QDir().mkpath(moved_));
-    ASSERT_TRUE(QFile::rename(recorded_, moved_ + "/main.c"));
+    ASSERT_TRUE(QFile::rename(recorded_, moved_ + "/debugio_main.c"));
+    recordedStats_ = recordedPath(elf_, "stats.c");
+    ASSERT_FALSE(recordedStats_.isEmpty());
+    ASSERT_TRUE(QFile::rename(recordedStats_, moved_ + "/stats.c"));
     buildFirst_ = false;
     boxes_.clear();
   }
 
   QString stopShown() { return QFileInfo(window_->stopFile()).canonicalFilePath(); }
-  QString movedFile() { return QFileInfo(moved_ + "/main.c").canonicalFilePath(); }
+  QString movedFile() { return QFileInfo(moved_ + "/debugio_main.c").canonicalFilePath(); }
 
   QStringList boxes_;
   int ignoreAnswer_ = TolmDialog::Yes;
   bool buildFirst_ = true;
-  QString recorded_, moved_;
+  QString recorded_, recordedStats_, moved_;
 };
 
 } // namespace
@@ -190,7 +197,7 @@ TEST_F(DebugTargetOptions, AMissingSourceIsLocatedOrIgnoredAsTheUserAnswers)
     ASSERT_TRUE(startToStop());
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_EQ(captions.first(), "Locate " + recorded_);
-    EXPECT_EQ(filters.first(), "main.c");
+    EXPECT_EQ(filters.first(), "debugio_main.c");
     EXPECT_TRUE(boxes_.contains(QString("Ignore searches for '%1' in future?").arg(recorded_)))
       << boxes_.join("\n").toStdString();
     EXPECT_NE(stopShown(), movedFile());
@@ -205,7 +212,7 @@ TEST_F(DebugTargetOptions, AMissingSourceIsLocatedOrIgnoredAsTheUserAnswers)
   // Located: shown, remembered in the session's map, not asked again.
   window_->setDebugSearchFileMap({});
   captions.clear();
-  answer = moved_ + "/main.c";
+  answer = moved_ + "/debugio_main.c";
   ASSERT_TRUE(startToStop());
   EXPECT_EQ(captions.size(), 1) << captions.join("\n").toStdString();
   EXPECT_EQ(stopShown(), movedFile());
@@ -214,6 +221,18 @@ TEST_F(DebugTargetOptions, AMissingSourceIsLocatedOrIgnoredAsTheUserAnswers)
   ASSERT_GE(at, 0) << map.join("\n").toStdString();
   ASSERT_LT(at + 1, map.size());
   EXPECT_EQ(QFileInfo(map[at + 1]).canonicalFilePath(), movedFile());
+  // The other file of the moved tree is found through the directory the
+  // located file gave, without asking.
+  BreakpointEntry *entry =
+    window_->breakpointWindow()->model()->setBreakpoint(Path(recordedStats_), 19, BreakpointEnabled);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->state, BreakpointEnabled) << entry->reason.toStdString();
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_EQ(function(), "count_primes");
+  EXPECT_EQ(stopShown(), QFileInfo(moved_ + "/stats.c").canonicalFilePath());
+  EXPECT_EQ(captions.size(), 1) << captions.join("\n").toStdString();
+  window_->breakpointWindow()->model()->setBreakpoint(Path(recordedStats_), 19, BreakpointDeleted);
   window_->debugStopClicked();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
   captions.clear();
