@@ -11,10 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 class TolmCodeEdit;
 class TolmWindow;
 class SessionObject;
+class PropertyClass;
+class PropertyValue;
 
 // Build results and finds open their place in a code editor.
 class EditorLocationOpener : public LocationOpener
@@ -50,7 +54,10 @@ struct EditorFields
   QString fileDialogDirectory;
   QString fileDialogFilter;
   QStringList debugSearchPath;
-  QStringList debugSearchFileMap;
+  // Set when the "Can't find source file" question is not to be asked
+  // again: a source file not found is then ignored without asking.
+  std::shared_ptr<PropertyClass> missingSourceClass;
+  std::shared_ptr<PropertyValue> missingSourceNotAsked;
   // A reload the user declined: the file time it was asked for.
   QMap<QObject *, QDateTime> declinedTimes;
   // The solution file as it was opened.

@@ -179,6 +179,12 @@ void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner);
 // How the debug search paths dialog runs (exec by default; a test answers
 // it), and the file the import command imports (empty: the file dialog).
 void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
+// The file the "Locate" dialog of a missing source file answers (null:
+// the file dialog; empty: cancelled).
+class QWidget;
+void setSourceFileChooser(
+  std::function<QString(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>
+    chooser);
 void setImportProjectFileChooser(std::function<QString()> chooser);
 // Shows the status bar's context menus in tests (null: exec).
 class QPoint;

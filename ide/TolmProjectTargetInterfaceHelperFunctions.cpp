@@ -5,6 +5,8 @@
 #include "ARMProjectSystem.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfFiles.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "EvaluationContext.h"
 #include "ExpressionValue.h"
 #include "Path.h"
@@ -71,6 +73,14 @@ void TolmProjectTargetInterfaceHelperFunctions::log(const QString &text)
 void TolmProjectTargetInterfaceHelperFunctions::errorMessage(const QString &text) { write(text, true); }
 
 bool TolmProjectTargetInterfaceHelperFunctions::ask(const QString &) { return false; }
+
+bool TolmProjectTargetInterfaceHelperFunctions::differentialDownloadEnabled()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+    settings ? settings->option(QStringLiteral("Target/Enable Differential Download")) : nullptr;
+  return value && value->toBool();
+}
 
 void TolmProjectTargetInterfaceHelperFunctions::report(const QString &text, bool isError, bool)
 {

@@ -41,7 +41,8 @@ public:
   void report(const QString &text, bool isError, bool flag) override;
   void beginGroup(const QString &title, bool a, bool b, bool c) override;
   void endGroup(const QString &text) override;
-  bool differentialDownloadEnabled() override { return false; }
+  // "Target/Enable Differential Download", read at each download.
+  bool differentialDownloadEnabled() override;
   int evaluateExpression(const char *expression) override;
   bool readImageValue(unsigned address, bool halfword, unsigned *value) override;
   void processEvents() override {}

@@ -261,6 +261,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   editorFields(); // the editors' lists and where located places open
   applySyncEditor();
   applyBuildProgressDisplay();
+  applyToolChainRoot();
   qApp->installEventFilter(this);
 }
 
@@ -366,6 +367,9 @@ void TolmWindow::loadGUIConfiguration()
 void TolmWindow::makeConnections()
 {
   installEditorHooks();
+  // The project system is made after the window: the tool chain root
+  // reaches its projects now.
+  applyToolChainRoot();
   connectProjectExplorer();
   // Refresh every state-dependent command.
   const int remembered = state_;
@@ -1612,6 +1616,8 @@ void TolmWindow::settingChanged(const QString &key)
     applyErrorDisplayTimeout();
   if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))
     applySyncEditor();
+  if (key == QLatin1String("Environment/Build/Tool Chain Root Directory"))
+    applyToolChainRoot();
   if (key == QLatin1String("Environment/Build/Display Progress Bar") ||
       key == QLatin1String("Environment/Build/Display ETA"))
     applyBuildProgressDisplay();

@@ -35,6 +35,7 @@ class QToolButton;
 class ProxyAction;
 class EnvironmentPropertyValue;
 class PropertyClass;
+class PropertyValue;
 class QComboBox;
 class QMenu;
 class TolmComboAction;
@@ -517,9 +518,21 @@ public:
   void installEditorHooks();
   // Shows the source line (the stop line or a frame's) in its editor.
   virtual bool showSourceLine(const QString &path, int line);
-  // The path of a program's source file as found here: the path map's
-  // exact entry, then its rules, then the file itself.
+  // The path of a program's source file as found here: the file itself
+  // when it is there, the solution's file, the path map, the search paths,
+  // else the file the user locates; empty when none is found or the path
+  // is ignored.
+  QString findSourceFile(const QString &path);
+  // The same, with the path itself when no file is found.
   QString locateSourceFile(const QString &path);
+  // True when a source file not found is ignored without asking.
+  PropertyValue *missingSourceNotAsked();
+  // "Environment/Build/Tool Chain Root Directory" as the default of the
+  // projects' tool chain directory.
+  void applyToolChainRoot();
+  // Whether a debug start may connect the last connected target (it says
+  // why not when it may not).
+  bool autoConnectAllowed();
   void logTargetError(const QString &text);
 
 public slots:

@@ -1069,6 +1069,16 @@ QString programNotOnTarget(TargetInterface *t, LoadFileList &files)
 }
 } // namespace
 
+bool TolmWindow::autoConnectAllowed()
+{
+  // The last connected target is connected for the session only when the
+  // user lets it be; otherwise the session needs a target connected first.
+  if (debugSetting("Target/Auto Connect", true))
+    return true;
+  showError(QStringLiteral("No target is connected: connect a target in the Targets window to start debugging"));
+  return false;
+}
+
 void TolmWindow::debugStart(ProjectElement *project, const QString &configuration, int mode)
 {
   DebugFields *f = debugFields();
@@ -1089,7 +1099,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
   });
   if (isTargetConnected() && recorded)
     selectLoadFileRecord(project, configuration);
-  else
+  else if (isTargetConnected() || autoConnectAllowed())
     connectTargetInterface(isTargetConnected() ? f->target : findTarget(f->autoConnectTarget), true, project,
                            configuration);
   if (!isTargetConnected())
@@ -1371,7 +1381,7 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
     return;
   if (isTargetConnected())
     selectLoadFileRecord(project, configuration);
-  else
+  else if (autoConnectAllowed())
     connectTargetInterface(findTarget(f->autoConnectTarget), true, project, configuration);
   if (!isTargetConnected())
     return;
@@ -1419,21 +1429,6 @@ void TolmWindow::debugExecuteVerify(ProjectElement *project, const QString &conf
 }
 
 // ---- Where the program stopped ------------------------------------------------------------
-
-QString TolmWindow::locateSourceFile(const QString &path)
-{
-  if (path.isEmpty())
-    return path;
-  const Path exact = pathMap().exactLookup(Path(path));
-  if (!exact.isEmpty() && QFileInfo::exists(exact.toString()))
-    return exact.toString();
-  if (QFileInfo::exists(path))
-    return path;
-  const Path ruled = pathMap().ruleLookup(Path(path));
-  if (!ruled.isEmpty() && QFileInfo::exists(ruled.toString()))
-    return ruled.toString();
-  return path;
-}
 
 namespace {
 struct StopPlace

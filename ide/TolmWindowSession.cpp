@@ -222,8 +222,10 @@ void TolmWindow::setDebugSearchPath(const QStringList &p)
   // One empty entry is no path at all.
   editorFields()->debugSearchPath = p == QStringList{QString()} ? QStringList() : p;
 }
-QStringList TolmWindow::debugSearchFileMap() const { return editorFields()->debugSearchFileMap; }
-void TolmWindow::setDebugSearchFileMap(const QStringList &m) { editorFields()->debugSearchFileMap = m; }
+// The session keeps the source path map: each looked-for path with the
+// file found for it (empty: ignored).
+QStringList TolmWindow::debugSearchFileMap() const { return pathMap_.toStringList(); }
+void TolmWindow::setDebugSearchFileMap(const QStringList &m) { pathMap_.setMappings(m); }
 
 bool TolmWindow::writeSessionFile(const QMap<QString, SessionObject *> &objects, const QString &path)
 {

@@ -54,6 +54,7 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
   if (useExternalGcc_) {
     if (PropertyClass *p = propertyClass(lit("build_toolchain_directory")))
       p->setDefaultValue(lit("$(ARMGCCDIR)"));
+    setToolChainRootDefault(lit("$(ARMGCCDIR)"));
   }
   for (MacroPropertyClass *description : properties_->macroClasses())
     appendMacroDescription(description);

@@ -1,6 +1,8 @@
 #include "GCCProjectSystem.h"
 
 #include "Builder.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "ProjectElement.h"
 #include "PunctuationProvider.h"
 #include "SystemMacros.h"
@@ -142,6 +144,7 @@ GCCProjectSystem::GCCProjectSystem(const QString &templatesPath,
         "create an Intel Hex file.</li></ul>"));
   }
   build_toolchain_directory->setDefaultValue(toolchainDirectory);
+  setToolChainRootDefault(toolchainDirectory);
   // The GNU link writes no map file, so one asked for by default would
   // leave every link out of date.
   if (PropertyClass *map = propertyClass(QStringLiteral("linker_map_file")))
@@ -157,6 +160,17 @@ GCCProjectSystem::GCCProjectSystem(const QString &templatesPath,
 }
 
 GCCProjectSystem::~GCCProjectSystem() = default;
+
+void GCCProjectSystem::setToolChainRootDefault(const QString &directory)
+{
+  // The environment's tool chain root answers this tool chain's directory
+  // until the user chooses another; the main window gives its value to
+  // build_toolchain_directory as that property's default.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *root = settings ? settings->toolChainRootDirectory() : nullptr;
+  if (root && root->propertyClass())
+    const_cast<PropertyClass *>(root->propertyClass())->setDefaultValue(directory);
+}
 
 QString GCCProjectSystem::objectFileExtension() const
 {

@@ -23,6 +23,9 @@ public:
                    bool removeUnusedSections);
   ~GCCProjectSystem() override;
 
+  // The default of "Environment/Build/Tool Chain Root Directory".
+  static void setToolChainRootDefault(const QString &directory);
+
   QString objectFileExtension() const override;
   QString libraryFileExtension() const override;
   QString executableFileExtension() const override;

@@ -55,4 +55,13 @@ void SarnelEnvironmentSettings::defineSettings()
     QStringLiteral("Scan USB devices to detect if debug pods are plugged in which may affect ") +
       QString::fromUtf8(tolmNameShort()) + QStringLiteral(" response."),
     false);
+  // The locals window lists the selected frame's core registers after its
+  // locals when this is set.
+  addPropertyValue(page, defineOption(new PropertyClass(QStringLiteral("Environment/Debugger/Locals Display Registers"),
+                                                        page, QStringLiteral("Display Options"),
+                                                        QStringLiteral("Show Registers In Locals Window"),
+                                                        QStringLiteral("Show the core registers of the selected call "
+                                                                       "frame in the locals window."),
+                                                        false),
+                                      scope));
 }

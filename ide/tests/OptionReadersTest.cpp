@@ -192,7 +192,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Build/Keep Going On Error",
   "Environment/Build/Parallel Project Building",
   "Environment/Build/Save Project File On Build",
-  "Environment/Build/Tool Chain Root Directory",
   "Environment/Clear Debug Terminal On Run",
   "Environment/Clipboard Ring/Contents",
   "Environment/Clipboard Ring/Max Entries",

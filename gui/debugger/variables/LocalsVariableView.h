@@ -9,4 +9,7 @@ class LocalsVariableView : public VariableView
 public:
   LocalsVariableView(DebugWindowHost *host, QWidget *parent) : VariableView(host, parent, 0) {}
   void update(const EvaluationContext &context) override;
+  // "Environment/Debugger/Locals Display Registers": the list shows the
+  // frame's core registers too.
+  static bool displaysRegisters();
 };
