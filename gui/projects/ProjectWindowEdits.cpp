@@ -629,9 +629,14 @@ void ProjectWindow::showStatisticsColumns()
 
 void ProjectWindow::markAllItems()
 {
+  markAllItems(ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+}
+
+void ProjectWindow::markAllItems(int flags)
+{
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
     if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
-      markItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+      markItem(item, flags);
     for (int i = 0; i < row->childCount(); ++i)
       walk(row->child(i));
   };
@@ -653,4 +658,17 @@ void ProjectWindow::buildFinished()
   };
   for (int i = 0; i < tree_->topLevelItemCount(); ++i)
     walk(tree_->topLevelItem(i));
+}
+
+void ProjectWindow::relabelAllItems()
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
+      item->relabel();
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  tree_->viewport()->update();
 }
