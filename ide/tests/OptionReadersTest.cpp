@@ -173,9 +173,6 @@ const char *const stillWithoutReader[] = {
   "Text Editor/VScroll Bar",
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
-  "Environment/Browser/Underline Web Links",
-  "Environment/Calcpad/Console History",
-  "Environment/Internet/RSS Update",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
