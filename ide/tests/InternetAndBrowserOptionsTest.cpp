@@ -265,3 +265,69 @@ TEST_F(InternetAndBrowserOptions, FeedsAndPackagesAreFetchedAgainAsTheInternetOp
   EXPECT_FALSE(after.filter("/packages/available_packages.xml").isEmpty()) << after.join("\n").toStdString();
   EXPECT_EQ(server.requests().size(), direct) << "a request went round the proxy";
 }
+
+// At start-up the feeds are read when "RSS Update" is on, and only then.
+TEST_F(InternetAndBrowserOptions, AtStartUpTheFeedsAreUpdatedOnlyWithTheOption)
+{
+  LoopbackServer server{QByteArray(feed)};
+  ASSERT_NE(server.port(), 0);
+  EnvironmentPropertyValue *source = settings_->option("Environment/Package/Source URL");
+  ASSERT_NE(source, nullptr);
+  source->setValue(QStringLiteral("http://127.0.0.1:%1/packages").arg(server.port()));
+  settings_->option("Environment/Internet/Check Packages")->setValue(QStringLiteral("No"));
+  settings_->option("Environment/Internet/Check Updates")->setValue(QStringLiteral("No"));
+  Bookmark favourite;
+  favourite.setLocation(QStringLiteral("http://127.0.0.1:%1/start.rss").arg(server.port()));
+  favourite.setTitle("Board news");
+  favourite.setPinned(true);
+  WorkspaceHistories::of(window_)->favorites()->addBookmark(favourite);
+  for (const char *update : {"No", "Yes"}) {
+    SCOPED_TRACE(update);
+    settings_->option("Environment/Internet/RSS Update")->setValue(QString::fromLatin1(update));
+    const qsizetype before = server.requests().size();
+    // The start-up's steps for the packages and the feeds.
+    window_->startPackageSystem();
+    startInternetUpdates(window_, window_->packageSystem());
+    if (QLatin1String(update) == "Yes")
+      EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 20000));
+    else
+      QTest::qWait(500);
+    EXPECT_EQ(server.requests().mid(before),
+              QLatin1String(update) == "Yes" ? QStringList{"GET /start.rss HTTP/1.1"} : QStringList());
+    // The next run is a new main window with the same settings.
+    delete window_;
+    window_ = nullptr;
+    makeWindow();
+    WorkspaceHistories::of(window_)->favorites()->addBookmark(favourite);
+  }
+}
+
+// The start-up says it updates the news feeds only when it does.
+TEST(InternetOptionsStartUp, TheSplashScreenNamesTheFeedUpdateWhenTheOptionIsOn)
+{
+  testApplication();
+  for (const char *update : {"Yes", "No"}) {
+    SCOPED_TRACE(update);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
+                                       {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Show",
+                                        "-set-setting", QStringLiteral("Environment/Internet/RSS Update=%1").arg(update),
+                                        "-set-setting", "Environment/Internet/Check Packages=No", "-set-setting",
+                                        "Environment/Internet/Check Updates=No"},
+                                       home.path(), {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"}, 150000);
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    ASSERT_EQ(r.status, 0) << r.output.toStdString();
+    const QStringList lines = r.output.split(QLatin1Char('\n'));
+    const int packages = int(lines.indexOf("Updating Packages...")), feeds = int(lines.indexOf("Updating News Feeds...")),
+              layout = int(lines.indexOf("Restoring Layout..."));
+    ASSERT_GE(packages, 0) << r.output.toStdString();
+    ASSERT_GT(layout, packages) << r.output.toStdString();
+    if (QLatin1String(update) == "Yes") {
+      EXPECT_GT(feeds, packages) << r.output.toStdString();
+      EXPECT_LT(feeds, layout) << r.output.toStdString();
+    } else {
+      EXPECT_EQ(feeds, -1) << r.output.toStdString();
+    }
+  }
+}
