@@ -305,11 +305,16 @@ ProjectWindow::ProjectWindow(QWidget *parent)
       }
       // The property rows under the nodes are made again.
       if (key == QLatin1String("Environment/Project Explorer/Properties Display") ||
-          key == QLatin1String("Environment/Project Explorer/Common Properties Display") ||
-          key == QLatin1String("Environment/Project Explorer/Favorite Properties")) {
+          key == QLatin1String("Environment/Project Explorer/Common Properties Display")) {
         ProjectItem::readDisplayOptions();
         markAllItems(ProjectItem::LabelUpdate);
         tree_->viewport()->update();
+      }
+      // The favourites sort first among the property rows shown.
+      if (key == QLatin1String("Environment/Project Explorer/Favorite Properties")) {
+        ProjectItem::readDisplayOptions();
+        sortFavoriteProperties();
+        refresh(true);
       }
     });
     settingsOwner_ = settings;

@@ -256,6 +256,9 @@ public:
   void markAllItems(int flags);
   // Draws every row's label and picture again, as the options now say.
   void relabelAllItems();
+  // Gives every property row its favourite's or its plain sort group and
+  // sorts the tree again.
+  void sortFavoriteProperties();
   // With only the names shown, the name column takes the tree's width; with
   // the size or source-control columns beside it, it keeps the width of its
   // contents (or the width the user gave it, when wider) and the columns

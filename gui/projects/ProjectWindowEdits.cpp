@@ -12,6 +12,7 @@
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectPropertyRows.h"
+#include "TolmListViewItem.h"
 #include "ProjectPropertyValue.h"
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
@@ -671,4 +672,19 @@ void ProjectWindow::relabelAllItems()
   for (int i = 0; i < tree_->topLevelItemCount(); ++i)
     walk(tree_->topLevelItem(i));
   tree_->viewport()->update();
+}
+
+void ProjectWindow::sortFavoriteProperties()
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind)
+      row->setData(0, TolmListViewItem::SortGroupRole,
+                   isFavoriteProperty(row->data(0, ProjectPropertyRows::ClassRole).toString()) ? -3 : -2);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  if (tree_->isSortingEnabled())
+    tree_->sortItems(tree_->header()->sortIndicatorSection(), tree_->header()->sortIndicatorOrder());
 }

@@ -76,7 +76,7 @@ void EnvironmentOptionsDialog::setColorSchemePageFactory(std::function<QWidget *
 
 EnvironmentOptionsDialog::EnvironmentOptionsDialog(QWidget *parent, EnvironmentSettings *settings)
     : PageDialog(parent, QStringLiteral("$ide_environment_options_dialog"), StripLeft, true, true,
-                 QStringLiteral("Environment Options Dialog"), QSize(600, 500), Qt::WindowFlags(), settings),
+                 QStringLiteral("Environment Options Dialog"), QSize(760, 620), Qt::WindowFlags(), settings),
       settings_(settings ? settings : EnvironmentSettings::instance())
 {
   setCaption(QStringLiteral("Options"));
