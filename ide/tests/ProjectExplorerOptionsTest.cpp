@@ -327,16 +327,24 @@ TEST_F(ProjectExplorerOptions, SourceControlStatesMarkTheFilesOnlyWithTheAnnotat
   ProjectItem *mainRow = ProjectSystem::nodeItem(childNamed(folder, "main.c")),
               *statsRow = ProjectSystem::nodeItem(childNamed(folder, "stats.c"));
   ASSERT_TRUE(mainRow && statsRow);
+  // The rows' pictures once the explorer has applied what it queued.
+  auto pictures = [&] {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [explorer] { return explorer->statusQueue().isEmpty() && explorer->displayQueue().isEmpty(); }, 60000));
+    settle();
+    return qMakePair(image(mainRow->pixmap(0)), image(statsRow->pixmap(0)));
+  };
   // Without the annotation the modified file looks as the unmodified one.
-  const QImage plain = image(statsRow->pixmap(0));
-  EXPECT_EQ(image(mainRow->pixmap(0)), plain);
+  const auto off = pictures();
+  EXPECT_EQ(off.first, off.second);
   ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
                                     {{"Environment/Project Explorer/Show Source Control Annotation", "Yes"}}));
-  const QImage marked = image(mainRow->pixmap(0));
-  EXPECT_NE(marked, plain);
-  EXPECT_NE(marked, image(statsRow->pixmap(0))) << "a modified file is marked as an unmodified one";
+  const auto on = pictures();
+  EXPECT_NE(on.first, off.first);
+  EXPECT_NE(on.first, on.second) << "a modified file is marked as an unmodified one";
   ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
                                     {{"Environment/Project Explorer/Show Source Control Annotation", "No"}}));
-  EXPECT_EQ(image(mainRow->pixmap(0)), plain);
-  EXPECT_EQ(image(statsRow->pixmap(0)), plain);
+  const auto offAgain = pictures();
+  EXPECT_EQ(offAgain.first, offAgain.second);
+  EXPECT_EQ(offAgain.first, off.first);
 }
