@@ -335,6 +335,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // "-packagesdir" names the packages directory for this run.
     if (!options.packagesDirectory.isEmpty())
       window->packageSystem()->setPackagesDirectory(options.packagesDirectory);
+    // 34: the news feeds, now and as their options change.
+    if (boolSetting("Environment/Internet/RSS Update", true))
+      progress(QStringLiteral("Updating News Feeds..."));
+    startInternetUpdates(window, window->packageSystem());
     // A solution named on the command line opens in the Project Explorer.
     if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp")) {
       progress(QStringLiteral("Opening Solution..."));

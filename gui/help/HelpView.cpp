@@ -1,5 +1,7 @@
 #include "HelpView.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "HTMLView.h"
 #include "HelpContentsItem.h"
 #include "HelpHeader.h"
@@ -45,7 +47,7 @@ HelpView::HelpView(QWidget *parent) : QWidget(parent)
   header_ = new HelpHeader(this);
   header_->setObjectName(QStringLiteral("help-header"));
   view_ = new HTMLView(this);
-  view_->document()->setDefaultStyleSheet(QString::fromLatin1(pageStyle));
+  applyStyle();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -54,6 +56,13 @@ HelpView::HelpView(QWidget *parent) : QWidget(parent)
   setFocusProxy(view_);
   header_->hide();
   setHelpTextSize(2);
+  // The browser's options at construction, and whenever they change.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settingsOwner_ = settings;
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+    settingChanged(QStringLiteral("Environment/Browser/Underline Web Links"));
+    settingChanged(QStringLiteral("Environment/Browser/Text Size"));
+  }
   connect(view_, &HTMLView::linkClicked, this, &HelpView::linkClicked);
   connect(view_, &HTMLView::highlightedLink, this, &HelpView::highlighted);
   connect(view_, &HTMLView::contextMenuRequested, this, &HelpView::contextMenuRequested);
@@ -61,6 +70,51 @@ HelpView::HelpView(QWidget *parent) : QWidget(parent)
   connect(view_, &HTMLView::forwardRequested, this, &HelpView::forwardRequested);
   connect(header_, &HelpHeader::linkClicked, this, &HelpView::linkClicked);
   connect(header_, &HelpHeader::linkHighlighted, this, &HelpView::highlighted);
+}
+
+HelpView::~HelpView()
+{
+  if (settingsOwner_ && settingsOwner_ == EnvironmentSettings::instance())
+    settingsOwner_->disconnectSettingChanged(settingsConnection_);
+}
+
+void HelpView::settingChanged(const QString &key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings || settings != settingsOwner_)
+    return;
+  if (key == QLatin1String("Environment/Browser/Underline Web Links")) {
+    if (EnvironmentPropertyValue *value = settings->option(key))
+      setLinksUnderlined(value->toBool());
+  } else if (key == QLatin1String("Environment/Browser/Text Size")) {
+    if (EnvironmentPropertyValue *value = settings->option(key))
+      setHelpTextSize(value->intValue());
+  }
+}
+
+void HelpView::applyStyle()
+{
+  view_->document()->setDefaultStyleSheet(
+      QString::fromLatin1(pageStyle) +
+      (underlineLinks_ ? QStringLiteral("a { text-decoration: underline; }")
+                       : QStringLiteral("a { text-decoration: none; }")));
+}
+
+void HelpView::setLinksUnderlined(bool on)
+{
+  if (on == underlineLinks_)
+    return;
+  underlineLinks_ = on;
+  applyStyle();
+  // The page shown is laid out again in the new style, where it was.
+  if (!text_.isEmpty()) {
+    const int at = view_->verticalScrollBar()->value();
+    view_->setUpdatesEnabled(false);
+    view_->setHtml(text_);
+    view_->setUpdatesEnabled(true);
+    view_->verticalScrollBar()->setValue(at);
+  }
+  view_->viewport()->update();
 }
 
 int HelpView::textSizePoints(int index)

@@ -23,6 +23,10 @@ class HelpView : public QWidget, public PrintInterface
 
 public:
   explicit HelpView(QWidget *parent = nullptr);
+  ~HelpView() override;
+  // Whether the links of the pages are underlined.
+  bool linksUnderlined() const { return underlineLinks_; }
+  void setLinksUnderlined(bool on);
 
   HelpHeader *header() const { return header_; }
   HTMLView *pageView() const { return view_; }
@@ -59,6 +63,10 @@ signals:
 
 private:
   void showHeader(const QString &title, const HelpContentsItem *entry);
+  // The page style with the links underlined or not.
+  void applyStyle();
+  // Follows the browser's options.
+  void settingChanged(const QString &key);
 
   HelpHeader *header_;
   HTMLView *view_;
@@ -66,6 +74,9 @@ private:
   QString pageDirectory_;
   QString text_;
   int hit_ = 0;
+  bool underlineLinks_ = true;
+  class EnvironmentSettings *settingsOwner_ = nullptr;
+  int settingsConnection_ = -1;
   // Printing: the page laid out for the printer and the printed band.
   std::unique_ptr<QTextDocument> printLayout_;
   QPainter *printPainter_ = nullptr;

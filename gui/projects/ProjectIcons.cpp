@@ -152,3 +152,34 @@ QPixmap ProjectIcons::disabled(const QPixmap &pixmap)
 {
   return QIcon(pixmap).pixmap(pixmap.size(), QIcon::Disabled);
 }
+
+QPixmap ProjectIcons::withOverlay(const QPixmap &pixmap, Overlay overlay)
+{
+  QPixmap pm = pixmap.isNull() ? ProjectIcons::pixmap(File) : pixmap;
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  // Drawn in the 16-pixel grid of the pictures whatever their size.
+  p.scale(pm.width() / (16.0 * pm.devicePixelRatio()), pm.height() / (16.0 * pm.devicePixelRatio()));
+  if (overlay == DynamicOverlay) {
+    // A green disc with two white arcs at the bottom right: the contents
+    // come and go with the directory.
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(QColor(30, 150, 60));
+    p.drawEllipse(QPointF(11.5, 11.5), 4.2, 4.2);
+    p.setPen(QPen(Qt::white, 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9.3, 9.3, 4.4, 4.4), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(9.3, 9.3, 4.4, 4.4), 210 * 16, 120 * 16);
+  } else {
+    // A blue square with a white arrow leaving it at the bottom left: the
+    // file lies elsewhere.
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(QColor(40, 100, 200));
+    p.drawRect(QRectF(0.5, 8.5, 7, 7));
+    p.setPen(QPen(Qt::white, 1.2));
+    p.drawLine(QPointF(2.5, 13.5), QPointF(5.5, 10.5));
+    p.drawLine(QPointF(3.5, 10.5), QPointF(5.5, 10.5));
+    p.drawLine(QPointF(5.5, 10.5), QPointF(5.5, 12.5));
+  }
+  return pm;
+}

@@ -275,11 +275,30 @@ void ProjectItem::relabel()
     icon = isStarredFileName(displayName_) ? ProjectIcons::pixmap(ProjectIcons::Star) : fileIcon(displayName_);
     break;
   }
-  if ((kind_ == FileKind || kind_ == FolderKind) && system &&
+  const DisplayOptions &shown = displayOptions();
+  const auto isDynamicFolder = [](const ProjectElement *node) {
+    return node && ProjectSystem::isFolder(node) && !ProjectSystem::attribute(node, QStringLiteral("path")).isEmpty();
+  };
+  if (kind_ == FileKind && system) {
+    if (isDynamicFolder(ProjectSystem::parent(element_))) {
+      if (shown.dynamicOverlay)
+        icon = ProjectIcons::withOverlay(icon, ProjectIcons::DynamicOverlay);
+    } else if (shown.nonLocalOverlay &&
+               !system->isInBaseDirectory(element_, PropertyWindowServices::buildConfiguration())) {
+      icon = ProjectIcons::withOverlay(icon, ProjectIcons::NonLocalOverlay);
+    }
+  }
+  const bool dynamicFolder = kind_ == FolderKind && isDynamicFolder(element_);
+  if (dynamicFolder && shown.dynamicOverlay)
+    icon = ProjectIcons::withOverlay(icon, ProjectIcons::DynamicOverlay);
+  if ((kind_ == FileKind || (kind_ == FolderKind && !dynamicFolder)) && system &&
       system->propertyValue(element_, QStringLiteral("build_exclude_from_build"),
                             PropertyWindowServices::buildConfiguration()) == QLatin1String("Yes"))
     icon = ProjectIcons::disabled(icon);
-  setPixmap(0, SourceControlPictures::withOverlay(icon, sourceControl_.state, sourceControl_.flags));
+  // The source-control status marks the picture only when asked for.
+  setPixmap(0, shown.sourceControlAnnotation
+                   ? SourceControlPictures::withOverlay(icon, sourceControl_.state, sourceControl_.flags)
+                   : icon);
 }
 
 void ProjectItem::relabelTree(QTreeWidgetItem *first)
@@ -618,6 +637,14 @@ void ProjectItem::readDisplayOptions()
   o.showModifiedProperties = optionOn("Environment/Project Explorer/Show Modified Properties");
   o.readOnlyDataAsCode = optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling");
   o.sourceControlColumn = optionOn("Environment/Project Explorer/Show Source Control Column");
+  o.dynamicOverlay = optionOn("Environment/Project Explorer/Show Dynamic Overlay");
+  o.nonLocalOverlay = optionOn("Environment/Project Explorer/Show Non-Local Overlay");
+  o.sourceControlAnnotation = optionOn("Environment/Project Explorer/Show Source Control Annotation");
+  EnvironmentPropertyValue *display = option("Environment/Project Explorer/Properties Display");
+  o.propertiesDisplay = display ? display->intValue() : 0;
+  o.commonPropertiesDisplay = optionOn("Environment/Project Explorer/Common Properties Display");
+  EnvironmentPropertyValue *favourites = option("Environment/Project Explorer/Favorite Properties");
+  o.favoriteProperties = favourites ? favourites->stringListValue() : QStringList();
 }
 
 bool ProjectItem::hasPropertiesSet(const ProjectElement *node)

@@ -131,6 +131,12 @@ public:
   {
     bool colorNodes = false, countFiles = false, countProjects = false, showModifiedProperties = false;
     bool readOnlyDataAsCode = false, sourceControlColumn = false;
+    bool dynamicOverlay = false, nonLocalOverlay = false, sourceControlAnnotation = false;
+    // The property rows under the nodes: "Properties Display" (0 none, 1
+    // modified, 2 all), the "Common" row and the favourites sorted first.
+    int propertiesDisplay = 0;
+    bool commonPropertiesDisplay = false;
+    QStringList favoriteProperties;
   };
   static const DisplayOptions &currentDisplayOptions() { return displayOptions(); }
   static void readDisplayOptions();

@@ -296,6 +296,26 @@ ProjectWindow::ProjectWindow(QWidget *parent)
         ProjectItem::readDisplayOptions();
         showSourceControlColumn();
       }
+      // The marks on the rows' pictures: every row is drawn again.
+      if (key == QLatin1String("Environment/Project Explorer/Show Dynamic Overlay") ||
+          key == QLatin1String("Environment/Project Explorer/Show Non-Local Overlay") ||
+          key == QLatin1String("Environment/Project Explorer/Show Source Control Annotation")) {
+        ProjectItem::readDisplayOptions();
+        relabelAllItems();
+      }
+      // The property rows under the nodes are made again.
+      if (key == QLatin1String("Environment/Project Explorer/Properties Display") ||
+          key == QLatin1String("Environment/Project Explorer/Common Properties Display")) {
+        ProjectItem::readDisplayOptions();
+        markAllItems(ProjectItem::LabelUpdate);
+        tree_->viewport()->update();
+      }
+      // The favourites sort first among the property rows shown.
+      if (key == QLatin1String("Environment/Project Explorer/Favorite Properties")) {
+        ProjectItem::readDisplayOptions();
+        sortFavoriteProperties();
+        refresh(true);
+      }
     });
     settingsOwner_ = settings;
   }

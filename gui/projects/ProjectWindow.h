@@ -252,6 +252,13 @@ public:
   static bool showsGeneratedRows();
   // Marks every node's row for its generated rows and its label.
   void markAllItems();
+  // Marks every node's row with the update flags.
+  void markAllItems(int flags);
+  // Draws every row's label and picture again, as the options now say.
+  void relabelAllItems();
+  // Gives every property row its favourite's or its plain sort group and
+  // sorts the tree again.
+  void sortFavoriteProperties();
   // With only the names shown, the name column takes the tree's width; with
   // the size or source-control columns beside it, it keeps the width of its
   // contents (or the width the user gave it, when wider) and the columns

@@ -12,6 +12,7 @@
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectPropertyRows.h"
+#include "TolmListViewItem.h"
 #include "ProjectPropertyValue.h"
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
@@ -629,9 +630,14 @@ void ProjectWindow::showStatisticsColumns()
 
 void ProjectWindow::markAllItems()
 {
+  markAllItems(ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+}
+
+void ProjectWindow::markAllItems(int flags)
+{
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
     if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
-      markItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+      markItem(item, flags);
     for (int i = 0; i < row->childCount(); ++i)
       walk(row->child(i));
   };
@@ -653,4 +659,32 @@ void ProjectWindow::buildFinished()
   };
   for (int i = 0; i < tree_->topLevelItemCount(); ++i)
     walk(tree_->topLevelItem(i));
+}
+
+void ProjectWindow::relabelAllItems()
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
+      item->relabel();
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  tree_->viewport()->update();
+}
+
+void ProjectWindow::sortFavoriteProperties()
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind)
+      row->setData(0, TolmListViewItem::SortGroupRole,
+                   isFavoriteProperty(row->data(0, ProjectPropertyRows::ClassRole).toString()) ? -3 : -2);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  if (tree_->isSortingEnabled())
+    tree_->sortItems(tree_->header()->sortIndicatorSection(), tree_->header()->sortIndicatorOrder());
 }

@@ -15,7 +15,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -72,7 +76,7 @@ void EnvironmentOptionsDialog::setColorSchemePageFactory(std::function<QWidget *
 
 EnvironmentOptionsDialog::EnvironmentOptionsDialog(QWidget *parent, EnvironmentSettings *settings)
     : PageDialog(parent, QStringLiteral("$ide_environment_options_dialog"), StripLeft, true, true,
-                 QStringLiteral("Environment Options Dialog"), QSize(600, 500), Qt::WindowFlags(), settings),
+                 QStringLiteral("Environment Options Dialog"), QSize(760, 620), Qt::WindowFlags(), settings),
       settings_(settings ? settings : EnvironmentSettings::instance())
 {
   setCaption(QStringLiteral("Options"));
@@ -149,8 +153,16 @@ EnvironmentOptionsDialog::EnvironmentOptionsDialog(QWidget *parent, EnvironmentS
           stored_.insert(geometry, store->value(geometry->propertyClass()->name(), notSet));
   if (colorSchemeFactory()) {
     colorPage_ = colorSchemeFactory()(pages());
-    if (colorPage_)
-      addPage(QStringLiteral("Color Schemes"), colorPage_);
+    if (colorPage_) {
+      // The schemes' page is taller than a small screen: it scrolls, so that
+      // the dialog and its buttons stay on the screen.
+      auto *scroll = new QScrollArea(pages());
+      scroll->setObjectName(QStringLiteral("color-schemes-scroll"));
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setWidget(colorPage_);
+      addPage(QStringLiteral("Color Schemes"), scroll);
+    }
   }
 }
 
@@ -168,6 +180,44 @@ void EnvironmentOptionsDialog::showRememberedPage()
   showPage(optionPages_.contains(lastPage()) || lastPage() == QLatin1String("Color Schemes")
                ? lastPage()
                : (optionPages_.isEmpty() ? QString() : optionPages_.firstKey()));
+}
+
+void EnvironmentOptionsDialog::showEvent(QShowEvent *event)
+{
+  PageDialog::showEvent(event);
+  fitToScreen();
+}
+
+void EnvironmentOptionsDialog::fitToScreen()
+{
+  QScreen *screen = this->screen();
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  // The frame's widths as the window system gives them once the dialog is
+  // shown; before that, the title bar is allowed for.
+  QRect frame = frameGeometry();
+  QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                   frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+  if (margins.isNull())
+    margins = QMargins(4, 30, 4, 4);
+  const QSize room(area.width() - margins.left() - margins.right(), area.height() - margins.top() - margins.bottom());
+  QSize size = this->size().boundedTo(room);
+  if (size != this->size())
+    resize(size.expandedTo(minimumSizeHint().boundedTo(room)));
+  QRect wanted(pos(), this->size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
+  if (wanted.right() > area.right())
+    wanted.moveRight(area.right());
+  if (wanted.bottom() > area.bottom())
+    wanted.moveBottom(area.bottom());
+  if (wanted.left() < area.left())
+    wanted.moveLeft(area.left());
+  if (wanted.top() < area.top())
+    wanted.moveTop(area.top());
+  if (wanted.topLeft() != pos())
+    move(wanted.topLeft());
 }
 
 void EnvironmentOptionsDialog::update()

@@ -46,8 +46,13 @@ public slots:
   // Applies every form editor of the dialog.
   void update();
 
+protected:
+  void showEvent(QShowEvent *event) override;
+
 private:
   void restoreChangedOptions();
+  // Keeps the dialog, with its frame, on the available area of its screen.
+  void fitToScreen();
 
   EnvironmentSettings *settings_;
   SearchBox *search_ = nullptr;

@@ -11,9 +11,11 @@
 #include "PropertyValueGroupClass.h"
 #include "PropertyValueGroupValue.h"
 #include "PropertyValueList.h"
+#include "TolmListViewItem.h"
 #include "XMLElement.h"
 
 #include <QSet>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -29,6 +31,25 @@ int kindOf(const QTreeWidgetItem *row)
 {
   return row ? row->data(0, ProjectPropertyRows::KindRole).toInt() : 0;
 }
+
+// A row that keeps its sort group in a sorted tree: the groups order the
+// rows among themselves and among the node rows beside them, then the texts.
+class GroupedRow : public QTreeWidgetItem
+{
+public:
+  GroupedRow(const QString &text, int sortGroup) : QTreeWidgetItem(QStringList{text})
+  {
+    setData(0, TolmListViewItem::SortGroupRole, sortGroup);
+  }
+  bool operator<(const QTreeWidgetItem &other) const override
+  {
+    const int mine = TolmListViewItem::sortGroupOf(this), theirs = TolmListViewItem::sortGroupOf(&other);
+    if (mine != theirs)
+      return mine < theirs;
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+  }
+};
 
 bool isPropertyRowKind(int kind)
 {
@@ -115,8 +136,8 @@ void ProjectPropertyRows::refresh(QTreeWidgetItem *nodeRow, ProjectElement *node
     return;
   // The rows go in front of the node's own children, in sort-group order;
   // the node's other rows are left where they are.
-  auto makeAt = [](QTreeWidgetItem *parent, int index, const QString &text, int kind) {
-    auto *row = new QTreeWidgetItem(QStringList{text});
+  auto makeAt = [](QTreeWidgetItem *parent, int index, const QString &text, int kind, int sortGroup) {
+    auto *row = new GroupedRow(text, sortGroup);
     row->setData(0, ProjectPropertyRows::KindRole, kind);
     parent->insertChild(index, row);
     return row;
@@ -124,7 +145,7 @@ void ProjectPropertyRows::refresh(QTreeWidgetItem *nodeRow, ProjectElement *node
   QTreeWidgetItem *parent = nodeRow;
   QTreeWidgetItem *group = nullptr;
   if (rows.groupRow) {
-    group = makeAt(nodeRow, 0, rows.groupText, GroupKind);
+    group = makeAt(nodeRow, 0, rows.groupText, GroupKind, -99);
     parent = group;
   }
   QList<ConfigurationRows> configurations = rows.configurations;
@@ -148,12 +169,12 @@ void ProjectPropertyRows::refresh(QTreeWidgetItem *nodeRow, ProjectElement *node
     QTreeWidgetItem *holder = parent;
     int index = at;
     if (configuration.hasRow) {
-      holder = makeAt(parent, at++, configuration.configuration, ConfigurationKind);
+      holder = makeAt(parent, at++, configuration.configuration, ConfigurationKind, configuration.sortGroup);
       configurationRows << holder;
       index = 0;
     }
     for (const PropertyRow &row : properties) {
-      QTreeWidgetItem *item = makeAt(holder, index++, row.text, PropertyKind);
+      QTreeWidgetItem *item = makeAt(holder, index++, row.text, PropertyKind, row.sortGroup);
       item->setData(0, ClassRole, row.propertyClass ? row.propertyClass->name() : QString());
     }
     if (!configuration.hasRow)

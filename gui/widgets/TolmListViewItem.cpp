@@ -173,7 +173,18 @@ void TolmListViewItem::setSortGroup(int group) {
 int TolmListViewItem::compare(const QTreeWidgetItem *other, int column) const {
   if (const auto *o = dynamic_cast<const TolmListViewItem *>(other); o && o->sortGroup_ != sortGroup_)
     return sortGroup_ < o->sortGroup_ ? -1 : 1;
+  if (other && !dynamic_cast<const TolmListViewItem *>(other) && other->data(0, SortGroupRole).isValid()) {
+    const int theirs = other->data(0, SortGroupRole).toInt();
+    if (theirs != sortGroup_)
+      return sortGroup_ < theirs ? -1 : 1;
+  }
   return QString::localeAwareCompare(text(column), other->text(column));
+}
+
+int TolmListViewItem::sortGroupOf(const QTreeWidgetItem *row) {
+  if (const auto *item = dynamic_cast<const TolmListViewItem *>(row))
+    return item->sortGroup_;
+  return row ? row->data(0, SortGroupRole).toInt() : 0;
 }
 
 bool TolmListViewItem::operator<(const QTreeWidgetItem &other) const {

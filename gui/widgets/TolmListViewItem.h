@@ -48,6 +48,11 @@ public:
 
   void setSortGroup(int group);
   int sortGroup() const { return sortGroup_; }
+  // A row of another class in the same list takes part in the sort groups
+  // with its group in this role of column 0.
+  static constexpr int SortGroupRole = 0x0100 + 0x70;
+  // The sort group of any row (0 for one without a group).
+  static int sortGroupOf(const QTreeWidgetItem *row);
   // Negative, zero or positive as this row orders before, with or after
   // the other in the column, ascending.  Rows of different sort groups
   // order by group in every column.

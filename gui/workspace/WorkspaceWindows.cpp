@@ -10,6 +10,8 @@
 #include "EnvironmentSettings.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
+#include "NewsFeedUpdater.h"
+#include "EnvironmentPropertyValue.h"
 #include "PackageSystem.h"
 #include "PackageUpdateIcon.h"
 #include "RSSWindow.h"
@@ -185,4 +187,52 @@ HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget
                            show);
   }
   return nullptr;
+}
+
+void startInternetUpdates(QWidget *mainWindow, PackageSystem *packages)
+{
+  if (!mainWindow || mainWindow->findChild<NewsFeedUpdater *>(QStringLiteral("news-feed-updater")))
+    return;
+  auto *feeds = new NewsFeedUpdater(WorkspaceHistories::of(mainWindow), mainWindow->findChild<DownloadManager *>(),
+                                    mainWindow);
+  feeds->setObjectName(QStringLiteral("news-feed-updater"));
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings)
+    return;
+  auto rssOn = [] {
+    EnvironmentSettings *now = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *value = now ? now->option(QStringLiteral("Environment/Internet/RSS Update")) : nullptr;
+    return value && value->toBool();
+  };
+  if (rssOn())
+    feeds->updateFeeds();
+  QPointer<NewsFeedUpdater> guard(feeds);
+  QPointer<PackageSystem> registry(packages);
+  QPointer<QWidget> window(mainWindow);
+  const int connection = settings->connectSettingChanged([guard, registry, window, rssOn](const QString &key) {
+    if (!guard)
+      return;
+    const bool proxy = key == QLatin1String("Environment/Internet/HTTP Proxy Server") ||
+                       key == QLatin1String("Environment/Internet/HTTP Proxy Port");
+    if (proxy) {
+      // The downloads from now on go through the new proxy.
+      if (rssOn())
+        guard->updateFeeds();
+      if (registry)
+        registry->refreshPackageList(false);
+      if (window)
+        if (auto *check = window->findChild<ReleaseUpdateCheck *>(QString(), Qt::FindDirectChildrenOnly))
+          QTimer::singleShot(0, check, &ReleaseUpdateCheck::checkForUpdate);
+    } else if (key == QLatin1String("Environment/Internet/RSS Update")) {
+      if (rssOn())
+        guard->updateFeeds();
+    } else if (key == QLatin1String("Environment/Internet/Check Packages")) {
+      if (registry)
+        registry->refreshPackageList(false);
+    }
+  });
+  QObject::connect(feeds, &QObject::destroyed, [settings, connection] {
+    if (EnvironmentSettings::instance() == settings)
+      settings->disconnectSettingChanged(connection);
+  });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class EnvironmentSettings;
+class PackageSystem;
 class HistoryManager;
 class HistoryMenu;
 class HistoryWindow;
@@ -75,3 +76,11 @@ void workspaceLinkClicked(QWidget *mainWindow, const QString &link);
 // icon, its downloads and its dashboard; again whenever the setting
 // "Environment/Internet/Check Updates" changes.
 void startReleaseUpdateCheck(QWidget *mainWindow);
+
+// The main window's internet updates: its news feeds are updated now when
+// "Environment/Internet/RSS Update" is on, and again whenever that option
+// is turned on or the HTTP proxy changes; the package list is fetched again
+// when the proxy or "Environment/Internet/Check Packages" changes, and the
+// release check runs again after a proxy change.  The updater of the feeds
+// is the main window's child "news-feed-updater".
+void startInternetUpdates(QWidget *mainWindow, PackageSystem *packages);

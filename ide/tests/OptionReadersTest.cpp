@@ -173,12 +173,6 @@ const char *const stillWithoutReader[] = {
   "Text Editor/VScroll Bar",
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
-  "Environment/Browser/Underline Web Links",
-  "Environment/Calcpad/Console History",
-  "Environment/Internet/RSS Update",
-  "Environment/Project Explorer/Show Dynamic Overlay",
-  "Environment/Project Explorer/Show Non-Local Overlay",
-  "Environment/Project Explorer/Show Source Control Annotation",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
@@ -238,15 +232,12 @@ const char *const stillWithoutReader[] = {
   "Environment/Printing/Page Size",
   "Environment/Printing/Right Margin",
   "Environment/Printing/Top Margin",
-  "Environment/Project Explorer/Common Properties Display",
   "Environment/Project Explorer/Context Menu Common Folder",
   "Environment/Project Explorer/Context Menu Properties Position",
   "Environment/Project Explorer/Context Menu Show Favorites",
   "Environment/Project Explorer/Dependencies Display",
   "Environment/Project Explorer/External Editor",
-  "Environment/Project Explorer/Favorite Properties",
   "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Project Explorer/Properties Display",
   "Environment/Project Explorer/Show Output Files",
   "Environment/Project Explorer/Starred File Names",
   "Environment/Project Explorer/Statistics Format",

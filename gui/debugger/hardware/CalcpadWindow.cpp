@@ -2,6 +2,8 @@
 
 #include "CalcpadDisplay.h"
 #include "ConsoleWidget.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>
@@ -10,7 +12,11 @@ CalcpadWindow::CalcpadWindow(QWidget *parent, const QString &name)
   : TolmDockWindow(QStringLiteral("Calculator"), QStringLiteral("CalcpadWindow"), parent, name)
 {
   display_ = new CalcpadDisplay;
-  console_ = new ConsoleWidget;
+  // The lines typed are kept between runs.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  PropertyValue *history =
+    settings ? settings->option(QStringLiteral("Environment/Calcpad/Console History")) : nullptr;
+  console_ = new ConsoleWidget(nullptr, history);
   mainLayout()->addWidget(display_);
   mainLayout()->addWidget(console_, 100);
   connect(console_, &ConsoleWidget::inputReady, this, &CalcpadWindow::inputReady);
