@@ -866,6 +866,19 @@ int plainFields(uint32_t operation)
   }
 }
 
+// The processor operations (CM3DecodedInstruction::mediaOperation) whose
+// code is made in line from eax, ecx and edx alone: PKHBT and PKHTB, SEL,
+// QADD, QSUB, QDADD and QDSUB, SSAT and USAT (not their 16-bit forms).
+bool inlineMedia(uint32_t hook, uint32_t packed)
+{
+  const uint32_t first = packed & 31, shift = (packed >> 15) & 31;
+  switch (hook) {
+  case 12: return first == 0 || first == 4 || ((first == 1 || first == 5) && shift != 0);
+  case 13: case 15: case 16: return true;
+  default: return false;
+  }
+}
+
 } // namespace
 
 bool CM3BlockCompiler::compilable(const Block &block)
@@ -2073,6 +2086,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
       break;
+    case D::mediaOperation:
+      if (inlineMedia(d.x, d.imm))
+        break;
+      scratch = true;
+      ++out.scratchUses;
+      out.stale[RSI] = out.stale[RDI] = true;
+      break;
     case D::transferIndexed:
       if (d.rd != d.rn)
         break;
@@ -2644,7 +2664,111 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(inlineDone);
       break;
     }
-    case D::mediaOperation:
+    case D::mediaOperation: {
+      const uint32_t packed = d.imm;
+      const auto field = [packed](uint32_t k) { return (packed >> (5 * k)) & 31; };
+      // Q (status bit 27) set.
+      const auto setQ = [&]() { out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u); };
+      // eax clamped to lo..hi (signed), Q set where it was outside.
+      const auto clamp = [&](int32_t lo, int32_t hi) {
+        out.arithmeticImmediate(CMP, RAX, uint32_t(hi));
+        const size_t above = out.jump(G);
+        out.arithmeticImmediate(CMP, RAX, uint32_t(lo));
+        const size_t inside = out.jump(GE);
+        out.moveImmediate(RAX, uint32_t(lo));
+        const size_t clipped = out.jump();
+        out.bind(above);
+        out.moveImmediate(RAX, uint32_t(hi));
+        out.bind(clipped);
+        setQ();
+        out.bind(inside);
+      };
+      // eax := the saturated value of an addition or subtraction that set
+      // the host's overflow flag (its sign is the wrong one), Q set.
+      const auto saturateOnOverflow = [&](int r) {
+        const size_t fine = out.jump(NO);
+        out.shift(SAR, r, 31);
+        out.arithmeticImmediate(XOR, r, 0x80000000u);
+        setQ();
+        out.bind(fine);
+      };
+      if (inlineMedia(d.x, packed)) {
+        switch (d.x) {
+        case 15: {
+          // PKHBT: rd := (rm << sh) top half, rn bottom half; PKHTB: rn top
+          // half, (rm asr sh, 32 for 0) bottom half.
+          const uint32_t rn = field(0), rd = field(1), sh = field(2), tb = field(3), rm = field(4);
+          out.load(RAX, kRegisters, reg(rm));
+          if (tb) {
+            out.shift(SAR, RAX, sh ? sh : 31);
+            out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+          } else {
+            if (sh)
+              out.shift(SHL, RAX, sh);
+            out.arithmeticImmediate(AND, RAX, 0xFFFF0000u);
+          }
+          out.load(RCX, kRegisters, reg(rn));
+          out.arithmeticImmediate(AND, RCX, tb ? 0xFFFF0000u : 0xFFFFu);
+          out.arithmetic(OR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 16: {
+          // SEL: each byte from rn where its GE bit is set, else from rm;
+          // the GE bits spread to the bytes' low bits, then to whole bytes.
+          const uint32_t rn = field(0), rd = field(1), rm = field(2);
+          out.load(RDX, kRegisters, reg(16));
+          out.shift(SHR, RDX, 16);
+          out.arithmeticImmediate(AND, RDX, 15);
+          out.registerForm(0x69, false, RDX, RDX); // imul edx, edx, 0x00204081
+          out.u32(0x00204081u);
+          out.arithmeticImmediate(AND, RDX, 0x01010101u);
+          out.registerForm(0x69, false, RDX, RDX); // imul edx, edx, 0xFF
+          out.u32(0xFFu);
+          out.load(RAX, kRegisters, reg(rn));
+          out.load(RCX, kRegisters, reg(rm));
+          out.arithmetic(XOR, RAX, RCX);
+          out.arithmetic(AND, RAX, RDX);
+          out.arithmetic(XOR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 13: {
+          // QADD, QSUB, QDADD, QDSUB: rm + or - rn (doubled with
+          // saturation first), saturated.
+          const uint32_t op = field(0), rn = field(1), rd = field(2), rm = field(3);
+          out.load(RCX, kRegisters, reg(rn));
+          if (op & 1) {
+            out.arithmetic(ADD, RCX, RCX);
+            saturateOnOverflow(RCX);
+          }
+          out.load(RAX, kRegisters, reg(rm));
+          out.arithmetic((op & 2) ? SUB : ADD, RAX, RCX);
+          saturateOnOverflow(RAX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        default: {
+          // SSAT and USAT: rn shifted (LSL, or ASR by 1-31), clamped to the
+          // signed or unsigned range.
+          const uint32_t op = field(0), rn = field(1), rd = field(2), sh = field(3), to = field(4);
+          out.load(RAX, kRegisters, reg(rn));
+          if (op & 1)
+            out.shift(SAR, RAX, sh);
+          else if (sh)
+            out.shift(SHL, RAX, sh);
+          if (op & 4) {
+            clamp(0, int32_t((1u << to) - 1));
+          } else if (to < 31) {
+            const uint32_t bits = to + 1;
+            clamp(-int32_t(1u << (bits - 1)), int32_t((1u << (bits - 1)) - 1));
+          }
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        }
+        break;
+      }
       if (!fields.mediaOperation)
         return false;
       // (As floatOperation; the call reads and writes r0-r12 and the status
@@ -2665,6 +2789,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.pop(r);
       loadCopies(false);
       break;
+    }
     case D::floatMultiple: {
       if (!floatReady(i))
         return false;

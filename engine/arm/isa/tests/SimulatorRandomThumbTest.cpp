@@ -15,7 +15,10 @@
 // blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
-// conversions, compares, loads, stores and moves.  The Cortex-M7 (qemu's
+// conversions, compares, loads, stores and moves; LR as the index of
+// loads and stores and as an operand or destination of the DSP and
+// saturating forms, and functions that save only LR and return with
+// LDR PC, [SP], #4.  The Cortex-M7 (qemu's
 // mps2-an500) has a double-precision unit: its cases start with d0-d15
 // (s0-s31, which every case prints) near the double format's edges and
 // add the F64 forms (arithmetic, conversions to and from single and half
@@ -256,8 +259,8 @@ class Generator
 {
 public:
   Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
-    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spOperandRng(seed ^ 0x5BA5Eu), spForms(withSP),
-      edgeForms(withEdges)
+    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spOperandRng(seed ^ 0x5BA5Eu), lrFormRng(seed ^ 0x1EAFu),
+      spForms(withSP), edgeForms(withEdges)
   {
   }
 
@@ -825,8 +828,73 @@ private:
     return "b " + l + "\n" + l + ":\n  " + op;
   }
 
+  // LR as the index of a load or store, or as an operand or destination
+  // of a DSP or saturating instruction; now and then inside a function that
+  // saves only LR (STR LR, [SP, #-4]!) and returns with LDR PC, [SP], #4.
+  // From a sequence of its own, so that the other forms stay as they were.
+  std::string lrForm()
+  {
+    const auto pickLR = [this](uint32_t n) { return uint32_t(lrFormRng() % n); };
+    static const int kRegs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    const auto any = [&]() { return regName(kRegs[pickLR(12)]); };
+    std::string body;
+    const uint32_t kinds = machine.dsp ? 3 : 1;
+    if (pickLR(kinds) == 0) {
+      static const char *const kOps[] = {"ldr", "ldrh", "ldrsh", "ldrb", "ldrsb", "str", "strh", "strb"};
+      const uint32_t shift = pickLR(3);
+      body = "ubfx lr, " + any() + ", #" + std::to_string(pickLR(20)) + ", #" + (shift == 2 ? "8" : "9") + "\n  " +
+             kOps[pickLR(8)] + ".w " + any() + ", [r10, lr" + (shift ? ", lsl #" + std::to_string(shift) : "") + "]";
+    } else {
+      const std::string d = any(), n = any(), m = any();
+      // LR as the first or second source, or as the destination (then moved
+      // to a register the case prints).
+      const uint32_t where = pickLR(3);
+      const std::string sn = where == 0 ? "lr" : n, sm = where == 1 ? "lr" : m, sd = where == 2 ? "lr" : d;
+      static const char *const kPrefix[] = {"s", "q", "sh", "u", "uq", "uh"};
+      static const char *const kParallel[] = {"add16", "sub16", "add8", "sub8", "asx", "sax"};
+      static const char *const kSat[] = {"qadd", "qsub", "qdadd", "qdsub"};
+      std::string op;
+      switch (pickLR(8)) {
+      case 0: op = std::string(kPrefix[pickLR(6)]) + kParallel[pickLR(6)] + " " + sd + ", " + sn + ", " + sm; break;
+      case 1: op = std::string(kSat[pickLR(4)]) + " " + sd + ", " + sn + ", " + sm; break;
+      case 2:
+        op = pickLR(2) ? "pkhbt " + sd + ", " + sn + ", " + sm + ", lsl #" + std::to_string(pickLR(32))
+                       : "pkhtb " + sd + ", " + sn + ", " + sm + ", asr #" + std::to_string(1 + pickLR(32));
+        break;
+      case 3: {
+        const bool isSigned = pickLR(2) != 0;
+        const std::string amount = pickLR(2) ? ", lsl #" + std::to_string(pickLR(32)) : ", asr #" + std::to_string(1 + pickLR(31));
+        op = std::string(isSigned ? "ssat " : "usat ") + sd + ", #" + std::to_string(isSigned ? 1 + pickLR(32) : pickLR(32)) + ", " + (where == 2 ? n : "lr") + amount;
+        break;
+      }
+      case 4: op = "sel " + sd + ", " + sn + ", " + sm; break;
+      case 5: {
+        static const char *const kMul[] = {"smlabb", "smlatt", "smlad", "smlsdx", "smmla", "usada8", "smlawb"};
+        op = std::string(kMul[pickLR(7)]) + " " + sd + ", " + sn + ", " + sm + ", " + (pickLR(2) ? "lr" : any());
+        break;
+      }
+      case 6: {
+        static const char *const kMul[] = {"smulbt", "smulwt", "smuad", "smusd", "smmulr", "usad8", "sxtab16", "uxtab16", "sxtah"};
+        op = std::string(kMul[pickLR(9)]) + " " + sd + ", " + sn + ", " + sm;
+        break;
+      }
+      default:
+        op = std::string(pickLR(2) ? "ssat16 " : "usat16 ") + sd + ", #" + std::to_string(1 + pickLR(15)) + ", " + (where == 2 ? m : "lr");
+        break;
+      }
+      body = "mov lr, " + any() + "\n  " + op + (where == 2 ? "\n  mov " + d + ", lr" : "");
+    }
+    if (pickLR(3) != 0)
+      return body;
+    const std::string call = label("f"), after = label("r");
+    return "bl " + call + "\n  b " + after + "\n" + call + ":\n  str.w lr, [sp, #-4]!\n  " + body +
+           "\n  ldr.w pc, [sp], #4\n" + after + ":";
+  }
+
   std::string form()
   {
+    if (lrFormRng() % 10 == 0)
+      return lrForm();
     const int kinds = 16 + (machine.fpv5 ? 2 : 0) + (machine.v8m ? 1 : 0);
     const int k = int(pick(kinds));
     if (k < 6)
@@ -1019,6 +1087,7 @@ private:
   // the source of a MOV that sets no flags and shifts nothing.  From a
   // sequence of its own, as LR is.
   std::mt19937 spOperandRng;
+  std::mt19937 lrFormRng;
   std::string orSP(const std::string &form)
   {
     const size_t space = form.find(' ');
