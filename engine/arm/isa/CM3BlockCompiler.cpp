@@ -867,19 +867,22 @@ int plainFields(uint32_t operation)
 }
 
 // The processor operations (CM3DecodedInstruction::mediaOperation) whose
-// code is made in line from eax, ecx and edx alone: PKHBT and PKHTB, SEL,
-// QADD, QSUB, QDADD and QDSUB, SSAT and USAT (not their 16-bit forms).
-bool inlineMedia(uint32_t hook, uint32_t packed)
+// code is made in line: every one (the DSP multiplies, the SIMD adds and
+// subtracts, the saturations, PKH, SEL, USAD8(A), the dual extends), from
+// eax, ecx, edx and xmm0-xmm1, the SIMD adds and subtracts with esi and edi
+// too (inlineMediaScratch).
+bool inlineMedia(uint32_t hook, uint32_t)
 {
-  const uint32_t first = packed & 31, shift = (packed >> 15) & 31;
-  switch (hook) {
-  case 12: return first == 0 || first == 4 || ((first == 1 || first == 5) && shift != 0);
-  case 13: case 15: case 16: return true;
-  default: return false;
-  }
+  return hook <= 19;
 }
+bool inlineMediaScratch(uint32_t hook) { return hook == 14; }
 
 } // namespace
+
+bool CM3BlockCompiler::madeInLine(const D &d)
+{
+  return d.operation != D::mediaOperation || inlineMedia(d.x, d.imm);
+}
 
 bool CM3BlockCompiler::compilable(const Block &block)
 {
@@ -2087,7 +2090,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
       break;
     case D::mediaOperation:
-      if (inlineMedia(d.x, d.imm))
+      if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x))
         break;
       scratch = true;
       ++out.scratchUses;
@@ -2692,8 +2695,254 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         setQ();
         out.bind(fine);
       };
+      // 64-bit forms: movsxd, imul, shifts.
+      const auto signExtend64 = [&](int r) { out.registerForm(0x63, true, r, r); };
+      const auto multiply64 = [&](int dst, int src) { out.registerForm(0xAF, true, dst, src, true); };
+      const auto shift64 = [&](uint8_t kind, int r, uint32_t amount) {
+        out.registerForm(0xC1, true, kind, r);
+        out.byte(amount);
+      };
+      const auto cmov = [&](uint8_t cc, int dst, int src) { out.registerForm(0x40 + cc, false, dst, src, true); };
+      // r := the signed halfword (top or bottom) of ARM register arm.
+      const auto halfOf = [&](int r, uint32_t arm, bool top, bool exchange = false) {
+        out.load(r, kRegisters, reg(arm));
+        if (top != exchange)
+          out.shift(SAR, r, 16);
+        else
+          out.extend(0xBF, r, r);
+      };
+      // Q set where rax (64 bits) is not the sign extension of eax.
+      const auto qUnless32 = [&]() {
+        out.registerForm(0x63, true, RCX, RAX); // movsxd rcx, eax
+        out.arithmetic64(CMP, RCX, RAX);
+        const size_t fits = out.jump(E);
+        setQ();
+        out.bind(fits);
+      };
+      // rax := p1 + or - p2 of the dual multiplies (64 bits).
+      const auto dualProducts = [&](uint32_t rn, uint32_t rm, bool exchange, bool subtract) {
+        halfOf(RAX, rn, false);
+        halfOf(RCX, rm, false, exchange);
+        out.multiply(RAX, RCX);
+        signExtend64(RAX);
+        halfOf(RDX, rn, true);
+        halfOf(RCX, rm, true, exchange);
+        out.multiply(RDX, RCX);
+        signExtend64(RDX);
+        out.arithmetic64(subtract ? SUB : ADD, RAX, RDX);
+      };
+      // rax += the 64-bit accumulator hi:lo; the result to lo and hi.
+      const auto accumulateLong = [&](uint32_t lo, uint32_t hi) {
+        out.load(RCX, kRegisters, reg(lo));
+        out.load(RDX, kRegisters, reg(hi));
+        shift64(SHL, RDX, 32);
+        out.arithmetic64(OR, RCX, RDX);
+        out.arithmetic64(ADD, RAX, RCX);
+        out.store(kRegisters, reg(lo), RAX);
+        shift64(SHR, RAX, 32);
+        out.store(kRegisters, reg(hi), RAX);
+      };
       if (inlineMedia(d.x, packed)) {
         switch (d.x) {
+        case 0:
+        case 1: {
+          // SMLAW<y>, SMULW<y>: (rn * the halfword of rm) >> 16 (+ ra, Q
+          // on a signed overflow).
+          const bool acc = d.x == 0;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), top = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          out.load(RAX, kRegisters, reg(rn));
+          signExtend64(RAX);
+          halfOf(RCX, rm, top != 0);
+          signExtend64(RCX);
+          multiply64(RAX, RCX);
+          shift64(SAR, RAX, 16);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            signExtend64(RCX);
+            out.arithmetic64(ADD, RAX, RCX);
+            qUnless32();
+          }
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 2: {
+          // SMLAL<x><y>: hi:lo += the halves' product.
+          const uint32_t hi = field(0), lo = field(1), rm = field(2), mTop = field(3), nTop = field(4),
+                         rn = field(5);
+          halfOf(RAX, rn, nTop != 0);
+          halfOf(RCX, rm, mTop != 0);
+          out.multiply(RAX, RCX);
+          signExtend64(RAX);
+          accumulateLong(lo, hi);
+          break;
+        }
+        case 3: case 5: case 6: case 8: {
+          // SMLAD, SMUAD, SMLSD (Q on a signed overflow), SMUSD.
+          const bool acc = d.x == 3 || d.x == 6, subtract = d.x >= 6;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), x = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          dualProducts(rn, rm, x != 0, subtract);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            signExtend64(RCX);
+            out.arithmetic64(ADD, RAX, RCX);
+          }
+          if (d.x != 8)
+            qUnless32();
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 4: case 7:
+          // SMLALD, SMLSLD.
+          dualProducts(field(4), field(2), field(3) != 0, d.x == 7);
+          accumulateLong(field(1), field(0));
+          break;
+        case 9: case 10: case 11: {
+          // SMMUL, SMMLA, SMMLS (R: rounded): the top word of the 64-bit
+          // product (added to or taken from ra:0).
+          const bool acc = d.x != 9;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), round = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          out.load(RAX, kRegisters, reg(rn));
+          signExtend64(RAX);
+          out.load(RCX, kRegisters, reg(rm));
+          signExtend64(RCX);
+          multiply64(RAX, RCX);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            shift64(SHL, RCX, 32);
+            if (d.x == 10) {
+              out.arithmetic64(ADD, RAX, RCX);
+            } else {
+              out.arithmetic64(SUB, RCX, RAX);
+              out.registerForm(0x89, true, RCX, RAX); // mov rax, rcx
+            }
+          }
+          if (round) {
+            out.moveImmediate(RCX, 0x80000000u);
+            out.arithmetic64(ADD, RAX, RCX);
+          }
+          shift64(SHR, RAX, 32);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 14: {
+          // The SIMD adds and subtracts, lane by lane from esi (rn) and edi
+          // (rm) into edx; GE (status bits 19:16) from the lanes' carries,
+          // borrows or signs for the S and U forms.
+          const uint32_t prefix = field(0), op = field(1), rd = field(2), rm = field(3), rn = field(4);
+          const bool isSigned = prefix < 3, setsGE = prefix == 0 || prefix == 3;
+          out.load(RSI, kRegisters, reg(rn));
+          out.load(RDI, kRegisters, reg(rm));
+          out.arithmetic(XOR, RDX, RDX);
+          if (setsGE)
+            out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x000F0000u);
+          const auto lane = [&](uint32_t width, uint32_t nIndex, uint32_t mIndex, bool add, uint32_t outIndex) {
+            const uint32_t extendOp = width == 8 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7);
+            out.move(RAX, RSI);
+            if (nIndex)
+              out.shift(SHR, RAX, width * nIndex);
+            out.extend(extendOp, RAX, RAX);
+            out.move(RCX, RDI);
+            if (mIndex)
+              out.shift(SHR, RCX, width * mIndex);
+            out.extend(extendOp, RCX, RCX);
+            out.arithmetic(add ? ADD : SUB, RAX, RCX);
+            if (setsGE) {
+              uint8_t cc = NS;
+              if (prefix == 3 && add) {
+                out.arithmeticImmediate(CMP, RAX, 1u << width);
+                cc = GE;
+              } else {
+                out.test(RAX, RAX);
+              }
+              out.moveImmediate(RCX, 0);
+              out.setByte(cc, RCX);
+              const uint32_t bits = width == 8 ? 1u << outIndex : 3u << (2 * outIndex);
+              out.registerForm(0x69, false, RCX, RCX); // imul ecx, ecx, bits << 16
+              out.u32(bits << 16);
+              out.orMemory(kRegisters, reg(16), RCX);
+            }
+            const uint32_t mask = width == 8 ? 0xFFu : 0xFFFFu;
+            if (prefix == 1 || prefix == 4) {
+              const int32_t hi = prefix == 1 ? int32_t(mask >> 1) : int32_t(mask);
+              const int32_t lo = prefix == 1 ? -int32_t((mask >> 1) + 1) : 0;
+              out.moveImmediate(RCX, uint32_t(hi));
+              out.arithmetic(CMP, RAX, RCX);
+              cmov(G, RAX, RCX);
+              out.moveImmediate(RCX, uint32_t(lo));
+              out.arithmetic(CMP, RAX, RCX);
+              cmov(L, RAX, RCX);
+            } else if (prefix == 2 || prefix == 5) {
+              out.shift(SAR, RAX, 1);
+            }
+            out.arithmeticImmediate(AND, RAX, mask);
+            if (outIndex)
+              out.shift(SHL, RAX, width * outIndex);
+            out.arithmetic(OR, RDX, RAX);
+          };
+          switch (op) {
+          case 0: case 3:
+            for (uint32_t k = 0; k < 4; ++k)
+              lane(8, k, k, op == 0, k);
+            break;
+          case 1: case 4:
+            lane(16, 0, 0, op == 1, 0);
+            lane(16, 1, 1, op == 1, 1);
+            break;
+          case 2: // ASX: n0 - m1, n1 + m0
+            lane(16, 0, 1, false, 0);
+            lane(16, 1, 0, true, 1);
+            break;
+          default: // SAX: n0 + m1, n1 - m0
+            lane(16, 0, 1, true, 0);
+            lane(16, 1, 0, false, 1);
+            break;
+          }
+          out.store(kRegisters, reg(rd), RDX);
+          break;
+        }
+        case 17: case 18: {
+          // USAD8, USADA8: PSADBW of the two words (+ ra).
+          const bool acc = d.x == 18;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), rn = field(acc ? 3 : 2);
+          out.load(RAX, kRegisters, reg(rn));
+          out.load(RCX, kRegisters, reg(rm));
+          out.sseRegister(0x66, 0x6E, 0, RAX); // movd xmm0, eax
+          out.sseRegister(0x66, 0x6E, 1, RCX); // movd xmm1, ecx
+          out.sseRegister(0x66, 0xF6, 0, 1);   // psadbw xmm0, xmm1
+          out.sseRegister(0x66, 0x7E, 0, RAX); // movd eax, xmm0
+          if (acc)
+            out.arithmeticMemory(ADD, RAX, kRegisters, reg(ra));
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 19: {
+          // SXTB16, UXTB16 (rn 15) and SXTAB16, UXTAB16: bytes 0 and 2 of
+          // rm rotated, extended to halfwords (added to rn's halves).
+          const uint32_t op = field(0), rn = field(1), rd = field(2), rotation = field(3), rm = field(4);
+          const uint32_t extendOp = op == 2 ? 0xBE : 0xB6;
+          out.load(RCX, kRegisters, reg(rm));
+          if (rotation)
+            out.shift(ROR, RCX, 8 * rotation);
+          out.move(RAX, RCX);
+          out.extend(extendOp, RAX, RAX);
+          if (rn != 15)
+            out.arithmeticMemory(ADD, RAX, kRegisters, reg(rn));
+          out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+          out.shift(SHR, RCX, 16);
+          out.extend(extendOp, RCX, RCX);
+          if (rn != 15) {
+            out.load(RDX, kRegisters, reg(rn));
+            out.shift(SHR, RDX, 16);
+            out.arithmetic(ADD, RCX, RDX);
+          }
+          out.shift(SHL, RCX, 16);
+          out.arithmetic(OR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
         case 15: {
           // PKHBT: rd := (rm << sh) top half, rn bottom half; PKHTB: rn top
           // half, (rm asr sh, 32 for 0) bottom half.
@@ -2750,8 +2999,30 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
         default: {
           // SSAT and USAT: rn shifted (LSL, or ASR by 1-31), clamped to the
-          // signed or unsigned range.
+          // signed or unsigned range; SSAT16 and USAT16 (ASR by 0): each
+          // halfword clamped.
           const uint32_t op = field(0), rn = field(1), rd = field(2), sh = field(3), to = field(4);
+          if ((op & 1) && !sh) {
+            const uint32_t bits = to & 15;
+            const auto clampHalf = [&]() {
+              if (op & 4)
+                clamp(0, int32_t((1u << bits) - 1));
+              else if (bits < 15)
+                clamp(-int32_t(1u << bits), int32_t((1u << bits) - 1));
+            };
+            out.load(RAX, kRegisters, reg(rn));
+            out.extend(0xBF, RAX, RAX);
+            clampHalf();
+            out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+            out.move(RDX, RAX);
+            out.load(RAX, kRegisters, reg(rn));
+            out.shift(SAR, RAX, 16);
+            clampHalf();
+            out.shift(SHL, RAX, 16);
+            out.arithmetic(OR, RAX, RDX);
+            out.store(kRegisters, reg(rd), RAX);
+            break;
+          }
           out.load(RAX, kRegisters, reg(rn));
           if (op & 1)
             out.shift(SAR, RAX, sh);
