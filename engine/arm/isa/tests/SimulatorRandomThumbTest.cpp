@@ -1600,6 +1600,80 @@ TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
   expectRulesMatchQemu({&kMachines[1], &kMachines[2], &kMachines[3]}, rows);
 }
 
+// The DSP, SIMD and saturating instructions on operands at their lanes'
+// edges (carries and borrows out of each byte and halfword exactly at the
+// limit, signed overflow, the largest and smallest accumulators), every
+// form beside qemu on the M4F and the M33F, each case run often enough for
+// its block to be compiled; GE seen through SEL and with Q in APSR.
+TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // Pairs of operands (rn, rm).
+  static const uint32_t kPairs[][2] = {
+    {0x80808080u, 0x80808080u}, {0x7F7F7F7Fu, 0x01010101u}, {0xFF01FF01u, 0x01FF01FFu}, {0x00FF7F80u, 0x0001807Fu},
+    {0x80007FFFu, 0x80000001u}, {0x7FFF8000u, 0x0001FFFFu}, {0xFFFF0000u, 0x0001FFFFu}, {0x12345678u, 0x9ABCDEF0u}};
+  static const uint32_t kAccumulators[][2] = {{0x7FFFFFFFu, 0x80000000u}, {1u, 0xFFFFFFFFu}, {0, 0x7FFF8000u},
+                                              {0x80000001u, 0x12345678u}};
+  std::vector<std::string> three, four, longForms;
+  for (const char *prefix : {"s", "q", "sh", "u", "uq", "uh"})
+    for (const char *op : {"add16", "sub16", "add8", "sub8", "asx", "sax"})
+      three.push_back(std::string(prefix) + op);
+  for (const char *op : {"qadd", "qsub", "qdadd", "qdsub", "smuad", "smuadx", "smusd", "smusdx", "smmul", "smmulr",
+                         "smulwb", "smulwt", "smulbb", "smultb", "usad8", "sel", "sxtab16", "uxtab16", "uxtab", "sxtah"})
+    three.push_back(op);
+  for (const char *op : {"smlad", "smladx", "smlsd", "smlsdx", "smmla", "smmlar", "smmls", "smmlsr", "smlawb", "smlawt",
+                         "smlabb", "smlatb", "usada8"})
+    four.push_back(op);
+  for (const char *op : {"smlald", "smlaldx", "smlsld", "smlsldx", "smlalbb", "smlaltb", "smlalbt", "smlaltt"})
+    longForms.push_back(op);
+  // r1, r2 and r4, r5 a pair each, r8 and r9 accumulators, r6 all ones and
+  // r7 zero (SEL r3 and r12 show GE), APSR's GE clear or set.
+  std::vector<Case> cases;
+  const auto add = [&cases](uint32_t k, const std::vector<std::string> &forms) {
+    const auto &a = kPairs[(2 * k) % 8], &b = kPairs[(2 * k + 1) % 8];
+    const auto &acc = kAccumulators[k % 4];
+    Case c;
+    c.init = {0, a[0], a[1], 0, b[0], b[1], 0xFFFFFFFFu, 0, acc[0], acc[1], 0, 0, (k & 1) ? 0x000F0000u : 0u, 0};
+    c.init.resize(14 + 32, 0);
+    c.forms = forms;
+    c.iterations = 100;
+    cases.push_back(c);
+  };
+  for (const std::string &op : three)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {op + " r0, r1, r2", "sel r3, r6, r7", op + " r11, r4, r5", "sel r12, r6, r7"});
+  for (const std::string &op : four)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {op + " r0, r1, r2, r8", op + " r11, r4, r5, r9", "sel r3, r6, r7"});
+  // (The long forms accumulate over the rounds, from r0:r3 and r11:r12.)
+  for (const std::string &op : longForms)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {"mov r0, r8", "mov r3, r9", op + " r0, r3, r1, r2", "mov r11, r9", "mov r12, r8", op + " r11, r12, r4, r5"});
+  for (uint32_t k = 0; k < 4; ++k) {
+    add(k, {"ssat r0, #16, r1, lsl #8", "ssat r3, #1, r2", "ssat r11, #32, r4, asr #31", "ssat r12, #31, r5, lsl #1"});
+    add(k, {"usat r0, #0, r1", "usat r3, #31, r2, lsl #1", "usat r11, #8, r4, asr #4", "usat r12, #16, r5, lsl #31"});
+    add(k, {"ssat16 r0, #1, r1", "ssat16 r3, #16, r2", "ssat16 r11, #8, r4", "usat16 r12, #15, r5"});
+    add(k, {"usat16 r0, #0, r1", "usat16 r3, #1, r2", "usat16 r11, #8, r4", "ssat16 r12, #15, r5"});
+    add(k, {"pkhbt r0, r1, r2, lsl #16", "pkhtb r3, r1, r2, asr #32", "pkhtb r11, r4, r5", "pkhbt r12, r5, r4, lsl #31"});
+  }
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
+    const Outcome o = runProgram(*m, cases, indices, "dsp");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+    }
+  }
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
