@@ -671,7 +671,7 @@ std::vector<std::string> splitForm(const char *text)
 
 // The forms' program: a table (SP, reset at the set-up, then per row the
 // loop, the key instructions' start and end), the set-up (the FP unit
-// enabled) and each row's loop of 8 copies (or 8 calls) and SUBS/BNE on
+// enabled, s0-s2 numbers whose sums and products are normal) and each row's loop of 8 copies (or 8 calls) and SUBS/BNE on
 // r12, ending at BKPT 0xAB.
 std::string formsAssembly()
 {
@@ -682,7 +682,7 @@ std::string formsAssembly()
   for (size_t i = 0; i < count; ++i)
     s << "  .word loop_" << i << ", key_" << i << ", keyEnd_" << i << "\n";
   s << "  .thumb_func\nsetup:\n  ldr r0, =0xE000ED88\n  ldr r1, =0x00F00000\n  str r1, [r0]\n  dsb\n  isb\n"
-       "  bkpt 0xab\n  .ltorg\n";
+       "  vmov.f32 s0, #1.0\n  vmov.f32 s1, #1.5\n  vmov.f32 s2, #2.5\n  bkpt 0xab\n  .ltorg\n";
   for (size_t i = 0; i < count; ++i) {
     const FormRow &row = kFormRows[i];
     const std::vector<std::string> lines = splitForm(row.text);
@@ -777,7 +777,7 @@ std::string formPath(const std::string &image, uint32_t from, uint32_t to)
 
 // Runs every row of the forms' table (runs times each, the best time) and
 // prints its path, its rate and the rate of its reference row beside it.
-int forms(int runs)
+int forms(int runs, const std::string &filter)
 {
   std::string image, error;
   if (!buildForms(image, error)) {
@@ -817,14 +817,27 @@ int forms(int runs)
     return 1;
   }
   const size_t count = sizeof kFormRows / sizeof *kFormRows;
-  const uint32_t iterations = 200000;
+  const uint32_t iterations = 500000;
   struct Result
   {
     double rate = 0;
     std::string path, failure;
   };
   std::vector<Result> results(count);
+  // The rows to run: those whose text holds the filter, and their
+  // references.
+  std::vector<bool> wanted(count, filter.empty());
+  for (size_t i = 0; i < count; ++i)
+    if (std::strstr(kFormRows[i].text, filter.c_str())) {
+      wanted[i] = true;
+      const char *reference = kFormRows[i].reference ? kFormRows[i].reference : kBaseline;
+      for (size_t k = 0; k < count; ++k)
+        if (!std::strcmp(kFormRows[k].text, reference))
+          wanted[k] = true;
+    }
   for (size_t i = 0; i < count; ++i) {
+    if (!wanted[i])
+      continue;
     const uint32_t loop = wordAt(image, 8 + 12 * uint32_t(i)), key = wordAt(image, 12 + 12 * uint32_t(i)),
                    keyEnd = wordAt(image, 16 + 12 * uint32_t(i));
     results[i].path = formPath(image, key, keyEnd);
@@ -853,6 +866,8 @@ int forms(int runs)
   std::printf("  %-46s %-12s %10s  %-34s %10s %7s\n", "form", "path", "M instr/s", "beside", "M instr/s", "ratio");
   int slow = 0, interpreted = 0;
   for (size_t i = 0; i < count; ++i) {
+    if (!wanted[i])
+      continue;
     const FormRow &row = kFormRows[i];
     const char *reference = row.reference ? row.reference : kBaseline;
     size_t ref = 0;
@@ -930,9 +945,10 @@ int main(int argc, char **argv)
   // --table: the table of programs only.
   if (option == "--table")
     return table(5);
-  // --forms: the table of instruction forms, their paths and rates.
+  // --forms [TEXT]: the table of instruction forms, their paths and rates
+  // (with TEXT: the rows whose instruction holds it, and their references).
   if (option == "--forms")
-    return forms(3);
+    return forms(5, argc > 2 ? argv[2] : "");
   // --ours: our figures only.
   const bool withQemu = option != "--ours";
   // Several runs each: on a shared machine the best is the figure to

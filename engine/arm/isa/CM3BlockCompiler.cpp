@@ -870,12 +870,20 @@ int plainFields(uint32_t operation)
 // code is made in line: every one (the DSP multiplies, the SIMD adds and
 // subtracts, the saturations, PKH, SEL, USAD8(A), the dual extends), from
 // eax, ecx, edx and xmm0-xmm1, the SIMD adds and subtracts with esi and edi
-// too (inlineMediaScratch).
+// too (inlineMediaScratch); MRS and MSR of APSR (the deferred flags, Q and
+// GE) and MRS of IPSR.
 bool inlineMedia(uint32_t hook, uint32_t)
 {
-  return hook <= 19;
+  return hook <= 21;
 }
-bool inlineMediaScratch(uint32_t hook) { return hook == 14; }
+// The SIMD adds and subtracts of whole lanes without halving or crossing
+// (S, Q, U, UQ with ADD8, SUB8, ADD16, SUB16): SSE2 lane operations.
+bool simdLanes(uint32_t hook, uint32_t packed)
+{
+  const uint32_t prefix = packed & 31, op = (packed >> 5) & 31;
+  return hook == 14 && prefix != 2 && prefix != 5 && (op == 0 || op == 1 || op == 3 || op == 4);
+}
+bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !simdLanes(hook, packed); }
 
 } // namespace
 
@@ -2090,7 +2098,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
       break;
     case D::mediaOperation:
-      if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x))
+      if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x, d.imm))
         break;
       scratch = true;
       ++out.scratchUses;
@@ -2833,11 +2841,56 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // borrows or signs for the S and U forms.
           const uint32_t prefix = field(0), op = field(1), rd = field(2), rm = field(3), rn = field(4);
           const bool isSigned = prefix < 3, setsGE = prefix == 0 || prefix == 3;
+          // GE (eax << 16) into the status word.
+          const auto putGE = [&]() {
+            out.shift(SHL, RAX, 16);
+            out.load(RDX, kRegisters, reg(16));
+            out.arithmeticImmediate(AND, RDX, ~0x000F0000u);
+            out.arithmetic(OR, RDX, RAX);
+            out.store(kRegisters, reg(16), RDX);
+          };
+          if (simdLanes(d.x, packed)) {
+            // xmm0 := rn, xmm1 := rm; the wrapping or saturating lane
+            // operation; GE from a second result in xmm2: S: the signed
+            // saturating one's sign (the exact result's); U: the unsigned
+            // saturating one equal to the wrapping one (no carry) or not (no
+            // borrow), as PMOVMSKB's bits (two a halfword, as GE has).
+            const bool bytes = op == 0 || op == 3, add = op <= 1;
+            const uint8_t wrapping = add ? (bytes ? 0xFC : 0xFD) : (bytes ? 0xF8 : 0xF9);
+            const uint8_t signedSat = add ? (bytes ? 0xEC : 0xED) : (bytes ? 0xE8 : 0xE9);
+            const uint8_t unsignedSat = add ? (bytes ? 0xDC : 0xDD) : (bytes ? 0xD8 : 0xD9);
+            out.load(RAX, kRegisters, reg(rn));
+            out.load(RCX, kRegisters, reg(rm));
+            out.sseRegister(0x66, 0x6E, 0, RAX); // movd xmm0, eax
+            out.sseRegister(0x66, 0x6E, 1, RCX); // movd xmm1, ecx
+            if (setsGE)
+              out.sseRegister(0x66, 0x6F, 2, 0); // movdqa xmm2, xmm0
+            out.sseRegister(0x66, prefix == 1 ? signedSat : prefix == 4 ? unsignedSat : wrapping, 0, 1);
+            out.sseRegister(0x66, 0x7E, 0, RAX); // movd eax, xmm0
+            out.store(kRegisters, reg(rd), RAX);
+            if (setsGE) {
+              if (prefix == 0) {
+                out.sseRegister(0x66, signedSat, 2, 1);
+                out.sseRegister(0x66, 0xEF, 3, 3);                // pxor xmm3, xmm3
+                out.sseRegister(0x66, bytes ? 0x64 : 0x65, 3, 2); // pcmpgtb/w xmm3, xmm2: negative lanes
+                out.sseRegister(0x66, 0xD7, RAX, 3);              // pmovmskb eax, xmm3
+                out.unary(2, RAX);
+              } else {
+                out.sseRegister(0x66, unsignedSat, 2, 1);
+                out.sseRegister(0x66, bytes ? 0x74 : 0x75, 2, 0); // pcmpeqb/w xmm2, xmm0
+                out.sseRegister(0x66, 0xD7, RAX, 2);              // pmovmskb eax, xmm2
+                if (add)
+                  out.unary(2, RAX);
+              }
+              out.arithmeticImmediate(AND, RAX, 15);
+              putGE();
+            }
+            break;
+          }
+          // Otherwise lane by lane: GE in bits 51:48 of rdx until the end.
           out.load(RSI, kRegisters, reg(rn));
           out.load(RDI, kRegisters, reg(rm));
           out.arithmetic(XOR, RDX, RDX);
-          if (setsGE)
-            out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x000F0000u);
           const auto lane = [&](uint32_t width, uint32_t nIndex, uint32_t mIndex, bool add, uint32_t outIndex) {
             const uint32_t extendOp = width == 8 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7);
             out.move(RAX, RSI);
@@ -2862,7 +2915,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
               const uint32_t bits = width == 8 ? 1u << outIndex : 3u << (2 * outIndex);
               out.registerForm(0x69, false, RCX, RCX); // imul ecx, ecx, bits << 16
               out.u32(bits << 16);
-              out.orMemory(kRegisters, reg(16), RCX);
+              shift64(SHL, RCX, 32);
+              out.arithmetic64(OR, RDX, RCX);
             }
             const uint32_t mask = width == 8 ? 0xFFu : 0xFFFFu;
             if (prefix == 1 || prefix == 4) {
@@ -2880,7 +2934,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             out.arithmeticImmediate(AND, RAX, mask);
             if (outIndex)
               out.shift(SHL, RAX, width * outIndex);
-            out.arithmetic(OR, RDX, RAX);
+            out.arithmetic64(OR, RDX, RAX);
           };
           switch (op) {
           case 0: case 3:
@@ -2901,6 +2955,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             break;
           }
           out.store(kRegisters, reg(rd), RDX);
+          if (setsGE) {
+            out.registerForm(0x89, true, RDX, RAX); // mov rax, rdx
+            shift64(SHR, RAX, 48);
+            putGE();
+          }
           break;
         }
         case 17: case 18: {
@@ -2916,6 +2975,62 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           if (acc)
             out.arithmeticMemory(ADD, RAX, kRegisters, reg(ra));
           out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 20: {
+          // MRS: NZCV from the deferred flags, Q and GE from the status
+          // word (sysm bit 2 clear), the exception number (bit 0 set).
+          const uint32_t rd = field(0), sysm = field(1);
+          plan.reads[current] |= allFlags;
+          const uint32_t kept = ((sysm & 4) ? 0u : 0x080F0000u) | ((sysm & 1) ? 0xFFu : 0u);
+          out.load(RDX, kRegisters, reg(16));
+          out.arithmeticImmediate(AND, RDX, kept);
+          if (!(sysm & 4)) {
+            out.move(RAX, kN);
+            out.arithmeticImmediate(AND, RAX, 0x80000000u);
+            out.arithmetic(OR, RDX, RAX);
+            out.moveImmediate(RCX, 0);
+            out.test(kZ, kZ);
+            out.setByte(E, RCX);
+            out.shift(SHL, RCX, 30);
+            out.arithmetic(OR, RDX, RCX);
+            out.move(RCX, kC);
+            out.shift(SHL, RCX, 29);
+            out.arithmetic(OR, RDX, RCX);
+            out.move(RCX, kV);
+            out.shift(SHL, RCX, 28);
+            out.arithmetic(OR, RDX, RCX);
+          }
+          out.store(kRegisters, reg(rd), RDX);
+          break;
+        }
+        case 21: {
+          // MSR APSR: with mask bit 3 NZCVQ (the flags deferred again), with
+          // bit 2 GE.
+          const uint32_t rn = field(0), mask = field(1);
+          uint32_t bits = ((mask & 8) ? 0xF8000000u : 0u) | ((mask & 4) ? 0x000F0000u : 0u);
+          out.load(RAX, kRegisters, reg(rn));
+          if (bits) {
+            out.move(RCX, RAX);
+            out.arithmeticImmediate(AND, RCX, bits);
+            out.load(RDX, kRegisters, reg(16));
+            out.arithmeticImmediate(AND, RDX, ~bits);
+            out.arithmetic(OR, RDX, RCX);
+            out.store(kRegisters, reg(16), RDX);
+          }
+          if ((mask & 8) && seen(allFlags)) {
+            out.move(kN, RAX);
+            out.arithmeticImmediate(AND, kN, 0x80000000u);
+            out.move(kZ, RAX);
+            out.unary(2, kZ);
+            out.arithmeticImmediate(AND, kZ, 0x40000000u);
+            out.move(kC, RAX);
+            out.shift(SHR, kC, 29);
+            out.arithmeticImmediate(AND, kC, 1);
+            out.move(kV, RAX);
+            out.shift(SHR, kV, 28);
+            out.arithmeticImmediate(AND, kV, 1);
+          }
           break;
         }
         case 19: {

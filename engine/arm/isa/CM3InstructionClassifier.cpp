@@ -459,11 +459,23 @@ public:
   U thumb2StoreReturnState(U, U, U, U) override { return general(); }
   U thumb2BranchLinkExchange(U) override { return general(); }
   U thumb2SecureMonitorCall(U) override { return general(); }
-  U thumb2MoveToStatus(U, U, U, U) override { return general(); }
+  // MSR to APSR, IAPSR, EAPSR and XPSR (the flags, Q and GE).
+  U thumb2MoveToStatus(U r, U rn, U mask, U sysm) override
+  {
+    if (r || sysm > 3 || notOperand(rn))
+      return general();
+    return media(21, {rn, mask, sysm}, 0x1);
+  }
   U thumb2ChangeProcessorState(U, U, U, U, U, U) override { return general(); }
   U thumb2BranchExchangeJazelle(U) override { return general(); }
   U thumb2ExceptionReturn(U, U) override { return general(); }
-  U thumb2MoveFromStatus(U, U, U) override { return general(); }
+  // MRS of the program status registers (sysm 0-7).
+  U thumb2MoveFromStatus(U r, U rd, U sysm) override
+  {
+    if (r || sysm > 7 || notOperand(rd))
+      return general();
+    return media(20, {rd, sysm}, 0x1);
+  }
   U thumb2Undefined() override { return general(); }
   U secureGateway() override { return general(); }
   U testTarget(U, U, U, U) override { return general(); }
@@ -489,8 +501,9 @@ public:
   U yieldWide() override { return general(); }
   U debugHint(U) override { return general(); }
   U clearExclusive() override { return general(); }
-  U dataSynchronizationBarrier(U) override { return general(); }
-  U dataMemoryBarrier(U) override { return general(); }
+  // DSB and DMB: every access is done in order here.
+  U dataSynchronizationBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U dataMemoryBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U instructionSynchronizationBarrier(U) override { return general(); }
   U advancedSimdDataProcessing(U, U) override { return general(); }
   U advancedSimdLoadStore(U) override { return general(); }
