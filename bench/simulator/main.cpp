@@ -804,9 +804,9 @@ int forms(int runs, const std::string &filter)
       machine.run(runSteps);
     uint32_t instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "stopped at 0x%08x: %s", r[15], machine.message);
-      message = text;
+      char at[32];
+      std::snprintf(at, sizeof at, "stopped at 0x%08x: ", r[15]);
+      message = std::string(at) + machine.message;
       return false;
     }
     return true;
