@@ -899,7 +899,10 @@ bool CM3BlockCompiler::compilable(const Block &block)
   for (uint32_t i = 0; i < block.count; ++i) {
     const D &d = block.entries[i].d;
     const int fields = plainFields(d.operation);
-    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) || ((fields & 4) && d.rm >= 15))
+    // (ADD Rdn, PC reads PC as a constant.)
+    const bool pcOperand = d.operation == D::addHigh && d.rm == 15;
+    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) ||
+        ((fields & 4) && d.rm >= 15 && !pcOperand))
       return false;
     const uint32_t target = block.entries[i].address + 4 + d.imm;
     bool translated = true;
@@ -2278,6 +2281,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::addHigh: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
+      if (d.rm == 15) {
+        // ADD Rdn, PC: PC reads as the instruction's address + 4.
+        const int r = h >= 0 ? h : RAX;
+        out.load(r, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(ADD, r, block.entries[i].address + 4);
+        setRegister(d.rd, r);
+        break;
+      }
       if (h >= 0) {
         operateWith(ADD, h, reg(d.rm));
         setRegister(d.rd, h);

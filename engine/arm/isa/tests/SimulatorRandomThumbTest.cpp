@@ -884,6 +884,9 @@ private:
       }
       body = "mov lr, " + any() + "\n  " + op + (where == 2 ? "\n  mov " + d + ", lr" : "");
     }
+    // PC as the second operand of a 16-bit ADD now and then.
+    if (pickLR(6) == 0)
+      body += "\n  add " + any() + ", pc";
     if (pickLR(3) != 0)
       return body;
     const std::string call = label("f"), after = label("r");
