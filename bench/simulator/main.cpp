@@ -5,17 +5,23 @@
 // target interface's go (breakpoint test and event processing included)
 // over the default memory plug-in library, as the debugger runs it.  Then
 // a table of programs of different kinds (table/), each on ours and under
-// qemu in both modes (--table: the table alone).
+// qemu in both modes (--table: the table alone).  --forms: a table of the
+// instruction forms the decoder knows, each one's path (compiled in line,
+// compiled with a call out, interpreted) and rate beside the rate of the
+// same form with r0-r12 operands.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ARMArchitecture.h"
 #include "ARMSimulatorMemoryRegions.h"
@@ -23,6 +29,8 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "CM3BaseSimulator.h"
+#include "CM3BlockCompiler.h"
+#include "CM3InstructionClassifier.h"
 #include "HException.h"
 #include "TargetTestSupport.h"
 
@@ -427,6 +435,462 @@ int table(int runs)
   return 0;
 }
 
+// ---- --forms: every instruction form the decoder knows, its path and rate
+
+// One row: the instruction (repeated in the loop's body, or the body of a
+// function the loop calls), and the row whose rate it stands beside (its
+// form with r0-r12 operands; nullptr: the plain ADD.W row).
+struct FormRow
+{
+  const char *text;      // the key instruction(s), lines split by ';'
+  const char *reference; // text of the row to compare with
+  bool function;         // text is a function's body the loop calls (BL)
+  bool floatUnit;        // needs the FP unit enabled
+};
+
+const char *const kBaseline = "add.w r0, r1, r2";
+
+const FormRow kFormRows[] = {
+  // Data processing.
+  {"add.w r0, r1, r2", nullptr, false, false},
+  {"adds r0, r1, r2", nullptr, false, false},
+  {"add.w r0, r1, lr", "add.w r0, r1, r2", false, false},
+  {"add.w r0, sp, r2", "add.w r0, r1, r2", false, false},
+  {"add r0, sp, #8", "adds r0, r1, #7", false, false},
+  {"adds r0, r1, #7", nullptr, false, false},
+  {"adds.w r0, r1, #255", nullptr, false, false},
+  {"add r0, pc", "add r0, r1", false, false},
+  {"add r0, r1", nullptr, false, false},
+  {"addw r0, r1, #1000", nullptr, false, false},
+  {"orr.w r0, r1, r2, lsl #3", nullptr, false, false},
+  {"orr.w r0, r1, lr, lsl #3", "orr.w r0, r1, r2, lsl #3", false, false},
+  {"eors.w r0, r1, r2, ror #7", nullptr, false, false},
+  {"adc.w r0, r1, r2", nullptr, false, false},
+  {"rsb.w r0, r1, #10", nullptr, false, false},
+  {"bic.w r0, r1, #255", nullptr, false, false},
+  {"orn r0, r1, r2", nullptr, false, false},
+  {"mov r0, r1", nullptr, false, false},
+  {"mov r11, lr", "mov r11, r1", false, false},
+  {"mov r11, r1", nullptr, false, false},
+  {"mov r0, sp", "mov r0, r1", false, false},
+  {"movs r0, #200", nullptr, false, false},
+  {"mvn.w r0, r1", nullptr, false, false},
+  {"movw r0, #4660", nullptr, false, false},
+  {"movt r0, #4660", nullptr, false, false},
+  {"cmp r0, r1", nullptr, false, false},
+  {"cmp.w r0, lr", "cmp.w r0, r1", false, false},
+  {"cmp.w r0, r1", nullptr, false, false},
+  {"cmp.w sp, r1", "cmp.w r0, r1", false, false},
+  {"tst.w r0, #255", nullptr, false, false},
+  {"teq.w r0, r1", nullptr, false, false},
+  {"lsls r0, r1, #3", nullptr, false, false},
+  {"lsl.w r0, r1, r8", nullptr, false, false},
+  {"asrs.w r0, r1, r8", nullptr, false, false},
+  {"ror.w r0, r1, lr", "ror.w r0, r1, r8", false, false},
+  {"ror.w r0, r1, r8", nullptr, false, false},
+  {"rrx r0, r1", nullptr, false, false},
+  {"sub sp, #8;add sp, #8", "subs r0, #8;adds r0, #8", false, false},
+  {"subs r0, #8;adds r0, #8", nullptr, false, false},
+  {"it eq;moveq r0, r1", nullptr, false, false},
+  {"ite ne;movne r0, r1;moveq r0, r2", nullptr, false, false},
+  // Multiplies and divides.
+  {"mul r0, r1, r2", nullptr, false, false},
+  {"muls r0, r1", nullptr, false, false},
+  {"mla r0, r1, r2, r3", nullptr, false, false},
+  {"mls r0, r1, r2, r3", nullptr, false, false},
+  {"mul r0, r1, lr", "mul r0, r1, r2", false, false},
+  {"umull r0, r1, r2, r3", nullptr, false, false},
+  {"smull r0, r1, r2, r3", nullptr, false, false},
+  {"umlal r0, r1, r2, r3", nullptr, false, false},
+  {"smlal r0, r1, r2, r3", nullptr, false, false},
+  {"umaal r0, r1, r2, r3", nullptr, false, false},
+  {"sdiv r0, r1, r4", nullptr, false, false},
+  {"udiv r0, r1, r4", nullptr, false, false},
+  {"udiv r0, r1, lr", "udiv r0, r1, r4", false, false},
+  // Bits, bytes, extends.
+  {"clz r0, r1", nullptr, false, false},
+  {"rbit r0, r1", nullptr, false, false},
+  {"rev r0, r1", nullptr, false, false},
+  {"rev.w r0, r1", nullptr, false, false},
+  {"rev16 r0, r1", nullptr, false, false},
+  {"revsh r0, r1", nullptr, false, false},
+  {"rev r0, lr", "rev.w r0, r1", false, false},
+  {"sxtb r0, r1", nullptr, false, false},
+  {"uxth.w r0, r1, ror #8", nullptr, false, false},
+  {"sxtab r0, r1, r2", nullptr, false, false},
+  {"uxtah r0, r1, r2, ror #16", nullptr, false, false},
+  {"ubfx r0, r1, #3, #9", nullptr, false, false},
+  {"sbfx r0, r1, #3, #9", nullptr, false, false},
+  {"bfi r0, r1, #4, #8", nullptr, false, false},
+  {"bfc r0, #4, #8", nullptr, false, false},
+  {"ubfx r0, lr, #1, #9", "ubfx r0, r1, #3, #9", false, false},
+  // DSP multiplies.
+  {"smulbb r0, r1, r2", nullptr, false, false},
+  {"smultt r0, r1, r2", nullptr, false, false},
+  {"smlabb r0, r1, r2, r3", nullptr, false, false},
+  {"smulwb r0, r1, r2", nullptr, false, false},
+  {"smlawt r0, r1, r2, r3", nullptr, false, false},
+  {"smlalbb r0, r1, r2, r3", nullptr, false, false},
+  {"smuad r0, r1, r2", nullptr, false, false},
+  {"smuadx r0, r1, r2", nullptr, false, false},
+  {"smusd r0, r1, r2", nullptr, false, false},
+  {"smlad r0, r1, r2, r3", nullptr, false, false},
+  {"smlsd r0, r1, r2, r3", nullptr, false, false},
+  {"smlald r0, r1, r2, r3", nullptr, false, false},
+  {"smlsld r0, r1, r2, r3", nullptr, false, false},
+  {"smmul r0, r1, r2", nullptr, false, false},
+  {"smmulr r0, r1, r2", nullptr, false, false},
+  {"smmla r0, r1, r2, r3", nullptr, false, false},
+  {"smmls r0, r1, r2, r3", nullptr, false, false},
+  {"smlabb r0, r1, lr, r3", "smlabb r0, r1, r2, r3", false, false},
+  // SIMD adds and subtracts.
+  {"sadd16 r0, r1, r2", nullptr, false, false},  {"ssub16 r0, r1, r2", nullptr, false, false},
+  {"sadd8 r0, r1, r2", nullptr, false, false},   {"ssub8 r0, r1, r2", nullptr, false, false},
+  {"sasx r0, r1, r2", nullptr, false, false},    {"ssax r0, r1, r2", nullptr, false, false},
+  {"qadd16 r0, r1, r2", nullptr, false, false},  {"qsub16 r0, r1, r2", nullptr, false, false},
+  {"qadd8 r0, r1, r2", nullptr, false, false},   {"qsub8 r0, r1, r2", nullptr, false, false},
+  {"qasx r0, r1, r2", nullptr, false, false},    {"qsax r0, r1, r2", nullptr, false, false},
+  {"shadd16 r0, r1, r2", nullptr, false, false}, {"shsub16 r0, r1, r2", nullptr, false, false},
+  {"shadd8 r0, r1, r2", nullptr, false, false},  {"shsub8 r0, r1, r2", nullptr, false, false},
+  {"shasx r0, r1, r2", nullptr, false, false},   {"shsax r0, r1, r2", nullptr, false, false},
+  {"uadd16 r0, r1, r2", nullptr, false, false},  {"usub16 r0, r1, r2", nullptr, false, false},
+  {"uadd8 r0, r1, r2", nullptr, false, false},   {"usub8 r0, r1, r2", nullptr, false, false},
+  {"uasx r0, r1, r2", nullptr, false, false},    {"usax r0, r1, r2", nullptr, false, false},
+  {"uqadd16 r0, r1, r2", nullptr, false, false}, {"uqsub16 r0, r1, r2", nullptr, false, false},
+  {"uqadd8 r0, r1, r2", nullptr, false, false},  {"uqsub8 r0, r1, r2", nullptr, false, false},
+  {"uqasx r0, r1, r2", nullptr, false, false},   {"uqsax r0, r1, r2", nullptr, false, false},
+  {"uhadd16 r0, r1, r2", nullptr, false, false}, {"uhsub16 r0, r1, r2", nullptr, false, false},
+  {"uhadd8 r0, r1, r2", nullptr, false, false},  {"uhsub8 r0, r1, r2", nullptr, false, false},
+  {"uhasx r0, r1, r2", nullptr, false, false},   {"uhsax r0, r1, r2", nullptr, false, false},
+  {"uadd8 r0, lr, r1", "uadd8 r0, r1, r2", false, false},
+  // Saturation, packing, selection.
+  {"qadd r0, r1, r2", nullptr, false, false},
+  {"qsub r0, r1, r2", nullptr, false, false},
+  {"qdadd r0, r1, r2", nullptr, false, false},
+  {"qdsub r0, r1, r2", nullptr, false, false},
+  {"qadd r0, lr, r1", "qadd r0, r1, r2", false, false},
+  {"ssat r0, #16, r1, lsl #3", nullptr, false, false},
+  {"ssat r0, #8, r1, asr #4", nullptr, false, false},
+  {"usat r0, #8, r1", nullptr, false, false},
+  {"ssat r0, #16, lr", "ssat r0, #16, r1, lsl #3", false, false},
+  {"ssat16 r0, #8, r1", nullptr, false, false},
+  {"usat16 r0, #8, r1", nullptr, false, false},
+  {"pkhbt r0, r1, r2, lsl #16", nullptr, false, false},
+  {"pkhtb r0, r1, r2, asr #16", nullptr, false, false},
+  {"pkhbt r0, r1, lr, lsl #16", "pkhbt r0, r1, r2, lsl #16", false, false},
+  {"sel r0, r1, r2", nullptr, false, false},
+  {"usad8 r0, r1, r2", nullptr, false, false},
+  {"usada8 r0, r1, r2, r3", nullptr, false, false},
+  {"sxtb16 r0, r1", nullptr, false, false},
+  {"uxtb16 r0, r1, ror #8", nullptr, false, false},
+  {"sxtab16 r0, r1, r2", nullptr, false, false},
+  {"uxtab16 r0, r1, r2", nullptr, false, false},
+  // Loads and stores.
+  {"ldr r0, [r5, #4]", nullptr, false, false},
+  {"ldr r0, [r5, r4]", nullptr, false, false},
+  {"ldr.w r0, [r9, #8]", nullptr, false, false},
+  {"ldr.w r0, [r9, #-8]", nullptr, false, false},
+  {"ldr r0, [sp, #8]", "ldr r0, [r5, #4]", false, false},
+  {"str r0, [sp, #8]", "str r0, [r5, #4]", false, false},
+  {"str r0, [r5, #4]", nullptr, false, false},
+  {"ldrb r0, [r5, #3]", nullptr, false, false},
+  {"ldrh r0, [r5, #2]", nullptr, false, false},
+  {"ldrsb.w r0, [r9, #1]", nullptr, false, false},
+  {"ldrsh r0, [r5, r4]", nullptr, false, false},
+  {"strb r0, [r5, #3]", nullptr, false, false},
+  {"strh r0, [r5, #2]", nullptr, false, false},
+  {"ldr.w r6, [r9, r4, lsl #2]", nullptr, false, false},
+  {"ldr.w r6, [r9, lr, lsl #2]", "ldr.w r6, [r9, r4, lsl #2]", false, false},
+  {"ldrb.w r6, [r9, r4]", nullptr, false, false},
+  {"ldrb.w r6, [r9, lr]", "ldrb.w r6, [r9, r4]", false, false},
+  {"ldrsh.w r6, [r9, r4, lsl #1]", nullptr, false, false},
+  {"ldrsh.w r6, [r9, lr, lsl #1]", "ldrsh.w r6, [r9, r4, lsl #1]", false, false},
+  {"str.w r6, [r9, r4, lsl #2]", nullptr, false, false},
+  {"str.w r6, [r9, lr, lsl #2]", "str.w r6, [r9, r4, lsl #2]", false, false},
+  {"strh.w r6, [r9, r4, lsl #1]", nullptr, false, false},
+  {"strh.w r6, [r9, lr, lsl #1]", "strh.w r6, [r9, r4, lsl #1]", false, false},
+  {"ldr.w r0, [r9, #4]!;ldr.w r0, [r9, #-4]!", nullptr, false, false},
+  {"ldr.w r0, [r9], #4;ldr.w r0, [r9], #-4", nullptr, false, false},
+  {"ldr r0, =0x12345678", nullptr, false, false},
+  {"ldrd r0, r1, [r9, #8]", nullptr, false, false},
+  {"strd r0, r1, [r9, #8]", nullptr, false, false},
+  {"ldm r5, {r0, r1, r2}", nullptr, false, false},
+  {"stm.w r9, {r0, r1, r2}", nullptr, false, false},
+  {"push {r0, r1};pop {r0, r1}", nullptr, false, false},
+  {"push {r0, lr};pop {r0, lr}", "push {r0, r1};pop {r0, r1}", false, false},
+  {"ldrex r0, [r9];strex r1, r0, [r9]", nullptr, false, false},
+  {"ldrt r0, [r9, #4]", "ldr.w r0, [r9, #8]", false, false},
+  {"pld [r9]", nullptr, false, false},
+  // Calls and returns.
+  {"bx lr", nullptr, true, false},
+  {"push {lr};pop {pc}", nullptr, true, false},
+  {"str.w lr, [sp, #-4]!;ldr.w pc, [sp], #4", "push {lr};pop {pc}", true, false},
+  {"push {r4, lr};pop {r4, pc}", nullptr, true, false},
+  {"push.w {r4, r5, r6, lr};pop.w {r4, r5, r6, pc}", "push {r4, lr};pop {r4, pc}", true, false},
+  {"mov pc, lr", "bx lr", true, false},
+  // Hints, barriers, the status word.
+  {"nop", nullptr, false, false},
+  {"nop.w", nullptr, false, false},
+  {"dmb", nullptr, false, false},
+  {"dsb", nullptr, false, false},
+  {"isb", nullptr, false, false},
+  {"mrs r0, apsr", nullptr, false, false},
+  {"msr APSR_nzcvq, r7", nullptr, false, false},
+  {"msr APSR_g, r7", nullptr, false, false},
+  // The FP unit.
+  {"vadd.f32 s0, s1, s2", nullptr, false, true},
+  {"vmul.f32 s0, s1, s2", nullptr, false, true},
+  {"vmla.f32 s0, s1, s2", nullptr, false, true},
+  {"vfma.f32 s0, s1, s2", nullptr, false, true},
+  {"vdiv.f32 s0, s1, s2", nullptr, false, true},
+  {"vsqrt.f32 s0, s1", nullptr, false, true},
+  {"vcvt.s32.f32 s0, s1", nullptr, false, true},
+  {"vcvt.f32.s32 s0, s1", nullptr, false, true},
+  {"vcmp.f32 s1, s2;vmrs APSR_nzcv, fpscr", nullptr, false, true},
+  {"vmov r0, s1", nullptr, false, true},
+  {"vmov s0, r1", nullptr, false, true},
+  {"vmov.f32 s0, #1.5", nullptr, false, true},
+  {"vldr s0, [r9, #8]", nullptr, false, true},
+  {"vstr s0, [r9, #8]", nullptr, false, true},
+  {"vpush {s16-s17};vpop {s16-s17}", nullptr, false, true},
+  {"vmrs r0, fpscr", nullptr, false, true},
+};
+
+std::vector<std::string> splitForm(const char *text)
+{
+  std::vector<std::string> lines;
+  std::string t = text;
+  for (size_t at = 0;;) {
+    const size_t semi = t.find(';', at);
+    lines.push_back(t.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+    if (semi == std::string::npos)
+      return lines;
+    at = semi + 1;
+  }
+}
+
+// The forms' program: a table (SP, reset at the set-up, then per row the
+// loop, the key instructions' start and end), the set-up (the FP unit
+// enabled, s0-s2 numbers whose sums and products are normal) and each row's loop of 8 copies (or 8 calls) and SUBS/BNE on
+// r12, ending at BKPT 0xAB.
+std::string formsAssembly()
+{
+  std::ostringstream s;
+  const size_t count = sizeof kFormRows / sizeof *kFormRows;
+  s << "  .syntax unified\n  .cpu cortex-m4\n  .fpu fpv4-sp-d16\n  .thumb\n  .text\n  .balign 4\n";
+  s << "  .word 0x20040000\n  .word setup + 1\n";
+  for (size_t i = 0; i < count; ++i)
+    s << "  .word loop_" << i << ", key_" << i << ", keyEnd_" << i << "\n";
+  s << "  .thumb_func\nsetup:\n  ldr r0, =0xE000ED88\n  ldr r1, =0x00F00000\n  str r1, [r0]\n  dsb\n  isb\n"
+       "  vmov.f32 s0, #1.0\n  vmov.f32 s1, #1.5\n  vmov.f32 s2, #2.5\n  bkpt 0xab\n  .ltorg\n";
+  for (size_t i = 0; i < count; ++i) {
+    const FormRow &row = kFormRows[i];
+    const std::vector<std::string> lines = splitForm(row.text);
+    s << "  .balign 4\nloop_" << i << ":\n";
+    for (int k = 0; k < 8; ++k) {
+      if (!row.function && k == 0)
+        s << "key_" << i << ":\n";
+      if (row.function)
+        s << "  bl function_" << i << "\n";
+      else
+        for (const std::string &line : lines)
+          s << "  " << line << "\n";
+      if (!row.function && k == 0)
+        s << "keyEnd_" << i << ":\n";
+    }
+    s << "  subs r12, r12, #1\n  bne loop_" << i << "\n  bkpt 0xab\n";
+    if (row.function) {
+      s << "  .thumb_func\nfunction_" << i << ":\nkey_" << i << ":\n";
+      for (const std::string &line : lines)
+        s << "  " << line << "\n";
+      s << "keyEnd_" << i << ":\n";
+    }
+    s << "  .ltorg\n";
+  }
+  return s.str();
+}
+
+// Builds the forms' program (binary image) in a directory of its own.
+bool buildForms(std::string &image, std::string &error)
+{
+  char pattern[] = "/tmp/simbench-forms-XXXXXX";
+  const char *dir = mkdtemp(pattern);
+  if (!dir) {
+    error = "cannot make a temporary directory";
+    return false;
+  }
+  const std::string base = std::string(dir) + "/forms";
+  {
+    std::ofstream out(base + ".S");
+    out << formsAssembly();
+  }
+  const std::string command = std::string(SIMBENCH_GCC_PATH) + " -mcpu=cortex-m4 -mthumb -nostdlib -nostartfiles" +
+                              " -Wl,-Ttext=0 -Wl,-e,0 -o " + base + ".elf " + base + ".S > " + base + ".log 2>&1 && " +
+                              SIMBENCH_OBJCOPY_PATH + " -O binary " + base + ".elf " + base + ".bin >> " + base +
+                              ".log 2>&1";
+  const int status = std::system(command.c_str());
+  image = readFile(base + ".bin");
+  if (status != 0 || image.empty())
+    error = "the forms' program did not build:\n" + readFile(base + ".log");
+  for (const char *suffix : {".S", ".elf", ".bin", ".log"})
+    std::remove((base + suffix).c_str());
+  rmdir(dir);
+  return error.empty();
+}
+
+uint32_t wordAt(const std::string &image, uint32_t at)
+{
+  uint32_t w = 0;
+  if (at + 4 <= image.size())
+    std::memcpy(&w, image.data() + at, 4);
+  return w;
+}
+
+// The path of the key instructions at [from, to): "interpreted" when one
+// has no compiled form, "calls out" when one's code calls the machine's
+// operation, else "compiled".
+std::string formPath(const std::string &image, uint32_t from, uint32_t to)
+{
+  CM3InstructionClassifier classifier(v7EM, 17);
+  std::string path = "compiled";
+  for (uint32_t at = from; at + 2 <= to;) {
+    uint16_t first = 0, second = 0;
+    std::memcpy(&first, image.data() + at, 2);
+    if (at + 4 <= image.size())
+      std::memcpy(&second, image.data() + at + 2, 2);
+    CM3BlockCompiler::Block block{};
+    CM3BlockCompiler::BlockEntry &e = block.entries[0];
+    classifier.classify(first, second, e.d);
+    e.address = at;
+    e.next = at + e.d.size;
+    block.start = at;
+    block.count = 1;
+    if (e.d.operation == CM3DecodedInstruction::decode16 || e.d.operation == CM3DecodedInstruction::decode32 ||
+        !CM3BlockCompiler::compilable(block))
+      return "interpreted";
+    if (!CM3BlockCompiler::madeInLine(e.d))
+      path = "calls out";
+    at += e.d.size;
+  }
+  return path;
+}
+
+// Runs every row of the forms' table (runs times each, the best time) and
+// prints its path, its rate and the rate of its reference row beside it.
+int forms(int runs, const std::string &filter)
+{
+  std::string image, error;
+  if (!buildForms(image, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  ARMSimulatorMemoryRegions plugin;
+  const char *const parameter[] = {"ROM", "0x0", "0x40000", "RAM", "0x20000000", "0x40000"};
+  if (!plugin.initialise(1, 6, parameter) ||
+      !plugin.writeBytes(0, (uint32_t)image.size(), (const uint8_t *)image.data())) {
+    std::fprintf(stderr, "error: cannot set up the simulated memory\n");
+    return 1;
+  }
+  SimulatorFlatMemory &memory = *plugin.flatMemory();
+  CM3BaseSimulator machine(&plugin, v7EM, 17, true);
+  machine.setDecodedInstructionCache(true);
+  machine.setBlockCompiler(true);
+  machine.reset();
+  uint32_t *r = machine.registerFile.values;
+  // Runs from the machine's PC to a BKPT 0xAB; false (message) otherwise.
+  const auto runToBreakpoint = [&](std::string &message) {
+    machine.running = 1;
+    while (machine.running)
+      machine.run(runSteps);
+    uint32_t instruction = 0;
+    if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
+      char at[32];
+      std::snprintf(at, sizeof at, "stopped at 0x%08x: ", r[15]);
+      message = std::string(at) + machine.message;
+      return false;
+    }
+    return true;
+  };
+  std::string message;
+  if (!runToBreakpoint(message)) {
+    std::fprintf(stderr, "error: the set-up %s\n", message.c_str());
+    return 1;
+  }
+  const size_t count = sizeof kFormRows / sizeof *kFormRows;
+  const uint32_t iterations = 500000;
+  struct Result
+  {
+    double rate = 0;
+    std::string path, failure;
+  };
+  std::vector<Result> results(count);
+  // The rows to run: those whose text holds the filter, and their
+  // references.
+  std::vector<bool> wanted(count, filter.empty());
+  for (size_t i = 0; i < count; ++i)
+    if (std::strstr(kFormRows[i].text, filter.c_str())) {
+      wanted[i] = true;
+      const char *reference = kFormRows[i].reference ? kFormRows[i].reference : kBaseline;
+      for (size_t k = 0; k < count; ++k)
+        if (!std::strcmp(kFormRows[k].text, reference))
+          wanted[k] = true;
+    }
+  for (size_t i = 0; i < count; ++i) {
+    if (!wanted[i])
+      continue;
+    const uint32_t loop = wordAt(image, 8 + 12 * uint32_t(i)), key = wordAt(image, 12 + 12 * uint32_t(i)),
+                   keyEnd = wordAt(image, 16 + 12 * uint32_t(i));
+    results[i].path = formPath(image, key, keyEnd);
+    double best = 0;
+    for (int run = 0; run < runs && results[i].failure.empty(); ++run) {
+      static const uint32_t kStart[16] = {0x12345678, 0x9ABCDEF0, 0x0F0F1234, 0x80000001, 4,
+                                          0x20002000, 0x7FFF8000, 0x00FF00FF, 5,          0x20001000,
+                                          0x20003000, 0x13579BDF, 0,          0x2003F000, 4, 0};
+      for (int k = 0; k < 15; ++k)
+        r[k] = kStart[k];
+      r[12] = iterations;
+      r[15] = loop;
+      const uint64_t before = machine.cycleCount;
+      const auto start = std::chrono::steady_clock::now();
+      if (!runToBreakpoint(results[i].failure))
+        break;
+      const double s = seconds(start);
+      const double rate = double(machine.cycleCount - before) / s / 1e6;
+      best = std::max(best, rate);
+    }
+    results[i].rate = best;
+  }
+  std::printf("instruction forms: the loop of 8 copies (or 8 calls) and SUBS/BNE, %u rounds, best of %d runs on a "
+              "Cortex-M4F; M instructions/s beside the row of the same form with r0-r12 operands (or ADD.W)\n",
+              iterations, runs);
+  std::printf("  %-46s %-12s %10s  %-34s %10s %7s\n", "form", "path", "M instr/s", "beside", "M instr/s", "ratio");
+  int slow = 0, interpreted = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!wanted[i])
+      continue;
+    const FormRow &row = kFormRows[i];
+    const char *reference = row.reference ? row.reference : kBaseline;
+    size_t ref = 0;
+    while (ref < count && std::strcmp(kFormRows[ref].text, reference) != 0)
+      ++ref;
+    if (!results[i].failure.empty()) {
+      std::printf("  %-46s %-12s %s\n", row.text, results[i].path.c_str(), results[i].failure.c_str());
+      continue;
+    }
+    const double beside = ref < count ? results[ref].rate : 0;
+    const double ratio = beside > 0 ? results[i].rate / beside : 0;
+    std::printf("  %-46s %-12s %10.1f  %-34s %10.1f %7.2f\n", row.text, results[i].path.c_str(), results[i].rate,
+                reference, beside, ratio);
+    if (results[i].path == "interpreted")
+      ++interpreted;
+    if (row.reference && ratio < 0.7)
+      ++slow;
+  }
+  std::printf("  %d forms interpreted; %d forms with LR, SP or PC operands below 0.7 of their r0-r12 form\n",
+              interpreted, slow);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -481,6 +945,10 @@ int main(int argc, char **argv)
   // --table: the table of programs only.
   if (option == "--table")
     return table(5);
+  // --forms [TEXT]: the table of instruction forms, their paths and rates
+  // (with TEXT: the rows whose instruction holds it, and their references).
+  if (option == "--forms")
+    return forms(5, argc > 2 ? argv[2] : "");
   // --ours: our figures only.
   const bool withQemu = option != "--ours";
   // Several runs each: on a shared machine the best is the figure to

@@ -1479,6 +1479,8 @@ void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
   case 17: unsignedSumAbsoluteDifferences(a(0), a(1), a(2)); break;
   case 18: unsignedSumAbsoluteDifferencesAccumulate(a(0), a(1), a(2), a(3)); break;
   case 19: extend(a(0), a(1), a(2), a(3), a(4)); break;
+  case 20: thumb2MoveFromStatus(0, a(0), a(1)); break;
+  case 21: thumb2MoveToStatus(0, a(0), a(1), a(2)); break;
   default: parallelAddSubtract(a(0), a(1), a(2), a(3), a(4)); break;
   }
 }

@@ -866,7 +866,31 @@ int plainFields(uint32_t operation)
   }
 }
 
+// The processor operations (CM3DecodedInstruction::mediaOperation) whose
+// code is made in line: every one (the DSP multiplies, the SIMD adds and
+// subtracts, the saturations, PKH, SEL, USAD8(A), the dual extends), from
+// eax, ecx, edx and xmm0-xmm1, the SIMD adds and subtracts with esi and edi
+// too (inlineMediaScratch); MRS and MSR of APSR (the deferred flags, Q and
+// GE) and MRS of IPSR.
+bool inlineMedia(uint32_t hook, uint32_t)
+{
+  return hook <= 21;
+}
+// The SIMD adds and subtracts of whole lanes without halving or crossing
+// (S, Q, U, UQ with ADD8, SUB8, ADD16, SUB16): SSE2 lane operations.
+bool simdLanes(uint32_t hook, uint32_t packed)
+{
+  const uint32_t prefix = packed & 31, op = (packed >> 5) & 31;
+  return hook == 14 && prefix != 2 && prefix != 5 && (op == 0 || op == 1 || op == 3 || op == 4);
+}
+bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !simdLanes(hook, packed); }
+
 } // namespace
+
+bool CM3BlockCompiler::madeInLine(const D &d)
+{
+  return d.operation != D::mediaOperation || inlineMedia(d.x, d.imm);
+}
 
 bool CM3BlockCompiler::compilable(const Block &block)
 {
@@ -875,7 +899,10 @@ bool CM3BlockCompiler::compilable(const Block &block)
   for (uint32_t i = 0; i < block.count; ++i) {
     const D &d = block.entries[i].d;
     const int fields = plainFields(d.operation);
-    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) || ((fields & 4) && d.rm >= 15))
+    // (ADD Rdn, PC reads PC as a constant.)
+    const bool pcOperand = d.operation == D::addHigh && d.rm == 15;
+    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) ||
+        ((fields & 4) && d.rm >= 15 && !pcOperand))
       return false;
     const uint32_t target = block.entries[i].address + 4 + d.imm;
     bool translated = true;
@@ -2073,6 +2100,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
       break;
+    case D::mediaOperation:
+      if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x, d.imm))
+        break;
+      scratch = true;
+      ++out.scratchUses;
+      out.stale[RSI] = out.stale[RDI] = true;
+      break;
     case D::transferIndexed:
       if (d.rd != d.rn)
         break;
@@ -2247,6 +2281,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::addHigh: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
+      if (d.rm == 15) {
+        // ADD Rdn, PC: PC reads as the instruction's address + 4.
+        const int r = h >= 0 ? h : RAX;
+        out.load(r, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(ADD, r, block.entries[i].address + 4);
+        setRegister(d.rd, r);
+        break;
+      }
       if (h >= 0) {
         operateWith(ADD, h, reg(d.rm));
         setRegister(d.rd, h);
@@ -2644,7 +2686,486 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(inlineDone);
       break;
     }
-    case D::mediaOperation:
+    case D::mediaOperation: {
+      const uint32_t packed = d.imm;
+      const auto field = [packed](uint32_t k) { return (packed >> (5 * k)) & 31; };
+      // Q (status bit 27) set.
+      const auto setQ = [&]() { out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u); };
+      // eax clamped to lo..hi (signed), Q set where it was outside.
+      const auto clamp = [&](int32_t lo, int32_t hi) {
+        out.arithmeticImmediate(CMP, RAX, uint32_t(hi));
+        const size_t above = out.jump(G);
+        out.arithmeticImmediate(CMP, RAX, uint32_t(lo));
+        const size_t inside = out.jump(GE);
+        out.moveImmediate(RAX, uint32_t(lo));
+        const size_t clipped = out.jump();
+        out.bind(above);
+        out.moveImmediate(RAX, uint32_t(hi));
+        out.bind(clipped);
+        setQ();
+        out.bind(inside);
+      };
+      // eax := the saturated value of an addition or subtraction that set
+      // the host's overflow flag (its sign is the wrong one), Q set.
+      const auto saturateOnOverflow = [&](int r) {
+        const size_t fine = out.jump(NO);
+        out.shift(SAR, r, 31);
+        out.arithmeticImmediate(XOR, r, 0x80000000u);
+        setQ();
+        out.bind(fine);
+      };
+      // 64-bit forms: movsxd, imul, shifts.
+      const auto signExtend64 = [&](int r) { out.registerForm(0x63, true, r, r); };
+      const auto multiply64 = [&](int dst, int src) { out.registerForm(0xAF, true, dst, src, true); };
+      const auto shift64 = [&](uint8_t kind, int r, uint32_t amount) {
+        out.registerForm(0xC1, true, kind, r);
+        out.byte(amount);
+      };
+      const auto cmov = [&](uint8_t cc, int dst, int src) { out.registerForm(0x40 + cc, false, dst, src, true); };
+      // r := the signed halfword (top or bottom) of ARM register arm.
+      const auto halfOf = [&](int r, uint32_t arm, bool top, bool exchange = false) {
+        out.load(r, kRegisters, reg(arm));
+        if (top != exchange)
+          out.shift(SAR, r, 16);
+        else
+          out.extend(0xBF, r, r);
+      };
+      // Q set where rax (64 bits) is not the sign extension of eax.
+      const auto qUnless32 = [&]() {
+        out.registerForm(0x63, true, RCX, RAX); // movsxd rcx, eax
+        out.arithmetic64(CMP, RCX, RAX);
+        const size_t fits = out.jump(E);
+        setQ();
+        out.bind(fits);
+      };
+      // rax := p1 + or - p2 of the dual multiplies (64 bits).
+      const auto dualProducts = [&](uint32_t rn, uint32_t rm, bool exchange, bool subtract) {
+        halfOf(RAX, rn, false);
+        halfOf(RCX, rm, false, exchange);
+        out.multiply(RAX, RCX);
+        signExtend64(RAX);
+        halfOf(RDX, rn, true);
+        halfOf(RCX, rm, true, exchange);
+        out.multiply(RDX, RCX);
+        signExtend64(RDX);
+        out.arithmetic64(subtract ? SUB : ADD, RAX, RDX);
+      };
+      // rax += the 64-bit accumulator hi:lo; the result to lo and hi.
+      const auto accumulateLong = [&](uint32_t lo, uint32_t hi) {
+        out.load(RCX, kRegisters, reg(lo));
+        out.load(RDX, kRegisters, reg(hi));
+        shift64(SHL, RDX, 32);
+        out.arithmetic64(OR, RCX, RDX);
+        out.arithmetic64(ADD, RAX, RCX);
+        out.store(kRegisters, reg(lo), RAX);
+        shift64(SHR, RAX, 32);
+        out.store(kRegisters, reg(hi), RAX);
+      };
+      if (inlineMedia(d.x, packed)) {
+        switch (d.x) {
+        case 0:
+        case 1: {
+          // SMLAW<y>, SMULW<y>: (rn * the halfword of rm) >> 16 (+ ra, Q
+          // on a signed overflow).
+          const bool acc = d.x == 0;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), top = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          out.load(RAX, kRegisters, reg(rn));
+          signExtend64(RAX);
+          halfOf(RCX, rm, top != 0);
+          signExtend64(RCX);
+          multiply64(RAX, RCX);
+          shift64(SAR, RAX, 16);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            signExtend64(RCX);
+            out.arithmetic64(ADD, RAX, RCX);
+            qUnless32();
+          }
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 2: {
+          // SMLAL<x><y>: hi:lo += the halves' product.
+          const uint32_t hi = field(0), lo = field(1), rm = field(2), mTop = field(3), nTop = field(4),
+                         rn = field(5);
+          halfOf(RAX, rn, nTop != 0);
+          halfOf(RCX, rm, mTop != 0);
+          out.multiply(RAX, RCX);
+          signExtend64(RAX);
+          accumulateLong(lo, hi);
+          break;
+        }
+        case 3: case 5: case 6: case 8: {
+          // SMLAD, SMUAD, SMLSD (Q on a signed overflow), SMUSD.
+          const bool acc = d.x == 3 || d.x == 6, subtract = d.x >= 6;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), x = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          dualProducts(rn, rm, x != 0, subtract);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            signExtend64(RCX);
+            out.arithmetic64(ADD, RAX, RCX);
+          }
+          if (d.x != 8)
+            qUnless32();
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 4: case 7:
+          // SMLALD, SMLSLD.
+          dualProducts(field(4), field(2), field(3) != 0, d.x == 7);
+          accumulateLong(field(1), field(0));
+          break;
+        case 9: case 10: case 11: {
+          // SMMUL, SMMLA, SMMLS (R: rounded): the top word of the 64-bit
+          // product (added to or taken from ra:0).
+          const bool acc = d.x != 9;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), round = field(acc ? 3 : 2),
+                         rn = field(acc ? 4 : 3);
+          out.load(RAX, kRegisters, reg(rn));
+          signExtend64(RAX);
+          out.load(RCX, kRegisters, reg(rm));
+          signExtend64(RCX);
+          multiply64(RAX, RCX);
+          if (acc) {
+            out.load(RCX, kRegisters, reg(ra));
+            shift64(SHL, RCX, 32);
+            if (d.x == 10) {
+              out.arithmetic64(ADD, RAX, RCX);
+            } else {
+              out.arithmetic64(SUB, RCX, RAX);
+              out.registerForm(0x89, true, RCX, RAX); // mov rax, rcx
+            }
+          }
+          if (round) {
+            out.moveImmediate(RCX, 0x80000000u);
+            out.arithmetic64(ADD, RAX, RCX);
+          }
+          shift64(SHR, RAX, 32);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 14: {
+          // The SIMD adds and subtracts, lane by lane from esi (rn) and edi
+          // (rm) into edx; GE (status bits 19:16) from the lanes' carries,
+          // borrows or signs for the S and U forms.
+          const uint32_t prefix = field(0), op = field(1), rd = field(2), rm = field(3), rn = field(4);
+          const bool isSigned = prefix < 3, setsGE = prefix == 0 || prefix == 3;
+          // GE (eax << 16) into the status word.
+          const auto putGE = [&]() {
+            out.shift(SHL, RAX, 16);
+            out.load(RDX, kRegisters, reg(16));
+            out.arithmeticImmediate(AND, RDX, ~0x000F0000u);
+            out.arithmetic(OR, RDX, RAX);
+            out.store(kRegisters, reg(16), RDX);
+          };
+          if (simdLanes(d.x, packed)) {
+            // xmm0 := rn, xmm1 := rm; the wrapping or saturating lane
+            // operation; GE from a second result in xmm2: S: the signed
+            // saturating one's sign (the exact result's); U: the unsigned
+            // saturating one equal to the wrapping one (no carry) or not (no
+            // borrow), as PMOVMSKB's bits (two a halfword, as GE has).
+            const bool bytes = op == 0 || op == 3, add = op <= 1;
+            const uint8_t wrapping = add ? (bytes ? 0xFC : 0xFD) : (bytes ? 0xF8 : 0xF9);
+            const uint8_t signedSat = add ? (bytes ? 0xEC : 0xED) : (bytes ? 0xE8 : 0xE9);
+            const uint8_t unsignedSat = add ? (bytes ? 0xDC : 0xDD) : (bytes ? 0xD8 : 0xD9);
+            out.load(RAX, kRegisters, reg(rn));
+            out.load(RCX, kRegisters, reg(rm));
+            out.sseRegister(0x66, 0x6E, 0, RAX); // movd xmm0, eax
+            out.sseRegister(0x66, 0x6E, 1, RCX); // movd xmm1, ecx
+            if (setsGE)
+              out.sseRegister(0x66, 0x6F, 2, 0); // movdqa xmm2, xmm0
+            out.sseRegister(0x66, prefix == 1 ? signedSat : prefix == 4 ? unsignedSat : wrapping, 0, 1);
+            out.sseRegister(0x66, 0x7E, 0, RAX); // movd eax, xmm0
+            out.store(kRegisters, reg(rd), RAX);
+            if (setsGE) {
+              if (prefix == 0) {
+                out.sseRegister(0x66, signedSat, 2, 1);
+                out.sseRegister(0x66, 0xEF, 3, 3);                // pxor xmm3, xmm3
+                out.sseRegister(0x66, bytes ? 0x64 : 0x65, 3, 2); // pcmpgtb/w xmm3, xmm2: negative lanes
+                out.sseRegister(0x66, 0xD7, RAX, 3);              // pmovmskb eax, xmm3
+                out.unary(2, RAX);
+              } else {
+                out.sseRegister(0x66, unsignedSat, 2, 1);
+                out.sseRegister(0x66, bytes ? 0x74 : 0x75, 2, 0); // pcmpeqb/w xmm2, xmm0
+                out.sseRegister(0x66, 0xD7, RAX, 2);              // pmovmskb eax, xmm2
+                if (add)
+                  out.unary(2, RAX);
+              }
+              out.arithmeticImmediate(AND, RAX, 15);
+              putGE();
+            }
+            break;
+          }
+          // Otherwise lane by lane: GE in bits 51:48 of rdx until the end.
+          out.load(RSI, kRegisters, reg(rn));
+          out.load(RDI, kRegisters, reg(rm));
+          out.arithmetic(XOR, RDX, RDX);
+          const auto lane = [&](uint32_t width, uint32_t nIndex, uint32_t mIndex, bool add, uint32_t outIndex) {
+            const uint32_t extendOp = width == 8 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7);
+            out.move(RAX, RSI);
+            if (nIndex)
+              out.shift(SHR, RAX, width * nIndex);
+            out.extend(extendOp, RAX, RAX);
+            out.move(RCX, RDI);
+            if (mIndex)
+              out.shift(SHR, RCX, width * mIndex);
+            out.extend(extendOp, RCX, RCX);
+            out.arithmetic(add ? ADD : SUB, RAX, RCX);
+            if (setsGE) {
+              uint8_t cc = NS;
+              if (prefix == 3 && add) {
+                out.arithmeticImmediate(CMP, RAX, 1u << width);
+                cc = GE;
+              } else {
+                out.test(RAX, RAX);
+              }
+              out.moveImmediate(RCX, 0);
+              out.setByte(cc, RCX);
+              const uint32_t bits = width == 8 ? 1u << outIndex : 3u << (2 * outIndex);
+              out.registerForm(0x69, false, RCX, RCX); // imul ecx, ecx, bits << 16
+              out.u32(bits << 16);
+              shift64(SHL, RCX, 32);
+              out.arithmetic64(OR, RDX, RCX);
+            }
+            const uint32_t mask = width == 8 ? 0xFFu : 0xFFFFu;
+            if (prefix == 1 || prefix == 4) {
+              const int32_t hi = prefix == 1 ? int32_t(mask >> 1) : int32_t(mask);
+              const int32_t lo = prefix == 1 ? -int32_t((mask >> 1) + 1) : 0;
+              out.moveImmediate(RCX, uint32_t(hi));
+              out.arithmetic(CMP, RAX, RCX);
+              cmov(G, RAX, RCX);
+              out.moveImmediate(RCX, uint32_t(lo));
+              out.arithmetic(CMP, RAX, RCX);
+              cmov(L, RAX, RCX);
+            } else if (prefix == 2 || prefix == 5) {
+              out.shift(SAR, RAX, 1);
+            }
+            out.arithmeticImmediate(AND, RAX, mask);
+            if (outIndex)
+              out.shift(SHL, RAX, width * outIndex);
+            out.arithmetic64(OR, RDX, RAX);
+          };
+          switch (op) {
+          case 0: case 3:
+            for (uint32_t k = 0; k < 4; ++k)
+              lane(8, k, k, op == 0, k);
+            break;
+          case 1: case 4:
+            lane(16, 0, 0, op == 1, 0);
+            lane(16, 1, 1, op == 1, 1);
+            break;
+          case 2: // ASX: n0 - m1, n1 + m0
+            lane(16, 0, 1, false, 0);
+            lane(16, 1, 0, true, 1);
+            break;
+          default: // SAX: n0 + m1, n1 - m0
+            lane(16, 0, 1, true, 0);
+            lane(16, 1, 0, false, 1);
+            break;
+          }
+          out.store(kRegisters, reg(rd), RDX);
+          if (setsGE) {
+            out.registerForm(0x89, true, RDX, RAX); // mov rax, rdx
+            shift64(SHR, RAX, 48);
+            putGE();
+          }
+          break;
+        }
+        case 17: case 18: {
+          // USAD8, USADA8: PSADBW of the two words (+ ra).
+          const bool acc = d.x == 18;
+          const uint32_t rd = field(0), ra = field(1), rm = field(acc ? 2 : 1), rn = field(acc ? 3 : 2);
+          out.load(RAX, kRegisters, reg(rn));
+          out.load(RCX, kRegisters, reg(rm));
+          out.sseRegister(0x66, 0x6E, 0, RAX); // movd xmm0, eax
+          out.sseRegister(0x66, 0x6E, 1, RCX); // movd xmm1, ecx
+          out.sseRegister(0x66, 0xF6, 0, 1);   // psadbw xmm0, xmm1
+          out.sseRegister(0x66, 0x7E, 0, RAX); // movd eax, xmm0
+          if (acc)
+            out.arithmeticMemory(ADD, RAX, kRegisters, reg(ra));
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 20: {
+          // MRS: NZCV from the deferred flags, Q and GE from the status
+          // word (sysm bit 2 clear), the exception number (bit 0 set).
+          const uint32_t rd = field(0), sysm = field(1);
+          plan.reads[current] |= allFlags;
+          const uint32_t kept = ((sysm & 4) ? 0u : 0x080F0000u) | ((sysm & 1) ? 0xFFu : 0u);
+          out.load(RDX, kRegisters, reg(16));
+          out.arithmeticImmediate(AND, RDX, kept);
+          if (!(sysm & 4)) {
+            out.move(RAX, kN);
+            out.arithmeticImmediate(AND, RAX, 0x80000000u);
+            out.arithmetic(OR, RDX, RAX);
+            out.moveImmediate(RCX, 0);
+            out.test(kZ, kZ);
+            out.setByte(E, RCX);
+            out.shift(SHL, RCX, 30);
+            out.arithmetic(OR, RDX, RCX);
+            out.move(RCX, kC);
+            out.shift(SHL, RCX, 29);
+            out.arithmetic(OR, RDX, RCX);
+            out.move(RCX, kV);
+            out.shift(SHL, RCX, 28);
+            out.arithmetic(OR, RDX, RCX);
+          }
+          out.store(kRegisters, reg(rd), RDX);
+          break;
+        }
+        case 21: {
+          // MSR APSR: with mask bit 3 NZCVQ (the flags deferred again), with
+          // bit 2 GE.
+          const uint32_t rn = field(0), mask = field(1);
+          uint32_t bits = ((mask & 8) ? 0xF8000000u : 0u) | ((mask & 4) ? 0x000F0000u : 0u);
+          out.load(RAX, kRegisters, reg(rn));
+          if (bits) {
+            out.move(RCX, RAX);
+            out.arithmeticImmediate(AND, RCX, bits);
+            out.load(RDX, kRegisters, reg(16));
+            out.arithmeticImmediate(AND, RDX, ~bits);
+            out.arithmetic(OR, RDX, RCX);
+            out.store(kRegisters, reg(16), RDX);
+          }
+          if ((mask & 8) && seen(allFlags)) {
+            out.move(kN, RAX);
+            out.arithmeticImmediate(AND, kN, 0x80000000u);
+            out.move(kZ, RAX);
+            out.unary(2, kZ);
+            out.arithmeticImmediate(AND, kZ, 0x40000000u);
+            out.move(kC, RAX);
+            out.shift(SHR, kC, 29);
+            out.arithmeticImmediate(AND, kC, 1);
+            out.move(kV, RAX);
+            out.shift(SHR, kV, 28);
+            out.arithmeticImmediate(AND, kV, 1);
+          }
+          break;
+        }
+        case 19: {
+          // SXTB16, UXTB16 (rn 15) and SXTAB16, UXTAB16: bytes 0 and 2 of
+          // rm rotated, extended to halfwords (added to rn's halves).
+          const uint32_t op = field(0), rn = field(1), rd = field(2), rotation = field(3), rm = field(4);
+          const uint32_t extendOp = op == 2 ? 0xBE : 0xB6;
+          out.load(RCX, kRegisters, reg(rm));
+          if (rotation)
+            out.shift(ROR, RCX, 8 * rotation);
+          out.move(RAX, RCX);
+          out.extend(extendOp, RAX, RAX);
+          if (rn != 15)
+            out.arithmeticMemory(ADD, RAX, kRegisters, reg(rn));
+          out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+          out.shift(SHR, RCX, 16);
+          out.extend(extendOp, RCX, RCX);
+          if (rn != 15) {
+            out.load(RDX, kRegisters, reg(rn));
+            out.shift(SHR, RDX, 16);
+            out.arithmetic(ADD, RCX, RDX);
+          }
+          out.shift(SHL, RCX, 16);
+          out.arithmetic(OR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 15: {
+          // PKHBT: rd := (rm << sh) top half, rn bottom half; PKHTB: rn top
+          // half, (rm asr sh, 32 for 0) bottom half.
+          const uint32_t rn = field(0), rd = field(1), sh = field(2), tb = field(3), rm = field(4);
+          out.load(RAX, kRegisters, reg(rm));
+          if (tb) {
+            out.shift(SAR, RAX, sh ? sh : 31);
+            out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+          } else {
+            if (sh)
+              out.shift(SHL, RAX, sh);
+            out.arithmeticImmediate(AND, RAX, 0xFFFF0000u);
+          }
+          out.load(RCX, kRegisters, reg(rn));
+          out.arithmeticImmediate(AND, RCX, tb ? 0xFFFF0000u : 0xFFFFu);
+          out.arithmetic(OR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 16: {
+          // SEL: each byte from rn where its GE bit is set, else from rm;
+          // the GE bits spread to the bytes' low bits, then to whole bytes.
+          const uint32_t rn = field(0), rd = field(1), rm = field(2);
+          out.load(RDX, kRegisters, reg(16));
+          out.shift(SHR, RDX, 16);
+          out.arithmeticImmediate(AND, RDX, 15);
+          out.registerForm(0x69, false, RDX, RDX); // imul edx, edx, 0x00204081
+          out.u32(0x00204081u);
+          out.arithmeticImmediate(AND, RDX, 0x01010101u);
+          out.registerForm(0x69, false, RDX, RDX); // imul edx, edx, 0xFF
+          out.u32(0xFFu);
+          out.load(RAX, kRegisters, reg(rn));
+          out.load(RCX, kRegisters, reg(rm));
+          out.arithmetic(XOR, RAX, RCX);
+          out.arithmetic(AND, RAX, RDX);
+          out.arithmetic(XOR, RAX, RCX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        case 13: {
+          // QADD, QSUB, QDADD, QDSUB: rm + or - rn (doubled with
+          // saturation first), saturated.
+          const uint32_t op = field(0), rn = field(1), rd = field(2), rm = field(3);
+          out.load(RCX, kRegisters, reg(rn));
+          if (op & 1) {
+            out.arithmetic(ADD, RCX, RCX);
+            saturateOnOverflow(RCX);
+          }
+          out.load(RAX, kRegisters, reg(rm));
+          out.arithmetic((op & 2) ? SUB : ADD, RAX, RCX);
+          saturateOnOverflow(RAX);
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        default: {
+          // SSAT and USAT: rn shifted (LSL, or ASR by 1-31), clamped to the
+          // signed or unsigned range; SSAT16 and USAT16 (ASR by 0): each
+          // halfword clamped.
+          const uint32_t op = field(0), rn = field(1), rd = field(2), sh = field(3), to = field(4);
+          if ((op & 1) && !sh) {
+            const uint32_t bits = to & 15;
+            const auto clampHalf = [&]() {
+              if (op & 4)
+                clamp(0, int32_t((1u << bits) - 1));
+              else if (bits < 15)
+                clamp(-int32_t(1u << bits), int32_t((1u << bits) - 1));
+            };
+            out.load(RAX, kRegisters, reg(rn));
+            out.extend(0xBF, RAX, RAX);
+            clampHalf();
+            out.arithmeticImmediate(AND, RAX, 0xFFFFu);
+            out.move(RDX, RAX);
+            out.load(RAX, kRegisters, reg(rn));
+            out.shift(SAR, RAX, 16);
+            clampHalf();
+            out.shift(SHL, RAX, 16);
+            out.arithmetic(OR, RAX, RDX);
+            out.store(kRegisters, reg(rd), RAX);
+            break;
+          }
+          out.load(RAX, kRegisters, reg(rn));
+          if (op & 1)
+            out.shift(SAR, RAX, sh);
+          else if (sh)
+            out.shift(SHL, RAX, sh);
+          if (op & 4) {
+            clamp(0, int32_t((1u << to) - 1));
+          } else if (to < 31) {
+            const uint32_t bits = to + 1;
+            clamp(-int32_t(1u << (bits - 1)), int32_t((1u << (bits - 1)) - 1));
+          }
+          out.store(kRegisters, reg(rd), RAX);
+          break;
+        }
+        }
+        break;
+      }
       if (!fields.mediaOperation)
         return false;
       // (As floatOperation; the call reads and writes r0-r12 and the status
@@ -2665,6 +3186,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.pop(r);
       loadCopies(false);
       break;
+    }
     case D::floatMultiple: {
       if (!floatReady(i))
         return false;

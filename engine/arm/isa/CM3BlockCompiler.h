@@ -168,6 +168,9 @@ public:
   void *compile(const Block &block);
   // Whether every entry of the block has a translation.
   static bool compilable(const Block &block);
+  // Whether the translation of an entry of this form is made in line
+  // (false: its code calls out to the machine's own operation).
+  static bool madeInLine(const CM3DecodedInstruction &d);
   uint32_t compiledCount() const { return compiled; }
 
 private:

@@ -91,8 +91,9 @@ struct CM3DecodedInstruction
                        // +) when x bit 2 (pre), else R(rn) & ~3; x bit 1 write-back, bit 0
                        // load; y 1 doubles (word pairs); rn not PC
     mediaOperation,    // the DSP multiplies, SIMD adds and saturations, PKH, SEL, USAD8(A), the
-                       // dual extensions: the processor's operation x
-                       // (CM3BaseSimulator::mediaOperation) on the 5-bit fields of imm, r0-r12 only
+                       // dual extensions, MRS and MSR of the program status registers: the
+                       // processor's operation x (CM3BaseSimulator::mediaOperation) on the 5-bit
+                       // fields of imm, r0-r12 and LR only
     tableBranch,       // TBB (x 0), TBH (x 1): PC := PC + 2 * the byte at R(rn) + rm, or the
                        // halfword at R(rn) + 2 * rm (rn may be PC; rm r0-r12)
     operationCount

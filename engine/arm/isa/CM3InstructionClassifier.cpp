@@ -107,6 +107,10 @@ public:
   }
   U thumb2LoadStorePostIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
   {
+    // LDR PC, [Rn], #4 (the return of a function that saved only LR) is
+    // LDMIA Rn!, {PC}: the same load, write-back and interworking branch.
+    if (rt == 15 && l && !isSigned && (size & 3) == 2 && u && imm8 == 4 && rn != 15)
+      return multiple(1, rn, 1u << 15, 1);
     return indexed(isSigned, size, l, rn, rt, u ? imm8 : 0u - imm8, 0);
   }
   U thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
@@ -148,7 +152,9 @@ public:
       D::decode32, D::decode32, D::decode32, D::decode32,
       D::loadSignedByteRegister, D::loadSignedHalfwordRegister, D::decode32, D::decode32};
     const uint8_t operation = kOperation[((isSigned & 1) << 3) | ((l & 1) << 2) | (size & 3)];
-    if (operation == D::decode32 || rt == 15 || rn == 15 || rm >= 13)
+    // (An index of SP or PC is UNPREDICTABLE, left to the decoder; LR is a
+    // register like r0-r12.)
+    if (operation == D::decode32 || rt == 15 || rn == 15 || notOperand(rm))
       return general();
     return set(operation, rt, rn, rm, 0, 0, shift);
   }
@@ -162,6 +168,9 @@ public:
   }
   U thumb2DataProcessingShiftedRegister(U op, U s, U rn, U rd, U imm5, U shiftType, U rm) override
   {
+    // PKHBT and PKHTB (shift type LSL or ASR; the other two are undefined).
+    if (op == 6 && !s)
+      return (shiftType & 1) ? general() : media(15, {rn, rd, imm5, (shiftType >> 1) & 1, rm}, 0x13);
     if (!dataOperationHandled(op, s, rn, rd) || rm == 15)
       return general();
     return set(D::dataShifted, rd, rn, rm, op, s, (shiftType << 8) | imm5);
@@ -450,11 +459,23 @@ public:
   U thumb2StoreReturnState(U, U, U, U) override { return general(); }
   U thumb2BranchLinkExchange(U) override { return general(); }
   U thumb2SecureMonitorCall(U) override { return general(); }
-  U thumb2MoveToStatus(U, U, U, U) override { return general(); }
+  // MSR to APSR, IAPSR, EAPSR and XPSR (the flags, Q and GE).
+  U thumb2MoveToStatus(U r, U rn, U mask, U sysm) override
+  {
+    if (r || sysm > 3 || notOperand(rn))
+      return general();
+    return media(21, {rn, mask, sysm}, 0x1);
+  }
   U thumb2ChangeProcessorState(U, U, U, U, U, U) override { return general(); }
   U thumb2BranchExchangeJazelle(U) override { return general(); }
   U thumb2ExceptionReturn(U, U) override { return general(); }
-  U thumb2MoveFromStatus(U, U, U) override { return general(); }
+  // MRS of the program status registers (sysm 0-7).
+  U thumb2MoveFromStatus(U r, U rd, U sysm) override
+  {
+    if (r || sysm > 7 || notOperand(rd))
+      return general();
+    return media(20, {rd, sysm}, 0x1);
+  }
   U thumb2Undefined() override { return general(); }
   U secureGateway() override { return general(); }
   U testTarget(U, U, U, U) override { return general(); }
@@ -480,8 +501,9 @@ public:
   U yieldWide() override { return general(); }
   U debugHint(U) override { return general(); }
   U clearExclusive() override { return general(); }
-  U dataSynchronizationBarrier(U) override { return general(); }
-  U dataMemoryBarrier(U) override { return general(); }
+  // DSB and DMB: every access is done in order here.
+  U dataSynchronizationBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U dataMemoryBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U instructionSynchronizationBarrier(U) override { return general(); }
   U advancedSimdDataProcessing(U, U) override { return general(); }
   U advancedSimdLoadStore(U) override { return general(); }

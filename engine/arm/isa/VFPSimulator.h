@@ -107,6 +107,11 @@ public:
     {
 #if MORVALEN_VFP_MXCSR
       saved = _mm_getcsr();
+      // (The host's exception flags cleared: a flag the caller's own code
+      // left set, its inexact flag above all, would keep the compiled code
+      // from telling whether an operation of the unit was inexact.)
+      if (saved & 0x3Fu)
+        _mm_setcsr(saved & ~0x3Fu);
       unit.hostFlagsFree = 1;
       unit.hostControl = 0;
       // (Rounding control bits 14:13, flush to zero bit 15, denormals are

@@ -15,7 +15,10 @@
 // blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
-// conversions, compares, loads, stores and moves.  The Cortex-M7 (qemu's
+// conversions, compares, loads, stores and moves; LR as the index of
+// loads and stores and as an operand or destination of the DSP and
+// saturating forms, and functions that save only LR and return with
+// LDR PC, [SP], #4.  The Cortex-M7 (qemu's
 // mps2-an500) has a double-precision unit: its cases start with d0-d15
 // (s0-s31, which every case prints) near the double format's edges and
 // add the F64 forms (arithmetic, conversions to and from single and half
@@ -256,8 +259,8 @@ class Generator
 {
 public:
   Generator(const Machine &m, uint32_t seed, bool withSP = false, bool withEdges = false)
-    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spOperandRng(seed ^ 0x5BA5Eu), spForms(withSP),
-      edgeForms(withEdges)
+    : machine(m), rng(seed), operandRng(seed ^ 0x5EEDu), spOperandRng(seed ^ 0x5BA5Eu), lrFormRng(seed ^ 0x1EAFu),
+      spForms(withSP), edgeForms(withEdges)
   {
   }
 
@@ -825,8 +828,76 @@ private:
     return "b " + l + "\n" + l + ":\n  " + op;
   }
 
+  // LR as the index of a load or store, or as an operand or destination
+  // of a DSP or saturating instruction; now and then inside a function that
+  // saves only LR (STR LR, [SP, #-4]!) and returns with LDR PC, [SP], #4.
+  // From a sequence of its own, so that the other forms stay as they were.
+  std::string lrForm()
+  {
+    const auto pickLR = [this](uint32_t n) { return uint32_t(lrFormRng() % n); };
+    static const int kRegs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    const auto any = [&]() { return regName(kRegs[pickLR(12)]); };
+    std::string body;
+    const uint32_t kinds = machine.dsp ? 3 : 1;
+    if (pickLR(kinds) == 0) {
+      static const char *const kOps[] = {"ldr", "ldrh", "ldrsh", "ldrb", "ldrsb", "str", "strh", "strb"};
+      const uint32_t shift = pickLR(3);
+      body = "ubfx lr, " + any() + ", #" + std::to_string(pickLR(20)) + ", #" + (shift == 2 ? "8" : "9") + "\n  " +
+             kOps[pickLR(8)] + ".w " + any() + ", [r10, lr" + (shift ? ", lsl #" + std::to_string(shift) : "") + "]";
+    } else {
+      const std::string d = any(), n = any(), m = any();
+      // LR as the first or second source, or as the destination (then moved
+      // to a register the case prints).
+      const uint32_t where = pickLR(3);
+      const std::string sn = where == 0 ? "lr" : n, sm = where == 1 ? "lr" : m, sd = where == 2 ? "lr" : d;
+      static const char *const kPrefix[] = {"s", "q", "sh", "u", "uq", "uh"};
+      static const char *const kParallel[] = {"add16", "sub16", "add8", "sub8", "asx", "sax"};
+      static const char *const kSat[] = {"qadd", "qsub", "qdadd", "qdsub"};
+      std::string op;
+      switch (pickLR(8)) {
+      case 0: op = std::string(kPrefix[pickLR(6)]) + kParallel[pickLR(6)] + " " + sd + ", " + sn + ", " + sm; break;
+      case 1: op = std::string(kSat[pickLR(4)]) + " " + sd + ", " + sn + ", " + sm; break;
+      case 2:
+        op = pickLR(2) ? "pkhbt " + sd + ", " + sn + ", " + sm + ", lsl #" + std::to_string(pickLR(32))
+                       : "pkhtb " + sd + ", " + sn + ", " + sm + ", asr #" + std::to_string(1 + pickLR(32));
+        break;
+      case 3: {
+        const bool isSigned = pickLR(2) != 0;
+        const std::string amount = pickLR(2) ? ", lsl #" + std::to_string(pickLR(32)) : ", asr #" + std::to_string(1 + pickLR(31));
+        op = std::string(isSigned ? "ssat " : "usat ") + sd + ", #" + std::to_string(isSigned ? 1 + pickLR(32) : pickLR(32)) + ", " + (where == 2 ? n : "lr") + amount;
+        break;
+      }
+      case 4: op = "sel " + sd + ", " + sn + ", " + sm; break;
+      case 5: {
+        static const char *const kMul[] = {"smlabb", "smlatt", "smlad", "smlsdx", "smmla", "usada8", "smlawb"};
+        op = std::string(kMul[pickLR(7)]) + " " + sd + ", " + sn + ", " + sm + ", " + (pickLR(2) ? "lr" : any());
+        break;
+      }
+      case 6: {
+        static const char *const kMul[] = {"smulbt", "smulwt", "smuad", "smusd", "smmulr", "usad8", "sxtab16", "uxtab16", "sxtah"};
+        op = std::string(kMul[pickLR(9)]) + " " + sd + ", " + sn + ", " + sm;
+        break;
+      }
+      default:
+        op = std::string(pickLR(2) ? "ssat16 " : "usat16 ") + sd + ", #" + std::to_string(1 + pickLR(15)) + ", " + (where == 2 ? m : "lr");
+        break;
+      }
+      body = "mov lr, " + any() + "\n  " + op + (where == 2 ? "\n  mov " + d + ", lr" : "");
+    }
+    // PC as the second operand of a 16-bit ADD now and then.
+    if (pickLR(6) == 0)
+      body += "\n  add " + any() + ", pc";
+    if (pickLR(3) != 0)
+      return body;
+    const std::string call = label("f"), after = label("r");
+    return "bl " + call + "\n  b " + after + "\n" + call + ":\n  str.w lr, [sp, #-4]!\n  " + body +
+           "\n  ldr.w pc, [sp], #4\n" + after + ":";
+  }
+
   std::string form()
   {
+    if (lrFormRng() % 10 == 0)
+      return lrForm();
     const int kinds = 16 + (machine.fpv5 ? 2 : 0) + (machine.v8m ? 1 : 0);
     const int k = int(pick(kinds));
     if (k < 6)
@@ -1019,6 +1090,7 @@ private:
   // the source of a MOV that sets no flags and shifts nothing.  From a
   // sequence of its own, as LR is.
   std::mt19937 spOperandRng;
+  std::mt19937 lrFormRng;
   std::string orSP(const std::string &form)
   {
     const size_t space = form.find(' ');
@@ -1529,6 +1601,80 @@ TEST(SimulatorRandomThumbCases, FloatingPointRulesMatchQemu)
      {"vcvtb.f32.f16 s8, s0", "vcvtt.f32.f16 s9, s0", "vcvtb.f32.f16 s10, s1", "vcvtt.f16.f32 s2, s2"}},
   };
   expectRulesMatchQemu({&kMachines[1], &kMachines[2], &kMachines[3]}, rows);
+}
+
+// The DSP, SIMD and saturating instructions on operands at their lanes'
+// edges (carries and borrows out of each byte and halfword exactly at the
+// limit, signed overflow, the largest and smallest accumulators), every
+// form beside qemu on the M4F and the M33F, each case run often enough for
+// its block to be compiled; GE seen through SEL and with Q in APSR.
+TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // Pairs of operands (rn, rm).
+  static const uint32_t kPairs[][2] = {
+    {0x80808080u, 0x80808080u}, {0x7F7F7F7Fu, 0x01010101u}, {0xFF01FF01u, 0x01FF01FFu}, {0x00FF7F80u, 0x0001807Fu},
+    {0x80007FFFu, 0x80000001u}, {0x7FFF8000u, 0x0001FFFFu}, {0xFFFF0000u, 0x0001FFFFu}, {0x12345678u, 0x9ABCDEF0u}};
+  static const uint32_t kAccumulators[][2] = {{0x7FFFFFFFu, 0x80000000u}, {1u, 0xFFFFFFFFu}, {0, 0x7FFF8000u},
+                                              {0x80000001u, 0x12345678u}};
+  std::vector<std::string> three, four, longForms;
+  for (const char *prefix : {"s", "q", "sh", "u", "uq", "uh"})
+    for (const char *op : {"add16", "sub16", "add8", "sub8", "asx", "sax"})
+      three.push_back(std::string(prefix) + op);
+  for (const char *op : {"qadd", "qsub", "qdadd", "qdsub", "smuad", "smuadx", "smusd", "smusdx", "smmul", "smmulr",
+                         "smulwb", "smulwt", "smulbb", "smultb", "usad8", "sel", "sxtab16", "uxtab16", "uxtab", "sxtah"})
+    three.push_back(op);
+  for (const char *op : {"smlad", "smladx", "smlsd", "smlsdx", "smmla", "smmlar", "smmls", "smmlsr", "smlawb", "smlawt",
+                         "smlabb", "smlatb", "usada8"})
+    four.push_back(op);
+  for (const char *op : {"smlald", "smlaldx", "smlsld", "smlsldx", "smlalbb", "smlaltb", "smlalbt", "smlaltt"})
+    longForms.push_back(op);
+  // r1, r2 and r4, r5 a pair each, r8 and r9 accumulators, r6 all ones and
+  // r7 zero (SEL r3 and r12 show GE), APSR's GE clear or set.
+  std::vector<Case> cases;
+  const auto add = [&cases](uint32_t k, const std::vector<std::string> &forms) {
+    const auto &a = kPairs[(2 * k) % 8], &b = kPairs[(2 * k + 1) % 8];
+    const auto &acc = kAccumulators[k % 4];
+    Case c;
+    c.init = {0, a[0], a[1], 0, b[0], b[1], 0xFFFFFFFFu, 0, acc[0], acc[1], 0, 0, (k & 1) ? 0x000F0000u : 0u, 0};
+    c.init.resize(14 + 32, 0);
+    c.forms = forms;
+    c.iterations = 100;
+    cases.push_back(c);
+  };
+  for (const std::string &op : three)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {op + " r0, r1, r2", "sel r3, r6, r7", op + " r11, r4, r5", "sel r12, r6, r7"});
+  for (const std::string &op : four)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {op + " r0, r1, r2, r8", op + " r11, r4, r5, r9", "sel r3, r6, r7"});
+  // (The long forms accumulate over the rounds, from r0:r3 and r11:r12.)
+  for (const std::string &op : longForms)
+    for (uint32_t k = 0; k < 4; ++k)
+      add(k, {"mov r0, r8", "mov r3, r9", op + " r0, r3, r1, r2", "mov r11, r9", "mov r12, r8", op + " r11, r12, r4, r5"});
+  for (uint32_t k = 0; k < 4; ++k) {
+    add(k, {"ssat r0, #16, r1, lsl #8", "ssat r3, #1, r2", "ssat r11, #32, r4, asr #31", "ssat r12, #31, r5, lsl #1"});
+    add(k, {"usat r0, #0, r1", "usat r3, #31, r2, lsl #1", "usat r11, #8, r4, asr #4", "usat r12, #16, r5, lsl #31"});
+    add(k, {"ssat16 r0, #1, r1", "ssat16 r3, #16, r2", "ssat16 r11, #8, r4", "usat16 r12, #15, r5"});
+    add(k, {"usat16 r0, #0, r1", "usat16 r3, #1, r2", "usat16 r11, #8, r4", "ssat16 r12, #15, r5"});
+    add(k, {"pkhbt r0, r1, r2, lsl #16", "pkhtb r3, r1, r2, asr #32", "pkhtb r11, r4, r5", "pkhbt r12, r5, r4, lsl #31"});
+  }
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
+    const Outcome o = runProgram(*m, cases, indices, "dsp");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+    }
+  }
 }
 
 // The Cortex-M7's double-precision rules the random programs found wrong,
