@@ -4,7 +4,12 @@
 // the bytes a save writes).
 #include "EditorColorScheme.h"
 #include "EditorColorSchemeOptions.h"
+#include "BuildLog.h"
 #include "EnvironmentOptionsDialog.h"
+#include "EnvironmentPropertyOptionsWidget.h"
+#include "OutputWindow.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -27,9 +32,11 @@
 #include <QTemporaryDir>
 #include <QFileDevice>
 #include <QFontMetrics>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QRegularExpression>
 #include <QToolTip>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -54,6 +61,44 @@ protected:
     EnvironmentPropertyValue *option = settings_->option(QString::fromLatin1(key));
     ASSERT_NE(option, nullptr) << key;
     option->setPropertyValue(value);
+  }
+  // Tools > Options as the user opens it: each option's row gets its text,
+  // then OK.  False when the dialog or a row is missing.
+  bool inOptionsDialog(const QList<QPair<QString, QString>> &changes)
+  {
+    bool done = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      int found = 0;
+      for (const auto &change : changes) {
+        EnvironmentPropertyValue *value = settings_->option(change.first);
+        if (!value)
+          continue;
+        for (const QString &name : dialog->pageNames())
+          if (PropertyGridItem *row = dialog->optionsPage(name)->grid()->rowFor(value->propertyClass())) {
+            if (row->setValue(row->propertyValue(), change.second))
+              ++found;
+            break;
+          }
+      }
+      done = found == changes.size();
+      dialog->accept();
+    });
+    QAction *options = command("ToolOptions");
+    if (!options)
+      return false;
+    // The focus goes back where it was when the dialog closes, as a window
+    // manager gives it back.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    options->trigger();
+    if (focus) {
+      focus->activateWindow();
+      focus->setFocus();
+      QTest::qWaitFor([focus] { return !focus || focus->hasFocus(); }, 10000);
+    }
+    return done;
   }
   TolmCodeEdit *open(const char *name)
   {
@@ -768,6 +813,232 @@ TEST_F(EditorOptions, TheMiniToolbarShowsOverAMouseSelectionOnlyWhenSwitchedOn)
   EXPECT_FALSE(select());
   setOption("Text Editor/Mini Toolbar", "Yes");
   EXPECT_TRUE(select());
+}
+
+TEST_F(EditorOptions, MateMatchingModeSaysWhenABracketIsPairedWithItsMate)
+{
+  write("pairs.c", "int f(int a)\n{\n  return (a + 1);\n}\n");
+  TolmCodeEdit *edit = open("pairs.c");
+  ASSERT_NE(edit, nullptr);
+  // First the caret goes where no bracket is (the empty last line), then
+  // onto the opening bracket of "f(" by keys or by a click.
+  auto away = [edit] { QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier); };
+  auto byKeys = [edit] {
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(edit, Qt::Key_Right);
+  };
+  auto byClick = [edit] {
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(edit->gutterWidth() + edit->characterWidth() * 5 + 1, edit->lineHeight() / 2));
+  };
+  const struct
+  {
+    const char *mode;
+    bool afterKeys, afterClick;
+  } cases[] = {{"Never Match", false, false}, {"Match When Typing", true, false}, {"Always Match", true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Mate Matching Mode", c.mode}}));
+    for (const auto &[how, expected] : {std::pair<std::function<void()>, bool>(byKeys, c.afterKeys),
+                                        std::pair<std::function<void()>, bool>(byClick, c.afterClick)}) {
+      away();
+      ASSERT_FALSE(edit->braceMatchActive());
+      how();
+      ASSERT_EQ(edit->document()->caret(), CodeBufferPosition(0, 5));
+      EXPECT_EQ(edit->braceMatchActive(), expected);
+      if (edit->braceMatchActive()) {
+        EXPECT_EQ(edit->braceFirst(), CodeBufferPosition(0, 5));
+        EXPECT_EQ(edit->braceSecond(), CodeBufferPosition(0, 11));
+      }
+    }
+  }
+}
+
+TEST_F(EditorOptions, TheKeepMarginsFenceTheCaretFromTheViewsEdges)
+{
+  QByteArray text = QByteArray(400, 'x') + "\n";
+  for (int i = 1; i < 300; ++i)
+    text += "line " + QByteArray::number(i) + "\n";
+  write("long.c", text);
+  TolmCodeEdit *edit = open("long.c");
+  ASSERT_NE(edit, nullptr);
+  const int lines = edit->visibleLines();
+  const int columns = edit->textAreaWidth() / edit->characterWidth();
+  ASSERT_GT(lines, 16);
+  ASSERT_GT(columns, 60);
+  auto press = [edit](Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i)
+      QTest::keyClick(edit, key);
+  };
+  const struct
+  {
+    const char *enabled;
+    // Top line after moving up from line 20 to 12 under top line 10, and
+    // after moving down from line 0 to the last visible line.
+    int topAfterUp, topAfterDown;
+  } cases[] = {
+    // Top margin 3: the caret coming within 3 lines of the top leaves 4
+    // lines above it; bottom margin 4: 4 lines stay below it.
+    {"Yes", 8, 4},
+    {"No", 10, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.enabled);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Margins/Enabled", c.enabled},
+                                 {"Text Editor/Margins/Top", "3"},
+                                 {"Text Editor/Margins/Bottom", "4"},
+                                 {"Text Editor/Margins/Left", "5"},
+                                 {"Text Editor/Margins/Right", "6"}}));
+    const bool on = QLatin1String(c.enabled) == QLatin1String("Yes");
+    edit->document()->clearSelection();
+    edit->document()->setCaret(20, 0);
+    edit->setTopLine(10);
+    press(Qt::Key_Up, 8);
+    EXPECT_EQ(edit->document()->caret().line, 12);
+    EXPECT_EQ(edit->topLine(), c.topAfterUp);
+    edit->document()->setCaret(0, 0);
+    edit->setTopLine(0);
+    edit->setLeftColumn(0);
+    press(Qt::Key_Down, lines - 1);
+    EXPECT_EQ(edit->document()->caret().line, lines - 1);
+    EXPECT_EQ(edit->topLine(), c.topAfterDown);
+    // Along the long first line: End leaves the right margin's 6 columns
+    // right of the caret; without the margins the view jumps 10 columns
+    // past it.
+    edit->document()->setCaret(0, 0);
+    edit->setTopLine(0);
+    edit->setLeftColumn(0);
+    QTest::keyClick(edit, Qt::Key_End);
+    ASSERT_EQ(edit->document()->caret().column, 400);
+    if (on)
+      EXPECT_EQ(400 - edit->leftColumn(), columns - 1 - 6);
+    else
+      EXPECT_EQ(edit->leftColumn(), (400 * edit->characterWidth() - edit->textAreaWidth()) / edit->characterWidth() + 10);
+    // Leftwards in a scrolled view: the left margin's 5 columns stay left
+    // of the caret; without the margins the view stays until the caret
+    // leaves it.
+    edit->setLeftColumn(300);
+    edit->document()->setCaret(0, 350);
+    press(Qt::Key_Left, 46);
+    ASSERT_EQ(edit->document()->caret().column, 304);
+    EXPECT_EQ(edit->leftColumn(), on ? 299 : 300);
+  }
+}
+
+TEST_F(EditorOptions, CutBlankLinesDecidesWhetherABlankLineIsCut)
+{
+  write("blank.c", "int a;\n\nint b;\n");
+  TolmCodeEdit *edit = open("blank.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *value;
+    const char *clipboard;
+    const char *text;
+  } cases[] = {{"Yes", "\n", "int a;\nint b;\n"}, {"No", "kept", "int a;\n\nint b;\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Cut Action", "Caret Line"}, {"Text Editor/Cut Blank Lines", c.value}}));
+    edit->document()->clearSelection();
+    edit->document()->setCaret(1, 0);
+    QApplication::clipboard()->setText("kept");
+    command("EditCut")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    while (edit->document()->isModified())
+      edit->undo();
+  }
+}
+
+TEST_F(EditorOptions, DragDropEditingTakesTextDroppedOnTheEditor)
+{
+  write("drop.c", "int a;\nint b;\n");
+  TolmCodeEdit *edit = open("drop.c");
+  ASSERT_NE(edit, nullptr);
+  const QPoint at(edit->gutterWidth() + 1, edit->lineHeight() + edit->lineHeight() / 2);
+  const struct
+  {
+    const char *value;
+    bool accepted;
+    const char *text;
+  } cases[] = {{"Yes", true, "int a;\n/* dropped */int b;\n"}, {"No", false, "int a;\nint b;\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Drag Drop Editing", c.value}}));
+    // Text dragged in from another program onto the start of line 1.
+    QMimeData data;
+    data.setText("/* dropped */");
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.accepted);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    while (edit->document()->isModified())
+      edit->undo();
+  }
+}
+
+TEST_F(EditorOptions, AutoCommentCommentsTheSelectedLinesAtASlash)
+{
+  const QString original = QStringLiteral("a = 1;\nb = 2;\nc = 3;\n");
+  write("comment.c", original.toLatin1());
+  TolmCodeEdit *edit = open("comment.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *value;
+    QString text;
+  } cases[] = {
+    // "//" before every line of the selection's range.
+    {"Yes", QStringLiteral("//a = 1;\n//b = 2;\nc = 3;\n")},
+    // The selection ("a = 1;\nb =") typed over.
+    {"No", QStringLiteral("/ 2;\nc = 3;\n")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Auto Comment", c.value}}));
+    edit->document()->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(1, 3));
+    QTest::keyClicks(edit, "/");
+    EXPECT_EQ(edit->text(), c.text);
+    while (edit->document()->isModified())
+      edit->undo();
+    ASSERT_EQ(edit->text(), original);
+  }
+}
+
+TEST_F(EditorOptions, DiagnosticCycleModeOrdersNextError)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  BuildLog *log = window_->buildLog();
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(log, nullptr);
+  ASSERT_NE(output, nullptr);
+  const struct
+  {
+    const char *value;
+    // The kinds of the results Next Error visits, in turn.
+    std::vector<int> kinds;
+  } cases[] = {{"By Severity", {Bookmark::Error, Bookmark::Warning, Bookmark::Note}},
+               {"In Order", {Bookmark::Note, Bookmark::Warning, Bookmark::Error}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Diagnostic Cycle Mode", c.value}}));
+    log->clear();
+    log->addResult(Bookmark(Path(file("main.c")), 2, 1, "a note", Bookmark::Note), 0);
+    log->addResult(Bookmark(Path(file("main.c")), 3, 1, "a warning", Bookmark::Warning), 0);
+    log->addResult(Bookmark(Path(file("main.c")), 4, 1, "an error", Bookmark::Error), 0);
+    output->showLog(QStringLiteral("&Transcript"));
+    window_->setLocateTarget(output);
+    std::vector<int> visited;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      command("EditLocateNext")->trigger();
+      const int current = log->currentResult();
+      visited.push_back(current >= 0 ? log->results()[current].bookmark.kind() : -1);
+    }
+    EXPECT_EQ(visited, c.kinds);
+  }
 }
 
 } // namespace
