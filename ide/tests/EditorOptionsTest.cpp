@@ -18,6 +18,10 @@
 #include "IdeTestSupport.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "ClangDLL.h"
+#include "ClangServer.h"
+#include "HostPlatform.h"
+#include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 #include "CodeBufferPosition.h"
 #include "TolmDialog.h"
@@ -32,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QFileDevice>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QMimeData>
 #include <QHelpEvent>
 #include <QRegularExpression>
@@ -1038,6 +1043,95 @@ TEST_F(EditorOptions, DiagnosticCycleModeOrdersNextError)
       visited.push_back(current >= 0 ? log->results()[current].bookmark.kind() : -1);
     }
     EXPECT_EQ(visited, c.kinds);
+  }
+}
+
+TEST_F(EditorOptions, TheCommentTagsColourTheirWordsInOpenEditors)
+{
+  write("tags.c", "/* HACK later */\n/* FIXME later */\n");
+  TolmCodeEdit *edit = open("tags.c");
+  ASSERT_NE(edit, nullptr);
+  // The first tag list's words stand on their colour-scheme entry's
+  // background, which plain comments do not have.
+  const int fixme = 10;
+  const QColor tagged = EditorColorScheme::current().entries[fixme].background;
+  ASSERT_TRUE(tagged.isValid());
+  // Whether a word of a line (from column 3) is drawn in the colour.
+  auto drawnIn = [edit](int line, int length, const QColor &colour) {
+    edit->document()->setCaret(2, 0);
+    const QImage picture = edit->grab().toImage();
+    const int y0 = (line - edit->topLine()) * edit->lineHeight();
+    const int x0 = edit->gutterWidth() + edit->characterWidth() * 3;
+    for (int y = y0; y < y0 + edit->lineHeight(); ++y)
+      for (int x = x0; x < x0 + edit->characterWidth() * length; ++x)
+        if (QColor(picture.pixel(x, y)) == colour)
+          return true;
+    return false;
+  };
+  const struct
+  {
+    const char *tags;
+    bool hack, fixme;
+  } cases[] = {{"HACK", true, false}, {"FIXME;TODO", false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.tags);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/FIXME Tags", c.tags}}));
+    EXPECT_EQ(drawnIn(0, 4, tagged), c.hack);
+    EXPECT_EQ(drawnIn(1, 5, tagged), c.fixme);
+  }
+}
+
+TEST_F(EditorOptions, TemplateSuggestionsWaitForTheChosenNumberOfCharacters)
+{
+  // A GUI description with one code template, as a user's own may have.
+  QFile shipped(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QString description = QString::fromUtf8(shipped.readAll());
+  const QString menu = QStringLiteral("<definemenu name=\"EditMenu\" caption=\"&amp;Edit\">");
+  ASSERT_TRUE(description.contains(menu));
+  description.replace(menu, menu + QStringLiteral("<template name=\"for loop\"><key>forloop</key><expansion>for (|;;)\\n{\\n}</expansion></template>"));
+  delete window_;
+  ASSERT_TRUE(builder_.loadText(description, shipped.fileName()));
+  window_ = makeMainWindow(builder_);
+  window_->setPerspective("Standard");
+  window_->resize(1280, 800);
+  // Suggestions are collated once libclang has answered.
+  ClangDLL bridge(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(bridge.usable());
+  clangBridge = &bridge;
+  struct Reset
+  {
+    ~Reset() { clangBridge = nullptr; }
+  } reset;
+  write("typed.c", "int x;\n\n");
+  TolmCodeEdit *edit = open("typed.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *characters;
+    const char *typed;
+    bool suggested;
+  } cases[] = {{"2", "fo", true}, {"3", "fo", false}, {"3", "for", true}, {"4", "for", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.characters) + " " + c.typed);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Template Suggestions", "Yes"},
+                                 {"Text Editor/Template Suggestions Characters", c.characters}}));
+    edit->document()->clearSelection();
+    edit->document()->setCaret(1, 0);
+    // An indented line: a word at the very start of a line is not taken as
+    // the start of a template.
+    QTest::keyClicks(edit, QStringLiteral("  ") + c.typed);
+    // Edit > Show Suggestions.
+    command("EditShowSuggestions")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->completionRequested(); }, 60000));
+    QStringList shown;
+    if (SuggestionPopup *popup = SuggestionPopup::current())
+      for (int i = 0; i < popup->suggestionsList()->count(); ++i)
+        shown << popup->suggestionsList()->item(i)->text().trimmed();
+    EXPECT_EQ(shown.contains("for loop"), c.suggested) << shown.join(", ").toStdString();
+    SuggestionPopup::closePopup();
+    while (edit->document()->isModified())
+      edit->undo();
   }
 }
 
