@@ -57,6 +57,45 @@
 
 namespace {
 
+// Tools > Options as the user opens it: each option's row gets its text,
+// then OK.  False when the dialog or a row is missing.
+bool changeInOptionsDialog(const QList<QPair<QString, QString>> &changes)
+{
+  bool done = false;
+  QTimer::singleShot(0, qApp, [&] {
+    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    int found = 0;
+    for (const auto &change : changes) {
+      EnvironmentPropertyValue *value = EnvironmentSettings::instance()->option(change.first);
+      if (!value)
+        continue;
+      for (const QString &name : dialog->pageNames())
+        if (PropertyGridItem *row = dialog->optionsPage(name)->grid()->rowFor(value->propertyClass())) {
+          if (row->setValue(row->propertyValue(), change.second))
+            ++found;
+          break;
+        }
+    }
+    done = found == changes.size();
+    dialog->accept();
+  });
+  QAction *options = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("ToolOptions")));
+  if (!options)
+    return false;
+  // The focus goes back where it was when the dialog closes, as a window
+  // manager gives it back.
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  options->trigger();
+  if (focus) {
+    focus->activateWindow();
+    focus->setFocus();
+    QTest::qWaitFor([focus] { return !focus || focus->hasFocus(); }, 10000);
+  }
+  return done;
+}
+
 class EditorOptions : public SampleSolutionTest
 {
 protected:
@@ -67,44 +106,7 @@ protected:
     ASSERT_NE(option, nullptr) << key;
     option->setPropertyValue(value);
   }
-  // Tools > Options as the user opens it: each option's row gets its text,
-  // then OK.  False when the dialog or a row is missing.
-  bool inOptionsDialog(const QList<QPair<QString, QString>> &changes)
-  {
-    bool done = false;
-    QTimer::singleShot(0, qApp, [&] {
-      auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
-      if (!dialog)
-        return;
-      int found = 0;
-      for (const auto &change : changes) {
-        EnvironmentPropertyValue *value = settings_->option(change.first);
-        if (!value)
-          continue;
-        for (const QString &name : dialog->pageNames())
-          if (PropertyGridItem *row = dialog->optionsPage(name)->grid()->rowFor(value->propertyClass())) {
-            if (row->setValue(row->propertyValue(), change.second))
-              ++found;
-            break;
-          }
-      }
-      done = found == changes.size();
-      dialog->accept();
-    });
-    QAction *options = command("ToolOptions");
-    if (!options)
-      return false;
-    // The focus goes back where it was when the dialog closes, as a window
-    // manager gives it back.
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    options->trigger();
-    if (focus) {
-      focus->activateWindow();
-      focus->setFocus();
-      QTest::qWaitFor([focus] { return !focus || focus->hasFocus(); }, 10000);
-    }
-    return done;
-  }
+  bool inOptionsDialog(const QList<QPair<QString, QString>> &changes) { return changeInOptionsDialog(changes); }
   TolmCodeEdit *open(const char *name)
   {
     TolmCodeEdit *edit = window_->openTextFile(Path(file(name)));
@@ -1133,6 +1135,89 @@ TEST_F(EditorOptions, TemplateSuggestionsWaitForTheChosenNumberOfCharacters)
     while (edit->document()->isModified())
       edit->undo();
   }
+}
+
+TEST(EditorOptionsRestart, OptionsChangedInTheDialogTakeEffectInTheNextRun)
+{
+  testApplication();
+  QTemporaryDir root, work;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  const QString path = work.filePath("kept.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int f(int a)\n{\n  return a;\n}\n" + QByteArray(300, 'x') + "\n");
+  }
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    EnvironmentSettings settings(new NoSaving);
+    settings.defineSettings();
+    // The start-up of the program: the window, then the editors' settings.
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->startEditorSettings();
+    window->setPerspective("Standard");
+    window->resize(1280, 800);
+    window->show();
+    if (start == 0) {
+      ASSERT_TRUE(changeInOptionsDialog({{"Text Editor/Mate Matching Mode", "Never Match"},
+                                         {"Text Editor/Auto Comment", "No"},
+                                         {"Text Editor/Drag Drop Editing", "No"},
+                                         {"Text Editor/Margins/Enabled", "Yes"},
+                                         {"Text Editor/Margins/Right", "6"}}));
+      EXPECT_TRUE(window->close());
+      delete window;
+      EXPECT_TRUE(settings.saveSettings());
+      {
+        // What this process's editors share goes back to the defaults (the
+        // settings of an empty user directory), so that only the settings
+        // files can bring the changes back.
+        QTemporaryDir empty;
+        EnvironmentSettings::setRootUserDirectory(empty.path());
+        EnvironmentSettings defaults(new NoSaving);
+        defaults.setSaveEnabled(false);
+        defaults.defineSettings();
+        TolmCodeEdit::readSettings(defaults);
+        EnvironmentSettings::setRootUserDirectory(root.path());
+      }
+      continue;
+    }
+    TolmCodeEdit *edit = window->openTextFile(Path(path));
+    ASSERT_NE(edit, nullptr);
+    window->activateWindow();
+    window->focusEdit(edit);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+    // Never Match: the caret on "(" by keys pairs nothing.
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(edit, Qt::Key_Right);
+    EXPECT_FALSE(edit->braceMatchActive());
+    // Keep margins: End on the long line keeps 6 columns right of the caret.
+    edit->document()->setCaret(4, 0);
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(300 - edit->leftColumn(), edit->textAreaWidth() / edit->characterWidth() - 1 - 6);
+    // No drop taken.
+    QMimeData data;
+    data.setText("dropped");
+    const QPoint at(edit->gutterWidth() + 1, edit->lineHeight() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    // A slash over a selection replaces it.
+    edit->document()->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(0, 3));
+    QTest::keyClicks(edit, "/");
+    EXPECT_EQ(edit->document()->buffer().lineText(0), "/ f(int a)");
+    edit->document()->markSaved();
+    EXPECT_TRUE(window->close());
+    delete window;
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 } // namespace
