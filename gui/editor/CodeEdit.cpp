@@ -503,6 +503,11 @@ void CodeEdit::applySettings(const EnvironmentSettings &settings) {
     update();
   }
   if (!cursorHidden_) setCursor(textCursorShape());
+  // A pair shown before matching was switched off goes at once.
+  if (braceActive_ && CodeEditDocument::mateMatchingMode() == 0) {
+    braceActive_ = false;
+    update();
+  }
 }
 
 Qt::CursorShape CodeEdit::textCursorShape() const { return ibeamCursor_ ? Qt::IBeamCursor : Qt::ArrowCursor; }

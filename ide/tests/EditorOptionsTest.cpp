@@ -844,9 +844,14 @@ TEST_F(EditorOptions, MateMatchingModeSaysWhenABracketIsPairedWithItsMate)
     const char *mode;
     bool afterKeys, afterClick;
   } cases[] = {{"Never Match", false, false}, {"Match When Typing", true, false}, {"Always Match", true, true}};
+  // By default the pair shows; switched off, it goes at once.
+  byKeys();
+  ASSERT_TRUE(edit->braceMatchActive());
   for (const auto &c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_TRUE(inOptionsDialog({{"Text Editor/Mate Matching Mode", c.mode}}));
+    if (!c.afterKeys)
+      EXPECT_FALSE(edit->braceMatchActive());
     for (const auto &[how, expected] : {std::pair<std::function<void()>, bool>(byKeys, c.afterKeys),
                                         std::pair<std::function<void()>, bool>(byClick, c.afterClick)}) {
       away();
