@@ -237,7 +237,6 @@ public:
   void setCycleMode(bool on) { cycleMode_ = on; }
   // The cycle mode of every log, those there now and those made later.
   static void setCycleModeOfAll(bool on);
-  static bool cycleModeOfAll() { return cycleModeOfAll_; }
   // The first row selected and shown.
   void rewind();
 
