@@ -19,6 +19,8 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "ClangDLL.h"
+#include "CodeEditCommentServices.h"
+#include "MySpellChecker.h"
 #include "ClangServer.h"
 #include "HostPlatform.h"
 #include "SuggestionPopup.h"
@@ -1223,6 +1225,42 @@ TEST(EditorOptionsRestart, OptionsChangedInTheDialogTakeEffectInTheNextRun)
     delete window;
   }
   EnvironmentSettings::setRootUserDirectory(before);
+}
+
+TEST_F(EditorOptions, SpellCheckingMarksMisspeltWordsOfComments)
+{
+  // The installation's dictionary, as the installed program finds it
+  // beside itself.
+  MySpellChecker::installForEditors(QStringLiteral(MORVALEN_INSTALL_TREE));
+  ASSERT_NE(CodeEditCommentServices::spellChecker(), nullptr);
+  // hunspell over the same dictionary says which of the comment's words
+  // is misspelt.
+  write("words.txt", "wrold world\n");
+  ASSERT_EQ(toolOutput("hunspell", {"-d", QStringLiteral(MORVALEN_INSTALL_TREE "/bin/en_us"), "-l", file("words.txt")})
+              .trimmed(),
+            "wrold");
+  write("spelling.c", "/* wrold */\nint x;\n");
+  TolmCodeEdit *edit = open("spelling.c");
+  ASSERT_NE(edit, nullptr);
+  // The pixels under the word "wrold" (columns 3 to 7) that are not the
+  // background of the line: the marks drawn under the text.
+  auto marked = [edit] {
+    edit->document()->setCaret(1, 0);
+    const QImage picture = edit->grab().toImage();
+    const int x0 = edit->gutterWidth() + edit->characterWidth() * 3, x1 = x0 + edit->characterWidth() * 5;
+    const QRgb background = picture.pixel(x1 + edit->characterWidth() * 4, edit->lineHeight() - 2);
+    int count = 0;
+    for (int y = edit->lineHeight() - 3; y < edit->lineHeight(); ++y)
+      for (int x = x0; x < x1; ++x)
+        count += picture.pixel(x, y) != background;
+    return count;
+  };
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "No"}}));
+  EXPECT_EQ(marked(), 0);
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "Yes"}}));
+  EXPECT_GT(marked(), 0);
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "No"}}));
+  EXPECT_EQ(marked(), 0);
 }
 
 } // namespace
