@@ -1,6 +1,7 @@
 // The options of the text editor that the main window applies to each code
 // editor when it opens and again when the option changes.
 
+#include "BuildLog.h"
 #include "EditorFiles.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -16,7 +17,7 @@ int TolmWindow::lineNumberModeSetting()
     settings ? settings->option(QStringLiteral("Text Editor/Line Number Mode")) : nullptr;
   if (!value)
     return 4;
-  const QString text = settings->value(value).trimmed();
+  const QString text = value->valueText().trimmed();
   for (int mode = 0; mode < 5; ++mode)
     if (text.compare(QLatin1String(names[mode]), Qt::CaseInsensitive) == 0)
       return mode;
@@ -35,7 +36,7 @@ int caretStyleSetting(const char *key, int fallback)
   EnvironmentPropertyValue *value = settings ? settings->option(QLatin1String(key)) : nullptr;
   if (!value)
     return fallback;
-  const QString text = settings->value(value);
+  const QString text = value->valueText();
   if (text.trimmed().isEmpty())
     return fallback;
   const bool blinking = text.contains(QLatin1String("Blinking"));
@@ -44,6 +45,20 @@ int caretStyleSetting(const char *key, int fallback)
   if (text.contains(QLatin1String("Block")))
     return blinking ? 5 : 1;
   return blinking ? 4 : 0;
+}
+// Next and Previous Error step by severity (errors first) with "By
+// Severity" (0), through the results as listed otherwise.
+void applyDiagnosticCycleMode()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+    settings ? settings->option(QStringLiteral("Text Editor/Diagnostic Cycle Mode")) : nullptr;
+  if (!value)
+    return;
+  const QString text = value->valueText().trimmed();
+  const bool bySeverity = text.isEmpty() || text == QLatin1String("0") ||
+                          text.compare(QLatin1String("By Severity"), Qt::CaseInsensitive) == 0;
+  BuildLog::setCycleModeOfAll(!bySeverity);
 }
 } // namespace
 
@@ -61,6 +76,8 @@ void TolmWindow::applyEditorSettings(TolmCodeEdit *editor)
     CodeEdit::setCaretStyles(insert, overwrite);
   }
   editor->restartCaret();
+  // What the colouring reads (the comment tags) may have changed.
+  editor->update();
   const int mode = lineNumberModeSetting();
   if (editor->lineNumberMode() != mode)
     editor->setLineNumberMode(mode);
@@ -75,7 +92,7 @@ void TolmWindow::editorSettingChanged(const QString &key)
   // comes back here.
   if (key == QLatin1String("Text Editor/FormattingStyle")) {
     if (EnvironmentPropertyValue *style = settings->option(key))
-      TolmCodeEdit::applyFormattingStyle(*settings, settings->value(style));
+      TolmCodeEdit::applyFormattingStyle(*settings, style->valueText());
     return;
   }
   if (key.startsWith(QLatin1String("Text Editor/Formatting/"))) {
@@ -84,6 +101,10 @@ void TolmWindow::editorSettingChanged(const QString &key)
   }
   if (!key.startsWith(QLatin1String("Text Editor/")))
     return;
+  if (key == QLatin1String("Text Editor/Diagnostic Cycle Mode")) {
+    applyDiagnosticCycleMode();
+    return;
+  }
   const QList<TolmCodeEdit *> editors = codeEditors();
   if (editors.isEmpty())
     TolmCodeEdit::readSettings(*settings);
@@ -98,9 +119,10 @@ void TolmWindow::startEditorSettings()
     return;
   if (EnvironmentPropertyValue *keep = settings->option(QStringLiteral("Text Editor/Auto Recovery Keep Time"))) {
     bool ok = false;
-    const int days = settings->value(keep).toInt(&ok);
+    const int days = keep->valueText().toInt(&ok);
     if (ok && days > 0)
       cleanUpRecoveryFiles(days);
   }
   TolmCodeEdit::readSettings(*settings);
+  applyDiagnosticCycleMode();
 }

@@ -91,8 +91,11 @@ int CodeEditDocument::mateMatchingMode() { return gMateMatchingMode; }
 void CodeEditDocument::setQuestioner(Questioner questioner) { gQuestioner = std::move(questioner); }
 void CodeEditDocument::readSettings(const EnvironmentSettings &settings) {
   auto text = [&](const char *key) {
-    const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
-    return v ? settings.value(v) : QString(); // the store, not a value's cache
+    const QString name = QString::fromLatin1(key);
+    const EnvironmentPropertyValue *v = settings.option(name);
+    if (!v) return QString();
+    EnvironmentSettings::noteRead(name);
+    return settings.value(v); // the store, not a value's cache
   };
   auto number = [&](const char *key) {
     bool ok = false;

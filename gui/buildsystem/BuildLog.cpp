@@ -616,6 +616,16 @@ void BuildLog::setBuildingQuery(std::function<bool()> query) { buildingQuery = s
 BuildLog *BuildLog::buildLog() { return theBuildLog; }
 void BuildLog::setBuildLog(BuildLog *log) { theBuildLog = log; }
 
+bool BuildLog::cycleModeOfAll_ = false;
+
+void BuildLog::setCycleModeOfAll(bool on)
+{
+  cycleModeOfAll_ = on;
+  for (QWidget *w : QApplication::allWidgets())
+    if (auto *log = qobject_cast<BuildLog *>(w))
+      log->setCycleMode(on);
+}
+
 BuildLog::BuildLog(QWidget *parent, const QString &name) : QStackedWidget(parent)
 {
   setObjectName(name);

@@ -235,6 +235,8 @@ public:
   bool textsAtLine(const Path &path, int line, QString &out) const;
   // Plain cycling through the results in place of the order by severity.
   void setCycleMode(bool on) { cycleMode_ = on; }
+  // The cycle mode of every log, those there now and those made later.
+  static void setCycleModeOfAll(bool on);
   // The first row selected and shown.
   void rewind();
 
@@ -329,7 +331,8 @@ private:
   OutputLog *text_;
   int idle_ = 1;
   int view_ = 0;
-  bool cycleMode_ = false;
+  bool cycleMode_ = cycleModeOfAll_;
+  static bool cycleModeOfAll_;
 };
 
 // The icons of the log's rows.

@@ -454,10 +454,14 @@ void CodeEdit::aboutToWrite() {
 }
 
 namespace {
-// A setting's stored text, empty when the key is not defined.
+// A setting's stored text, empty when the key is not defined.  The read is
+// told to the settings' read observer.
 QString settingText(const EnvironmentSettings &settings, const char *key) {
-  const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
-  return v ? settings.value(v) : QString();
+  const QString name = QString::fromLatin1(key);
+  const EnvironmentPropertyValue *v = settings.option(name);
+  if (!v) return QString();
+  EnvironmentSettings::noteRead(name);
+  return settings.value(v);
 }
 // A Boolean setting: "Yes" (or "true", "1") on, anything else off; an
 // undefined or empty one takes the fallback.
@@ -499,6 +503,11 @@ void CodeEdit::applySettings(const EnvironmentSettings &settings) {
     update();
   }
   if (!cursorHidden_) setCursor(textCursorShape());
+  // A pair shown before matching was switched off goes at once.
+  if (braceActive_ && CodeEditDocument::mateMatchingMode() == 0) {
+    braceActive_ = false;
+    update();
+  }
 }
 
 Qt::CursorShape CodeEdit::textCursorShape() const { return ibeamCursor_ ? Qt::IBeamCursor : Qt::ArrowCursor; }
@@ -573,7 +582,14 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
   const CodeBufferPosition c = document_->caret();
   if (!(pendingFlags & CodeEditDocument::NoFollowCaret)) {
     const int x = columnX(c.line, c.column) - gutterWidth();
-    if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
+    // With the keep margins enabled and room for both, the caret keeps the
+    // left and right margins' columns from the edges of a scrolled view.
+    const int columns = charWidth_ > 0 ? textAreaWidth() / charWidth_ : 0;
+    if (marginsEnabled_ && charWidth_ > 0 && columns > leftMargin_ + rightMargin_ + 1) {
+      const int at = x >= 0 ? x / charWidth_ : -((-x + charWidth_ - 1) / charWidth_);
+      if (at < leftMargin_ && leftColumn_ > 0) setLeftColumn(qMax(0, leftColumn_ + at - leftMargin_));
+      else if (at > columns - 1 - rightMargin_) setLeftColumn(leftColumn_ + at - (columns - 1 - rightMargin_));
+    } else if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
     else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
     // A caret that comes into a keep margin from the middle of the view
     // scrolls the view so the margin stays clear; one already in a margin

@@ -128,7 +128,7 @@ void TolmCodeEdit::getSkippedRanges() {
   EnvironmentPropertyValue *grey =
       settings ? settings->option(QStringLiteral("Text Editor/Grey Out Skipped Code")) : nullptr;
   // Without a settings object the option's default (on) holds.
-  const bool on = !grey || settings->value(grey) != QLatin1String("No");
+  const bool on = !grey || grey->valueText() != QLatin1String("No");
   if (!on || !isClangSupported() || !clangBridge || !completionEnabled_) {
     if (had) update();
     return;
@@ -291,7 +291,7 @@ void TolmCodeEdit::applyDocumentProperties() {
   // "80;120,,132": guides at 80, 120 and 132.
   QList<int> guides;
   if (const EnvironmentPropertyValue *v = value("/Column Guides"))
-    for (const QString &piece : settings->value(v).split(QRegularExpression(QStringLiteral("[,;:]")), Qt::SkipEmptyParts)) {
+    for (const QString &piece : v->valueText().split(QRegularExpression(QStringLiteral("[,;:]")), Qt::SkipEmptyParts)) {
       bool ok = false;
       const int column = piece.trimmed().toInt(&ok);
       if (ok && column >= 0) guides << column;

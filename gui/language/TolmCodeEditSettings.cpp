@@ -4,6 +4,7 @@
 
 #include "TolmCodeEdit.h"
 
+#include "CodeEditCommentServices.h"
 #include "EditorColorScheme.h"
 #include "EditorColorSchemeOptions.h"
 #include "EnvironmentOptionsDialog.h"
@@ -23,7 +24,9 @@ namespace {
 
 QString settingText(const EnvironmentSettings &settings, const QString &key) {
   const EnvironmentPropertyValue *v = settings.option(key);
-  return v ? settings.value(v) : QString();
+  if (!v) return QString();
+  EnvironmentSettings::noteRead(key);
+  return settings.value(v);
 }
 
 bool settingOn(const EnvironmentSettings &settings, const char *key, bool fallback) {
@@ -69,7 +72,7 @@ SourceFormatter::Options TolmCodeEdit::formattingOptionsOf(const EnvironmentSett
   for (EnvironmentPropertyValue *v : settings.definedValues()) {
     const PropertyClass *c = v ? v->propertyClass() : nullptr;
     if (!c || !c->name().startsWith(SourceFormatter::keyPrefix())) continue;
-    const QString text = defaults ? c->defaultValue() : settings.value(v);
+    const QString text = defaults ? c->defaultValue() : settingText(settings, c->name());
     SourceFormatter::Option o;
     switch (c->type()) {
     case PropertyClass::Boolean:
@@ -145,7 +148,11 @@ void TolmCodeEdit::readSettings(const EnvironmentSettings &settings) {
     for (const GUITemplate &t : builder->templates()) cs.templates.append({t.key, t.name, t.expansion});
   }
   miniToolbarEnabled() = settingOn(settings, "Text Editor/Mini Toolbar", false);
+  // The words that mark a comment, for every editor's colouring.
+  auto tags = [&](const char *key) { return splitPropertyStringList(settingText(settings, QLatin1String(key)), false); };
+  CodeEditCommentServices::setTags(tags("Text Editor/FIXME Tags"), tags("Text Editor/ATTENTION Tags"),
+                                   tags("Text Editor/LINT Tags"));
   formattingOptions() = formattingOptionsOf(settings, false);
-  if (const EnvironmentPropertyValue *scheme = settings.option(QStringLiteral("Text Editor/Color Scheme V4")))
-    setColorScheme(splitPropertyStringList(settings.value(scheme), false));
+  if (settings.option(QStringLiteral("Text Editor/Color Scheme V4")))
+    setColorScheme(splitPropertyStringList(settingText(settings, QStringLiteral("Text Editor/Color Scheme V4")), false));
 }

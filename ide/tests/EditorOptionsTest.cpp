@@ -4,7 +4,12 @@
 // the bytes a save writes).
 #include "EditorColorScheme.h"
 #include "EditorColorSchemeOptions.h"
+#include "BuildLog.h"
 #include "EnvironmentOptionsDialog.h"
+#include "EnvironmentPropertyOptionsWidget.h"
+#include "OutputWindow.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -13,6 +18,12 @@
 #include "IdeTestSupport.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "ClangDLL.h"
+#include "CodeEditCommentServices.h"
+#include "MySpellChecker.h"
+#include "ClangServer.h"
+#include "HostPlatform.h"
+#include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 #include "CodeBufferPosition.h"
 #include "TolmDialog.h"
@@ -27,9 +38,12 @@
 #include <QTemporaryDir>
 #include <QFileDevice>
 #include <QFontMetrics>
+#include <QListWidget>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QRegularExpression>
 #include <QToolTip>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -45,6 +59,45 @@
 
 namespace {
 
+// Tools > Options as the user opens it: each option's row gets its text,
+// then OK.  False when the dialog or a row is missing.
+bool changeInOptionsDialog(const QList<QPair<QString, QString>> &changes)
+{
+  bool done = false;
+  QTimer::singleShot(0, qApp, [&] {
+    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    int found = 0;
+    for (const auto &change : changes) {
+      EnvironmentPropertyValue *value = EnvironmentSettings::instance()->option(change.first);
+      if (!value)
+        continue;
+      for (const QString &name : dialog->pageNames())
+        if (PropertyGridItem *row = dialog->optionsPage(name)->grid()->rowFor(value->propertyClass())) {
+          if (row->setValue(row->propertyValue(), change.second))
+            ++found;
+          break;
+        }
+    }
+    done = found == changes.size();
+    dialog->accept();
+  });
+  QAction *options = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("ToolOptions")));
+  if (!options)
+    return false;
+  // The focus goes back where it was when the dialog closes, as a window
+  // manager gives it back.
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  options->trigger();
+  if (focus) {
+    focus->activateWindow();
+    focus->setFocus();
+    QTest::qWaitFor([focus] { return !focus || focus->hasFocus(); }, 10000);
+  }
+  return done;
+}
+
 class EditorOptions : public SampleSolutionTest
 {
 protected:
@@ -55,6 +108,7 @@ protected:
     ASSERT_NE(option, nullptr) << key;
     option->setPropertyValue(value);
   }
+  bool inOptionsDialog(const QList<QPair<QString, QString>> &changes) { return changeInOptionsDialog(changes); }
   TolmCodeEdit *open(const char *name)
   {
     TolmCodeEdit *edit = window_->openTextFile(Path(file(name)));
@@ -768,6 +822,445 @@ TEST_F(EditorOptions, TheMiniToolbarShowsOverAMouseSelectionOnlyWhenSwitchedOn)
   EXPECT_FALSE(select());
   setOption("Text Editor/Mini Toolbar", "Yes");
   EXPECT_TRUE(select());
+}
+
+TEST_F(EditorOptions, MateMatchingModeSaysWhenABracketIsPairedWithItsMate)
+{
+  write("pairs.c", "int f(int a)\n{\n  return (a + 1);\n}\n");
+  TolmCodeEdit *edit = open("pairs.c");
+  ASSERT_NE(edit, nullptr);
+  // First the caret goes where no bracket is (the empty last line), then
+  // onto the opening bracket of "f(" by keys or by a click.
+  auto away = [edit] { QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier); };
+  auto byKeys = [edit] {
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(edit, Qt::Key_Right);
+  };
+  auto byClick = [edit] {
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(edit->gutterWidth() + edit->characterWidth() * 5 + 1, edit->lineHeight() / 2));
+  };
+  const struct
+  {
+    const char *mode;
+    bool afterKeys, afterClick;
+  } cases[] = {{"Never Match", false, false}, {"Match When Typing", true, false}, {"Always Match", true, true}};
+  // By default the pair shows; switched off, it goes at once.
+  byKeys();
+  ASSERT_TRUE(edit->braceMatchActive());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Mate Matching Mode", c.mode}}));
+    if (!c.afterKeys)
+      EXPECT_FALSE(edit->braceMatchActive());
+    for (const auto &[how, expected] : {std::pair<std::function<void()>, bool>(byKeys, c.afterKeys),
+                                        std::pair<std::function<void()>, bool>(byClick, c.afterClick)}) {
+      away();
+      ASSERT_FALSE(edit->braceMatchActive());
+      how();
+      ASSERT_EQ(edit->document()->caret(), CodeBufferPosition(0, 5));
+      EXPECT_EQ(edit->braceMatchActive(), expected);
+      if (edit->braceMatchActive()) {
+        EXPECT_EQ(edit->braceFirst(), CodeBufferPosition(0, 5));
+        EXPECT_EQ(edit->braceSecond(), CodeBufferPosition(0, 11));
+      }
+    }
+  }
+}
+
+TEST_F(EditorOptions, TheKeepMarginsFenceTheCaretFromTheViewsEdges)
+{
+  QByteArray text = QByteArray(400, 'x') + "\n";
+  for (int i = 1; i < 300; ++i)
+    text += "line " + QByteArray::number(i) + "\n";
+  write("long.c", text);
+  TolmCodeEdit *edit = open("long.c");
+  ASSERT_NE(edit, nullptr);
+  const int lines = edit->visibleLines();
+  const int columns = edit->textAreaWidth() / edit->characterWidth();
+  ASSERT_GT(lines, 16);
+  ASSERT_GT(columns, 60);
+  auto press = [edit](Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i)
+      QTest::keyClick(edit, key);
+  };
+  const struct
+  {
+    const char *enabled;
+    // Top line after moving up from line 20 to 12 under top line 10, and
+    // after moving down from line 0 to the last visible line.
+    int topAfterUp, topAfterDown;
+  } cases[] = {
+    // Top margin 3: the caret coming within 3 lines of the top leaves 4
+    // lines above it; bottom margin 4: 4 lines stay below it.
+    {"Yes", 8, 4},
+    {"No", 10, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.enabled);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Margins/Enabled", c.enabled},
+                                 {"Text Editor/Margins/Top", "3"},
+                                 {"Text Editor/Margins/Bottom", "4"},
+                                 {"Text Editor/Margins/Left", "5"},
+                                 {"Text Editor/Margins/Right", "6"}}));
+    const bool on = QLatin1String(c.enabled) == QLatin1String("Yes");
+    edit->document()->clearSelection();
+    edit->document()->setCaret(20, 0);
+    edit->setTopLine(10);
+    press(Qt::Key_Up, 8);
+    EXPECT_EQ(edit->document()->caret().line, 12);
+    EXPECT_EQ(edit->topLine(), c.topAfterUp);
+    edit->document()->setCaret(0, 0);
+    edit->setTopLine(0);
+    edit->setLeftColumn(0);
+    press(Qt::Key_Down, lines - 1);
+    EXPECT_EQ(edit->document()->caret().line, lines - 1);
+    EXPECT_EQ(edit->topLine(), c.topAfterDown);
+    // Along the long first line: End leaves the right margin's 6 columns
+    // right of the caret; without the margins the view jumps 10 columns
+    // past it.
+    edit->document()->setCaret(0, 0);
+    edit->setTopLine(0);
+    edit->setLeftColumn(0);
+    QTest::keyClick(edit, Qt::Key_End);
+    ASSERT_EQ(edit->document()->caret().column, 400);
+    if (on)
+      EXPECT_EQ(400 - edit->leftColumn(), columns - 1 - 6);
+    else
+      EXPECT_EQ(edit->leftColumn(), (400 * edit->characterWidth() - edit->textAreaWidth()) / edit->characterWidth() + 10);
+    // Leftwards in a scrolled view: the left margin's 5 columns stay left
+    // of the caret; without the margins the view stays until the caret
+    // leaves it.
+    edit->setLeftColumn(300);
+    edit->document()->setCaret(0, 350);
+    press(Qt::Key_Left, 46);
+    ASSERT_EQ(edit->document()->caret().column, 304);
+    EXPECT_EQ(edit->leftColumn(), on ? 299 : 300);
+  }
+}
+
+TEST_F(EditorOptions, CutBlankLinesDecidesWhetherABlankLineIsCut)
+{
+  write("blank.c", "int a;\n\nint b;\n");
+  TolmCodeEdit *edit = open("blank.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *value;
+    const char *clipboard;
+    const char *text;
+  } cases[] = {{"Yes", "\n", "int a;\nint b;\n"}, {"No", "kept", "int a;\n\nint b;\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Cut Action", "Caret Line"}, {"Text Editor/Cut Blank Lines", c.value}}));
+    edit->document()->clearSelection();
+    edit->document()->setCaret(1, 0);
+    QApplication::clipboard()->setText("kept");
+    command("EditCut")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    while (edit->document()->isModified())
+      edit->undo();
+  }
+}
+
+TEST_F(EditorOptions, DragDropEditingTakesTextDroppedOnTheEditor)
+{
+  write("drop.c", "int a;\nint b;\n");
+  TolmCodeEdit *edit = open("drop.c");
+  ASSERT_NE(edit, nullptr);
+  const QPoint at(edit->gutterWidth() + 1, edit->lineHeight() + edit->lineHeight() / 2);
+  const struct
+  {
+    const char *value;
+    bool accepted;
+    const char *text;
+  } cases[] = {{"Yes", true, "int a;\n/* dropped */int b;\n"}, {"No", false, "int a;\nint b;\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Drag Drop Editing", c.value}}));
+    // Text dragged in from another program onto the start of line 1.
+    QMimeData data;
+    data.setText("/* dropped */");
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.accepted);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    while (edit->document()->isModified())
+      edit->undo();
+  }
+}
+
+TEST_F(EditorOptions, AutoCommentCommentsTheSelectedLinesAtASlash)
+{
+  const QString original = QStringLiteral("a = 1;\nb = 2;\nc = 3;\n");
+  write("comment.c", original.toLatin1());
+  TolmCodeEdit *edit = open("comment.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *value;
+    QString text;
+  } cases[] = {
+    // "//" before every line of the selection's range.
+    {"Yes", QStringLiteral("//a = 1;\n//b = 2;\nc = 3;\n")},
+    // The selection ("a = 1;\nb =") typed over.
+    {"No", QStringLiteral("/ 2;\nc = 3;\n")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Auto Comment", c.value}}));
+    edit->document()->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(1, 3));
+    QTest::keyClicks(edit, "/");
+    EXPECT_EQ(edit->text(), c.text);
+    while (edit->document()->isModified())
+      edit->undo();
+    ASSERT_EQ(edit->text(), original);
+  }
+}
+
+TEST_F(EditorOptions, DiagnosticCycleModeOrdersNextError)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  BuildLog *log = window_->buildLog();
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(log, nullptr);
+  ASSERT_NE(output, nullptr);
+  const struct
+  {
+    const char *value;
+    // The kinds of the results Next Error visits, in turn.
+    std::vector<int> kinds;
+  } cases[] = {{"By Severity", {Bookmark::Error, Bookmark::Warning, Bookmark::Note}},
+               {"In Order", {Bookmark::Note, Bookmark::Warning, Bookmark::Error}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Diagnostic Cycle Mode", c.value}}));
+    log->clear();
+    log->addResult(Bookmark(Path(file("main.c")), 2, 1, "a note", Bookmark::Note), 0);
+    log->addResult(Bookmark(Path(file("main.c")), 3, 1, "a warning", Bookmark::Warning), 0);
+    log->addResult(Bookmark(Path(file("main.c")), 4, 1, "an error", Bookmark::Error), 0);
+    output->showLog(QStringLiteral("&Transcript"));
+    window_->setLocateTarget(output);
+    std::vector<int> visited;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      command("EditLocateNext")->trigger();
+      const int current = log->currentResult();
+      visited.push_back(current >= 0 ? log->results()[current].bookmark.kind() : -1);
+    }
+    EXPECT_EQ(visited, c.kinds);
+  }
+}
+
+TEST_F(EditorOptions, TheCommentTagsColourTheirWordsInOpenEditors)
+{
+  write("tags.c", "/* HACK later */\n/* FIXME later */\n");
+  TolmCodeEdit *edit = open("tags.c");
+  ASSERT_NE(edit, nullptr);
+  // The first tag list's words stand on their colour-scheme entry's
+  // background, which plain comments do not have.
+  const int fixme = 10;
+  const QColor tagged = EditorColorScheme::current().entries[fixme].background;
+  ASSERT_TRUE(tagged.isValid());
+  // Whether a word of a line (from column 3) is drawn in the colour.
+  auto drawnIn = [edit](int line, int length, const QColor &colour) {
+    edit->document()->setCaret(2, 0);
+    const QImage picture = edit->grab().toImage();
+    const int y0 = (line - edit->topLine()) * edit->lineHeight();
+    const int x0 = edit->gutterWidth() + edit->characterWidth() * 3;
+    for (int y = y0; y < y0 + edit->lineHeight(); ++y)
+      for (int x = x0; x < x0 + edit->characterWidth() * length; ++x)
+        if (QColor(picture.pixel(x, y)) == colour)
+          return true;
+    return false;
+  };
+  const struct
+  {
+    const char *tags;
+    bool hack, fixme;
+  } cases[] = {{"HACK", true, false}, {"FIXME;TODO", false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.tags);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/FIXME Tags", c.tags}}));
+    EXPECT_EQ(drawnIn(0, 4, tagged), c.hack);
+    EXPECT_EQ(drawnIn(1, 5, tagged), c.fixme);
+  }
+}
+
+TEST_F(EditorOptions, TemplateSuggestionsWaitForTheChosenNumberOfCharacters)
+{
+  // A GUI description with one code template, as a user's own may have.
+  QFile shipped(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QString description = QString::fromUtf8(shipped.readAll());
+  const QString menu = QStringLiteral("<definemenu name=\"EditMenu\" caption=\"&amp;Edit\">");
+  ASSERT_TRUE(description.contains(menu));
+  description.replace(menu, menu + QStringLiteral("<template name=\"for loop\"><key>forloop</key><expansion>for (|;;)\\n{\\n}</expansion></template>"));
+  delete window_;
+  ASSERT_TRUE(builder_.loadText(description, shipped.fileName()));
+  window_ = makeMainWindow(builder_);
+  window_->setPerspective("Standard");
+  window_->resize(1280, 800);
+  // Suggestions are collated once libclang has answered.
+  ClangDLL bridge(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(bridge.usable());
+  clangBridge = &bridge;
+  struct Reset
+  {
+    ~Reset() { clangBridge = nullptr; }
+  } reset;
+  write("typed.c", "int x;\n\n");
+  TolmCodeEdit *edit = open("typed.c");
+  ASSERT_NE(edit, nullptr);
+  const struct
+  {
+    const char *characters;
+    const char *typed;
+    bool suggested;
+  } cases[] = {{"2", "fo", true}, {"3", "fo", false}, {"3", "for", true}, {"4", "for", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.characters) + " " + c.typed);
+    ASSERT_TRUE(inOptionsDialog({{"Text Editor/Template Suggestions", "Yes"},
+                                 {"Text Editor/Template Suggestions Characters", c.characters}}));
+    edit->document()->clearSelection();
+    edit->document()->setCaret(1, 0);
+    // An indented line: a word at the very start of a line is not taken as
+    // the start of a template.
+    QTest::keyClicks(edit, QStringLiteral("  ") + c.typed);
+    // Edit > Show Suggestions.
+    command("EditShowSuggestions")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->completionRequested(); }, 60000));
+    QStringList shown;
+    if (SuggestionPopup *popup = SuggestionPopup::current())
+      for (int i = 0; i < popup->suggestionsList()->count(); ++i)
+        shown << popup->suggestionsList()->item(i)->text().trimmed();
+    EXPECT_EQ(shown.contains("for loop"), c.suggested) << shown.join(", ").toStdString();
+    SuggestionPopup::closePopup();
+    while (edit->document()->isModified())
+      edit->undo();
+  }
+}
+
+TEST(EditorOptionsRestart, OptionsChangedInTheDialogTakeEffectInTheNextRun)
+{
+  testApplication();
+  QTemporaryDir root, work;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  const QString path = work.filePath("kept.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int f(int a)\n{\n  return a;\n}\n" + QByteArray(300, 'x') + "\n");
+  }
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    EnvironmentSettings settings(new NoSaving);
+    settings.defineSettings();
+    // The start-up of the program: the window, then the editors' settings.
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->startEditorSettings();
+    window->setPerspective("Standard");
+    window->resize(1280, 800);
+    window->show();
+    if (start == 0) {
+      ASSERT_TRUE(changeInOptionsDialog({{"Text Editor/Mate Matching Mode", "Never Match"},
+                                         {"Text Editor/Auto Comment", "No"},
+                                         {"Text Editor/Drag Drop Editing", "No"},
+                                         {"Text Editor/Margins/Enabled", "Yes"},
+                                         {"Text Editor/Margins/Right", "6"}}));
+      EXPECT_TRUE(window->close());
+      delete window;
+      EXPECT_TRUE(settings.saveSettings());
+      {
+        // What this process's editors share goes back to the defaults (the
+        // settings of an empty user directory), so that only the settings
+        // files can bring the changes back.
+        QTemporaryDir empty;
+        EnvironmentSettings::setRootUserDirectory(empty.path());
+        EnvironmentSettings defaults(new NoSaving);
+        defaults.setSaveEnabled(false);
+        defaults.defineSettings();
+        TolmCodeEdit::readSettings(defaults);
+        EnvironmentSettings::setRootUserDirectory(root.path());
+      }
+      continue;
+    }
+    TolmCodeEdit *edit = window->openTextFile(Path(path));
+    ASSERT_NE(edit, nullptr);
+    window->activateWindow();
+    window->focusEdit(edit);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+    // Never Match: the caret on "(" by keys pairs nothing.
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(edit, Qt::Key_Right);
+    EXPECT_FALSE(edit->braceMatchActive());
+    // Keep margins: End on the long line keeps 6 columns right of the caret.
+    edit->document()->setCaret(4, 0);
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(300 - edit->leftColumn(), edit->textAreaWidth() / edit->characterWidth() - 1 - 6);
+    // No drop taken.
+    QMimeData data;
+    data.setText("dropped");
+    const QPoint at(edit->gutterWidth() + 1, edit->lineHeight() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    // A slash over a selection replaces it.
+    edit->document()->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(0, 3));
+    QTest::keyClicks(edit, "/");
+    EXPECT_EQ(edit->document()->buffer().lineText(0), "/ f(int a)");
+    edit->document()->markSaved();
+    EXPECT_TRUE(window->close());
+    delete window;
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+TEST_F(EditorOptions, SpellCheckingMarksMisspeltWordsOfComments)
+{
+  // The installation's dictionary, as the installed program finds it
+  // beside itself.
+  MySpellChecker::installForEditors(QStringLiteral(MORVALEN_INSTALL_TREE));
+  ASSERT_NE(CodeEditCommentServices::spellChecker(), nullptr);
+  // hunspell over the same dictionary says which of the comment's words
+  // is misspelt.
+  write("words.txt", "wrold world\n");
+  ASSERT_EQ(toolOutput("hunspell", {"-d", QStringLiteral(MORVALEN_INSTALL_TREE "/bin/en_us"), "-l", file("words.txt")})
+              .trimmed(),
+            "wrold");
+  write("spelling.c", "/* wrold */\nint x;\n");
+  TolmCodeEdit *edit = open("spelling.c");
+  ASSERT_NE(edit, nullptr);
+  // The pixels under the word "wrold" (columns 3 to 7) that are not the
+  // background of the line: the marks drawn under the text.
+  auto marked = [edit] {
+    edit->document()->setCaret(1, 0);
+    const QImage picture = edit->grab().toImage();
+    const int x0 = edit->gutterWidth() + edit->characterWidth() * 3, x1 = x0 + edit->characterWidth() * 5;
+    const QRgb background = picture.pixel(x1 + edit->characterWidth() * 4, edit->lineHeight() - 2);
+    int count = 0;
+    for (int y = edit->lineHeight() - 3; y < edit->lineHeight(); ++y)
+      for (int x = x0; x < x1; ++x)
+        count += picture.pixel(x, y) != background;
+    return count;
+  };
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "No"}}));
+  EXPECT_EQ(marked(), 0);
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "Yes"}}));
+  EXPECT_GT(marked(), 0);
+  ASSERT_TRUE(inOptionsDialog({{"Text Editor/Spell Checking", "No"}}));
+  EXPECT_EQ(marked(), 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // reader (one shown in Tools > Options and saved, with no effect) fails.
 #include "IdeTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,7 +17,7 @@
 namespace {
 
 // The options the running IDE does not read at start-up nor when they are
-// written, in three groups.  Keep the list exact: the test fails both for
+// written, in groups.  Keep the list exact: the test fails both for
 // an option without a reader that is missing here and for one listed here
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
@@ -32,145 +34,23 @@ const char *const stillWithoutReader[] = {
   "Environment/Project Explorer/Middle Click Action",
   "Environment/Project Explorer/Shift+Middle Click Action",
   "Environment/Project Explorer/Shift+Right Click Action",
-  "Text Editor/ATTENTION Tags",
-  "Text Editor/Antialias Threshold",
+  // The code editor's options read where they are used, each time with the
+  // value of the moment: a diagnostic shown beside the caret, a hover's
+  // tool tip, a question (reload, index), a key of the numeric keypad, the
+  // find dialogs' histories and the spelling of a comment as it is
+  // coloured.  The data tips above are read at a hover too.
   "Text Editor/Ask For Index",
-  "Text Editor/Auto Comment",
-  "Text Editor/Auto Recovery Backup Time",
-  "Text Editor/Auto Recovery Keep Time",
-  "Text Editor/Auto Surround",
-  "Text Editor/Backup File Depth",
   "Text Editor/Bold Popup Diagnostics",
-  "Text Editor/Cleanup Tabs On Save",
-  "Text Editor/Color Scheme V4",
-  "Text Editor/Column Mode Tab",
   "Text Editor/Confirm Modified File Reload",
-  "Text Editor/Copy Action",
-  "Text Editor/Copy On Mouse Select",
-  "Text Editor/Cut Action",
-  "Text Editor/Cut Blank Lines",
-  "Text Editor/Default Codec",
-  "Text Editor/Delete Trailing Space On Save",
-  "Text Editor/Diagnostic Cycle Mode",
-  "Text Editor/Diagnostic Icons",
-  "Text Editor/Drag Drop Editing",
-  "Text Editor/Edit Read Only",
   "Text Editor/Enable Popup Diagnostics",
-  "Text Editor/Enable Virtual Space",
-  "Text Editor/FIXME Tags",
   "Text Editor/Find/History",
-  "Text Editor/Formatting/AccessModifierOffset",
-  "Text Editor/Formatting/AlignAfterOpenBracket",
-  "Text Editor/Formatting/AlignConsecutiveAssignments ",
-  "Text Editor/Formatting/AlignEscapedNewlinesLeft",
-  "Text Editor/Formatting/AlignOperands",
-  "Text Editor/Formatting/AlignTrailingComments",
-  "Text Editor/Formatting/AllowAllParametersOfDeclarationOnNextLine",
-  "Text Editor/Formatting/AllowShortBlocksOnASingleLine",
-  "Text Editor/Formatting/AllowShortCaseLabelsOnASingleLine",
-  "Text Editor/Formatting/AllowShortFunctionsOnASingleLine",
-  "Text Editor/Formatting/AllowShortIfStatementsOnASingleLine",
-  "Text Editor/Formatting/AllowShortLoopsOnASingleLine",
-  "Text Editor/Formatting/AlwaysBreakAfterDefinitionReturnType",
-  "Text Editor/Formatting/AlwaysBreakBeforeMultilineStrings",
-  "Text Editor/Formatting/AlwaysBreakTemplateDeclarations",
-  "Text Editor/Formatting/BinPackArguments",
-  "Text Editor/Formatting/BinPackParameters",
-  "Text Editor/Formatting/BreakBeforeBinaryOperators",
-  "Text Editor/Formatting/BreakBeforeBraces",
-  "Text Editor/Formatting/BreakBeforeTernaryOperators",
-  "Text Editor/Formatting/BreakConstructorInitializersBeforeComma",
-  "Text Editor/Formatting/ColumnLimit",
-  "Text Editor/Formatting/CommentPragmas",
-  "Text Editor/Formatting/ConstructorInitializerAllOnOneLineOrOnePerLine",
-  "Text Editor/Formatting/ConstructorInitializerIndentWidth",
-  "Text Editor/Formatting/ContinuationIndentWidth",
-  "Text Editor/Formatting/Cpp11BracedListStyle",
-  "Text Editor/Formatting/DerivePointerBinding",
-  "Text Editor/Formatting/ForEachMacros",
-  "Text Editor/Formatting/IndentCaseLabels",
-  "Text Editor/Formatting/IndentWidth",
-  "Text Editor/Formatting/IndentWrappedFunctionNames",
-  "Text Editor/Formatting/KeepEmptyLinesAtTheStartOfBlocks",
-  "Text Editor/Formatting/MaxEmptyLinesToKeep",
-  "Text Editor/Formatting/NamespaceIndentation",
-  "Text Editor/Formatting/PenaltyBreakBeforeFirstCallParameter",
-  "Text Editor/Formatting/PenaltyBreakComment",
-  "Text Editor/Formatting/PenaltyBreakFirstLessLess",
-  "Text Editor/Formatting/PenaltyBreakString",
-  "Text Editor/Formatting/PenaltyExcessCharacter",
-  "Text Editor/Formatting/PenaltyReturnTypeOnItsOwnLine",
-  "Text Editor/Formatting/PointerAlignment",
-  "Text Editor/Formatting/SpaceAfterCStyleCast",
-  "Text Editor/Formatting/SpaceBeforeAssignmentOperators",
-  "Text Editor/Formatting/SpaceBeforeParens",
-  "Text Editor/Formatting/SpaceInEmptyParentheses",
-  "Text Editor/Formatting/SpacesBeforeTrailingComments",
-  "Text Editor/Formatting/SpacesInAngles",
-  "Text Editor/Formatting/SpacesInCStyleCastParentheses",
-  "Text Editor/Formatting/SpacesInContainerLiterals",
-  "Text Editor/Formatting/SpacesInParentheses",
-  "Text Editor/Formatting/SpacesInSquareBrackets",
-  "Text Editor/Formatting/Standard",
-  "Text Editor/Formatting/TabWidth",
-  "Text Editor/Formatting/UseTab",
-  "Text Editor/FormattingStyle",
-  "Text Editor/Grey Out Skipped Code",
-  "Text Editor/HScroll Bar",
-  "Text Editor/Hide Cursor When Typing",
-  "Text Editor/Highlight Cursor Line",
-  "Text Editor/Ibeam cursor",
-  "Text Editor/Icon Gutter",
-  "Text Editor/Indent/Assembly Language/Close Brace",
-  "Text Editor/Indent/Assembly Language/Column Guides",
-  "Text Editor/Indent/Assembly Language/Context Lines",
-  "Text Editor/Indent/Assembly Language/Indent Mode",
-  "Text Editor/Indent/Assembly Language/Keywords",
-  "Text Editor/Indent/Assembly Language/Open Brace",
-  "Text Editor/Indent/Assembly Language/Size",
-  "Text Editor/Indent/Assembly Language/Tab Size",
-  "Text Editor/Indent/Assembly Language/Use Tabs",
-  "Text Editor/Indent/C and C++/Close Brace",
-  "Text Editor/Indent/C and C++/Column Guides",
-  "Text Editor/Indent/C and C++/Context Lines",
-  "Text Editor/Indent/C and C++/Indent Mode",
-  "Text Editor/Indent/C and C++/Keywords",
-  "Text Editor/Indent/C and C++/Open Brace",
-  "Text Editor/Indent/C and C++/Size",
-  "Text Editor/Indent/C and C++/Tab Size",
-  "Text Editor/Indent/C and C++/Use Tabs",
-  "Text Editor/Indent/Default/Column Guides",
-  "Text Editor/Indent/Java/Close Brace",
-  "Text Editor/Indent/Java/Column Guides",
-  "Text Editor/Indent/Java/Context Lines",
-  "Text Editor/Indent/Java/Indent Mode",
-  "Text Editor/Indent/Java/Keywords",
-  "Text Editor/Indent/Java/Open Brace",
-  "Text Editor/Indent/Java/Size",
-  "Text Editor/Indent/Java/Tab Size",
-  "Text Editor/Indent/Java/Use Tabs",
-  "Text Editor/Insert Caret Style",
-  "Text Editor/LINT Tags",
-  "Text Editor/Line Number Mode",
-  "Text Editor/Margins/Bottom",
-  "Text Editor/Margins/Enabled",
-  "Text Editor/Margins/Left",
-  "Text Editor/Margins/Right",
-  "Text Editor/Margins/Top",
-  "Text Editor/Mate Matching Mode",
-  "Text Editor/Mini Toolbar",
-  "Text Editor/Mouse Wheel Adjusts Font Size",
   "Text Editor/Numeric Keypad Enabled",
-  "Text Editor/Overwrite Caret Style",
-  "Text Editor/Preprocessor Definition Suggestions",
   "Text Editor/Replace/History",
   "Text Editor/Show Tooltip",
   "Text Editor/Spell Checking",
-  "Text Editor/Suggest Completion While Typing",
-  "Text Editor/Template Suggestions",
-  "Text Editor/Template Suggestions Characters",
-  "Text Editor/Undo Mode",
-  "Text Editor/VScroll Bar",
+  // No column selection to indent: offered in the editor's Options menu,
+  // without an effect.
+  "Text Editor/Column Mode Tab",
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
   // Read only where they are used (a command, a build, a dialog, a
@@ -217,8 +97,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Internet/Max Download History Items",
   "Environment/Launcher Enabled",
   "Environment/Launcher Use Latest Installations Only",
-  "Environment/Max Window Menu Items",
-  "Environment/Number Menus",
   "Environment/Package/Check Solution Package Dependencies",
   "Environment/Package/Destination Directory",
   "Environment/Package/Show Logos",
@@ -244,7 +122,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Properties Windows/Public Setting Check",
   "Environment/Show Selector",
   "Environment/Show Transcript On Build",
-  "Environment/Size Display Unit",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
   "Environment/Windows/Show Filename Tooltips",
@@ -277,14 +154,34 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   testApplication();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
+  // Source files of each language open in editors: what an editor reads
+  // when it opens and when its options change counts as read.
+  const struct
+  {
+    const char *name;
+    const char *text;
+  } sources[] = {{"main.c", "int main(void)\n{\n  return 0;\n}\n"},
+                 {"Main.java", "class Main\n{\n}\n"},
+                 {"startup.s", "  .text\nreset:\n  b reset\n"},
+                 {"notes.txt", "Plain text.\n"}};
+  QStringList opened;
+  for (const auto &source : sources) {
+    QFile f(home.filePath(source.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.text);
+    opened << f.fileName();
+  }
   const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
                                      {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Never"},
                                      home.path(),
                                      {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
-                                      "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1"},
+                                      "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1",
+                                      "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator())},
                                      240000);
   ASSERT_TRUE(r.finished) << r.output.toStdString();
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  for (const QString &path : opened)
+    ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("opened " + path)) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

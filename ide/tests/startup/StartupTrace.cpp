@@ -5,10 +5,16 @@
 // prints every option the program defines ("defined KEY"), every option it
 // read up to showing its main window ("read KEY") and, once the window is
 // up, every option its setting-changed handlers read when each option in
-// turn is written with its own text again ("read KEY").  Built beside
+// turn is written with its own text again ("read KEY").  The files named by
+// MORVALEN_TRACE_OPEN_FILES (a path list) open in editors once the window is up and
+// before the options are written, so that what an editor reads when it
+// opens, and what the main window's handlers pass on to open editors, is
+// recorded too; "opened PATH" or "not opened PATH" says how that went.  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
 #include "EnvironmentPropertyValue.h"
+#include "Path.h"
+#include "TolmCodeEdit.h"
 #include "EnvironmentSettings.h"
 #include "PackageSystem.h"
 #include "PropertyClass.h"
@@ -18,6 +24,7 @@
 #include "TolmWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QSet>
 #include <QStringList>
@@ -94,7 +101,14 @@ public:
         trace() << QStringLiteral("packages ") + packages->packagesDirectory();
       if (tracingReads() && !touched_) {
         touched_ = true;
-        QTimer::singleShot(0, qApp, touchEveryOption);
+        QTimer::singleShot(0, qApp, [window] {
+          const QStringList paths =
+            qEnvironmentVariable("MORVALEN_TRACE_OPEN_FILES").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+          for (const QString &path : paths)
+            trace() << (window->openTextFile(Path(path)) ? QStringLiteral("opened ") : QStringLiteral("not opened ")) +
+                         path;
+          touchEveryOption();
+        });
       }
     }
     return false;
