@@ -5,6 +5,7 @@
 #include "IdeTestFixture.h"
 #include "ProxyAction.h"
 #include "TolmAction.h"
+#include "HTMLView.h"
 #include "TolmComboAction.h"
 #include "TolmLineEdit.h"
 #include "TolmDockWindow.h"
@@ -203,6 +204,11 @@ protected:
       walkButtons(dock, dock->objectName());
     }
     walkContextMenu(window_->statusBar(), QStringLiteral("status bar"));
+    // The help browser's page, once the View menu's Web Browser shows it.
+    if (QAction *web = command("ShowWebBrowser"))
+      web->trigger();
+    for (HTMLView *page : window_->findChildren<HTMLView *>())
+      walkContextMenu(page->viewport(), QStringLiteral("help browser"));
     // Combo box commands: a box of theirs in a tool bar or strip.
     for (TolmComboAction *combo : window_->findChildren<TolmComboAction *>())
       for (TolmComboBox *box : combo->comboBoxes())
@@ -253,7 +259,7 @@ const QStringList kNotPlacedYet = {
   "EditGoToHeaderOpposite", "EditFindNextFunction", "EditFindPrevFunction", "HTMLBold", "HTMLItalic",
   "HTMLUnderline", "HTMLSuperscript", "HTMLSubscript", "HTMLBulletList", "HTMLNumberedList", "HTMLListItem",
   "HTMLHorizontalLine", "HTMLHeading1", "HTMLHeading2", "HTMLHeading3", "HTMLHeading4", "HTMLHeading5",
-  "HTMLHeading6", "ViewFavoriteProperties", "ShowWebBrowser", "ProjectExplorerDelete", "ProjectLoadAndInstall",
+  "HTMLHeading6", "ViewFavoriteProperties", "ProjectExplorerDelete", "ProjectLoadAndInstall",
   "ProjectReload", "HideAllToolbars", "ShowAllToolbars", "WindowMoveOpposite", "ViewMultipleDocumentButtons",
   "ExportBatchBuildSolution", "BackgroundBuildBuildProject", "BuildBatchBuildProject", "BuildBatchRebuildProject",
   "BuildBatchCleanProject", "ExportBatchBuildProject", "BatchBuildBuildSelection", "BatchBuildRebuildSelection",
@@ -261,10 +267,8 @@ const QStringList kNotPlacedYet = {
   "BuildCleanSelectionOnly", "ExportBuildSelectionOnly", "ViewBatchBuildConfigurations", "FocusProjectFilter",
   "ToolCheckSyntax", "ToolAnalyze", "ToolTidyDocument", "ToolPreferences", "RemoveAllUserData", "CompareRedo",
   "CompareNextDifference", "ComparePreviousDifference", "CompareSideBySide", "CompareAboveAndBelow",
-  "CompareSwapFiles", "NewBinaryFileComparison", "HelpSyncContents", "HelpReload", "Browser.Forward", "Browser.Back",
-  "Browser.Refresh", "BrowserWelcome", "BrowserOpenExternal", "BrowserIncreaseTextSize", "BrowserDecreaseTextSize",
-  "BrowserLargestTextSize", "BrowserLargerTextSize", "BrowserMediumTextSize", "BrowserSmallerTextSize",
-  "BrowserSmallestTextSize", "ShowStatusBar", "BookmarkDelete", "BookmarkGoTo", "BookmarkNextInDocument",
+  "CompareSwapFiles", "NewBinaryFileComparison", "HelpSyncContents", "HelpReload", "BrowserIncreaseTextSize",
+  "BrowserDecreaseTextSize", "ShowStatusBar", "BookmarkDelete", "BookmarkGoTo", "BookmarkNextInDocument",
   "BookmarkPrevInDocument", "BookmarkFirstInDocument", "BookmarkLastInDocument", "BookmarkClearAllInDocument",
   "BookmarkClear", "BookmarkSet1", "BookmarkSet2", "BookmarkSet3", "BookmarkSet4", "BookmarkSet5", "BookmarkSet6",
   "BookmarkSet7", "BookmarkSet8", "BookmarkSet9", "BookmarkGoTo1", "BookmarkGoTo2", "BookmarkGoTo3", "BookmarkGoTo4",
@@ -450,6 +454,43 @@ TEST_F(CommandPlacement, TheStatusBarsContextMenuTogglesItsFieldsAndHidesIt)
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(shown->toBool());
   EXPECT_FALSE(window_->statusBar()->isVisible());
+}
+
+TEST_F(CommandPlacement, TheHelpBrowsersContextMenuNavigatesAndSetsTheTextSize)
+{
+  window_->show();
+  QAction *web = menuAction(window_->menuBar(), {"View", "Web Browser"});
+  ASSERT_NE(web, nullptr);
+  web->trigger();
+  QApplication::processEvents();
+  const QList<HTMLView *> pages = window_->findChildren<HTMLView *>();
+  ASSERT_FALSE(pages.isEmpty());
+  HTMLView *page = pages.first();
+  EnvironmentPropertyValue *size = settings_->option(QStringLiteral("Environment/Browser/Text Size"));
+  ASSERT_NE(size, nullptr);
+  // The option's five choices run from the smallest text to the largest.
+  const struct
+  {
+    const char *item;
+    int size;
+  } rows[] = {{"BrowserLargestTextSize", 4}, {"BrowserSmallestTextSize", 0}, {"BrowserMediumTextSize", 2}};
+  for (const auto &row : rows) {
+    QAction *chosen = nullptr;
+    ASSERT_TRUE(withContextMenu(page->viewport(), [&](QMenu *menu) {
+      const QStringList offered = names(menu->actions());
+      for (const char *name : {"Browser.Back", "Browser.Forward", "Browser.Refresh", "BrowserWelcome",
+                               "BrowserOpenExternal", "AddToFavorites"})
+        EXPECT_TRUE(offered.contains(QLatin1String(name))) << name;
+      for (QAction *action : menu->actions())
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == QLatin1String("Text Size"))
+          for (QAction *entry : action->menu()->actions())
+            if (entry->objectName() == QLatin1String(row.item))
+              chosen = entry;
+    })) << "no context menu on the page";
+    ASSERT_NE(chosen, nullptr) << row.item;
+    chosen->trigger();
+    EXPECT_EQ(size->intValue(), row.size) << row.item;
+  }
 }
 
 TEST_F(CommandPlacement, TheViewMenuShowsTheHistoryNewsAndPendingChangesWindows)
