@@ -5,6 +5,8 @@
 #include "IdeTestFixture.h"
 #include "ProxyAction.h"
 #include "TolmAction.h"
+#include "ConsoleWidget.h"
+#include "ImmediateWindow.h"
 #include "HTMLView.h"
 #include "TolmComboAction.h"
 #include "TolmLineEdit.h"
@@ -491,6 +493,33 @@ TEST_F(CommandPlacement, TheHelpBrowsersContextMenuNavigatesAndSetsTheTextSize)
     chosen->trigger();
     EXPECT_EQ(size->intValue(), row.size) << row.item;
   }
+}
+
+TEST_F(CommandPlacement, TheImmediateWindowsContextMenuOffersItsEarlierLines)
+{
+  window_->show();
+  auto *immediate = window_->findChild<DebugImmediateWindow *>();
+  ASSERT_NE(immediate, nullptr);
+  immediate->showWindow();
+  ConsoleWidget *console = immediate->console();
+  ASSERT_NE(console, nullptr);
+  console->setFocus();
+  QTest::keyClicks(console, QStringLiteral("1+2"));
+  QTest::keyClick(console, Qt::Key_Return);
+  QTest::keyClicks(console, QStringLiteral("x"));
+  ASSERT_TRUE(console->history().contains(QStringLiteral("1+2")));
+  bool offered = false;
+  ASSERT_TRUE(withContextMenu(console, [&](QMenu *menu) {
+    for (QAction *action : menu->actions())
+      if (action->menu() && action->text() == QLatin1String("History"))
+        for (QAction *entry : action->menu()->actions())
+          if (entry->text() == QLatin1String("1+2")) {
+            offered = true;
+            entry->trigger(); // chosen, the line goes back into the input
+          }
+  }));
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(console->input(), QStringLiteral("1+2"));
 }
 
 TEST_F(CommandPlacement, TheViewMenuShowsTheHistoryNewsAndPendingChangesWindows)
