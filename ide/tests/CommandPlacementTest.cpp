@@ -234,7 +234,7 @@ const struct
 {
   const char *command, *reason;
 } kRunFromCode[] = {
-  {"CrashTest", "made, and reached from the Help menu, only when sarnel runs with the crash-test option"},
+  {"CrashTest", "made only when sarnel runs with the crash-test option, for a description that places it"},
   {"messages.tolm", "the main window's message texts, not a command"},
 };
 
