@@ -278,7 +278,7 @@ void Actions::makeAll(bool crashTest)
     {"EditJoinLines", nullptr}, {"EditJoinLinesWithoutSpace", nullptr}, {"EditComment", Own},
     {"EditUncomment", Own}, {"EditSortAscending", Own}, {"EditSortDescending", Own},
     {"EditToggleVisibleWhitespace", Own}, {"EditDuplicateLine", nullptr}, {"EditTransposeLines", Own},
-    {"EditTransposeWords", Own}, {"EditMatchDelimiter", nullptr}, {"EditAlignLeft", Own}, {"EditAlignRight", Own},
+    {"EditTransposeWords", Own}, {"EditMatchDelimiter", nullptr}, {"EditInsertHardTab", nullptr}, {"EditAlignLeft", Own}, {"EditAlignRight", Own},
     {"EditCenter", Own}, {"EditProperties", "ViewProperties"}, {"EditScrollToTop", Own},
     {"EditScrollToMiddle", Own}, {"EditScrollToBottom", Own},
   };

@@ -136,6 +136,8 @@ void TolmWindow::createHelpWindows()
           [](const QString &link) { QDesktopServices::openUrl(QUrl::fromUserInput(link)); });
   connect(helpBrowser_->helpView(), &HelpView::linkClicked, this, &TolmWindow::focusURL);
   connect(helpBrowser_->helpView(), &HelpView::highlighted, this, &TolmWindow::linkHighlighted);
+  connect(helpBrowser_->helpView(), &HelpView::contextMenuRequested, this,
+          &TolmWindow::webBrowserContextMenuRequested);
 }
 
 void TolmWindow::browserShown(QObject *watched)

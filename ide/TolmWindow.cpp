@@ -25,6 +25,7 @@
 #include "EnvironmentSettings.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
+#include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
@@ -183,6 +184,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   setCentralWidget(central);
   auto *status = new TolmStatusBar(this, QStringLiteral("TolmStatusBar"));
   setStatusBar(status);
+  connect(status, &TolmStatusBar::contextMenuRequested, this, &TolmWindow::showStatusBarMenu);
   // Important messages stay up for the error display time-out.
   applyErrorDisplayTimeout();
   statusBar()->showMessage(QStringLiteral("Ready"));
@@ -191,9 +193,13 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // Commands are carried out once their windows and engines are part of the
   // program: makeConnections enables the ones this window carries out.  The
   // setting commands work by themselves.
-  for (TolmAction *action : actions_->all())
+  for (TolmAction *action : actions_->all()) {
     if (!qobject_cast<PropertyAction *>(action))
       action->setEnabled(false);
+    // A command's key works anywhere in the window, also for a command that
+    // no menu shows (Insert Hard Tab's Ctrl+Q, Tab).
+    addAction(action);
+  }
   // The window list: one hidden toggle action per editor position.
   windowList.clear();
   for (int i = 1; i <= 20; ++i) {
@@ -391,6 +397,8 @@ void TolmWindow::makeConnections()
   }
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
+  if (QAction *autoStep = command("Debug.AutoStep"))
+    connect(autoStep, &QAction::toggled, this, &TolmWindow::debugAutoStepToggled);
   // Run and Stop Script follow whether a script runs; Stop asks it to end.
   if (QAction *stop = command("JavaScriptStopScript"))
     stop->setEnabled(false);
@@ -488,6 +496,7 @@ void TolmWindow::makeConnections()
 {"EditGoToHeaderOpposite", "goToHeaderOpposite()"},
 {"WindowMoveOpposite", "windowMoveOpposite()"},
 {"EditMatchDelimiter", "matchDelimiter()"},
+{"EditInsertHardTab", "insertHardTab()"},
 {"EditTabify", "tabify()"},
 {"EditUntabify", "untabify()"},
 {"EditAlignLeft", "alignLeft()"},
@@ -1258,8 +1267,10 @@ void TolmWindow::setState(int state)
   for (const char *name : {"BuildConfigurationMenu", "ActiveProjectMenu"})
     if (auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(QString::fromLatin1(name))))
       menu->menuAction()->setEnabled(choose);
-  if (state != Stopped)
+  if (state != Stopped) {
     callFrame_ = -1;
+    refreshCallFrameSelector();
+  }
   updateGUI();
 }
 
@@ -1517,6 +1528,36 @@ void TolmWindow::toggleStatusBarSizeGrip() { negateOption("Environment/General/S
 void TolmWindow::copyStatusBarMessage()
 {
   QApplication::clipboard()->setText(static_cast<TolmStatusBar *>(statusBar())->currentMessage());
+}
+
+namespace {
+// A menu of the GUI description popped up at the position; deleted once
+// it closes.
+void popUpDescribedMenu(QWidget *parent, GUIBuilder *builder, const QString &name, const QPoint &globalPosition)
+{
+  if (!builder)
+    return;
+  auto *menu = new TolmPopupMenu(parent, name);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  builder->populate(menu, name);
+  if (menu->actions().isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(globalPosition);
+}
+} // namespace
+
+void TolmWindow::showStatusBarMenu(const QPoint &globalPosition)
+{
+  if (QAction *copy = command("CopyStatusBarMessage"))
+    copy->setEnabled(!static_cast<TolmStatusBar *>(statusBar())->currentMessage().isEmpty());
+  popUpDescribedMenu(this, builder_, QStringLiteral("StatusBarMenu"), globalPosition);
+}
+
+void TolmWindow::webBrowserContextMenuRequested(const QPoint &globalPosition)
+{
+  popUpDescribedMenu(this, builder_, QStringLiteral("BrowserContextMenu"), globalPosition);
 }
 
 void TolmWindow::showStopButton()

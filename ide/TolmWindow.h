@@ -511,6 +511,10 @@ public:
   void placeSwitchProjectMenu();
   QMenu *switchProjectMenu() const;
   TolmComboAction *switchProjectAction() const;
+  // The Debug tool bar's call-stack selector, outermost frame first
+  // (TolmWindowDebugWindows.cpp).
+  TolmComboAction *callFrameAction() const { return callFrameSelector_; }
+  void refreshCallFrameSelector();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -553,6 +557,11 @@ public slots:
   void debugGoClicked();
   void debugContinueClicked();
   void debugBreakClicked();
+  // Steps into again at each stop while the command is on and the program
+  // stops (TolmWindowDebugCommands.cpp).
+  void debugAutoStepToggled(bool on);
+  // The selector's item, outermost frame first, chosen.
+  void callFrameSelected(int item);
   virtual void debugStopClicked();
   virtual void debugRestartClicked();
   void debugStepIntoClicked();
@@ -666,6 +675,10 @@ public slots:
   void webClearHistory();
   void reverseLayout();
   void copyStatusBarMessage();
+  // The context menus of the status bar and of the help browser, from the
+  // GUI description, at a global position.
+  void showStatusBarMenu(const QPoint &globalPosition);
+  void webBrowserContextMenuRequested(const QPoint &globalPosition);
   void toggleTargetDeviceStatusDisplay();
   void toggleBuildStatusDisplay();
   void toggleInsertOverwriteStatusDisplay();
@@ -1021,6 +1034,7 @@ private:
   QMap<QString, ProxyAction *> forwarders_;
   int callFrame_ = -1;
   bool autoStepping_ = false;
+  TolmComboAction *callFrameSelector_ = nullptr;
   bool quickOpen_ = false;
   bool cycling_ = false;
   QStringList backList_, forwardList_;

@@ -3,6 +3,10 @@
 // program, showing where it stopped, the run-control commands, stopping
 // and restarting.
 #include "TolmWindow.h"
+#include <QPointer>
+#include <QSignalBlocker>
+#include "TolmComboAction.h"
+#include "Actions.h"
 
 #include "CallStackExtent.h"
 #include "CallsWindow.h"
@@ -417,6 +421,16 @@ void TolmWindow::attachDebugWindows()
   attachCycleCounter();
   attachInterrupts();
   attachSwitchProject();
+  if (!callFrameSelector_) {
+    callFrameSelector_ = new TolmComboAction(tr("Select Active Call Frame"), Actions::image(QStringLiteral("DebugCallFrame")),
+                                             tr("Call &Frame"), QKeySequence(), this, QStringLiteral("DebugCallFrame"));
+    callFrameSelector_->setToolTip(tr("Select Active Call Frame"));
+    callFrameSelector_->setStretch(0);
+    callFrameSelector_->setMinimumWidth(180);
+    connect(callFrameSelector_, &TolmComboAction::activated, this, &TolmWindow::callFrameSelected);
+    GUIBuilder::registerObject(callFrameSelector_);
+    refreshCallFrameSelector();
+  }
 }
 
 void TolmWindow::deleteDebugFields()
@@ -1617,6 +1631,40 @@ void TolmWindow::debugBreakClicked()
     if (SymbolicDebuggerInterface *d = currentDebugger())
       d->stop();
   setAutoStepping(false);
+  if (QAction *autoStep = command("Debug.AutoStep"))
+    autoStep->setChecked(false);
+}
+
+void TolmWindow::debugAutoStepToggled(bool on)
+{
+  if (!on || autoStepping_)
+    return;
+  QPointer<TolmWindow> self(this);
+  QPointer<QAction> autoStep = command("Debug.AutoStep");
+  autoStepping_ = true;
+  auto going = [&] {
+    return self && autoStep && autoStep->isChecked() && autoStepping_ && (state() == Running || state() == Stopped);
+  };
+  while (going()) {
+    if (state() == Stopped) {
+      debugStepIntoClicked();
+      // A step the debugger refused leaves the program where it was.
+      if (self && state() == Stopped)
+        break;
+    }
+    while (self && state() == Running && autoStepping_)
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 3000);
+  }
+  if (!self)
+    return;
+  autoStepping_ = false;
+  if (autoStep) {
+    const QSignalBlocker block(autoStep.data());
+    autoStep->setChecked(false);
+  }
+  setState(state());
+  updateDebugActions();
+  updateGUI();
 }
 
 void TolmWindow::debugStepIntoClicked()

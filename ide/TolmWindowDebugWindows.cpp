@@ -6,6 +6,11 @@
 // session what it needs (the user's breakpoints at each start and stop).
 
 #include "TolmWindow.h"
+#include <QHash>
+#include <QComboBox>
+#include "CallStackModel.h"
+#include "TolmLineEdit.h"
+#include "TolmComboAction.h"
 
 #include "Bookmark.h"
 #include "BreakpointWindow.h"
@@ -399,6 +404,7 @@ void TolmWindow::refreshCallWindows()
 {
   SymbolicDebuggerInterface *d = currentDebugger();
   const bool frames = state() == Stopped && d && d->frameCount() > 0;
+  refreshCallFrameSelector();
   if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")))) {
     if (frames) {
       calls->updateDisplay();
@@ -409,5 +415,54 @@ void TolmWindow::refreshCallWindows()
   }
   for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
     threads->invalidate();
+}
+
+void TolmWindow::refreshCallFrameSelector()
+{
+  TolmComboAction *selector = callFrameSelector_;
+  if (!selector)
+    return;
+  selector->clear();
+  SymbolicDebuggerInterface *d = currentDebugger();
+  const int n = state() == Stopped && d ? d->frameCount() : 0;
+  QString message;
+  if (n > 0) {
+    // The texts the call stack window gives its function column.
+    CallStackModel::Settings settings;
+    if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
+      settings = calls->settings();
+    settings.pastMain = true;
+    QHash<int, QString> texts;
+    for (const CallStackRow &row : CallStackModel::build(d, 0, settings))
+      texts.insert(row.frameIndex, CallStackModel::text(row, CallStackModel::Function, d, settings));
+    for (int i = n - 1; i >= 0; --i) {
+      QString text = texts.value(i);
+      if (text.isEmpty()) {
+        QString function, returnType, file;
+        int line = 0;
+        uint32_t pc = 0, sp = 0;
+        d->describeFrame(d->frame(i), function, returnType, file, line, pc, sp);
+        text = QStringLiteral("0x%1").arg(pc, 8, 16, QLatin1Char('0'));
+      }
+      selector->insertItem(text);
+    }
+    selector->setCurrentItem(n - qBound(0, currentCallFrame(), n - 1) - 1);
+  } else {
+    message = state() == Stopped ? tr("No calls") : state() == Running ? tr("Running...") : tr("Not debugging");
+  }
+  selector->setBadge(message);
+  for (QComboBox *box : selector->comboBoxes())
+    box->setPlaceholderText(message);
+}
+
+void TolmWindow::callFrameSelected(int item)
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d || state() != Stopped)
+    return;
+  const int n = d->frameCount();
+  if (item < 0 || item >= n)
+    return;
+  selectFrame(n - item - 1);
 }
 

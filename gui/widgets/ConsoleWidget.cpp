@@ -1,5 +1,8 @@
 #include "ConsoleWidget.h"
 
+#include "TolmPopupMenu.h"
+#include <QContextMenuEvent>
+
 #include "AutocompleteInterface.h"
 #include "PropertyValue.h"
 #include "TolmListBox.h"
@@ -311,6 +314,17 @@ void ConsoleWidget::addHistoryMenu(QMenu *menu) {
     a->setData(i);
     connect(a, &QAction::triggered, this, [this, i] { historySelected(i); });
   }
+}
+
+void ConsoleWidget::contextMenuEvent(QContextMenuEvent *event) {
+  TolmPopupMenu menu(this);
+  addContextMenuItems(&menu);
+  if (!history_.isEmpty()) {
+    menu.addSeparator();
+    addHistoryMenu(&menu);
+  }
+  menu.removeAccels();
+  menu.exec(event->globalPos());
 }
 
 void ConsoleWidget::addContextMenuItems(QMenu *menu) {

@@ -55,6 +55,8 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  // The log's items, then the history submenu when there are earlier lines.
+  void contextMenuEvent(QContextMenuEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
