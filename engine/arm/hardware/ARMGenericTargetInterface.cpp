@@ -213,7 +213,8 @@ void ARMGenericTargetInterface::loadLibraryFile()
   }
   ARMGenericDebugInterface *object = allocate();
   if (!object) {
-    report(QStringLiteral("Cannot find AllocateARMGenericDebugInterface in ") + path);
+    // The entry point is there: say that it answered nothing.
+    report(QStringLiteral("AllocateARMGenericDebugInterface in ") + path + QStringLiteral(" returned no interface"));
     unloadLibrary(handle);
     return;
   }
