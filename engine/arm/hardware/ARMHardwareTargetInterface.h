@@ -260,7 +260,15 @@ protected:
   // copies of the set (the debugger's frames) hold the core's values.
   void loadCoreState();
 
+  // The maximum TCK frequency of the adapter; the base refuses.
+  virtual void setMaximumJTAGFrequency(uint32_t frequency);
+
   QString wireType = QStringLiteral("SWD");
+  // The control options read when a connection is prepared.
+  QString tapResetScript, debugHandlerPath, debugHandlerLoadAddress, coprocessorExecuteAddress;
+  bool stopUsingDBGRQ = false, monitorModeDebug = false, monitorModeMemory = false, doNotUseBKPT = false;
+  int useDebugHandler = 0; // 0 Default, 1 No, 2 Yes
+  uint32_t interfaceSpeed = 0;
   int processorStopTimeout = 500;
   int readOnlyMode = 0, readWriteMode = 2;
   bool connectWithReset = false;
@@ -278,6 +286,10 @@ protected:
                 *mtbRAMAddressClass = nullptr, *mtbRAMSizeClass = nullptr;
   PropertyClass *traceInterfaceTypeClass, *etmTraceIdClass, *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
       *debugInterfaceTypeClass, *interfaceTypeClass;
+  PropertyClass *tapResetScriptClass = nullptr, *interfaceSpeedClass = nullptr, *stopUsingDBGRQClass = nullptr,
+                *debugHandlerPathClass = nullptr, *debugHandlerLoadAddressClass = nullptr,
+                *useDebugHandlerClass = nullptr, *monitorModeDebugClass = nullptr, *monitorModeMemoryClass = nullptr,
+                *coprocessorExecuteAddressClass = nullptr, *doNotUseBKPTClass = nullptr;
 
 private:
   // One context for each device of the chain debugged in this

@@ -106,7 +106,9 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
       current->runState = 1;
     return;
   case 67:
-    throw HException("cannot set maximum JTAG frequency using this target interface");
+    // The adapter's clock; one without a clock of its own refuses.
+    setMaximumJTAGFrequency(a0);
+    return;
   case 68: {
     if (name == QLatin1String("component_base")) {
       d->addComponentBase(a1);
@@ -221,7 +223,8 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
     halted();
     return;
   case 67:
-    throw HException("cannot set maximum JTAG frequency using this target interface");
+    setMaximumJTAGFrequency(a[0]);
+    return;
   case 68:
     if (name == QLatin1String("has_etm") && (di || v6)) {
       (di ? di->hasETM : v6->hasETM) = second;

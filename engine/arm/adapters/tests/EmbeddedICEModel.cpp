@@ -517,6 +517,7 @@ void EmbeddedICEModel::enterDebug(Reason why, uint32_t next)
   debugState = true;
   reason = why;
   if (why != SystemSpeed) {
+    ++stops[why];
     for (int i = 0; i < 17; ++i)
       stopRegisters[i] = sim->registerFile.registerValue(i);
     stopRegisters[15] = next;

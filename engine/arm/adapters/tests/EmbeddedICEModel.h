@@ -126,6 +126,9 @@ public:
   uint32_t instruction() const { return ir; }
   int selectedChain() const { return chain; }
   uint64_t debugClocks = 0;
+  // The stops so far, by their reason (not the returns from system-speed
+  // accesses).
+  int stops[6] = {};
   uint64_t instructionsExecuted() const;
 
   // ---- Used by the machine -------------------------------------------------

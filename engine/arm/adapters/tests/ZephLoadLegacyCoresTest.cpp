@@ -200,6 +200,34 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
   EXPECT_EQ(ours[0][0].function, QStringLiteral("thumb_mix")) << "the first stop is in Thumb code";
 }
 
+// "Stop CPU Using DBGRQ" reaches the ARM7 and ARM9 cores' stop: with it
+// the core is stopped by a debug request, without it by a watchpoint unit
+// on any fetch; the program reaches main either way.
+TEST(ZephLoadLegacyCores, StopCPUUsingDBGRQStopsByDebugRequest)
+{
+  const QRegularExpression stops(QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+)"));
+  for (const char *core : {"arm7tdmi", "arm926ejs"}) {
+    for (const bool dbgrq : {true, false}) {
+      SCOPED_TRACE(std::string(core) + (dbgrq ? " with DBGRQ" : " without"));
+      QStringList extra{QStringLiteral("-break"), QStringLiteral("main")};
+      if (QLatin1String(core) == QLatin1String("arm926ejs"))
+        extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
+      if (dbgrq)
+        extra << QStringLiteral("-setprop") << QStringLiteral("Stop CPU Using DBGRQ=Yes");
+      const QString out = runZephLoad(QString::fromLatin1(core), QStringLiteral("Debug.wait(20000);\nDebug.where();\nDebug.quit();\n"),
+                                      QStringLiteral(ARM7_PROGRAM ".elf"), extra);
+      const QRegularExpressionMatch m = stops.match(out);
+      ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+      if (dbgrq)
+        EXPECT_GE(m.captured(1).toInt(), 1) << out.toStdString();
+      else
+        EXPECT_EQ(m.captured(1).toInt(), 0) << out.toStdString();
+      EXPECT_GE(m.captured(2).toInt(), 1) << "main's breakpoint";
+      EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\b")))) << out.toStdString();
+    }
+  }
+}
+
 // A core that never enters debug state: the connection ends with the
 // core's own message once the stop time-out has passed, never a hang.
 TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
