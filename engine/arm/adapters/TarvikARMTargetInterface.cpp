@@ -342,6 +342,7 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   // trace properties.
   m->adapterCapturesSWO = swoSupported();
   m->traceBufferSize = uint32_t(traceBufferValue->propertyValue().toUInt());
+  m->adapterSWOSpeed = uint32_t(swoSpeedValue->propertyValue().toUInt());
   m->swoGranted = [this](uint32_t speed, uint32_t size) {
     currentSwoSpeedValue->setPropertyValue(QString::number(speed));
     currentTraceBufferValue->setPropertyValue(QString::number(size));
