@@ -304,6 +304,10 @@ ARMv7MDebugInterface::Host ARMHardwareTargetInterface::debugHost()
     return r && r->access() != AddressRange::ReadWrite;
   };
   host.stopTimeoutMs = processorStopTimeout;
+  host.partName = [this]() {
+    const QString script = projectProperty(getPartNameScriptClass, false);
+    return script.isEmpty() ? QString() : evaluateScript(QStringLiteral("Executing get part name script"), script);
+  };
   return host;
 }
 
