@@ -416,7 +416,8 @@ int eSaveContext(ARMDState *s, uint32_t *block, int how)
     OPS.ARMD_scanChain1(s, thumbPair(0x4800), 0); // ldr r0, [pc, #0]
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
-    OPS.ARMD_writeDataBus(s, 0); // an ARM address
+    // An ARM address; the ARM9 fetches on this clock too, a Thumb no-op.
+    OPS.ARMD_writeDataBusThumb(s, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbPair(0x4700), 0); // bx r0
     OPS.ARMD_scanChain1(s, thumbNOP, 0);

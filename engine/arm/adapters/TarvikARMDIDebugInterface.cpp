@@ -300,7 +300,9 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
     clockBus(thumbNOP);
     clockBus(thumbNOP);
-    clockData(r0);
+    // r0's word, under a Thumb no-op: the ARM9 fetches on this clock too.
+    selectChain(1);
+    OPS.ARMD_writeDataBusThumb(s, r0);
     clockBus(thumbNOP);
     // The bx refills from the PC.  The ARM7 fetches nothing while the ldr
     // takes its word and in its internal cycle: the branch is fetched six

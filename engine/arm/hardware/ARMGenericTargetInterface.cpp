@@ -857,6 +857,10 @@ void ARMGenericTargetInterface::clockTCK()
 
 void ARMGenericTargetInterface::resetTAP()
 {
+  if (!projectProperty(tapResetScriptClass, false).isEmpty()) {
+    ARMHardwareTargetInterface::resetTAP(); // the target's script
+    return;
+  }
   if (!libraryLoaded)
     return;
   const uint8_t tdi = 0, tms = 0x3F;

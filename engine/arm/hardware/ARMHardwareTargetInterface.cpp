@@ -150,6 +150,16 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
 
 ARMHardwareTargetInterface::~ARMHardwareTargetInterface() = default;
 
+void ARMHardwareTargetInterface::resetTAP()
+{
+  const QString script = projectProperty(tapResetScriptClass, false);
+  if (!script.isEmpty()) {
+    executeScript(QStringLiteral("Executing loader reset script"), script);
+    return;
+  }
+  TargetJTAGInterface::resetTAP();
+}
+
 void ARMHardwareTargetInterface::setMaximumJTAGFrequency(uint32_t)
 {
   throw HException("cannot set maximum JTAG frequency using this target interface");
@@ -869,7 +879,9 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
     if (!m)
       throw DebuggerBreakpointFailure("Trace actions are not supported on this core");
     b = m->setTracepoint(address, length, data, dataMask, count, flags);
-  } else if (forceHardware || dataAccess) {
+  } else if (forceHardware || dataAccess || (monitorModeDebug && helpers && helpers->architecture() == v4T)) {
+    // A monitor-mode handler on an ARMv4T core runs the program while it
+    // is stopped: nothing may be written into the program.
     b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
   } else {
     const uint32_t size = (flags & ARMBreakpoint::armState) ? 4 : 2;
@@ -1127,9 +1139,10 @@ bool ARMHardwareTargetInterface::readMemory(unsigned address, unsigned length, u
 bool ARMHardwareTargetInterface::usesCatchAllPattern() const
 {
   // The ARM7/ARM9 debug logic without the BKPT instruction (architecture
-  // v4T) catches breakpoints by their instruction pattern.
-  return current && dynamic_cast<ARMDIDebugInterface *>(current->debugInterface.get()) && helpers &&
-         helpers->architecture() == v4T;
+  // v4T), or told not to use it, catches breakpoints by their instruction
+  // pattern.
+  return current && dynamic_cast<ARMDIDebugInterface *>(current->debugInterface.get()) &&
+         (doNotUseBKPT || (helpers && helpers->architecture() == v4T));
 }
 
 void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)

@@ -262,6 +262,11 @@ protected:
 
   // The maximum TCK frequency of the adapter; the base refuses.
   virtual void setMaximumJTAGFrequency(uint32_t frequency);
+public:
+  // The TAP reset of the JTAG operations (a scan of the chain): the
+  // target's TAP reset script when it has one, else the mix-in's own.
+  void resetTAP() override;
+protected:
 
   QString wireType = QStringLiteral("SWD");
   // The control options read when a connection is prepared.

@@ -518,6 +518,8 @@ void EmbeddedICEModel::enterDebug(Reason why, uint32_t next)
   reason = why;
   if (why != SystemSpeed) {
     ++stops[why];
+    if (opts.arm926 && methodOfEntry == MOE_BKPT)
+      ++bkptStops;
     for (int i = 0; i < 17; ++i)
       stopRegisters[i] = sim->registerFile.registerValue(i);
     stopRegisters[15] = next;

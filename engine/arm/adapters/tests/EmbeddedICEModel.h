@@ -129,6 +129,8 @@ public:
   // The stops so far, by their reason (not the returns from system-speed
   // accesses).
   int stops[6] = {};
+  // Of them, the stops on a BKPT instruction (ARM9E).
+  int bkptStops = 0;
   uint64_t instructionsExecuted() const;
 
   // ---- Used by the machine -------------------------------------------------

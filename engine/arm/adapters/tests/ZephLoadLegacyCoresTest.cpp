@@ -205,7 +205,7 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
 // on any fetch; the program reaches main either way.
 TEST(ZephLoadLegacyCores, StopCPUUsingDBGRQStopsByDebugRequest)
 {
-  const QRegularExpression stops(QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+)"));
+  const QRegularExpression stops(QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+) "));
   for (const char *core : {"arm7tdmi", "arm926ejs"}) {
     for (const bool dbgrq : {true, false}) {
       SCOPED_TRACE(std::string(core) + (dbgrq ? " with DBGRQ" : " without"));
@@ -227,6 +227,44 @@ TEST(ZephLoadLegacyCores, StopCPUUsingDBGRQStopsByDebugRequest)
     }
   }
 }
+
+#ifdef PROGRAM_FOR_CORE_PREFIX
+// "Do Not Use bkpt Instruction" on the ARM926EJ-S (which has BKPT): the
+// software breakpoint at main is the ARM7's instruction pattern caught by
+// a watchpoint unit, not a BKPT; without it the program's stops at three
+// software breakpoints (more than the two units hold) are on BKPTs.
+TEST(ZephLoadLegacyCores, DoNotUseBkptSetsPatternBreakpoints)
+{
+  const QRegularExpression stops(
+      QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+) of them on bkpt=(\\d+)"));
+  for (const bool noBKPT : {true, false}) {
+    SCOPED_TRACE(noBKPT ? "without bkpt" : "with bkpt");
+    QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_core_type=ARM926EJ-S"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_target_read_only_software_breakpoints=Dynamic")};
+    if (noBKPT)
+      extra << QStringLiteral("-setprop") << QStringLiteral("Do Not Use bkpt Instruction=Yes");
+    // Held at main, then three software breakpoints: more than the two units.
+    const QString out = runZephLoad(
+        QStringLiteral("arm926ejs"),
+        QStringLiteral("Debug.wait(20000);\n"
+                       "var points = [Debug.breakexpr('thumb_sum', false, 0, false), Debug.breakexpr('stop_here', "
+                       "false, 0, false), Debug.breakexpr('arm_caller', false, 0, false)];\n"
+                       "for (var s = 0; s < 3; ++s) { Debug.go(); Debug.wait(20000); Debug.where(); }\n"
+                       "Debug.quit();\n"),
+        QStringLiteral(PROGRAM_FOR_CORE_PREFIX "arm926ej-s.elf"), extra);
+    const QRegularExpressionMatch m = stops.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_GE(m.captured(2).toInt(), 1) << out.toStdString();
+    if (noBKPT)
+      EXPECT_EQ(m.captured(3).toInt(), 0) << out.toStdString();
+    else
+      EXPECT_GE(m.captured(3).toInt(), 1) << out.toStdString();
+    for (const char *function : {"arm_caller", "thumb_sum", "stop_here"})
+      EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(function)))) << out.toStdString();
+  }
+}
+#endif
 
 // A core that never enters debug state: the connection ends with the
 // core's own message once the stop time-out has passed, never a hang.

@@ -132,8 +132,9 @@ int main(int argc, char **argv)
                  static_cast<unsigned long long>(mpsse->clocks), mpsse->badCommands, unsigned(mpsse->divisor),
                  mpsse->divideBy5 ? 1 : 0);
   if (embeddedICE)
-    std::fprintf(stderr, "fake: core stops by debug request=%d by breakpoint=%d\n",
-                 embeddedICE->stops[EmbeddedICEModel::DebugRequest], embeddedICE->stops[EmbeddedICEModel::Breakpoint]);
+    std::fprintf(stderr, "fake: core stops by debug request=%d by breakpoint=%d of them on bkpt=%d\n",
+                 embeddedICE->stops[EmbeddedICEModel::DebugRequest], embeddedICE->stops[EmbeddedICEModel::Breakpoint],
+                 embeddedICE->bkptStops);
   if (cable)
     std::fprintf(stderr, "fake: wiggler writes=%d releases=%d\n", cable->dataWrites, cable->releases);
   return status;
