@@ -416,8 +416,12 @@ int eSaveContext(ARMDState *s, uint32_t *block, int how)
     OPS.ARMD_scanChain1(s, thumbPair(0x4800), 0); // ldr r0, [pc, #0]
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
-    // An ARM address; the ARM9 fetches on this clock too, a Thumb no-op.
-    OPS.ARMD_writeDataBusThumb(s, 0);
+    // An ARM address; the ARM9 fetches on this clock too: under a Thumb
+    // no-op.
+    if (arm9(s))
+      OPS.ARMD_writeDataBusThumb(s, 0);
+    else
+      OPS.ARMD_writeDataBus(s, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbPair(0x4700), 0); // bx r0
     OPS.ARMD_scanChain1(s, thumbNOP, 0);

@@ -300,9 +300,13 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
     clockBus(thumbNOP);
     clockBus(thumbNOP);
-    // r0's word, under a Thumb no-op: the ARM9 fetches on this clock too.
-    selectChain(1);
-    OPS.ARMD_writeDataBusThumb(s, r0);
+    // r0's word; the ARM9 fetches on this clock too: under a Thumb no-op.
+    if (arm9()) {
+      selectChain(1);
+      OPS.ARMD_writeDataBusThumb(s, r0);
+    } else {
+      clockData(r0);
+    }
     clockBus(thumbNOP);
     // The bx refills from the PC.  The ARM7 fetches nothing while the ldr
     // takes its word and in its internal cycle: the branch is fetched six

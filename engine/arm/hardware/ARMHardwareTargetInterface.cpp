@@ -1212,14 +1212,70 @@ bool ARMHardwareTargetInterface::commReadReady()
   return d && d->commWordReady();
 }
 
+namespace {
+uint32_t coprocessorFields(int cp, int op1, int op2, int crn, int crm)
+{
+  return uint32_t(cp & 15) << 8 | uint32_t(op1 & 7) << 21 | uint32_t(op2 & 7) << 5 | uint32_t(crn & 15) << 16 |
+         uint32_t(crm & 15);
+}
+} // namespace
+
 int ARMHardwareTargetInterface::readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value)
 {
   ARMDebugInterface *d = coreDebugInterface();
-  return d && d->readCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+  if (!d)
+    return 0;
+  if (d->readCoprocessor(cp, op1, crn, crm, op2, value))
+    return 1;
+  return coprocessorFromRAM(0xEE100010u | coprocessorFields(cp, op1, op2, crn, crm), value) ? 1 : 0;
 }
 
 int ARMHardwareTargetInterface::writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value)
 {
   ARMDebugInterface *d = coreDebugInterface();
-  return d && d->writeCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+  if (!d)
+    return 0;
+  if (d->writeCoprocessor(cp, op1, crn, crm, op2, value))
+    return 1;
+  return coprocessorFromRAM(0xEE000010u | coprocessorFields(cp, op1, op2, crn, crm), value) ? 1 : 0;
+}
+
+bool ARMHardwareTargetInterface::coprocessorFromRAM(uint32_t opcode, uint32_t &value)
+{
+  // The instruction (its register r0) runs from the project's RAM word at
+  // the execution address; nothing is done without one.
+  bool ok = false;
+  const uint32_t address = uint32_t(coprocessorExecuteAddress.trimmed().toULongLong(&ok, 0));
+  ARMDebugInterface *d = coreDebugInterface();
+  if (!ok || !d || !current)
+    return false;
+  beginDebugAccess();
+  ARMTargetInterfaceRegisters *r = registers();
+  const uint32_t r0 = r->readRegister(0), r1 = r->readRegister(1), pc = r->readRegister(15), cpsr = r->readRegister(16);
+  uint8_t saved[4] = {};
+  bool done = false;
+  try {
+    d->readMemory(address, 4, saved);
+    d->writeBreakpointInstruction(address, opcode, true);
+    r->writeRegister(16, cpsr & ~0x20u); // the instruction is an ARM one
+    r->writeRegister(15, address);
+    r->writeRegister(0, value);
+    done = d->runToAddress(address + 4, 10);
+    loadCoreState();
+    if (done)
+      value = r->readRegister(0);
+  } catch (const HException &) {
+    done = false;
+  }
+  try {
+    r->writeRegister(0, r0);
+    r->writeRegister(1, r1);
+    r->writeRegister(15, pc);
+    r->writeRegister(16, cpsr);
+    d->writeMemory(address, 4, saved);
+  } catch (const HException &) {
+    done = false;
+  }
+  endDebugAccess(0);
+  return done;
 }

@@ -133,6 +133,12 @@ public:
   // Through the core's debug interface.
   int readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value) override;
   int writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value) override;
+  // MRC or MCR (of r0) run from RAM at the coprocessor execution address,
+  // for a core whose debug interface cannot reach the coprocessor; value
+  // goes in r0 and comes back from it.
+  bool coprocessorFromRAM(uint32_t opcode, uint32_t &value);
+  // The script's executeMCR (69) and executeMRC (70).
+  void coprocessorCall(int index, uint32_t opcode, uint32_t value, ESValue *args);
   void endDebugAccess(int flags) override;
   bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3, uint32_t sp,
                            int timeoutMs, uint32_t *result, uint32_t *secondResult) override;

@@ -266,6 +266,35 @@ TEST(ZephLoadLegacyCores, DoNotUseBkptSetsPatternBreakpoints)
 }
 #endif
 
+#ifdef PROGRAM_FOR_CORE_PREFIX
+// A coprocessor the ARM926EJ-S's debug interface cannot reach (CP14, the
+// comms channel) is written by a script's executeMCR from RAM at the
+// "Coprocessor Instruction Execution Address": the core's program side of
+// the channel holds the word, and the program still runs to main from
+// where it was (the word at the address given back).  Without the address
+// nothing is done.
+TEST(ZephLoadLegacyCores, CoprocessorInstructionsRunFromTheExecutionAddress)
+{
+  const QRegularExpression seen(QStringLiteral("fake: core stops .* dcc=0x([0-9a-f]{8})"));
+  for (const bool withAddress : {true, false}) {
+    SCOPED_TRACE(withAddress ? "with an execution address" : "without one");
+    QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_core_type=ARM926EJ-S"), QStringLiteral("-setprop"),
+                      // MCR p14, 0, r0, c1, c0, 0: the comms channel's write register.
+                      QStringLiteral("Debug Begin Script=TargetInterface.executeMCR(0xEE010E10, 0x5A5A1234)")};
+    if (withAddress)
+      extra << QStringLiteral("-setprop") << QStringLiteral("Coprocessor Instruction Execution Address=0x30000");
+    const QString out = runZephLoad(QStringLiteral("arm926ejs"),
+                                    QStringLiteral("Debug.wait(20000);\nDebug.where();\nDebug.quit();\n"),
+                                    QStringLiteral(PROGRAM_FOR_CORE_PREFIX "arm926ej-s.elf"), extra);
+    const QRegularExpressionMatch m = seen.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_EQ(m.captured(1), withAddress ? QStringLiteral("5a5a1234") : QStringLiteral("00000000")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\(\\)")))) << out.toStdString();
+  }
+}
+#endif
+
 // A core that never enters debug state: the connection ends with the
 // core's own message once the stop time-out has passed, never a hang.
 TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)

@@ -9,8 +9,10 @@
 // Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
 // was asked ("fake: ...": the FT2232's clock divisor, the EmbeddedICE
-// core's stops by their reason).
+// core's stops by their reason and the last word its program wrote to the
+// debug comms channel).
 #include "ARM11ScanChainModel.h"
+#include "ARMBaseSimulator.h"
 #include "CMSISDAPProbeModel.h"
 #include "CortexAV7DebugModel.h"
 #include "DebugWireModel.h"
@@ -132,9 +134,9 @@ int main(int argc, char **argv)
                  static_cast<unsigned long long>(mpsse->clocks), mpsse->badCommands, unsigned(mpsse->divisor),
                  mpsse->divideBy5 ? 1 : 0);
   if (embeddedICE)
-    std::fprintf(stderr, "fake: core stops by debug request=%d by breakpoint=%d of them on bkpt=%d\n",
+    std::fprintf(stderr, "fake: core stops by debug request=%d by breakpoint=%d of them on bkpt=%d dcc=0x%08x\n",
                  embeddedICE->stops[EmbeddedICEModel::DebugRequest], embeddedICE->stops[EmbeddedICEModel::Breakpoint],
-                 embeddedICE->bkptStops);
+                 embeddedICE->bkptStops, unsigned(embeddedICE->machine().dccToHost));
   if (cable)
     std::fprintf(stderr, "fake: wiggler writes=%d releases=%d\n", cable->dataWrites, cable->releases);
   return status;
