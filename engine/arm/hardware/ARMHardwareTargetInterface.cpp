@@ -150,6 +150,14 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
 
 ARMHardwareTargetInterface::~ARMHardwareTargetInterface() = default;
 
+int ARMHardwareTargetInterface::debugBegin()
+{
+  const int result = ARMTargetInterface::debugBegin();
+  if (auto *d = dynamic_cast<ARMDIDebugInterface *>(coreDebugInterface()))
+    d->debugBegin();
+  return result;
+}
+
 void ARMHardwareTargetInterface::resetTAP()
 {
   const QString script = projectProperty(tapResetScriptClass, false);

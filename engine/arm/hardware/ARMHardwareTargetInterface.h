@@ -130,6 +130,9 @@ public:
   void loadFileBreakpoints(LoadFileInterface *file) override;
   bool runAndWait(int timeoutMs) override;
   int beginDebugAccess() override;
+  // The base's debug-session start, then the ARM7/ARM9 debug interface's:
+  // its debug handler is set up.
+  int debugBegin() override;
   // Through the core's debug interface.
   int readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value) override;
   int writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value) override;

@@ -295,6 +295,36 @@ TEST(ZephLoadLegacyCores, CoprocessorInstructionsRunFromTheExecutionAddress)
 }
 #endif
 
+#ifdef ARM_DEBUG_HANDLER
+// "Use Debug Handler" with the handler's file and load address: the
+// debug session loads the handler file at the address (the target's word
+// there is the file's first word) and the program still runs to main.
+// With "No" nothing is loaded.
+TEST(ZephLoadLegacyCores, TheDebugHandlerIsLoadedAtItsAddress)
+{
+  QFile handler(QStringLiteral(ARM_DEBUG_HANDLER));
+  ASSERT_TRUE(handler.open(QIODevice::ReadOnly));
+  const QByteArray head = handler.read(4);
+  ASSERT_EQ(head.size(), 4);
+  const uint32_t first = uint32_t(uint8_t(head[0])) | uint32_t(uint8_t(head[1])) << 8 |
+                         uint32_t(uint8_t(head[2])) << 16 | uint32_t(uint8_t(head[3])) << 24;
+  for (const bool use : {true, false}) {
+    SCOPED_TRACE(use ? "used" : "not used");
+    const QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                            QStringLiteral("Use Debug Handler=") + (use ? "Yes" : "No"), QStringLiteral("-setprop"),
+                            QStringLiteral("Debug Handler File Path=" ARM_DEBUG_HANDLER), QStringLiteral("-setprop"),
+                            QStringLiteral("Debug Handler Load Address=0x70000")};
+    const QString out = runZephLoad(QStringLiteral("arm7tdmi"),
+                                    QStringLiteral("Debug.wait(20000);\nDebug.where();\n"
+                                                   "Debug.print('*(unsigned int *)0x70000', 'x');\nDebug.quit();\n"),
+                                    QStringLiteral(ARM7_PROGRAM ".elf"), extra);
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\(\\)")))) << out.toStdString();
+    const QString word = QStringLiteral("*(unsigned int *)0x70000=0x%1").arg(use ? first : 0u, 8, 16, QLatin1Char('0'));
+    EXPECT_TRUE(out.contains(word)) << word.toStdString() << "\n" << out.toStdString();
+  }
+}
+#endif
+
 // A core that never enters debug state: the connection ends with the
 // core's own message once the stop time-out has passed, never a hang.
 TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
