@@ -408,11 +408,20 @@ int eSaveContext(ARMDState *s, uint32_t *block, int how)
     OPS.ARMD_scanChain1(s, thumbPair(0x6000), 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
-    pc = OPS.ARMD_readDataBusThumb(s) - 16;
+    // The mov reads its own address plus 4.  It is the fourth fetch after
+    // the stop's first on the ARM7, whose single bus fetches nothing while
+    // the str moves its word; the ARM9 fetches on that clock too (its
+    // instruction bus is its own), so the mov is one halfword further.
+    pc = OPS.ARMD_readDataBusThumb(s) - (arm9(s) ? 18 : 16);
     OPS.ARMD_scanChain1(s, thumbPair(0x4800), 0); // ldr r0, [pc, #0]
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
-    OPS.ARMD_writeDataBus(s, 0); // an ARM address
+    // An ARM address; the ARM9 fetches on this clock too: under a Thumb
+    // no-op.
+    if (arm9(s))
+      OPS.ARMD_writeDataBusThumb(s, 0);
+    else
+      OPS.ARMD_writeDataBus(s, 0);
     OPS.ARMD_scanChain1(s, thumbNOP, 0);
     OPS.ARMD_scanChain1(s, thumbPair(0x4700), 0); // bx r0
     OPS.ARMD_scanChain1(s, thumbNOP, 0);

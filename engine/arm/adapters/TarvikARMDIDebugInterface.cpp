@@ -300,11 +300,20 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
     clockBus(thumbNOP);
     clockBus(thumbNOP);
-    clockData(r0);
+    // r0's word; the ARM9 fetches on this clock too: under a Thumb no-op.
+    if (arm9()) {
+      selectChain(1);
+      OPS.ARMD_writeDataBusThumb(s, r0);
+    } else {
+      clockData(r0);
+    }
     clockBus(thumbNOP);
-    // The bx takes one fetch it discards and refills from the PC; the
-    // branch is fetched six halfwords later: b (its address - 12).
-    restartWith(thumbPair(0xE7F8), true);
+    // The bx refills from the PC.  The ARM7 fetches nothing while the ldr
+    // takes its word and in its internal cycle: the branch is fetched six
+    // halfwords later, b (its address - 12).  The ARM9 fetches on both
+    // clocks and takes its no-op ahead of the system-speed branch: eight
+    // halfwords later, b (its address - 16).
+    restartWith(thumbPair(arm9() ? 0xE7F6 : 0xE7F8), true);
   } else {
     executeDebug(0xE8908000u, &pc, 1, nullptr, 0); // ldmia r0, {pc}
     clockBus(armNOP);

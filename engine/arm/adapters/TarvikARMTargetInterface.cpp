@@ -267,6 +267,13 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
     legacy.debugInterfaceType = type;
     legacy.coreType = coreType;
     legacy.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
+    // The project's stop, debug handler and monitor-mode options.
+    legacy.stopUsingDBGRQ = stopUsingDBGRQ;
+    legacy.monitorModeMemory = monitorModeMemory;
+    legacy.useDebugHandler = useDebugHandler == 2;
+    legacy.monitorModeDebug = monitorModeDebug;
+    legacy.handlerFile = debugHandlerPath;
+    legacy.handlerLoadAddress = debugHandlerLoadAddress;
     auto *d = new TarvikARMDIDebugInterface(&engine, legacy);
     connected(d);
     d->name = legacyCoreName(coreType, d->lastIdcode);
@@ -335,6 +342,7 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   // trace properties.
   m->adapterCapturesSWO = swoSupported();
   m->traceBufferSize = uint32_t(traceBufferValue->propertyValue().toUInt());
+  m->adapterSWOSpeed = uint32_t(swoSpeedValue->propertyValue().toUInt());
   m->swoGranted = [this](uint32_t speed, uint32_t size) {
     currentSwoSpeedValue->setPropertyValue(QString::number(speed));
     currentTraceBufferValue->setPropertyValue(QString::number(size));

@@ -55,7 +55,7 @@ public:
 
   virtual bool usesJTAG() { return wireType != QLatin1String("SWD"); }
   virtual void fillAdapterConfiguration(ARMDConfig *config);
-  void setMaximumJTAGFrequency(uint32_t frequency);
+  void setMaximumJTAGFrequency(uint32_t frequency) override;
   // Throws the message, with ": " and the engine's reason when it has one.
   [[noreturn]] void throwOpenError(const QString &message);
 

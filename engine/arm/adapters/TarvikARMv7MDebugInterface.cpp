@@ -219,7 +219,8 @@ void TarvikARMv7MDebugInterface::configureSWO(uint32_t traceClockHz, uint32_t ba
     ARMv7MDebugInterface::configureSWO(traceClockHz, baud);
     return;
   }
-  uint32_t speed = baud, size = traceBufferSize;
+  // The adapter's own "SWO Speed" when it is set, else the target's baud rate.
+  uint32_t speed = adapterSWOSpeed ? adapterSWOSpeed : baud, size = traceBufferSize;
   if (o.ARMD_swoStart(armdState, &speed, &size) != 1 || speed == 0) {
     if (targetLog)
       targetLog(QStringLiteral("SWO tracing not supported"));

@@ -67,6 +67,9 @@ public:
   bool adapterCapturesSWO = false;
   uint32_t traceBufferSize = 65536;
   std::function<void(uint32_t speed, uint32_t bufferSize)> swoGranted;
+  // The speed asked of an adapter that captures SWO itself; 0 for the
+  // target's baud rate.
+  uint32_t adapterSWOSpeed = 0;
   std::function<void(const QString &)> targetLog;
   bool swoActive = false;
   void configureSWO(uint32_t traceClockHz, uint32_t baud) override;

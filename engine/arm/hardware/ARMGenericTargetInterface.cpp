@@ -213,7 +213,8 @@ void ARMGenericTargetInterface::loadLibraryFile()
   }
   ARMGenericDebugInterface *object = allocate();
   if (!object) {
-    report(QStringLiteral("Cannot find AllocateARMGenericDebugInterface in ") + path);
+    // The entry point is there: say that it answered nothing.
+    report(QStringLiteral("AllocateARMGenericDebugInterface in ") + path + QStringLiteral(" returned no interface"));
     unloadLibrary(handle);
     return;
   }
@@ -856,6 +857,10 @@ void ARMGenericTargetInterface::clockTCK()
 
 void ARMGenericTargetInterface::resetTAP()
 {
+  if (!projectProperty(tapResetScriptClass, false).isEmpty()) {
+    ARMHardwareTargetInterface::resetTAP(); // the target's script
+    return;
+  }
   if (!libraryLoaded)
     return;
   const uint8_t tdi = 0, tms = 0x3F;

@@ -50,6 +50,10 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
                                            QStringLiteral("The timeout period for stopping the processor in milliseconds."),
                                            500));
   stopTimeoutClass->setSuffix(QStringLiteral("ms"));
+  tapResetScriptClass = add(new PropertyClass(QStringLiteral("target_TAP_reset_script"), PropertyClass::String, kPage,
+                                              QStringLiteral("Target Script Options"),
+                                              QStringLiteral("TAP Reset Script"),
+                                              QStringLiteral("The script that is executed when the TAP is reset.")));
   debugInterfaceTypeClass = add(new PropertyClass(
       QStringLiteral("arm_target_debug_interface_type"), PropertyClass::Enumeration,
       QStringList{"Default", "ARM7DI", "ARM7TDI", "ARM9TDI", "ARM11", "XScale", "XScale7BitIR", "ADIv5", "Feroceon"},
@@ -67,6 +71,12 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
                      "target interface type based on CPU core type and SWO usage</li> <li>JTAG - Use JTAG "
                      "interface</li> <li>SWD - Use SWD interface</li></ul>"),
       QStringLiteral("Default")));
+  interfaceSpeedClass = add(new PropertyClass(QStringLiteral("arm_target_interface_speed"), PropertyClass::IntegerRange,
+                                              0, 1000000000, kPage, kControl,
+                                              QStringLiteral("Target Interface Clock Speed"),
+                                              QStringLiteral("The maximum JTAG/SWD clock frequency in Hz."), 0));
+  interfaceSpeedClass->setSuffix(QStringLiteral("Hz"));
+  interfaceSpeedClass->setSpecialValue(QStringLiteral("Best Possible"));
   readOnlyBreakpointsClass = add(new PropertyClass(
       QStringLiteral("arm_target_read_only_software_breakpoints"), PropertyClass::Enumeration,
       QStringList{"Disabled", "Permanent", "Dynamic"}, kPage, kDebugger, QStringLiteral("Flash Software Breakpoints"),
@@ -98,6 +108,39 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
                                           QStringLiteral("Specifies the traceID of the ETM - zero disables usage."), 1));
   etmTraceIdClass->setSpecialValue(QStringLiteral("Disabled"));
   addTraceProperties();
+  stopUsingDBGRQClass = add(new PropertyClass(
+      QStringLiteral("arm_target_stop_cpu_using_dbgrq"), kPage, kControl, QStringLiteral("Stop CPU Using DBGRQ"),
+      QStringLiteral("Specifies whether the CPU should be stopped by asserting DBGRQ rather than by using breakpoints."),
+      false));
+  debugHandlerPathClass = add(new PropertyClass(
+      QStringLiteral("arm_target_debug_handler_file_path"), PropertyClass::ProjFileName, kPage, kControl,
+      QStringLiteral("Debug Handler File Path"),
+      QStringLiteral("The file path to the debug handler to use, this entry should be blank if no debug handler is "
+                     "required. This property will have macro expansion applied to it.")));
+  debugHandlerLoadAddressClass = add(new PropertyClass(
+      QStringLiteral("arm_target_debug_handler_load_address"), PropertyClass::String, kPage, kControl,
+      QStringLiteral("Debug Handler Load Address"), QStringLiteral("The address to load the debug handler.")));
+  useDebugHandlerClass = add(new PropertyClass(QStringLiteral("arm_target_use_debug_handler"),
+                                               PropertyClass::Enumeration, QStringList{"Default", "No", "Yes"}, kPage,
+                                               kControl, QStringLiteral("Use Debug Handler"),
+                                               QStringLiteral("Specifies whether to use a debug handler."),
+                                               QStringLiteral("Default")));
+  monitorModeDebugClass = add(new PropertyClass(
+      QStringLiteral("arm_target_monitor_mode_debug"), kPage, kControl, QStringLiteral("Monitor Mode Debug"),
+      QStringLiteral("Specifies whether the debug handler is a monitor mode debug handler."), false));
+  monitorModeMemoryClass = add(new PropertyClass(
+      QStringLiteral("arm_target_monitor_mode_memory"), kPage, kControl, QStringLiteral("Monitor Mode Memory"),
+      QStringLiteral("Specifies whether to use monitor mode memory accesses."), false));
+  coprocessorExecuteAddressClass = add(new PropertyClass(
+      QStringLiteral("arm_target_coprocessor_execute_address"), PropertyClass::String, kPage, kControl,
+      QStringLiteral("Coprocessor Instruction Execution Address"),
+      QStringLiteral("Specifies the address of read/write memory that the debugger can use to execute coprocessor "
+                     "instructions.")));
+  doNotUseBKPTClass = add(new PropertyClass(
+      QStringLiteral("arm_target_do_not_use_bkpt"), kPage, kControl, QStringLiteral("Do Not Use bkpt Instruction"),
+      QStringLiteral("Specifies that the bkpt instructions should not be used when setting software breakpoints on "
+                     "ARM architectures that support the instruction."),
+      false));
   connectWithResetClass = add(new PropertyClass(
       QStringLiteral("arm_target_connect_with_reset"), kPage, kControl, QStringLiteral("Connect With Reset"),
       QStringLiteral("Hold the target in hardware reset on connect and stops the target. This requires the nSRST "
@@ -106,6 +149,29 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
 }
 
 ARMHardwareTargetInterface::~ARMHardwareTargetInterface() = default;
+
+int ARMHardwareTargetInterface::debugBegin()
+{
+  const int result = ARMTargetInterface::debugBegin();
+  if (auto *d = dynamic_cast<ARMDIDebugInterface *>(coreDebugInterface()))
+    d->debugBegin();
+  return result;
+}
+
+void ARMHardwareTargetInterface::resetTAP()
+{
+  const QString script = projectProperty(tapResetScriptClass, false);
+  if (!script.isEmpty()) {
+    executeScript(QStringLiteral("Executing loader reset script"), script);
+    return;
+  }
+  TargetJTAGInterface::resetTAP();
+}
+
+void ARMHardwareTargetInterface::setMaximumJTAGFrequency(uint32_t)
+{
+  throw HException("cannot set maximum JTAG frequency using this target interface");
+}
 
 int ARMHardwareTargetInterface::debugInterfaceTypeFor(const QString &text, int coreType)
 {
@@ -256,6 +322,10 @@ ARMv7MDebugInterface::Host ARMHardwareTargetInterface::debugHost()
     return r && r->access() != AddressRange::ReadWrite;
   };
   host.stopTimeoutMs = processorStopTimeout;
+  host.partName = [this]() {
+    const QString script = projectProperty(getPartNameScriptClass, false);
+    return script.isEmpty() ? QString() : evaluateScript(QStringLiteral("Executing get part name script"), script);
+  };
   return host;
 }
 
@@ -301,6 +371,21 @@ void ARMHardwareTargetInterface::prepareConnection()
       traceInterfaceCode = i;
   const QString id = projectProperty(etmTraceIdClass, false);
   etmTraceId = id.isEmpty() ? 1 : id.toInt();
+  const auto yes = [this](PropertyClass *property) { return projectProperty(property, false) == QLatin1String("Yes"); };
+  stopUsingDBGRQ = yes(stopUsingDBGRQClass);
+  const QString handler = projectProperty(debugHandlerPathClass, false);
+  debugHandlerPath = helper && !handler.isEmpty() ? helper->expandSystemMacros(handler) : handler;
+  debugHandlerLoadAddress = projectProperty(debugHandlerLoadAddressClass, false);
+  const QString use = projectProperty(useDebugHandlerClass, false);
+  useDebugHandler = use.isEmpty() || use == QLatin1String("Default") ? 0 : use == QLatin1String("No") ? 1 : 2;
+  monitorModeDebug = yes(monitorModeDebugClass);
+  monitorModeMemory = yes(monitorModeMemoryClass);
+  coprocessorExecuteAddress = projectProperty(coprocessorExecuteAddressClass, false);
+  tapResetScript = projectProperty(tapResetScriptClass, false);
+  doNotUseBKPT = yes(doNotUseBKPTClass);
+  bool speedOk = false;
+  const uint32_t speed = projectProperty(interfaceSpeedClass, false).toUInt(&speedOk);
+  interfaceSpeed = speedOk ? speed : 0;
   ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
   // Connected, and the project now names another device of the chain: it
   // is selected, reached through a context of its own the first time.
@@ -367,6 +452,8 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
 {
   try {
     openAdapter(true, identify);
+    if (interfaceSpeed != 0)
+      setMaximumJTAGFrequency(interfaceSpeed);
     const int chosen = helpers ? helpers->coreType() : 0;
     const QString interfaceText = projectProperty(debugInterfaceTypeClass, false);
     const int projectType = debugInterfaceTypeFor(interfaceText, chosen);
@@ -800,7 +887,9 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
     if (!m)
       throw DebuggerBreakpointFailure("Trace actions are not supported on this core");
     b = m->setTracepoint(address, length, data, dataMask, count, flags);
-  } else if (forceHardware || dataAccess) {
+  } else if (forceHardware || dataAccess || (monitorModeDebug && helpers && helpers->architecture() == v4T)) {
+    // A monitor-mode handler on an ARMv4T core runs the program while it
+    // is stopped: nothing may be written into the program.
     b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
   } else {
     const uint32_t size = (flags & ARMBreakpoint::armState) ? 4 : 2;
@@ -1058,9 +1147,10 @@ bool ARMHardwareTargetInterface::readMemory(unsigned address, unsigned length, u
 bool ARMHardwareTargetInterface::usesCatchAllPattern() const
 {
   // The ARM7/ARM9 debug logic without the BKPT instruction (architecture
-  // v4T) catches breakpoints by their instruction pattern.
-  return current && dynamic_cast<ARMDIDebugInterface *>(current->debugInterface.get()) && helpers &&
-         helpers->architecture() == v4T;
+  // v4T), or told not to use it, catches breakpoints by their instruction
+  // pattern.
+  return current && dynamic_cast<ARMDIDebugInterface *>(current->debugInterface.get()) &&
+         (doNotUseBKPT || (helpers && helpers->architecture() == v4T));
 }
 
 void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
@@ -1130,14 +1220,70 @@ bool ARMHardwareTargetInterface::commReadReady()
   return d && d->commWordReady();
 }
 
+namespace {
+uint32_t coprocessorFields(int cp, int op1, int op2, int crn, int crm)
+{
+  return uint32_t(cp & 15) << 8 | uint32_t(op1 & 7) << 21 | uint32_t(op2 & 7) << 5 | uint32_t(crn & 15) << 16 |
+         uint32_t(crm & 15);
+}
+} // namespace
+
 int ARMHardwareTargetInterface::readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value)
 {
   ARMDebugInterface *d = coreDebugInterface();
-  return d && d->readCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+  if (!d)
+    return 0;
+  if (d->readCoprocessor(cp, op1, crn, crm, op2, value))
+    return 1;
+  return coprocessorFromRAM(0xEE100010u | coprocessorFields(cp, op1, op2, crn, crm), value) ? 1 : 0;
 }
 
 int ARMHardwareTargetInterface::writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value)
 {
   ARMDebugInterface *d = coreDebugInterface();
-  return d && d->writeCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+  if (!d)
+    return 0;
+  if (d->writeCoprocessor(cp, op1, crn, crm, op2, value))
+    return 1;
+  return coprocessorFromRAM(0xEE000010u | coprocessorFields(cp, op1, op2, crn, crm), value) ? 1 : 0;
+}
+
+bool ARMHardwareTargetInterface::coprocessorFromRAM(uint32_t opcode, uint32_t &value)
+{
+  // The instruction (its register r0) runs from the project's RAM word at
+  // the execution address; nothing is done without one.
+  bool ok = false;
+  const uint32_t address = uint32_t(coprocessorExecuteAddress.trimmed().toULongLong(&ok, 0));
+  ARMDebugInterface *d = coreDebugInterface();
+  if (!ok || !d || !current)
+    return false;
+  beginDebugAccess();
+  ARMTargetInterfaceRegisters *r = registers();
+  const uint32_t r0 = r->readRegister(0), r1 = r->readRegister(1), pc = r->readRegister(15), cpsr = r->readRegister(16);
+  uint8_t saved[4] = {};
+  bool done = false;
+  try {
+    d->readMemory(address, 4, saved);
+    d->writeBreakpointInstruction(address, opcode, true);
+    r->writeRegister(16, cpsr & ~0x20u); // the instruction is an ARM one
+    r->writeRegister(15, address);
+    r->writeRegister(0, value);
+    done = d->runToAddress(address + 4, 10);
+    loadCoreState();
+    if (done)
+      value = r->readRegister(0);
+  } catch (const HException &) {
+    done = false;
+  }
+  try {
+    r->writeRegister(0, r0);
+    r->writeRegister(1, r1);
+    r->writeRegister(15, pc);
+    r->writeRegister(16, cpsr);
+    d->writeMemory(address, 4, saved);
+  } catch (const HException &) {
+    done = false;
+  }
+  endDebugAccess(0);
+  return done;
 }

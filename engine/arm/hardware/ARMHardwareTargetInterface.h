@@ -130,9 +130,18 @@ public:
   void loadFileBreakpoints(LoadFileInterface *file) override;
   bool runAndWait(int timeoutMs) override;
   int beginDebugAccess() override;
+  // The base's debug-session start, then the ARM7/ARM9 debug interface's:
+  // its debug handler is set up.
+  int debugBegin() override;
   // Through the core's debug interface.
   int readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value) override;
   int writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value) override;
+  // MRC or MCR (of r0) run from RAM at the coprocessor execution address,
+  // for a core whose debug interface cannot reach the coprocessor; value
+  // goes in r0 and comes back from it.
+  bool coprocessorFromRAM(uint32_t opcode, uint32_t &value);
+  // The script's executeMCR (69) and executeMRC (70).
+  void coprocessorCall(int index, uint32_t opcode, uint32_t value, ESValue *args);
   void endDebugAccess(int flags) override;
   bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3, uint32_t sp,
                            int timeoutMs, uint32_t *result, uint32_t *secondResult) override;
@@ -260,7 +269,20 @@ protected:
   // copies of the set (the debugger's frames) hold the core's values.
   void loadCoreState();
 
+  // The maximum TCK frequency of the adapter; the base refuses.
+  virtual void setMaximumJTAGFrequency(uint32_t frequency);
+public:
+  // The TAP reset of the JTAG operations (a scan of the chain): the
+  // target's TAP reset script when it has one, else the mix-in's own.
+  void resetTAP() override;
+protected:
+
   QString wireType = QStringLiteral("SWD");
+  // The control options read when a connection is prepared.
+  QString tapResetScript, debugHandlerPath, debugHandlerLoadAddress, coprocessorExecuteAddress;
+  bool stopUsingDBGRQ = false, monitorModeDebug = false, monitorModeMemory = false, doNotUseBKPT = false;
+  int useDebugHandler = 0; // 0 Default, 1 No, 2 Yes
+  uint32_t interfaceSpeed = 0;
   int processorStopTimeout = 500;
   int readOnlyMode = 0, readWriteMode = 2;
   bool connectWithReset = false;
@@ -278,6 +300,10 @@ protected:
                 *mtbRAMAddressClass = nullptr, *mtbRAMSizeClass = nullptr;
   PropertyClass *traceInterfaceTypeClass, *etmTraceIdClass, *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
       *debugInterfaceTypeClass, *interfaceTypeClass;
+  PropertyClass *tapResetScriptClass = nullptr, *interfaceSpeedClass = nullptr, *stopUsingDBGRQClass = nullptr,
+                *debugHandlerPathClass = nullptr, *debugHandlerLoadAddressClass = nullptr,
+                *useDebugHandlerClass = nullptr, *monitorModeDebugClass = nullptr, *monitorModeMemoryClass = nullptr,
+                *coprocessorExecuteAddressClass = nullptr, *doNotUseBKPTClass = nullptr;
 
 private:
   // One context for each device of the chain debugged in this

@@ -17,7 +17,7 @@ void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface 
   if (isConnected() && debugInterface()) {
     // Cortex-M: 64, 66, 65, 71, 72, 53, 54; the core debug interface: 56,
     // 57, 60, 61, 63, 55, 68; the target: 58, 59, 67.
-    for (int index : {64, 66, 65, 71, 72, 53, 54, 56, 57, 60, 63, 55, 68, 58, 59, 67})
+    for (int index : {64, 66, 65, 71, 72, 53, 54, 56, 57, 60, 63, 55, 68, 58, 59, 67, 70, 69})
       registerScriptMethod(context, prototype, self, index);
   } else if (isConnected() && coreDebugInterface()) {
     ARMDebugInterface *d = coreDebugInterface();
@@ -30,7 +30,7 @@ void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface 
       own = {53, 54, 64, 65};
     for (int index : own)
       registerScriptMethod(context, prototype, self, index);
-    for (int index : {56, 57, 60, 61, 63, 55, 68, 58, 59, 67})
+    for (int index : {56, 57, 60, 61, 63, 55, 68, 58, 59, 67, 70, 69})
       registerScriptMethod(context, prototype, self, index);
   }
   ARMTargetInterface::addMethods(context, self, prototype);
@@ -106,7 +106,13 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
       current->runState = 1;
     return;
   case 67:
-    throw HException("cannot set maximum JTAG frequency using this target interface");
+    // The adapter's clock; one without a clock of its own refuses.
+    setMaximumJTAGFrequency(a0);
+    return;
+  case 69:
+  case 70:
+    coprocessorCall(index, a0, a1, args);
+    return;
   case 68: {
     if (name == QLatin1String("component_base")) {
       d->addComponentBase(a1);
@@ -221,7 +227,12 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
     halted();
     return;
   case 67:
-    throw HException("cannot set maximum JTAG frequency using this target interface");
+    setMaximumJTAGFrequency(a[0]);
+    return;
+  case 69:
+  case 70:
+    coprocessorCall(index, a[0], a[1], args);
+    return;
   case 68:
     if (name == QLatin1String("has_etm") && (di || v6)) {
       (di ? di->hasETM : v6->hasETM) = second;
@@ -238,4 +249,19 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
   default:
     ARMTargetInterface::call(c, function, thisObject, argc, args);
   }
+}
+
+void ARMHardwareTargetInterface::coprocessorCall(int index, uint32_t opcode, uint32_t value, ESValue *args)
+{
+  // The fields of the MCR or MRC opcode.
+  const int cp = int((opcode >> 8) & 15), op1 = int((opcode >> 21) & 7), op2 = int((opcode >> 5) & 7),
+            crn = int((opcode >> 16) & 15), crm = int(opcode & 15);
+  if (index == 69) {
+    writeCoprocessor(cp, op1, op2, crn, crm, value);
+    args[0] = ESValue();
+    return;
+  }
+  uint32_t read = 0;
+  readCoprocessor(cp, op1, op2, crn, crm, read);
+  args[0] = ESValue::fromNumber(read);
 }

@@ -31,6 +31,9 @@ void ARMv7MDebugInterface::identify(bool enable)
   identificationEnabled = enable;
   if (!enable)
     return;
+  // The part's own name, where the target has a script for it, names the
+  // core in place of the CPUID's.
+  const QString partName = host.partName ? host.partName() : QString();
   if (componentBases.empty())
     walkROMTable(romTableBase() & ~3u);
   else
@@ -51,6 +54,8 @@ void ARMv7MDebugInterface::identify(bool enable)
   else
     name = QString::asprintf("CPUID 0x%08x", cpuid);
   output(name);
+  if (!partName.isEmpty())
+    name = partName;
   const uint32_t fpCtrl = readWord(FP_CTRL), dwtCtrl = readWord(DWT_CTRL);
   numCodeComparators = int((fpCtrl >> 4) & 0xF);
   fpbVersion = int(fpCtrl >> 28);

@@ -41,6 +41,8 @@ public:
     std::function<void()> idle;
     std::function<bool(uint32_t)> readOnlyAt;
     int stopTimeoutMs = 500;
+    // The text of the target's get-part-name script; empty without one.
+    std::function<QString()> partName;
   };
 
   ARMv7MDebugInterface(MemoryAccessPort *port, Host host);

@@ -517,6 +517,9 @@ void EmbeddedICEModel::enterDebug(Reason why, uint32_t next)
   debugState = true;
   reason = why;
   if (why != SystemSpeed) {
+    ++stops[why];
+    if (opts.arm926 && methodOfEntry == MOE_BKPT)
+      ++bkptStops;
     for (int i = 0; i < 17; ++i)
       stopRegisters[i] = sim->registerFile.registerValue(i);
     stopRegisters[15] = next;
@@ -527,6 +530,8 @@ void EmbeddedICEModel::enterDebug(Reason why, uint32_t next)
   fetchAddress = next + (why == DebugRequest && !opts.arm926 ? 2 : 3) * size;
   fetchSlot = decodeSlot = busySlot = systemSlot = Slot();
   stall = 0;
+  discard = 0;
+  systemSpeedLatched = false;
   storeOut.clear();
   loadData.clear();
   loadsWanted = 0;
@@ -647,6 +652,10 @@ void EmbeddedICEModel::execute(uint32_t word, uint32_t address, bool onSystemBus
 
 void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
 {
+  if (opts.arm926) {
+    debugClock9(word, data, breakpt);
+    return;
+  }
   ++debugClocks;
   // The execute stage still uses the bus: nothing is fetched.
   if (stall > 0) {
@@ -722,6 +731,87 @@ void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
   }
 }
 
+void EmbeddedICEModel::debugClock9(uint32_t word, uint32_t data, bool breakpt)
+{
+  ++debugClocks;
+
+  // Memory stage: a load in flight takes the data bus.
+  if (loadsWanted > 0) {
+    loadData.push_back(data);
+    if (int(loadData.size()) == loadsWanted) {
+      int loads, stores;
+      bool writesPC, storesPC;
+      busWords(busySlot.word, thumb(), loads, stores, writesPC, storesPC);
+      execute(busySlot.word, busySlot.address, false, loadData);
+      loadsWanted = 0;
+      loadData.clear();
+      if (sim->pcWasWritten || writesPC) {
+        // The fetches of this clock and the next are discarded; the one
+        // after is the first from the new PC.
+        fetchSlot = decodeSlot = Slot();
+        discard = 2;
+      }
+    }
+  }
+  // A store's words show on the data bus one a clock.
+  if (!storeOut.empty()) {
+    busValue = storeOut.front();
+    storeOut.pop_front();
+  } else {
+    busValue = data;
+  }
+  // Execute is busy with the further words of a multiple transfer:
+  // nothing moves on and nothing is fetched.
+  if (stall > 0) {
+    --stall;
+    return;
+  }
+  const bool inThumb = thumb();
+  if (discard > 0) {
+    --discard;
+    return;
+  }
+  // The Harvard buses: an instruction is fetched on every other clock,
+  // whatever the data bus does.
+  const Slot executing = decodeSlot;
+  decodeSlot = fetchSlot;
+  fetchSlot.valid = true;
+  fetchSlot.word = word;
+  fetchSlot.address = fetchAddress;
+  fetchSlot.breakpt = breakpt;
+  // SYSSPEED holds from the scan that sets it until RESTART, which runs
+  // the instruction then in decode on the system bus.
+  fetchSlot.systemSpeed = false;
+  if (breakpt)
+    systemSpeedLatched = true;
+  fetchAddress += inThumb ? 2 : 4;
+  if (!executing.valid)
+    return;
+  int loads, stores;
+  bool writesPC, storesPC;
+  busWords(executing.word, inThumb, loads, stores, writesPC, storesPC);
+  if (loads > 0) {
+    // The data come in the memory stage, one word a clock from the next.
+    busySlot = executing;
+    loadsWanted = loads;
+    loadData.clear();
+    stall = loads - 1;
+    return;
+  }
+  execute(executing.word, executing.address, false, {});
+  if (stores > 0) {
+    stall = stores - 1;
+    if (!storeOut.empty()) {
+      busValue = storeOut.front();
+      storeOut.pop_front();
+    }
+  } else if (writesPC || sim->pcWasWritten) {
+    fetchSlot = decodeSlot = Slot();
+  } else if (!inThumb && ((executing.word & 0x0FB00000u) == 0x03200000u || (executing.word & 0x0FB000F0u) == 0x01200000u)) {
+    stall = 1; // MSR
+  }
+}
+
 void EmbeddedICEModel::restart()
 {
   if (!debugState)
@@ -729,10 +819,12 @@ void EmbeddedICEModel::restart()
   uint32_t *r = sim->registerFile.values;
   // The instruction fetched after the one scanned with BREAKPT runs at
   // system speed.
-  const Slot *sys = systemSlot.valid                           ? &systemSlot
+  const Slot *sys = opts.arm926 ? (systemSpeedLatched && decodeSlot.valid ? &decodeSlot : nullptr)
+                    : systemSlot.valid                           ? &systemSlot
                     : fetchSlot.valid && fetchSlot.systemSpeed   ? &fetchSlot
                     : decodeSlot.valid && decodeSlot.systemSpeed ? &decodeSlot
                                                                  : nullptr;
+  systemSpeedLatched = false;
   debugState = false;
   entryByWatchpoint = false;
   sim->emptyPrefetch();
@@ -743,6 +835,7 @@ void EmbeddedICEModel::restart()
   }
   const Slot s = *sys;
   systemSlot = Slot();
+
 
   int loads, stores;
   bool writesPC, storesPC;

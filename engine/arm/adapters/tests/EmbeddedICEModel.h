@@ -31,9 +31,17 @@
 // (captured set after a watchpoint entry), SYSSPEED in bit 34, the
 // instruction bus in bits 35-66, most significant bit first.  The
 // instruction of each debug clock comes from the instruction bus, the data
-// of loads and stores moves on the data bus; SYSSPEED (unlike the ARM7's
-// BREAKPT, which marks the next one) marks the instruction fetched before
-// the one scanned with it for system speed, held in execute until RESTART;
+// of loads and stores moves on the data bus.  With its own instruction
+// bus the ARM9 fetches on every debug clock, those that move data too,
+// except while execute is busy with the further words of a multiple
+// transfer: a load or store of n words takes its words on the n clocks
+// after it executes and holds the pipeline for n - 1 of them.  A load of
+// the PC discards the fetches of the clock of its last word and the one
+// after, and fetches from the new PC on the next; a branch or a
+// data-processing write of the PC fetches from the new PC on the next
+// clock.  SYSSPEED, once scanned, holds until RESTART, which runs the
+// instruction then in decode at system speed (unlike the ARM7's BREAKPT,
+// which marks the next fetch);
 // a debug request stops the core three instructions
 // past the one not executed, as a breakpoint does.  Scan chain 15 (48
 // bits: data 0-31, the access bit 32, the CP15 register address op1<<11 |
@@ -118,6 +126,11 @@ public:
   uint32_t instruction() const { return ir; }
   int selectedChain() const { return chain; }
   uint64_t debugClocks = 0;
+  // The stops so far, by their reason (not the returns from system-speed
+  // accesses).
+  int stops[6] = {};
+  // Of them, the stops on a BKPT instruction (ARM9E).
+  int bkptStops = 0;
   uint64_t instructionsExecuted() const;
 
   // ---- Used by the machine -------------------------------------------------
@@ -140,6 +153,8 @@ private:
   // One debug clock: `word` on the instruction bus, `data` on the data bus
   // (the same word on the ARM7's one bus).
   void debugClock(uint32_t word, uint32_t data, bool breakpt);
+  // The ARM9's five stages on its two buses.
+  void debugClock9(uint32_t word, uint32_t data, bool breakpt);
   void cp15Access(uint32_t address, bool write, uint32_t data);
   // Executes `word` fetched at `address` on the machine; loads take `data`.
   void execute(uint32_t word, uint32_t address, bool onSystemBus, const std::vector<uint32_t> &data);
@@ -193,6 +208,10 @@ private:
   // The instruction in execute that still uses the bus.
   Slot busySlot;
   int stall = 0;
+  // Fetches still to discard after a load of the PC (ARM9).
+  int discard = 0;
+  // A scan of chain 1 with SYSSPEED since the last RESTART (ARM9).
+  bool systemSpeedLatched = false;
   bool refillAfterLoad = false;
   int loadsWanted = 0;
   std::vector<uint32_t> loadData;

@@ -1,6 +1,7 @@
 #pragma once
 // Debian's openocd against one of the test models served by remote
-// bit-bang on 127.0.0.1: the adapter lines, the tap and target lines of the
+// bit-bang on 127.0.0.1: the adapter lines (its one transport, JTAG, is
+// taken without a line that would warn), the tap and target lines of the
 // model, then the commands and shutdown; and the register values it prints.
 
 #include <QProcess>
@@ -17,7 +18,7 @@ inline QString runOpenOCDSession(int port, const QStringList &setup, const QStri
 {
   QStringList args;
   args << "-c" << "adapter driver remote_bitbang" << "-c" << "remote_bitbang host 127.0.0.1"
-       << "-c" << QString("remote_bitbang port %1").arg(port) << "-c" << "transport select jtag";
+       << "-c" << QString("remote_bitbang port %1").arg(port);
   for (const QString &line : setup)
     args << "-c" << line;
   args << "-c" << "gdb_port disabled" << "-c" << "tcl_port disabled" << "-c" << "telnet_port disabled"

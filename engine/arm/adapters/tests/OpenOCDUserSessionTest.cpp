@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -46,14 +49,20 @@ struct Chip
   // vector catch, so the core runs from reset until OpenOCD's halt
   // request, as silicon does.
   bool checkResetHalt = true;
+  ARMBaseSimulator *machine = nullptr;
+  uint32_t cpsr = 0xD3;
+  // bp's length and type for a breakpoint on a Thumb instruction; empty
+  // where OpenOCD sets none (its ARM11 target takes four-byte hardware
+  // breakpoints only).
+  QString breakpointKind = " 2";
 };
 
-void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr)
+void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr, uint32_t pc = 0x100)
 {
   ARMRegisters &r = machine.registerFile;
   r.values[16] = cpsr;
   r.setRegisterValue(13, 0x8000);
-  r.setRegisterValue(15, 0x100);
+  r.setRegisterValue(15, pc);
 }
 
 Chip arm7Chip(bool arm926)
@@ -75,6 +84,8 @@ Chip arm7Chip(bool arm926)
   c.halted = [p] { return p->inDebugState(); };
   c.pins = p;
   c.owner = m;
+  c.machine = &m->machine();
+  c.cpsr = 0xD3;
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -84,7 +95,7 @@ Chip arm11Chip()
   auto m = std::make_shared<ARM11ScanChainModel>();
   Chip c;
   c.name = "ARM1136";
-  c.setup = {"reset_config srst_only", "jtag newtap chip cpu -irlen 5 -expected-id 0x07b36f0f",
+  c.setup = {"adapter speed 1000", "reset_config srst_only", "jtag newtap chip cpu -irlen 5 -expected-id 0x07b36f0f",
              "target create chip.cpu arm11 -chain-position chip.cpu"};
   ARM11ScanChainModel *p = m.get();
   c.store = [p](uint32_t a, uint32_t v) { p->store(a, v); };
@@ -93,6 +104,9 @@ Chip arm11Chip()
   c.halted = [p] { return p->halted(); };
   c.pins = p;
   c.owner = m;
+  c.machine = &m->machine();
+  c.cpsr = 0xD3;
+  c.breakpointKind.clear();
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -103,7 +117,7 @@ Chip cortexA9Chip()
   auto w = std::make_shared<DebugWireModel>(m.get());
   Chip c;
   c.name = "Cortex-A9";
-  c.setup = {"reset_config srst_only", "jtag newtap chip cpu -irlen 4 -expected-id 0x4ba00477",
+  c.setup = {"adapter speed 1000", "reset_config srst_only", "jtag newtap chip cpu -irlen 4 -expected-id 0x4ba00477",
              "dap create chip.dap -chain-position chip.cpu",
              "target create chip.cpu cortex_a -dap chip.dap -ap-num 0 -dbgbase 0x80010000"};
   CortexAV7DebugModel *p = m.get();
@@ -115,6 +129,8 @@ Chip cortexA9Chip()
   c.owner = m;
   c.wire = w;
   c.checkResetHalt = false;
+  c.machine = &m->machine();
+  c.cpsr = 0x1D3;
   startInSupervisor(m->machine(), 0x1D3);
   return c;
 }
@@ -216,6 +232,152 @@ TEST_P(OpenOCDUserSession, MemoryImageBreakpointStepAndResetHalt)
   }
 }
 
+#ifdef THUMB_LOOP_PROGRAM
+// objdump's listing of a program: the address of each instruction in
+// order, the labels' addresses and the targets of the branches.
+struct Listing
+{
+  QList<uint32_t> instructions;
+  QMap<QString, uint32_t> labels;
+  QMap<uint32_t, uint32_t> branchTargets;
+  // The instruction after the one at `address`, or the branch's target.
+  uint32_t after(uint32_t address) const
+  {
+    if (branchTargets.contains(address))
+      return branchTargets.value(address);
+    const qsizetype at = instructions.indexOf(address);
+    return at >= 0 && at + 1 < instructions.size() ? instructions[at + 1] : 0xBAD0BAD0u;
+  }
+};
+
+Listing readListing(const QString &path)
+{
+  Listing l;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return l;
+  const QRegularExpression label(QStringLiteral("^([0-9a-f]{8}) <([A-Za-z_0-9]+)>:$"));
+  const QRegularExpression insn(QStringLiteral("^\\s+([0-9a-f]+):\\s+[0-9a-f]{4}(?: [0-9a-f]{4}|[0-9a-f]{4})?\\s+(\\S+)\\s*(.*)$"));
+  const QRegularExpression branch(QStringLiteral("^b(?:\\.n|\\.w)?\\s+([0-9a-f]+) <"));
+  for (const QString &line : QString::fromLatin1(f.readAll()).split('\n')) {
+    const auto lm = label.match(line);
+    if (lm.hasMatch()) {
+      l.labels.insert(lm.captured(2), lm.captured(1).toUInt(nullptr, 16));
+      continue;
+    }
+    const auto im = insn.match(line);
+    if (!im.hasMatch())
+      continue;
+    const uint32_t address = im.captured(1).toUInt(nullptr, 16);
+    l.instructions << address;
+    const auto bm = branch.match(im.captured(2) + ' ' + im.captured(3));
+    if (bm.hasMatch())
+      l.branchTargets.insert(address, bm.captured(1).toUInt(nullptr, 16));
+  }
+  return l;
+}
+
+// The lines of OpenOCD's output that warn or report a failure.
+QStringList complaints(const QString &out)
+{
+  QStringList found;
+  for (const QString &line : out.split('\n')) {
+    const QString t = line.trimmed();
+    if (t.startsWith("Warn") || t.startsWith("Error") || t.contains("unexpected", Qt::CaseInsensitive) ||
+        t.contains("invalid", Qt::CaseInsensitive))
+      found << t;
+  }
+  return found;
+}
+
+// Thumb-state code under OpenOCD with software breakpoints (hardware ones
+// on the ARM1136, whose OpenOCD target has no others): the stop is at
+// the breakpoint's halfword, each step runs one Thumb instruction (the
+// branch back included) as objdump lists them, the core stays in Thumb
+// state and in its mode, a second breakpoint is reached after the steps,
+// and OpenOCD has nothing to warn about.
+class OpenOCDThumbSession : public OpenOCDUserSession
+{
+};
+
+TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
+{
+  const Listing listing = readListing(THUMB_LOOP_PROGRAM ".lst");
+  ASSERT_TRUE(listing.labels.contains("stop_here") && listing.labels.contains("before_branch"));
+  const uint32_t stop = listing.labels.value("stop_here"), second = listing.labels.value("before_branch");
+  // The fixture's point: halfwords that are not word aligned.
+  ASSERT_EQ(stop & 3u, 2u);
+  ASSERT_EQ(second & 3u, 2u);
+
+  Chip c = chip(GetParam());
+  SCOPED_TRACE(c.name);
+  QFile bin(THUMB_LOOP_PROGRAM ".bin");
+  ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+  QByteArray code = bin.readAll();
+  while (code.size() % 4)
+    code.append('\0');
+  for (int i = 0; i < code.size(); i += 4)
+    c.store(0x10000u + uint32_t(i), uint32_t(uint8_t(code[i])) | uint32_t(uint8_t(code[i + 1])) << 8 |
+                                        uint32_t(uint8_t(code[i + 2])) << 16 | uint32_t(uint8_t(code[i + 3])) << 24);
+  c.store(0, 0xEA003FFEu); // b 0x10000
+  startInSupervisor(*c.machine, c.cpsr, 0x10000);
+  c.run(777);
+  ASSERT_FALSE(c.halted());
+  // The program's halfword, for the check that the breakpoints are gone.
+  const uint32_t word = c.fetch(stop & ~3u);
+
+  auto hex = [](uint32_t v) { return QString::asprintf("0x%x", v); };
+  const bool breakpoints = !c.breakpointKind.isEmpty();
+  QStringList commands = {"halt", "echo @@halt", "reg pc"};
+  if (breakpoints)
+    commands << "bp " + hex(stop) + c.breakpointKind << "resume" << "wait_halt 5000";
+  commands << "echo @@stop" << "reg pc" << "reg cpsr";
+  if (breakpoints)
+    commands << "rbp " + hex(stop);
+  for (int k = 1; k <= 4; ++k)
+    commands << "step" << QString("echo @@step%1").arg(k) << "reg pc" << "reg cpsr";
+  if (breakpoints)
+    commands << "bp " + hex(second) + c.breakpointKind << "resume" << "wait_halt 5000" << "echo @@second" << "reg pc"
+             << "reg cpsr" << "rbp " + hex(second);
+  commands << "echo @@end";
+  QString out;
+  {
+    RemoteBitbangServer server(c.pins);
+    out = runOpenOCDSession(server.port(), c.setup, commands);
+  }
+  SCOPED_TRACE(out.toStdString());
+  if (getenv("MORVALEN_SHOW_OPENOCD"))
+    fprintf(stderr, "%s\n", qPrintable(out));
+
+  EXPECT_EQ(complaints(out).join("\n").toStdString(), "");
+  EXPECT_TRUE(out.contains("@@end"));
+  const uint32_t mode = c.cpsr & 0x1F;
+  // Without a breakpoint the steps go on from wherever the halt found the
+  // loop.
+  uint32_t expected = breakpoints ? stop : openOCDRegisterValue(section(out, "halt"), "pc");
+  EXPECT_TRUE(listing.instructions.contains(expected)) << std::hex << expected;
+  if (breakpoints)
+    EXPECT_TRUE(out.contains("halted in Thumb state due to breakpoint"));
+  EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "pc"), expected);
+  EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "cpsr") & 0x3Fu, 0x20u | mode);
+  bool branched = false;
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    branched = branched || listing.branchTargets.contains(expected);
+    expected = listing.after(expected);
+    const QString at = section(out, QString("step%1").arg(k));
+    EXPECT_EQ(openOCDRegisterValue(at, "pc"), expected);
+    EXPECT_EQ(openOCDRegisterValue(at, "cpsr") & 0x3Fu, 0x20u | mode);
+  }
+  EXPECT_TRUE(branched) << "four steps of the loop take the branch back";
+  if (!breakpoints)
+    return;
+  EXPECT_EQ(openOCDRegisterValue(section(out, "second"), "pc"), second);
+  EXPECT_EQ(openOCDRegisterValue(section(out, "second"), "cpsr") & 0x3Fu, 0x20u | mode);
+  EXPECT_EQ(c.fetch(stop & ~3u), word) << "the program's instruction is back";
+}
+#endif
+
 std::string modelName(const ::testing::TestParamInfo<int> &info)
 {
   static const char *const names[] = {"ARM7TDMI", "ARM926EJS", "ARM1136", "CortexA9"};
@@ -223,6 +385,11 @@ std::string modelName(const ::testing::TestParamInfo<int> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDUserSession, ::testing::Values(0, 1, 2, 3), modelName);
+#ifdef THUMB_LOOP_PROGRAM
+// Not the ARM1136 model yet: OpenOCD's steps leave it at the same Thumb
+// instruction.
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 3), modelName);
+#endif
 
 // gdb-multiarch's script for both targets: the loop written at 0x100, the
 // PC set to its start, then single instructions, the PC printed after each,

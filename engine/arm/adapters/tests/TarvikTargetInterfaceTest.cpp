@@ -116,6 +116,29 @@ class TarvikTarget : public ::testing::TestWithParam<bool>
 
 } // namespace
 
+// A JTAG chain scan's TAP reset runs the target's TAP reset script when it
+// has one (and the TAP is left as the script leaves it); without one the
+// JTAG operations reset the TAP themselves.
+TEST(TarvikTargetJTAG, TheTAPResetScriptReplacesTheTAPReset)
+{
+  for (const bool scripted : {true, false}) {
+    SCOPED_TRACE(scripted ? "script" : "no script");
+    Target t(false);
+    t.helper.target = t.target.get();
+    if (scripted)
+      t.helper.properties["target_TAP_reset_script"] = "TargetInterface.setNSRST(1)";
+    t.target->connect(QString(), true);
+    t.target->prepareConnection();
+    t.helper.calls.clear();
+    t.target->resetTAP();
+    EXPECT_EQ(t.helper.calls.contains("message Executing script TargetInterface.setNSRST(1)"), scripted)
+        << t.helper.calls.join("\n").toStdString();
+    EXPECT_EQ(t.helper.calls.contains("begin 000 Executing loader reset script"), scripted)
+        << t.helper.calls.join("\n").toStdString();
+    t.target->disconnect();
+  }
+}
+
 TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
 {
   Target t(GetParam());

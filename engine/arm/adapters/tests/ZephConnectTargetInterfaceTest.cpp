@@ -291,6 +291,48 @@ QString propertyText(TargetInterface &t, const char *name)
 }
 } // namespace
 
+// The adapter's own "SWO Speed", when set, is the speed asked of it in
+// place of the target's baud rate: the grant and the TPIU's prescaler
+// (SWO = TRACECLKIN / (ACPR + 1)) follow it.
+TEST(ZephConnectUSBTargetInterface, TheAdaptersSWOSpeedIsTheSpeedAsked)
+{
+  FakeUsbBackend backend;
+  ZephConnectUsbDevice adapter(4, "0000AB12", 2, 16);
+  adapter.device.capabilities |= ZC_CapSWO;
+  adapter.device.swoMaximumSpeed = 1000000;
+  backend.add(&adapter);
+  MapHelper helper;
+  helper.properties["arm_target_trace_interface_type"] = "SWO";
+  helper.properties["arm_target_trace_SWO_speed"] = "2000000";
+  helper.properties["arm_target_dwt_PC_sampling_enable"] = "1024";
+  CoreHelpers arm;
+  USBTarget t(&helper, &arm);
+  {
+    PropertyValueList list;
+    t.propertyValues(list);
+    bool set = false;
+    for (int i = 0; i < list.count(); ++i)
+      if (list.at(i)->propertyClass()->name() == QLatin1String("swoSpeed")) {
+        list.at(i)->setPropertyValue(QStringLiteral("500000"));
+        set = true;
+      }
+    ASSERT_TRUE(set) << "the adapter lists SWO Speed";
+  }
+  t.connect(QString(), true);
+  t.setStepMode(1, 0);
+  t.reset(true, false);
+  t.goFrom(false, 0);
+  int stopped = 0;
+  t.isStopped(&stopped, nullptr);
+  t.stop();
+  EXPECT_EQ(adapter.device.swoSpeed, 500000u) << "granted as asked (under the probe's maximum)";
+  EXPECT_EQ(propertyText(t, "currentSwoSpeed"), "500000");
+  uint32_t acpr = 0;
+  ASSERT_TRUE(adapter.device.model.readWord(CortexMDebugModel::TPIU_ACPR, acpr));
+  EXPECT_EQ(acpr, 50000000u / 500000u - 1);
+  t.disconnect();
+}
+
 // The DWT's PC samples go out through the model's TPIU, the adapter
 // captures them at the speed it grants, and the interface decodes them
 // back into the samples the model sent.

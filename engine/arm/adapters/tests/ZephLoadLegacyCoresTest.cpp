@@ -200,6 +200,131 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
   EXPECT_EQ(ours[0][0].function, QStringLiteral("thumb_mix")) << "the first stop is in Thumb code";
 }
 
+// "Stop CPU Using DBGRQ" reaches the ARM7 and ARM9 cores' stop: with it
+// the core is stopped by a debug request, without it by a watchpoint unit
+// on any fetch; the program reaches main either way.
+TEST(ZephLoadLegacyCores, StopCPUUsingDBGRQStopsByDebugRequest)
+{
+  const QRegularExpression stops(QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+) "));
+  for (const char *core : {"arm7tdmi", "arm926ejs"}) {
+    for (const bool dbgrq : {true, false}) {
+      SCOPED_TRACE(std::string(core) + (dbgrq ? " with DBGRQ" : " without"));
+      QStringList extra{QStringLiteral("-break"), QStringLiteral("main")};
+      if (QLatin1String(core) == QLatin1String("arm926ejs"))
+        extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
+      if (dbgrq)
+        extra << QStringLiteral("-setprop") << QStringLiteral("Stop CPU Using DBGRQ=Yes");
+      const QString out = runZephLoad(QString::fromLatin1(core), QStringLiteral("Debug.wait(20000);\nDebug.where();\nDebug.quit();\n"),
+                                      QStringLiteral(ARM7_PROGRAM ".elf"), extra);
+      const QRegularExpressionMatch m = stops.match(out);
+      ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+      if (dbgrq)
+        EXPECT_GE(m.captured(1).toInt(), 1) << out.toStdString();
+      else
+        EXPECT_EQ(m.captured(1).toInt(), 0) << out.toStdString();
+      EXPECT_GE(m.captured(2).toInt(), 1) << "main's breakpoint";
+      EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\b")))) << out.toStdString();
+    }
+  }
+}
+
+#ifdef PROGRAM_FOR_CORE_PREFIX
+// "Do Not Use bkpt Instruction" on the ARM926EJ-S (which has BKPT): the
+// software breakpoint at main is the ARM7's instruction pattern caught by
+// a watchpoint unit, not a BKPT; without it the program's stops at three
+// software breakpoints (more than the two units hold) are on BKPTs.
+TEST(ZephLoadLegacyCores, DoNotUseBkptSetsPatternBreakpoints)
+{
+  const QRegularExpression stops(
+      QStringLiteral("fake: core stops by debug request=(\\d+) by breakpoint=(\\d+) of them on bkpt=(\\d+)"));
+  for (const bool noBKPT : {true, false}) {
+    SCOPED_TRACE(noBKPT ? "without bkpt" : "with bkpt");
+    QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_core_type=ARM926EJ-S"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_target_read_only_software_breakpoints=Dynamic")};
+    if (noBKPT)
+      extra << QStringLiteral("-setprop") << QStringLiteral("Do Not Use bkpt Instruction=Yes");
+    // Held at main, then three software breakpoints: more than the two units.
+    const QString out = runZephLoad(
+        QStringLiteral("arm926ejs"),
+        QStringLiteral("Debug.wait(20000);\n"
+                       "var points = [Debug.breakexpr('thumb_sum', false, 0, false), Debug.breakexpr('stop_here', "
+                       "false, 0, false), Debug.breakexpr('arm_caller', false, 0, false)];\n"
+                       "for (var s = 0; s < 3; ++s) { Debug.go(); Debug.wait(20000); Debug.where(); }\n"
+                       "Debug.quit();\n"),
+        QStringLiteral(PROGRAM_FOR_CORE_PREFIX "arm926ej-s.elf"), extra);
+    const QRegularExpressionMatch m = stops.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_GE(m.captured(2).toInt(), 1) << out.toStdString();
+    if (noBKPT)
+      EXPECT_EQ(m.captured(3).toInt(), 0) << out.toStdString();
+    else
+      EXPECT_GE(m.captured(3).toInt(), 1) << out.toStdString();
+    for (const char *function : {"arm_caller", "thumb_sum", "stop_here"})
+      EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(function)))) << out.toStdString();
+  }
+}
+#endif
+
+#ifdef PROGRAM_FOR_CORE_PREFIX
+// A coprocessor the ARM926EJ-S's debug interface cannot reach (CP14, the
+// comms channel) is written by a script's executeMCR from RAM at the
+// "Coprocessor Instruction Execution Address": the core's program side of
+// the channel holds the word, and the program still runs to main from
+// where it was (the word at the address given back).  Without the address
+// nothing is done.
+TEST(ZephLoadLegacyCores, CoprocessorInstructionsRunFromTheExecutionAddress)
+{
+  const QRegularExpression seen(QStringLiteral("fake: core stops .* dcc=0x([0-9a-f]{8})"));
+  for (const bool withAddress : {true, false}) {
+    SCOPED_TRACE(withAddress ? "with an execution address" : "without one");
+    QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                      QStringLiteral("arm_core_type=ARM926EJ-S"), QStringLiteral("-setprop"),
+                      // MCR p14, 0, r0, c1, c0, 0: the comms channel's write register.
+                      QStringLiteral("Debug Begin Script=TargetInterface.executeMCR(0xEE010E10, 0x5A5A1234)")};
+    if (withAddress)
+      extra << QStringLiteral("-setprop") << QStringLiteral("Coprocessor Instruction Execution Address=0x30000");
+    const QString out = runZephLoad(QStringLiteral("arm926ejs"),
+                                    QStringLiteral("Debug.wait(20000);\nDebug.where();\nDebug.quit();\n"),
+                                    QStringLiteral(PROGRAM_FOR_CORE_PREFIX "arm926ej-s.elf"), extra);
+    const QRegularExpressionMatch m = seen.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_EQ(m.captured(1), withAddress ? QStringLiteral("5a5a1234") : QStringLiteral("00000000")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\(\\)")))) << out.toStdString();
+  }
+}
+#endif
+
+#ifdef ARM_DEBUG_HANDLER
+// "Use Debug Handler" with the handler's file and load address: the
+// debug session loads the handler file at the address (the target's word
+// there is the file's first word) and the program still runs to main.
+// With "No" nothing is loaded.
+TEST(ZephLoadLegacyCores, TheDebugHandlerIsLoadedAtItsAddress)
+{
+  QFile handler(QStringLiteral(ARM_DEBUG_HANDLER));
+  ASSERT_TRUE(handler.open(QIODevice::ReadOnly));
+  const QByteArray head = handler.read(4);
+  ASSERT_EQ(head.size(), 4);
+  const uint32_t first = uint32_t(uint8_t(head[0])) | uint32_t(uint8_t(head[1])) << 8 |
+                         uint32_t(uint8_t(head[2])) << 16 | uint32_t(uint8_t(head[3])) << 24;
+  for (const bool use : {true, false}) {
+    SCOPED_TRACE(use ? "used" : "not used");
+    const QStringList extra{QStringLiteral("-break"), QStringLiteral("main"), QStringLiteral("-setprop"),
+                            QStringLiteral("Use Debug Handler=") + (use ? "Yes" : "No"), QStringLiteral("-setprop"),
+                            QStringLiteral("Debug Handler File Path=" ARM_DEBUG_HANDLER), QStringLiteral("-setprop"),
+                            QStringLiteral("Debug Handler Load Address=0x70000")};
+    const QString out = runZephLoad(QStringLiteral("arm7tdmi"),
+                                    QStringLiteral("Debug.wait(20000);\nDebug.where();\n"
+                                                   "Debug.print('*(unsigned int *)0x70000', 'x');\nDebug.quit();\n"),
+                                    QStringLiteral(ARM7_PROGRAM ".elf"), extra);
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\bmain\\(\\)")))) << out.toStdString();
+    const QString word = QStringLiteral("*(unsigned int *)0x70000=0x%1").arg(use ? first : 0u, 8, 16, QLatin1Char('0'));
+    EXPECT_TRUE(out.contains(word)) << word.toStdString() << "\n" << out.toStdString();
+  }
+}
+#endif
+
 // A core that never enters debug state: the connection ends with the
 // core's own message once the stop time-out has passed, never a hang.
 TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ZY1000Server.h"
@@ -44,6 +46,45 @@ TEST(ZephLoad, ListsTheThirteenKindsAndNotTheNetworkZephConnect)
       listed << line.trimmed();
   }
   EXPECT_EQ(listed, expected) << out.toStdString();
+}
+
+// The hardware kinds' control and script options in -listprops, each
+// with its default value.
+TEST(ZephLoad, HardwareKindsListTheirControlOptions)
+{
+  const std::pair<const char *, const char *> options[] = {
+      {"TAP Reset Script", ""},
+      {"Target Interface Clock Speed", "0"},
+      {"Stop CPU Using DBGRQ", "No"},
+      {"Debug Handler File Path", ""},
+      {"Debug Handler Load Address", ""},
+      {"Use Debug Handler", "Default"},
+      {"Monitor Mode Debug", "No"},
+      {"Monitor Mode Memory", "No"},
+      {"Coprocessor Instruction Execution Address", ""},
+      {"Do Not Use bkpt Instruction", "No"}};
+  for (const char *kind : {"usb", "olimex_arm_usb_ocd", "olimex_arm_usb_tiny", "amontec_jtagkey", "signalyzer_h",
+                           "generic_ft2232", "cmsis_dap", "wiggler20", "wiggler14", "generic", "zylin_zy1000"}) {
+    SCOPED_TRACE(kind);
+    QProcess p;
+    p.start(zephload(), {QStringLiteral("-target"), QString::fromLatin1(kind), QStringLiteral("-listprops")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    // Name -> value, from the "Name:" and "Value" lines of each entry.
+    QMap<QString, QString> listed;
+    QString name;
+    for (const QString &line : out.split('\n')) {
+      const QString t = line.trimmed();
+      if (t.startsWith(QLatin1String("Name:")))
+        name = t.mid(5).trimmed();
+      else if (t.startsWith(QLatin1String("Value")) && t.contains(':') && !name.isEmpty())
+        listed.insert(name, t.mid(t.indexOf(':') + 1).trimmed());
+    }
+    for (const auto &[option, value] : options) {
+      EXPECT_TRUE(listed.contains(QLatin1String(option))) << option << "\n" << out.toStdString();
+      EXPECT_EQ(listed.value(QLatin1String(option)).toStdString(), value) << option;
+    }
+  }
 }
 
 #ifdef WIRE_PROGRAM
@@ -129,6 +170,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeKind{"Wiggler20", "wiggler:0", "wiggler20", {"Parallel Port=/dev/parport-model"}, "releases=1"},
                       ProbeKind{"Wiggler14", "wiggler:1", "wiggler14", {"Parallel Port=/dev/parport-model"}, "releases=1"}),
     [](const ::testing::TestParamInfo<ProbeKind> &info) { return std::string(info.param.name); });
+
+// "Target Interface Clock Speed", or a debug-begin script's
+// TargetInterface.setMaximumJTAGFrequency, reaches the FT2232 kinds' clock
+// divisor when zephload connects: the TCK that FTDI's MPSSE gives for the divisor
+// the probe was sent (60 MHz, or 12 MHz with the divide by 5, over
+// 2 * (1 + divisor)) is at most the speed asked for and more than half of
+// it.
+TEST(ZephLoad, TargetInterfaceClockSpeedSetsTheProbesClock)
+{
+  struct Row
+  {
+    const char *fake, *kind;
+    uint32_t hz;
+    bool byScript;
+  };
+  const Row rows[] = {{"ft2232:15ba:0003", "olimex_arm_usb_ocd", 1000000u, false},
+                      {"ft2232:15ba:002a", "olimex_arm_usb_tiny", 1000000u, false},
+                      {"ft2232:0403:bca2", "signalyzer_h", 3000000u, false},
+                      {"ft2232:0403:6010", "generic_ft2232", 250000u, false},
+                      {"ft2232:15ba:0003", "olimex_arm_usb_ocd", 500000u, true},
+                      {"ft2232:0403:bca2", "signalyzer_h", 7000000u, true}};
+  const QRegularExpression seen(QStringLiteral("fake: mpsse .* divisor=(\\d+) divide-by-5=(\\d)"));
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.kind) + (r.byScript ? " by script" : ""));
+    const QString setting = r.byScript
+                                ? QStringLiteral("Debug Begin Script=TargetInterface.setMaximumJTAGFrequency(%1)").arg(r.hz)
+                                : QStringLiteral("Target Interface Clock Speed=%1").arg(r.hz);
+    const QString out = runsToTheBreakpoint(
+        QStringLiteral(FAKE_PROBES), {QString::fromLatin1(r.fake), QStringLiteral("-target"), QString::fromLatin1(r.kind),
+                                      QStringLiteral("-setprop"), setting});
+    const QRegularExpressionMatch m = seen.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const double base = m.captured(2) == QLatin1String("1") ? 12e6 : 60e6;
+    const double tck = base / (2.0 * (1.0 + m.captured(1).toDouble()));
+    EXPECT_LE(tck, double(r.hz)) << "divisor " << m.captured(1).toStdString();
+    EXPECT_GT(tck, double(r.hz) / 2) << "divisor " << m.captured(1).toStdString();
+  }
+}
 
 // The generic kind over the test library, copied into the user's own
 // directory (from anywhere else it is not loaded).

@@ -201,6 +201,23 @@ TEST_F(GenericTarget, LoadsFromTheUserDirectoryOrAfterApprovalAndSaysWhichFile)
   t.setDLLFileName(text);
   EXPECT_FALSE(t.libraryIsLoaded());
   EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open. Cannot load " + text + ": " + reason);
+  // A library whose entry point is there and answers null: the message
+  // says so rather than that the entry point is missing, and the library
+  // is unloaded again.
+  const QString empty = copyLibrary(user.path(), "empty.so");
+  void *held = dlopen(QFile::encodeName(empty).constData(), RTLD_NOW);
+  ASSERT_NE(held, nullptr);
+  GenericTestState *state = stateOf(empty);
+  ASSERT_NE(state, nullptr);
+  state->allocateNothing = true;
+  t.setDLLFileName(empty);
+  EXPECT_FALSE(t.libraryIsLoaded());
+  const QString nothing = "AllocateARMGenericDebugInterface in " + empty + " returned no interface";
+  EXPECT_TRUE(helper.calls.contains("message " + nothing));
+  EXPECT_EQ(errorOf([&] { t.connect(QString(), true); }), "Generic .dll is not open. " + nothing);
+  state->allocateNothing = false;
+  dlclose(held);
+  EXPECT_FALSE(isLoaded(empty)) << "the interface let the library go";
 }
 
 TEST_F(GenericTarget, ANewLibraryReplacesTheOldOneAndItsProperties)

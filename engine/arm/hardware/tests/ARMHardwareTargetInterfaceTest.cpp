@@ -94,6 +94,21 @@ struct Target
 
 } // namespace
 
+// A get-part-name script names the device in place of the CPUID's name;
+// the CPUID's name is still reported, and the script runs once, before
+// the identification.
+TEST(ARMHardwareTargetInterface, TheGetPartNameScriptNamesTheDevice)
+{
+  Target t;
+  t.helper.properties["target_get_partname_script"] = "'LPC17' + (60 + 8)";
+  t.connect();
+  EXPECT_EQ(t.target->deviceType(), "LPC1768");
+  const QStringList lines = t.messages();
+  EXPECT_TRUE(lines.contains("Cortex-M3 r2p1")) << lines.join("\n").toStdString();
+  EXPECT_EQ(t.helper.calls.count("evaluateScriptList"), 1);
+  EXPECT_LT(t.helper.calls.indexOf("evaluateScriptList"), t.helper.calls.indexOf("message ROM Table 0xe00ff000"));
+}
+
 TEST(ARMHardwareTargetInterface, ConnectIdentifiesTheCoreAndStopsIt)
 {
   Target t;

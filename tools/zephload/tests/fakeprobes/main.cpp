@@ -8,8 +8,11 @@
 // the ARM11 scan-chain model, "xscale" the XScale (PXA255) model, "cortex-a9" the
 // Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
-// was asked ("fake: ...").
+// was asked ("fake: ...": the FT2232's clock divisor, the EmbeddedICE
+// core's stops by their reason and the last word its program wrote to the
+// debug comms channel).
 #include "ARM11ScanChainModel.h"
+#include "ARMBaseSimulator.h"
 #include "CMSISDAPProbeModel.h"
 #include "CortexAV7DebugModel.h"
 #include "DebugWireModel.h"
@@ -127,8 +130,13 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "fake: blocks=%d singles=%d connected=%d\n", dap->blockTransfers, dap->singleTransfers,
                  dap->hostStatusConnect);
   if (mpsse)
-    std::fprintf(stderr, "fake: mpsse clocks=%llu bad=%d\n", static_cast<unsigned long long>(mpsse->clocks),
-                 mpsse->badCommands);
+    std::fprintf(stderr, "fake: mpsse clocks=%llu bad=%d divisor=%u divide-by-5=%d\n",
+                 static_cast<unsigned long long>(mpsse->clocks), mpsse->badCommands, unsigned(mpsse->divisor),
+                 mpsse->divideBy5 ? 1 : 0);
+  if (embeddedICE)
+    std::fprintf(stderr, "fake: core stops by debug request=%d by breakpoint=%d of them on bkpt=%d dcc=0x%08x\n",
+                 embeddedICE->stops[EmbeddedICEModel::DebugRequest], embeddedICE->stops[EmbeddedICEModel::Breakpoint],
+                 embeddedICE->bkptStops, unsigned(embeddedICE->machine().dccToHost));
   if (cable)
     std::fprintf(stderr, "fake: wiggler writes=%d releases=%d\n", cable->dataWrites, cable->releases);
   return status;

@@ -764,6 +764,8 @@ private:
 
 extern "C" __attribute__((visibility("default"))) ARMGenericDebugInterface *AllocateARMGenericDebugInterface()
 {
+  if (state.allocateNothing)
+    return nullptr;
   if (ARMGenericDebugInterface *cortexA = allocateGenericCortexA())
     return cortexA;
   return new TestLibrary;

@@ -16,6 +16,8 @@ struct GenericTestState
 {
   CortexMDebugModel *model = nullptr;
   int allocations = 0;
+  // AllocateARMGenericDebugInterface answers null.
+  bool allocateNothing = false;
   int opened = 0;
   int useSWD = -1;
   std::string openParameter;
