@@ -9,6 +9,7 @@
 #include "BatchBuildConfigurationsEditor.h"
 #include "Bookmark.h"
 #include "BuildLog.h"
+#include "ClangDLL.h"
 #include "CodeEdit.h"
 #include "GUIBuilder.h"
 #include "IdeTestFixture.h"
@@ -370,4 +371,96 @@ TEST_F(NewUserRoad, TheSymbolBrowserShownBeforeABuildListsWhatTheBuildMade)
     shown.insert((*it)->text(0));
   for (const QString &name : functions)
     EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+}
+
+// F12 on a call of a function that main.c declares and calc.c, a second
+// source of the project, defines: the editor goes to the definition, not
+// to the prototype in the caller's own file.  The lines are ctags's.
+TEST_F(NewUserRoad, GoToDefinitionPrefersTheDefinitionInAnotherSourceToTheLocalPrototype)
+{
+  // calc.c joins the project beside main.c and stats.c; main.c declares
+  // its function and calls it.
+  auto rewrite = [this](const char *name, const std::function<QString(QString)> &change) {
+    QFile f(file(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = change(QString::fromUtf8(f.readAll()));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+  };
+  {
+    QFile calc(file("calc.c"));
+    ASSERT_TRUE(calc.open(QIODevice::WriteOnly));
+    calc.write("/* Arithmetic helpers of the example. */\n#include \"stats.h\"\n\n"
+               "static int offset = 3;\n\n"
+               "int scaled(int value)\n{\n  return value * 2 + offset;\n}\n");
+  }
+  ASSERT_NO_FATAL_FAILURE(rewrite("hello.kqp", [](QString t) {
+    return t.replace("<file file_name=\"stats.c\" />\n      <file file_name=\"stats.h\" />",
+                     "<file file_name=\"stats.c\" />\n      <file file_name=\"calc.c\" />\n"
+                     "      <file file_name=\"stats.h\" />");
+  }));
+  ASSERT_NO_FATAL_FAILURE(rewrite("main.c", [](QString t) {
+    return t.replace("#include \"stats.h\"\n", "#include \"stats.h\"\n\nint scaled(int value);\n")
+      .replace("  write_text(greeting);\n", "  write_text(greeting);\n  write_number(scaled(4));\n");
+  }));
+  ASSERT_NO_FATAL_FAILURE(openSample());
+  ASSERT_TRUE(ps_->findNodeByPath(ps_->solution(), window_->buildConfiguration(), Path(file("calc.c"))));
+
+  ClangDLL bridge(defaultLibclangPath().toUtf8());
+  ASSERT_TRUE(bridge.usable());
+  clangBridge = &bridge;
+  struct Reset
+  {
+    ~Reset() { clangBridge = nullptr; }
+  } reset;
+
+  // ctags's lines: the definition in calc.c, the prototype in main.c.
+  auto ctagsLine = [](const QString &path, const char *kinds) {
+    const QString rows = toolOutput("ctags", {"-x", QStringLiteral("--c-kinds=%1").arg(kinds), "--language-force=C", path});
+    for (const QString &row : rows.split('\n'))
+      if (row.startsWith("scaled "))
+        return row.simplified().section(' ', 2, 2).toInt();
+    return -1;
+  };
+  const int definition = ctagsLine(file("calc.c"), "f");
+  const int prototype = ctagsLine(file("main.c"), "p");
+  ASSERT_GT(definition, 0);
+  ASSERT_GT(prototype, 0);
+
+  TolmCodeEdit *main = openAndFocus("main.c");
+  ASSERT_NE(main, nullptr);
+  auto place = [this] {
+    TolmCodeEdit *code = window_->currentCodeEdit(true);
+    return code ? QFileInfo(code->filePath()).fileName() + ":" + QString::number(code->document()->caret().line + 1)
+                : QStringLiteral("none");
+  };
+  // From the call and from the prototype itself.
+  const QStringList lines = QString::fromUtf8([&] {
+                              QFile f(file("main.c"));
+                              return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                            }()).split('\n');
+  int call = -1;
+  for (int i = 0; i < lines.size() && call < 0; ++i)
+    if (lines[i].contains("scaled(4)"))
+      call = i;
+  ASSERT_GE(call, 0);
+  const struct
+  {
+    int line, column;
+  } starts[] = {{call, int(lines[call].indexOf("scaled")) + 2}, {prototype - 1, int(lines[prototype - 1].indexOf("scaled")) + 1}};
+  for (const auto &s : starts) {
+    SCOPED_TRACE(s.line + 1);
+    TolmCodeEdit *code = openAndFocus("main.c");
+    ASSERT_EQ(code, main);
+    main->setTopLine(0);
+    const QPoint at(main->gutterWidth() + main->characterWidth() * (s.column - main->leftColumn()) + 1,
+                    (s.line - main->topLine()) * main->lineHeight() + main->lineHeight() / 2);
+    QTest::mouseClick(main, Qt::LeftButton, {}, at);
+    ASSERT_EQ(main->document()->caret().line, s.line);
+    QTest::keyClick(main, Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return place() == "calc.c:" + QString::number(definition); }, 30000))
+      << place().toStdString() << " (the prototype is main.c:" << prototype << ")";
+  }
 }
