@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -463,4 +464,32 @@ TEST_F(NewUserRoad, GoToDefinitionPrefersTheDefinitionInAnotherSourceToTheLocalP
     EXPECT_TRUE(QTest::qWaitFor([&] { return place() == "calc.c:" + QString::number(definition); }, 30000))
       << place().toStdString() << " (the prototype is main.c:" << prototype << ")";
   }
+}
+
+// The Build tool bar's configuration list, opened: every entry, the last
+// "<Edit Build Configurations...>" too, is whole in its row.
+TEST_F(NewUserRoad, TheConfigurationListShowsItsEntriesWhole)
+{
+  ASSERT_NO_FATAL_FAILURE(openSample());
+  auto *combo = window_->findChild<QComboBox *>("build-configuration-combo");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(combo));
+  combo->showPopup();
+  QAbstractItemView *list = combo->view();
+  ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
+  QApplication::processEvents();
+  ASSERT_GT(combo->count(), 0);
+  EXPECT_EQ(combo->itemText(combo->count() - 1), "<Edit Build Configurations...>");
+  for (int i = 0; i < combo->count(); ++i) {
+    const QString text = combo->itemText(i);
+    if (text.isEmpty())
+      continue;
+    SCOPED_TRACE(text.toStdString());
+    const QModelIndex index = combo->model()->index(i, combo->modelColumn());
+    const QRect row = list->visualRect(index);
+    const int needed = list->fontMetrics().horizontalAdvance(text);
+    EXPECT_GE(row.width(), needed);
+    EXPECT_GE(list->viewport()->width(), needed);
+  }
+  combo->hidePopup();
 }
