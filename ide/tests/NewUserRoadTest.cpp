@@ -459,10 +459,18 @@ TEST_F(NewUserRoad, GoToDefinitionPrefersTheDefinitionInAnotherSourceToTheLocalP
                     (s.line - main->topLine()) * main->lineHeight() + main->lineHeight() / 2);
     QTest::mouseClick(main, Qt::LeftButton, {}, at);
     ASSERT_EQ(main->document()->caret().line, s.line);
+    ASSERT_EQ(main->document()->caret().column, s.column);
     QTest::keyClick(main, Qt::Key_F12);
     QApplication::processEvents();
     EXPECT_TRUE(QTest::qWaitFor([&] { return place() == "calc.c:" + QString::number(definition); }, 30000))
       << place().toStdString() << " (the prototype is main.c:" << prototype << ")";
+    // Waypoint Back (Alt+Left) returns to the line and the column of the
+    // jump.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(window_->currentCodeEdit(true), main);
+    EXPECT_EQ(main->document()->caret().line, s.line);
+    EXPECT_EQ(main->document()->caret().column, s.column);
   }
 }
 
