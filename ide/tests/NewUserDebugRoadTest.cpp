@@ -1,14 +1,11 @@
 // A new user's debug session of the example on the ARM simulator: the
 // windows that show the stopped target.  The expected values come from the
-// program as arm-none-eabi-readelf and gdb-multiarch see it.
+// program as gdb-multiarch sees it on qemu-system-arm.
 #include "CallsWindow.h"
-#include "CodeEditDocument.h"
 #include "ETMWindow.h"
 #include "GUIBuilder.h"
 #include "IdeTestFixture.h"
 #include "RegistersWindow.h"
-#include "SymbolicDebuggerInterface.h"
-#include "TolmCodeEdit.h"
 #include "TolmListView.h"
 #include "TolmWindow.h"
 
