@@ -15,6 +15,7 @@
 #include "GCCProjectSystem.h"
 #include "GCCSarnelWindow.h"
 #include "ProjectWindow.h"
+#include "ProjectItem.h"
 #include "SarnelProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
@@ -34,6 +35,8 @@
 #include "WorkspaceWindows.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,6 +178,15 @@ void createDockWindows(TolmWindow *window)
   // The active project the explorer makes is the one the Build tool bar's
   // selectors show.
   QObject::connect(explorer, &ProjectWindow::activeProjectChanged, window, &TolmWindow::activeProjectChanged);
+  // Compile names the selected file while the explorer has the focus.
+  // (The window is looked up by its class: rows change while it is being
+  // destroyed, when it is no longer a TolmWindow.)
+  QPointer<QWidget> self(window);
+  QObject::connect(explorer->tree(), &QTreeWidget::currentItemChanged, window, [self] {
+    auto *w = qobject_cast<TolmWindow *>(self.data());
+    if (w && !w->isClosing())
+      w->updateCompileCommand();
+  });
   window->connectTargetProjectExplorer(explorer);
   window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the

@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,10 +107,75 @@ void installAutomaticAnswers()
 // off, and once the main window is about to be shown).
 Splash *splash = nullptr;
 
+// With MORVALEN_STARTUP_REPORT naming a file, the start-up writes there
+// when each of its phases begins ("phase <µs since the epoch> <name>"),
+// and once the main window's first frame is drawn "frame <µs>" and
+// "rss <kB>": what a start-up timing program reads.
+FILE *startupReport = nullptr;
+
+long long epochMicroseconds()
+{
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+           std::chrono::system_clock::now().time_since_epoch())
+    .count();
+}
+
+void phase(const char *name)
+{
+  if (!startupReport)
+    return;
+  std::fprintf(startupReport, "phase %lld %s\n", epochMicroseconds(), name);
+  std::fflush(startupReport);
+}
+
+// The resident set of this process in kB (0 when it cannot be read).
+long residentKilobytes()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// Reports the first frame the window draws, then, when the start-up is
+// only being timed, ends the program.
+class FirstFrameWatcher : public QObject
+{
+public:
+  FirstFrameWatcher(QWidget *window, bool quit) : QObject(window), quit_(quit) { window->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      watched->removeEventFilter(this);
+      // The frame is on the screen once the paint that starts here has
+      // been flushed: at the next turn of the event loop.
+      QTimer::singleShot(0, this, [this] {
+        if (startupReport) {
+          std::fprintf(startupReport, "frame %lld\nrss %ld\n", epochMicroseconds(), residentKilobytes());
+          std::fclose(startupReport);
+          startupReport = nullptr;
+        }
+        if (quit_)
+          QApplication::quit();
+      });
+    }
+    return false;
+  }
+
+private:
+  bool quit_;
+  bool seen_ = false;
+};
+
 // A progress text of the start-up: on the splash screen at once, one fade
 // step further, while it exists; nothing afterwards.
 void progress(const QString &text)
 {
+  phase(text.toUtf8().constData());
   if (!splash)
     return;
   splash->message(text);
@@ -129,6 +195,9 @@ QString extensionAfterFirstDot(const QString &file)
 int ideMain(int argc, char **argv, TolmWindow **windowOut)
 {
   *windowOut = nullptr;
+  if (const QByteArray report = qgetenv("MORVALEN_STARTUP_REPORT"); !report.isEmpty())
+    startupReport = std::fopen(report.constData(), "w");
+  phase("Starting...");
   // 1, 2: the macro table, the installation one level above bin/.
   static SystemMacros macros;
   initInstallDirectories(executablePath().toLocal8Bit().constData(), 1);
@@ -157,6 +226,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     }
   }
   // 6
+  phase("Creating Application...");
   static TolmApplication *application = new TolmApplication(argc, argv);
   installAutomaticAnswers();
   // 7: the first pass; its errors end the program.
@@ -182,6 +252,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                               Qt::UI_AnimateTooltip, Qt::UI_FadeTooltip})
     QApplication::setEffectEnabled(effect, false);
   // 9: the GUI description.
+  phase("Reading GUI Description...");
   static GUIBuilder *builder = new GUIBuilder;
   const QString description = installDirectory() + QStringLiteral("/bin/tolm.xml");
   if (!builder->load(description)) {
@@ -198,6 +269,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   // The documentation generator's menu paths come from the same file.
   loadDocumentationSchemes(description);
   // 10: the second pass and the settings.
+  phase("Reading Settings...");
   options.parse(argc - 1, argv + 1, 1);
   static EnvironmentSettings *settings =
     options.host ? new EnvironmentSettings : static_cast<EnvironmentSettings *>(new ARMSarnelEnvironmentSettings);
@@ -266,6 +338,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     application->initialize();
   }
   // 17, 18: icons and style.
+  phase("Applying Style...");
   static TolmIconFactory *icons = new TolmIconFactory;
   TolmIconFactory::installDefaultFactory(icons);
   if (!options.noStyle) {
@@ -365,6 +438,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     delete splash;
     splash = nullptr;
     // 40: messages from other instances, then show.
+    phase("Showing Main Window...");
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
     // The layout, geometry and state of the last run (a first start fills
     // the screen: the state's default is maximized).
@@ -383,7 +457,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
           w->openScriptFile(script);
       });
     }
-    if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
+    if (startupReport)
+      new FirstFrameWatcher(window, !qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"));
+    else if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
       QTimer::singleShot(0, application, &QApplication::quit);
     // 41: the event loop.
     for (;;) {

@@ -191,8 +191,10 @@ void TolmWindow::closeSolution()
   // the solution.
   if (okToClose(QStringLiteral("Close")))
     setPerspective(QStringLiteral("Welcome"));
-  // The commands that need a solution follow.
+  // The commands that need a solution follow, and the status bar's editor
+  // fields.
   setState(state() == NoState ? Idle : state());
+  updateEditInfo();
 }
 
 void TolmWindow::newProject()

@@ -1253,6 +1253,8 @@ void TolmWindow::setState(int state)
       action->setEnabled(QByteArray(name).startsWith("Breakpoint") || QByteArray(name) == "SetExpressionBreakpoint"
                            ? isSolutionLoaded()
                            : solution);
+  if (solution)
+    updateCompileCommand();
   for (const char *name : {"BreakpointNewSourceCodeBreakpoint", "BreakpointNewFunctionBreakpoint",
                            "BreakpointNewDataBreakpoint"})
     if (QAction *action = command(name))

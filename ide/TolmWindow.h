@@ -294,6 +294,13 @@ public:
   virtual ProjectElement *currentElement() const;
   void setActiveProject(ProjectElement *project);
   void setCurrentElement(ProjectElement *node);
+  // The node Compile acts on: the file of the editor that has the focus,
+  // else the selection; and the command's state and text for it.
+  ProjectElement *compileElement() const;
+  void updateCompileCommand();
+  // The Batch Build Configurations chooser for the node (a solution's list
+  // is the one its projects inherit).
+  void chooseBatchConfigurations(ProjectElement *node);
   QString buildConfiguration() const;
   void setBuildConfiguration(const QString &name);
   // The 29 build, clean and export commands in their order.

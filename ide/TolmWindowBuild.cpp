@@ -35,6 +35,7 @@
 #include "TolmIdler.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
+#include "SymbolsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +46,8 @@
 #include <QLabel>
 #include <QSignalMapper>
 #include <QThread>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 LocationOpener::~LocationOpener() = default;
@@ -237,6 +240,40 @@ void TolmWindow::setCurrentElement(ProjectElement *node)
     buildFields()->selectionGeneration = ps->treeGeneration();
 }
 
+ProjectElement *TolmWindow::compileElement() const
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !ps->solution())
+    return nullptr;
+  // Typed in an editor, the command compiles that editor's file, whatever
+  // row the Project Explorer has selected.
+  for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto *code = qobject_cast<TolmCodeEdit *>(w)) {
+      const QString path = code->filePath();
+      return path.isEmpty() ? nullptr : ps->findNodeByPath(ps->solution(), buildConfiguration(), Path(path));
+    }
+  return currentElement();
+}
+
+void TolmWindow::updateCompileCommand()
+{
+  auto *compile = qobject_cast<TolmAction *>(command("BuildCompile"));
+  if (!compile || state() == Building)
+    return;
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *node = compileElement();
+  // A file the configuration compiles is named in the command; a folder
+  // compiles its files; a project, a solution or no node has nothing to
+  // compile on its own.
+  if (node && ps && ProjectSystem::isFile(node) && ps->isCompiled(node, buildConfiguration())) {
+    compile->setMenuTextArgument(ProjectSystem::nodeName(node));
+    compile->setEnabled(true);
+  } else {
+    compile->setMenuTextArgument(QString());
+    compile->setEnabled(node && ProjectSystem::isFolder(node));
+  }
+}
+
 QString TolmWindow::buildConfiguration() const
 {
   BuildFields *f = buildFields();
@@ -288,6 +325,49 @@ Builder **TolmWindow::jobBuilders()
 {
   return buildFields()->jobSlots;
 }
+
+namespace {
+
+// Whether a batch command on the node has a configuration to work in: a
+// project with a batch list that names one, or a solution or folder with
+// such a project below it.
+bool hasBatchConfigurations(ProjectSystem *ps, ProjectElement *node, const QString &configuration)
+{
+  if (!ps || !node)
+    return false;
+  if (ProjectSystem::isProject(node))
+    return !ps->batchBuildConfigurations(node, configuration).isEmpty();
+  if (ProjectSystem::isFile(node) || ProjectSystem::isConfiguration(node))
+    return false;
+  for (ProjectElement *n = ProjectSystem::firstChild(node); n; n = ProjectSystem::nextSibling(n))
+    if (hasBatchConfigurations(ps, n, configuration))
+      return true;
+  return false;
+}
+
+// The first error of a failed build: its groups opened, the row selected
+// and scrolled into view, however small the pane.
+void showFirstError(BuildLog *log)
+{
+  QTreeWidget *list = log ? log->listView() : nullptr;
+  if (!list)
+    return;
+  for (QTreeWidgetItemIterator it(list); *it; ++it) {
+    auto *row = static_cast<BuildLogItem *>(*it);
+    if (row->bookmark().kind() != Bookmark::Error && row->kind() != BuildLogItem::ErrorKind &&
+        row->kind() != BuildLogItem::FatalKind)
+      continue;
+    if (!row->parent())
+      continue; // a line of the build's own, such as its outcome
+    for (QTreeWidgetItem *up = row->parent(); up; up = up->parent())
+      up->setExpanded(true);
+    list->setCurrentItem(row);
+    list->scrollToItem(row);
+    return;
+  }
+}
+
+} // namespace
 
 const QList<TolmWindow::BuildCommand> &TolmWindow::buildCommands()
 {
@@ -377,13 +457,28 @@ bool TolmWindow::build(int number, bool memorySummary, bool quiet)
   ProjectSystem *ps = ProjectSystem::instance();
   ProjectElement *node = nullptr;
   if (ps && ps->solution()) {
-    if (c.target == BuildCommand::Solution)
+    if (number == 15)
+      node = compileElement();
+    else if (c.target == BuildCommand::Solution)
       node = ps->solution();
     else if (c.target == BuildCommand::Project)
       node = activeProject();
     else
       node = currentElement();
   }
+  // A batch command with no configuration chosen would do nothing and say
+  // it is up to date: the configurations are asked for first.
+  if (c.batch && node && !hasBatchConfigurations(ps, node, buildConfiguration())) {
+    chooseBatchConfigurations(ProjectSystem::isSolution(node) ? node : ProjectSystem::projectOf(node));
+    if (!hasBatchConfigurations(ps, node, buildConfiguration())) {
+      showMessage(QStringLiteral("No batch build configurations chosen"));
+      return false;
+    }
+  }
+  // Compile takes a file or a folder; a project row would build and link
+  // the whole project.
+  if (number == 15 && !ProjectSystem::isFile(node) && !ProjectSystem::isFolder(node))
+    return false;
   const bool selectionIsProject = c.target == BuildCommand::Selection && ProjectSystem::isProject(node);
   switch (c.operation) {
   case BuildCommand::Build: {
@@ -591,7 +686,13 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
     log->rewind();
     if (boolSetting("Environment/Build/Find Error After Build", false))
       locateNext();
+    else
+      showFirstError(log);
   }
+  // The symbol browser lists what the build made.
+  if (result == 1)
+    if (auto *symbols = findChild<SymbolsWindow *>())
+      symbols->invalidate();
   return result == 0 || result == 1;
 }
 

@@ -213,7 +213,11 @@ void TolmWindow::waypointSnapPoint()
   TolmCodeEdit *code = currentCodeEdit(false);
   if (!code || !code->document()->hasPath())
     return;
-  WorkspaceHistories::of(this)->trail()->record(codeEditLocation(code));
+  // The caret's column too: going back to the waypoint puts the caret
+  // where it was, not on the line's text.
+  Bookmark place = codeEditLocation(code);
+  place.setColumn(code->document()->caret().column + 1);
+  WorkspaceHistories::of(this)->trail()->record(place);
 }
 
 void TolmWindow::goToBookmarkWithSnapback(const Bookmark &bookmark)

@@ -103,6 +103,8 @@ void TolmWindow::installEditorHooks()
       if (auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
         if (window->forwarder(QString::fromLatin1(name)))
           a->setEnabled(editor);
+    // Compile follows the focus: the editor's file, else the selection.
+    window->updateCompileCommand();
   });
   // A file of the loaded solution is indexed as it is; any other file has
   // no index data.

@@ -897,6 +897,10 @@ void TolmWindow::updateEditInfo()
     if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
       place->setText(binary->positionText());
   }
+  // With no editor left there is no caret to tell of.
+  if (!code && !qobject_cast<BinaryEdit *>(edit))
+    if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
+      place->clear();
   const auto undoRedo = [](QAction *action, bool can, const QString &verb, const QString &key, const QString &desc) {
     if (!action)
       return;

@@ -53,11 +53,12 @@ ProjectElement *selectedOrActiveProject()
   return explorer->activeProject();
 }
 
-void editProjectProperty(PropertyEditor *editor, const char *propertyName)
+void editProjectProperty(PropertyEditor *editor, const char *propertyName, ProjectElement *project = nullptr)
 {
   std::unique_ptr<PropertyEditor> owned(editor);
   ProjectSystem *system = ProjectSystem::instance();
-  ProjectElement *project = selectedOrActiveProject();
+  if (!project)
+    project = selectedOrActiveProject();
   const PropertyClass *c = system ? system->propertyClass(QString::fromLatin1(propertyName)) : nullptr;
   if (!project || !c)
     return;
@@ -200,6 +201,12 @@ void TolmWindow::editProjectDependencies()
 void TolmWindow::editBatchBuildConfigurations()
 {
   editProjectProperty(new BatchBuildConfigurationsEditor(this), "batch_build_configurations");
+}
+
+void TolmWindow::chooseBatchConfigurations(ProjectElement *node)
+{
+  if (node)
+    editProjectProperty(new BatchBuildConfigurationsEditor(this), "batch_build_configurations", node);
 }
 
 void TolmWindow::editProjectConfigurations()
@@ -428,4 +435,5 @@ void TolmWindow::updateProjectCommands()
   for (const auto &row : rows)
     if (QAction *action = command(row.command))
       action->setEnabled(row.on);
+  updateCompileCommand();
 }

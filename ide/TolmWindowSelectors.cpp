@@ -10,11 +10,15 @@
 #include "ProjectElement.h"
 #include "ProjectSelector.h"
 #include "ProjectSystem.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
 #include "TolmAction.h"
 #include "TolmLabel.h"
 #include "TolmPopupMenu.h"
 
 #include <QComboBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QIcon>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -202,6 +206,20 @@ void TolmWindow::activeProjectChanged(ProjectElement *project)
   ProjectSystem *ps = ProjectSystem::instance();
   if (project)
     setActiveProject(project);
+  // A project chosen in the Build tool bar or the Build menu is the one the
+  // explorer shows bold; the user's selected row stays where it was.
+  ProjectWindow *explorer = ProjectWindow::instance();
+  if (project && explorer && explorer->activeProject() != project) {
+    QTreeWidget *tree = explorer->tree();
+    QTreeWidgetItem *selected = tree->currentItem();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if (ProjectItem *item = ProjectItem::cast(*it); item && item->element() == project) {
+        explorer->makeActive(item);
+        break;
+      }
+    if (selected && tree->currentItem() != selected)
+      tree->setCurrentItem(selected);
+  }
   if (projectCombo_) {
     const QSignalBlocker block(projectCombo_);
     projectCombo_->clear();

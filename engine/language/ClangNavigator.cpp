@@ -49,9 +49,18 @@ bool ClangNavigator::goTo(ClangTranslationUnit unit, const QString &fileName, in
       int l = 0, c = 0;
       const QString declaringFile = bridge_->cursorLocation(referenced, l, c);
       const QString baseName = QFileInfo(declaringFile).fileName().section(QLatin1Char('.'), 0, 0);
-      for (const ProjectSource &s : sources) {
-        if (s.path == fileName || QFileInfo(s.path).fileName().section(QLatin1Char('.'), 0, 0) != baseName)
-          continue;
+      // The source named like the declaring file first (calc.c for
+      // calc.h), then the others: a prototype written in the caller's own
+      // file names no source.
+      QList<const ProjectSource *> order;
+      for (const ProjectSource &s : sources)
+        if (s.path != fileName && QFileInfo(s.path).fileName().section(QLatin1Char('.'), 0, 0) == baseName)
+          order.append(&s);
+      for (const ProjectSource &s : sources)
+        if (s.path != fileName && !order.contains(&s))
+          order.append(&s);
+      for (const ProjectSource *source : order) {
+        const ProjectSource &s = *source;
         const ClangTranslationUnit other = bridge_->parse(0, {}, s.arguments, false, false);
         if (!other)
           continue;

@@ -27,9 +27,9 @@ public:
   explicit ClangNavigator(ClangInterface *bridge) : bridge_(bridge) {}
 
   // Finds the definition (or, with definition false, the declaration) of
-  // the symbol at a 1-based line and column of the unit's file.  Sources
-  // whose base name equals that of the declaring file are parsed and
-  // searched when the unit itself holds no definition.  True with the place
+  // the symbol at a 1-based line and column of the unit's file.  The other
+  // sources are parsed and searched when the unit itself holds no
+  // definition, those whose base name equals the declaring file's first.  True with the place
   // when a target other than the cursor itself was found; symbol gets the
   // referenced cursor's spelling and usr its USR either way.
   bool goTo(ClangTranslationUnit unit, const QString &fileName, int line, int column, bool definition,

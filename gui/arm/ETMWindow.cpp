@@ -6,6 +6,7 @@
 #include "TolmPopupMenu.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,12 +141,14 @@ void ETMWindow::refreshRegister(QTreeWidgetItem *item)
 
 void ETMWindow::updateDisplay()
 {
+  // The empty list's text follows the target: stopped, it says the window
+  // has no registers, not what it said while the target ran.
+  showStateText();
   if (!host() || !host()->isTargetConnected()) {
     filling_ = true;
     list_->clear();
     groups_.clear();
     filling_ = false;
-    showStateText();
     return;
   }
   for (int g = 0; g < list_->topLevelItemCount(); ++g) {
@@ -153,8 +156,14 @@ void ETMWindow::updateDisplay()
     for (int r = 0; r < group->childCount(); ++r)
       refreshRegister(group->child(r));
   }
-  // The name column fits every row, folded or not.
+  // The name column fits every row, folded or not, and its heading; the
+  // value column a word's value and its heading.
   const QFontMetrics metrics(list_->font());
+  const QFontMetrics headings(list_->header()->font());
+  const int headingMargin = 2 * list_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list_->header()) + 24;
+  auto headingWidth = [&](int column) {
+    return headings.horizontalAdvance(list_->headerItem()->text(column)) + headingMargin;
+  };
   int width = 0;
   for (int g = 0; g < list_->topLevelItemCount(); ++g) {
     QTreeWidgetItem *group = list_->topLevelItem(g);
@@ -166,8 +175,8 @@ void ETMWindow::updateDisplay()
         width = qMax(width, metrics.horizontalAdvance(row->child(f)->text(0)) + 3 * list_->indentation());
     }
   }
-  list_->setColumnWidth(0, width + 24);
-  list_->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("0x00000000")) + 40);
+  list_->setColumnWidth(0, qMax(width + 24, headingWidth(0)));
+  list_->setColumnWidth(1, qMax(metrics.horizontalAdvance(QStringLiteral("0x00000000")) + 40, headingWidth(1)));
 }
 
 void ETMWindow::itemChanged(QTreeWidgetItem *item, int column)

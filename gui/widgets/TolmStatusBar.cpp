@@ -1,7 +1,11 @@
 #include "TolmStatusBar.h"
 
 #include <QContextMenuEvent>
+#include "PaintHelpers.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 int currentKind = 0;
@@ -49,33 +53,57 @@ void TolmStatusBar::contextMenuEvent(QContextMenuEvent *event) {
   inContextMenu_ = false;
 }
 
+int TolmStatusBar::messageRight() const {
+  // The left edge of the leftmost field: the message ends before it.
+  int r = width() - 1;
+  for (QObject *object : children())
+    if (auto *child = qobject_cast<QWidget *>(object); child && child->isVisible() && !child->isWindow())
+      r = std::min(r, child->x());
+  return r;
+}
+
+QString TolmStatusBar::shownMessage() const {
+  const QString text = messageKind_ != 0 ? messageText_ : currentMessage();
+  return elideText(text, fontMetrics(), std::max(0, messageRight() - 13));
+}
+
 void TolmStatusBar::paintEvent(QPaintEvent *event) {
-  if (messageKind_ == 0 || messageText_.isEmpty()) {
-    QStatusBar::paintEvent(event);
+  QStatusBar::paintEvent(event);
+  const QString text = messageKind_ != 0 ? messageText_ : currentMessage();
+  if (text.isEmpty())
     return;
-  }
+  const int r = messageRight();
+  const QString shown = shownMessage();
+  // A plain message that fits is Qt's own; a longer one is shortened with
+  // "..." before the fields instead of running under them.
+  if (messageKind_ == 0 && shown == text)
+    return;
   QPainter p(this);
-  p.fillRect(rect(), palette().color(QPalette::Window));
-  QColor fill, edge;
-  switch (messageKind_) {
-  case Error:
-    fill = QColor(255, 214, 214);
-    edge = QColor(192, 0, 0);
-    break;
-  case Warning:
-    fill = QColor(255, 240, 190);
-    edge = QColor(192, 128, 0);
-    break;
-  default:
-    fill = QColor(214, 232, 255);
-    edge = QColor(40, 90, 180);
-    break;
+  p.fillRect(QRect(0, 0, std::max(0, r - 1), height()), palette().color(QPalette::Window));
+  p.fillRect(QRect(r - 5, 0, 4, height()), palette().color(QPalette::Window));
+  if (r <= 4)
+    return;
+  if (messageKind_ != 0) {
+    QColor fill, edge;
+    switch (messageKind_) {
+    case Error:
+      fill = QColor(255, 214, 214);
+      edge = QColor(192, 0, 0);
+      break;
+    case Warning:
+      fill = QColor(255, 240, 190);
+      edge = QColor(192, 128, 0);
+      break;
+    default:
+      fill = QColor(214, 232, 255);
+      edge = QColor(40, 90, 180);
+      break;
+    }
+    const QRect box(QPoint(1, 1), QPoint(messageKind_ == Find ? r - 5 : r - 2, height() - 2));
+    p.setPen(edge);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 2, 2);
   }
-  const int w = fontMetrics().horizontalAdvance(messageText_) + 12;
-  const QRect box(2, 2, std::min(w, width() - 4), height() - 5);
-  p.setPen(edge);
-  p.setBrush(fill);
-  p.drawRoundedRect(box, 2, 2);
   p.setPen(palette().color(QPalette::WindowText));
-  p.drawText(box.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, messageText_);
+  p.drawText(QRect(8, 0, r + 2, height() - 1), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

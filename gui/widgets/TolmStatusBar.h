@@ -15,6 +15,10 @@ public:
   QString messageText() const { return messageText_; }
   int messageKind() const { return messageKind_; }
   bool inContextMenu() const { return inContextMenu_; }
+  // The message as drawn: shortened with "..." to end before the leftmost
+  // field (messageRight(), its left edge).
+  QString shownMessage() const;
+  int messageRight() const;
   // The shortest time a kinded message stays (the error display timeout).
   void setMinimumDisplayTime(int ms) { minimumDisplayTime_ = ms; }
   int minimumDisplayTime() const { return minimumDisplayTime_; }

@@ -762,6 +762,17 @@ bool ARMDebugger::readRegisterValue(Frame *frame, uint32_t location, int size, b
   }
   if (!t)
     return false;
+  // In a caller's frame r0-r15 and the status register are those its
+  // unwinding gives (the registers the callees saved, its sp, and as pc
+  // the return address: the frame itself stands at its call); a register
+  // the unwinding knows nothing of has the value it has now.
+  if (auto *f = dynamic_cast<ARMFrame *>(frame); f && location < uint32_t(ARMFrame::registerCount) &&
+                                                  f->isKnown(int(location)) && f != armFrame(0)) {
+    value = f->reg(int(location));
+    if (location == PC)
+      value += uint32_t(f->callLength());
+    return true;
+  }
   value = liveRegister(int(location));
   return true;
 }

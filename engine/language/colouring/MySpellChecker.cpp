@@ -38,15 +38,42 @@ int MySpellChecker::spell(const QByteArray &word)
   return Hunspell_spell(handle_, text.constData()) != 0 ? 1 : 0;
 }
 
+namespace {
+
+// The editors' checker: the dictionary is read when the first word is
+// looked up, not when the first editor is made (reading it takes longer
+// than drawing the main window's first frame).  A dictionary that cannot
+// be read marks no word.
+class DictionaryOnFirstUse : public CodeEditSpellChecker
+{
+public:
+  DictionaryOnFirstUse(const QString &affixFile, const QString &dictionaryFile)
+    : affixFile_(affixFile), dictionaryFile_(dictionaryFile)
+  {
+  }
+  int spell(const QByteArray &word) override
+  {
+    if (!checker_)
+      checker_ = std::make_unique<MySpellChecker>(affixFile_, dictionaryFile_);
+    return checker_->isLoaded() ? checker_->spell(word) : 1;
+  }
+
+private:
+  QString affixFile_, dictionaryFile_;
+  std::unique_ptr<MySpellChecker> checker_;
+};
+
+} // namespace
+
 void MySpellChecker::installForEditors(const QString &installDirectory)
 {
-  static std::unique_ptr<MySpellChecker> checker;
+  static std::unique_ptr<DictionaryOnFirstUse> checker;
   if (checker || CodeEditCommentServices::spellChecker())
     return;
-  auto made = std::make_unique<MySpellChecker>(installDirectory + QStringLiteral("/bin/en_us.aff"),
-                                               installDirectory + QStringLiteral("/bin/en_us.dic"));
-  if (!made->isLoaded())
+  const QString affix = installDirectory + QStringLiteral("/bin/en_us.aff");
+  const QString dictionary = installDirectory + QStringLiteral("/bin/en_us.dic");
+  if (!QFileInfo(affix).isFile() || !QFileInfo(dictionary).isFile())
     return;
-  checker = std::move(made);
+  checker = std::make_unique<DictionaryOnFirstUse>(affix, dictionary);
   CodeEditCommentServices::setSpellChecker(checker.get());
 }

@@ -6,10 +6,13 @@
 #include "ColouringTestSupport.h"
 #include "MySpellChecker.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -95,4 +98,28 @@ TEST(SpellChecker, MisspeltCommentWordsAreMarkedInTheColouredLine)
     expected.replace(QString::fromLatin1(w), QStringLiteral("{+0100}") + QString::fromLatin1(w) + QStringLiteral("{-0100}"));
   EXPECT_EQ(on, expected);
   EXPECT_EQ(referenceMisspelt({"teh", "value", "of", "is", "recieved", "here"}), (QSet<QString>{"teh", "recieved"}));
+}
+
+// The editors' checker of an installation (its bin/en_us.aff and .dic,
+// here the system's dictionary copied into a folder) judges words as
+// hunspell does, though it reads its dictionary only at the first word.
+TEST(SpellChecker, TheEditorsCheckerOfAnInstallationJudgesAsHunspell)
+{
+  if (!QFile::exists(kDictionary + ".dic") || QStandardPaths::findExecutable("hunspell").isEmpty())
+    GTEST_SKIP() << "needs hunspell-en-us and hunspell";
+  QTemporaryDir installation;
+  ASSERT_TRUE(installation.isValid());
+  ASSERT_TRUE(QDir(installation.path()).mkdir("bin"));
+  ASSERT_TRUE(QFile::copy(kDictionary + ".aff", installation.filePath("bin/en_us.aff")));
+  ASSERT_TRUE(QFile::copy(kDictionary + ".dic", installation.filePath("bin/en_us.dic")));
+  CodeEditSpellChecker *before = CodeEditCommentServices::setSpellChecker(nullptr);
+  MySpellChecker::installForEditors(installation.path());
+  CodeEditSpellChecker *installed = CodeEditCommentServices::spellChecker();
+  ASSERT_NE(installed, nullptr);
+  const QStringList words = {"teh", "value", "recieved", "register", "peripheral", "adress"};
+  const QSet<QString> misspelt = referenceMisspelt(words);
+  ASSERT_FALSE(misspelt.isEmpty());
+  for (const QString &w : words)
+    EXPECT_EQ(installed->spell(w.toLatin1()) == 0, misspelt.contains(w)) << w.toStdString();
+  CodeEditCommentServices::setSpellChecker(before);
 }
