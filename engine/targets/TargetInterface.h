@@ -223,6 +223,11 @@ protected:
   int programmingDepth = 0;
   AddressRangeList flashRanges;
   AddressRangeList eepromRanges;
+  // The range lists a differential erase pass of this session compared:
+  // an empty one then means "nothing differs", not "nothing known".
+  bool flashCompared = false;
+  bool eepromCompared = false;
+  bool compared(const AddressRangeList &done) const { return &done == &eepromRanges ? eepromCompared : flashCompared; }
   bool debugging = false;
   QStringList extrasEntries;
   PropertyClass *eraseAllClass;

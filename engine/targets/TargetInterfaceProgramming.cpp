@@ -125,6 +125,7 @@ void TargetInterface::beginMemoryProgramming()
   if (programmingDepth++ == 0) {
     flashRanges.clear();
     eepromRanges.clear();
+    flashCompared = eepromCompared = false;
     startLoader();
   }
 }
@@ -481,6 +482,8 @@ void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRangeL
   memory->beginErase();
   try {
     const bool compare = differentialFor(memory, differential);
+    if (compare)
+      (&done == &eepromRanges ? eepromCompared : flashCompared) = true;
     uint64_t sum = 0;
     for (LoadFileSectionInterface *section : sections) {
       const SectionFacts f(section);
@@ -545,9 +548,10 @@ void TargetInterface::programSections(TargetMemoryInterface *memory, AddressRang
     return;
   if (total > 0)
     helper->progress(0, int(total), "Programming", "bytes", false);
-  // Only the ranges that this session marked as erased or different; with
-  // none marked, everything is programmed.
-  const bool onlyMarked = differentialFor(memory, differential) && done.count() > 0;
+  // Only the ranges that this session marked as erased or different.  With
+  // none marked, everything is programmed, unless a differential erase pass
+  // compared the memory and found nothing different.
+  const bool onlyMarked = differentialFor(memory, differential) && (done.count() > 0 || compared(done));
   const unsigned writeLimit = std::max(memory->writeBlockLimit(), 1u);
   const unsigned fillLimit = std::max(memory->fillBlockLimit(), 1u);
   uint64_t sum = 0;
@@ -599,7 +603,7 @@ bool TargetInterface::verifySections(TargetMemoryInterface *memory, AddressRange
     return true;
   if (total > 0)
     helper->progress(0, int(total), "Verifying", "bytes", false);
-  const bool onlyMarked = differentialFor(memory, differential) && done.count() > 0;
+  const bool onlyMarked = differentialFor(memory, differential) && (done.count() > 0 || compared(done));
   const unsigned limit = std::max(memory->verifyBlockLimit(), 1u);
   uint64_t sum = 0;
   // Compares [a, b] of the section in blocks; false at the first mismatch.

@@ -345,6 +345,21 @@ TEST_F(Programming, DifferentialDownloadTouchesOnlyTheRangesOfTheSession)
   target.endMemoryProgramming();
   EXPECT_EQ(flash.at(0x08000000, 0x1000), changed);
 
+  // An erase pass that finds nothing different marks nothing, and then
+  // nothing is written or verified again.
+  target.beginMemoryProgramming();
+  flash.log.clear();
+  target.eraseLoadFile(&second, "d", false, true);
+  EXPECT_EQ(flash.log.filter(QStringLiteral("e ")).size(), 0);
+  EXPECT_EQ(target.flashRangeList().count(), 0);
+  flash.log.clear();
+  target.download(&second, "d", false, true);
+  EXPECT_TRUE(target.verify(&second, "d", false, true));
+  EXPECT_EQ(flash.log.filter(QStringLiteral("w ")), QStringList());
+  EXPECT_EQ(flash.log.filter(QStringLiteral("v ")), QStringList());
+  target.endMemoryProgramming();
+  EXPECT_EQ(flash.at(0x08000000, 0x1000), changed);
+
   // Without an erase pass in the session nothing is marked: everything is
   // programmed and verified, so the download is never reported successful
   // having written nothing.
