@@ -468,9 +468,12 @@ bool TolmWindow::build(int number, bool memorySummary, bool quiet)
   }
   // A batch command with no configuration chosen would do nothing and say
   // it is up to date: the configurations are asked for first.
-  if (c.batch && node && !hasBatchConfigurations(ps, node, buildConfiguration())) {
-    chooseBatchConfigurations(ProjectSystem::isSolution(node) ? node : ProjectSystem::projectOf(node));
-    if (!hasBatchConfigurations(ps, node, buildConfiguration())) {
+  // A file or folder is built in the batch configurations of its project.
+  ProjectElement *batchNode =
+      c.batch && node ? (ProjectSystem::isSolution(node) ? node : ProjectSystem::projectOf(node)) : nullptr;
+  if (batchNode && !hasBatchConfigurations(ps, batchNode, buildConfiguration())) {
+    chooseBatchConfigurations(batchNode);
+    if (!hasBatchConfigurations(ps, batchNode, buildConfiguration())) {
       showMessage(QStringLiteral("No batch build configurations chosen"));
       return false;
     }

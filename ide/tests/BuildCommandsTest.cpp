@@ -1327,6 +1327,8 @@ TEST_F(BuildCommands, TheTwentyNineCommands)
   w->setCurrentElement(main_);
   set("Environment/Build/Building Threads", "3");
   set("Environment/Build/Show Build Information", "Yes");
+  // The batch commands build in the chosen batch configurations.
+  system_->setLocalValue(app_, "batch_build_configurations", "Common", "Debug");
   struct Row
   {
     int target;     // 0 solution, 1 project, 2 selection

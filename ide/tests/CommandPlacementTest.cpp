@@ -266,7 +266,7 @@ const QStringList kNotPlacedYet = {
   "ExportBatchBuildSolution", "BackgroundBuildBuildProject", "BuildBatchBuildProject", "BuildBatchRebuildProject",
   "BuildBatchCleanProject", "ExportBatchBuildProject", "BatchBuildBuildSelection", "BatchBuildRebuildSelection",
   "BatchBuildCleanSelection", "BatchExportBuildSelection", "BuildBuildSelectionOnly", "BuildRebuildSelectionOnly",
-  "BuildCleanSelectionOnly", "ExportBuildSelectionOnly", "ViewBatchBuildConfigurations", "FocusProjectFilter",
+  "BuildCleanSelectionOnly", "ExportBuildSelectionOnly", "FocusProjectFilter",
   "ToolCheckSyntax", "ToolAnalyze", "ToolTidyDocument", "ToolPreferences", "RemoveAllUserData", "CompareRedo",
   "CompareNextDifference", "ComparePreviousDifference", "CompareSideBySide", "CompareAboveAndBelow",
   "CompareSwapFiles", "NewBinaryFileComparison", "HelpSyncContents", "HelpReload", "BrowserIncreaseTextSize",

@@ -65,6 +65,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 
 namespace {
@@ -1349,8 +1351,10 @@ TEST_F(MainWindow, BuildAndBreakpointCommandsNeedASolution)
   EXPECT_FALSE(enabled("BuildCancelBuild"));
   target->solution = true;
   window_->setState(TolmWindow::Idle);
+  // Compile also needs a compiled file to act on (the explorer's selection
+  // or the focused editor's), which this window has not.
   for (const char *name : builds)
-    EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_EQ(enabled(name), std::strcmp(name, "BuildCompile") != 0) << name;
   for (const char *name : breakpoints)
     EXPECT_TRUE(enabled(name)) << name;
   EXPECT_FALSE(enabled("BuildCancelBuild"));

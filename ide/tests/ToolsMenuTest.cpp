@@ -730,9 +730,11 @@ TEST_F(ToolsMenu, TheCommandsOnASolutionAreOfferedOnlyWhileOneIsLoaded)
       return action->isEnabled() ? QString("on") : QString("off");
     return QString("missing");
   };
-  const char *const commands[] = {"BuildBuildSolution",      "BuildBuildProject",      "BuildCompile",
-                                  "ViewProjectConfigurations", "ViewProjectDependencies", "ProjectSetActiveProject",
-                                  "BuildConfigurationMenu",  "ActiveProjectMenu"};
+  // (Compile follows the file it would compile, not only the solution: it
+  // is checked with the explorer's selection and the editors elsewhere.)
+  const char *const commands[] = {"BuildBuildSolution",        "BuildBuildProject",       "ViewProjectConfigurations",
+                                  "ViewProjectDependencies",   "ProjectSetActiveProject", "BuildConfigurationMenu",
+                                  "ActiveProjectMenu"};
   auto states = [&] {
     QStringList s;
     for (const char *name : commands)
@@ -757,7 +759,7 @@ TEST_F(ToolsMenu, TheCommandsOnASolutionAreOfferedOnlyWhileOneIsLoaded)
   // choices of configuration and active project do not.
   for (int state : {int(TolmWindow::Running), int(TolmWindow::Stopped)}) {
     window_->setState(state);
-    EXPECT_EQ(states(), all("on", 5, "off")) << state;
+    EXPECT_EQ(states(), all("on", 4, "off")) << state;
     EXPECT_FALSE(window_->configurationCombo()->isEnabled()) << state;
   }
   window_->setState(TolmWindow::Idle);
