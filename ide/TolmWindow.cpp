@@ -1,4 +1,6 @@
 #include "TolmWindow.h"
+
+#include "ElfDwarfScriptObjects.h"
 #include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
 #include "TolmLabel.h"
@@ -102,6 +104,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this),
     tolmScript_(std::make_unique<TolmScriptObject>()), builtinScript_(std::make_unique<BuiltinScript>()),
     mvsysScript_(std::make_unique<MVSysESClass>()), binaryFileScript_(std::make_unique<BinaryFileESClass>()),
+    elfDwarfScript_(std::make_unique<ElfDwarfScriptObjects>()),
     buildScript_(std::make_unique<BuildESClass>()), consoleApproval_(std::make_unique<ScriptApproveAll>())
 {
   // The consoles and the user's own script files may change files and run
@@ -405,6 +408,8 @@ void TolmWindow::makeConnections()
   if (QAction *run = command("ScriptRun"))
     run->setEnabled(true);
   scriptSystem_->setActions(command("ScriptRun"), command("JavaScriptStopScript"));
+  // Stopping the debugger also stops a script that runs it.
+  connect(this, &TolmWindow::stoppingDebugger, scriptSystem_, &ScriptSystem::requestStop, Qt::UniqueConnection);
   connectBuildCommands();
   connectUndoDropDowns();
   installDropdownMenus();
@@ -792,6 +797,7 @@ void TolmWindow::initialiseScriptContext(ESContext *context)
   if (context->getProperty(context->globalObject, internAtom(QStringLiteral("MVSys"))).isUndefined())
     mvsysScript_->initialise(context);
   binaryFileScript_->initialise(context);
+  elfDwarfScript_->initialise(context);
   buildFields(); // the script object's builds go to this window
   buildScript_->initialise(context);
   // Debug.evaluate reaches the debugger of the session.

@@ -46,6 +46,7 @@ class TolmScriptObject;
 class BuiltinScript;
 class MVSysESClass;
 class BinaryFileESClass;
+class ElfDwarfScriptObjects;
 class BuildESClass;
 class ScriptApprovalHook;
 class TolmScriptSystem;
@@ -1074,6 +1075,8 @@ private:
   std::unique_ptr<BuiltinScript> builtinScript_;
   std::unique_ptr<MVSysESClass> mvsysScript_;
   std::unique_ptr<BinaryFileESClass> binaryFileScript_;
+  // "ElfFile": one ELF file, shared by every script context.
+  std::unique_ptr<ElfDwarfScriptObjects> elfDwarfScript_;
   std::unique_ptr<BuildESClass> buildScript_;
   std::unique_ptr<ScriptApprovalHook> consoleApproval_;
   TolmScriptSystem *scriptSystem_ = nullptr;

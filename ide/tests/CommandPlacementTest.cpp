@@ -275,7 +275,7 @@ const QStringList kNotPlacedYet = {
   "BookmarkClear", "BookmarkSet1", "BookmarkSet2", "BookmarkSet3", "BookmarkSet4", "BookmarkSet5", "BookmarkSet6",
   "BookmarkSet7", "BookmarkSet8", "BookmarkSet9", "BookmarkGoTo1", "BookmarkGoTo2", "BookmarkGoTo3", "BookmarkGoTo4",
   "BookmarkGoTo5", "BookmarkGoTo6", "BookmarkGoTo7", "BookmarkGoTo8", "BookmarkGoTo9", "EditIncreaseTextSize",
-  "EditDecreaseTextSize", "EditRestoreTextSize", "JavaScriptStopScript", "EditorNext", "EditorPrev", "EditorNextTab",
+  "EditDecreaseTextSize", "EditRestoreTextSize", "EditorNext", "EditorPrev", "EditorNextTab",
   "EditorPrevTab", "WindowSwitchPrev", "WindowCloseFocused", "WindowCloseAllUnedited", "WindowCloseWindowsLeft",
   "WindowCloseWindowsRight", "WindowSortAlphabetically", "DebugStepIntoActive", "DebugExecuteActive",
   "Debug.Continue", "Debug.RunToMain", "DebugLoadSymbols", "DebugUnLoadSymbols", "Debug.SetNextStatement",

@@ -66,6 +66,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <QKeySequence>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -1102,8 +1104,9 @@ TEST_F(Commands, SavingTheSolutionFileReloadsItsTreeAndKeepsTheExplorersState)
 }
 
 // A script run from the editor with the Run command: while it runs, Run is
-// disabled and Stop Script enabled; Stop Script ends the endless loop, and
-// afterwards Run is offered again and Stop is not.
+// disabled and Stop Script enabled; Stop Script, chosen from the Tools menu
+// (it also has a key), ends the endless loop, and so does stopping the
+// debugger; afterwards Run is offered again and Stop is not.
 TEST_F(Commands, StopScriptEndsTheRunningScriptFromTheEditor)
 {
   const QString script = work_.path() + "/hello/forever.js";
@@ -1120,35 +1123,63 @@ TEST_F(Commands, StopScriptEndsTheRunningScriptFromTheEditor)
   window_->openFile(Path(script));
   ASSERT_NE(window_->currentCodeEdit(true), nullptr);
   focus(window_->currentCodeEdit(true));
-  struct
+
+  // The Tools menu's entry, beside Run Script.
+  QAction *toolsEntry = nullptr;
+  QStringList tops;
+  for (QAction *top : window_->menuBar()->actions()) {
+    tops << top->text();
+    if (top->menu() && top->text().remove('&').trimmed() == QStringLiteral("Tools")) {
+      // Filled as when the user opens it.
+      emit top->menu()->aboutToShow();
+      for (QAction *a : top->menu()->actions())
+        if (a->text().remove('&') == QStringLiteral("Stop Script"))
+          toolsEntry = a;
+    }
+  }
+  ASSERT_NE(toolsEntry, nullptr) << "Stop Script is not in the Tools menu: " << tops.join(", ").toStdString();
+  EXPECT_EQ(stop->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Break")));
+
+  const struct
   {
-    bool seen = false, stopEnabled = false, runEnabled = true, guard = false;
-  } during;
-  QTimer::singleShot(0, window_, [&] {
-    during.seen = true;
-    during.stopEnabled = stop->isEnabled();
-    during.runEnabled = runScript->isEnabled();
-    stop->trigger();
-  });
-  // Should the command fail to stop the script, the test ends it rather
-  // than hang.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, window_, [&] {
-    during.guard = true;
-    window_->scriptSystem()->requestStop();
-  });
-  guard.start(120000);
-  // The editor has the focus, as when the user picks Run from the menu.
-  ProxyAction::setActiveWidget(window_->currentCodeEdit(true));
-  const bool ran = run("ScriptRun");
-  ProxyAction::setActiveWidget(nullptr);
-  guard.stop();
-  ASSERT_TRUE(ran);
-  EXPECT_TRUE(during.seen);
-  EXPECT_TRUE(during.stopEnabled);
-  EXPECT_FALSE(during.runEnabled);
-  EXPECT_FALSE(during.guard);
-  EXPECT_FALSE(stop->isEnabled());
-  EXPECT_TRUE(runScript->isEnabled());
+    const char *way;
+    std::function<void()> act;
+  } ways[] = {
+    {"the Tools menu", [&] { toolsEntry->trigger(); }},
+    {"stopping the debugger", [&] { emit window_->stoppingDebugger(); }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.way);
+    struct
+    {
+      bool seen = false, stopEnabled = false, runEnabled = true, guard = false;
+    } during;
+    QTimer::singleShot(0, window_, [&] {
+      during.seen = true;
+      during.stopEnabled = stop->isEnabled();
+      during.runEnabled = runScript->isEnabled();
+      way.act();
+    });
+    // Should the way fail to stop the script, the test ends it rather
+    // than hang.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, window_, [&] {
+      during.guard = true;
+      window_->scriptSystem()->requestStop();
+    });
+    guard.start(60000);
+    // The editor has the focus, as when the user picks Run from the menu.
+    ProxyAction::setActiveWidget(window_->currentCodeEdit(true));
+    const bool ran = run("ScriptRun");
+    ProxyAction::setActiveWidget(nullptr);
+    guard.stop();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(during.seen);
+    EXPECT_TRUE(during.stopEnabled);
+    EXPECT_FALSE(during.runEnabled);
+    EXPECT_FALSE(during.guard);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(runScript->isEnabled());
+  }
 }

@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include "StyleChoice.h"
+#include <QMap>
 #include <QMenu>
 
 #include "ProxyAction.h"
@@ -1738,6 +1739,49 @@ TEST_F(MainWindow, TheTolmScriptObjectAnswersFromTheJavaScriptConsole)
   EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294967u), 4294967000ull);
   EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294968u), 4294968000ull);
   EXPECT_EQ(TolmScriptObject::delayMicroseconds(0xFFFFFFFFu), 4294967295000ull);
+}
+
+// The console's context has the ELF file object: a program built here is
+// loaded, its symbols' values are nm's and the word at one of them is the
+// value the program gave it.
+TEST_F(MainWindow, TheElfFileObjectReadsAProgramFromTheJavaScriptConsole)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    QFile source(dir.filePath("prog.c"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("unsigned counter = 0x12345678u;\nconst char text[] = \"abc\";\n"
+                 "int start(void) { return (int)counter + text[0]; }\n");
+  }
+  const QString elf = dir.filePath("prog.elf");
+  QProcess gcc;
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostdlib", "-Wl,-e,start",
+                                  "-Wl,-Ttext=0x8000", dir.filePath("prog.c"), "-o", elf});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+  QProcess nm;
+  nm.start("arm-none-eabi-nm", {elf});
+  ASSERT_TRUE(nm.waitForFinished(30000));
+  QMap<QString, QString> values;
+  for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() == 3)
+      values.insert(f[2], QString::number(f[0].toUInt(nullptr, 16), 16));
+  }
+  ASSERT_TRUE(values.contains("counter") && values.contains("text")) << values.keys().join(' ').toStdString();
+
+  window_->makeConnections();
+  auto *scripts = qobject_cast<ScriptWindow *>(dockNamed("$ide_script_console_window"));
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  console->show();
+  EXPECT_EQ(enterLine(console, "typeof ElfFile"), "object");
+  EXPECT_EQ(enterLine(console, QStringLiteral("ElfFile.load('%1')").arg(elf)), "");
+  EXPECT_EQ(enterLine(console, "ElfFile.symbolValue('counter').toString(16)"), values["counter"]);
+  EXPECT_EQ(enterLine(console, "ElfFile.symbolValue('text').toString(16)"), values["text"]);
+  EXPECT_EQ(enterLine(console, "ElfFile.peekUint32(ElfFile.symbolValue('counter')).toString(16)"), "12345678");
 }
 
 namespace {
