@@ -157,6 +157,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
 // Ends the session of every record (the debuggers unload their symbols and
 // end, the load files are released); the connection stays.
 void endDebugSession(TolmWindow *window, DebugFields *fields);
+// The ELF load files' patterns the executable extensions setting gives.
+QString elfExecutablePatterns();
 
 // The debugger window for a dock entry (locals, globals, autos, the watch
 // windows, the immediate window), null for the others.

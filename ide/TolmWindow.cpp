@@ -1,5 +1,6 @@
 #include "TolmWindow.h"
 
+#include "ElfDwarfLoadFileFactory.h"
 #include "ElfDwarfScriptObjects.h"
 #include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
@@ -1641,6 +1642,8 @@ void TolmWindow::settingChanged(const QString &key)
     changedSettings_.append(key);
   // A new installation directory for the build: the open solution is read
   // again so that its paths follow, once the close guard agrees.
+  if (key == QLatin1String("ElfDwarf/Environment/Executable File Extensions"))
+    debugFields()->loadFileFactory->setPatterns(elfExecutablePatterns());
   if (key == QLatin1String("ARM/Build/TolmDir Directory")) {
     applyTolmDirSetting(false);
     const QString solution = editorFields()->solutionPath;

@@ -191,9 +191,23 @@ void TolmDebugWindowHost::showError(const QString &text) { window->showError(tex
 
 // ---- The session's fields -------------------------------------------------------------
 
+// The ELF load files' patterns from the executable extensions setting:
+// "*." and each extension, joined by ";".
+QString elfExecutablePatterns()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+      settings ? settings->option(QStringLiteral("ElfDwarf/Environment/Executable File Extensions")) : nullptr;
+  const QString extensions = value ? value->valueText() : QStringLiteral("elf;axf;out");
+  QStringList patterns;
+  for (const QString &e : extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    patterns << QStringLiteral("*.") + e.trimmed();
+  return patterns.join(QLatin1Char(';'));
+}
+
 DebugFields::DebugFields(TolmWindow *window)
   : ProjectLoadFileList(nullptr), window(window), files(std::make_unique<ARMElfDwarfFiles>()),
-    loadFileFactory(std::make_unique<ElfDwarfLoadFileFactory>(files.get(), QStringLiteral("*.elf *.exe *.axf"))),
+    loadFileFactory(std::make_unique<ElfDwarfLoadFileFactory>(files.get(), elfExecutablePatterns())),
     helper(std::make_unique<TolmProjectTargetInterfaceHelperFunctions>(files.get())),
     autoConnectTarget(QStringLiteral("sim"))
 {

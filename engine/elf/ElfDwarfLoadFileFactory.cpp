@@ -9,6 +9,13 @@ ElfDwarfLoadFileFactory::ElfDwarfLoadFileFactory(ElfDwarfFiles *cache, const QSt
   addFormat({"elf", patterns, "Elf"}, true);
 }
 
+void ElfDwarfLoadFileFactory::setPatterns(const QString &patterns)
+{
+  for (LoadFileFormat &format : formatTable)
+    if (format.name == QLatin1String("elf"))
+      format.patterns = patterns;
+}
+
 LoadFileInterface *ElfDwarfLoadFileFactory::create(const QString &path, const QString &format)
 {
   if (format == QLatin1String("elf"))

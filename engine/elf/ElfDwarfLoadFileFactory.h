@@ -14,6 +14,8 @@ public:
   LoadFileInterface *create(const QString &path, const QString &format) override;
   void release(LoadFileInterface *file) override;
   QString formatForFile(const QString &path) override;
+  // The ELF format's file patterns ("*.elf;*.axf" and the like).
+  void setPatterns(const QString &patterns);
 
 private:
   ElfDwarfFiles *files;

@@ -14,6 +14,15 @@ struct LoadFileFormat
   QString description;
 };
 
+// The patterns as a file dialog's name filter takes them: separated by
+// blanks (a format's patterns may be separated by ";" too).
+inline QString dialogPatterns(const QString &patterns)
+{
+  QString text = patterns;
+  text.replace(QLatin1Char(';'), QLatin1Char(' '));
+  return text;
+}
+
 // Creates load files from a path and a format name.  The ELF library derives
 // from this class: it puts its own format in front of formatTable, answers
 // create/release for it and recognises ELF files by content in formatForFile

@@ -121,7 +121,7 @@ void ProgramTargetDialog::browse()
   QString filter;
   if (factory_)
     for (const LoadFileFormat &format : factory_->formats())
-      filter += format.name + QStringLiteral(" (") + format.patterns + QStringLiteral(");;");
+      filter += format.name + QStringLiteral(" (") + dialogPatterns(format.patterns) + QStringLiteral(");;");
   filter += QStringLiteral("All Files (*)");
   const QString path = QFileDialog::getOpenFileName(this, QString(), fileName_->text(), filter);
   if (!path.isEmpty())

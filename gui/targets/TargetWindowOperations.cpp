@@ -306,7 +306,7 @@ void TargetWindow::downloadLoadFile(int typeIndex)
     return;
   const LoadFileFormat format = loadFiles_->formats()[typeIndex];
   const QString caption = QStringLiteral("Select ") + format.name + QStringLiteral(" file to download");
-  const QString filter = format.name + QStringLiteral(" (") + format.patterns + QStringLiteral(");;All Files (*)");
+  const QString filter = format.name + QStringLiteral(" (") + dialogPatterns(format.patterns) + QStringLiteral(");;All Files (*)");
   const QString path = loadFileChooser_ ? loadFileChooser_(caption, filter)
                                         : QFileDialog::getOpenFileName(this, caption, QString(), filter);
   if (path.isEmpty())
@@ -327,7 +327,7 @@ void TargetWindow::verifyLoadFile(int typeIndex)
     return;
   const LoadFileFormat format = loadFiles_->formats()[typeIndex];
   const QString caption = QStringLiteral("Select ") + format.name + QStringLiteral(" file to verify");
-  const QString filter = format.name + QStringLiteral(" (") + format.patterns + QStringLiteral(")");
+  const QString filter = format.name + QStringLiteral(" (") + dialogPatterns(format.patterns) + QStringLiteral(")");
   const QString path = loadFileChooser_ ? loadFileChooser_(caption, filter)
                                         : QFileDialog::getOpenFileName(this, caption, QString(), filter);
   if (path.isEmpty())

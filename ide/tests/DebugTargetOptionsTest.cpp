@@ -15,6 +15,9 @@
 #include "EnvironmentPropertyValue.h"
 #include "LocalsWindow.h"
 #include "ProjectSystem.h"
+#include "TargetDefinitionList.h"
+#include "TargetInterface.h"
+#include "TargetWindow.h"
 #include "PropertyGridItem.h"
 #include "PropertyListView.h"
 #include "TolmDebugSession.h"
@@ -372,4 +375,41 @@ TEST_F(DebugTargetOptions, TheLocalsWindowShowsTheFramesRegistersWhenAsked)
     EXPECT_LE(sp, 0x20100000u);
   }
   window_->debugStopClicked();
+}
+
+// The Targets window's download dialog offers the ELF files of the
+// executable extensions setting: by default elf, axf and out files.
+TEST_F(DebugTargetOptions, TheTargetsWindowOffersTheExecutableExtensionsOfTheSetting)
+{
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *list = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
+  ASSERT_NE(list, nullptr);
+  TargetInterface *simulator = list->findTargetByName("ARM Simulator");
+  ASSERT_NE(simulator, nullptr);
+  list->listView()->setCurrentItem(list->itemOf(simulator));
+  list->itemOf(simulator)->setSelected(true);
+  list->connectTargetInterfaceByIndex(list->targets().rowOf(simulator));
+  ASSERT_TRUE(window_->isTargetConnected()) << list->lastError().toStdString() << boxes_.join("; ").toStdString();
+  const QString dir = root_.filePath("programs");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (const char *name : {"a.elf", "b.axf", "c.out", "d.exe", "e.txt"}) {
+    QFile file(dir + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QString shown;
+  list->setLoadFileChooser([&](const QString &, const QString &filter) {
+    shown = filter;
+    return QString();
+  });
+  // The files of the dialog's first filter, as a file dialog lists them
+  // (patterns separated by blanks).
+  auto offered = [&] {
+    shown.clear();
+    list->downloadLoadFile(0);
+    const QRegularExpressionMatch m = QRegularExpression("^[^(]*\\(([^)]*)\\)").match(shown);
+    const QStringList patterns = m.hasMatch() ? m.captured(1).split(' ', Qt::SkipEmptyParts) : QStringList();
+    return QDir(dir).entryList(patterns, QDir::Files, QDir::Name);
+  };
+  EXPECT_EQ(offered(), (QStringList{"a.elf", "b.axf", "c.out"})) << shown.toStdString();
 }
