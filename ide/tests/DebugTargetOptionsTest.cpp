@@ -5,6 +5,7 @@
 // project without a tool chain directory of its own builds with.  Paths
 // come from the ELF file as arm-none-eabi-readelf reads its line table.
 #include "IdeTestFixture.h"
+#include "OptionsDialogDriver.h"
 
 #include "BreakpointEntry.h"
 #include "BreakpointList.h"
@@ -39,37 +40,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Opens Tools > Options as the user does, gives each option its text in
-// its row and presses OK.  False when the dialog or a row was missing.
-bool changeInOptionsDialog(QAction *toolOptions, const QList<QPair<QString, QString>> &changes)
-{
-  bool done = false;
-  QTimer::singleShot(0, qApp, [&] {
-    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
-    if (!dialog)
-      return;
-    int found = 0;
-    EnvironmentSettings *settings = EnvironmentSettings::instance();
-    for (const auto &change : changes) {
-      EnvironmentPropertyValue *value = settings->option(change.first);
-      if (!value)
-        continue;
-      for (const QString &name : dialog->pageNames()) {
-        PropertyListView *grid = dialog->optionsPage(name)->grid();
-        if (PropertyGridItem *row = grid->rowFor(value->propertyClass())) {
-          if (row->setValue(row->propertyValue(), change.second))
-            ++found;
-          break;
-        }
-      }
-    }
-    done = found == changes.size();
-    dialog->accept();
-  });
-  toolOptions->trigger();
-  return done;
-}
 
 // The compilation directory and name of the file as the ELF file's line
 // table records them (arm-none-eabi-readelf --debug-dump=info).

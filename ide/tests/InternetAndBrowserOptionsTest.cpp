@@ -3,6 +3,7 @@
 // typed into the calculator kept, and the news feeds and package list
 // fetched again (from a server on loopback) as their options change.
 #include "IdeTestFixture.h"
+#include "OptionsDialogDriver.h"
 
 #include "Bookmark.h"
 #include "CalcpadWindow.h"
@@ -31,37 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Opens Tools > Options as the user does, gives each option its text in the
-// option's row and presses OK.  False when the dialog or a row was missing.
-bool changeInOptionsDialog(QAction *toolOptions, const QList<QPair<QString, QString>> &changes)
-{
-  bool done = false;
-  QTimer::singleShot(0, qApp, [&] {
-    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
-    if (!dialog)
-      return;
-    int found = 0;
-    EnvironmentSettings *settings = EnvironmentSettings::instance();
-    for (const auto &change : changes) {
-      EnvironmentPropertyValue *value = settings->option(change.first);
-      if (!value)
-        continue;
-      for (const QString &name : dialog->pageNames()) {
-        PropertyListView *grid = dialog->optionsPage(name)->grid();
-        if (PropertyGridItem *row = grid->rowFor(value->propertyClass())) {
-          if (row->setValue(row->propertyValue(), change.second))
-            ++found;
-          break;
-        }
-      }
-    }
-    done = found == changes.size();
-    dialog->accept();
-  });
-  toolOptions->trigger();
-  return done;
-}
 
 // A small HTTP server on loopback: each request's first line is noted and
 // answered with the feed for a path ending in ".rss" and 404 otherwise.  As

@@ -2,6 +2,7 @@
 // the running IDE: a changed option, accepted, shows on the open tree
 // without reopening the solution.
 #include "IdeTestFixture.h"
+#include "OptionsDialogDriver.h"
 
 #include "EnvironmentOptionsDialog.h"
 #include "EnvironmentPropertyOptionsWidget.h"
@@ -29,37 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Opens Tools > Options as the user does, gives each option its text in the
-// option's row and presses OK.  False when the dialog or a row was missing.
-bool changeInOptionsDialog(QAction *toolOptions, const QList<QPair<QString, QString>> &changes)
-{
-  bool done = false;
-  QTimer::singleShot(0, qApp, [&] {
-    auto *dialog = qobject_cast<EnvironmentOptionsDialog *>(QApplication::activeModalWidget());
-    if (!dialog)
-      return;
-    int found = 0;
-    EnvironmentSettings *settings = EnvironmentSettings::instance();
-    for (const auto &change : changes) {
-      EnvironmentPropertyValue *value = settings->option(change.first);
-      if (!value)
-        continue;
-      for (const QString &name : dialog->pageNames()) {
-        PropertyListView *grid = dialog->optionsPage(name)->grid();
-        if (PropertyGridItem *row = grid->rowFor(value->propertyClass())) {
-          if (row->setValue(row->propertyValue(), change.second))
-            ++found;
-          break;
-        }
-      }
-    }
-    done = found == changes.size();
-    dialog->accept();
-  });
-  toolOptions->trigger();
-  return done;
-}
 
 QImage image(const QPixmap &pixmap)
 {

@@ -7,7 +7,12 @@
 #   . "$(dirname "$0")/sarnel-x-common.sh"
 
 pid= window=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+# sarnel's single-instance channel lives in the user's runtime directory:
+# each run has one of its own, so that runs side by side (tests in
+# parallel) never hand their files to each other's IDE.
+XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/sarnel-runtime.XXXXXX")
+export XDG_RUNTIME_DIR
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 # Prints the message and ends the script with status 1 (the program of
 # $pid is killed on the way out).
