@@ -1538,8 +1538,9 @@ void CodeEdit::handleKey(QKeyEvent *e) {
   }
   QString text = e->text();
   // A digit while a repeat count is set extends the count.
+  // (Held below a million, so that a run of digits cannot overflow it.)
   if (count_ > 0 && !ctrl && !alt && text.size() == 1 && text.at(0).isDigit()) {
-    setArgument(text.at(0).digitValue());
+    count_ = std::min(count_ * 10 + text.at(0).digitValue(), 999999);
     return;
   }
   if (key == Qt::Key_Space && ctrl && shift) text = QString(QChar(0x00B7));

@@ -545,7 +545,13 @@ public slots:
   void setArgument7() { setArgument(7); }
   void setArgument8() { setArgument(8); }
   void setArgument9() { setArgument(9); }
-  void setArgument(int digit) { count_ = count_ * 10 + qBound(0, digit, 9); }
+  // The count becomes the digit (typed digits extend it); 0 only resets it.
+  void setArgument(int digit)
+  {
+    count_ = qBound(0, digit, 9);
+    if (count_ > 0)
+      emit message(QStringLiteral("Argument: %1").arg(count_));
+  }
 
   // Checks the whole text with the syntax checker: "No syntax errors
   // detected", or the error, with the caret put at its place.

@@ -173,6 +173,20 @@ TEST(CodeEditCommandKeys, TextCaretSelectionAndUndoSteps) {
          key(e, Qt::Key_Delete);
        },
        "ef", {0, 0}, {-1, 0}, {0, 0}, 4},
+      {"a second argument replaces the first", "abcdef", {0, 0}, {-1, 0},
+       [](Editor &e) {
+         e.edit.setArgument3();
+         e.edit.setArgument2();
+         key(e, Qt::Key_Delete);
+       },
+       "cdef", {0, 0}, {-1, 0}, {0, 0}, 2},
+      {"argument 0 resets the count", "abcdef", {0, 0}, {-1, 0},
+       [](Editor &e) {
+         e.edit.setArgument3();
+         e.edit.setArgument0();
+         key(e, Qt::Key_Delete);
+       },
+       "bcdef", {0, 0}, {-1, 0}, {0, 0}, 1},
       {"digits extend the count", "abcdefghijklmnop", {0, 0}, {-1, 0},
        [](Editor &e) {
          e.edit.setArgument1();
@@ -210,6 +224,20 @@ TEST(CodeEditCommandKeys, TextCaretSelectionAndUndoSteps) {
     for (int i = 0; i < row.undoSteps; ++i) key(e, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(e.edit.text(), QString::fromUtf8(row.before)) << row.name << " after undo";
   }
+}
+
+// Setting an argument says so; argument 0 only resets the count.
+TEST(CodeEditArguments, EachArgumentIsShownAndZeroSaysNothing) {
+  Editor e;
+  QStringList shown;
+  QObject::connect(&e.edit, &CodeEdit::message, [&](const QString &text) { shown << text; });
+  e.edit.setArgument4();
+  EXPECT_EQ(e.edit.count(), 4);
+  e.edit.setArgument9();
+  EXPECT_EQ(e.edit.count(), 9);
+  e.edit.setArgument0();
+  EXPECT_EQ(e.edit.count(), 0);
+  EXPECT_EQ(shown, (QStringList{"Argument: 4", "Argument: 9"}));
 }
 
 TEST(CodeEditRecording, PlaybackRepeatsTypedTextAndCommands) {
