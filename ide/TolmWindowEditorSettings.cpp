@@ -99,6 +99,11 @@ void TolmWindow::editorSettingChanged(const QString &key)
     TolmCodeEdit::readSettings(*settings);
     return;
   }
+  // The mouse chords' actions over the text (kept under the explorer's keys).
+  if (key.startsWith(QLatin1String("Environment/Project Explorer/")) && key.endsWith(QLatin1String(" Click Action"))) {
+    TolmCodeEdit::readSettings(*settings);
+    return;
+  }
   if (!key.startsWith(QLatin1String("Text Editor/")))
     return;
   if (key == QLatin1String("Text Editor/Diagnostic Cycle Mode")) {

@@ -1268,17 +1268,14 @@ QMenu *TolmCodeEdit::marginMenu() {
   return menu;
 }
 
+QString &TolmCodeEdit::chordActionName(int chord) {
+  static QString names[12];
+  return names[qBound(0, chord, 11)];
+}
+
 QAction *TolmCodeEdit::chordMenu(int chord) {
-  static const char *const names[12] = {nullptr,          "Middle Click",      nullptr,
-                                        nullptr,          "Shift+Middle Click", "Shift+Right Click",
-                                        "Ctrl+Left Click", "Ctrl+Middle Click", "Ctrl+Right Click",
-                                        "Alt+Left Click",  "Alt+Middle Click",  "Alt+Right Click"};
-  if (chord < 0 || chord >= 12 || !names[chord]) return nullptr;
-  EnvironmentSettings *settings = EnvironmentSettings::instance();
-  EnvironmentPropertyValue *value =
-      settings ? settings->option(QStringLiteral("Environment/Project Explorer/%1 Action").arg(QLatin1String(names[chord])))
-               : nullptr;
-  if (!value) return nullptr;
+  // The chords' actions come with the editor settings (readSettings).
+  if (chord < 0 || chord >= 12) return nullptr;
   static const QMap<QString, QString> actions{{"Paste", "EditPaste"},
                                               {"Go To Definition", "EditGoToDefinition"},
                                               {"Find References", "EditFindReferences"},
@@ -1286,7 +1283,7 @@ QAction *TolmCodeEdit::chordMenu(int chord) {
                                               {"Find Help", "HelpF1Help"},
                                               {"Go To Method", "EditFindMethod"},
                                               {"Go To Include", "EditFindInclude"}};
-  const QString name = actions.value(value->propertyValue());
+  const QString name = actions.value(chordActionName(chord));
   return name.isEmpty() ? nullptr : action(name);
 }
 

@@ -237,6 +237,8 @@ public:
   // The action of a mouse chord's setting ("Environment/Project Explorer/
   // <chord> Action"); none for "Default" and for chords without a setting.
   QAction *chordMenu(int chord) override;
+  // The action name ("Paste", "Go To Definition" ...) the settings give a chord.
+  static QString &chordActionName(int chord);
   void runChordAction(QAction *action, const QPoint &globalPosition) override;
   QMenu *functionsMenu() const { return functionsMenu_; }
   QMenu *bookmarksMenu() const { return bookmarksMenu_; }

@@ -148,6 +148,20 @@ void TolmCodeEdit::readSettings(const EnvironmentSettings &settings) {
     for (const GUITemplate &t : builder->templates()) cs.templates.append({t.key, t.name, t.expansion});
   }
   miniToolbarEnabled() = settingOn(settings, "Text Editor/Mini Toolbar", false);
+  // The action of each mouse chord over the text, by its chord number.
+  static const struct {
+    int chord;
+    const char *key;
+  } chords[] = {{1, "Environment/Project Explorer/Middle Click Action"},
+                {4, "Environment/Project Explorer/Shift+Middle Click Action"},
+                {5, "Environment/Project Explorer/Shift+Right Click Action"},
+                {6, "Environment/Project Explorer/Ctrl+Left Click Action"},
+                {7, "Environment/Project Explorer/Ctrl+Middle Click Action"},
+                {8, "Environment/Project Explorer/Ctrl+Right Click Action"},
+                {9, "Environment/Project Explorer/Alt+Left Click Action"},
+                {10, "Environment/Project Explorer/Alt+Middle Click Action"},
+                {11, "Environment/Project Explorer/Alt+Right Click Action"}};
+  for (const auto &c : chords) chordActionName(c.chord) = settingText(settings, QLatin1String(c.key)).trimmed();
   // The words that mark a comment, for every editor's colouring.
   auto tags = [&](const char *key) { return splitPropertyStringList(settingText(settings, QLatin1String(key)), false); };
   CodeEditCommentServices::setTags(tags("Text Editor/FIXME Tags"), tags("Text Editor/ATTENTION Tags"),

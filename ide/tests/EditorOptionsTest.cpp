@@ -965,6 +965,28 @@ TEST_F(EditorOptions, CutBlankLinesDecidesWhetherABlankLineIsCut)
   }
 }
 
+// A mouse chord over the text runs the action Tools > Options gives it:
+// Ctrl+Left set to Paste pastes where the mouse is; back to Default it
+// selects the word there.
+TEST_F(EditorOptions, AMouseChordRunsTheActionTheOptionsGiveIt)
+{
+  write("chord.c", "alpha beta gamma\n");
+  TolmCodeEdit *edit = open("chord.c");
+  ASSERT_NE(edit, nullptr);
+  edit->show();
+  QApplication::processEvents();
+  const int y = edit->lineHeight() / 2;
+  auto at = [&](int column) { return QPoint(edit->gutterWidth() + edit->characterWidth() * column + 1, y); };
+  ASSERT_TRUE(inOptionsDialog({{"Environment/Project Explorer/Ctrl+Left Click Action", "Paste"}}));
+  QApplication::clipboard()->setText("X");
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::ControlModifier, at(6));
+  EXPECT_EQ(edit->lines().at(0), "alpha Xbeta gamma");
+  ASSERT_TRUE(inOptionsDialog({{"Environment/Project Explorer/Ctrl+Left Click Action", "Default"}}));
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::ControlModifier, at(13));
+  EXPECT_EQ(edit->document()->selectedText(), "gamma");
+  EXPECT_EQ(edit->lines().at(0), "alpha Xbeta gamma");
+}
+
 TEST_F(EditorOptions, DragDropEditingTakesTextDroppedOnTheEditor)
 {
   write("drop.c", "int a;\nint b;\n");

@@ -22,18 +22,9 @@ namespace {
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
 const char *const stillWithoutReader[] = {
-  // The code editor's options (its own, its data tips and its mouse
-  // chords): their effect comes with the editor's work.
+  // The code editor's data tips: their effect comes with the debugger's
+  // hover.
   "Environment/Debugger/Show Data Tips",
-  "Environment/Project Explorer/Alt+Left Click Action",
-  "Environment/Project Explorer/Alt+Middle Click Action",
-  "Environment/Project Explorer/Alt+Right Click Action",
-  "Environment/Project Explorer/Ctrl+Left Click Action",
-  "Environment/Project Explorer/Ctrl+Middle Click Action",
-  "Environment/Project Explorer/Ctrl+Right Click Action",
-  "Environment/Project Explorer/Middle Click Action",
-  "Environment/Project Explorer/Shift+Middle Click Action",
-  "Environment/Project Explorer/Shift+Right Click Action",
   // The code editor's options read where they are used, each time with the
   // value of the moment: a diagnostic shown beside the caret, a hover's
   // tool tip, a question (reload, index), a key of the numeric keypad, the

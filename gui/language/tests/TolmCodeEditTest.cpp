@@ -204,6 +204,7 @@ TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
     settings.setSaveEnabled(false);
     settings.defineSettings();
     TolmCodeEdit e;
+    TolmCodeEdit::readSettings(settings);
     EXPECT_EQ(CodeEdit::chordNumber(Qt::AltModifier, Qt::LeftButton), 9);
     EXPECT_EQ(CodeEdit::chordNumber(Qt::ShiftModifier, Qt::MiddleButton), 4);
     EXPECT_EQ(CodeEdit::chordNumber(Qt::NoModifier, Qt::RightButton), 2);
@@ -218,6 +219,7 @@ TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
       EXPECT_EQ(a ? a->objectName() : QString(), c.action ? QString(c.action) : QString()) << c.chord;
     }
     settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Paste");
+    TolmCodeEdit::readSettings(settings);
     ASSERT_NE(e.chordMenu(6), nullptr);
     EXPECT_EQ(e.chordMenu(6)->objectName(), "EditPaste");
 
@@ -232,6 +234,7 @@ TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
     EXPECT_EQ(e.lines().at(0), "alpha Xbeta gamma");
     // "Default" again: Ctrl+Left selects the word under the mouse.
     settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Default");
+    TolmCodeEdit::readSettings(settings);
     QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, QPoint(e.gutterWidth() + e.characterWidth() * 13 + 1, y));
     EXPECT_EQ(e.document()->selectedText(), "gamma");
   }
