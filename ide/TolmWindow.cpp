@@ -34,6 +34,7 @@
 #include "WindowsWindow.h"
 #include "EditorFields.h"
 #include "TolmCodeEdit.h"
+#include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "HUD.h"
 #include "BinaryFileESClass.h"
@@ -1670,6 +1671,11 @@ void TolmWindow::settingChanged(const QString &key)
     applySyncEditor();
   if (key == QLatin1String("Environment/Build/Tool Chain Root Directory"))
     applyToolChainRoot();
+  // Unity builds turned off: the unity file names an earlier build gave the
+  // folders go, so that the folders build file by file.
+  if (key == QLatin1String("Environment/Build/Disable Unity Build") && on(key))
+    if (ProjectSystem *system = ProjectSystem::instance())
+      system->clearFolderFileNames();
   if (key == QLatin1String("Environment/Build/Display Progress Bar") ||
       key == QLatin1String("Environment/Build/Display ETA"))
     applyBuildProgressDisplay();

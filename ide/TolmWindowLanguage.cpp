@@ -174,11 +174,14 @@ private:
 
 // What the index parses a source with: the project's options for it, their
 // macros expanded as a build expands them, then the source itself.
+// A file's index arguments: its project's options, the project directory as
+// the working directory, and the file itself.
 QStringList indexArguments(ProjectSystem *ps, ProjectElement *node, const QString &configuration, const QString &path)
 {
   QStringList arguments;
   for (const QString &argument : ps->indexerArguments(node, configuration))
     arguments << (argument.contains(QLatin1String("$(")) ? ps->expandMacros(node, argument, configuration) : argument);
+  arguments << QStringLiteral("-working-directory=") + ps->projectDirectory(node);
   arguments << path;
   return arguments;
 }
@@ -230,8 +233,12 @@ QStringList indexArgumentsOf(TolmWindow *window, const QString &path)
   ProjectSystem *ps = ProjectSystem::instance();
   if (window && ps && ps->solution()) {
     const QString configuration = window->buildConfiguration();
-    if (ProjectElement *node = ps->findNodeByPath(ps->solution(), configuration, Path(path)))
+    if (ProjectElement *node = ps->findNodeByPath(ps->solution(), configuration, Path(path))) {
+      // A project kept out of indexing gives its files nothing to parse.
+      if (ps->propertyValue(node, QStringLiteral("project_inhibit_indexing"), configuration) == QLatin1String("Yes"))
+        return QStringList();
       return indexArguments(ps, node, configuration, path);
+    }
   }
   return QStringList{path};
 }

@@ -6,6 +6,8 @@
 
 #include "BatchBuildConfigurationsEditor.h"
 #include "Bookmark.h"
+#include "BuildLog.h"
+#include "TolmLinearGradient.h"
 #include "FileTypes.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfObjectFileInterface.h"
@@ -159,6 +161,19 @@ ProjectWindow::Host explorerHost()
   host.isIdle = [] {
     TolmWindow *window = TolmWindow::instance();
     return !window || window->state() == TolmWindow::Idle || window->state() == TolmWindow::NoState;
+  };
+  // A solution that failed to load: the build log shows why, alone, in a
+  // red group.
+  host.loadFailed = [](const QString &error) {
+    TolmWindow *window = TolmWindow::instance();
+    BuildLog *log = window ? window->buildLog() : nullptr;
+    if (!log)
+      return;
+    log->clear();
+    BuildLogItem *group = log->beginGroup(QStringLiteral("Project load failed"), 256);
+    log->addError(QStringLiteral("Reported error: ") + error);
+    log->endGroup();
+    log->setGradient(group, TolmLinearGradient(TolmLinearGradient::SolidRed));
   };
   return host;
 }

@@ -370,11 +370,11 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
     step.runPatchCommand = [this, node, configuration, absoluteOutput, builder] {
       runPatchCommand(node, configuration, absoluteOutput, builder);
     };
-    step.propertiesUnchanged = [this, node, configuration](const QStringList &names, const QString &file) {
+    step.propertiesUnchanged = [this, node, configuration, builder](const QStringList &names, const QString &file) {
       const QDateTime since = QFileInfo(file).lastModified();
       for (const QString &name : names) {
         const PropertyClass *p = propertyClass(name);
-        if (p && !propertyUnchangedSince(node, p, configuration, since))
+        if (p && !propertyUpToDate(node, p, configuration, since, builder, true, false))
           return false;
       }
       return true;

@@ -6,6 +6,9 @@
 #include "ProjectTemplates.h"
 #include "PropertyValueGroupClass.h"
 #include "PropertyValueGroupFile.h"
+#include "PropertyValueGroupValue.h"
+#include "PropertyValueList.h"
+#include "ProjectPropertyValue.h"
 #include "SystemMacros.h"
 
 #include "FileUtilities.h"
@@ -118,6 +121,28 @@ QStringList NewDomProjectTemplate::settingsPageTitles() const
   if (!configurationEntries_.isEmpty())
     titles << QStringLiteral("Select configurations to add to project");
   return titles;
+}
+
+PropertyValueList *NewDomProjectTemplate::settingsValues() const
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !project_ || (propertiesToChoose_.isEmpty() && groupsToChoose_.isEmpty()))
+    return nullptr;
+  auto *values = new PropertyValueList;
+  for (const QString &name : propertiesToChoose_)
+    if (const PropertyClass *c = system->propertyClass(name)) {
+      auto *value = new ProjectPropertyValue(c, common, project_);
+      if (!values->appendUnique(value))
+        delete value;
+    }
+  PropertyValueGroupFile *file = system->groupsFileOf(project_, common);
+  for (const QString &name : groupsToChoose_)
+    if (const PropertyValueGroupClass *group = file ? file->group(name) : nullptr) {
+      auto *value = new PropertyValueGroupValue(group, project_, common);
+      if (!values->appendUnique(value))
+        delete value;
+    }
+  return values;
 }
 
 QStringList NewDomProjectTemplate::configurationNames() const

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ProjectTemplateFilter;
+class PropertyValueList;
 class ProjectTemplates;
 class XMLElement;
 
@@ -51,6 +52,10 @@ public:
   const QStringList &propertiesToChoose() const { return propertiesToChoose_; }
   const QStringList &groupsToChoose() const { return groupsToChoose_; }
   const QList<TemplateChoice> &choices() const { return choices_; }
+  // The "Common" values of the made project that the template leaves to
+  // the user: its properties to choose, then its property groups; null
+  // when there are none.  The caller owns the list.
+  PropertyValueList *settingsValues() const;
   // The names of the configurations offered.
   QStringList configurationNames() const;
   // Files that could not be copied, with their source and target.

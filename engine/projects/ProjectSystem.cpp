@@ -987,6 +987,25 @@ bool ProjectSystem::isModified(const ProjectElement *node, bool recursive)
   return any;
 }
 
+void ProjectSystem::clearFolderFileNames()
+{
+  std::function<void(ProjectElement *)> walk = [&](ProjectElement *node) {
+    for (ProjectElement *child = firstChild(node); child; child = nextSibling(child)) {
+      if (isFile(child) || isConfiguration(child))
+        continue;
+      if (isFolder(child) && !hasAttribute(child, QStringLiteral("path")) &&
+          hasAttribute(child, QStringLiteral("file_name"))) {
+        child->attributeMap.remove(QStringLiteral("file_name"));
+        child->pathsResolved = false;
+        child->modified = false;
+      }
+      walk(child);
+    }
+  };
+  if (root_)
+    walk(root_);
+}
+
 bool ProjectSystem::isSolutionModified() const
 {
   return root_ && isModified(root_, true);

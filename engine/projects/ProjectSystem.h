@@ -158,6 +158,11 @@ public:
   static int fileCount(const ProjectElement *node);
   static int childProjectCount(const ProjectElement *node);
 
+  // Drops the unity file name a build gave the loaded solution's folders
+  // (dynamic folders keep theirs); the folders that lose it are not left
+  // marked modified by it.
+  void clearFolderFileNames();
+
   // With recursive cleared, nested solutions are not entered.
   static bool isModified(const ProjectElement *node, bool recursive);
   bool isSolutionModified() const;

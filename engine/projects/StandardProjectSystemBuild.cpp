@@ -2057,6 +2057,18 @@ bool StandardProjectSystem::propertyUpToDate(ProjectElement *node, const Propert
       builder->note(property->shortDescription() + QStringLiteral(" property has changed."));
     return false;
   }
+  // A property group (the target device, say) may give the property its
+  // value: a change of any group that applies counts as a change.
+  for (const PropertyChange &change : changeLog()) {
+    if (change.time <= since)
+      break; // newest first
+    if (dynamic_cast<const PropertyValueGroupClass *>(change.property) &&
+        changeApplies(change, node, configuration)) {
+      if (!quiet && builder)
+        builder->note(change.property->shortDescription() + QStringLiteral(" property has changed."));
+      return false;
+    }
+  }
   if (checkFile && property) {
     const QString file = expandedPropertyValue(node, property, configuration);
     const qint64 time = file.isEmpty() ? -1 : fileTime(file);

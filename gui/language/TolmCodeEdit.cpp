@@ -456,6 +456,15 @@ void TolmCodeEdit::findSuggestions() {
   const QString path = filePath();
   const QStringList arguments =
       services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  // No arguments: the file is kept out of indexing and gets no completions
+  // (the caret line's diagnostics are still shown when asked for).
+  if (arguments.isEmpty()) {
+    state_.clear();
+    lineDiagnosticsWanted_ = explicitRequest_;
+    presentSuggestions();
+    lineDiagnosticsWanted_ = true;
+    return;
+  }
   CodeCompletion completion(clangBridge);
   requestBridge_ = clangBridge;
   if (completion.start(path, arguments, unsavedFilesSnapshot(), document()->buffer().lineText(caret.line), caret.line,

@@ -11,6 +11,8 @@
 #include "ProjectSystem.h"
 #include "ProjectTemplates.h"
 #include "ProjectWindow.h"
+#include "PropertiesChooserDialog.h"
+#include "PropertyValueList.h"
 #include "SearchBox.h"
 #include "SystemMacros.h"
 #include "TemplateChoice.h"
@@ -151,6 +153,12 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, in
   configurationsPage_ = choicePage(QStringLiteral("&Configurations:"), {QStringLiteral("Configuration Name")},
                                    configurationsList_, configurationsLayout);
   configurationsList_->setRootIsDecorated(false);
+  propertiesPage_ = new QWidget;
+  propertiesPage_->setMinimumSize(500, 300);
+  auto *propertiesLayout = new QVBoxLayout(propertiesPage_);
+  propertiesLayout->setContentsMargins(10, 10, 10, 10);
+  addPage(propertiesPage_, QStringLiteral("Choose common project settings"));
+  setAppropriate(propertiesPage_, false);
   addPage(filesPage_, QStringLiteral("Select files to add to project"));
   addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
   setBackEnabled(templatePage_, false);
@@ -236,6 +244,8 @@ NewProjectDialog::~NewProjectDialog()
   // The list is destroyed after this part of the dialog: no more news from it.
   templateList_->blockSignals(true);
   disconnect(templateList_, nullptr, this, nullptr);
+  // The grid goes before the values it shows.
+  delete propertiesChooser_;
 }
 
 QString NewProjectDialog::defaultDirectory() const
@@ -393,6 +403,18 @@ bool NewProjectDialog::validateTemplatePage()
   filesList_->resizeColumnToContents(0);
   filesList_->setColumnWidth(0, filesList_->columnWidth(0) + 20);
   importAllFilesBox_->setChecked(false);
+  // The settings the template leaves to the user, edited straight into the
+  // new project's "Common" configuration.
+  delete propertiesChooser_;
+  propertiesChooser_ = nullptr;
+  propertyValues_.reset(entry->settingsValues());
+  if (propertyValues_) {
+    propertiesChooser_ = new PropertiesChooserDialog(propertiesPage_, propertyValues_.get());
+    propertiesPage_->layout()->addWidget(propertiesChooser_);
+  }
+  setAppropriate(propertiesPage_, propertyValues_ != nullptr);
+  setBackEnabled(propertiesPage_, true);
+  setFinishEnabled(propertiesPage_, true);
   configurationsList_->clear();
   for (const QString &configuration : entry->configurationNames())
     checkedRow(configurationsList_->invisibleRootItem(), {configuration});
@@ -405,6 +427,11 @@ bool NewProjectDialog::validateTemplatePage()
 
 void NewProjectDialog::dropCreated()
 {
+  // The settings page shows values of the project about to go.
+  delete propertiesChooser_;
+  propertiesChooser_ = nullptr;
+  propertyValues_.reset();
+  setAppropriate(propertiesPage_, false);
   ProjectSystem *system = ProjectSystem::instance();
   if (createdProject_ && system) {
     system->removeNode(createdProject_, true);

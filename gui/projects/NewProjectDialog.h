@@ -14,6 +14,8 @@
 
 class FileSelectorComboBox;
 class NewDomProjectTemplate;
+class PropertiesChooserDialog;
+class PropertyValueList;
 class QAbstractButton;
 class ProjectElement;
 class ProjectTemplates;
@@ -54,6 +56,10 @@ public:
   const QList<QTreeWidgetItem *> &choiceItems() const { return choiceItems_; }
   QCheckBox *importAllFilesBox() const { return importAllFilesBox_; }
   TolmListView *configurationsList() const { return configurationsList_; }
+  // The page of the template's "Common" settings ("Choose common project
+  // settings"): shown only when the template leaves some to the user.
+  QWidget *propertiesPage() const { return propertiesPage_; }
+  PropertiesChooserDialog *propertiesChooser() const { return propertiesChooser_; }
   ProjectElement *createdProject() const { return createdProject_; }
   // The solution file written by Finish.
   QString solutionFile() const { return solutionFile_; }
@@ -92,6 +98,9 @@ private:
   FileSelectorComboBox *locationBox_ = nullptr;
   SearchBox *searchBox_ = nullptr;
   QWidget *templatePage_ = nullptr;
+  QWidget *propertiesPage_ = nullptr;
+  PropertiesChooserDialog *propertiesChooser_ = nullptr;
+  std::unique_ptr<PropertyValueList> propertyValues_;
   QWidget *filesPage_ = nullptr;
   QWidget *configurationsPage_ = nullptr;
   TolmListView *filesList_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ConfigurationIterator.h"
 #include "ProjectIterator.h"
+#include "TemplateMatchIterator.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ QList<ProjectMatchRow> rowsOf(ProjectSystem *system, const Source &source, const
     ProjectMatchRow row;
     row.text = entry.text;
     row.key = entry.key;
+    row.name = entry.name;
     row.note = entry.note;
     row.icon = entry.icon;
     row.matchStart = entry.matchStart;
@@ -36,4 +38,20 @@ QList<ProjectMatchRow> ProjectMatches::configurations(ProjectSystem *system,
                                                       const QString &text)
 {
   return rowsOf<ConfigurationIterator>(system, activeProject, text);
+}
+
+QList<ProjectMatchRow> ProjectMatches::templates(ProjectTemplates *templates, QStringList *names, const QString &text)
+{
+  TemplateMatchIterator iterator(templates, names);
+  QList<ProjectMatchRow> rows;
+  for (const MatchEntry &entry : iterator.match(text)) {
+    ProjectMatchRow row;
+    row.text = entry.text;
+    row.name = entry.name;
+    row.icon = entry.icon;
+    row.matchStart = entry.matchStart;
+    row.matchLength = entry.matchLength;
+    rows << row;
+  }
+  return rows;
 }

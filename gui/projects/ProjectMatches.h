@@ -5,16 +5,19 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class ProjectElement;
 class ProjectSystem;
+class ProjectTemplates;
 
 struct ProjectMatchRow
 {
   QString text;  // as shown
   QString key;   // the project's key in the solution; empty for configurations
+  QString name;  // a template's name; empty otherwise
   QString note;  // "Active" for the active project
   QString icon;  // "project" or "configuration"
   int matchStart = -1;
@@ -28,4 +31,7 @@ QList<ProjectMatchRow> projects(ProjectSystem *system, const std::function<QStri
 // The public build configurations of the active project's solution.
 QList<ProjectMatchRow> configurations(ProjectSystem *system, const std::function<ProjectElement *()> &activeProject,
                                       const QString &text);
+// The named templates whose name or description holds the text (ignoring
+// case), each line the name, a dash and the description.
+QList<ProjectMatchRow> templates(ProjectTemplates *templates, QStringList *names, const QString &text);
 } // namespace ProjectMatches

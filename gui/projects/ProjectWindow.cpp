@@ -1,4 +1,5 @@
 #include "ProjectWindow.h"
+#include "ProjectWindowTemplateNotFoundErrorHandler.h"
 
 #include "FavoritePropertiesMenu.h"
 #include "SourceControlBackgroundUpdateThread.h"
@@ -369,9 +370,15 @@ bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface
     closeSolution();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    system->openSolution(path, nullptr, nullptr, progress);
+    // A templated project that names no template is given one by the user;
+    // a missing solution file is not looked for elsewhere.
+    ProjectWindowTemplateNotFoundErrorHandler templateHandler(window());
+    system->openSolution(path, nullptr, &templateHandler, progress);
   } catch (const SolutionLoadError &error) {
     QApplication::restoreOverrideCursor();
+    if (host().loadFailed)
+      host().loadFailed(error.message.trimmed() +
+                        (error.detail.isEmpty() ? QString() : QLatin1Char(' ') + error.detail.trimmed()));
     TolmMessageBox::run(error.located ? TolmMessageBox::Critical : TolmMessageBox::Warning, this,
                         QString::fromUtf8(tolmName()), QStringLiteral("Can't load project file"),
                         QStringLiteral("The project file '%1' is invalid.\n\n").arg(error.fileName) +
@@ -1024,7 +1031,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   case ProjectItem::SolutionKind:
     properties(QStringLiteral("Solution Properties"));
     e << "#Build" << "BuildBuildSelection" << "BuildRebuildSelection" << "BuildCleanSelection"
-      << "ExportBuildSelection" << "ViewProjectConfigurations";
+      << "ExportBuildSelection" << batchMenuEntries(item) << "ViewProjectConfigurations";
     e << "#Solution" << "ProjectAddNewProject" << "ProjectAddLinkToSolution" << "EditSolutionAsText"
       << "SaveSolutionAs" << "PackageSolution" << "Select in File &Explorer";
     e << "#Item" << "EditPaste";

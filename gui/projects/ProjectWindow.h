@@ -218,6 +218,9 @@ public:
   // The "Batch" popup of a project with batch-build configurations (as
   // contextMenuEntries).
   QStringList batchMenuEntries(ProjectItem *item) const;
+  // A project row whose node batch-builds configurations in the current
+  // build configuration, or a solution row with such a row below it.
+  bool hasBatchBuildConfigurations(ProjectItem *item) const;
   // Copies a file that lies outside the project directory into it and
   // names it there; false when not copied.
   bool copyFileToProject(ProjectElement *node);
@@ -297,6 +300,9 @@ public:
     std::function<void()> refreshEditors;
     // Opens a solution file as the main window's solution.
     std::function<bool(const QString &path)> openSolution;
+    // A solution failed to load: the reader's error (shown in the build
+    // log).
+    std::function<void(const QString &error)> loadFailed;
   };
   static void setHost(Host host);
   static const Host &host();

@@ -234,11 +234,23 @@ void ProjectWindow::importFileFromProperty()
 
 // ---- Batch builds ------------------------------------------------------------
 
-QStringList ProjectWindow::batchMenuEntries(ProjectItem *item) const
+bool ProjectWindow::hasBatchBuildConfigurations(ProjectItem *item) const
 {
   ProjectSystem *system = ProjectSystem::instance();
-  if (!system || !item || !item->isProject() || !item->element() ||
-      system->batchBuildConfigurations(item->element(), buildConfiguration()).isEmpty())
+  if (!system || !item || !item->element())
+    return false;
+  if (item->isProject())
+    return !system->batchBuildConfigurations(item->element(), buildConfiguration()).isEmpty();
+  if (item->isSolution())
+    for (int i = 0; i < item->childCount(); ++i)
+      if (hasBatchBuildConfigurations(ProjectItem::cast(item->child(i))))
+        return true;
+  return false;
+}
+
+QStringList ProjectWindow::batchMenuEntries(ProjectItem *item) const
+{
+  if (!hasBatchBuildConfigurations(item))
     return QStringList();
   return {QStringLiteral(">Batc&h"), QStringLiteral("BatchBuildBuildSelection"),
           QStringLiteral("BatchBuildRebuildSelection"), QStringLiteral("BatchBuildCleanSelection"),

@@ -52,7 +52,6 @@ const char *const stillWithoutReader[] = {
   "Debugging/Show Transcript On Load",
   "Environment/Build/Building Threads",
   "Environment/Build/Confirm Debugger Stop",
-  "Environment/Build/Disable Unity Build",
   "Environment/Build/Find Error After Build",
   "Environment/Build/Keep Going On Error",
   "Environment/Build/Parallel Project Building",
