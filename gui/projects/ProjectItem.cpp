@@ -1,5 +1,7 @@
 #include "ProjectItem.h"
 
+#include "PunctuationProvider.h"
+
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "ProjectElement.h"
@@ -243,6 +245,18 @@ void ProjectItem::setUp()
   updateFlags_ = ChildrenUpdate | LabelUpdate;
 }
 
+namespace {
+
+// A solution's or project's name between the quotation marks the build log
+// uses too.
+QString quotedName(const QString &name)
+{
+  const PunctuationProvider &marks = PunctuationProvider::global();
+  return marks.openingSingleQuote() + name + marks.closingSingleQuote();
+}
+
+} // namespace
+
 void ProjectItem::relabel()
 {
   if (!element_)
@@ -252,12 +266,12 @@ void ProjectItem::relabel()
   QPixmap icon;
   switch (kind_) {
   case SolutionKind:
-    setText(0, QStringLiteral("Solution '%1'").arg(displayName_));
+    setText(0, QStringLiteral("Solution ") + quotedName(displayName_));
     icon = ProjectIcons::pixmap(ProjectSystem::isImported(element_) ? ProjectIcons::ImportedSolution
                                                                     : ProjectIcons::Solution);
     break;
   case ProjectKind: {
-    setText(0, QStringLiteral("Project '%1'").arg(displayName_));
+    setText(0, QStringLiteral("Project ") + quotedName(displayName_));
     icon = ProjectIcons::pixmap(ProjectIcons::Project);
     if (system) {
       const QString platform = system->propertyValue(element_, QStringLiteral("Platform"), QStringLiteral("Common"));

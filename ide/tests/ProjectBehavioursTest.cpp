@@ -21,8 +21,10 @@
 #include "PropertyGridItem.h"
 #include "PropertyListDialog.h"
 #include "PropertyListView.h"
+#include "PropertyValueGroupClass.h"
 #include "PunctuationProvider.h"
 #include "SearchBox.h"
+#include "StandardProjectSystem.h"
 #include "SuggestionPopup.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -34,6 +36,8 @@
 #include "TolmWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QAction>
 #include <QDir>
@@ -49,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -501,6 +506,138 @@ TEST_F(ProjectBehaviours, ADynamicFolderSynchronizesWithTheDiskAndBecomesARegula
     saved << QFileInfo(it.next().captured(1)).fileName();
   saved.sort();
   EXPECT_EQ(saved, (QStringList{"b.c", "c.c"}));
+}
+
+// The solution and project rows name them between the punctuation
+// provider's quotation marks; with "Color Nodes" set in Tools > Options the
+// solution's and folders' names are drawn blue (0, 0, 160) and the
+// projects' dark red (160, 0, 0), and without it in neither colour.
+TEST_F(ProjectBehaviours, TheRowsLabelsAndColoursFollowThePunctuationAndColorNodes)
+{
+  const bool typographic = PunctuationProvider::global().typographic();
+  struct Restore
+  {
+    bool was;
+    ~Restore() { PunctuationProvider::global().setTypographic(was); }
+  } restore{typographic};
+  PunctuationProvider::global().setTypographic(true);
+  openSample();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  explorer_->showWindow();
+  QTreeWidgetItem *solutionRow = explorer_->itemOf(system_->solution());
+  QTreeWidgetItem *projectRow = explorer_->itemOf(hello_);
+  QTreeWidgetItem *folderRow = explorer_->itemOf(system_->childFolder(hello_, "Source Files"));
+  ASSERT_TRUE(solutionRow && projectRow && folderRow);
+  EXPECT_EQ(solutionRow->text(0), QString("Solution \u2018hello\u2019"));
+  EXPECT_EQ(projectRow->text(0), QString("Project \u2018hello\u2019"));
+  explorer_->tree()->clearSelection();
+  explorer_->tree()->setCurrentItem(nullptr);
+
+  // Whether a row's text is drawn with pixels of exactly that colour.
+  const auto drawnIn = [&](QTreeWidgetItem *row, const QColor &colour) {
+    QTreeWidget *tree = explorer_->tree();
+    tree->scrollToItem(row);
+    QApplication::processEvents();
+    const QRect rect = tree->visualItemRect(row);
+    const QImage image = tree->viewport()->grab(rect).toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).rgb() == colour.rgb())
+          return true;
+    return false;
+  };
+  const QColor blue(0, 0, 160), red(160, 0, 0);
+  QAction *options = command("ToolOptions");
+  ASSERT_NE(options, nullptr);
+  for (const char *setting : {"Yes", "No"}) {
+    SCOPED_TRACE(setting);
+    ASSERT_TRUE(changeInOptionsDialog(options, {{"Environment/Project Explorer/Color Nodes", setting}}));
+    const bool on = QString(setting) == "Yes";
+    EXPECT_EQ(drawnIn(solutionRow, blue), on);
+    EXPECT_EQ(drawnIn(folderRow, blue), on);
+    EXPECT_EQ(drawnIn(projectRow, red), on);
+    EXPECT_FALSE(drawnIn(projectRow, blue));
+  }
+}
+
+// The ARM link step writes its linker script again when a property group of
+// the project (the target device, say) was chosen anew since the script was
+// written, as for a changed memory-map property; otherwise it keeps it.
+TEST_F(ProjectBehaviours, APropertyGroupChangeRegeneratesTheLinkerScript)
+{
+  const QString groups = work_.path() + "/groups.xml";
+  {
+    QFile f(groups);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<propertyGroups>\n"
+            "  <group name=\"Target\" default=\"First\">\n"
+            "    <groupEntry name=\"First\"/>\n"
+            "    <groupEntry name=\"Second\"/>\n"
+            "  </group>\n"
+            "</propertyGroups>\n");
+  }
+  openSample();
+  system_->setLocalValue(hello_, "property_groups_file_path", "Common", groups);
+  // Every line of the build log, groups and their rows.
+  const auto logLines = [&] {
+    QStringList lines;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+      if (auto *item = dynamic_cast<BuildLogItem *>(row))
+        lines << item->message();
+      for (int i = 0; i < row->childCount(); ++i)
+        walk(row->child(i));
+    };
+    for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+      walk(row);
+    return lines;
+  };
+  const auto generated = [&] {
+    const QStringList lines = logLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QString &l) { return l.startsWith("Generating linker script"); });
+  };
+  QAction *build = command("BuildBuildProject");
+  ASSERT_NE(build, nullptr);
+  window_->buildLog()->clear();
+  ASSERT_TRUE(runAndWait(build));
+  ASSERT_TRUE(QFileInfo::exists(system_->outputFileName(hello_, "Debug", true))) << logLines().join('\n').toStdString();
+  EXPECT_TRUE(generated()) << logLines().join('\n').toStdString();
+  window_->buildLog()->clear();
+  ASSERT_TRUE(runAndWait(build));
+  EXPECT_FALSE(generated()) << logLines().join('\n').toStdString();
+
+  // The group chosen anew in the project's Properties dialog.
+  auto *standard = dynamic_cast<StandardProjectSystem *>(system_);
+  ASSERT_NE(standard, nullptr);
+  PropertyValueGroupClass *target = standard->propertyGroup(hello_, "Debug", "Target");
+  ASSERT_NE(target, nullptr);
+  // The script's time and the change's differ by more than the clock's grain.
+  QTest::qWait(1100);
+  explorer_->tree()->setCurrentItem(explorer_->itemOf(hello_));
+  bool set = false;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *properties = qobject_cast<PropertyListDialog *>(dialog);
+    if (!properties)
+      return int(QDialog::Rejected);
+    TolmListView *pages = properties->pageTree();
+    for (QTreeWidgetItemIterator it(pages); *it && !properties->grid()->rowFor(target); ++it) {
+      pages->setCurrentItem(*it);
+      properties->groupSelected();
+    }
+    if (PropertyGridItem *row = properties->grid()->rowFor(target))
+      set = row->setValue(row->propertyValue(), "Second");
+    return int(QDialog::Accepted);
+  });
+  QAction *view = command("ViewProperties");
+  ASSERT_NE(view, nullptr);
+  window_->updateGUI();
+  view->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  ASSERT_TRUE(set);
+  window_->buildLog()->clear();
+  ASSERT_TRUE(runAndWait(build));
+  EXPECT_TRUE(generated()) << logLines().join('\n').toStdString();
 }
 
 // A solution whose projects name no template: opening it asks for one in
