@@ -640,6 +640,48 @@ TEST_F(ProjectBehaviours, APropertyGroupChangeRegeneratesTheLinkerScript)
   EXPECT_TRUE(generated()) << logLines().join('\n').toStdString();
 }
 
+// "Count Projects", "Count Files" and "Show Modified Properties" set in
+// Tools > Options give the solution and folder rows their badges: the
+// counts xmllint finds in the solution file, and a folder with settings of
+// its own says so after its count.
+TEST_F(ProjectBehaviours, TheCountAndModifiedBadgesFollowTheirOptions)
+{
+  openSample();
+  const int projects = xpath(solution_, "count(/solution/project)").toInt();
+  const int files = xpath(solution_, "count(/solution/project[@Name='hello']/folder[@Name='Source Files']/file)").toInt();
+  ASSERT_GT(projects, 1);
+  ASSERT_GT(files, 1);
+  ProjectElement *sources = system_->childFolder(hello_, "Source Files");
+  ASSERT_NE(sources, nullptr);
+  system_->setLocalValue(sources, "build_always_rebuild", "Common", "Yes");
+  auto *solutionRow = ProjectItem::cast(explorer_->itemOf(system_->solution()));
+  auto *folderRow = ProjectItem::cast(explorer_->itemOf(sources));
+  auto *otherFolder = ProjectItem::cast(explorer_->itemOf(system_->childFolder(hello_, "System Files")));
+  ASSERT_TRUE(solutionRow && folderRow && otherFolder);
+  QAction *options = command("ToolOptions");
+  ASSERT_NE(options, nullptr);
+  const struct
+  {
+    const char *value;
+    QString solution, folder, other;
+  } cases[] = {
+    {"Yes", QString("%1 projects").arg(projects), QString("%1 files, modified properties").arg(files),
+     QString("%1 files").arg(xpath(solution_, "count(/solution/project[@Name='hello']/folder[@Name='System Files']/file)"))},
+    {"No", QString(), QString(), QString()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(changeInOptionsDialog(options, {{"Environment/Project Explorer/Count Projects", c.value},
+                                                {"Environment/Project Explorer/Count Files", c.value},
+                                                {"Environment/Project Explorer/Show Modified Properties", c.value}}));
+    EXPECT_EQ(solutionRow->badgeText(), c.solution);
+    EXPECT_EQ(folderRow->badgeText(), c.folder);
+    EXPECT_EQ(otherFolder->badgeText(), c.other);
+    // The badge is drawn only when there is a text.
+    EXPECT_EQ(solutionRow->badgePixmap(0, 0).isNull(), c.solution.isEmpty());
+  }
+}
+
 // A solution whose projects name no template: opening it asks for one in
 // the template chooser, the rows the templates' names with their
 // descriptions, narrowed by the search text; the choice made for all
