@@ -9,6 +9,7 @@
 #include "EnvironmentSettings.h"
 #include "FileSelectorComboBox.h"
 #include "GUIBuilder.h"
+#include "GuiTestSupport.h"
 #include "IdeTestSupport.h"
 #include "NewProjectDialog.h"
 #include "OptionsDialogDriver.h"
@@ -774,6 +775,8 @@ TEST_F(TemplatedSolution, AProjectWithoutTemplateIsGivenTheOneChosen)
     checkText = dialog->allProjectsBox()->text();
     QTest::keyClicks(dialog->chooser()->lineEdit(), word.toUpper());
     found = rows(dialog);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(screensDirectory() + "/project_template_chooser.png"));
     dialog->allProjectsBox()->setChecked(true);
     QTest::keyClick(dialog->chooser()->lineEdit(), Qt::Key_Return);
     return dialog->result();
