@@ -374,6 +374,12 @@ TEST_F(ProjectBehaviours, NewProjectShowsTheTemplatesCommonSettingsAndWritesThem
       settingsShown = dialog->currentPage() == dialog->propertiesPage();
       title = dialog->titleLabel()->text();
       if (PropertiesChooserDialog *chooser = settingsShown ? dialog->propertiesChooser() : nullptr) {
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(screensDirectory() + "/new_project_settings.png"));
+        // The page keeps its least size inside the wizard.
+        EXPECT_GE(dialog->propertiesPage()->width(), 500);
+        EXPECT_GE(dialog->propertiesPage()->height(), 300);
         PropertyListView *grid = chooser->grid();
         for (QTreeWidgetItemIterator it(grid); *it; ++it)
           if (auto *row = dynamic_cast<PropertyGridItem *>(*it))
