@@ -14,6 +14,7 @@
 #include "CodeBufferPosition.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "FSConsole.h"
 #include "FileUtilities.h"
 #include "HistoryManager.h"
 #include "IdeTestSupport.h"
@@ -521,6 +522,28 @@ TEST_F(EditorMouseAndFiles, ThePopupsKeysMoveThroughItsListsAndStepTheSignatures
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_FALSE(SuggestionPopup::isOpen());
   EXPECT_EQ(edit->document()->buffer().lineText(7), "  counter_two");
+}
+
+TEST_F(EditorMouseAndFiles, TheForthConsoleReadsAnIncludedFilesLinesByTheirTerminators)
+{
+  // A CR LF pair ends a line at the CR; the LF ends one more, empty line.
+  auto *console = window_->findChild<FSConsole *>();
+  ASSERT_NE(console, nullptr);
+  const QString crlf = work_.path() + "/crlf.fs", empty = work_.path() + "/empty.fs";
+  write(crlf, "1 .\r\nNOPE\r\n");
+  write(empty, QByteArray());
+  const struct
+  {
+    QString path;
+    const char *shown; // in the console after the line typed
+  } cases[] = {{crlf, ":3: undefined word: NOPE"}, {empty, " 9  OK"}};
+  for (const auto &c : cases) {
+    const QString typed = "S\" " + c.path + "\" INCLUDED 9 .";
+    QTest::keyClicks(console, typed);
+    QTest::keyClick(console, Qt::Key_Return);
+    const QString text = console->text();
+    EXPECT_TRUE(text.contains(c.path == crlf ? crlf + c.shown : typed + c.shown)) << text.toStdString();
+  }
 }
 
 } // namespace
