@@ -1679,6 +1679,7 @@ void CodeEdit::mousePressEvent(QMouseEvent *e) {
 }
 
 void CodeEdit::startMouseSelection(int mode) {
+  mouseTickDone_ = false;
   mouseSelecting_ = true;
   mouseSelectionMode_ = mode;
   mouseMoved_ = false;
@@ -1695,6 +1696,13 @@ void CodeEdit::mouseTick() {
   if (!mouseSelectionMode_ || !mouseMoved_) return;
   CodeEditDocument &d = *document_;
   const CodeBufferPosition p = positionFromPoint(mousePoint_);
+  // Held still inside the text the selection stays as it is; past an
+  // edge each tick scrolls on.
+  const bool inside = mousePoint_.y() >= 0 && mousePoint_.y() < textAreaHeight() && mousePoint_.x() >= 0 &&
+                      mousePoint_.x() < gutterWidth() + textAreaWidth();
+  if (inside && p == lastTickPosition_ && mouseTickDone_) return;
+  lastTickPosition_ = p;
+  mouseTickDone_ = true;
   const CodeEditSelection before = d.selection();
   const bool had = d.hasSelection();
   d.beginTransaction(0, 0);
@@ -1840,6 +1848,8 @@ void CodeEdit::mouseReleaseEvent(QMouseEvent *e) {
 
 void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
   if (e->button() != Qt::LeftButton) return;
+  // In the gutter the second click is one more margin click.
+  if (e->position().x() < gutterWidth()) return mousePressEvent(e);
   const CodeBufferPosition p = positionFromPoint(e->pos());
   const QString t = document_->buffer().lineText(p.line);
   int mode = 2;

@@ -729,6 +729,8 @@ private:
   QTimer mouseTickTimer_;
   QPoint mousePoint_;
   bool mouseMoved_ = false;
+  bool mouseTickDone_ = false;
+  CodeBufferPosition lastTickPosition_;
   void startMouseSelection(int mode);
   void endMouseSelection();
   void mouseTick();
