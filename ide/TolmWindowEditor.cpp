@@ -33,6 +33,9 @@
 #include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 #include "Tools.h"
+#include "WindowGroup.h"
+#include "HistoryManager.h"
+#include "WorkspaceWindows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -106,6 +109,12 @@ void TolmWindow::installEditorHooks()
     // Compile follows the focus: the editor's file, else the selection.
     window->updateCompileCommand();
   });
+  // A closed editor's place (its caret line) goes into the file history,
+  // so that Recent Files brings the user back there.
+  CodeEdit::setCloseRecorder([window](CodeEdit *, const Bookmark &place) {
+    if (window && window->isDisplayEnabled())
+      WorkspaceHistories::of(window)->files()->addBookmark(place);
+  });
   // A file of the loaded solution is indexed as it is; any other file has
   // no index data.
   MethodMatcher::setCompileArguments([window](const QString &path) {
@@ -134,6 +143,11 @@ void TolmWindow::installEditorHooks()
       return nullptr;
     ProjectElement *node = system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path));
     return node && system->canPreprocess(node, window->buildConfiguration()) ? node : nullptr;
+  };
+  // Files dropped on an editor open beside it, in its window group.
+  services.openDroppedFile = [window](TolmCodeEdit *editor, const QString &path) {
+    if (window)
+      window->openTextFile(Path(path), 0, QString(), QPixmap(), editor ? WindowGroup::groupOf(editor) : nullptr);
   };
   services.projectCanCheckSyntax = [syntaxNode](const QString &path) { return syntaxNode(path) != nullptr; };
   services.projectCheckSyntax = [window, syntaxNode](const QString &path) {

@@ -374,6 +374,16 @@ void collectDiagnostic(ClangDLL::Entries *e, const ClangVisitors &v, CXDiagnosti
   r.column = l.column;
   r.message = QString::fromUtf8(v.text(e->clang_getDiagnosticSpelling(d)));
   r.severity = int(e->clang_getDiagnosticSeverity(d));
+  if (e->clang_getDiagnosticNumRanges && e->clang_getDiagnosticRange && e->clang_getRangeStart && e->clang_getRangeEnd) {
+    const unsigned n = e->clang_getDiagnosticNumRanges(d);
+    for (unsigned i = 0; i < n && i < 16; ++i) {
+      const CXSourceRange range = e->clang_getDiagnosticRange(d, i);
+      const ClangLocation a = v.location(e->clang_getRangeStart(range));
+      const ClangLocation b = v.location(e->clang_getRangeEnd(range));
+      if (a.line > 0 && b.line > 0 && a.fileName == r.fileName && b.fileName == r.fileName)
+        r.ranges.append({a.line, a.column, b.line, b.column});
+    }
+  }
   into.append(r);
   if (depth < 8 && e->clang_getChildDiagnostics && e->clang_getNumDiagnosticsInSet && e->clang_getDiagnosticInSet) {
     if (CXDiagnosticSet children = e->clang_getChildDiagnostics(d)) {

@@ -26,6 +26,16 @@ struct ClangCursor
 // A translation unit of the bridge; 0 is none.
 typedef uint64_t ClangTranslationUnit;
 
+// A source range of a diagnostic: 1-based lines and columns, the end
+// after the range's last character.
+struct ClangRange
+{
+  int line = 0;
+  int column = 0;
+  int endLine = 0;
+  int endColumn = 0;
+};
+
 struct ClangDiagnostic
 {
   QString fileName;
@@ -33,6 +43,9 @@ struct ClangDiagnostic
   int column = 0;
   QString message;
   int severity = 0;
+  // The ranges libclang gives the diagnostic in its own file (none through
+  // the index server, whose records carry the location alone).
+  QList<ClangRange> ranges;
 };
 
 struct ClangLocation

@@ -148,7 +148,6 @@ const EnvironmentOptionDefinition definitions[] = {
   {DescribedEnumeration, "Text Editor/FormattingStyle", PropertyClass::Enumeration, "Text Editor", "Formatting Options", "Formatting Style", "Select a set formatting options based on a named standard.", "LLVM", 0, 0, nullptr, nullptr, nullptr, FormattingStyleNames, 1, 0},
   {GuiOption, "Text Editor/Delete Trailing Space On Save", PropertyClass::Boolean, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {GuiOption, "Text Editor/Cleanup Tabs On Save", PropertyClass::Enumeration, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
-  {GuiOption, "Text Editor/Column Mode Tab", PropertyClass::Boolean, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {GuiOption, "Text Editor/Spell Checking", PropertyClass::Boolean, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {GuiOption, "Text Editor/Enable Popup Diagnostics", PropertyClass::Boolean, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {GuiOption, "Text Editor/Bold Popup Diagnostics", PropertyClass::Boolean, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},

@@ -126,7 +126,6 @@ const OptionTexts table[] = {
   {"Text Editor/Formatting/UseTab", "Text Editor", "Formatting Options", "Use Tab Characters", "Where formatting uses tab characters for indentation.", "Never", "Never;ForIndentation;Always", ""},
   {"Text Editor/Delete Trailing Space On Save", "Text Editor", "Save Options", "Delete Trailing Space On Save", "Remove spaces and tabs at the ends of lines when a file is saved.", "No", "", ""},
   {"Text Editor/Cleanup Tabs On Save", "Text Editor", "Save Options", "Tab Cleanup On Save", "How tabs in a file are treated when it is saved.", "None", "None;Tabs To Spaces;Spaces To Tabs", ""},
-  {"Text Editor/Column Mode Tab", "Text Editor", "Editing Options", "Column Mode Tab", "Tab in column selection mode indents every selected line.", "No", "", ""},
   {"Text Editor/Spell Checking", "Text Editor", "Programming Assistance", "Spell Check Comments", "Mark misspelled words in comments and strings.", "No", "", ""},
   {"Text Editor/Enable Popup Diagnostics", "Text Editor", "Programming Assistance", "Show Diagnostics In Editor", "Show compiler errors and warnings beside the lines they refer to.", "Yes", "", ""},
   {"Text Editor/Bold Popup Diagnostics", "Text Editor", "Programming Assistance", "Bold Diagnostics", "Show diagnostics in the editor in bold.", "No", "", ""},

@@ -35,6 +35,7 @@
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QDrag>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QAction>
@@ -92,6 +93,8 @@ CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
   });
   blinkTimer_.setSingleShot(true);
   connect(&blinkTimer_, &QTimer::timeout, this, &CodeEdit::blink);
+  mouseTickTimer_.setInterval(50);
+  connect(&mouseTickTimer_, &QTimer::timeout, this, &CodeEdit::mouseTick);
   if (document_->lineCount() == 0) document_->setText(QString());
   marginFont_ = findFixedPitchFont(8);
   setFont(findFixedPitchFont(10));
@@ -702,6 +705,7 @@ bool CodeEdit::findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, Cod
 
 void CodeEdit::mateMatch() {
   braceActive_ = false;
+  braceThird_ = braceFourth_ = CodeBufferPosition(-1, -1);
   const CodeEditParser *parser = document_->buffer().parser();
   if (CodeEditDocument::mateMatchingMode() == 0 || !parser) return;
   const CodeBufferPosition caret = document_->caret();
@@ -736,6 +740,28 @@ void CodeEdit::mateMatch() {
   }
 }
 
+void CodeEdit::tieBraces(const QList<CodeEditSelection> &ranges) {
+  braceActive_ = false;
+  braceMisaligned_ = false;
+  braceThird_ = braceFourth_ = CodeBufferPosition(-1, -1);
+  // A range's end stands after its last character: the pair is its first
+  // and its last character.
+  auto pair = [this](const CodeEditSelection &r, CodeBufferPosition &a, CodeBufferPosition &b) {
+    const int last = qMax(0, document_->lineCount() - 1);
+    a = r.first();
+    b = r.last();
+    a.line = qBound(0, a.line, last);
+    b.line = qBound(0, b.line, last);
+    if (a < b && b.column > 0) b.column -= 1;
+  };
+  if (!ranges.isEmpty() && ranges.size() <= 2) {
+    braceActive_ = true;
+    pair(ranges[0], braceFirst_, braceSecond_);
+    if (ranges.size() == 2) pair(ranges[1], braceThird_, braceFourth_);
+  }
+  update();
+}
+
 QRect CodeEdit::braceBox(const CodeBufferPosition &b) const {
   const int v = visualColumn(b.line, b.column);
   const int x = gutterWidth() + charWidth_ * (v - leftColumn_);
@@ -768,6 +794,9 @@ void CodeEdit::paintBraceBoxes(QPainter &p, int line, int y) {
     if (caret != braceSecond_ && !follows) p.drawRect(r.adjusted(0, 0, -1, -1));
     else tick(r, true);
   }
+  // The second pair of a tie: boxes only.
+  for (const CodeBufferPosition &b : {braceThird_, braceFourth_})
+    if (b.line == line) p.drawRect(braceBox(b).adjusted(0, 0, -1, -1));
   p.setBrush(Qt::NoBrush);
 }
 
@@ -1270,6 +1299,7 @@ void CodeEdit::focusOutEvent(QFocusEvent *e) {
     DiagnosticPopup::closePopup();
   blinkTimer_.stop();
   QWidget::focusOutEvent(e);
+  if (!to || !isAncestorOf(to)) endMouseSelection();
   update();
 }
 
@@ -1643,8 +1673,75 @@ void CodeEdit::mousePressEvent(QMouseEvent *e) {
       return;
     }
   }
-  mouseSelecting_ = true;
   moveCaret(at, e->modifiers() & Qt::ShiftModifier);
+  mousePoint_ = e->pos();
+  startMouseSelection(1);
+}
+
+void CodeEdit::startMouseSelection(int mode) {
+  mouseTickDone_ = false;
+  mouseSelecting_ = true;
+  mouseSelectionMode_ = mode;
+  mouseMoved_ = false;
+  mouseTickTimer_.start();
+}
+
+void CodeEdit::endMouseSelection() {
+  mouseTickTimer_.stop();
+  mouseSelecting_ = false;
+  mouseSelectionMode_ = 0;
+}
+
+void CodeEdit::mouseTick() {
+  if (!mouseSelectionMode_ || !mouseMoved_) return;
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition p = positionFromPoint(mousePoint_);
+  // Held still inside the text the selection stays as it is; past an
+  // edge each tick scrolls on.
+  const bool inside = mousePoint_.y() >= 0 && mousePoint_.y() < textAreaHeight() && mousePoint_.x() >= 0 &&
+                      mousePoint_.x() < gutterWidth() + textAreaWidth();
+  if (inside && p == lastTickPosition_ && mouseTickDone_) return;
+  lastTickPosition_ = p;
+  mouseTickDone_ = true;
+  const CodeEditSelection before = d.selection();
+  const bool had = d.hasSelection();
+  d.beginTransaction(0, 0);
+  if (mouseSelectionMode_ == 1) {
+    const CodeBufferPosition anchor = had ? before.anchor : d.caret();
+    d.setSelection(anchor, p);
+    if (d.selection().anchor == d.selection().caret) d.clearSelection();
+  } else if (mouseSelectionMode_ == 2) {
+    // The double-clicked word stays selected; the other end goes to the
+    // start or the end of the word under the mouse.
+    const CodeBufferPosition first = initialRange_.first(), last = initialRange_.last();
+    const QString t = d.buffer().lineText(p.line);
+    if (p < first) {
+      int a = qMin(p.column, int(t.size()));
+      while (a > 0 && isWordCharacter(t[a - 1])) --a;
+      d.setSelection(last, CodeBufferPosition(p.line, a));
+    } else if (last < p) {
+      int b = qMin(p.column, int(t.size()));
+      while (b < t.size() && isWordCharacter(t[b])) ++b;
+      d.setSelection(first, CodeBufferPosition(p.line, b));
+    } else {
+      d.setSelection(first, last);
+    }
+  } else {
+    // By lines: the anchor's line and the line under the mouse, whole.
+    const CodeBufferPosition anchor = initialRange_.first();
+    const int lines = d.lineCount();
+    if (p.line < anchor.line) {
+      const CodeBufferPosition end = initialRange_.last();
+      d.setSelection(end, CodeBufferPosition(p.line, 0));
+    } else if (p.line + 1 < lines) {
+      d.setSelection(CodeBufferPosition(anchor.line, 0), CodeBufferPosition(p.line + 1, 0));
+    } else {
+      d.setSelection(CodeBufferPosition(anchor.line, 0), CodeBufferPosition(p.line, d.buffer().lineLength(p.line)));
+    }
+  }
+  const bool changed = d.hasSelection() != had || !(d.selection().anchor == before.anchor) ||
+                       !(d.selection().caret == before.caret);
+  d.endTransaction(changed ? CodeEditDocument::RepaintAll : 0);
 }
 
 void CodeEdit::dropText(const CodeBufferPosition &position, const QString &text, bool ownDrag, bool move) {
@@ -1728,13 +1825,16 @@ void CodeEdit::mouseMoveEvent(QMouseEvent *e) {
   } else {
     setCursor(textCursorShape());
   }
-  if (!mouseSelecting_ || !(e->buttons() & Qt::LeftButton)) return;
-  moveCaret(positionFromPoint(e->pos()), true);
+  if (!mouseSelectionMode_ || !(e->buttons() & Qt::LeftButton)) return;
+  mousePoint_ = at;
+  mouseMoved_ = true;
+  mouseTick();
 }
 
 void CodeEdit::mouseReleaseEvent(QMouseEvent *e) {
-  const bool selecting = mouseSelecting_ && e->button() == Qt::LeftButton;
-  mouseSelecting_ = false;
+  if (e->button() != Qt::LeftButton) return;
+  const bool selecting = mouseSelecting_;
+  endMouseSelection();
   if (!selecting || !document_->hasSelection()) return;
   const CodeEditSelection sel = document_->selection();
   if (sel.first() == sel.last()) {
@@ -1747,14 +1847,35 @@ void CodeEdit::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (e->button() != Qt::LeftButton) return;
+  // In the gutter the second click is one more margin click.
+  if (e->position().x() < gutterWidth()) return mousePressEvent(e);
   const CodeBufferPosition p = positionFromPoint(e->pos());
   const QString t = document_->buffer().lineText(p.line);
-  int a = p.column, b = p.column;
-  while (a > 0 && isWordCharacter(t[a - 1])) --a;
-  while (b < t.size() && isWordCharacter(t[b])) ++b;
+  int mode = 2;
   document_->beginTransaction(0, 0);
-  document_->setSelection(CodeBufferPosition(p.line, a), CodeBufferPosition(p.line, b));
+  if (p.column >= t.size() || t[p.column].isSpace()) {
+    // Blank space or the line's end: the whole line, then by lines.
+    document_->clearSelection();
+    document_->setCaret(p);
+    const int line = p.line;
+    if (line + 1 < document_->lineCount())
+      document_->setSelection(CodeBufferPosition(line, 0), CodeBufferPosition(line + 1, 0));
+    else
+      document_->setSelection(CodeBufferPosition(line, 0), CodeBufferPosition(line, t.size()));
+    mode = 3;
+  } else if (isWordCharacter(t[p.column])) {
+    int a = p.column, b = p.column;
+    while (a > 0 && isWordCharacter(t[a - 1])) --a;
+    while (b < t.size() && isWordCharacter(t[b])) ++b;
+    document_->setSelection(CodeBufferPosition(p.line, a), CodeBufferPosition(p.line, b));
+  } else {
+    document_->setSelection(p, CodeBufferPosition(p.line, p.column + 1));
+  }
+  initialRange_ = document_->selection();
   document_->endTransaction(CodeEditDocument::RepaintAll);
+  mousePoint_ = e->pos();
+  startMouseSelection(mode);
 }
 
 void CodeEdit::wheelEvent(QWheelEvent *e) {
@@ -2988,6 +3109,26 @@ void CodeEdit::playRecording() {
     else runMove(entry.first);
   }
   update();
+}
+
+namespace {
+CodeEdit::CloseRecorder &closeRecorder() {
+  static CodeEdit::CloseRecorder recorder;
+  return recorder;
+}
+} // namespace
+
+void CodeEdit::setCloseRecorder(CloseRecorder recorder) { closeRecorder() = std::move(recorder); }
+
+Bookmark CodeEdit::currentLocation() const {
+  const int line = document_->caret().line;
+  return Bookmark(filePath(), line + 1, -1, document_->buffer().lineText(line).trimmed());
+}
+
+void CodeEdit::closeEvent(QCloseEvent *e) {
+  QWidget::closeEvent(e);
+  // Every way of closing the editor leaves its place in the history.
+  if (e->isAccepted() && document_->hasPath() && closeRecorder()) closeRecorder()(this, currentLocation());
 }
 
 bool CodeEdit::close(bool) {

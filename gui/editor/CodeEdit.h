@@ -58,6 +58,12 @@ public:
   // After the save question: cancel keeps the editor (false), discard
   // marks the document saved; then the widget closes.
   bool close(bool) override;
+  // Where the user is in the file: its path, the caret line + 1, column -1
+  // and the caret line's text trimmed as the title.
+  Bookmark currentLocation() const;
+  // Where a closing editor's place goes (the IDE's file history).
+  using CloseRecorder = std::function<void(CodeEdit *, const Bookmark &)>;
+  static void setCloseRecorder(CloseRecorder recorder);
   using QWidget::close;
   void setCaption(const QString &caption) override { setWindowTitle(caption); }
   // Whether the editing command of that number (1 to 124) may run now.
@@ -260,6 +266,13 @@ public:
   // The pair shown for the bracket at the caret: both bracket positions in
   // text order, and whether lone brackets on their lines fail to line up.
   bool braceMatchActive() const { return braceActive_; }
+  // Shows one or two ranges as the bracket match: each range's first
+  // and last character become a pair, boxed and joined as matched
+  // brackets are; an empty list or more than two switch the match off.
+  void tieBraces(const QList<CodeEditSelection> &ranges);
+  // The second pair tieBraces shows; line -1 without one.
+  CodeBufferPosition braceThird() const { return braceThird_; }
+  CodeBufferPosition braceFourth() const { return braceFourth_; }
   CodeBufferPosition braceFirst() const { return braceFirst_; }
   CodeBufferPosition braceSecond() const { return braceSecond_; }
   bool braceMisaligned() const { return braceMisaligned_; }
@@ -613,6 +626,7 @@ protected:
   void dragMoveEvent(QDragMoveEvent *event) override;
   void dragLeaveEvent(QDragLeaveEvent *event) override;
   void dropEvent(QDropEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
   bool focusNextPrevChild(bool) override { return false; }
 
 private:
@@ -706,6 +720,20 @@ private:
   bool overwrite_ = false;
   bool caretShown_ = true;
   bool mouseSelecting_ = false;
+  // A mouse selection by characters (1), words (2) or lines (3), 0 with
+  // none; the double click's word or line that always stays selected; the
+  // timer that goes on extending (and so scrolling) while the button is
+  // held past the window's edge.
+  int mouseSelectionMode_ = 0;
+  CodeEditSelection initialRange_;
+  QTimer mouseTickTimer_;
+  QPoint mousePoint_;
+  bool mouseMoved_ = false;
+  bool mouseTickDone_ = false;
+  CodeBufferPosition lastTickPosition_;
+  void startMouseSelection(int mode);
+  void endMouseSelection();
+  void mouseTick();
   QTimer blinkTimer_;
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
@@ -730,6 +758,7 @@ private:
   bool braceActive_ = false;
   bool braceMisaligned_ = false;
   CodeBufferPosition braceFirst_, braceSecond_;
+  CodeBufferPosition braceThird_{-1, -1}, braceFourth_{-1, -1};
   bool hbarShown_ = true, vbarShown_ = true;
   bool textSizeChanged_ = false;
   // The mouse cursor was hidden by typing: the next move shows it again.

@@ -1224,6 +1224,8 @@ void BinaryEdit::saveAs()
   QFileDialog dialog(this, QStringLiteral("Save As"), QString(), QStringLiteral("*.bin"));
   dialog.setObjectName(QStringLiteral("saveAs file dialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The editor's own question asks before replacing a file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
   const QString path = dialog.selectedFiles().first();

@@ -1,4 +1,7 @@
 #include "FileBinaryEdit.h"
+#include "CodeEditDocument.h"
+#include "EditorFiles.h"
+#include "FileUtilities.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +125,9 @@ bool FileBinaryEdit::save()
 {
   if (readOnly_ || path_.isEmpty())
     return false;
-  if (!writeFile(path_, data_))
+  if (QFileInfo::exists(path_) && !QFileInfo(path_).isWritable())
+    return false;
+  if (!writeWithBackups(path_, data_))
     return false;
   modified_ = false;
   return true;
@@ -130,7 +135,8 @@ bool FileBinaryEdit::save()
 
 bool FileBinaryEdit::saveAs(const QString &path)
 {
-  if (path.isEmpty() || !writeFile(path, data_))
+  // An existing file is replaced only when the user agrees.
+  if (path.isEmpty() || !confirmFileWrite(path, int(QIODevice::WriteOnly)) || !writeWithBackups(path, data_))
     return false;
   path_ = path;
   readOnly_ = false;
@@ -174,6 +180,16 @@ unsigned FileBinaryEdit::count(unsigned char value) const
 
 void FileBinaryEdit::setData(const QByteArray &data)
 {
+  // New bytes leave the modified state as it was.
   data_ = data;
-  modified_ = false;
+}
+
+bool FileBinaryEdit::writeWithBackups(const QString &path, const QByteArray &data)
+{
+  // The previous contents go to the numbered backups the code editor keeps.
+  QString error;
+  if (replaceFileSafely(path, data, CodeEditDocument::backupDepth(), &error))
+    return true;
+  qWarning("%s", qPrintable(error));
+  return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The bytes of a file for the binary editor.  Saving writes a temporary file
 // beside the target and renames it over the target, so that a failed write
-// leaves the file as it was.
+// leaves the file as it was; the previous contents become the ".bak"
+// backups, and Save As asks before replacing another file.
 
 #include "BinaryEditInterface.h"
 
@@ -39,6 +40,9 @@ public:
   static bool writeFile(const QString &path, const QByteArray &data);
 
 private:
+  // Through the backups of the editor's backup depth; false with a warning
+  // when the file could not be replaced.
+  static bool writeWithBackups(const QString &path, const QByteArray &data);
   QByteArray data_;
   QString path_;
   bool readOnly_ = false;

@@ -81,6 +81,7 @@ SuggestionPopup::SuggestionPopup(QWidget *parent, CodeEdit *owner)
   diagnostics_ = makeList(this);
   separator2_ = makeSeparator(this);
   suggestions_ = makeList(this);
+  connect(diagnostics_, &QListWidget::currentRowChanged, this, &SuggestionPopup::diagnosticSelected);
   connect(suggestions_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
     suggestions_->setCurrentItem(item);
     emit suggestionChosen();
@@ -132,10 +133,11 @@ void SuggestionPopup::addSuggestion(const Suggestion &s) {
 
 void SuggestionPopup::setBookmarkIcon(BookmarkIcon icon) { bookmarkIcon() = std::move(icon); }
 
-void SuggestionPopup::addSuggestion(const Bookmark &bookmark) {
+void SuggestionPopup::addSuggestion(const Bookmark &bookmark, const QList<CodeEditSelection> &ranges) {
   diagnostics_->show();
   if (bookmarks_.size() >= 3) return;
   bookmarks_.append(bookmark);
+  ranges_.append(ranges);
   QPixmap icon;
   if (bookmarkIcon()) {
     icon = bookmarkIcon()(bookmarks_.last(), 19);
@@ -143,6 +145,11 @@ void SuggestionPopup::addSuggestion(const Bookmark &bookmark) {
     icon = CodeEditMarks::pixmap(bookmark.kind() == Bookmark::Warning ? CodeEditMarks::Warning : CodeEditMarks::Error);
   }
   diagnostics_->addItem(new QListWidgetItem(QIcon(icon), bookmark.title()));
+}
+
+void SuggestionPopup::diagnosticSelected(int row) {
+  // The chosen diagnostic's source ranges are marked in the owner's text.
+  if (owner_ && row >= 0 && row < ranges_.size()) owner_->tieBraces(ranges_[row]);
 }
 
 const Suggestion *SuggestionPopup::currentSuggestion() const {

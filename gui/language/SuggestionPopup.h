@@ -3,6 +3,7 @@
 // completion suggestions.  It never takes the keyboard focus: the editor
 // keeps it and hands the popup the keys that move through its lists.
 
+#include "CodeBufferPosition.h"
 #include "CodeCompletion.h"
 
 #include <QFrame>
@@ -35,7 +36,11 @@ public:
   // A diagnostic of the caret's line: the popup keeps its first three and
   // ignores the rest; the row shows the bookmark's title with its icon in
   // the severity context (19).
-  void addSuggestion(const Bookmark &bookmark);
+  // Its source ranges (0-based, the end after the range's last character)
+  // are marked in the owner's text when the row is chosen.
+  void addSuggestion(const Bookmark &bookmark, const QList<CodeEditSelection> &ranges = {});
+  // The source ranges of each diagnostic row.
+  const QList<QList<CodeEditSelection>> &diagnosticRanges() const { return ranges_; }
   // The diagnostics the popup holds.
   const QList<Bookmark> &bookmarks() const { return bookmarks_; }
   // Where a bookmark's icon comes from (the workspace's icon rule); by
@@ -57,6 +62,7 @@ public:
   static QPixmap kindIcon(int iconKind);
 
 public slots:
+  void diagnosticSelected(int row);
   void cursorDown();
   void cursorUp();
   void pageDown();
@@ -79,6 +85,7 @@ private:
   QList<SignatureHint> signatures_;
   QList<Suggestion> items_;
   QList<Bookmark> bookmarks_;
+  QList<QList<CodeEditSelection>> ranges_;
   QWidget *headerBox_;
   QLabel *headerLabel_;
   QToolButton *previous_, *next_;

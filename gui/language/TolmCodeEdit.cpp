@@ -28,6 +28,7 @@
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
+#include "TolmLabel.h"
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QApplication>
@@ -42,12 +43,16 @@
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
 #include <QSlider>
+#include <QStyle>
 #include <QWidgetAction>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
@@ -519,6 +524,44 @@ void TolmCodeEdit::collateSuggestions() {
     state_.diagnostics = services().lineDiagnostics(filePath(), document()->caret().line);
 }
 
+QList<QList<CodeEditSelection>> TolmCodeEdit::diagnosticRanges(const QList<Bookmark> &diagnostics) {
+  QList<QList<CodeEditSelection>> out;
+  for (int i = 0; i < diagnostics.size(); ++i) out.append(QList<CodeEditSelection>());
+  if (diagnostics.isEmpty() || !isClangSupported() || !clangBridge || clangBridge->isBusy()) return out;
+  // libclang's diagnostics of the file, with their ranges.
+  const QString path = filePath();
+  const QStringList arguments = services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  if (!unit) return out;
+  QList<ClangDiagnostic> found;
+  clangBridge->beginDiagnostics(unit);
+  while (const ClangDiagnostic *d = clangBridge->nextDiagnostic())
+    if (!d->ranges.isEmpty() && QFileInfo(d->fileName) == QFileInfo(path)) found.append(*d);
+  clangBridge->disposeTranslationUnit(unit);
+  // A diagnostic of the line takes the ranges of libclang's diagnostic
+  // at its column, or of the one with a range starting there.
+  for (int i = 0; i < diagnostics.size(); ++i) {
+    const int line = diagnostics[i].line(), column = diagnostics[i].column();
+    const ClangDiagnostic *match = nullptr;
+    for (const ClangDiagnostic &d : found)
+      if (d.line == line && d.column == column) {
+        match = &d;
+        break;
+      }
+    for (const ClangDiagnostic &d : found) {
+      if (match) break;
+      if (d.line != line) continue;
+      for (const ClangRange &r : d.ranges)
+        if (r.line == line && r.column == column) match = &d;
+    }
+    if (!match) continue;
+    for (const ClangRange &r : match->ranges)
+      out[i].append(CodeEditSelection(CodeBufferPosition(r.line - 1, r.column - 1),
+                                      CodeBufferPosition(r.endLine - 1, r.endColumn - 1)));
+  }
+  return out;
+}
+
 void TolmCodeEdit::presentSuggestions() {
   SuggestionPopup::closePopup();
   collateSuggestions();
@@ -526,7 +569,8 @@ void TolmCodeEdit::presentSuggestions() {
   CodeCompletion::sort(state_.suggestions);
   auto *popup = new SuggestionPopup(this, this);
   connect(popup, &SuggestionPopup::suggestionChosen, this, [this] { insertCurrentSuggestion(); });
-  for (const Bookmark &d : state_.diagnostics) popup->addSuggestion(d);
+  const QList<QList<CodeEditSelection>> ranges = diagnosticRanges(state_.diagnostics);
+  for (int i = 0; i < state_.diagnostics.size(); ++i) popup->addSuggestion(state_.diagnostics[i], ranges.value(i));
   popup->diagnosticsList()->setVisible(!state_.diagnostics.isEmpty());
   popup->diagnosticsSeparator()->hide();
   if (!state_.signatures.isEmpty()) {
@@ -1053,6 +1097,7 @@ const ActionText actionTexts[] = {
     {"EditCopy", "&Copy"},
     {"EditPaste", "&Paste"},
     {"EditToggleVisibleWhitespace", "Show &Whitespace"},
+    {"EditProperties", "P&roperties..."},
     {"EditFindNextSelected", "Find Next Selected"},
     {"EditIndent", "&Indent"},
     {"EditOutdent", "&Outdent"},
@@ -1229,7 +1274,7 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   if (GUIBuilder *builder = GUIBuilder::instance())
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       for (const char *key : {"Text Editor/Suggest Completion While Typing", "Text Editor/Preprocessor Definition Suggestions",
-                              "Text Editor/Template Suggestions", "Text Editor/Spell Checking", "Text Editor/Column Mode Tab",
+                              "Text Editor/Template Suggestions", "Text Editor/Spell Checking",
                               "Text Editor/Grey Out Skipped Code", "Text Editor/Show Tooltip"})
         if (EnvironmentPropertyValue *value = settings->option(QLatin1String(key)))
           builder->addPropertyToMenu(options, value, QString());
@@ -1257,6 +1302,8 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     a->setChecked(document()->lineEnding() == i);
     connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
   }
+  options->addSeparator();
+  options->addAction(action(QStringLiteral("EditProperties")));
   connect(menu, &QMenu::aboutToHide, this, [this] {
     for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles",
                           "SetExpressionBreakpoint", "EditFindReferences", "EditFindInDocument", "EditFindInProject",
@@ -1447,6 +1494,37 @@ QMenu *TolmCodeEdit::bookmarkColourMenu(int line) {
   return menu;
 }
 
+namespace {
+// The local files a drag carries, in order.
+QStringList droppedFiles(const QMimeData *data) {
+  QStringList files;
+  if (data && data->hasUrls())
+    for (const QUrl &url : data->urls())
+      if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+} // namespace
+
+void TolmCodeEdit::dragEnterEvent(QDragEnterEvent *e) {
+  if (e->mimeData()->hasUrls()) return e->acceptProposedAction();
+  CodeEdit::dragEnterEvent(e);
+}
+
+void TolmCodeEdit::dragMoveEvent(QDragMoveEvent *e) {
+  if (e->mimeData()->hasUrls()) return e->acceptProposedAction();
+  CodeEdit::dragMoveEvent(e);
+}
+
+void TolmCodeEdit::dropEvent(QDropEvent *e) {
+  const QStringList files = droppedFiles(e->mimeData());
+  if (files.isEmpty()) return CodeEdit::dropEvent(e);
+  e->acceptProposedAction();
+  // The editor may be closed by what an opening asks, so it is guarded.
+  QPointer<TolmCodeEdit> self(this);
+  for (const QString &file : files)
+    if (self && services().openDroppedFile) services().openDroppedFile(this, file);
+}
+
 void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
   if (rightPressTaken()) return; // the press ran a chord
   const bool margin = e->pos().x() < gutterWidth();
@@ -1496,6 +1574,23 @@ void TolmCodeEdit::includeFilesMenuAboutToShow() {
     connect(a, &QAction::triggered, this, [this, operand] { openIncludeFile(operand); });
   }
   if (includeMenu_->isEmpty()) includeMenu_->addAction(tr("(No Included Files)"))->setEnabled(false);
+  addShortcutTip(includeMenu_, QStringLiteral("EditFindInclude"));
+}
+
+void TolmCodeEdit::addShortcutTip(QMenu *menu, const QString &command) {
+  // The command's key, when it has one, is offered as the quicker way.
+  QAction *a = action(command);
+  if (!a || a->shortcut().isEmpty()) return;
+  menu->addSection(tr("Tip"));
+  auto *label = new TextIconLabel(menu);
+  label->setObjectName(QStringLiteral("shortcut-tip"));
+  label->setPixmap(0, style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+  label->setText(0, tr(" You can access this quickly using ") + a->shortcut().toString(QKeySequence::NativeText));
+  label->setBackgroundRole(QPalette::Base);
+  label->setAutoFillBackground(true);
+  auto *item = new QWidgetAction(menu);
+  item->setDefaultWidget(label);
+  menu->addAction(item);
 }
 
 void TolmCodeEdit::gotoFunctionMenuAboutToShow() {
@@ -1516,6 +1611,7 @@ void TolmCodeEdit::gotoFunctionMenuAboutToShow() {
     }
   }
   if (functionsMenu_->isEmpty()) functionsMenu_->addAction(tr("(No Functions)"))->setEnabled(false);
+  addShortcutTip(functionsMenu_, QStringLiteral("EditFindMethod"));
 }
 
 void TolmCodeEdit::preview(int line) {

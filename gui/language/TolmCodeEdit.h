@@ -161,6 +161,10 @@ public:
     // While debugging: the tip of an expression's value in the file at the
     // 1-based line (rich text), empty for none; unset, no data tips.
     std::function<QString(const QString &path, int line, const QString &expression)> dataTip;
+    // Opens a local file dropped on the editor in a text editor of the
+    // editor's window group (the main window's openTextFile); unset, a
+    // drop of files does nothing.
+    std::function<void(TolmCodeEdit *editor, const QString &path)> openDroppedFile;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -347,6 +351,10 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  // A drag of files (URLs) is taken here; its drop opens each file.
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   void goTo(bool definition);
@@ -375,6 +383,11 @@ private:
   QString wordAtCaret(bool identifierOnly) const;
   void sendDebugCommand(const char *command, bool needsWord);
   void fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction);
+  // The "Tip" of a menu that a command (tolm.xml) also opens: its key.
+  void addShortcutTip(QMenu *menu, const QString &command);
+  // The source ranges libclang gives each diagnostic of the popup (by
+  // line and column), empty where it gives none.
+  QList<QList<CodeEditSelection>> diagnosticRanges(const QList<Bookmark> &diagnostics);
   QMenu *includeMenu_;
   QMenu *functionsMenu_;
   QMenu *bookmarksMenu_;

@@ -18,6 +18,7 @@
 #include "ReleaseUpdates.h"
 #include "Waypoints.h"
 #include "WorkspaceLinks.h"
+#include "TextHelpers.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -182,9 +183,19 @@ HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget
     if (auto *w = mainWindow->findChild<TolmDockWindow *>(QString::fromLatin1(e.window)))
       show = w->showAction();
     const HistoryGrouping grouping(e.key, 0, 0);
-    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), grouping,
-                           BookmarkPresenter::standard(HistoryGrouping()), parent ? parent : mainWindow, name, 20,
-                           show);
+    BookmarkPresenter presenter = BookmarkPresenter::standard(HistoryGrouping());
+    // The file menus name each file by its path, shortened to 40
+    // characters (the title is the line the editor was closed on); the
+    // most visited ones add that line after a tab.
+    if (e.store == &WorkspaceHistories::files) {
+      const bool withTitle = e.key == 6;
+      presenter.text = [withTitle](const Bookmark &b) {
+        const QString path = abbreviatePath(b.location(), 1, 40);
+        return withTitle && !b.title().isEmpty() ? path + QLatin1Char('\t') + b.title() : path;
+      };
+    }
+    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), grouping, presenter,
+                           parent ? parent : mainWindow, name, 20, show);
   }
   return nullptr;
 }

@@ -39,9 +39,6 @@ const char *const stillWithoutReader[] = {
   "Text Editor/Replace/History",
   "Text Editor/Show Tooltip",
   "Text Editor/Spell Checking",
-  // No column selection to indent: offered in the editor's Options menu,
-  // without an effect.
-  "Text Editor/Column Mode Tab",
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
   // Read only where they are used (a command, a build, a dialog, a

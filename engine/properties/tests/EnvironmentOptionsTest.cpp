@@ -153,7 +153,6 @@ const ExpectedOption expectedOptions[] = {
   {"Text Editor/FormattingStyle", "D", "Enumeration", "LLVM", 0, 0, 1, "Text Editor"},
   {"Text Editor/Delete Trailing Space On Save", "G", "Boolean", "", 0, 0, 1, ""},
   {"Text Editor/Cleanup Tabs On Save", "G", "Enumeration", "", 0, 0, 1, ""},
-  {"Text Editor/Column Mode Tab", "G", "Boolean", "", 0, 0, 1, ""},
   {"Text Editor/Spell Checking", "G", "Boolean", "", 0, 0, 1, ""},
   {"Text Editor/Enable Popup Diagnostics", "G", "Boolean", "", 0, 0, 1, ""},
   {"Text Editor/Bold Popup Diagnostics", "G", "Boolean", "", 0, 0, 1, ""},
