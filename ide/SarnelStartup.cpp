@@ -10,6 +10,7 @@
 #include "CrashHandler.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "FileUtilities.h"
 #include "GUIBuilder.h"
 #include "HException.h"
 #include "HostPlatform.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
@@ -102,6 +104,33 @@ void installAutomaticAnswers()
     return ok && code > 1 && box.button(code) ? code : 1;
   });
 }
+
+// The file layer's questions (replace an existing file, create a missing
+// directory, a directory that can't be made) in the IDE's message box, over
+// the window the user works in.
+int askFileWarning(QWidget *parent, const QString &caption, const QString &heading, const QString &text,
+                   int button0, int button1, int button2)
+{
+  return TolmMessageBox::run(TolmMessageBox::Warning, parent ? parent : QApplication::activeWindow(), caption,
+                             heading, text, button0, button1, button2);
+}
+
+int askFileCritical(QWidget *parent, const QString &caption, const QString &heading, const QString &text,
+                    int button0, int button1, int button2)
+{
+  return TolmMessageBox::run(TolmMessageBox::Critical, parent ? parent : QApplication::activeWindow(), caption,
+                             heading, text, button0, button1, button2);
+}
+
+} // namespace
+
+void installFileQuestions()
+{
+  messageWarningHook = askFileWarning;
+  messageCriticalHook = askFileCritical;
+}
+
+namespace {
 
 // The splash screen while the IDE starts (null when the setting turns it
 // off, and once the main window is about to be shown).
@@ -229,6 +258,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   phase("Creating Application...");
   static TolmApplication *application = new TolmApplication(argc, argv);
   installAutomaticAnswers();
+  installFileQuestions();
   // 7: the first pass; its errors end the program.
   static std::ostringstream errorText;
   static ErrorChannel channel("sarnel", errorText);

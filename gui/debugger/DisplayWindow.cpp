@@ -116,7 +116,8 @@ void DisplayWindow::saveToFile()
   const QString caption = QStringLiteral("Save Display As");
   const QString dialogName = QStringLiteral("save-display");
   const QString fileName = saveNameAsker() ? saveNameAsker()(this, caption, dialogName)
-                                           : QFileDialog::getSaveFileName(this, caption);
+                                           : QFileDialog::getSaveFileName(this, caption, QString(), QString(), nullptr,
+                                                                           QFileDialog::DontConfirmOverwrite);
   if (fileName.isEmpty())
     return;
   QTx::QCheckedFile file(fileName);

@@ -1323,7 +1323,9 @@ void CodeEdit::moveCaret(const CodeBufferPosition &p, bool extend, int flags) {
 namespace {
 CodeEdit::FileChooser &fileChooser() {
   static CodeEdit::FileChooser chooser = [](bool save, const QString &start, QWidget *parent) {
-    return save ? QFileDialog::getSaveFileName(parent, QString(), start)
+    // The document asks before it replaces a file, once.
+    return save ? QFileDialog::getSaveFileName(parent, QString(), start, QString(), nullptr,
+                                               QFileDialog::DontConfirmOverwrite)
                 : QFileDialog::getOpenFileName(parent, QString(), start);
   };
   return chooser;
