@@ -14,6 +14,7 @@
 #include "BuildLogEvents.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "ErrorsWindow.h"
 #include "ExportBuilder.h"
 #include "GCCDiagnosticParser.h"
 #include "GUIBuilder.h"
@@ -678,6 +679,15 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   showMessage(finalText);
   setState(Idle);
   markBuildResults();
+  // The Error List holds the diagnostics of the last build: its notes,
+  // warnings and errors that name a place in a file.
+  if (auto *errors = qobject_cast<ErrorsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_errors_window")))) {
+    errors->clear();
+    if (log)
+      for (const BuildLog::Result &r : log->results())
+        if (!r.bookmark.location().isEmpty())
+          addDiagnosticEntry(errors, r.bookmark);
+  }
   QSet<QString> rewritten;
   for (auto it = editorTimes.cbegin(); it != editorTimes.cend(); ++it)
     if (QFileInfo(it.key()).lastModified() != it.value())

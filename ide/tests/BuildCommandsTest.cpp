@@ -13,6 +13,8 @@
 #include "TolmLabel.h"
 #include "SuggestionPopup.h"
 #include "EnvironmentPropertyValue.h"
+#include "ErrorsWindow.h"
+#include "HistoryManager.h"
 #include "GUIBuilder.h"
 #include "TolmPopupMenu.h"
 #include "TolmListBox.h"
@@ -445,6 +447,47 @@ GccCounts gccProjectCounts(const QStringList &files)
     sum.warnings += c.warnings;
   }
   return sum;
+}
+
+// The Error List shows the last build's diagnostics, each at gcc's file
+// and line, and is empty ("No issues") once a build has none.
+TEST_F(BuildCommands, TheErrorListHoldsTheLastBuildsDiagnostics)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  auto *errors = qobject_cast<ErrorsWindow *>(GUIBuilder::findObject("$ide_errors_window"));
+  ASSERT_NE(errors, nullptr);
+  // gcc's own diagnostics of the file, as "line kind".
+  const QString out = runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", dir_ + "/app/main.c", "-o",
+                               "/dev/null"});
+  QStringList expected;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (error|warning): "),
+                              QRegularExpression::MultilineOption);
+  for (auto it = re.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    expected << m.captured(1) + (m.captured(2) == QLatin1String("error") ? " 4" : " 3");
+  }
+  ASSERT_EQ(expected.size(), 2) << out.toStdString();
+
+  EXPECT_FALSE(w->build(7, false, false));
+  QStringList listed;
+  for (const Bookmark &b : errors->manager()->sortedBookmarks(24, 100)) {
+    EXPECT_EQ(QFileInfo(b.location()).canonicalFilePath(), QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+    if (b.kind() >= 3)
+      listed << QString::number(b.line()) + " " + QString::number(b.kind());
+  }
+  listed.sort();
+  expected.sort();
+  EXPECT_EQ(listed, expected);
+  EXPECT_GT(errors->listView()->topLevelItemCount(), 0);
+
+  writeFile(dir_ + "/app/main.c", kFixed);
+  EXPECT_TRUE(w->build(7, false, false));
+  EXPECT_TRUE(errors->manager()->isEmpty());
+  EXPECT_EQ(errors->listView()->topLevelItemCount(), 0);
+  EXPECT_EQ(errors->listView()->emptyText(), QStringLiteral("No issues"));
 }
 
 TEST_F(BuildCommands, ErrorsShowTheirPlaceInTheLogTheOutputAndTheGutter)
