@@ -119,7 +119,8 @@ void runDebugWorkload(TolmWindow *window, const QString &elf, QStringList &trace
     return fail(QStringLiteral("no stop after a step over"));
   settle();
   trace << QStringLiteral("debug stepped to line ") + QString::number(window->stopLine());
-  // The locals: a row's tip, every array row expanded.
+  // The locals: each row opened (an array asks for nothing at this size)
+  // and its tip shown.
   if (auto *locals = window->findChild<LocalsWindow *>()) {
     if (auto *view = locals->findChild<VariableView *>()) {
       int rows = 0;
