@@ -1663,6 +1663,8 @@ void TolmWindow::settingChanged(const QString &key)
       key != QLatin1String("Environment/Debugger/Disassembly Show Source"))
     if (auto *listing = findChild<DisassemblyWindow *>())
       listing->refreshDisassembly();
+  if (key == QLatin1String("Environment/Debugger/Maximum Backtrace Calls"))
+    applyBacktraceLimit();
   if (key == QLatin1String("Environment/General/Large Icons"))
     applyLargeIcons();
   if (key == QLatin1String("Environment/Error Display Timeout"))

@@ -477,6 +477,9 @@ public:
   void markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit);
   // The debugger's breakpoints are gone: the entries forget them.
   void forgetUserBreakpoints();
+  // A stopped session's call frames listed again under the backtrace
+  // limit of the moment, and the debug windows with them.
+  void applyBacktraceLimit();
   // Connects the outline, symbol browser and source navigator to the
   // editors, the active project and the loaded solution (once per window;
   // TolmWindowLanguage.cpp).

@@ -15,7 +15,7 @@ QString debuggerSetting(const char *key)
 {
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   EnvironmentPropertyValue *value = settings ? settings->option(QLatin1String(key)) : nullptr;
-  return value ? settings->value(value).trimmed() : QString();
+  return value ? value->valueText().trimmed() : QString();
 }
 } // namespace
 

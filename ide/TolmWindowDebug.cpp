@@ -63,6 +63,7 @@
 #include "TolmDebugSession.h"
 #include "TolmDialog.h"
 #include "TolmDockWindow.h"
+#include "DisassemblyCodeEdit.h"
 #include "DisassemblyWindow.h"
 #include "TraceWindow.h"
 #include "TolmMessageBox.h"
@@ -1681,13 +1682,31 @@ void TolmWindow::debugAutoStepToggled(bool on)
   updateGUI();
 }
 
+namespace {
+// A step with the disassembly listing focused goes one instruction; any
+// other goes one source line.
+bool stepsByInstruction(const TolmWindow *window)
+{
+  auto *listing = window->findChild<DisassemblyWindow *>();
+  QWidget *focus = QApplication::focusWidget();
+  return listing && listing->isVisible() && focus &&
+         (focus == listing->view() || listing->view()->isAncestorOf(focus));
+}
+} // namespace
+
 void TolmWindow::debugStepIntoClicked()
 {
   if (state() == Idle || state() == NoState) {
     debugStepIntoActiveClicked();
     return;
   }
-  resume(this, debugFields(), [](SymbolicDebuggerInterface *d) { d->stepInto(); });
+  const bool instruction = stepsByInstruction(this);
+  resume(this, debugFields(), [instruction](SymbolicDebuggerInterface *d) {
+    if (auto *arm = dynamic_cast<ARMDebugger *>(d))
+      arm->stepInto(instruction);
+    else
+      d->stepInto();
+  });
 }
 
 void TolmWindow::debugStepOverClicked()
@@ -1696,7 +1715,13 @@ void TolmWindow::debugStepOverClicked()
     debugRunToMainClicked();
     return;
   }
-  resume(this, debugFields(), [](SymbolicDebuggerInterface *d) { d->stepOver(); });
+  const bool instruction = stepsByInstruction(this);
+  resume(this, debugFields(), [instruction](SymbolicDebuggerInterface *d) {
+    if (auto *arm = dynamic_cast<ARMDebugger *>(d))
+      arm->stepOver(instruction);
+    else
+      d->stepOver();
+  });
 }
 
 void TolmWindow::debugStepOutClicked()

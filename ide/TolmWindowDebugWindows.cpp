@@ -241,6 +241,18 @@ void TolmWindow::markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit
   }
 }
 
+void TolmWindow::applyBacktraceLimit()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d || state() != Stopped)
+    return;
+  const int frame = currentCallFrame();
+  d->refreshFrames();
+  setCurrentCallFrame(qBound(0, frame, qMax(0, d->frameCount() - 1)));
+  updateDebugState();
+  emit_invalidateDisplayWindows();
+}
+
 void TolmWindow::forgetUserBreakpoints()
 {
   if (BreakpointWindow *breakpoints = breakpointWindow()) {

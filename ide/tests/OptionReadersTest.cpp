@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,18 +23,14 @@ namespace {
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
 const char *const stillWithoutReader[] = {
-  // The code editor's data tips: their effect comes with the debugger's
-  // hover.
-  "Environment/Debugger/Show Data Tips",
   // The code editor's options read where they are used, each time with the
   // value of the moment: a diagnostic shown beside the caret, a hover's
   // tool tip, a question (reload, index), a key of the numeric keypad, the
   // find dialogs' histories and the spelling of a comment as it is
-  // coloured.  The data tips above are read at a hover too.
+  // coloured.
   "Text Editor/Ask For Index",
   "Text Editor/Bold Popup Diagnostics",
   "Text Editor/Confirm Modified File Reload",
-  "Text Editor/Enable Popup Diagnostics",
   "Text Editor/Find/History",
   "Text Editor/Numeric Keypad Enabled",
   "Text Editor/Replace/History",
@@ -45,38 +42,18 @@ const char *const stillWithoutReader[] = {
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
   "ARM/Build/Compiler Can Rename Sections",
-  "Debugging/Hide Transcript On Successful Load",
-  "Debugging/Show Transcript On Load",
   "Environment/Build/Building Threads",
   "Environment/Build/Confirm Debugger Stop",
   "Environment/Build/Find Error After Build",
   "Environment/Build/Keep Going On Error",
   "Environment/Build/Parallel Project Building",
   "Environment/Build/Save Project File On Build",
-  "Environment/Clear Debug Terminal On Run",
   "Environment/Clipboard Ring/Contents",
   "Environment/Clipboard Ring/Max Entries",
   "Environment/Clipboard Ring/Save",
-  "Environment/Debugger/Array Elements Prompt Size",
-  "Environment/Debugger/Clear Disassembly Breakpoint",
-  "Environment/Debugger/Close Disassembly On Mode Switch",
-  "Environment/Debugger/Disassembly Show Labels",
-  "Environment/Debugger/Disassembly Show Source",
-  "Environment/Debugger/Extended Tooltip Display Mode/ASCII",
-  "Environment/Debugger/Extended Tooltip Display Mode/Binary",
-  "Environment/Debugger/Extended Tooltip Display Mode/Decimal",
-  "Environment/Debugger/Extended Tooltip Display Mode/Hexadecimal",
-  "Environment/Debugger/Extended Tooltip Display Mode/Octal",
-  "Environment/Debugger/Extended Tooltip Display Mode/Unsigned Decimal",
-  "Environment/Debugger/Floating Point Format Display",
-  "Environment/Debugger/Maximum Array Elements Displayed",
-  "Environment/Debugger/Maximum Backtrace Calls",
-  "Environment/Debugger/Source Path",
-  "Environment/Debugger/Step Using Hardware Step",
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
   "Environment/General/Solution Directory",
-  "Environment/General/Title Bar/Show Full Solution Path",
   "Environment/Internet/Download History",
   "Environment/Internet/Enable Debugging",
   "Environment/Internet/HTTP Proxy Port",
@@ -100,15 +77,11 @@ const char *const stillWithoutReader[] = {
   "Environment/Project Explorer/Context Menu Common Folder",
   "Environment/Project Explorer/Context Menu Properties Position",
   "Environment/Project Explorer/Context Menu Show Favorites",
-  "Environment/Project Explorer/Dependencies Display",
   "Environment/Project Explorer/External Editor",
   "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Project Explorer/Show Output Files",
   "Environment/Project Explorer/Starred File Names",
-  "Environment/Project Explorer/Statistics Format",
   "Environment/Properties Windows/Public Setting Check",
   "Environment/Show Selector",
-  "Environment/Show Transcript On Build",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
   "Environment/Windows/Show Filename Tooltips",
@@ -119,12 +92,6 @@ const char *const stillWithoutReader[] = {
   "Find In Files/Replace History",
   "Project Explorer/Confirm Configuration Folder Delete",
   "Project Explorer/Confirm Reject Property Changes",
-  "Target/Auto Connect",
-  "Target/Auto Disconnect",
-  "Target/Enable Differential Download",
-  "Target/Enable Load Verification",
-  "Target/Enable Processor Check",
-  "Target/Identify",
   "Windows/Outline/Group Defines",
   "Windows/Outline/Group Ifs",
   "Windows/Outline/Group Includes",
@@ -151,6 +118,35 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
                  {"Main.java", "class Main\n{\n}\n"},
                  {"startup.s", "  .text\nreset:\n  b reset\n"},
                  {"notes.txt", "Plain text.\n"}};
+  // A program to debug: a function with an array and a float called from
+  // main, on the Cortex-M3 board of the variables programs.
+  QFile program(home.filePath("traced.c"));
+  ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+  program.write("volatile int sink;\n"
+                "__attribute__((noinline)) int scaled(int n)\n"
+                "{\n"
+                "  int values[4] = {n, n + 1, n + 2, n + 3};\n"
+                "  float factor = 1.5f;\n"
+                "  int total = 0;\n"
+                "  for (int i = 0; i < 4; ++i)\n"
+                "    total += (int)(values[i] * factor);\n"
+                "  return total;\n"
+                "}\n"
+                "int main(void)\n"
+                "{\n"
+                "  sink = scaled(3);\n"
+                "  for (;;)\n"
+                "    ;\n"
+                "}\n");
+  program.close();
+  const QString elf = home.filePath("traced.elf");
+  QProcess gcc;
+  gcc.setProcessChannelMode(QProcess::MergedChannels);
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-g", "-O0", "-nostdlib", "-T",
+                                  MORVALEN_TEST_DATA "/debugvars/vars.ld", program.fileName(),
+                                  MORVALEN_TEST_DATA "/debugvars/vstartup.c", "-lgcc", "-o", elf});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAll().toStdString();
   QStringList opened;
   for (const auto &source : sources) {
     QFile f(home.filePath(source.name));
@@ -163,10 +159,13 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
                                      home.path(),
                                      {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
                                       "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1",
-                                      "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator())},
+                                      "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator()),
+                                      "MORVALEN_TRACE_DEBUG_PROGRAM=" + elf},
                                      240000);
   ASSERT_TRUE(r.finished) << r.output.toStdString();
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  // The session ran to its end: what it read counts only then.
+  ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("debug stopped")) << r.output.toStdString();
   for (const QString &path : opened)
     ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("opened " + path)) << r.output.toStdString();
   QStringList defined;

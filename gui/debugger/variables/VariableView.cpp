@@ -621,6 +621,15 @@ void VariableView::setRadix(VariableViewItem *row, int radix)
     setRadix(dynamic_cast<VariableViewItem *>(row->child(i)), radix);
 }
 
+void VariableView::rewriteValues()
+{
+  for (QTreeWidgetItem *item : allItems())
+    if (auto *row = dynamic_cast<VariableViewItem *>(item))
+      if (!row->text(ExpressionColumn).isEmpty() && row->state != VariableViewItem::Error && row->value.isNumeric())
+        row->setText(ValueColumn, formatValue(row->value, row->radix));
+  selectionChanged();
+}
+
 void VariableView::formatRadix(int radix, bool on)
 {
   if (on)

@@ -72,6 +72,9 @@ public:
   void setSpareItem(VariableViewItem *row) { spareItem_ = row; }
   // The radix of "Environment/Debugger/Default Variable Display Mode".
   static int defaultRadix();
+  // The value texts of the numeric rows written again, with the default
+  // radix and floating-point format of the moment.
+  void rewriteValues();
   QList<VariableViewItem *> topLevelRows() const;
   VariableViewItem *findTopLevel(const QString &expression) const;
   // Marks the row and its descendants stale (itself too when withSelf).

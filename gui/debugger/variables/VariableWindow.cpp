@@ -1,6 +1,7 @@
 #include "VariableWindow.h"
 
 #include "DebugWindowHost.h"
+#include "EnvironmentSettings.h"
 #include "TolmAction.h"
 #include "VariableView.h"
 #include "WidgetStrip.h"
@@ -13,6 +14,25 @@ VariableWindow::VariableWindow(DebugWindowHost *host, const QString &caption, co
                                QWidget *parent, const QString &name)
   : DisplayWindow(host, caption, actionName, parent, name)
 {
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    displaySettingConnection_ =
+      settings->connectSettingChanged([this](const QString &key) { displaySettingChanged(key); });
+}
+
+VariableWindow::~VariableWindow()
+{
+  if (displaySettingConnection_ >= 0)
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      settings->disconnectSettingChanged(displaySettingConnection_);
+}
+
+void VariableWindow::displaySettingChanged(const QString &key)
+{
+  // A character pointer's row keeps the mode it was made with; the option
+  // decides for the rows made from now on.
+  if (view_ && (key == QLatin1String("Environment/Debugger/Default Variable Display Mode") ||
+                key == QLatin1String("Environment/Debugger/Floating Point Format Display")))
+    view_->rewriteValues();
 }
 
 void VariableWindow::setVariableView(VariableView *view, const QString &emptyText)

@@ -15,6 +15,7 @@ class VariableWindow : public DisplayWindow
 public:
   VariableWindow(DebugWindowHost *host, const QString &caption, const QString &actionName, QWidget *parent,
                  const QString &name);
+  ~VariableWindow() override;
 
   VariableView *view() const { return view_; }
   bool canSaveText() const override { return true; }
@@ -30,6 +31,11 @@ protected:
   virtual void createToolStrip();
 
 private:
+  // A setting that changes how values are written: the rows are written
+  // again with it.
+  void displaySettingChanged(const QString &key);
+
   VariableView *view_ = nullptr;
   TolmAction *exportAction_ = nullptr;
+  int displaySettingConnection_ = -1;
 };

@@ -12,6 +12,7 @@
 // recorded too; "opened PATH" or "not opened PATH" says how that went.  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
+#include "DebugWorkload.h"
 #include "EnvironmentPropertyValue.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
@@ -107,6 +108,9 @@ public:
           for (const QString &path : paths)
             trace() << (window->openTextFile(Path(path)) ? QStringLiteral("opened ") : QStringLiteral("not opened ")) +
                          path;
+          // MORVALEN_TRACE_DEBUG_PROGRAM (an ARM ELF file): a debug session of it.
+          if (!qEnvironmentVariableIsEmpty("MORVALEN_TRACE_DEBUG_PROGRAM"))
+            runDebugWorkload(window, qEnvironmentVariable("MORVALEN_TRACE_DEBUG_PROGRAM"), trace());
           touchEveryOption();
         });
       }
