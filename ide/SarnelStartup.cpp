@@ -18,6 +18,7 @@
 #include "ProductIdentity.h"
 #include "PunctuationProvider.h"
 #include "AboutDialog.h"
+#include "SkinFollower.h"
 #include "Splash.h"
 #include "SarnelArgParse.h"
 #include "HUD.h"
@@ -372,8 +373,15 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   static TolmIconFactory *icons = new TolmIconFactory;
   TolmIconFactory::installDefaultFactory(icons);
   if (!options.noStyle) {
+    // The theme follows the setting from now on: a new one chosen in Tools ›
+    // Options takes effect at once.
     EnvironmentPropertyValue *skin = settings->option(QStringLiteral("Environment/General/Skin"));
-    applySkin(skin ? skin->intValue() : 1, QStringList());
+    if (skin) {
+      static SkinFollower *follower = new SkinFollower(skin, QStringList());
+      Q_UNUSED(follower);
+    } else {
+      applySkin(1, QStringList());
+    }
   }
   TolmDockWindow::setProgressHandler(progress);
   int status = 0;

@@ -6,6 +6,7 @@
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
+#include "HUD.h"
 #include "ProductIdentity.h"
 #include "BuildLog.h"
 #include "Bookmark.h"
@@ -131,6 +132,8 @@ bool TolmWindow::openSolution(const QString &path)
                                                          : QFileInfo(opened).completeBaseName()));
       projectHistoryChanged();
       progress.beginGroup(QStringLiteral("Restoring state from previous session"), 0);
+      progress.beginGroup(QStringLiteral("Preparing to load data"), 0);
+      progress.endGroup();
       progress.beginGroup(QStringLiteral("Loading session data from file"), 0);
       readSessionFile(sessionObjects(), sessionFilePath(opened));
       progress.endGroup();
@@ -154,6 +157,8 @@ bool TolmWindow::openSolution(const QString &path)
   clearBuildIndicator();
   setDisplayEnabled(display);
   setPerspective(QStringLiteral("Standard"));
+  // Head-up windows the solution's layout leaves empty go.
+  HUD::removeUnused();
   // The perspective puts its own windows in front: the editor that had the
   // focus gets it back once the events of the switch are through.
   if (QPointer<QWidget> editor = editorFields()->sessionFocus) {

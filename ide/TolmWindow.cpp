@@ -1905,21 +1905,27 @@ void TolmWindow::hideWindow(TolmDockWindow *window)
 void TolmWindow::handleMessage(const QString &message)
 {
   lastMessage_ = message;
-  // Another start of the program names a file: a solution opens, any
-  // other file opens in an editor (nothing in it runs).
-  // (A directory or other non-file is refused with a message by the
-  // opening.)
+  // Another start of the program names a file: a solution opens, a
+  // package installs, a file to edit opens in an editor (nothing in it
+  // runs; a directory or other non-file is refused with a message by the
+  // opening). Of the other files only those whose type opens them for editing are
+  // taken; an unknown type, or one that loads, runs or builds, is passed
+  // over (the extension of a solution or package is matched exactly, so
+  // "x.KQP" is no solution either).
   if (!message.isEmpty() && QFileInfo::exists(message)) {
-    showMessage(QStringLiteral("Opening %1").arg(message));
     const QString extension = QFileInfo(message).isFile() ? QFileInfo(message).completeSuffix() : QString();
-    if (extension == QLatin1String("kqp"))
+    if (extension == QLatin1String("kqp")) {
+      showMessage(QStringLiteral("Opening %1").arg(message));
       openSolution(message);
-    else if (extension == QLatin1String("kqq")) {
+    } else if (extension == QLatin1String("kqq")) {
+      showMessage(QStringLiteral("Opening %1").arg(message));
       QString name = QFileInfo(message).fileName().section(QLatin1Char('.'), 0, 0);
       packageSystem()->installPackage(message, name, true);
-    }
-    else
+    } else if (const FileType *type = fileTypes().fileType(message);
+               type && (type->defaultOperations() & FileType::Edit)) {
+      showMessage(QStringLiteral("Opening %1").arg(message));
       openFile(Path(message), 0);
+    }
   }
   if (isMinimized())
     showNormal();

@@ -833,11 +833,9 @@ void TolmWindow::locatePrevious()
 
 void TolmWindow::locateBookmark(const Bookmark &bookmark)
 {
-  if (bookmark.location().isEmpty())
-    return;
-  {
+  const QString location = bookmark.location();
+  if (!location.isEmpty()) {
     // Web addresses, solutions and pages go through the link dispatch.
-    const QString location = bookmark.location();
     const QUrl url(location);
     const bool otherScheme = url.scheme().size() > 1 && !url.isLocalFile();
     const bool page = bookmark.line() <= 0 && (location.endsWith(QLatin1String(".htm")) ||
@@ -847,13 +845,39 @@ void TolmWindow::locateBookmark(const Bookmark &bookmark)
       return;
     }
   }
-  if (LocationOpener *opener = locationOpener()) {
-    if (!opener->openLocation(bookmark))
-      showError(QStringLiteral("Cannot open \"%1\"").arg(bookmark.location()));
-    return;
+  // A source file that is there opens at the place; a build output (an
+  // object file, a library, a program) is never shown as text, and a file
+  // that is gone is no error: the bookmark's title says what it was about.
+  const QString path = QUrl(location).isLocalFile() ? QUrl(location).toLocalFile() : location;
+  if (!path.isEmpty() && !isBuildOutputFile(path) && QFileInfo(path).isFile()) {
+    if (LocationOpener *opener = locationOpener()) {
+      Bookmark place(bookmark);
+      place.setLocation(path);
+      if (!opener->openLocation(place))
+        showError(QStringLiteral("Cannot open \"%1\"").arg(path));
+      return;
+    }
   }
-  showMessage(bookmark.line() > 0 ? QStringLiteral("%1, line %2").arg(bookmark.location()).arg(bookmark.line())
-                                  : bookmark.location());
+  auto *status = static_cast<TolmStatusBar *>(statusBar());
+  const QString &title = bookmark.title();
+  switch (bookmark.kind()) {
+  case Bookmark::SearchEntry:
+    status->find(title);
+    break;
+  case Bookmark::Note:
+    showNote(title);
+    break;
+  case Bookmark::Warning:
+    status->warning(title);
+    break;
+  case Bookmark::Error:
+  case Bookmark::Error + 1:
+    status->error(title);
+    break;
+  default:
+    showMessage(title);
+    break;
+  }
 }
 
 void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configuration)

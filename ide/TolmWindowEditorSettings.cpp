@@ -2,9 +2,11 @@
 // editor when it opens and again when the option changes.
 
 #include "BuildLog.h"
+#include "EditorColorScheme.h"
 #include "EditorFiles.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "TextLogWidget.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
 
@@ -59,6 +61,18 @@ void applyDiagnosticCycleMode()
   const bool bySeverity = text.isEmpty() || text == QLatin1String("0") ||
                           text.compare(QLatin1String("By Severity"), Qt::CaseInsensitive) == 0;
   BuildLog::setCycleModeOfAll(!bySeverity);
+}
+
+// The logs and consoles mark a selection with the editors' Selection
+// colour behind the text's own colour; with that colour unset they keep
+// their white on dark blue.
+void applyLogSelectionColours()
+{
+  const QColor selection = EditorColorScheme::current().entries[EditorColorScheme::Selection].text;
+  if (selection.isValid())
+    TextLogWidget::setSelectionColours(QColor(), selection);
+  else
+    TextLogWidget::setSelectionColours(QColor(Qt::white), QColor(Qt::darkBlue));
 }
 } // namespace
 
@@ -115,6 +129,8 @@ void TolmWindow::editorSettingChanged(const QString &key)
     TolmCodeEdit::readSettings(*settings);
   for (TolmCodeEdit *code : editors)
     applyEditorSettings(code);
+  if (key == QLatin1String("Text Editor/Color Scheme V4"))
+    applyLogSelectionColours();
 }
 
 void TolmWindow::startEditorSettings()
@@ -130,4 +146,5 @@ void TolmWindow::startEditorSettings()
   }
   TolmCodeEdit::readSettings(*settings);
   applyDiagnosticCycleMode();
+  applyLogSelectionColours();
 }

@@ -32,6 +32,7 @@
 #include "HistoryManager.h"
 #include "Waypoints.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDomDocument>
 #include <QWindowStateChangeEvent>
@@ -176,8 +177,37 @@ EditorFields *TolmWindow::editorFields() const
 bool EditorLocationOpener::openLocation(const Bookmark &bookmark)
 {
   auto *editor = window_->openFileAtLine(Path(bookmark.location()), bookmark.column(), bookmark.line());
+  auto *code = qobject_cast<TolmCodeEdit *>(editor);
+  // A diagnostic that quotes a name ("... before 'x'", "variable 'count'")
+  // puts the caret on that name in its line, else in the line above.
+  const int kind = bookmark.kind();
+  if (code && bookmark.line() > 0 && kind >= Bookmark::Note && kind <= Bookmark::Error + 1) {
+    QString word;
+    for (const char *pattern : {".*? before '(.*?)'", ".*?'(.*?)'"}) {
+      const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(pattern)).match(bookmark.title());
+      if (match.hasMatch()) {
+        word = match.captured(1);
+        break;
+      }
+    }
+    CodeEditDocument *document = code->document();
+    if (!word.isEmpty()) {
+      for (int line = bookmark.line() - 1; line >= 0 && line >= bookmark.line() - 2; --line) {
+        if (line >= document->lineCount())
+          continue;
+        const int at = int(document->buffer().lineText(line).indexOf(word));
+        if (at >= 0) {
+          document->beginTransaction();
+          document->setCaret(line, at);
+          document->endTransaction();
+          code->ensureCaretVisible();
+          break;
+        }
+      }
+    }
+  }
   // A note, warning or error shows its message at the place.
-  if (auto *code = qobject_cast<TolmCodeEdit *>(editor))
+  if (code)
     code->showDiagnosticPopup(bookmark);
   return editor != nullptr;
 }

@@ -27,6 +27,8 @@
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmMessageBox.h"
+#include "HistoryManager.h"
+#include "WorkspaceWindows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,6 +195,12 @@ void TolmWindow::focusURL(const QString &address)
         if (entry && !entry->pageEntry()->title().isEmpty()) {
           helpBrowserUrl_ = entry->link(true) + anchor;
           view->setSource(helpBrowserUrl_, entry->pageEntry()->title());
+          // A help page shown is a visit of the browser history (not while
+          // a solution loads).
+          if (isDisplayEnabled())
+            if (WorkspaceHistories *histories = WorkspaceHistories::of(this))
+              if (HistoryManager *browser = histories->browser())
+                browser->addBookmark(Bookmark(entry->link(true), -1, -1, entry->pageEntry()->title()));
         } else {
           helpBrowserUrl_ = address;
           view->setSource(address, QString());

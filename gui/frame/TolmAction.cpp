@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -45,6 +46,20 @@ QList<TolmAction *> &badgeList()
   static QList<TolmAction *> list;
   return list;
 }
+
+QList<TolmAction *> &allActions()
+{
+  static QList<TolmAction *> list;
+  return list;
+}
+
+// The actions whose menu text got a hint, and whether hints are on.
+QList<QPointer<TolmAction>> &hintedActions()
+{
+  static QList<QPointer<TolmAction>> list;
+  return list;
+}
+bool hintsOn = false;
 
 int nextAccelId()
 {
@@ -184,17 +199,52 @@ void TolmAction::init(bool toggle)
   });
   connect(this, &QAction::toggled, this, [this](bool) { updateToolButtons(); });
   GUIBuilder::registerObject(this);
+  allActions().append(this);
 }
 
 TolmAction::~TolmAction()
 {
   badgeList().removeAll(this);
+  allActions().removeAll(this);
   // The buttons belong to their containers and may outlive the action.
   for (QToolButton *button : buttons_)
     disconnect(button, nullptr, this, nullptr);
 }
 
 QList<TolmAction *> TolmAction::badgeActions() { return badgeList(); }
+
+void TolmAction::setShortcutHints(bool on)
+{
+  if (on == hintsOn)
+    return;
+  hintsOn = on;
+  if (on) {
+    for (TolmAction *action : allActions()) {
+      // A text with a badge keeps it: it has no room for a hint.
+      if (action->accel_.isEmpty() || action->QAction::text().contains(kBadgeMark))
+        continue;
+      action->QAction::setText(action->QAction::text() + kBadgeMark +
+                               action->accel_.toString(QKeySequence::NativeText));
+      hintedActions().append(action);
+    }
+    return;
+  }
+  for (const QPointer<TolmAction> &action : hintedActions()) {
+    if (!action)
+      continue;
+    const QString text = action->QAction::text();
+    const int mark = int(text.indexOf(kBadgeMark));
+    if (mark >= 0)
+      action->QAction::setText(text.left(mark));
+  }
+  hintedActions().clear();
+}
+
+bool TolmAction::shortcutHintsShown() { return hintsOn; }
+
+namespace {
+const bool shortcutHintsInstalled = (TolmPopupMenu::setShortcutHintSwitch(&TolmAction::setShortcutHints), true);
+}
 
 void TolmAction::loadTexts(const QString &name)
 {

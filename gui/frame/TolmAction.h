@@ -68,6 +68,12 @@ public:
   void setBadge(const QString &badge);
   QString badgeText() const { return badge_; }
   static QList<TolmAction *> badgeActions();
+  // Shortcut hints: on, every action with an accelerator shows it after the
+  // badge mark (U+21E5) of its menu text; off, those texts are cut at the
+  // mark again. Only a change of the state does anything. Popup menus
+  // switch them on while Control is held.
+  static void setShortcutHints(bool on);
+  static bool shortcutHintsShown();
 
   void setOn(bool on);
   bool isOn() const { return isChecked(); }

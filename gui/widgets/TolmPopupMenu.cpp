@@ -1,5 +1,7 @@
 #include "TolmPopupMenu.h"
 
+#include <QKeyEvent>
+
 #include "TolmLinearGradient.h"
 #include "TolmStyle.h"
 
@@ -106,6 +108,31 @@ void TolmPopupMenu::actionEvent(QActionEvent *event) {
   }
   pendingSeparator_.clear();
   inserting_ = false;
+}
+
+namespace {
+void (*shortcutHintSwitch)(bool) = nullptr;
+}
+
+void TolmPopupMenu::setShortcutHintSwitch(void (*hintSwitch)(bool)) { shortcutHintSwitch = hintSwitch; }
+
+void TolmPopupMenu::keyPressEvent(QKeyEvent *event) {
+  if (shortcutHintSwitch && (event->key() == Qt::Key_Control || (event->modifiers() & Qt::ControlModifier)))
+    shortcutHintSwitch(true);
+  QMenu::keyPressEvent(event);
+}
+
+void TolmPopupMenu::keyReleaseEvent(QKeyEvent *event) {
+  // Letting go of Control (the event's modifiers no longer hold it then).
+  if (shortcutHintSwitch && (event->key() == Qt::Key_Control || (event->modifiers() & Qt::ControlModifier)))
+    shortcutHintSwitch(false);
+  QMenu::keyReleaseEvent(event);
+}
+
+void TolmPopupMenu::hideEvent(QHideEvent *event) {
+  if (shortcutHintSwitch)
+    shortcutHintSwitch(false);
+  QMenu::hideEvent(event);
 }
 
 bool TolmPopupMenu::event(QEvent *e) {

@@ -43,6 +43,11 @@ public:
 
   void clearItems();
 
+  // What switches the action shortcut hints on and off; popup menus switch
+  // them on while Control is held and off when it is let go or the menu
+  // closes.
+  static void setShortcutHintSwitch(void (*hintSwitch)(bool on));
+
 public slots:
   void removeAccels();
   void conditionallyRemoveAccels();
@@ -51,6 +56,9 @@ protected:
   void actionEvent(QActionEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   bool event(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
 private:
   QString title_;

@@ -157,14 +157,25 @@ void TolmStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     frameRect(painter, r, option->palette.color(QPalette::Dark));
     return;
   case PE_IndicatorHeaderArrow: {
-    // An outline triangle; it points down whatever the sort order.
+    // An outline triangle: up for an ascending order, down for a
+    // descending one. (The header view marks an ascending order
+    // SortDown.)
     painter->save();
     const int x = r.x(), y = r.y(), w = r.width(), h = r.y() + r.height();
-    painter->setPen(option->palette.color(QPalette::Light));
-    painter->drawLine(x + w, y, x + w / 2, h);
-    painter->setPen(option->palette.color(QPalette::Dark));
-    const QPoint points[] = {{x + w / 2, h}, {x, y}, {x + w, y}};
-    painter->drawPolyline(points, 3);
+    const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
+    if (header && header->sortIndicator == QStyleOptionHeader::SortUp) {
+      painter->setPen(option->palette.color(QPalette::Light));
+      painter->drawLine(x + w, y, x + w / 2, h);
+      painter->setPen(option->palette.color(QPalette::Dark));
+      const QPoint points[] = {{x + w / 2, h}, {x, y}, {x + w, y}};
+      painter->drawPolyline(points, 3);
+    } else {
+      painter->setPen(option->palette.color(QPalette::Light));
+      const QPoint points[] = {{x, h}, {x + w, h}, {x + w / 2, y}};
+      painter->drawPolyline(points, 3);
+      painter->setPen(option->palette.color(QPalette::Dark));
+      painter->drawLine(x, h, x + w / 2, y);
+    }
     painter->restore();
     return;
   }

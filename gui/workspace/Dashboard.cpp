@@ -1,5 +1,6 @@
 #include "Dashboard.h"
 
+#include "PunctuationProvider.h"
 #include "BookmarkIcons.h"
 #include "BookmarkLinkButton.h"
 #include "DashboardPane.h"
@@ -448,7 +449,8 @@ void Dashboard::populateProjects()
     DisclosurePanel *group = subPane(pane, QStringLiteral("Today"));
     group->setObjectName(QStringLiteral("dashboard-recent-group"));
     auto *none = noticeButton(group->contentFrame(),
-                              QStringLiteral("No history ") + QChar(0x2014) + QStringLiteral(" Click to open project"),
+                              QStringLiteral("No history ") + PunctuationProvider::global().dash() +
+                                QStringLiteral(" Click to open project"),
                               BookmarkIcons::Time);
     connect(none, &QToolButton::clicked, this, [this] { callMainWindow("fileOpenSolutionClicked"); });
     group->contentLayout()->addWidget(none);

@@ -6,6 +6,7 @@
 #include "PathDisplay.h"
 #include "PropertyClass.h"
 #include "SearchBox.h"
+#include "TextHelpers.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
 #include "WindowSetting.h"
@@ -21,13 +22,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 ProjectOpenItem::ProjectOpenItem(QTreeWidget *list, const QFileInfo &info, const QString &displayText,
                                  const QString &directory, const QPixmap *icon)
   : TolmListViewItem(list, QStringList(), ItemType), info_(info)
 {
   setText(0, displayText.isEmpty() ? info.fileName() : displayText);
   if (info.isFile()) {
-    setText(1, QLocale::c().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat));
+    // Whole kilo units in the environment's unit (1000 or 1024 bytes).
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *unit =
+      settings ? settings->option(QStringLiteral("Environment/Size Display Unit")) : nullptr;
+    const qint64 size = std::min<qint64>(info.size(), std::numeric_limits<unsigned>::max());
+    setText(1, formatKiloSize(unsigned(size), unit ? unit->intValue() : 1, QStringLiteral("B"), true) +
+                 QLatin1Char(' '));
     setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   }
   setText(2, QLocale::c().toString(info.lastModified(), QStringLiteral("dd MMM yyyy hh:mm")));

@@ -4,6 +4,8 @@
 #include "DebugWindowHost.h"
 #include "ProgressPicture.h"
 #include "SymbolicDebuggerInterface.h"
+#include "ForwardBackBox.h"
+#include "TolmToolButton.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
@@ -167,37 +169,30 @@ TraceWindow::TraceWindow(DebugWindowHost *host, QWidget *parent)
   strip->addWidget(source_);
   connect(source_, &QComboBox::activated, this, [this] { updateDisplay(); });
   strip->addWidget(new QLabel(QStringLiteral("Start At: "), strip));
-  auto *back = new QToolButton(strip);
-  back->setArrowType(Qt::LeftArrow);
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, &TraceWindow::goBack);
-  start_ = new TolmLineEdit(QStringLiteral("0"), strip, QStringLiteral("TraceStart:flat"));
-  start_->setMaximumWidth(80);
-  auto *forward = new QToolButton(strip);
-  forward->setArrowType(Qt::RightArrow);
-  forward->setAutoRaise(true);
-  connect(forward, &QToolButton::clicked, this, &TraceWindow::goForward);
-  strip->addWidget(back);
-  strip->addWidget(start_);
-  strip->addWidget(forward);
+  // The start entry with its back and forward buttons, one boxed field.
+  auto *startBox = new ForwardBackBox(strip, QStringLiteral("TraceStart:flat"));
+  start_ = startBox->lineEdit();
+  start_->setText(QStringLiteral("0"));
+  startBox->setMaximumWidth(120);
+  connect(startBox, &ForwardBackBox::backClicked, this, &TraceWindow::goBack);
+  connect(startBox, &ForwardBackBox::forwardClicked, this, &TraceWindow::goForward);
+  strip->addWidget(startBox);
   strip->addWidget(new QLabel(QStringLiteral(" Display: "), strip));
   display_ = new TolmLineEdit(QStringLiteral("1000"), strip, QStringLiteral("TraceDisplay:flat"));
   display_->setMaximumWidth(110);
   strip->addWidget(display_);
   strip->addWidget(new QLabel(QStringLiteral(" Filter: "), strip));
-  filter_ = new TolmLineEdit(strip, QStringLiteral("TraceFilter:flat"));
-  filterMode_ = new QToolButton(strip);
-  filterMode_->setObjectName(QStringLiteral("clear-toolbutton-no-background"));
-  filterMode_->setToolTip(QStringLiteral("Include/Exclude Symbols"));
-  filterMode_->setText(QStringLiteral("+"));
-  filterMode_->setAutoRaise(true);
-  connect(filterMode_, &QToolButton::clicked, this, [this] {
-    filterFlag_ = !filterFlag_;
-    filterMode_->setText(filterFlag_ ? QStringLiteral("\u2212") : QStringLiteral("+"));
+  // A new box is flipped: it includes the listed symbols (mode 0); its
+  // button flips it to exclude them.
+  auto *filterBox = new TraceFilterBox(strip, QStringLiteral("TraceFilter:flat"));
+  filter_ = filterBox->lineEdit();
+  filterMode_ = filterBox->filterButton();
+  filterFlag_ = filterBox->isFlipped() ? 0 : 1;
+  connect(filterBox, &TraceFilterBox::filterFlipped, this, [this, filterBox] {
+    filterFlag_ = filterBox->isFlipped() ? 0 : 1;
     updateDisplay();
   });
-  strip->addWidget(filter_, 1);
-  strip->addWidget(filterMode_);
+  strip->addWidget(filterBox, 1);
   for (QLineEdit *e : {static_cast<QLineEdit *>(start_), static_cast<QLineEdit *>(display_), filter_})
     connect(e, &QLineEdit::returnPressed, this, [this] { updateDisplay(); });
 

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include "BookmarkLinkButton.h"
 #include "Dashboard.h"
+#include "PunctuationProvider.h"
 #include "DashboardPane.h"
 #include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
@@ -414,8 +415,18 @@ TEST_F(DashboardTest, FirstStartShowsNoHistoryAndOffersToOpenAProject)
   EXPECT_TRUE(projects.contains(QStringLiteral("Open an existing project"))) << projects.join('|');
   EXPECT_TRUE(projects.contains(QStringLiteral("Create a new project")));
   EXPECT_TRUE(projects.contains(QStringLiteral("Today")));
-  EXPECT_TRUE(projects.contains(QStringLiteral("No history ") + QChar(0x2014) + QStringLiteral(" Click to open project")))
-    << projects.join('|');
+  // The separator is the punctuation's dash: "--" when plain (as the IDE
+  // runs), an em dash when typographic.
+  EXPECT_TRUE(projects.contains(QStringLiteral("No history -- Click to open project"))) << projects.join('|');
+  {
+    const bool before = PunctuationProvider::global().typographic();
+    PunctuationProvider::global().setTypographic(true);
+    Dashboard typographic(&histories, nullptr, &frame);
+    const QStringList texts2 = texts(typographic.projectsPane());
+    PunctuationProvider::global().setTypographic(before);
+    EXPECT_TRUE(texts2.contains(QStringLiteral("No history ") + QChar(0x2014) + QStringLiteral(" Click to open project")))
+      << texts2.join('|');
+  }
   EXPECT_FALSE(projects.contains(QStringLiteral("Pinned Projects")));
   EXPECT_TRUE(texts(dashboard.packagesPane()).contains(QStringLiteral("No target support packages installed")));
   // The notice and the links call the main window.

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QSet>
+#include <QStyle>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -100,6 +101,26 @@ public:
                                                   : QStringLiteral("(none)"));
       if (PackageSystem *packages = PackageSystem::instance())
         trace() << QStringLiteral("packages ") + packages->packagesDirectory();
+      // MORVALEN_TRACE_SETTINGS ("KEY=TEXT" entries separated by "|"):
+      // once the window is up each option is given its text as a row of
+      // Tools › Options gives it; the application's style is printed before
+      // and after ("style CLASS").
+      if (!qEnvironmentVariableIsEmpty("MORVALEN_TRACE_SETTINGS") && !written_) {
+        written_ = true;
+        QTimer::singleShot(0, qApp, [] {
+          auto style = [] {
+            trace() << QStringLiteral("style ") + QString::fromLatin1(QApplication::style()->metaObject()->className());
+          };
+          style();
+          for (const QString &entry :
+               qEnvironmentVariable("MORVALEN_TRACE_SETTINGS").split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+              if (EnvironmentPropertyValue *value = settings->option(entry.section(QLatin1Char('='), 0, 0)))
+                value->setValue(entry.section(QLatin1Char('='), 1));
+          QApplication::processEvents();
+          style();
+        });
+      }
       if (tracingReads() && !touched_) {
         touched_ = true;
         QTimer::singleShot(0, qApp, [window] {
@@ -120,6 +141,7 @@ public:
 
 private:
   bool touched_ = false;
+  bool written_ = false;
 };
 
 void installWitness()
