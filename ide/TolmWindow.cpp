@@ -1054,7 +1054,13 @@ void stepEditors(QWidget *window, int step)
     return;
   }
   QWidget *current = source.current ? source.current() : nullptr;
-  if (WindowGroup *group = WindowGroup::groupOf(current))
+  WindowGroup *group = WindowGroup::groupOf(current);
+  // On a page of the editors' tabs that is no editor (the Dashboard) there
+  // is no current editor: the step goes on from that page in the editors'
+  // group, rather than leaving the user there.
+  if (!group)
+    group = WindowGroup::groupOf(editors.first().window);
+  if (group)
     group->step(step);
 }
 } // namespace
