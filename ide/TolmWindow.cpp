@@ -1440,15 +1440,7 @@ void TolmWindow::updateGUI()
   // The read-only field is empty without an editor.
   if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
     readOnly->clear();
-  // The caption: the product, and what the IDE is doing.
-  QString caption = productCaption();
-  if (state_ == Running)
-    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
-  else if (state_ == Stopped)
-    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Stopped)");
-  else if (state_ == Building)
-    caption += QStringLiteral(" (Building)");
-  setWindowTitle(caption);
+  updateCaption();
   updateEditorCommands(focus);
   updateProjectCommands();
 }
@@ -1670,6 +1662,9 @@ void TolmWindow::settingChanged(const QString &key)
       listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))
     applyLargeIcons();
+  // The caption names the solution by its name or its full path.
+  if (key == QLatin1String("Environment/General/Title Bar/Show Full Solution Path"))
+    updateCaption();
   if (key == QLatin1String("Environment/Error Display Timeout"))
     applyErrorDisplayTimeout();
   if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))

@@ -80,7 +80,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
   "Environment/General/Solution Directory",
-  "Environment/General/Title Bar/Show Full Solution Path",
   "Environment/Internet/Download History",
   "Environment/Internet/Enable Debugging",
   "Environment/Internet/HTTP Proxy Port",
