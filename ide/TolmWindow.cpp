@@ -781,8 +781,13 @@ void TolmWindow::requestRestart() { restartRequested_ = true; }
 
 void TolmWindow::restart()
 {
+  // The caller has had the close guard agree and saved what it keeps.  The
+  // window is not closed, since closing writes its own settings again and
+  // would undo a restore of the default window settings; the event loop
+  // ends and the program starts the IDE again.
   requestRestart();
-  close();
+  HistoryManager::saveAll();
+  QCoreApplication::quit();
 }
 
 
