@@ -782,8 +782,13 @@ void TolmWindow::requestRestart() { restartRequested_ = true; }
 
 void TolmWindow::restart()
 {
+  // The caller has had the close guard agree and saved what it keeps.  The
+  // window is not closed, since closing writes its own settings again and
+  // would undo a restore of the default window settings; the event loop
+  // ends and the program starts the IDE again.
   requestRestart();
-  close();
+  HistoryManager::saveAll();
+  QCoreApplication::quit();
 }
 
 
@@ -1055,7 +1060,13 @@ void stepEditors(QWidget *window, int step)
     return;
   }
   QWidget *current = source.current ? source.current() : nullptr;
-  if (WindowGroup *group = WindowGroup::groupOf(current))
+  WindowGroup *group = WindowGroup::groupOf(current);
+  // On a page of the editors' tabs that is no editor (the Dashboard) there
+  // is no current editor: the step goes on from that page in the editors'
+  // group, rather than leaving the user there.
+  if (!group)
+    group = WindowGroup::groupOf(editors.first().window);
+  if (group)
     group->step(step);
 }
 } // namespace
@@ -1435,15 +1446,7 @@ void TolmWindow::updateGUI()
   // The read-only field is empty without an editor.
   if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
     readOnly->clear();
-  // The caption: the product, and what the IDE is doing.
-  QString caption = productCaption();
-  if (state_ == Running)
-    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
-  else if (state_ == Stopped)
-    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Stopped)");
-  else if (state_ == Building)
-    caption += QStringLiteral(" (Building)");
-  setWindowTitle(caption);
+  updateCaption();
   updateEditorCommands(focus);
   updateProjectCommands();
 }
@@ -1667,6 +1670,9 @@ void TolmWindow::settingChanged(const QString &key)
     applyBacktraceLimit();
   if (key == QLatin1String("Environment/General/Large Icons"))
     applyLargeIcons();
+  // The caption names the solution by its name or its full path.
+  if (key == QLatin1String("Environment/General/Title Bar/Show Full Solution Path"))
+    updateCaption();
   if (key == QLatin1String("Environment/Error Display Timeout"))
     applyErrorDisplayTimeout();
   if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))

@@ -654,6 +654,8 @@ public slots:
   void showNote(const QString &text);
   void displayError(const QString &text);
   void updateGUI();
+  // The window's caption: the solution, the product and the IDE's state.
+  void updateCaption();
   void updateDebugActions();
   void exit();
   void showAllToolbars();

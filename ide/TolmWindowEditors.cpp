@@ -1019,15 +1019,27 @@ void TolmWindow::updateEditorCommands(QWidget *focus)
   if (QAction *a = command("FileSaveAll"))
     a->setEnabled(true);
   (void)focus;
-  // The caption names the solution.
+}
+
+void TolmWindow::updateCaption()
+{
+  // The solution by its name or its full path, the product, and what the
+  // IDE is doing.
+  QString caption = productCaption();
+  if (state_ == Running)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
+  else if (state_ == Stopped)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Stopped)");
+  else if (state_ == Building)
+    caption += QStringLiteral(" (Building)");
+  EnvironmentPropertyValue *full =
+    environmentOption(QStringLiteral("Environment/General/Title Bar/Show Full Solution Path"));
+  const bool fullPath = full && full->toBool();
   ProjectSystem *ps = ProjectSystem::instance();
-  if (ps && ps->solution()) {
-    EnvironmentPropertyValue *full =
-      environmentOption(QStringLiteral("Environment/General/Title Bar/Show Full Solution Path"));
-    const QString solution = full && full->toBool() ? solutionFilePath()
-                                                    : ProjectSystem::nodeName(ps->solution());
-    setWindowTitle(solution + QStringLiteral(" - ") + windowTitle());
-  }
+  if (ps && ps->solution())
+    caption = (fullPath ? solutionFilePath() : ProjectSystem::nodeName(ps->solution())) + QStringLiteral(" - ") +
+              caption;
+  setWindowTitle(caption);
 }
 
 bool TolmWindow::saveAll()

@@ -332,6 +332,7 @@ void SymbolicDebuggerInterface::reset()
   memoryMap = nullptr;
   peripheralGroupsLoaded = false;
   startupCompletion = nullptr;
+  initial = nullptr;
   clearDisassemblyCache();
   cacheBuffer.reset();
   cacheSize = 0;
@@ -357,8 +358,14 @@ void SymbolicDebuggerInterface::removeStartupBreakpoints(const std::set<Debugger
   bool changed = false;
   for (DebuggerBreakpoint **remembered : {&startupCompletion, &initial})
     if (*remembered && stoppedAt.count(*remembered)) {
-      deleteBreakpoint(*remembered);
-      *remembered = nullptr;
+      // The completion and the initial breakpoint may be one breakpoint
+      // (both set at the same expression): it is deleted once.
+      DebuggerBreakpoint *breakpoint = *remembered;
+      if (startupCompletion == breakpoint)
+        startupCompletion = nullptr;
+      if (initial == breakpoint)
+        initial = nullptr;
+      deleteBreakpoint(breakpoint);
       changed = true;
     }
   if (changed)

@@ -91,6 +91,26 @@ const struct
                     {"Refresh Every Minute", 60000}};
 }
 
+namespace
+{
+// The file dialog of a save or a load, parented to the window; the name
+// chosen, empty when cancelled.
+QString askFileName(QWidget *parent, bool save, const QString &filter)
+{
+  QFileDialog dialog(parent, QStringLiteral("Choose a file"), QString(), filter);
+  dialog.setObjectName(save ? QStringLiteral("saveAs file dialog") : QStringLiteral("load file dialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The memory window asks before overwriting a file it cannot write and
+  // overwrites any other as the user chose.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().first();
+}
+}
+
 MemoryWindow::FileNameAsker &fileNameAsker()
 {
   static MemoryWindow::FileNameAsker asker;
@@ -848,9 +868,9 @@ void MemoryWindow::loadFromHex() { loadMemory(QStringLiteral("lst")); }
 void MemoryWindow::saveMemory(const QString &extension, uint32_t start, uint32_t count)
 {
   const QString filter = QStringLiteral("*.") + extension;
-  QString name = fileNameAsker() ? fileNameAsker()(this, true, filter)
-                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Choose a file"), QString(), filter);
-  if (!name.contains(QLatin1Char('.')))
+  QString name = fileNameAsker() ? fileNameAsker()(this, true, filter) : askFileName(this, true, filter);
+  // The file's own name decides, not a dot in a directory above it.
+  if (!name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
     name += QLatin1Char('.') + extension;
   if (name.isEmpty() || name == QLatin1Char('.') + extension)
     return;
@@ -887,9 +907,7 @@ void MemoryWindow::saveMemory(const QString &extension, uint32_t start, uint32_t
 void MemoryWindow::loadMemory(const QString &extension)
 {
   const QString filter = QStringLiteral("*.") + extension;
-  const QString name = fileNameAsker()
-                           ? fileNameAsker()(this, false, filter)
-                           : QFileDialog::getOpenFileName(this, QStringLiteral("Choose a file"), QString(), filter);
+  const QString name = fileNameAsker() ? fileNameAsker()(this, false, filter) : askFileName(this, false, filter);
   SymbolicDebuggerInterface *d = debugger();
   if (name.isEmpty() || !d)
     return;
