@@ -1962,8 +1962,10 @@ void TolmWindow::toolOptionsClicked()
     TolmMessageBox::Yes, TolmMessageBox::No | TolmMessageBox::DefaultButton | TolmMessageBox::EscapeButton) & 0xff;
   if (answer != TolmMessageBox::Yes || !okToClose(QStringLiteral("Restarting")))
     return;
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    settings->saveSettings();
+  // The window's own settings are kept as on an exit: restart does not
+  // close the window.
+  storeSplitterStates();
+  saveSettings();
   restart();
 }
 

@@ -660,6 +660,21 @@ TEST_F(DebugWindows, TheToolChainSettingsReachTheProjectsTheRestartQuestionAndTh
   EXPECT_EQ(headings, QStringList{"Restart Required"});
   EXPECT_FALSE(window_->isRestartRequested());
   EXPECT_FALSE(window_->windowTitle().contains("(ARM-GCC)"));
+  // Restarting now keeps the window's place as an exit does.
+  {
+    TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Yes); });
+    settings_->option("Environment/Main Window/Geometry")->setValue(QString());
+    window_->setGeometry(40, 50, 1010, 650);
+    runOptions("ARM/Build/Use External GCC", "No");
+    runOptions("ARM/Build/Use External GCC", "Yes");
+    EXPECT_TRUE(window_->isRestartRequested());
+    const QString kept = settings_->option("Environment/Main Window/Geometry")->valueText();
+    EXPECT_TRUE(kept.contains("1010") && kept.contains("650")) << kept.toStdString();
+    TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+      headings << (box.headingLabel() ? box.headingLabel()->text() : QString());
+      return int(TolmDialog::No);
+    });
+  }
 
   // The next run builds with the external GCC (the cancelled options
   // dialog kept the setting as it was): its caption says so, and the
