@@ -155,7 +155,8 @@ void createOutputWindow(TolmWindow *window)
 
 // The menus over the history windows' stores, placed by name in the menus
 // (the File menu's recent solutions and files among them); an entry chosen
-// there, or opened in the recent files or solutions windows, opens its
+// there, or opened in a history window (recent files and solutions,
+// favourites, waypoints, browser history, tasks, the error list), opens its
 // place: a solution, a file at its line, a page.
 void createHistoryMenus(TolmWindow *window)
 {
@@ -165,7 +166,9 @@ void createHistoryMenus(TolmWindow *window)
       GUIBuilder::registerWidget(menu, menu->objectName());
       QObject::connect(menu, &HistoryMenu::bookmarkSelected, window, &TolmWindow::locateBookmark);
     }
-  for (const char *name : {"$ide_file_history_window", "$ide_project_history_window"})
+  for (const char *name : {"$ide_file_history_window", "$ide_project_history_window", "$ide_favorites_window",
+                           "$ide_waypoint_window", "$ide_browser_history_window", "$ide_tasks_window",
+                           "$ide_errors_window"})
     if (auto *history = window->findChild<HistoryWindow *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
       QObject::connect(history, &HistoryWindow::locateBookmark, window, &TolmWindow::locateBookmark);
 }

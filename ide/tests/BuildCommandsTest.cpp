@@ -15,6 +15,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "ErrorsWindow.h"
 #include "HistoryManager.h"
+#include "HistoryWindow.h"
 #include "GUIBuilder.h"
 #include "TolmPopupMenu.h"
 #include "TolmListBox.h"
@@ -57,6 +58,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QClipboard>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -482,6 +484,20 @@ TEST_F(BuildCommands, TheErrorListHoldsTheLastBuildsDiagnostics)
   expected.sort();
   EXPECT_EQ(listed, expected);
   EXPECT_GT(errors->listView()->topLevelItemCount(), 0);
+  // Return on the error's row goes to its place.
+  QTreeWidgetItem *errorRow = nullptr;
+  for (QTreeWidgetItemIterator it(errors->listView()); *it && !errorRow; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType &&
+        static_cast<HistoryListViewItem *>(*it)->bookmark().kind() == 4)
+      errorRow = *it;
+  ASSERT_NE(errorRow, nullptr);
+  errors->listView()->setCurrentItem(errorRow);
+  opener.opened.clear();
+  QTest::keyClick(errors->listView(), Qt::Key_Return);
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(QFileInfo(opener.opened[0].location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(QString::number(opener.opened[0].line()) + " 4", expected.filter(" 4").value(0));
 
   writeFile(dir_ + "/app/main.c", kFixed);
   EXPECT_TRUE(w->build(7, false, false));
