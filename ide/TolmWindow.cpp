@@ -1664,6 +1664,9 @@ void TolmWindow::settingChanged(const QString &key)
       listing->refreshDisassembly();
   if (key == QLatin1String("Environment/General/Large Icons"))
     applyLargeIcons();
+  // The caption names the solution by its name or its whole path.
+  if (key == QLatin1String("Environment/General/Title Bar/Show Full Solution Path"))
+    updateGUI();
   if (key == QLatin1String("Environment/Error Display Timeout"))
     applyErrorDisplayTimeout();
   if (key == QLatin1String("Environment/Project Explorer/Sync Editor"))

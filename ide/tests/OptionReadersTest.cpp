@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,7 +43,8 @@ const char *const stillWithoutReader[] = {
   // No column selection to indent: offered in the editor's Options menu,
   // without an effect.
   "Text Editor/Column Mode Tab",
-  // No effect built yet: nothing in the IDE reads these.
+  // Hidden, never shown in Tools > Options: the bookmarks themselves are
+  // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
@@ -50,13 +52,8 @@ const char *const stillWithoutReader[] = {
   "ARM/Build/Compiler Can Rename Sections",
   "Debugging/Hide Transcript On Successful Load",
   "Debugging/Show Transcript On Load",
-  "Environment/Build/Building Threads",
   "Environment/Build/Confirm Debugger Stop",
-  "Environment/Build/Disable Unity Build",
   "Environment/Build/Find Error After Build",
-  "Environment/Build/Keep Going On Error",
-  "Environment/Build/Parallel Project Building",
-  "Environment/Build/Save Project File On Build",
   "Environment/Clear Debug Terminal On Run",
   "Environment/Clipboard Ring/Contents",
   "Environment/Clipboard Ring/Max Entries",
@@ -80,7 +77,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
   "Environment/General/Solution Directory",
-  "Environment/General/Title Bar/Show Full Solution Path",
   "Environment/Internet/Download History",
   "Environment/Internet/Enable Debugging",
   "Environment/Internet/HTTP Proxy Port",
@@ -101,18 +97,10 @@ const char *const stillWithoutReader[] = {
   "Environment/Printing/Page Size",
   "Environment/Printing/Right Margin",
   "Environment/Printing/Top Margin",
-  "Environment/Project Explorer/Context Menu Common Folder",
-  "Environment/Project Explorer/Context Menu Properties Position",
-  "Environment/Project Explorer/Context Menu Show Favorites",
-  "Environment/Project Explorer/Dependencies Display",
   "Environment/Project Explorer/External Editor",
   "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Project Explorer/Show Output Files",
-  "Environment/Project Explorer/Starred File Names",
   "Environment/Project Explorer/Statistics Format",
   "Environment/Properties Windows/Public Setting Check",
-  "Environment/Show Selector",
-  "Environment/Show Transcript On Build",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
   "Environment/Windows/Show Filename Tooltips",
@@ -131,8 +119,6 @@ const char *const stillWithoutReader[] = {
   "Target/Identify",
   "Windows/Outline/Group Defines",
   "Windows/Outline/Group Ifs",
-  "Windows/Outline/Group Includes",
-  "Windows/Outline/Group Top Level Items",
   "Windows/Outline/Group Visibility",
   "Windows/Outline/Hide Region Prefix",
   "Windows/Outline/Preview Refresh Mode",
@@ -162,17 +148,27 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
     f.write(source.text);
     opened << f.fileName();
   }
+  // A solution with a C project, built and worked with as a user does:
+  // what is read at a build, a dialog, a menu or a print counts as read.
+  const QString solution = home.filePath("hello/hello.kqp");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", home.filePath("hello")}), 0);
+  ASSERT_TRUE(QFile::exists(solution));
   const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
                                      {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Never"},
                                      home.path(),
                                      {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
                                       "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1",
-                                      "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator())},
+                                      "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator()),
+                                      "MORVALEN_TRACE_WORKLOAD_SOLUTION=" + solution},
                                      240000);
   ASSERT_TRUE(r.finished) << r.output.toStdString();
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   for (const QString &path : opened)
     ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("opened " + path)) << r.output.toStdString();
+  const QStringList outputLines = r.output.split(QLatin1Char('\n'));
+  ASSERT_TRUE(outputLines.contains("workload: solution opened")) << r.output.toStdString();
+  // The build with the installation's tool chain succeeded.
+  ASSERT_TRUE(outputLines.contains("workload: build result 1")) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

@@ -13,6 +13,7 @@
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
 #include "EnvironmentPropertyValue.h"
+#include "EnvironmentWorkload.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
 #include "EnvironmentSettings.h"
@@ -107,6 +108,9 @@ public:
           for (const QString &path : paths)
             trace() << (window->openTextFile(Path(path)) ? QStringLiteral("opened ") : QStringLiteral("not opened ")) +
                          path;
+          // A user's everyday work with a solution, for what is read at an action.
+          if (const QString solution = qEnvironmentVariable("MORVALEN_TRACE_WORKLOAD_SOLUTION"); !solution.isEmpty())
+            trace() << runEnvironmentWorkload(window, solution);
           touchEveryOption();
         });
       }
