@@ -46,6 +46,16 @@ const char *const stillWithoutReader[] = {
   // Hidden, never shown in Tools > Options: the bookmarks themselves are
   // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
+  // Read before the main window, on roads the witness does not take: the
+  // launcher only with a file to open and without -disable-launcher, the
+  // single-instance choice only in a second instance (both in
+  // SarnelStartup.cpp).
+  "Environment/Launcher Enabled",
+  "Environment/Launcher Use Latest Installations Only",
+  "Environment/Permit Multiple Tolm Instances",
+  // The outline is made again when this changes, but its rows depend on
+  // the other grouping options only: nothing reads this one.
+  "Windows/Outline/Group Ifs",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
@@ -73,18 +83,14 @@ const char *const stillWithoutReader[] = {
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
   "Environment/General/Solution Directory",
-  "Environment/Launcher Enabled",
-  "Environment/Launcher Use Latest Installations Only",
   "Environment/Package/Check Solution Package Dependencies",
   "Environment/Package/Source Directory",
-  "Environment/Permit Multiple Tolm Instances",
   "Environment/Project Explorer/External Editor",
   "Environment/Project Explorer/Filename Replace Macros",
   "Environment/Project Explorer/Statistics Format",
   "Environment/Properties Windows/Public Setting Check",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
-  "Environment/Windows/Show Filename Tooltips",
   "Project Explorer/Confirm Configuration Folder Delete",
   "Project Explorer/Confirm Reject Property Changes",
   "Target/Auto Connect",
@@ -93,11 +99,6 @@ const char *const stillWithoutReader[] = {
   "Target/Enable Load Verification",
   "Target/Enable Processor Check",
   "Target/Identify",
-  "Windows/Outline/Group Defines",
-  "Windows/Outline/Group Ifs",
-  "Windows/Outline/Group Visibility",
-  "Windows/Outline/Hide Region Prefix",
-  "Windows/Outline/Preview Refresh Mode",
 };
 
 } // namespace
@@ -145,6 +146,7 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   ASSERT_TRUE(outputLines.contains("workload: solution opened")) << r.output.toStdString();
   // The build with the installation's tool chain succeeded.
   ASSERT_TRUE(outputLines.contains("workload: build result 1")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: outline shown")) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

@@ -6,6 +6,7 @@
 // shows, as a user who changed nothing would.
 #include "EnvironmentWorkload.h"
 
+#include "OutlineWindow.h"
 #include "Path.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
@@ -19,7 +20,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -127,8 +130,7 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
   triggerClosing("ManagePackages", lines);
   TolmWindow::setPrintDialogRunner(nullptr);
 
-  // The outline of the source, and its clipboard ring.
-  triggerClosing("ShowOutlineWindow", lines);
+  // The source's clipboard ring.
   triggerClosing("ShowClipboardRingWindow", lines);
   window->openTextFile(Path(source));
   settle();
@@ -138,6 +140,41 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
     lines << QStringLiteral("workload: copied");
   }
   settle();
+  // The outline of a source with every kind of grouped row, refreshed when
+  // the source is saved.
+  const QString outlined = QFileInfo(solution).absolutePath() + QStringLiteral("/outline.cpp");
+  {
+    QFile f(outlined);
+    if (f.open(QIODevice::WriteOnly))
+      f.write("#include <stddef.h>\n#define LIMIT 4\n#region Drivers\n#if LIMIT > 2\nint wide;\n#endif\n"
+              "#endregion\nclass Port\n{\npublic:\n  int read();\nprivate:\n  int pins;\n};\n");
+  }
+  if (TolmCodeEdit *code = window->openTextFile(Path(outlined))) {
+    settle();
+    // The outline takes the current editor as it shows.
+    triggerClosing("ShowOutlineWindow", lines);
+    // It follows the editor that has the focus.
+    window->activateWindow();
+    code->setFocus();
+    settle();
+    if (auto *outline = window->findChild<OutlineWindow *>())
+      lines << (outline->isVisible() && outline->editor() == code ? QStringLiteral("workload: outline shown")
+                                                                  : QStringLiteral("workload: outline not shown"));
+    code->insertLineBelow();
+    lines << (code->save() ? QStringLiteral("workload: outline source saved")
+                           : QStringLiteral("workload: outline source not saved"));
+    settle();
+  }
+  // The open files' list, with a tool tip on its first row.
+  triggerClosing("ShowWindowsWindow", lines);
+  if (auto *windows = qobject_cast<QWidget *>(GUIBuilder::findObject(QStringLiteral("$ide_windows_window"))))
+    if (auto *list = windows->findChild<QTreeWidget *>())
+      if (QTreeWidgetItem *first = list->topLevelItem(0)) {
+        const QPoint at = list->visualItemRect(first).center();
+        QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &tip);
+        lines << QStringLiteral("workload: open files tool tip");
+      }
   // The next editor, through the selector when it is on.
   triggerClosing("EditorNext", lines);
   return lines;
