@@ -53,9 +53,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Launcher Enabled",
   "Environment/Launcher Use Latest Installations Only",
   "Environment/Permit Multiple Tolm Instances",
-  // The outline is made again when this changes, but its rows depend on
-  // the other grouping options only: nothing reads this one.
-  "Windows/Outline/Group Ifs",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
