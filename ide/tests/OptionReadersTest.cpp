@@ -28,15 +28,13 @@ const char *const stillWithoutReader[] = {
   "Environment/Debugger/Show Data Tips",
   // The code editor's options read where they are used, each time with the
   // value of the moment: a diagnostic shown beside the caret, a hover's
-  // tool tip, a question (reload, index), a key of the numeric keypad, the
-  // find dialogs' histories and the spelling of a comment as it is
-  // coloured.  The data tips above are read at a hover too.
+  // tool tip, a question (reload, index), the find dialogs' histories and
+  // the spelling of a comment as it is coloured.  The data tips above are read at a hover too.
   "Text Editor/Ask For Index",
   "Text Editor/Bold Popup Diagnostics",
   "Text Editor/Confirm Modified File Reload",
   "Text Editor/Enable Popup Diagnostics",
   "Text Editor/Find/History",
-  "Text Editor/Numeric Keypad Enabled",
   "Text Editor/Replace/History",
   "Text Editor/Show Tooltip",
   "Text Editor/Spell Checking",
@@ -59,7 +57,6 @@ const char *const stillWithoutReader[] = {
   "Debugging/Hide Transcript On Successful Load",
   "Debugging/Show Transcript On Load",
   "Environment/Build/Confirm Debugger Stop",
-  "Environment/Build/Find Error After Build",
   "Environment/Clear Debug Terminal On Run",
   "Environment/Debugger/Array Elements Prompt Size",
   "Environment/Debugger/Clear Disassembly Breakpoint",
@@ -79,17 +76,11 @@ const char *const stillWithoutReader[] = {
   "Environment/Debugger/Step Using Hardware Step",
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
-  "Environment/General/Solution Directory",
   "Environment/Package/Check Solution Package Dependencies",
-  "Environment/Package/Source Directory",
-  "Environment/Project Explorer/External Editor",
   "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Project Explorer/Statistics Format",
-  "Environment/Properties Windows/Public Setting Check",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
   "Project Explorer/Confirm Configuration Folder Delete",
-  "Project Explorer/Confirm Reject Property Changes",
   "Target/Auto Connect",
   "Target/Auto Disconnect",
   "Target/Enable Differential Download",
@@ -144,6 +135,9 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   // The build with the installation's tool chain succeeded.
   ASSERT_TRUE(outputLines.contains("workload: build result 1")) << r.output.toStdString();
   ASSERT_TRUE(outputLines.contains("workload: outline shown")) << r.output.toStdString();
+  // The build of sources with an error in them failed.
+  ASSERT_TRUE(outputLines.contains("workload: failing build result 2")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: property changed in Debug")) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

@@ -2,15 +2,27 @@
 // action: a solution opened, its active project built, the Project
 // Explorer's context menu, Find in Files, the page set-up and print
 // preview, the Package Manager, the Outline and the clipboard ring, the
-// editors' selector.  Each dialog or menu is closed again as soon as it
+// editors' selector, the explorer's size columns, a build that fails, the
+// open-from-solution dialog, a package's manual install and the properties
+// dialog left with a change.  Each dialog or menu is closed again as soon as it
 // shows, as a user who changed nothing would.
 #include "EnvironmentWorkload.h"
 
+#include "CodeEditDocument.h"
+#include "ConfigurationComboBox.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "OutlineWindow.h"
 #include "Path.h"
+#include "ProjectItem.h"
+#include "ProjectPropertyValue.h"
+#include "PropertyGridItem.h"
+#include "PropertyListDialog.h"
+#include "PropertyListView.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "TolmCodeEdit.h"
+#include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
 #include <functional>
@@ -23,7 +35,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,6 +87,51 @@ void triggerClosing(const char *name, QStringList &lines)
   lines << QStringLiteral("workload: ran ") + QString::fromLatin1(name);
 }
 
+// Runs work that opens the properties dialog: the first time it shows, the
+// dialog's configuration becomes the given one and the property takes the
+// text; then the dialog is cancelled.
+void changingPropertiesThenCancelling(const std::function<void()> &work, const QString &configuration,
+                                      const char *property, const QString &text, QStringList &lines)
+{
+  bool changed = false;
+  // Its questions take their first answer: the change is made, then
+  // forgotten.
+  TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer(
+    [](TolmMessageBox &box) { return box.buttonCount() > 0 ? box.buttonCode(0) : 0; });
+  auto *closer = new QTimer;
+  closer->setInterval(50);
+  QObject::connect(closer, &QTimer::timeout, closer, [&] {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      popup->close();
+      return;
+    }
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    auto *properties = qobject_cast<PropertyListDialog *>(dialog);
+    if (properties && !changed) {
+      changed = true;
+      const int index = properties->configurationBox()->findText(configuration);
+      if (index >= 0) {
+        properties->configurationBox()->setCurrentIndex(index);
+        properties->configurationChanged();
+      }
+      ProjectSystem *system = ProjectSystem::instance();
+      const PropertyClass *c = system ? system->propertyClass(QString::fromLatin1(property)) : nullptr;
+      PropertyGridItem *row = c ? properties->grid()->rowFor(c) : nullptr;
+      lines << (row && row->setValue(row->propertyValue(), text)
+                  ? QStringLiteral("workload: property changed in ") + configuration
+                  : QStringLiteral("workload: property not changed in ") + configuration);
+    }
+    dialog->reject();
+  });
+  closer->start();
+  work();
+  settle();
+  delete closer;
+  TolmMessageBox::setAnswerer(std::move(previous));
+}
+
 QTreeWidgetItem *rowTitled(QTreeWidget *tree, const QString &text)
 {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -103,6 +162,24 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
   settle();
   lines << QStringLiteral("workload: build result %1").arg(window->lastBuildResult());
 
+  // The explorer's size columns, painted with the figures of the build.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *display =
+            settings->option(QStringLiteral("Environment/Project Explorer/Statistics Display"))) {
+      const QString before = display->propertyValue();
+      display->setPropertyValue(QStringLiteral("Yes"));
+      settle();
+      if (ProjectWindow *explorer = ProjectWindow::instance())
+        if (auto *tree = explorer->findChild<QTreeWidget *>()) {
+          if (QTreeWidgetItem *row = rowTitled(tree, QStringLiteral("main.c")))
+            tree->scrollToItem(row);
+          tree->viewport()->grab();
+          lines << QStringLiteral("workload: explorer painted with sizes");
+        }
+      display->setPropertyValue(before);
+      settle();
+    }
+
   // The explorer's context menu on the source file's row.
   if (ProjectWindow *explorer = ProjectWindow::instance()) {
     auto *tree = explorer->findChild<QTreeWidget *>();
@@ -115,10 +192,54 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
         QApplication::sendEvent(tree->viewport(), &event);
       });
       lines << QStringLiteral("workload: explorer context menu");
+      // Shift+Return opens the file in the external editor, when one is set.
+      tree->setCurrentItem(row);
+      QKeyEvent shiftReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+      QApplication::sendEvent(tree, &shiftReturn);
+      lines << QStringLiteral("workload: explorer shift return");
     } else {
       lines << QStringLiteral("workload: no explorer row main.c");
     }
   }
+
+  // A build that fails: the source with an error in it, then as it was.
+  // Rebuilt, as the file may carry the time of the last build; run as the
+  // command's own slot runs it, since a command triggered here waits for
+  // the outer event loop.
+  int rebuild = -1;
+  for (int n = 0; n < TolmWindow::buildCommands().size(); ++n)
+    if (qstrcmp(TolmWindow::buildCommands()[n].action, "BuildRebuildProject") == 0)
+      rebuild = n;
+  // Every C source of the solution's folder fails, whichever project is
+  // active, but for the one open in an editor (which would ask to load it
+  // again).
+  QList<QPair<QString, QByteArray>> sources;
+  for (const QFileInfo &c : QDir(QFileInfo(solution).absolutePath()).entryInfoList({QStringLiteral("*.c")}, QDir::Files)) {
+    if (c.absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+      continue;
+    QFile file(c.filePath());
+    if (file.open(QIODevice::ReadOnly))
+      sources << qMakePair(c.filePath(), file.readAll());
+  }
+  auto writeSources = [&sources](bool failing) {
+    for (const auto &c : std::as_const(sources)) {
+      QFile file(c.first);
+      if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(failing ? c.second + "\nint made_to_fail = ;\n" : c.second);
+    }
+  };
+  if (rebuild >= 0 && !sources.isEmpty()) {
+    writeSources(true);
+    window->build(rebuild);
+    settle();
+    lines << QStringLiteral("workload: failing build result %1").arg(window->lastBuildResult());
+    writeSources(false);
+    window->build(rebuild);
+    settle();
+  }
+  // The open-from-solution dialog and a package's manual install, cancelled.
+  triggerClosing("FileOpenFromSolution", lines);
+  triggerClosing("ManualInstallPackages", lines);
 
   // The editor of the source is current for the commands that act on it.
   window->openTextFile(Path(source));
@@ -177,5 +298,22 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
       }
   // The next editor, through the selector when it is on.
   triggerClosing("EditorNext", lines);
+  // The project's properties, changed and then cancelled: once in its own
+  // configuration, once in a public one.
+  if (ProjectWindow *explorer = ProjectWindow::instance())
+    if (auto *tree = explorer->findChild<QTreeWidget *>())
+      if (QTreeWidgetItem *project = rowTitled(tree, QStringLiteral("Project 'hello'"))) {
+        for (const char *configuration : {"Common", "Debug"}) {
+          tree->setCurrentItem(project);
+          if (QAction *properties = command("ViewProperties"))
+            changingPropertiesThenCancelling([properties] { properties->trigger(); },
+                                             QString::fromLatin1(configuration), "gcc_optimization_level",
+                                             QStringLiteral("Level 1"), lines);
+        }
+      }
+  // Whatever is left changed is kept, as a user closing would.
+  if (ProjectSystem::instance()->isSolutionModified())
+    if (ProjectWindow *explorer = ProjectWindow::instance())
+      lines << (explorer->save() ? QStringLiteral("workload: solution saved") : QStringLiteral("workload: solution not saved"));
   return lines;
 }
