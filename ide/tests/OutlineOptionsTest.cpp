@@ -109,3 +109,49 @@ TEST_F(OutlineOptions, GroupIfsEndsTheRunAtTheEnclosingScopesEnd)
   const QString rows = QStringLiteral("setup (void)\n  #ifs\n    #if A\n      #endif\n    #if B\n      #endif\nlater");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownRows(*outline) == rows; }, 5000)) << shownRows(*outline).toStdString();
 }
+
+// Each grouping option, turned on and off again in Tools > Options, folds
+// or unfolds its own rows only: a run of includes, of defines, of file
+// scope variables, and a region's name without its prefix.
+TEST_F(OutlineOptions, EachGroupingOptionFoldsItsOwnRows)
+{
+  OutlineWindow *outline = outlineOf("#include <stddef.h>\n#include <stdint.h>\n#include \"board.h\"\n"
+                                     "#define LED_PIN 13\n#define LED_PORT 2\n"
+                                     "int ticks;\nint period;\n"
+                                     "#region Drivers\nint uart;\n#endregion\n");
+  ASSERT_NE(outline, nullptr);
+  ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Windows/Outline/Group Includes", "No"},
+                                                             {"Windows/Outline/Group Defines", "No"},
+                                                             {"Windows/Outline/Group Top Level Items", "No"},
+                                                             {"Windows/Outline/Hide Region Prefix", "No"}}));
+  const QString includes = "#include <stddef.h>\n#include <stdint.h>\n#include \"board.h\"\n";
+  const QString groupedIncludes = "#includes\n  #include <stddef.h>\n  #include <stdint.h>\n  #include \"board.h\"\n";
+  const QString defines = "#define LED_PIN 13\n#define LED_PORT 2\n";
+  const QString groupedDefines = "#defines\n  #define LED_PIN 13\n  #define LED_PORT 2\n";
+  const QString variables = "ticks\nperiod\n";
+  const QString groupedVariables = "File scope variables\n  ticks\n  period\n";
+  const QString region = "#region Drivers\n  uart\n  #endregion";
+  const QString namedRegion = "Drivers\n  uart\n  #endregion";
+  const struct
+  {
+    const char *option, *value;
+    QString rows;
+  } cases[] = {
+    {nullptr, nullptr, includes + defines + variables + region},
+    {"Windows/Outline/Group Includes", "Yes", groupedIncludes + defines + variables + region},
+    {"Windows/Outline/Group Includes", "No", includes + defines + variables + region},
+    {"Windows/Outline/Group Defines", "Yes", includes + groupedDefines + variables + region},
+    {"Windows/Outline/Group Defines", "No", includes + defines + variables + region},
+    {"Windows/Outline/Group Top Level Items", "Yes", includes + defines + groupedVariables + region},
+    {"Windows/Outline/Group Top Level Items", "No", includes + defines + variables + region},
+    {"Windows/Outline/Hide Region Prefix", "Yes", includes + defines + variables + namedRegion},
+    {"Windows/Outline/Hide Region Prefix", "No", includes + defines + variables + region},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.option ? std::string(c.option) + "=" + c.value : std::string("all off"));
+    if (c.option)
+      ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{c.option, c.value}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownRows(*outline) == c.rows; }, 5000))
+      << shownRows(*outline).toStdString();
+  }
+}
