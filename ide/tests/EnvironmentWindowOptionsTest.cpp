@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -109,5 +110,75 @@ TEST_F(EnvironmentWindowOptions, StarredFilesTakeTheStarAndSortFirstInTheOpenTre
     EXPECT_EQ(order, c.order);
     for (ProjectItem *row : rows)
       EXPECT_EQ(image(row->pixmap(0)) == star, c.starred.contains(row->text(0))) << row->text(0).toStdString();
+  }
+}
+
+// The rows a built file shows under its own: its output files in a group,
+// and the files it depends on (as gcc -MM names them) in a group of their
+// own or among its rows, as Tools > Options says.
+TEST_F(EnvironmentWindowOptions, ABuiltFileShowsItsOutputsAndDependenciesAsTheOptionsSay)
+{
+  window_->buildActiveProject();
+  ASSERT_EQ(window_->lastBuildResult(), 1);
+  ProjectItem *main = nullptr;
+  for (ProjectItem *row : sourceRows())
+    if (row->text(0) == QLatin1String("main.c"))
+      main = row;
+  ASSERT_NE(main, nullptr);
+  const QString object = QFileInfo(sample_ + "/hello Debug/main.o").canonicalFilePath();
+  ASSERT_FALSE(object.isEmpty());
+  // gcc's own list of the user headers main.c reads.
+  const QString mm = toolOutput("arm-none-eabi-gcc", {"-MM", sample_ + "/main.c"});
+  QStringList headers;
+  for (QString word : mm.section(QLatin1Char(':'), 1).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (word != QLatin1String("\\") && !word.endsWith(QLatin1String("main.c")))
+      headers << QFileInfo(QDir(sample_).absoluteFilePath(word)).canonicalFilePath();
+  ASSERT_FALSE(headers.isEmpty()) << mm.toStdString();
+
+  // The canonical paths of the generated rows directly under a row.
+  const auto generated = [](QTreeWidgetItem *row) {
+    QStringList paths;
+    for (int i = 0; row && i < row->childCount(); ++i)
+      if (ProjectItem *child = ProjectItem::cast(row->child(i)); child && child->isGeneratedFile())
+        paths << QFileInfo(child->path()).canonicalFilePath();
+    return paths;
+  };
+  const auto group = [main](const char *title) -> QTreeWidgetItem * {
+    for (int i = 0; i < main->childCount(); ++i)
+      if (main->child(i)->text(0) == QLatin1String(title))
+        return main->child(i);
+    return nullptr;
+  };
+  enum Place { Nowhere, Grouped, AmongRows };
+  const struct
+  {
+    const char *outputs, *dependencies;
+    bool outputsShown;
+    Place place;
+  } cases[] = {
+    {"Yes", "None", true, Nowhere},
+    {"No", "Separate", false, Grouped},
+    {"No", "Combined", false, AmongRows},
+    {"Yes", "Separate", true, Grouped},
+    {"No", "None", false, Nowhere},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.outputs) + " / " + c.dependencies);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                      {{"Environment/Project Explorer/Show Output Files", c.outputs},
+                                       {"Environment/Project Explorer/Dependencies Display", c.dependencies}}));
+    // The rows are made as the tree shows them.
+    main->treeWidget()->expandAll();
+    settle();
+    QTreeWidgetItem *outputs = group("Output Files");
+    EXPECT_EQ(outputs != nullptr, c.outputsShown);
+    if (c.outputsShown)
+      EXPECT_TRUE(generated(outputs).contains(object)) << generated(outputs).join(", ").toStdString();
+    QTreeWidgetItem *dependencies = group("Dependencies");
+    EXPECT_EQ(dependencies != nullptr, c.place == Grouped);
+    const QStringList listed = generated(c.place == Grouped ? dependencies : main);
+    for (const QString &header : headers)
+      EXPECT_EQ(listed.contains(header), c.place != Nowhere) << header.toStdString();
+    EXPECT_FALSE(listed.contains(QFileInfo(sample_ + "/main.c").canonicalFilePath()));
   }
 }
