@@ -4,14 +4,19 @@
 #include "IdeTestFixture.h"
 #include "OptionsDialogDriver.h"
 
+#include "BuildLog.h"
 #include "ProjectElement.h"
 #include "ProjectIcons.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QTest>
 #include <QTreeWidget>
@@ -180,5 +185,52 @@ TEST_F(EnvironmentWindowOptions, ABuiltFileShowsItsOutputsAndDependenciesAsTheOp
     for (const QString &header : headers)
       EXPECT_EQ(listed.contains(header), c.place != Nowhere) << header.toStdString();
     EXPECT_FALSE(listed.contains(QFileInfo(sample_ + "/main.c").canonicalFilePath()));
+  }
+}
+
+// A failing compile ends the build, unless Keep Going On Error is on: the
+// build then notes that it goes on after the failure.  The log's errors are
+// gcc's own for the failing source either way.
+TEST_F(EnvironmentWindowOptions, KeepGoingOnErrorNotesThatTheBuildGoesOnAfterAFailure)
+{
+  const QString path = sample_ + "/main.c";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write("\nint made_to_fail = ;\n");
+  file.close();
+  const QString out =
+    toolOutput("sh", {"-c", "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -c '" + path + "' -o /dev/null 2>&1; true"});
+  const int gccErrors = int(out.count(QRegularExpression(QStringLiteral("(^|\n)[^:\n]+:\\d+:\\d+: error: "))));
+  ASSERT_EQ(gccErrors, 1) << out.toStdString();
+  int rebuild = -1;
+  for (int n = 0; n < TolmWindow::buildCommands().size(); ++n)
+    if (qstrcmp(TolmWindow::buildCommands()[n].action, "BuildRebuildProject") == 0)
+      rebuild = n;
+  ASSERT_GE(rebuild, 0);
+  const QString note = QStringLiteral("Build failed - continuing because 'keep going on error' has been enabled");
+  const struct
+  {
+    const char *keepGoing;
+    bool noted;
+  } cases[] = {{"No", false}, {"Yes", true}, {"No", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keepGoing);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Build/Building Threads", "1"},
+                                                               {"Environment/Build/Keep Going On Error", c.keepGoing}}));
+    EXPECT_FALSE(window_->build(rebuild, false, false));
+    EXPECT_EQ(window_->lastBuildResult(), 2);
+    int errors = 0;
+    QStringList messages;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+      messages << static_cast<BuildLogItem *>(row)->message();
+      for (int i = 0; i < row->childCount(); ++i)
+        walk(row->child(i));
+    };
+    for (BuildLogItem *row : window_->buildLog()->topLevelItems()) {
+      errors += row->errorCount();
+      walk(row);
+    }
+    EXPECT_EQ(errors, gccErrors);
+    EXPECT_EQ(messages.contains(note), c.noted) << messages.join("\n").toStdString();
   }
 }
