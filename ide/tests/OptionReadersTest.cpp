@@ -47,16 +47,33 @@ const char *const stillWithoutReader[] = {
   // Read before the main window, on roads the witness does not take: the
   // launcher only with a file to open and without -disable-launcher, the
   // single-instance choice only in a second instance (both in
-  // SarnelStartup.cpp).
+  // SarnelStartup.cpp; SecondInstanceOptionsTest.cpp starts that second
+  // instance with the choice on and off).
   "Environment/Launcher Enabled",
   "Environment/Launcher Use Latest Installations Only",
   "Environment/Permit Multiple Tolm Instances",
+  // Read at actions the witness does not take: a build while a debug
+  // session runs (TolmWindowBuild.cpp), an error reported from a debug
+  // session or a binary compare (TolmWindow::displayError), a link opened
+  // in the web browser (ExternalBrowser.cpp), a solution that names
+  // packages as it opens (PackageCommands.cpp), a file added to a project
+  // (ProjectWindow::addFile and the file location chooser), a compare or
+  // merge with a file under source control (SourceControlCompare.cpp,
+  // ProjectWindowSourceControl.cpp) and a configuration's property rows
+  // deleted in the Project Explorer (ProjectWindow::del).
+  "Environment/Build/Confirm Debugger Stop",
+  "Environment/Error Display Mode",
+  "Environment/External Web Browser",
+  "Environment/Package/Check Solution Package Dependencies",
+  "Environment/Project Explorer/Filename Replace Macros",
+  "Environment/Source Code Control/DiffCommand",
+  "Environment/Source Code Control/MergeCommand",
+  "Project Explorer/Confirm Configuration Folder Delete",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
   "Debugging/Hide Transcript On Successful Load",
   "Debugging/Show Transcript On Load",
-  "Environment/Build/Confirm Debugger Stop",
   "Environment/Clear Debug Terminal On Run",
   "Environment/Debugger/Array Elements Prompt Size",
   "Environment/Debugger/Clear Disassembly Breakpoint",
@@ -74,13 +91,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Debugger/Maximum Backtrace Calls",
   "Environment/Debugger/Source Path",
   "Environment/Debugger/Step Using Hardware Step",
-  "Environment/Error Display Mode",
-  "Environment/External Web Browser",
-  "Environment/Package/Check Solution Package Dependencies",
-  "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Source Code Control/DiffCommand",
-  "Environment/Source Code Control/MergeCommand",
-  "Project Explorer/Confirm Configuration Folder Delete",
   "Target/Auto Connect",
   "Target/Auto Disconnect",
   "Target/Enable Differential Download",
