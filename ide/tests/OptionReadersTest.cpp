@@ -57,10 +57,9 @@ const char *const stillWithoutReader[] = {
   // session or a binary compare (TolmWindow::displayError), a link opened
   // in the web browser (ExternalBrowser.cpp), a solution that names
   // packages as it opens (PackageCommands.cpp), a file added to a project
-  // (ProjectWindow::addFile and the file location chooser), a compare or
-  // merge with a file under source control (SourceControlCompare.cpp,
-  // ProjectWindowSourceControl.cpp) and a configuration's property rows
-  // deleted in the Project Explorer (ProjectWindow::del).
+  // (ProjectWindow::addFile and the file location chooser) and a compare
+  // or merge with a file under source control (SourceControlCompare.cpp,
+  // ProjectWindowSourceControl.cpp).
   "Environment/Build/Confirm Debugger Stop",
   "Environment/Error Display Mode",
   "Environment/External Web Browser",
@@ -68,7 +67,6 @@ const char *const stillWithoutReader[] = {
   "Environment/Project Explorer/Filename Replace Macros",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
-  "Project Explorer/Confirm Configuration Folder Delete",
   // Read only where they are used (a command, a build, a dialog, a
   // download, a debug session) rather than applied at start-up and on
   // change, or only by code that never runs.
@@ -148,6 +146,7 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   // The build of sources with an error in them failed.
   ASSERT_TRUE(outputLines.contains("workload: failing build result 2")) << r.output.toStdString();
   ASSERT_TRUE(outputLines.contains("workload: property changed in Debug")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: configuration rows deleted")) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

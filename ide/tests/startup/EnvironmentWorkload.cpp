@@ -15,6 +15,7 @@
 #include "OutlineWindow.h"
 #include "Path.h"
 #include "ProjectItem.h"
+#include "ProjectPropertyRows.h"
 #include "ProjectPropertyValue.h"
 #include "PropertyGridItem.h"
 #include "PropertyListDialog.h"
@@ -298,6 +299,36 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
       }
   // The next editor, through the selector when it is on.
   triggerClosing("EditorNext", lines);
+  // The project's "Common" property rows in the explorer, asked to be
+  // deleted (and kept, as the question is not answered Yes).
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    EnvironmentPropertyValue *display = settings->option(QStringLiteral("Environment/Project Explorer/Properties Display"));
+    EnvironmentPropertyValue *common =
+      settings->option(QStringLiteral("Environment/Project Explorer/Common Properties Display"));
+    ProjectWindow *explorer = ProjectWindow::instance();
+    auto *tree = explorer ? explorer->findChild<QTreeWidget *>() : nullptr;
+    if (display && common && tree) {
+      const QString displayBefore = display->propertyValue(), commonBefore = common->propertyValue();
+      display->setPropertyValue(QStringLiteral("Modified"));
+      common->setPropertyValue(QStringLiteral("Yes"));
+      settle();
+      QTreeWidgetItem *configuration = nullptr;
+      if (QTreeWidgetItem *project = rowTitled(tree, QStringLiteral("Project 'hello'")))
+        for (int i = 0; i < project->childCount() && !configuration; ++i)
+          if (project->child(i)->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::ConfigurationKind)
+            configuration = project->child(i);
+      if (configuration) {
+        tree->setCurrentItem(configuration);
+        explorer->del();
+        lines << QStringLiteral("workload: configuration rows deleted");
+      } else {
+        lines << QStringLiteral("workload: no configuration rows");
+      }
+      display->setPropertyValue(displayBefore);
+      common->setPropertyValue(commonBefore);
+      settle();
+    }
+  }
   // The project's properties, changed and then cancelled: once in its own
   // configuration, once in a public one.
   if (ProjectWindow *explorer = ProjectWindow::instance())
