@@ -48,6 +48,57 @@ void CPreviewOutliner::closeGroup()
     leaveScope();
 }
 
+void CPreviewOutliner::closeConditionalGroup()
+{
+  // Inside the group row the rows are whole blocks: the parser is at the
+  // group's own level, after one of them.
+  if (parentItem && parentItem->conditionalGroup)
+    leaveScope();
+}
+
+namespace {
+bool startsWith(const CodeOutlineItem *row, const char *prefix)
+{
+  return row && row->kind == CodeOutlineItem::Directive && row->text.startsWith(QLatin1String(prefix));
+}
+
+bool isBranch(const CodeOutlineItem *row)
+{
+  return startsWith(row, "#elif") || startsWith(row, "#else");
+}
+} // namespace
+
+bool CPreviewOutliner::groupPreviousConditional()
+{
+  // A whole block ends its last branch with "#endif".
+  if (!currentItem || !(startsWith(currentItem, "#if") || isBranch(currentItem)) ||
+      !startsWith(currentItem->lastChild(), "#endif"))
+    return false;
+  CodeOutlineItem *under = parentRow();
+  auto &rows = under->children;
+  // The block is its "#if" row and the "#elif"/"#else" rows beside it.
+  size_t first = rows.size();
+  while (first > 0 && isBranch(rows[first - 1].get()))
+    --first;
+  if (first == 0 || !startsWith(rows[first - 1].get(), "#if"))
+    return false;
+  --first;
+  std::vector<std::unique_ptr<CodeOutlineItem>> block;
+  for (size_t i = first; i < rows.size(); ++i)
+    block.push_back(std::move(rows[i]));
+  rows.erase(rows.begin() + long(first), rows.end());
+  CodeOutlineItem *group = addItem(CodeOutlineItem::Directive, QStringLiteral("#ifs"), QString(), block.front()->line);
+  group->conditionalGroup = true;
+  group->open = false;
+  for (auto &row : block) {
+    row->parent = group;
+    group->children.push_back(std::move(row));
+  }
+  parentItem = group;
+  currentItem = group->lastChild();
+  return true;
+}
+
 void CPreviewOutliner::addToGroup(const QString &text, int kind, const QString &scope, const QString &groupText,
                                   int line, bool open)
 {
@@ -97,6 +148,11 @@ void CPreviewOutliner::preprocessorLine(const QString &directive, int line)
   // "# define X" is the directive "#define X".
   if (t.startsWith(QLatin1String("# ")))
     t.remove(1, 1);
+  const bool conditional = t.startsWith(QLatin1String("#if"));
+  // A conditional block right after another joins the run; anything else
+  // ends it.
+  if (!(conditional && parentItem && parentItem->conditionalGroup && setting("Windows/Outline/Group Ifs")))
+    closeConditionalGroup();
   if (t.startsWith(QLatin1String("#include"))) {
     addGrouped("Windows/Outline/Group Includes", t, CodeOutlineItem::Include, QString(), QStringLiteral("#includes"),
                line, false);
@@ -125,6 +181,8 @@ void CPreviewOutliner::preprocessorLine(const QString &directive, int line)
     QString text = t;
     if (region && setting("Windows/Outline/Hide Region Prefix"))
       text = t.mid(8).simplified();
+    if (conditional && !(parentItem && parentItem->conditionalGroup) && setting("Windows/Outline/Group Ifs"))
+      groupPreviousConditional();
     const bool atTop = !parentItem;
     CodeOutlineItem *row = addItem(CodeOutlineItem::Directive, text, QString(), line);
     row->open = region || atTop;
@@ -151,11 +209,13 @@ void CPreviewOutliner::preprocessorLine(const QString &directive, int line)
 
 void CPreviewOutliner::commentTag(const QString &tag, int line)
 {
+  closeConditionalGroup();
   addItem(CodeOutlineItem::CommentTag, tag, QString(), line);
 }
 
 void CPreviewOutliner::scopeBegin(int kind, const QString &name, const QString &text, const QString &scope, int line)
 {
+  closeConditionalGroup();
   CodeOutlineItem *row;
   if (kind == CodeOutlineItem::Function && !scope.isEmpty() && currentItem && currentItem->scope == scope) {
     addToGroup(text, CodeOutlineItem::Function, scope, scope + QStringLiteral(" methods"), line, true);
@@ -171,6 +231,7 @@ void CPreviewOutliner::scopeBegin(int kind, const QString &name, const QString &
 
 void CPreviewOutliner::scopeEnd()
 {
+  closeConditionalGroup();
   leaveScope();
   if (currentItem && currentItem->kind == CodeOutlineItem::AccessSection)
     leaveScope();
@@ -178,6 +239,7 @@ void CPreviewOutliner::scopeEnd()
 
 void CPreviewOutliner::declaration(int kind, const QString &name, const QString &, int line)
 {
+  closeConditionalGroup();
   const bool inType = parentItem && (parentItem->kind == CodeOutlineItem::AccessSection ||
                                      parentItem->kind == CodeOutlineItem::Class ||
                                      parentItem->kind == CodeOutlineItem::Structure);
@@ -211,6 +273,7 @@ void CPreviewOutliner::accessSpecifier(int access, int line)
 {
   if (!setting("Windows/Outline/Group Visibility"))
     return;
+  closeConditionalGroup();
   const char *text = access == 1 ? "public:" : access == 2 ? "protected:" : access == 4 ? "private:" : nullptr;
   if (!text)
     return;

@@ -23,6 +23,8 @@ struct CodeOutlineItem
   QString name;
   int line = 0;
   bool open = false;
+  // A row that only holds a run of whole conditional blocks.
+  bool conditionalGroup = false;
   CodeOutlineItem *parent = nullptr;
   std::vector<std::unique_ptr<CodeOutlineItem>> children;
 
@@ -55,6 +57,12 @@ private:
   void enterScope();
   void leaveScope();
   void closeGroup();
+  // Leaves a run of grouped conditional blocks when what follows is no
+  // further conditional block of the run.
+  void closeConditionalGroup();
+  // Puts the conditional block that ended just before into a new group row,
+  // as the first of a run; false when no whole conditional block precedes.
+  bool groupPreviousConditional();
   void addToGroup(const QString &text, int kind, const QString &scope, const QString &groupText, int line, bool open);
   void addGrouped(const char *name, const QString &text, int kind, const QString &scope, const QString &groupText,
                   int line, bool open);

@@ -39,8 +39,12 @@ QString EnvironmentPropertyValue::propertyValue() const
 QString EnvironmentPropertyValue::cachedValue() const
 {
   if (!cached_) {
+    // Filling the cache is no reading of the option: a writer compares
+    // through here too, and a reader notes its read itself.
+    EnvironmentSettings::ReadObserver observer = EnvironmentSettings::setReadObserver(nullptr);
     cachedText_ = settings_ ? settings_->value(this)
                             : (propertyClass() ? propertyClass()->defaultValue() : QString());
+    EnvironmentSettings::setReadObserver(std::move(observer));
     cached_ = true;
   }
   return cachedText_;

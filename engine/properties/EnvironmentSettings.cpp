@@ -353,6 +353,7 @@ QString EnvironmentSettings::value(const EnvironmentPropertyValue *value) const
   const PropertyClass *c = value ? value->propertyClass() : nullptr;
   if (!c)
     return QString();
+  noteRead(c->name());
   Settings *store = settingsFile(value->scope());
   return store ? store->value(c->name(), c->defaultValue()) : c->defaultValue();
 }

@@ -311,6 +311,12 @@ ProjectWindow::ProjectWindow(QWidget *parent)
         markAllItems(ProjectItem::LabelUpdate);
         tree_->viewport()->update();
       }
+      // Starred files take their star and sort first at once.
+      if (key == QLatin1String("Environment/Project Explorer/Starred File Names"))
+        restarFiles();
+      // The size columns are written again in the chosen form.
+      if (key == QLatin1String("Environment/Project Explorer/Statistics Format"))
+        tree_->viewport()->update();
       // The favourites sort first among the property rows shown.
       if (key == QLatin1String("Environment/Project Explorer/Favorite Properties")) {
         ProjectItem::readDisplayOptions();

@@ -262,6 +262,8 @@ public:
   // Gives every property row its favourite's or its plain sort group and
   // sorts the tree again.
   void sortFavoriteProperties();
+  // Each file row takes its star and sort group from the starred names again.
+  void restarFiles();
   // With only the names shown, the name column takes the tree's width; with
   // the size or source-control columns beside it, it keeps the width of its
   // contents (or the width the user gave it, when wider) and the columns

@@ -686,6 +686,26 @@ void ProjectWindow::relabelAllItems()
   tree_->viewport()->update();
 }
 
+void ProjectWindow::restarFiles()
+{
+  // The rows first: a new sort group moves a row among its siblings.
+  QList<ProjectItem *> files;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->isFile() && item->element())
+      files << item;
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  for (ProjectItem *item : std::as_const(files)) {
+    item->setSortGroup(ProjectItem::isStarredFileName(ProjectSystem::fileNameText(item->element())) ? -1 : 1);
+    item->relabel();
+  }
+  tree_->sortItems(tree_->header()->sortIndicatorSection(), tree_->header()->sortIndicatorOrder());
+  tree_->viewport()->update();
+}
+
 void ProjectWindow::sortFavoriteProperties()
 {
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {

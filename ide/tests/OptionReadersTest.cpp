@@ -25,80 +25,41 @@ namespace {
 const char *const stillWithoutReader[] = {
   // The code editor's options read where they are used, each time with the
   // value of the moment: a diagnostic shown beside the caret, a hover's
-  // tool tip, a question (reload, index), a key of the numeric keypad, the
-  // find dialogs' histories and the spelling of a comment as it is
-  // coloured.
+  // tool tip, a question (reload, index), the find dialogs' histories and
+  // the spelling of a comment as it is coloured.
   "Text Editor/Ask For Index",
   "Text Editor/Bold Popup Diagnostics",
   "Text Editor/Confirm Modified File Reload",
   "Text Editor/Find/History",
-  "Text Editor/Numeric Keypad Enabled",
   "Text Editor/Replace/History",
   "Text Editor/Show Tooltip",
   "Text Editor/Spell Checking",
-  // No effect built yet: nothing in the IDE reads these.
+  // Hidden, never shown in Tools > Options: the bookmarks themselves are
+  // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
-  // Read only where they are used (a command, a build, a dialog, a
-  // download, a debug session) rather than applied at start-up and on
-  // change, or only by code that never runs.
-  "ARM/Build/Compiler Can Rename Sections",
-  "Environment/Build/Building Threads",
-  "Environment/Build/Confirm Debugger Stop",
-  "Environment/Build/Find Error After Build",
-  "Environment/Build/Keep Going On Error",
-  "Environment/Build/Parallel Project Building",
-  "Environment/Build/Save Project File On Build",
-  "Environment/Clipboard Ring/Contents",
-  "Environment/Clipboard Ring/Max Entries",
-  "Environment/Clipboard Ring/Save",
-  "Environment/Error Display Mode",
-  "Environment/External Web Browser",
-  "Environment/General/Solution Directory",
-  "Environment/Internet/Download History",
-  "Environment/Internet/Enable Debugging",
-  "Environment/Internet/HTTP Proxy Port",
-  "Environment/Internet/HTTP Proxy Server",
-  "Environment/Internet/Max Download History Items",
+  // Read before the main window, on roads the witness does not take: the
+  // launcher only with a file to open and without -disable-launcher, the
+  // single-instance choice only in a second instance (both in
+  // SarnelStartup.cpp; SecondInstanceOptionsTest.cpp starts that second
+  // instance with the choice on and off).
   "Environment/Launcher Enabled",
   "Environment/Launcher Use Latest Installations Only",
-  "Environment/Package/Check Solution Package Dependencies",
-  "Environment/Package/Destination Directory",
-  "Environment/Package/Show Logos",
-  "Environment/Package/Source Directory",
-  "Environment/Package/Source URL",
-  "Environment/Package/Use Content Delivery Network",
   "Environment/Permit Multiple Tolm Instances",
-  "Environment/Printing/Bottom Margin",
-  "Environment/Printing/Left Margin",
-  "Environment/Printing/Orientation",
-  "Environment/Printing/Page Size",
-  "Environment/Printing/Right Margin",
-  "Environment/Printing/Top Margin",
-  "Environment/Project Explorer/Context Menu Common Folder",
-  "Environment/Project Explorer/Context Menu Properties Position",
-  "Environment/Project Explorer/Context Menu Show Favorites",
-  "Environment/Project Explorer/External Editor",
+  // Read at actions the witness does not take: a build while a debug
+  // session runs (TolmWindowBuild.cpp), an error reported from a debug
+  // session or a binary compare (TolmWindow::displayError), a link opened
+  // in the web browser (ExternalBrowser.cpp), a solution that names
+  // packages as it opens (PackageCommands.cpp), a file added to a project
+  // (ProjectWindow::addFile and the file location chooser) and a compare
+  // or merge with a file under source control (SourceControlCompare.cpp,
+  // ProjectWindowSourceControl.cpp).
+  "Environment/Build/Confirm Debugger Stop",
+  "Environment/Error Display Mode",
+  "Environment/External Web Browser",
+  "Environment/Package/Check Solution Package Dependencies",
   "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Project Explorer/Starred File Names",
-  "Environment/Properties Windows/Public Setting Check",
-  "Environment/Show Selector",
   "Environment/Source Code Control/DiffCommand",
   "Environment/Source Code Control/MergeCommand",
-  "Environment/Windows/Show Filename Tooltips",
-  "Find In Files/Context",
-  "Find In Files/File Type",
-  "Find In Files/Find History",
-  "Find In Files/Folder History",
-  "Find In Files/Replace History",
-  "Project Explorer/Confirm Configuration Folder Delete",
-  "Project Explorer/Confirm Reject Property Changes",
-  "Windows/Outline/Group Defines",
-  "Windows/Outline/Group Ifs",
-  "Windows/Outline/Group Includes",
-  "Windows/Outline/Group Top Level Items",
-  "Windows/Outline/Group Visibility",
-  "Windows/Outline/Hide Region Prefix",
-  "Windows/Outline/Preview Refresh Mode",
 };
 
 } // namespace
@@ -154,13 +115,19 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
     f.write(source.text);
     opened << f.fileName();
   }
+  // A solution with a C project, built and worked with as a user does:
+  // what is read at a build, a dialog, a menu or a print counts as read.
+  const QString solution = home.filePath("hello/hello.kqp");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", home.filePath("hello")}), 0);
+  ASSERT_TRUE(QFile::exists(solution));
   const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
                                      {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Never"},
                                      home.path(),
                                      {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
                                       "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1",
                                       "MORVALEN_TRACE_OPEN_FILES=" + opened.join(QDir::listSeparator()),
-                                      "MORVALEN_TRACE_DEBUG_PROGRAM=" + elf},
+                                      "MORVALEN_TRACE_DEBUG_PROGRAM=" + elf,
+                                      "MORVALEN_TRACE_WORKLOAD_SOLUTION=" + solution},
                                      240000);
   ASSERT_TRUE(r.finished) << r.output.toStdString();
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
@@ -168,6 +135,15 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("debug stopped")) << r.output.toStdString();
   for (const QString &path : opened)
     ASSERT_TRUE(r.output.split(QLatin1Char('\n')).contains("opened " + path)) << r.output.toStdString();
+  const QStringList outputLines = r.output.split(QLatin1Char('\n'));
+  ASSERT_TRUE(outputLines.contains("workload: solution opened")) << r.output.toStdString();
+  // The build with the installation's tool chain succeeded.
+  ASSERT_TRUE(outputLines.contains("workload: build result 1")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: outline shown")) << r.output.toStdString();
+  // The build of sources with an error in them failed.
+  ASSERT_TRUE(outputLines.contains("workload: failing build result 2")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: property changed in Debug")) << r.output.toStdString();
+  ASSERT_TRUE(outputLines.contains("workload: configuration rows deleted")) << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {

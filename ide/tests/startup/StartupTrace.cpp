@@ -14,6 +14,7 @@
 // program), for the start-up tests.
 #include "DebugWorkload.h"
 #include "EnvironmentPropertyValue.h"
+#include "EnvironmentWorkload.h"
 #include "Path.h"
 #include "TolmCodeEdit.h"
 #include "EnvironmentSettings.h"
@@ -132,6 +133,9 @@ public:
           // MORVALEN_TRACE_DEBUG_PROGRAM (an ARM ELF file): a debug session of it.
           if (!qEnvironmentVariableIsEmpty("MORVALEN_TRACE_DEBUG_PROGRAM"))
             runDebugWorkload(window, qEnvironmentVariable("MORVALEN_TRACE_DEBUG_PROGRAM"), trace());
+          // A user's everyday work with a solution, for what is read at an action.
+          if (const QString solution = qEnvironmentVariable("MORVALEN_TRACE_WORKLOAD_SOLUTION"); !solution.isEmpty())
+            trace() << runEnvironmentWorkload(window, solution);
           touchEveryOption();
         });
       }
