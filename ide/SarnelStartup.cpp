@@ -102,7 +102,9 @@ void installAutomaticAnswers()
     const QString text = box.windowTitle() + QStringLiteral(": ") + box.text();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     // The asked button when the box has it, else its first.
-    return ok && code > 1 && box.button(code) ? code : 1;
+    if (ok && code > 1 && box.button(code))
+      return code;
+    return box.buttonCount() > 0 ? box.buttonCode(0) : int(TolmDialog::Ok);
   });
 }
 
