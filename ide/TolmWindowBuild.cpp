@@ -683,10 +683,19 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   // warnings and errors that name a place in a file.
   if (auto *errors = qobject_cast<ErrorsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_errors_window")))) {
     errors->clear();
+    ProjectElement *start = node ? node : (ps ? ps->solution() : nullptr);
     if (log)
-      for (const BuildLog::Result &r : log->results())
-        if (!r.bookmark.location().isEmpty())
-          addDiagnosticEntry(errors, r.bookmark);
+      for (const BuildLog::Result &r : log->results()) {
+        if (r.bookmark.location().isEmpty())
+          continue;
+        // The Project column names the project that holds the file.
+        Bookmark b = r.bookmark;
+        if (ps && start)
+          if (ProjectElement *file = ps->findNodeByPath(start, buildConfiguration(), Path(b.location())))
+            if (ProjectElement *project = ProjectSystem::projectOf(file))
+              b.setChannel(ProjectSystem::nodeName(project));
+        addDiagnosticEntry(errors, b);
+      }
   }
   QSet<QString> rewritten;
   for (auto it = editorTimes.cbegin(); it != editorTimes.cend(); ++it)

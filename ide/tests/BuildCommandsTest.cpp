@@ -477,6 +477,7 @@ TEST_F(BuildCommands, TheErrorListHoldsTheLastBuildsDiagnostics)
   QStringList listed;
   for (const Bookmark &b : errors->manager()->sortedBookmarks(24, 100)) {
     EXPECT_EQ(QFileInfo(b.location()).canonicalFilePath(), QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+    EXPECT_EQ(b.channel(), QStringLiteral("app"));
     if (b.kind() >= 3)
       listed << QString::number(b.line()) + " " + QString::number(b.kind());
   }
