@@ -166,6 +166,15 @@ void createHistoryMenus(TolmWindow *window)
       GUIBuilder::registerWidget(menu, menu->objectName());
       QObject::connect(menu, &HistoryMenu::bookmarkSelected, window, &TolmWindow::locateBookmark);
     }
+  // Their rows' context menus offer the main window's open-with menu for
+  // the row's place.
+  HistoryWindow::setOpenWithMenu([](const Bookmark &bookmark) -> QMenu * {
+    TolmWindow *main = TolmWindow::instance();
+    if (!main)
+      return nullptr;
+    main->setContextBookmark(bookmark);
+    return main->openWithMenu();
+  });
   for (const char *name : {"$ide_file_history_window", "$ide_project_history_window", "$ide_favorites_window",
                            "$ide_waypoint_window", "$ide_browser_history_window", "$ide_tasks_window",
                            "$ide_errors_window"})

@@ -696,6 +696,16 @@ void HistoryWindow::groupView()
   setCurrentBookmark(current_);
 }
 
+namespace {
+HistoryWindow::OpenWithMenu &openWithMenu()
+{
+  static HistoryWindow::OpenWithMenu menu;
+  return menu;
+}
+} // namespace
+
+void HistoryWindow::setOpenWithMenu(OpenWithMenu menu) { openWithMenu() = std::move(menu); }
+
 void HistoryWindow::contextMenu(const QPoint &pos)
 {
   QTreeWidgetItem *item = list_->itemAt(pos);
@@ -707,6 +717,11 @@ void HistoryWindow::contextMenu(const QPoint &pos)
     if (!row->bookmark().location().isEmpty()) {
       menu.addAction(QStringLiteral("&Open"), this, &HistoryWindow::openBookmark);
       menu.addAction(QStringLiteral("&Edit..."), this, &HistoryWindow::editBookmark);
+      if (openWithMenu())
+        if (QMenu *with = openWithMenu()(row->bookmark())) {
+          QAction *entry = menu.addMenu(with);
+          entry->setText(QStringLiteral("Open Wit&h"));
+        }
       menu.addAction(QStringLiteral("&Remove"), this, &HistoryWindow::removeBookmark);
     } else {
       menu.addAction(QStringLiteral("&Open Group"), this, &HistoryWindow::openBookmark);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class EnvironmentPropertyValue;
 class HistoryManager;
 
@@ -147,6 +149,11 @@ public:
   EnvironmentPropertyValue *autoconfirmSetting() const { return autoconfirm_; }
   bool refreshPending() const { return pending_; }
   QTimer *refreshTimer() { return &timer_; }
+
+  // The program's open-with menu for a place, shown as "Open Wit&h" in the
+  // rows' context menu (none while unset or when it gives none).
+  typedef std::function<QMenu *(const Bookmark &bookmark)> OpenWithMenu;
+  static void setOpenWithMenu(OpenWithMenu menu);
 
 public slots:
   void historyChanged();

@@ -9,7 +9,11 @@
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,50 @@ TEST_F(HistoryRows, ReturnOnARowOpensItsFileAtItsLine)
     ASSERT_NE(opened, nullptr) << c.window;
     EXPECT_EQ(opened->document()->caret().line, c.line - 1) << c.window;
   }
+}
+
+// The rows' context menu offers the main window's open-with menu, set to
+// the row's place.
+TEST_F(HistoryRows, TheContextMenuOffersOpenWith)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_favorites_window"));
+  ASSERT_NE(history, nullptr);
+  history->show();
+  Bookmark place(Path(file("stats.c")), 4, 1, QStringLiteral("stats"));
+  history->manager()->setBookmark(place);
+  history->listView()->refresh();
+  QTreeWidgetItem *row = nullptr;
+  for (QTreeWidgetItemIterator it(history->listView()); *it && !row; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType)
+      row = *it;
+  ASSERT_NE(row, nullptr);
+  QMenu *openWith = window_->openWithMenu();
+  ASSERT_NE(openWith, nullptr);
+  QStringList entries, withEntries;
+  QTimer::singleShot(0, [&] {
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      for (QAction *a : menu->actions()) {
+        entries << a->text();
+        if (a->menu() == openWith)
+          for (QAction *b : a->menu()->actions())
+            if (!b->isSeparator())
+              withEntries << b->text();
+      }
+      menu->close();
+    }
+  });
+  const QPoint at = history->listView()->visualItemRect(row).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, history->listView()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(history->listView()->viewport(), &event);
+  EXPECT_EQ(entries.mid(0, 4), (QStringList{"&Open", "&Edit...", "Open Wit&h", "&Remove"})) << entries.join('|').toStdString();
+  QStringList expected;
+  for (QAction *b : openWith->actions())
+    if (!b->isSeparator())
+      expected << b->text();
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_EQ(withEntries, expected);
 }
 
 } // namespace
