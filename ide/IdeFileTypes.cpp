@@ -2,7 +2,11 @@
 
 #include "PathDisplay.h"
 
+#include "ARMArchitecture.h"
 #include "ARMElfSectionDisassembler.h"
+#include "ARMRangeDisassembler.h"
+#include "LoadFileDisassemblyCodeEdit.h"
+#include "ProjectSystem.h"
 #include "BinaryEdit.h"
 #include "ElfDisassemblyCodeEdit.h"
 #include "ElfFileTypes.h"
@@ -13,6 +17,7 @@
 #include "ProjectIcons.h"
 #include "TolmWindow.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPolygonF>
@@ -124,6 +129,16 @@ PackageFileType::PackageFileType(FileTypeHandler *handler)
 {
 }
 
+LoadFileFileType::LoadFileFileType(const QString &description, const QString &format, TolmWindow *window)
+  : FileType(description, 0, Op::Disassemble, Op::Disassemble, 1, window), format_(format), window_(window)
+{
+}
+
+bool LoadFileFileType::disassemble(const Path &path, ProjectElement *)
+{
+  return IdeFileTypes::openLoadFileListing(window_, path.toString(), format_);
+}
+
 void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
 {
   FileTypeHandler *handler = window;
@@ -150,6 +165,34 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
   registry.registerFileType(QStringLiteral("inc"), new IncFileType(handler));
   for (const char *e : {"kqq", "kqr"})
     registry.registerFileType(QString::fromLatin1(e), new PackageFileType(handler));
+  // Load files open in their listing, read as their format.
+  LoadFileDisassemblyCodeEdit::setPropertyReader(
+    [](ProjectElement *node, const QString &name, const QString &configuration) {
+      ProjectSystem *ps = ProjectSystem::instance();
+      return ps && node ? ps->propertyValue(node, name, configuration) : QString();
+    });
+  LoadFileDisassemblyCodeEdit::setDisassembler([](ProjectElement *node, const QString &configuration, uint32_t address,
+                                                  uint32_t size, const unsigned char *bytes, QStringList &lines) {
+    // The project's processor decides ARM or Thumb code; without one
+    // every instruction is decoded as Thumb code.
+    ProjectSystem *ps = ProjectSystem::instance();
+    const QString name = ps && node ? ps->propertyValue(node, QStringLiteral("arm_architecture"), configuration) : QString();
+    const int architecture = name.isEmpty() ? int(unknownArchitecture) : architectureFromName(qPrintable(name));
+    const bool thumb = architecture == int(unknownArchitecture) || isMProfileArchitecture(architecture);
+    const bool big = ps && node &&
+                     ps->propertyValue(node, QStringLiteral("arm_endian"), configuration) == QLatin1String("Big");
+    ARMRangeDisassembler::list(architecture, 0, thumb, big, address, size, bytes, lines);
+  });
+  const struct
+  {
+    const char *extension, *description, *format;
+  } loadFiles[] = {{"hex", "Intel Hex load file", "ihex"},
+                   {"lst", "Hex load file", "hex"},
+                   {"s19", "Motorola S-Record load file", "srec"},
+                   {"srec", "Motorola S-Record load file", "srec"}};
+  for (const auto &l : loadFiles)
+    registry.registerFileType(QString::fromLatin1(l.extension),
+                              new LoadFileFileType(QString::fromLatin1(l.description), QString::fromLatin1(l.format), window));
   // ELF object and executable files, by the extensions of their settings:
   // they disassemble into the read-only ELF editor.
   auto extensions = [](const char *key, const char *fallback) {
@@ -170,6 +213,9 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
 bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
 {
   if (QWidget *open = window->findEditor(Path(path))) {
+    // A listing of a file rebuilt since shows the new one.
+    if (auto *listing = qobject_cast<ElfDisassemblyCodeEdit *>(open); listing && listing->isStale())
+      listing->reload();
     window->focusEdit(open);
     return true;
   }
@@ -182,6 +228,29 @@ bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
   editor->setProperty("path", path);
   editor->setAttribute(Qt::WA_DeleteOnClose);
   window->addEditor(editor, window->editGroup());
+  return true;
+}
+
+bool IdeFileTypes::openLoadFileListing(TolmWindow *window, const QString &path, const QString &format)
+{
+  if (QWidget *open = window->findEditor(Path(path))) {
+    if (auto *listing = qobject_cast<LoadFileDisassemblyCodeEdit *>(open))
+      listing->reload(false);
+    window->focusEdit(open);
+    return true;
+  }
+  LoadFileDisassemblyCodeEdit::setLoadFileFactory(window->loadFileFactory());
+  auto *listing = new LoadFileDisassemblyCodeEdit(path, format, window->activeProject(), window->buildConfiguration(),
+                                                  window);
+  if (!listing->reload(true)) {
+    delete listing;
+    return false;
+  }
+  listing->setWindowTitle(QFileInfo(path).fileName());
+  // The window's editor lists know an editor by its path.
+  listing->setProperty("path", path);
+  listing->setAttribute(Qt::WA_DeleteOnClose);
+  window->addEditor(listing, window->editGroup());
   return true;
 }
 

@@ -68,6 +68,20 @@ public:
   explicit PackageFileType(FileTypeHandler *handler);
 };
 
+// A load file (Intel hex, hex, S-record): opened, it shows disassembled in
+// the read-only load-file listing, read as the format its type names.
+class LoadFileFileType : public FileType
+{
+public:
+  LoadFileFileType(const QString &description, const QString &format, TolmWindow *window);
+  const QString &format() const { return format_; }
+  bool disassemble(const Path &path, ProjectElement *element) override;
+
+private:
+  QString format_;
+  TolmWindow *window_;
+};
+
 namespace IdeFileTypes
 {
 // Registers the main window's types, in their order: kqp, htm, html, js,
@@ -76,6 +90,9 @@ void registerAll(TolmWindow *window, FileTypeRegistry &registry);
 // Shows an ELF file's sections and disassembly in the read-only ELF
 // editor (or brings its open editor forward); false when it can't be read.
 bool openElfEditor(TolmWindow *window, const QString &path);
+// Shows a load file disassembled in its listing (or brings its open listing
+// forward, read again when the file changed); false when it can't be read.
+bool openLoadFileListing(TolmWindow *window, const QString &path, const QString &format);
 // The file-browsing windows take a file's icon from the registry (null
 // removes the source).
 void installIconSource(FileTypeRegistry *registry);

@@ -29,6 +29,7 @@ class QActionGroup;
 class QMenu;
 class TolmComboAction;
 class ElfDwarfLoadFileFactory;
+class ElfDwarfFile;
 class ProjectElement;
 class SymbolicDebuggerInterface;
 class TargetInterface;
@@ -83,6 +84,10 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   LoadFileFactory *factory() override;
   LoadFileInterface *loadProjectFile(const Path &path, const QString &type, ProjectElement *project,
                                      const QString &configuration) override;
+  // The shared ELF file of a path opened with the loading choices of the
+  // project and configuration (the plain choices without them); HException
+  // when it cannot be read.  Given back with files->close.
+  ElfDwarfFile *openProjectElf(const Path &path, ProjectElement *project, const QString &configuration);
   // TargetIOServerHelperFunctions.
   void reportError(const QString &message, bool target) override;
   void programExited() override;
@@ -159,6 +164,9 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
 void endDebugSession(TolmWindow *window, DebugFields *fields);
 // The ELF load files' patterns the executable extensions setting gives.
 QString elfExecutablePatterns();
+// The symbol browser gives back the file it keeps before the shared files
+// go.
+void releaseSymbolBrowserFile(TolmWindow *window);
 
 // The debugger window for a dock entry (locals, globals, autos, the watch
 // windows, the immediate window), null for the others.

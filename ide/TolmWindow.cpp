@@ -1,6 +1,8 @@
 #include "TolmWindow.h"
 
 #include "ElfDwarfLoadFileFactory.h"
+#include "ARMElfDwarfFiles.h"
+#include "ElfDisassemblyCodeEdit.h"
 #include "ElfDwarfScriptObjects.h"
 #include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
@@ -120,6 +122,21 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   IdeFileTypes::registerAll(this, fileTypes_);
   IdeFileTypes::installIconSource(&fileTypes_);
+  // ELF listings read their file from the shared files, with the active
+  // project's loading choices; a listing outliving its window reads alone.
+  {
+    QPointer<TolmWindow> self(this);
+    ElfDisassemblyCodeEdit::setFileSource(
+      [self](const QString &path) -> ElfDwarfFile * {
+        if (!self || self->isClosing())
+          return nullptr;
+        return self->debugFields()->openProjectElf(Path(path), self->activeProject(), self->buildConfiguration());
+      },
+      [self](ElfDwarfFile *file) {
+        if (self && self->debug_)
+          self->debug_->files->close(file);
+      });
+  }
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
   // The workspace windows' links: their own filter keeps downloaded content
   // to web pages; what passes it is the user's own or a plain web page.

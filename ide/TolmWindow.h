@@ -19,6 +19,8 @@
 #include <set>
 #include <memory>
 
+class ElfDwarfFiles;
+class LoadFileFactory;
 class Actions;
 class ClipboardRing;
 class ClipboardRingWindow;
@@ -449,6 +451,11 @@ public:
   void selectLoadFileRecord(ProjectElement *project, const QString &configuration);
   void debugExecuteVerify(ProjectElement *project, const QString &configuration, bool execute);
   TargetInterface *targetInterface() const;
+  // The open ELF files shared by the window's users; null once the window
+  // is closing.
+  ElfDwarfFiles *elfFiles() const;
+  // The load-file formats of the window (ELF first); null once closing.
+  LoadFileFactory *loadFileFactory() const;
   TolmProjectTargetInterfaceHelperFunctions *targetHelper() const;
   SymbolicDebuggerInterface *currentDebugger() const;
   // The debugged projects, in session order.

@@ -34,6 +34,7 @@
 #include "DebugObjectEvaluator.h"
 #include "DebugScriptObjectClass.h"
 #include "ElfDwarfLoadFileFactory.h"
+#include "LoadFileDisassemblyCodeEdit.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "EvaluationContext.h"
@@ -284,6 +285,17 @@ LoadFileInterface *DebugFields::loadProjectFile(const Path &path, const QString 
     return loadFile(path, type);
   if (!QFileInfo::exists(path.toString()))
     throw HException(path.fileName() + " does not exist.");
+  return openProjectElf(path, project, configuration);
+}
+
+ElfDwarfFile *DebugFields::openProjectElf(const Path &path, ProjectElement *project, const QString &configuration)
+{
+  if (!project || configuration.isEmpty() || !dynamic_cast<ARMProjectSystem *>(ProjectSystem::instance())) {
+    ElfDwarfFile *file = files->open(path, true, 0, false, false, true);
+    if (!file)
+      throw HException("Cannot load unknown load file type " + path.fileName());
+    return file;
+  }
   const auto number = [&](const char *name, bool &given) {
     const QString text = projectValue(project, name, configuration).trimmed();
     bool ok = false;
@@ -466,6 +478,9 @@ void TolmWindow::deleteDebugFields()
     named_.remove(QStringLiteral("TargetWindow"));
     delete targets;
   }
+  releaseSymbolBrowserFile(this);
+  // The load-file listings lose their formats with the session's.
+  LoadFileDisassemblyCodeEdit::setLoadFileFactory(nullptr);
   delete debug_;
   debug_ = nullptr;
 }
@@ -473,6 +488,20 @@ void TolmWindow::deleteDebugFields()
 DebugWindowHost *TolmWindow::debugWindowHost() const { return debugFields()->host; }
 
 TargetInterface *TolmWindow::targetInterface() const { return debug_ ? debug_->target : nullptr; }
+
+LoadFileFactory *TolmWindow::loadFileFactory() const
+{
+  if (!debug_ && closing_)
+    return nullptr;
+  return debugFields()->loadFileFactory.get();
+}
+
+ElfDwarfFiles *TolmWindow::elfFiles() const
+{
+  if (!debug_ && closing_)
+    return nullptr;
+  return debugFields()->files.get();
+}
 
 TolmProjectTargetInterfaceHelperFunctions *TolmWindow::targetHelper() const { return debugFields()->helper.get(); }
 

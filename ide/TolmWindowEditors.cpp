@@ -22,6 +22,8 @@
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
+#include "ElfDisassemblyCodeEdit.h"
+#include "LoadFileDisassemblyCodeEdit.h"
 #include "BinaryEdit.h"
 
 #include "FileDialog.h"
@@ -1139,6 +1141,18 @@ void TolmWindow::refreshEditorsOf(const QSet<QString> *paths)
     return;
   f->refreshing = true;
   const QString product = caption();
+  // A listing made from a file (an ELF program or object) is built again
+  // from the file that replaced it; it has no changes of its own to lose.
+  for (QWidget *editor : editors())
+    if (auto *listing = qobject_cast<ElfDisassemblyCodeEdit *>(editor))
+      if ((!paths || paths->contains(listing->path())) && listing->isStale())
+        listing->reload();
+  // A load file's listing follows a file the build wrote.
+  if (paths)
+    for (QWidget *editor : editors())
+      if (auto *listing = qobject_cast<LoadFileDisassemblyCodeEdit *>(editor))
+        if (paths->contains(listing->path()))
+          listing->reload(false);
   for (QPointer<TolmCodeEdit> code : QList<QPointer<TolmCodeEdit>>(f->code.begin(), f->code.end())) {
     if (!code)
       continue;

@@ -17,6 +17,9 @@
 #include "ElfDwarfFile.h"
 #include "ElfDisassemblyCodeEdit.h"
 #include "ElfDwarfObjectFileInterface.h"
+#include "ARMElfDwarfObjectFileInterface.h"
+#include "ElfDwarfFiles.h"
+#include "TolmDebugSession.h"
 #include "FileTypes.h"
 #include "FindWindow.h"
 #include "GUIBuilder.h"
@@ -102,13 +105,14 @@ private:
 class LanguageWindowsState : public QObject
 {
 public:
-  explicit LanguageWindowsState(TolmWindow *window) : QObject(window), docgen(window)
+  explicit LanguageWindowsState(TolmWindow *window) : QObject(window), window(window), docgen(window)
   {
     setObjectName(QStringLiteral("LanguageWindowsState"));
     DocGenSystem::install(&docgen);
   }
   ~LanguageWindowsState() override
   {
+    release();
     if (DocGenSystem::instance() == &docgen)
       DocGenSystem::install(nullptr);
     if (clangBridge == bridge)
@@ -116,39 +120,52 @@ public:
     retireBridge(bridge);
   }
 
-  // The object file of the executable at path, opened again when the file
-  // changed since; null when there is none.
+  // The object file of the executable at path, taken from the window's
+  // shared files and taken again when the file changed since; null when
+  // there is none.
   ObjectFileInterface *objectFile(const QString &path)
   {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {
-      object.reset();
-      file.reset();
+      release();
       return nullptr;
     }
     if (path != filePath || info.lastModified() != fileTime || !object) {
-      object.reset();
-      file.reset();
+      release();
+      ElfDwarfFiles *shared = window->elfFiles();
+      if (!shared)
+        return nullptr;
       filePath = path;
       fileTime = info.lastModified();
       try {
-        auto opened = std::make_unique<ElfDwarfFile>(Path(path));
-        opened->open(true, 0, false, false, true);
-        file = std::move(opened);
-        object = std::make_unique<ElfDwarfObjectFileInterface>(file.get());
+        file = shared->open(Path(path), true, 0, false, false, true);
+        if (file) {
+          files = shared;
+          object = std::make_unique<ARMElfDwarfObjectFileInterface>(file);
+        }
       } catch (...) {
         // Not an ELF file the reader accepts: nothing to list.
-        object.reset();
-        file.reset();
+        release();
       }
     }
     return object.get();
   }
+  // Gives the file back to the shared files.
+  void release()
+  {
+    object.reset();
+    if (file && files)
+      files->close(file);
+    file = nullptr;
+    files = nullptr;
+  }
 
+  TolmWindow *window;
   EditorDocGenSystem docgen;
   QString filePath;
   QDateTime fileTime;
-  std::unique_ptr<ElfDwarfFile> file;
+  ElfDwarfFiles *files = nullptr;
+  ElfDwarfFile *file = nullptr;
   std::unique_ptr<ElfDwarfObjectFileInterface> object;
   ClangInterface *bridge = nullptr;
 };
@@ -227,6 +244,15 @@ void locateInProgramListing(TolmWindow *window, uint32_t address)
   window->focusEdit(listing);
 }
 } // namespace
+
+void releaseSymbolBrowserFile(TolmWindow *window)
+{
+  // (The state is the window's only child of that name.)
+  if (QObject *state = window ? window->findChild<QObject *>(QStringLiteral("LanguageWindowsState"),
+                                                             Qt::FindDirectChildrenOnly)
+                              : nullptr)
+    static_cast<LanguageWindowsState *>(state)->release();
+}
 
 QStringList indexArgumentsOf(TolmWindow *window, const QString &path)
 {

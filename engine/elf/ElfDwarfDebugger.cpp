@@ -427,7 +427,7 @@ void ElfDwarfDebugger::listVariables(VariableKind kind, Frame *frame, VariableLi
   EvaluationScope running(*this);
   evaluator->setFrame(frame);
   ElfDwarfFrame *f = dynamic_cast<ElfDwarfFrame *>(frame);
-  ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
+  ElfDwarfFile *file = f && f->file() ? f->file() : firstLoadFile();
   const uint32_t pc = f ? evaluator->scopeAddress() : noAddress;
   for (DwarfDebuggingInformationEntry *e : variableEntries(kind, file, pc)) {
     // A variable the compiler reduced to a constant is listed with its
@@ -465,7 +465,7 @@ void ElfDwarfDebugger::arguments(Frame *frame, VariableListBuilder *builder)
   EvaluationScope running(*this);
   evaluator->setFrame(frame);
   ElfDwarfFrame *f = dynamic_cast<ElfDwarfFrame *>(frame);
-  ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
+  ElfDwarfFile *file = f && f->file() ? f->file() : firstLoadFile();
   const uint32_t pc = f ? evaluator->scopeAddress() : noAddress;
   for (DwarfDebuggingInformationEntry *e : variableEntries(Autos, file, pc)) {
     const QString name = QString::fromUtf8(entryName(e));

@@ -53,6 +53,8 @@ public:
 
   // The loaded file of that path; with an empty path the first one.
   ElfDwarfFile *findLoadFile(const QString &path) const;
+  // The first of the loaded files; null when none is loaded.
+  ElfDwarfFile *firstLoadFile() const { return findLoadFile(QString()); }
   // The only loaded file whatever the address, else the first whose
   // address map holds the address; null when none.
   ElfDwarfFile *loadFileAt(uint32_t address) const;

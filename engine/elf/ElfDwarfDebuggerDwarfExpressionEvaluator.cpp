@@ -74,7 +74,7 @@ void ElfDwarfDebuggerDwarfExpressionEvaluator::setFrame(Frame *f)
   if (frame)
     setLoadFile(frame->file());
   else if (owner)
-    setLoadFile(owner->findLoadFile(QString()));
+    setLoadFile(owner->firstLoadFile());
 }
 
 void ElfDwarfDebuggerDwarfExpressionEvaluator::setContext(const EvaluationContext &context)

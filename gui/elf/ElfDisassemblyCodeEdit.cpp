@@ -2,6 +2,7 @@
 
 #include "CodeEditDocument.h"
 #include "DisassemblyCodeEditParser.h"
+#include "ElfDwarfFile.h"
 #include "ElfFile.h"
 #include "HException.h"
 #include "Path.h"
@@ -28,6 +29,28 @@ ElfDisassemblyCodeEdit::ErrorReporter &errorReporter()
   static ElfDisassemblyCodeEdit::ErrorReporter r;
   return r;
 }
+ElfDisassemblyCodeEdit::FileOpener &fileOpener()
+{
+  static ElfDisassemblyCodeEdit::FileOpener o;
+  return o;
+}
+ElfDisassemblyCodeEdit::FileCloser &fileCloser()
+{
+  static ElfDisassemblyCodeEdit::FileCloser c;
+  return c;
+}
+}
+
+void ElfDisassemblyCodeEdit::setFileSource(FileOpener opener, FileCloser closer)
+{
+  fileOpener() = std::move(opener);
+  fileCloser() = std::move(closer);
+}
+
+bool ElfDisassemblyCodeEdit::isStale() const
+{
+  const QFileInfo info(path_);
+  return info.exists() && info.lastModified() != builtFrom_;
 }
 
 void ElfDisassemblyCodeEdit::setHeaderWriter(ElfDisassemblyText::HeaderWriter writer)
@@ -54,10 +77,24 @@ bool ElfDisassemblyCodeEdit::fill(bool reportErrors)
   QApplication::setOverrideCursor(Qt::BusyCursor);
   QStringList lines;
   bool ok = true;
+  builtFrom_ = QFileInfo(path_).lastModified();
   try {
-    ElfFile file;
-    file.load(Path(path_));
-    ElfDisassemblyText::build(file, headerWriter(), sectionDisassembler(), lines, addressTable());
+    ElfDwarfFile *shared = fileOpener() ? fileOpener()(path_) : nullptr;
+    if (shared && shared->elfFile()) {
+      try {
+        ElfDisassemblyText::build(*shared->elfFile(), headerWriter(), sectionDisassembler(), lines, addressTable());
+      } catch (...) {
+        if (fileCloser())
+          fileCloser()(shared);
+        throw;
+      }
+      if (fileCloser())
+        fileCloser()(shared);
+    } else {
+      ElfFile file;
+      file.load(Path(path_));
+      ElfDisassemblyText::build(file, headerWriter(), sectionDisassembler(), lines, addressTable());
+    }
   } catch (const HException &e) {
     ok = false;
     lines.clear();

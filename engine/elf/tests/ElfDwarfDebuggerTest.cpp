@@ -46,6 +46,7 @@ TEST(ElfDwarfDebugger, LoadingKeepsOneEntryAndOneUsePerFile)
   {
     rig::ReferenceDebugger debugger;
     EXPECT_EQ(debugger.findLoadFile(QString()), nullptr);
+    EXPECT_EQ(debugger.firstLoadFile(), nullptr);
     EXPECT_EQ(debugger.loadFileAt(0), nullptr);
     debugger.loadSymbols(copy, true);
     ElfDwarfFile *first = debugger.findLoadFile(copy);
@@ -70,6 +71,8 @@ TEST(ElfDwarfDebugger, LoadingKeepsOneEntryAndOneUsePerFile)
     debugger.loadSymbols(other, true);
     EXPECT_EQ(debugger.loadedFiles(), QStringList({copy, other}));
     EXPECT_EQ(debugger.findLoadFile(QString())->path().toString(), copy);
+    ASSERT_NE(debugger.firstLoadFile(), nullptr);
+    EXPECT_EQ(debugger.firstLoadFile()->path().toString(), copy);
     EXPECT_EQ(debugger.findLoadFile("/no/such.elf"), nullptr);
 
     // Symbol information: made once per file, released with everything.
