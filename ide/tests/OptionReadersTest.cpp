@@ -39,8 +39,8 @@ const char *const stillWithoutReader[] = {
   // No effect built yet: nothing in the IDE reads these.
   "Environment/Bookmarks",
   // Read only where they are used (a command, a build, a dialog, a
-  // download, a debug session, a target's connection) rather than
-  // applied at start-up and on change, or only by code that never runs.
+  // download, a debug session) rather than applied at start-up and on
+  // change, or only by code that never runs.
   "ARM/Build/Compiler Can Rename Sections",
   "Environment/Build/Building Threads",
   "Environment/Build/Confirm Debugger Stop",
@@ -92,7 +92,6 @@ const char *const stillWithoutReader[] = {
   "Find In Files/Replace History",
   "Project Explorer/Confirm Configuration Folder Delete",
   "Project Explorer/Confirm Reject Property Changes",
-  "Terminal Emulator/Communications/Port Used By Target Interface",
   "Windows/Outline/Group Defines",
   "Windows/Outline/Group Ifs",
   "Windows/Outline/Group Includes",
