@@ -1,11 +1,10 @@
 #include "TolmWindow.h"
 
-#include "PaintHelpers.h"
-
 #include "ElfDwarfLoadFileFactory.h"
 #include "ElfDwarfScriptObjects.h"
 #include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
+#include "PaintHelpers.h"
 #include "TolmLabel.h"
 #include "TolmDebugSession.h"
 #include "DebugScriptObjectClass.h"
@@ -100,6 +99,7 @@ void applyMonospaceFontSetting()
   if (value && !value->valueText().isEmpty() && font.fromString(value->valueText()))
     setFixedPitchFont(font);
 }
+
 TolmWindow *theWindow = nullptr;
 QList<TolmAction *> windowList;
 
