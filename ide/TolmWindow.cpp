@@ -6,6 +6,7 @@
 #include "ElfDwarfScriptObjects.h"
 #include "DisassemblyWindow.h"
 #include "DiagnosticPopup.h"
+#include "PaintHelpers.h"
 #include "TolmLabel.h"
 #include "TolmDebugSession.h"
 #include "DebugScriptObjectClass.h"
@@ -88,6 +89,19 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The data views' shared fixed-pitch font: the user's "Application
+// Monospace Font", read when the window is made and each time it changes.
+void applyMonospaceFontSetting()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+    settings ? settings->option(QStringLiteral("Environment/Application Monospace Font")) : nullptr;
+  QFont font;
+  if (value && !value->valueText().isEmpty() && font.fromString(value->valueText()))
+    setFixedPitchFont(font);
+}
+
 TolmWindow *theWindow = nullptr;
 QList<TolmAction *> windowList;
 
@@ -146,6 +160,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   for (const QString &extension : STAPLScriptFileType::extensions())
     fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get(), this));
   theWindow = this;
+  applyMonospaceFontSetting();
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
@@ -1749,8 +1764,11 @@ void TolmWindow::settingChanged(const QString &key)
     statusBar()->update();
   }
   editorSettingChanged(key);
-  if (key == QLatin1String("Environment/Application Monospace Font") ||
-      key == QLatin1String("Environment/Application Main Font"))
+  // The data views take a new fixed-pitch font at once; the application
+  // font takes effect in a new run.
+  if (key == QLatin1String("Environment/Application Monospace Font"))
+    applyMonospaceFontSetting();
+  if (key == QLatin1String("Environment/Application Main Font"))
     fontsChanged_ = true;
   // The project system is made for one tool chain at start-up: a change of
   // tool chain takes effect in a new run.

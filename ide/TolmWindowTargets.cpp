@@ -301,7 +301,12 @@ void TolmWindow::createTargetWindows()
     if (!e.message.empty())
       displayError(QString::fromUtf8(e.text()));
   }
-  (new TerminalEmulatorWindow(this))->hide();
+  // The terminal gives its port up while a target interface that shares
+  // it is connected, and takes it back when the interface disconnects.
+  auto *terminal = new TerminalEmulatorWindow(this);
+  connect(this, &TolmWindow::preConnect, terminal, &TerminalEmulatorWindow::preConnect);
+  connect(this, &TolmWindow::onDisconnect, terminal, &TerminalEmulatorWindow::onDisconnect);
+  terminal->hide();
   (new ETMWindow(debugWindowHost(), this))->hide();
   applyTolmDirSetting(true);
   // With an external GCC the tool variants are that tool chain's own;

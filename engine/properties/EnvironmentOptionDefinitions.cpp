@@ -13,6 +13,9 @@ const char topMargin[] = "The number of lines in the top margin.";
 const char clipboardRingSave[] =
     "Specifies whether the clipboard ring's contents are kept when %1 exits and restored the next "
     "time it runs.";
+const char terminalPort[] =
+    "The communications port the terminal emulator uses: a name such as COM1 on Windows or a device path "
+    "such as /dev/ttyS0 or /dev/ttyUSB0 on Linux.";
 } // namespace ownText
 
 enum
@@ -303,6 +306,17 @@ const EnvironmentOptionDefinition definitions[] = {
   {HiddenOption, "Environment/Clipboard Ring/Contents", PropertyClass::StringList, "(Internal)", "(Internal)", "(Internal)", "(Internal)", nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {DescribedInteger, "Environment/Clipboard Ring/Max Entries", PropertyClass::IntegerRange, "Windows", "Clipboard Ring Options", "Maximum Items Held In Ring", "The maximum number of items held on the clipboard ring before they are recycled.", "12", 5, 20, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {DescribedBoolean, "Environment/Clipboard Ring/Save", PropertyClass::Boolean, "Windows", "Clipboard Ring Options", "Preserve Contents Between Runs", ownText::clipboardRingSave, "No", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, NamesIde},
+  {DescribedOption, "Terminal Emulator/Local Echo", PropertyClass::Boolean, "Windows", "Terminal Emulator Options", "Local Echo", "Displays every character typed before sending to the remote computer.", nullptr, 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
+  {DescribedInteger, "Terminal Emulator/Backscroll Buffer Lines", PropertyClass::IntegerRange, "Windows", "Terminal Emulator Options", "Backscroll Buffer Lines", "The number of lines you can see when you scroll backward.", "500", 0, 10000, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
+  {DescribedBoolean, "Terminal Emulator/Line Feed On Carriage Return", PropertyClass::Boolean, "Windows", "Terminal Emulator Options", "Line Feed On Carriage Return", "Append a line feed character when a carriage return character is received.", "No", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
+  {DescribedOption, "Terminal Emulator/Communications/Port", PropertyClass::String, "Windows", "Terminal Emulator Options", "Port", ownText::terminalPort, "/dev/ttyS0", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
+  {DescribedEnumeration, "Terminal Emulator/Communications/Baud Rate", PropertyClass::Enumeration, "Windows", "Terminal Emulator Options", "Baud Rate", "Baud rate used when transmitting and receiving data.", "9600", 0, 0, nullptr, nullptr, "115200;57600;38400;19200;9600;4800;2400;1200;600;300;110", FixedChoices, 1, 0},
+  {DescribedEnumeration, "Terminal Emulator/Communications/Stop Bits", PropertyClass::Enumeration, "Windows", "Terminal Emulator Options", "Stop Bits", "Number of stop bits to use when transmitting data.", "1", 0, 0, nullptr, nullptr, "1;1.5;2", FixedChoices, 1, 0},
+  {DescribedEnumeration, "Terminal Emulator/Communications/Data Bits", PropertyClass::Enumeration, "Windows", "Terminal Emulator Options", "Data Bits", "Number of data bits to use when transmitting and receiving data.", "8", 0, 0, nullptr, nullptr, "5;6;7;8", FixedChoices, 1, 0},
+  {DescribedEnumeration, "Terminal Emulator/Communications/Parity", PropertyClass::Enumeration, "Windows", "Terminal Emulator Options", "Parity", "Parity used when transmitting and receiving data.", "None", 0, 0, nullptr, nullptr, "None;Odd;Even", FixedChoices, 1, 0},
+  {DescribedEnumeration, "Terminal Emulator/Communications/Flow Control", PropertyClass::Enumeration, "Windows", "Terminal Emulator Options", "Flow Control", "The flow control method to use.", "None", 0, 0, nullptr, nullptr, "None;Xon/Xoff;Hardware", FixedChoices, 1, 0},
+  {DescribedBoolean, "Terminal Emulator/Communications/DTR", PropertyClass::Boolean, "Windows", "Terminal Emulator Options", "Set DTR", "Set the DTR signal.", "Yes", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
+  {DescribedBoolean, "Terminal Emulator/Communications/Port Used By Target Interface", PropertyClass::Boolean, "Windows", "Terminal Emulator Options", "Port Used By Target Interface", "The COM port will be disconnected when the target interface is connected and reconnected when the target interface is disconnected.", "No", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {DescribedOption, "Environment/External Web Browser", PropertyClass::FileName, "Environment", "Internet Options", "External Web Browser", "The path to the external web browser to use when accessing non-local files.", "firefox", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {DescribedBoolean, "Environment/Internet/Enable Debugging", PropertyClass::Boolean, "Environment", "Internet Options", "Enable Connection Debugging", "Controls debugging traces of internet connections and downloads.", "No", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},
   {DescribedBoolean, "Environment/Internet/RSS Update", PropertyClass::Boolean, "Environment", "Internet Options", "Check For Latest News", "Specifies whether to enable downloading of the Latest News RSS feeds.", "Yes", 0, 0, nullptr, nullptr, nullptr, FixedChoices, 1, 0},

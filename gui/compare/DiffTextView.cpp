@@ -10,7 +10,7 @@ DiffTextView::DiffTextView(DiffDisplayWidget *display, int numberWidth, QWidget 
 {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
-  setFont(fixedPitchFont());
+  followFixedPitchFont(this);
   setFollowOutput(false);
   setColor(1, 0, QColor(224, 0, 0));
   setColor(2, 0, QColor(0, 224, 0));

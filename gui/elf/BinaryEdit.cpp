@@ -140,12 +140,8 @@ void BinaryEdit::init()
   setObjectName(QStringLiteral("$ide_binary_edit"));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFont(fixedPitchFont());
-  const QFontMetrics m(font());
-  lineSpacing_ = m.lineSpacing();
-  lineHeight_ = m.height();
-  charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char(' ')));
-  ascent_ = m.ascent();
+  followFixedPitchFont(this);
+  updateFontMetrics();
   scrollBar_ = new QScrollBar(Qt::Vertical, this);
   connect(scrollBar_, &QScrollBar::valueChanged, this, &BinaryEdit::setTopLine);
   // Every command ends with finished(): the window's modified state follows
@@ -199,6 +195,26 @@ void BinaryEdit::updateScrollRange()
   scrollBar_->setRange(0, int(model_->size() / 16));
   scrollBar_->setPageStep(visibleLines());
   scrollBar_->setValue(int(topOffset_ / 16));
+}
+
+void BinaryEdit::updateFontMetrics()
+{
+  const QFontMetrics m(font());
+  lineSpacing_ = m.lineSpacing();
+  lineHeight_ = m.height();
+  charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char(' ')));
+  ascent_ = m.ascent();
+}
+
+void BinaryEdit::changeEvent(QEvent *event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    updateFontMetrics();
+    if (scrollBar_)
+      updateScrollRange();
+    update();
+  }
 }
 
 void BinaryEdit::resizeEvent(QResizeEvent *event)

@@ -166,6 +166,7 @@ protected:
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
 
@@ -213,6 +214,7 @@ private:
   QAction *extendAction_ = nullptr;
   QAction *textHexAction_ = nullptr;
   QAction *gotoAction_ = nullptr;
+  void updateFontMetrics();
   int lineSpacing_ = 14, lineHeight_ = 14, charWidth_ = 8, ascent_ = 11;
   QTimer blink_;
 };

@@ -4,6 +4,8 @@
 #include "HException.h"
 #include "LoadFileFactory.h"
 #include "PaintHelpers.h"
+#include "PropertiesWindow.h"
+#include "PropertyOperations.h"
 #include "PropertyValueList.h"
 #include "SimplePropertiesDialog.h"
 #include "TargetDefinitionList.h"
@@ -139,6 +141,7 @@ TargetWindow::TargetWindow(QWidget *parent, TargetInterfaceFactory *factory, Tar
 
 TargetWindow::~TargetWindow()
 {
+  releaseShownProperties();
   // The list's signals must not reach this window while its parts go.
   view_->disconnect(this);
   view_->blockSignals(true);
@@ -253,6 +256,7 @@ void TargetWindow::load()
       return;
   }
   try {
+    releaseShownProperties();
     list_->load(defaultsPath_);
   } catch (const HException &e) {
     showError(QString::fromStdString(e.message));
@@ -262,8 +266,24 @@ void TargetWindow::load()
 
 void TargetWindow::save()
 {
-  if (!list_->save() && !list_->canSave())
-    lastError_ = QStringLiteral("The target list was not saved: the stored list could not be read or kept aside.");
+  for (;;) {
+    try {
+      if (!list_->save() && !list_->canSave())
+        lastError_ =
+          QStringLiteral("The target list was not saved: the stored list could not be read or kept aside.");
+      return;
+    } catch (const HException &e) {
+      const QString text = QStringLiteral("Cannot write the target definition file:\n\n") + QString::fromUtf8(e.text());
+      lastError_ = text;
+      const int answer = TolmMessageBox::run(TolmMessageBox::Critical, this, QApplication::applicationName(),
+                                             QStringLiteral("Can't write file"), text,
+                                             TolmDialog::Retry | TolmDialog::DefaultButton,
+                                             TolmDialog::Cancel | TolmDialog::EscapeButton) &
+                         0xff;
+      if (answer != TolmDialog::Retry)
+        return;
+    }
+  }
 }
 
 bool TargetWindow::targetConnected() const
@@ -318,12 +338,61 @@ void TargetWindow::targetSelectionChanged()
   if (filling_)
     return;
   updateActions();
+  showSelectedProperties();
   for (int i = 0; i < view_->topLevelItemCount(); ++i) {
     QTreeWidgetItem *item = view_->topLevelItem(i);
     const int row = item->data(0, rowRole).toInt();
     if (list_->updatePresence(row))
       view_->update(view_->indexForItem(item));
   }
+}
+
+namespace {
+
+// A target value set in the properties window is kept with the list at once.
+class SavingObserver : public PropertyOperations
+{
+public:
+  explicit SavingObserver(TargetWindow *window) : window_(window) {}
+  void propertyChanged(PropertyValue *) override { window_->save(); }
+
+private:
+  TargetWindow *window_;
+};
+
+} // namespace
+
+void TargetWindow::releaseShownProperties()
+{
+  if (!shownProperties_)
+    return;
+  if (PropertiesWindow *properties = PropertiesWindow::instance())
+    properties->clearProperties(QStringLiteral("target-properties"));
+  shownProperties_.reset();
+}
+
+void TargetWindow::showSelectedProperties()
+{
+  static const QString key = QStringLiteral("target-properties");
+  PropertiesWindow *properties = PropertiesWindow::instance();
+  if (!properties)
+    return;
+  const int row = currentRow();
+  auto values = std::make_unique<PropertyValueList>();
+  if (row >= 0)
+    list_->at(row).target->propertyValues(*values);
+  if (values->isEmpty()) {
+    properties->clearProperties(key);
+    shownProperties_.reset();
+    return;
+  }
+  // The properties window holds the list only while it shows it: the one
+  // shown before is let go only once the window has taken the new one.
+  if (!propertyObserver_)
+    propertyObserver_ = std::make_unique<SavingObserver>(this);
+  properties->showProperties(key, this, QStringLiteral("Target Properties"), values.get(), false,
+                             propertyObserver_.get());
+  shownProperties_ = std::move(values);
 }
 
 void TargetWindow::refresh()
@@ -517,6 +586,7 @@ void TargetWindow::importTargetDefinitions()
       return;
   }
   try {
+    releaseShownProperties();
     list_->importFrom(path);
   } catch (const HException &e) {
     showError(QString::fromStdString(e.message));
@@ -564,6 +634,7 @@ void TargetWindow::del()
       TolmDialog::Yes)
     return;
   view_->blockSignals(true);
+  releaseShownProperties();
   list_->remove(row);
   view_->blockSignals(false);
   refill(qMin(row, list_->count() - 1));

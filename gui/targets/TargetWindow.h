@@ -23,6 +23,8 @@ class TargetDefinitionList;
 class TargetDefinitionStore;
 class TargetInterface;
 class TargetInterfaceFactory;
+class PropertyOperations;
+class PropertyValueList;
 class TargetWindowHost;
 class TolmAction;
 class TolmListView;
@@ -138,6 +140,12 @@ private:
   void applyRow(QTreeWidgetItem *item, int row);
 
   std::unique_ptr<TargetDefinitionList> list_;
+  // The selected target's values while the properties window shows them.
+  std::unique_ptr<PropertyValueList> shownProperties_;
+  std::unique_ptr<PropertyOperations> propertyObserver_;
+  void showSelectedProperties();
+  // Takes the values from the properties window before their targets go.
+  void releaseShownProperties();
   TargetWindowHost *host_;
   QString defaultsPath_;
   TolmListView *view_ = nullptr;

@@ -3,6 +3,8 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "HException.h"
+#include "PropertyClass.h"
+#include "PropertyValueAction.h"
 #include "PropertyValueList.h"
 #include "SimplePropertiesDialog.h"
 #include "SerialTerminalWidgetIOImplementation.h"
@@ -10,6 +12,7 @@
 #include "TolmAction.h"
 #include "TolmMessageBox.h"
 
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -126,6 +129,7 @@ TerminalEmulatorWindow::TerminalEmulatorWindow(QWidget *parent)
     std::unique_ptr<QMenu> menu(buildContextMenu());
     menu->exec(terminal_->mapToGlobal(point));
   });
+  createChoiceActions();
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
     settings_ = settings;
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
@@ -141,6 +145,53 @@ TerminalEmulatorWindow::~TerminalEmulatorWindow()
   terminal_->closeConnection();
   terminal_->setIO(nullptr);
   delete io_;
+}
+
+void TerminalEmulatorWindow::createChoiceActions()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (!settings)
+    return;
+  struct Choice
+  {
+    const char *key, *menuTitle, *identifier, *status;
+    bool lowerCase;
+  };
+  static const Choice choices[] = {
+    {"Terminal Emulator/Communications/Baud Rate", "&Baud Rate", "TerminalEmulator%1Baud",
+     "Sets the terminal emulator to %1 baud", false},
+    {"Terminal Emulator/Communications/Parity", "&Parity", "TerminalEmulator%1Parity",
+     "Sets the terminal emulator to %1 parity", true},
+    {"Terminal Emulator/Communications/Data Bits", "&Data Bits", "TerminalEmulator%1DataBits",
+     "Sets the terminal emulator to %1 data bits", false},
+    {"Terminal Emulator/Communications/Stop Bits", "&Stop Bits", "TerminalEmulator%1StopBits",
+     "Sets the terminal emulator to %1 stop bits", false},
+  };
+  for (const Choice &choice : choices) {
+    EnvironmentPropertyValue *value = settings->option(QString::fromUtf8(choice.key));
+    if (!value || !value->propertyClass())
+      continue;
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    auto *menu = new QMenu(QString::fromUtf8(choice.menuTitle), this);
+    const QString current = setting(QString::fromUtf8(choice.key));
+    for (const QString &fixed : value->propertyClass()->enumerates()) {
+      // "None" reads "No" in the parity's identifier and "no" in its status.
+      const QString word = fixed == QLatin1String("None") ? QStringLiteral("No") : fixed;
+      const QString name = QString::fromUtf8(choice.identifier).arg(word);
+      auto *action = new PropertyValueAction(value, fixed, fixed, QKeySequence(), group, name);
+      action->setText(fixed);
+      action->setStatusTip(QString::fromUtf8(choice.status).arg(choice.lowerCase ? word.toLower() : word));
+      action->setCheckable(true);
+      const bool blocked = action->blockSignals(true);
+      action->setChecked(current == fixed);
+      action->blockSignals(blocked);
+      group->addAction(action);
+      menu->addAction(action);
+    }
+    choiceGroups_.append(group);
+    choiceMenus_.append(menu);
+  }
 }
 
 QString TerminalEmulatorWindow::defaultDockSite(const QString &) const
@@ -311,6 +362,8 @@ QMenu *TerminalEmulatorWindow::buildContextMenu()
     }
   });
   menu->addSeparator();
+  for (QMenu *choices : choiceMenus_)
+    menu->addMenu(choices);
   menu->addAction(properties_);
   return menu;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class EnvironmentSettings;
+class QActionGroup;
 class QMenu;
 class SerialTerminalWidgetIOImplementation;
 class TerminalWidget;
@@ -55,6 +56,9 @@ public:
   TolmAction *disconnectAction() const { return disconnect_; }
   QMenu *sendControlMenu() const { return sendMenu_; }
   TextToolButton *controlButton(int byte) const { return buttons_.value(byte); }
+  // The exclusive choices of the line settings, each bound to its setting:
+  // baud rate, parity, data bits and stop bits, in that order.
+  const QList<QActionGroup *> &choiceGroups() const { return choiceGroups_; }
   QMenu *buildContextMenu();
   QString defaultDockSite(const QString &perspective) const override;
 
@@ -89,6 +93,9 @@ private:
   TolmAction *connect_, *disconnect_, *properties_;
   QMenu *sendMenu_;
   QMap<int, TextToolButton *> buttons_;
+  QList<QActionGroup *> choiceGroups_;
+  QList<QMenu *> choiceMenus_;
+  void createChoiceActions();
   std::function<QString(const QString &)> reader_;
   std::function<QString()> chooser_;
   QString lastError_;

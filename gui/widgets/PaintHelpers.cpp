@@ -2,6 +2,7 @@
 
 #include "TolmLinearGradient.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPainter>
+#include <QVariant>
+#include <QWidget>
 
 QFont defaultFontFrom(const QStringList &families, int pointSize) {
   struct Choice {
@@ -75,7 +78,23 @@ QFont &fixedPitchFont() {
   return font;
 }
 
-void setFixedPitchFont(const QFont &font) { fixedPitchFont() = font; }
+namespace {
+const char followsFixedPitch[] = "followsFixedPitchFont";
+} // namespace
+
+void setFixedPitchFont(const QFont &font) {
+  fixedPitchFont() = font;
+  for (QWidget *widget : QApplication::allWidgets())
+    if (widget->property(followsFixedPitch).toBool())
+      widget->setFont(font);
+}
+
+void followFixedPitchFont(QWidget *widget) {
+  if (!widget)
+    return;
+  widget->setProperty(followsFixedPitch, true);
+  widget->setFont(fixedPitchFont());
+}
 
 QPixmap joinPixmaps(const QPixmap &left, const QPixmap &right, int a, int b, int c) {
   if (left.isNull())

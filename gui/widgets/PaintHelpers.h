@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 class QObject;
 class QPainter;
 class QRect;
@@ -27,9 +29,12 @@ QFont defaultFontFrom(const QStringList &families, int pointSize);
 // the font configuration resolves them, the first drawn fixed pitch.
 QFont findFixedPitchFont(int pointSize);
 
-// The fixed-pitch font shared by the data views.
+// The fixed-pitch font shared by the data views.  Setting it gives the new
+// font to every widget that follows it.
 QFont &fixedPitchFont();
 void setFixedPitchFont(const QFont &font);
+// The widget takes the shared fixed-pitch font now and each time it is set.
+void followFixedPitchFont(QWidget *widget);
 
 // Gap a, the left picture, gap b, the right picture, gap c; only fully
 // opaque pixels are copied.

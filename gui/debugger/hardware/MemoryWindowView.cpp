@@ -60,11 +60,13 @@ MemoryWindowView::MemoryWindowView(QWidget *parent) : QFrame(parent)
   recomputeDigits();
   beginUpdate();
   endUpdate(Geometry | Columns | Groups | Count | Scroll | FirstIndex);
+  // The font change this makes lays the view out again in the shared font.
+  followFixedPitchFont(this);
 }
 
 void MemoryWindowView::updateFont()
 {
-  font_ = fixedPitchFont();
+  font_ = font();
   const QFontMetrics m(font_);
   lineHeight_ = m.lineSpacing();
   fontHeight_ = m.height();

@@ -1,4 +1,5 @@
 #include "ConnectionSelector.h"
+#include "HException.h"
 #include "TargetDefinitionList.h"
 #include "TolmLineEdit.h"
 #include "TolmListBox.h"
@@ -10,7 +11,9 @@
 #include "TolmListView.h"
 #include "TolmMessageBox.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -258,3 +261,78 @@ TEST_F(TargetWindowTest, CorruptStoredListIsShownAndKept)
 }
 
 } // namespace
+
+// A store whose writes fail while failures is above zero.
+class FailingStore : public Store
+{
+public:
+  void setTargetsText(const QString &t) override
+  {
+    ++attempts;
+    if (failures > 0) {
+      --failures;
+      throw HException("settings store is read-only");
+    }
+    Store::setTargetsText(t);
+  }
+  int failures = 0;
+  int attempts = 0;
+};
+
+// A save that fails asks "Can't write file" with Retry (the default) and
+// Cancel: Retry writes again, Cancel gives up with the list unchanged.
+TEST_F(TargetWindowTest, AFailedSaveOffersRetryAndCancel)
+{
+  FailingStore failing;
+  failing.aside = store.aside;
+  TargetWindow window(nullptr, &factory, &failing, &host, defaults);
+  window.load();
+  ASSERT_EQ(window.listView()->topLevelItemCount(), 3);
+  struct Box
+  {
+    QStringList labels, buttons;
+  };
+  QList<Box> shown;
+  int reply = TolmDialog::Retry;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    Box b;
+    for (QLabel *label : box.findChildren<QLabel *>())
+      b.labels << label->text();
+    for (QAbstractButton *button : box.findChildren<QAbstractButton *>())
+      if (!button->text().isEmpty())
+        b.buttons << button->text();
+    shown << b;
+    return reply;
+  });
+
+  struct Case
+  {
+    int failures, reply, boxes, attempts;
+    bool written;
+  };
+  const Case cases[] = {
+    {1, TolmDialog::Retry, 1, 2, true},   // retried once, then written
+    {2, TolmDialog::Retry, 2, 3, true},   // asked again while it fails
+    {1, TolmDialog::Cancel, 1, 1, false}, // given up
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.failures * 10 + c.reply);
+    shown.clear();
+    failing.text.clear();
+    failing.failures = c.failures;
+    failing.attempts = 0;
+    reply = c.reply;
+    window.save();
+    EXPECT_EQ(failing.attempts, c.attempts);
+    EXPECT_EQ(shown.size(), c.boxes);
+    EXPECT_EQ(!failing.text.isEmpty(), c.written);
+    if (c.written)
+      EXPECT_TRUE(failing.text.contains("STM32F4 Discovery")) << failing.text.toStdString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().labels.contains("Can't write file")) << shown.first().labels.join("|").toStdString();
+    EXPECT_TRUE(shown.first().labels.contains("Cannot write the target definition file:\n\nsettings store is read-only"))
+      << shown.first().labels.join("|").toStdString();
+    EXPECT_TRUE(shown.first().buttons.contains("&Retry")) << shown.first().buttons.join("|").toStdString();
+    EXPECT_TRUE(shown.first().buttons.contains("Cancel")) << shown.first().buttons.join("|").toStdString();
+  }
+}
