@@ -208,6 +208,13 @@ TEST_F(EditMenuEditorCommands, SelectBlockWithNoBraceToTheLeftEndsAtTheStart)
   select(1, 0, 3);
   run("EditSelectBlock");
   EXPECT_EQ(document()->selectedText(), "int");
+  // A brace that is never closed makes no block either.
+  edit_->setText(QStringLiteral("int f() {\n  x;\n"));
+  document()->clearSelection();
+  document()->setCaret(1, 3);
+  run("EditSelectBlock");
+  EXPECT_EQ(document()->caret(), CodeBufferPosition(0, 0));
+  EXPECT_EQ(document()->selectedText(), QString());
 }
 
 } // namespace
