@@ -472,6 +472,10 @@ void Actions::makeAll(bool crashTest)
   make("EditIncreaseTextSize", Plain, "EditIncreaseTextSize");
   make("EditDecreaseTextSize", Plain, "EditDecreaseTextSize");
   make("EditRestoreTextSize", Plain, nullptr);
+  // Editor commands of the Edit menu that carry no image.
+  make("EditSelectBlock", Plain, nullptr);
+  make("EditIncreaseTabSize", Plain, nullptr);
+  make("EditDecreaseTabSize", Plain, nullptr);
   make("ScriptRun", Plain, Own);
   make("JavaScriptStopScript", Plain, Own);
 

@@ -602,7 +602,10 @@ void TolmWindow::makeConnections()
 {"ScriptRun", "runScript()"},
 {"EditIncreaseTextSize", "increaseTextSize()"},
 {"EditDecreaseTextSize", "decreaseTextSize()"},
-{"EditRestoreTextSize", "restoreTextSize()"}
+{"EditRestoreTextSize", "restoreTextSize()"},
+{"EditSelectBlock", "selectBlock()"},
+{"EditIncreaseTabSize", "increaseTabSize()"},
+{"EditDecreaseTabSize", "decreaseTabSize()"}
   };
   for (const auto &row : forwarded) {
     auto *action = qobject_cast<TolmAction *>(GUIBuilder::findObject(QString::fromLatin1(row[0])));

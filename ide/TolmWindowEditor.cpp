@@ -74,7 +74,10 @@ const QList<const char *> &codeEditorCommands()
     "EditLowercase", "EditSwitchcase", "EditCamelcase", "EditSplitcase", "EditFindIncremental", "EditFindMethod",
     "EditFindInclude", "EditReplaceNext", "EditReplaceAll", "EditFindMarkAll", "EditFindNextFunction",
     "EditFindPrevFunction", "HTMLBold", "HTMLItalic", "HTMLUnderline", "DebugAddToWatch", "DebugDeleteWatch",
-    "EditIncreaseTextSize", "EditDecreaseTextSize", "EditShowSuggestions"};
+    "EditIncreaseTextSize", "EditDecreaseTextSize", "EditShowSuggestions", "HTMLSuperscript", "HTMLSubscript",
+    "HTMLBulletList", "HTMLNumberedList", "HTMLListItem", "HTMLHorizontalLine", "HTMLHeading1", "HTMLHeading2",
+    "HTMLHeading3", "HTMLHeading4", "HTMLHeading5", "HTMLHeading6", "EditRestoreTextSize", "EditSelectBlock",
+    "EditIncreaseTabSize", "EditDecreaseTabSize"};
   return names;
 }
 } // namespace

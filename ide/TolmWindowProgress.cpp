@@ -3,6 +3,8 @@
 // operation's duration in the build log, and the build indicator with the
 // last build's error, warning and note counts.
 
+#include "ExecutionCountWindow.h"
+#include "TraceWindow.h"
 #include "TolmWindow.h"
 
 #include "BuildLog.h"
@@ -215,6 +217,15 @@ void TolmWindow::displayProgress2(int done, int total, const char *text, const c
     operations.append({opening, QString::fromUtf8(unit ? unit : ""), progressClock()(), log, false});
   }
   label->setProgress(done);
+  if (traceFlag) {
+    // A traced operation also shows in the trace and execution-count
+    // windows' empty lists, in those that have been made.
+    const double fraction = label->totalSteps() > 0 ? double(float(done) / float(label->totalSteps())) : 0.0;
+    for (TraceWindow *trace : findChildren<TraceWindow *>())
+      trace->showProgress(label->text(), fraction);
+    for (ExecutionCountWindow *counts : findChildren<ExecutionCountWindow *>())
+      counts->showProgress(label->text(), fraction);
+  }
   {
     // Input other than Escape waits while the events are processed.
     auto *app = qobject_cast<TolmApplication *>(QCoreApplication::instance());

@@ -361,6 +361,7 @@ void FileSearch::searchFiles(const QStringList &files, const std::function<void(
     if (state[size_t(i)] == 2) ++filesSkipped_;
     else if (!r.matches.isEmpty() && onFile) onFile(r);
     r = FileSearchResult();
+    if (progress_) progress_(i + 1, n);
   }
   for (std::thread &t : pool) t.join();
 }

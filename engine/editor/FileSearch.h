@@ -49,6 +49,9 @@ public:
   // Leave out files and folders whose names start with "." (the IDE's
   // folder search does; grep does not).
   void setSkipHidden(bool on) { skipHidden_ = on; }
+  // Called on the searching thread as each file of a search is done, in the
+  // order of the list: (files done, files in the search).
+  void setProgressReceiver(std::function<void(int, int)> receiver) { progress_ = std::move(receiver); }
   // Set from another thread to stop the search soon.
   void cancel() { cancelled_ = true; }
   bool wasCancelled() const { return cancelled_; }
@@ -95,4 +98,5 @@ private:
   int filesSkipped_ = 0;
   int foldersSkipped_ = 0;
   QStringList errors_;
+  std::function<void(int, int)> progress_;
 };

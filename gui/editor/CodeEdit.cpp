@@ -280,6 +280,14 @@ void CodeEdit::setTabSize(int size) {
   update();
 }
 
+void CodeEdit::increaseTabSize() {
+  if (tabSize_ <= 15) setTabSize(tabSize_ + 1);
+}
+
+void CodeEdit::decreaseTabSize() {
+  if (tabSize_ >= 3) setTabSize(tabSize_ - 1);
+}
+
 void CodeEdit::increaseTextSize() {
   QFont f = font_;
   if (f.pointSize() <= 35) f.setPointSize(f.pointSize() + 1);
@@ -837,6 +845,58 @@ void CodeEdit::matchDelimiterExtend() {
   document_->setSelection(nearP, farP);
   document_->setCaret(farP);
   document_->endTransaction(0);
+}
+
+void CodeEdit::selectBlock() {
+  const bool hadSelection = document_->hasSelection();
+  const CodeEditSelection remembered = document_->selection();
+  document_->beginTransaction(0, 0);
+  if (hadSelection) {
+    document_->clearSelection();
+    document_->setCaret(remembered.first());
+  }
+  // Walk left over the text, skipping the blocks closed before the caret,
+  // to the brace that opens the block the caret stands in.
+  const CodeEditBuffer &b = document_->buffer();
+  CodeBufferPosition at = document_->caret();
+  at.line = qBound(0, at.line, qMax(0, b.lineCount() - 1));
+  at.column = qBound(0, at.column, b.lineLength(at.line));
+  int depth = 0;
+  bool found = false;
+  while (at.line > 0 || at.column > 0) {
+    if (at.column > 0) --at.column;
+    else {
+      --at.line;
+      at.column = b.lineLength(at.line);
+      continue;
+    }
+    const CodeEditLine *l = b.peekLine(at.line);
+    const QChar ch = l && at.column < l->text.size() ? l->text[at.column] : QChar();
+    if (ch == QLatin1Char('}')) ++depth;
+    else if (ch == QLatin1Char('{')) {
+      if (depth == 0) {
+        found = true;
+        break;
+      }
+      --depth;
+    }
+  }
+  // Without a block the selection made before stays (none: an empty one
+  // at the start of the document); with one, the caret ends after its
+  // closing brace.
+  CodeBufferPosition from = hadSelection ? remembered.anchor : CodeBufferPosition(0, 0);
+  CodeBufferPosition to = hadSelection ? remembered.caret : CodeBufferPosition(0, 0);
+  if (found) {
+    document_->setCaret(at);
+    CodeBufferPosition nearP, farP;
+    if (findDelimiterPair(false, &nearP, &farP) && nearP == at) {
+      from = nearP;
+      to = farP;
+    }
+  }
+  document_->setSelection(from, to);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+  ensureCaretVisible();
 }
 
 // ---- painting ------------------------------------------------------------------------------

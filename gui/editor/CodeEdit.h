@@ -366,6 +366,9 @@ public slots:
   void scrollUp();
   void scrollDown();
   void setTabSize(int size);
+  // One column more or fewer per tab, kept within 2 to 16.
+  void increaseTabSize();
+  void decreaseTabSize();
   void increaseTextSize();
   void decreaseTextSize();
   // The font of the settings again; a later settings change sets the font.
@@ -589,6 +592,8 @@ public slots:
   void setRightMargin(int columns) { rightMargin_ = qMax(0, columns); }
   void matchDelimiter();
   void matchDelimiterExtend();
+  // Selects the innermost brace block around the caret, braces included.
+  void selectBlock();
   // The type-to-narrow popups over the file's methods and #include lines.
   void findMethod() { openMatchPopup(1); }
   void findInclude() { openMatchPopup(0); }

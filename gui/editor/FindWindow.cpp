@@ -402,6 +402,12 @@ bool FindWindow::find(const FindParameters &request) {
         if (self) self->addResult(r);
       }, Qt::QueuedConnection);
     };
+    search->setProgressReceiver([this, self](int done, int total) {
+      const double fraction = double(done) / double(total);
+      QMetaObject::invokeMethod(this, [self, fraction] {
+        if (self && self->searching_) self->setSearchProgress(fraction);
+      }, Qt::QueuedConnection);
+    });
     if (folderSearch) search->searchFolder(folder, recursive, deliver);
     else search->searchFiles(files, deliver);
     QMetaObject::invokeMethod(this, [self] {
@@ -432,7 +438,12 @@ QString FindWindow::statusText() const {
   return s;
 }
 
-void FindWindow::updateStatus() { refine_->setPlaceholderText(statusText()); }
+void FindWindow::updateStatus() {
+  if (!searching_) setSearchProgress(0);
+  refine_->setPlaceholderText(statusText());
+}
+
+void FindWindow::setSearchProgress(double fraction) { refine_->lineEdit()->setProgress(qBound(0.0, fraction, 1.0)); }
 
 // Emptied results leave no counts behind: the counters go with the rows, and
 // without a search running the window reads as before any search.  A search

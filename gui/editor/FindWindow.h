@@ -70,6 +70,9 @@ public:
   QComboBox *fileMatchField() const { return fileMatch_; }
   QComboBox *folderField() const { return folder_; }
   SearchBox *refineField() const { return refine_; }
+  // The share of the search's files done, drawn behind the results filter
+  // box's hint; 0 shows none.
+  void setSearchProgress(double fraction);
   TolmToolButton *findAllButton() const { return findAll_; }
   TolmToolButton *replaceAllButton() const { return replaceAll_; }
   DisclosureWidget *optionsHeader() const { return optionsHeader_; }

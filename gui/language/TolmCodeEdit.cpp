@@ -1671,6 +1671,17 @@ void TolmCodeEdit::wrapInElement(const QString &element) {
   d->endTransaction(CodeEditDocument::RepaintAll);
 }
 
+void TolmCodeEdit::horizontalLine() {
+  CodeEditDocument *d = document();
+  d->beginTransaction(0, 0);
+  d->clearSelection();
+  const CodeBufferPosition at = d->caret();
+  const QString line = QStringLiteral("<hr/>");
+  d->insertText(at, line);
+  d->setCaret(at.line, at.column + int(line.size()));
+  d->endTransaction(CodeEditDocument::RepaintAll);
+}
+
 void TolmCodeEdit::mouseReleaseEvent(QMouseEvent *e) {
   const bool selecting = e->button() == Qt::LeftButton && e->position().x() >= gutterWidth();
   CodeEdit::mouseReleaseEvent(e);

@@ -316,6 +316,19 @@ public slots:
   void bold() { wrapInElement(QStringLiteral("b")); }
   void italic() { wrapInElement(QStringLiteral("i")); }
   void underline() { wrapInElement(QStringLiteral("u")); }
+  void superscript() { wrapInElement(QStringLiteral("sup")); }
+  void subscript() { wrapInElement(QStringLiteral("sub")); }
+  void bulletList() { wrapInElement(QStringLiteral("ul")); }
+  void numberedList() { wrapInElement(QStringLiteral("ol")); }
+  void listItem() { wrapInElement(QStringLiteral("li")); }
+  void heading1() { wrapInElement(QStringLiteral("h1")); }
+  void heading2() { wrapInElement(QStringLiteral("h2")); }
+  void heading3() { wrapInElement(QStringLiteral("h3")); }
+  void heading4() { wrapInElement(QStringLiteral("h4")); }
+  void heading5() { wrapInElement(QStringLiteral("h5")); }
+  void heading6() { wrapInElement(QStringLiteral("h6")); }
+  // "<hr/>" at the caret; a selection ends and its text stays.
+  void horizontalLine();
   void findSuggestions();
   void pollCodeCompletion();
   void collateSuggestions();

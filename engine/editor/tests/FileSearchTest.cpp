@@ -224,3 +224,45 @@ TEST(FileSearch, FileTypePatternsAndOpenDocuments) {
   EXPECT_EQ(r.matches[0].column, 3);
   EXPECT_EQ(r.matches[1].line, 3);
 }
+
+// Progress counts every file the search takes, with a match or without, one
+// step per file in order, out of the files find(1) lists for the pattern.
+TEST(FileSearch, ProgressCountsEachFileOfTheSearchInOrder) {
+  if (QStandardPaths::findExecutable("find").isEmpty()) GTEST_SKIP() << "find is not installed";
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath("sub/deeper"));
+  writeFile(root + "/one.c", "needle\n");
+  writeFile(root + "/two.c", "nothing\n");
+  writeFile(root + "/sub/three.c", "a needle\n");
+  writeFile(root + "/sub/deeper/four.c", "none\n");
+  writeFile(root + "/sub/deeper/five.c", "needle needle\n");
+  writeFile(root + "/sub/notes.txt", "needle\n");
+  QProcess finder;
+  finder.start("find", {root, "-type", "f", "-name", "*.c"});
+  ASSERT_TRUE(finder.waitForFinished(30000));
+  const int listed = int(finder.readAllStandardOutput().trimmed().split('\n').size());
+  ASSERT_EQ(listed, 5);
+
+  for (int threads : {1, 3}) {
+    FileSearch search;
+    FindParameters p;
+    p.findText = "needle";
+    search.setParameters(p);
+    search.setFileTypes("*.c");
+    search.setThreads(threads);
+    QList<QPair<int, int>> steps;
+    int delivered = 0, doneAtLastDelivery = -1;
+    search.setProgressReceiver([&](int done, int total) { steps << qMakePair(done, total); });
+    search.searchFolder(root, true, [&](const FileSearchResult &) {
+      ++delivered;
+      // A file's rows come before its step.
+      doneAtLastDelivery = steps.isEmpty() ? 0 : steps.last().first;
+    });
+    QList<QPair<int, int>> want;
+    for (int i = 1; i <= listed; ++i) want << qMakePair(i, listed);
+    EXPECT_EQ(steps, want) << threads << " threads";
+    EXPECT_EQ(delivered, 3);
+    EXPECT_LT(doneAtLastDelivery, listed);
+  }
+}
