@@ -6,12 +6,11 @@
 
 namespace {
 
-template <class Iterator, class Source>
-QList<ProjectMatchRow> rowsOf(ProjectSystem *system, const Source &source, const QString &text)
+// The rows of a list of match entries, in their order.
+template <class Entries> QList<ProjectMatchRow> rowsFrom(const Entries &entries)
 {
-  Iterator iterator(system, source);
   QList<ProjectMatchRow> rows;
-  for (const MatchEntry &entry : iterator.match(text)) {
+  for (const auto &entry : entries) {
     ProjectMatchRow row;
     row.text = entry.text;
     row.key = entry.key;
@@ -23,6 +22,13 @@ QList<ProjectMatchRow> rowsOf(ProjectSystem *system, const Source &source, const
     rows << row;
   }
   return rows;
+}
+
+template <class Iterator, class Source>
+QList<ProjectMatchRow> rowsOf(ProjectSystem *system, const Source &source, const QString &text)
+{
+  Iterator iterator(system, source);
+  return rowsFrom(iterator.match(text));
 }
 
 } // namespace
@@ -43,15 +49,5 @@ QList<ProjectMatchRow> ProjectMatches::configurations(ProjectSystem *system,
 QList<ProjectMatchRow> ProjectMatches::templates(ProjectTemplates *templates, QStringList *names, const QString &text)
 {
   TemplateMatchIterator iterator(templates, names);
-  QList<ProjectMatchRow> rows;
-  for (const MatchEntry &entry : iterator.match(text)) {
-    ProjectMatchRow row;
-    row.text = entry.text;
-    row.name = entry.name;
-    row.icon = entry.icon;
-    row.matchStart = entry.matchStart;
-    row.matchLength = entry.matchLength;
-    rows << row;
-  }
-  return rows;
+  return rowsFrom(iterator.match(text));
 }
