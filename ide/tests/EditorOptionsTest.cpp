@@ -23,6 +23,7 @@
 #include "MySpellChecker.h"
 #include "ClangServer.h"
 #include "HostPlatform.h"
+#include "SourceFormatter.h"
 #include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 #include "CodeBufferPosition.h"
@@ -514,6 +515,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(setUpIde([](TolmMessageBox &) { return int(TolmDialog::Yes); }));
     makeWindow();
   }
+  bool inOptionsDialog(const QList<QPair<QString, QString>> &changes) { return changeInOptionsDialog(changes); }
   void TearDown() override { tearDownIde(); }
   QString file(const char *name) const { return root_.filePath(QLatin1String(name)); }
   void write(const char *name, const QByteArray &bytes)
@@ -590,6 +592,109 @@ TEST_F(FormattingStyles, SourceFormatFormatsAsClangFormatDoesWithTheChosenOption
     edit->document()->markSaved();
     edit->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Every formatting option, changed in Tools > Options, reaches the style
+// Source Format gives clang-format: its configuration, as clang-format-14
+// dumps it, holds the new value of each (an old name under the name that
+// replaced it).
+TEST_F(FormattingStyles, EveryFormattingOptionChangedInTheOptionsDialogReachesClangFormat)
+{
+  const QString clang = QStandardPaths::findExecutable(QStringLiteral("clang-format-14"));
+  ASSERT_FALSE(clang.isEmpty());
+  const QString prefix = QStringLiteral("Text Editor/Formatting/");
+  QList<QPair<QString, QString>> changes;
+  // The name clang-format dumps, and the value it shows, for each change.
+  QMap<QString, QString> expected;
+  for (EnvironmentPropertyValue *v : settings_->definedValues()) {
+    const PropertyClass *c = v ? v->propertyClass() : nullptr;
+    if (!c || !c->name().startsWith(prefix))
+      continue;
+    const QString name = c->name().mid(prefix.size()).trimmed();
+    const QString now = settings_->value(v).trimmed();
+    QString next, shown;
+    switch (c->type()) {
+    case PropertyClass::Boolean:
+      next = now.compare("Yes", Qt::CaseInsensitive) == 0 || now == "true" ? "No" : "Yes";
+      shown = next == "Yes" ? "true" : "false";
+      break;
+    case PropertyClass::Enumeration:
+      for (const QString &e : c->enumerates())
+        if (e != now && next.isEmpty())
+          next = e;
+      shown = next;
+      break;
+    case PropertyClass::StringList:
+      next = now.isEmpty() ? QStringLiteral("each_item") : now + QStringLiteral(";each_item");
+      shown = QStringLiteral("each_item");
+      break;
+    case PropertyClass::String:
+      next = QStringLiteral("^ pragma-");
+      shown = next;
+      break;
+    default:
+      next = QString::number(now.toLongLong() + 3);
+      shown = next;
+      break;
+    }
+    ASSERT_FALSE(next.isEmpty()) << name.toStdString();
+    changes << qMakePair(c->name(), next);
+    // Booleans clang-format reads as the enumerators that replaced them
+    // (clang-format's documentation of each option), and the standards by
+    // the names it shows.
+    static const QMap<QString, QPair<QString, QString>> successors = {
+      {"AlignAfterOpenBracket", {"Align", "DontAlign"}},
+      {"AlignConsecutiveAssignments", {"Consecutive", "None"}},
+      {"AlignOperands", {"Align", "DontAlign"}},
+      {"AllowShortBlocksOnASingleLine", {"Always", "Never"}},
+      {"AllowShortIfStatementsOnASingleLine", {"WithoutElse", "Never"}},
+      {"AlwaysBreakAfterDefinitionReturnType", {"All", "None"}},
+      {"AlwaysBreakTemplateDeclarations", {"Yes", "MultiLine"}},
+      {"BreakBeforeBinaryOperators", {"All", "None"}},
+      {"SpacesInAngles", {"Always", "Never"}}};
+    if (successors.contains(name) && (shown == "true" || shown == "false"))
+      shown = shown == "true" ? successors[name].first : successors[name].second;
+    if (name == "Standard")
+      shown = QMap<QString, QString>{{"Cpp03", "c++03"}, {"Cpp11", "c++11"}, {"Auto", "Auto"}}.value(shown, shown);
+    // Names clang-format reads and shows under their successors.
+    if (name == "ConstructorInitializerAllOnOneLineOrOnePerLine")
+      expected.insert("PackConstructorInitializers", shown == "true" ? "NextLine" : "BinPack");
+    else if (name == "AlignEscapedNewlinesLeft")
+      expected.insert("AlignEscapedNewlines", shown == "true" ? "Left" : "Right");
+    else if (name == "DerivePointerBinding")
+      expected.insert("DerivePointerAlignment", shown);
+    else if (name == "BreakConstructorInitializersBeforeComma")
+      expected.insert("BreakConstructorInitializers", shown == "true" ? "BeforeComma" : "BeforeColon");
+    else
+      expected.insert(name, shown);
+  }
+  ASSERT_GT(changes.size(), 50);
+  ASSERT_TRUE(inOptionsDialog(changes));
+  const QString style = SourceFormatter::styleArgument(TolmCodeEdit::formattingOptions());
+  const QByteArray config = output(clang, {style, "-dump-config"});
+  ASSERT_NE(config, QByteArray("<failed>")) << style.toStdString();
+  // "Name: value" lines, and a list's items on the lines after its name.
+  QMap<QString, QString> dumped;
+  QString list;
+  for (const QByteArray &raw : config.split('\n')) {
+    const QString line = QString::fromUtf8(raw);
+    if (line.startsWith(QLatin1String("  - ")) && !list.isEmpty()) {
+      dumped[list] += line.mid(4).trimmed() + QLatin1Char(' ');
+      continue;
+    }
+    const int colon = line.indexOf(QLatin1Char(':'));
+    if (line.startsWith(QLatin1Char(' ')) || colon < 0)
+      continue;
+    list = line.left(colon);
+    dumped.insert(list, line.mid(colon + 1).trimmed());
+  }
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    ASSERT_TRUE(dumped.contains(it.key())) << it.key().toStdString() << "\n" << style.toStdString();
+    EXPECT_TRUE(dumped.value(it.key()).split(QLatin1Char(' ')).contains(it.value()) ||
+                dumped.value(it.key()) == it.value())
+      << it.key().toStdString() << ": " << dumped.value(it.key()).toStdString() << " instead of "
+      << it.value().toStdString();
   }
 }
 
