@@ -397,9 +397,17 @@ void ARMDebugger::endSession(int detachArgument)
   ARMTargetInterface *t = armTarget();
   if (t && t->isConnected()) {
     try {
-      (void)detachArgument;
       enableDebugOperations(false);
       t->liftTemporaryBreakpoints();
+      if (detachArgument != 0) {
+        // The program goes on by itself: nothing of the debugger may stop
+        // it again, so every breakpoint leaves the target before it runs.
+        t->clearBreakpoints();
+        if (t->isStopped())
+          t->go();
+      } else if (!t->isStopped()) {
+        t->stop();
+      }
     } catch (...) {
       t->clearBreakpoints();
       throw;

@@ -94,6 +94,9 @@ public:
   // Frame 0 from the live registers, then the callers by the frame rules.
   bool buildCallStack();
   void buildCallStackFromRegisters(const uint32_t *registers);
+  // One frame at the address, not unwound: every register 0, user mode,
+  // the PC with bit 0 cleared and Thumb state from bit 0.
+  void buildCallStackAt(uint32_t address);
   bool setPC(uint32_t address, int frameIndex) override;
   bool describeFrame(Frame *frame, QString &function, QString &returnType, QString &sourceFile, int &line,
                      uint32_t &pc, uint32_t &sp) override;

@@ -169,6 +169,23 @@ struct LoaderDebug : ::testing::Test
   }
 };
 
+// A script catches the run-state refusals with try/catch and goes on.
+TEST_F(LoaderDebug, ScriptsCatchTheRunStateRefusals)
+{
+  const QString caught = QStringLiteral("var r; try { %1; r = 'no error' } catch (e) { r = 'caught ' + e.message } r");
+  EXPECT_EQ(run(caught.arg(QStringLiteral("Debug.breaknow()"))), "caught already stopped");
+  EXPECT_EQ(run(QStringLiteral("Debug.breakline('program.c', %1)").arg(at("main-store"))), "1");
+  EXPECT_EQ(run(QStringLiteral("Debug.go(); Debug.stopped()")), "false");
+  for (const char *call : {"Debug.go()", "Debug.stepover()", "Debug.where()", "Debug.getlinenumber()"})
+    EXPECT_EQ(run(caught.arg(QLatin1String(call))), "caught not stopped") << call;
+  // After the catch the script goes on with the program's stop.
+  EXPECT_EQ(run(caught.arg(QStringLiteral("Debug.go()")) + QStringLiteral(" + ' ' + Debug.wait(10000)")),
+            "caught not stopped 1");
+  EXPECT_EQ(run(QStringLiteral("Debug.stopped()")), "true");
+  // Uncaught, the refusal still ends the script with its message.
+  EXPECT_EQ(run(QStringLiteral("Debug.breaknow(); 'went on'")), "error: already stopped");
+}
+
 TEST_F(LoaderDebug, RunStateGuardsTheMethods)
 {
   EXPECT_EQ(run(QStringLiteral("Debug.stopped()")), "true");

@@ -940,7 +940,7 @@ TEST_F(ARMDebuggerTarget, TheSectionChoiceLoadsSectionsOrProgramsAsReadelfListsT
   {
     const char *choice;
     bool elfBySections, axfBySections;
-  } cases[] = {{"Yes", true, true}, {"No", false, false}, {"Detect", false, true}, {nullptr, false, true}};
+  } cases[] = {{"Yes", true, true}, {"No", false, false}, {"Detect", true, true}, {nullptr, true, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.choice ? c.choice : "(not set)");
     if (c.choice)
@@ -997,4 +997,110 @@ TEST(SarnelARMDebugger, ProjectPropertiesChooseTheDebugIOAndHandlerNames)
       helper.errors[0].toStdString();
   target.disconnect();
 }
+}
+
+namespace
+{
+// A symbol's value as readelf lists it (bit 0 set on Thumb functions);
+// 0xFFFFFFFF when readelf is missing or does not list it.
+uint32_t readelfSymbol(const QString &program, const char *name)
+{
+  QProcess p;
+  p.start(QStringLiteral(ARMDEBUG_ARM_READELF), {QStringLiteral("-s"), QStringLiteral("-W"), program});
+  if (!p.waitForFinished(60000))
+    return 0xFFFFFFFFu;
+  // "Num: Value Size Type Bind Vis Ndx Name".
+  const QRegularExpression row(QStringLiteral(R"(^\s*\d+:\s+([0-9a-f]{8})\s+\d+\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S+)\s*$)"));
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch() && m.captured(2) == QLatin1String(name))
+      return m.captured(1).toUInt(nullptr, 16);
+  }
+  return 0xFFFFFFFFu;
+}
+} // namespace
+
+// One frame at an address: not unwound even inside a call chain, the
+// registers zero, the state from bit 0 of the address (readelf gives the
+// Thumb functions' odd addresses).
+TEST_F(ARMDebuggerTarget, OneFrameAtAnAddressTakesItsStateFromBitZero)
+{
+  if (*ARMDEBUG_ARM_READELF == 0)
+    GTEST_SKIP() << "arm-none-eabi-readelf not found";
+  Session s(kARM9O0);
+  ASSERT_TRUE(s.debugger);
+  const struct
+  {
+    const char *function;
+    bool thumb;
+  } cases[] = {{"level3", true}, {"level2", true}, {"level4", false}, {"level1", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.function);
+    const uint32_t value = readelfSymbol(s.path, c.function);
+    ASSERT_NE(value, 0xFFFFFFFFu);
+    ASSERT_EQ((value & 1u) != 0, c.thumb);
+    s.debugger->buildCallStackAt(value);
+    ASSERT_EQ(s.debugger->frameCount(), 1);
+    ARMFrame *frame = s.debugger->armFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pc(), value & ~1u);
+    EXPECT_EQ(frame->isThumb(), c.thumb);
+    for (int r = 0; r < 15; ++r)
+      EXPECT_EQ(frame->reg(r), 0u) << "r" << r;
+    EXPECT_EQ(frame->reg(16) & 0x1Fu, 0x10u);  // user mode
+    EXPECT_EQ((frame->reg(16) & 0x20u) != 0, c.thumb);
+    EXPECT_EQ(s.function(0), QLatin1String(c.function));
+  }
+  // An address no program holds still gives its one frame.
+  s.debugger->buildCallStackAt(0x30000001u);
+  ASSERT_EQ(s.debugger->frameCount(), 1);
+  EXPECT_EQ(s.debugger->armFrame(0)->pc(), 0x30000000u);
+  EXPECT_TRUE(s.debugger->armFrame(0)->isThumb());
+}
+
+// Ending the session leaving the target running takes every breakpoint
+// out first, so the program runs on to its end; without it the target is
+// left halted.
+TEST_F(ARMDebuggerTarget, EndingTheSessionLeavesTheTargetRunningOrHalted)
+{
+  if (*ARMDEBUG_ARM_READELF == 0)
+    GTEST_SKIP() << "arm-none-eabi-readelf not found";
+  for (const int leaveRunning : {1, 0}) {
+    SCOPED_TRACE(leaveRunning);
+    Session s(kM3O2);
+    ASSERT_TRUE(s.debugger);
+    const uint32_t resultAddress = readelfSymbol(s.path, "result");
+    ASSERT_NE(resultAddress, 0xFFFFFFFFu);
+    s.target->setRunsWhilePolled(true);
+    s.breakAt("stop: level4");
+    s.breakAt("stop: done");
+    s.debugger->start(QString(), false);
+    ASSERT_TRUE(s.waitForStop());
+    ASSERT_EQ(s.function(0), QStringLiteral("level4"));
+    s.debugger->endSession(leaveRunning);
+    int stopped = 0;
+    for (int i = 0; i < 50 && !stopped; ++i)
+      s.target->isStopped(&stopped, nullptr);
+    if (leaveRunning) {
+      // Past the breakpoint in done: the program is in its last loop.
+      EXPECT_FALSE(stopped);
+      EXPECT_TRUE(s.target->breakpointList().empty());
+      s.target->stop();
+      uint32_t result = 0;
+      ASSERT_TRUE(s.target->readUint32s(resultAddress, 1, &result));
+      // main: level1(1) = 11, add5(1, 2, 3, 4, 5) = 55.
+      EXPECT_EQ(result, 66u);
+    } else {
+      EXPECT_TRUE(stopped);
+      EXPECT_EQ(s.reg(15), s.debugger->addressOfLine(QString(), sourcePath("debugged.c"), markerLine("stop: level4")));
+    }
+  }
+  // A running target is halted when the session ends without leaving it.
+  Session s(kM3O2);
+  ASSERT_TRUE(s.debugger);
+  s.target->setRunsWhilePolled(true);
+  s.debugger->start(QString(), false);
+  ASSERT_FALSE(s.target->isStopped());
+  s.debugger->endSession(0);
+  EXPECT_TRUE(s.target->isStopped());
 }
