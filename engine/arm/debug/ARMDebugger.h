@@ -45,6 +45,9 @@ public:
   enum { notStepping = 0, steppingInto = 1, steppingOver = 2 };
   // Register numbers.
   enum { SP = 13, LR = 14, PC = 15, PSR = 16, spMain = 17, spProcess = 18, unknownRegister = 40 };
+  // The Secure state's stack pointers and CONTROL on cores with the
+  // security extension.
+  enum { secureMainSP = 22, secureProcessSP = 23, secureControl = 28 };
 
   // `helper` is the host of the program's input and output (kept by the base).
   ARMDebugger(ARMTargetInterface *target, void *helper, int architecture, int coreType, bool bigEndian);

@@ -48,6 +48,10 @@ struct Variant
   const char *coreName;
   const char *startup;
   const char *flags;
+  const char *source = "debugged.c";
+  const char *script = "debugged.ld";
+  bool security = false;
+  bool fpu = false;
 };
 
 const Variant kM3O0 = {"m3-O0", v7M, 16, "Cortex-M3", "startup_m.c", "-mcpu=cortex-m3 -mthumb -O0"};
@@ -56,6 +60,18 @@ const Variant kARM9O0 = {"arm9-O0", v5TE, 8, "ARM926EJ-S", "startup_arm.S",
                          "-mcpu=arm926ej-s -marm -mthumb-interwork -DTHUMB_MIDDLE -O0"};
 const Variant kARM9O2 = {"arm9-O2", v5TE, 8, "ARM926EJ-S", "startup_arm.S",
                          "-mcpu=arm926ej-s -marm -mthumb-interwork -DTHUMB_MIDDLE -O2"};
+// A Cortex-M33 with the security extension: Secure code calling a Secure
+// entry function through its gateway veneer and a Non-secure function.
+const Variant kM33CMSE = {"m33-cmse",
+                          v8M_Mainline,
+                          27,
+                          "v8M_Mainline",
+                          "cmse_entry.c",
+                          "-mcpu=cortex-m33 -mthumb -mfloat-abi=soft -mcmse -O1 -Wl,--section-start=.gnu.sgstubs=0x8000",
+                          "cmse.c",
+                          "cmse.ld",
+                          true,
+                          true};
 
 void PrintTo(const Variant &v, std::ostream *out)
 {
@@ -83,8 +99,8 @@ QString buildProgram(const Variant &v)
   const QString out = buildDirectory().path() + QLatin1Char('/') + QLatin1String(v.name) + QStringLiteral(".elf");
   QStringList args = QString::fromLatin1(v.flags).split(QLatin1Char(' '));
   args << QStringLiteral("-g") << QStringLiteral("-ffreestanding") << QStringLiteral("-nostdlib")
-       << QStringLiteral("-T") << sourcePath("debugged.ld") << QStringLiteral("-o") << out << sourcePath(v.startup)
-       << sourcePath("debugged.c") << QStringLiteral("-lgcc");
+       << QStringLiteral("-T") << sourcePath(v.script) << QStringLiteral("-o") << out << sourcePath(v.startup)
+       << sourcePath(v.source) << QStringLiteral("-lgcc");
   QProcess gcc;
   gcc.start(QStringLiteral(ARMDEBUG_ARM_GCC), args);
   const bool ok = gcc.waitForFinished(120000) && gcc.exitCode() == 0;
@@ -93,10 +109,11 @@ QString buildProgram(const Variant &v)
   return built[v.name];
 }
 
-// The line of debugged.c that carries the marker comment.
-int markerLine(const char *marker)
+// The line of the program's source (debugged.c) that carries the marker
+// comment.
+int markerLine(const char *marker, const char *source = "debugged.c")
 {
-  QFile file(sourcePath("debugged.c"));
+  QFile file(sourcePath(source));
   if (!file.open(QIODevice::ReadOnly))
     return -1;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -114,8 +131,8 @@ public:
   bool isBigEndian() override { return false; }
   int architecture() override { return v.architecture; }
   int coreType() override { return v.coreType; }
-  bool hasFPU() override { return false; }
-  bool hasSecurityExtension() override { return false; }
+  bool hasFPU() override { return v.fpu; }
+  bool hasSecurityExtension() override { return v.security; }
   int instructionSetAt(uint32_t) override { return isARMStateArchitecture(v.architecture) ? 1 : 2; }
   QString coreTypeName(int coreType) override
   {
@@ -1103,4 +1120,121 @@ TEST_F(ARMDebuggerTarget, EndingTheSessionLeavesTheTargetRunningOrHalted)
   ASSERT_FALSE(s.target->isStopped());
   s.debugger->endSession(0);
   EXPECT_TRUE(s.target->isStopped());
+}
+
+namespace
+{
+// The main window's "Step Using Hardware Step" switched on.
+class HardwareSteppingDebugger : public SarnelARMDebugger
+{
+public:
+  using SarnelARMDebugger::SarnelARMDebugger;
+  bool hostStepUsingHardwareStep() override { return true; }
+};
+} // namespace
+
+// With "Step Using Hardware Step" an instruction step into is the target's
+// single step: one instruction done before the call returns, the target
+// never let run.  A statement step still plants breakpoints and runs.
+TEST_F(ARMDebuggerTarget, HardwareStepIsUsedForInstructionStepsIntoOnly)
+{
+  Session s(kM3O0);
+  ASSERT_TRUE(s.debugger);
+  s.debugger.reset();
+  s.debugger = std::make_unique<HardwareSteppingDebugger>(&s.files, s.target.get(), nullptr, kM3O0.architecture,
+                                                          kM3O0.coreType, false);
+  s.debugger->loadSymbols(s.path, true);
+  s.target->setRunsWhilePolled(true);
+  s.breakAt("call: level1");
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(s.waitForStop());
+  ASSERT_EQ(s.function(0), QStringLiteral("level1"));
+  // Instruction by instruction up to the call of level2: each step is one
+  // instruction as the disassembler sizes it, and the target stays halted.
+  const uint32_t level2 = s.symbol("level2") & ~1u;
+  for (int i = 0; i < 16 && s.reg(15) != level2; ++i) {
+    const uint32_t pc = s.reg(15);
+    uint16_t half = 0;
+    s.debugger->readImageHalfwords(pc, 1, &half);
+    const bool wide = (half & 0xF800u) >= 0xE800u;
+    uint16_t second = 0;
+    s.debugger->readImageHalfwords(pc + 2, 1, &second);
+    const bool bl = wide && (half & 0xF800u) == 0xF000u && (second & 0xD000u) == 0xD000u;
+    s.debugger->stepInto(true);
+    EXPECT_TRUE(s.target->isStopped()) << "a hardware step does not run the target";
+    if (!bl) {
+      EXPECT_EQ(s.reg(15), pc + (wide ? 4u : 2u)) << std::hex << pc;
+    }
+  }
+  EXPECT_EQ(s.reg(15), level2) << "the single steps went into the call";
+  // A statement step runs the target to its breakpoints.
+  s.debugger->stepInto(false);
+  EXPECT_FALSE(s.target->isStopped());
+  EXPECT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.function(0), QStringLiteral("level2"));
+}
+
+namespace
+{
+// The addresses of the instructions that objdump disassembles with the
+// mnemonic (and operands) given, in address order.
+std::vector<uint32_t> objdumpAddresses(const QString &program, const QString &mnemonic)
+{
+  QProcess p;
+  p.start(QStringLiteral("arm-none-eabi-objdump"), {QStringLiteral("-d"), program});
+  p.waitForFinished(60000);
+  // "    8000:\te97f e97f \tsg".
+  const QRegularExpression row(QStringLiteral(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)(?:\t(\S+))?)"));
+  std::vector<uint32_t> found;
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (!m.hasMatch())
+      continue;
+    const QString text = m.captured(3).isEmpty() ? m.captured(2) : m.captured(2) + QLatin1Char(' ') + m.captured(3);
+    if (text == mnemonic)
+      found.push_back(m.captured(1).toUInt(nullptr, 16));
+  }
+  return found;
+}
+} // namespace
+
+// A v8-M program with the security extension: a step into a call of a
+// secure gateway veneer stops past its SG, at the branch to the entry
+// function; a step over the return of a Non-secure function called with
+// BLXNS (its LR the secure function return value) stops at the Secure
+// caller's return address, the instruction after the BLXNS, as the ARMv8-M
+// rules push it on the Secure stack.
+TEST_F(ARMDebuggerTarget, SteppingThroughTheSecureGatewayAndTheSecureFunctionReturn)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-objdump")).isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  Session s(kM33CMSE);
+  ASSERT_TRUE(s.debugger);
+  const std::vector<uint32_t> gateways = objdumpAddresses(s.path, QStringLiteral("sg"));
+  const std::vector<uint32_t> calls = objdumpAddresses(s.path, QStringLiteral("blx r3"));
+  const std::vector<uint32_t> nonSecureCalls = objdumpAddresses(s.path, QStringLiteral("blxns r4"));
+  ASSERT_EQ(gateways.size(), 1u);
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(nonSecureCalls.size(), 1u);
+  s.target->setRunsWhilePolled(true);
+  const QString source = sourcePath("cmse.c");
+  s.debugger->setLineBreakpoint(QString(), source, markerLine("ns: body", "cmse.c"), 0, false, 0,
+                                QStringLiteral("Stop"), QString());
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(s.waitForStop());
+  ASSERT_EQ(s.function(0), QStringLiteral("ns_double"));
+  s.debugger->stepOver(false);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.reg(15), nonSecureCalls[0] + 2) << "back in Secure state after the BLXNS";
+
+  // Instruction steps on to the call through the pointer, then into it.
+  for (int i = 0; i < 64 && s.reg(15) != calls[0]; ++i) {
+    s.debugger->stepOver(true);
+    ASSERT_TRUE(s.waitForStop());
+  }
+  ASSERT_EQ(s.reg(15), calls[0]);
+  s.debugger->stepInto(true);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.reg(15), gateways[0] + 4) << "the stop is past the SG";
+  EXPECT_EQ(s.helper.errors, QStringList());
 }
