@@ -474,9 +474,9 @@ void ARMDebugger::setFrameRegisters(const std::vector<uint32_t> &registers)
   buildCallStackFromRegisters(values);
 }
 
+// Locating on an address: the call stack is the one frame there.
 void ARMDebugger::setFramePC(uint32_t address)
 {
-  if (ARMFrame *f = armFrame(0))
-    f->setReg(PC, address);
+  buildCallStackAt(address);
 }
 

@@ -539,6 +539,28 @@ TEST_F(LoaderDebug, LocatingFramesAddressesAndRegisters)
   EXPECT_EQ(run(QStringLiteral("Debug.locateregisters(5)")), "error: array argument expected");
 }
 
+// Locating on an address gives the one frame there, not unwound: where
+// lists main alone although the stop was two calls deeper, for the Thumb
+// address with bit 0 set as for the even one.
+TEST_F(LoaderDebug, LocatingAnAddressGivesOneFrameThere)
+{
+  EXPECT_EQ(runTo("scale-body"), "1");
+  loader.take();
+  run(QStringLiteral("Debug.where()"));
+  ASSERT_GE(loader.take().size(), 3) << "scale, accumulate and main";
+  const uint32_t main = symbol("main") & ~1u;
+  for (const uint32_t address : {main + 4, (main + 4) | 1u}) {
+    SCOPED_TRACE(address);
+    run(QStringLiteral("Debug.locatepc(%1)").arg(address));
+    loader.take();
+    run(QStringLiteral("Debug.where()"));
+    const QStringList frames = loader.take();
+    ASSERT_EQ(frames.size(), 1) << frames.join('\n').toStdString();
+    EXPECT_TRUE(frames[0].startsWith(QStringLiteral("0) main("))) << frames[0].toStdString();
+    EXPECT_TRUE(frames[0].contains(QStringLiteral("program.c:"))) << frames[0].toStdString();
+  }
+}
+
 TEST_F(LoaderDebug, ExceptionsBreakNowAndQuit)
 {
   run(QStringLiteral("Debug.showexceptions()"));
