@@ -593,11 +593,11 @@ void Loader::showFrame(int number)
 void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
   const int index = function->methodIndex;
-  if (needsStop(index) && !stopped)
-    throw HException("not stopped");
-  if (index == BreakNow && stopped)
-    throw HException("already stopped");
   try {
+    if (needsStop(index) && !stopped)
+      throw HException("not stopped");
+    if (index == BreakNow && stopped)
+      throw HException("already stopped");
     args[0] = callMethod(context, index, argc, args);
   } catch (const DebuggerBreakpointFailure &failure) {
     printLines({QString::fromUtf8(failure.text())});
@@ -608,6 +608,10 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
   } catch (const ParserException &failure) {
     printLines({QString::fromUtf8(failure.text())});
     args[0] = ESValue();
+  } catch (const HException &failure) {
+    // The script's own error: a try/catch around the call sees it, and an
+    // uncaught one still ends the run with this message.
+    context->throwPlainError(QString::fromStdString(failure.message));
   }
 }
 

@@ -927,11 +927,13 @@ void System::serve(const QString &startAddress)
       pollTerminal();
   } catch (const TerminalExited &) {
   }
-  armTarget->setRunsWhilePolled(false);
   exitStatus = console->exitCode();
   loader.setTerminal(nullptr);
   console.reset();
+  // The session ends leaving the program running while the polls still run
+  // it; turning them off then ends the simulated run.
   armDebugger->endSession(1);
+  armTarget->setRunsWhilePolled(false);
 }
 
 void System::pollTerminal()

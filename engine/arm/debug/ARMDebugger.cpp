@@ -397,9 +397,17 @@ void ARMDebugger::endSession(int detachArgument)
   ARMTargetInterface *t = armTarget();
   if (t && t->isConnected()) {
     try {
-      (void)detachArgument;
       enableDebugOperations(false);
       t->liftTemporaryBreakpoints();
+      if (detachArgument != 0) {
+        // The program goes on by itself: nothing of the debugger may stop
+        // it again, so every breakpoint leaves the target before it runs.
+        t->clearBreakpoints();
+        if (t->isStopped())
+          t->go();
+      } else if (!t->isStopped()) {
+        t->stop();
+      }
     } catch (...) {
       t->clearBreakpoints();
       throw;
@@ -560,7 +568,17 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
       continue;
     }
     if (pcWritten) {
-      if (isMProfile() && (destination & 0xFF000000u) == 0xFF000000u) {
+      if (isMProfile() && (destination | 1u) == 0xFEFFFFFFu) {
+        // A secure function return (from Non-secure code called by a
+        // BLXNS): the return address is the word on the Secure stack that
+        // the Secure CONTROL's SPSEL selects (bit 1 of CONTROL, kept in
+        // the top byte of register 28).
+        const bool processStack = (t->registers()->readRegister(secureControl) & 0x02000000u) != 0;
+        uint32_t stacked = 0;
+        readWord(t->registers()->readRegister(processStack ? secureProcessSP : secureMainSP), stacked);
+        destination = stacked;
+        state = ThumbState;
+      } else if (isMProfile() && (destination & 0xFF000000u) == 0xFF000000u) {
         // An exception return: the stacked return address.
         const uint32_t stack = (destination & 0xF) == 0xC ? t->registers()->readRegister(spProcess)
                                                            : calculator.stackPointerValue();
@@ -568,6 +586,12 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
         readWord(stack + 24, stacked);
         destination = stacked;
         state = ThumbState;
+      } else if (isMProfile()) {
+        // A secure gateway veneer: its SG is passed over and the stop is
+        // at the branch after it.
+        uint32_t word = 0;
+        if (readWord(destination & ~1u, word) && word == 0xE97FE97Fu)
+          destination += 4;
       }
       setTemporaryBreakpoint(destination & ~1u, state != ThumbState);
     } else {

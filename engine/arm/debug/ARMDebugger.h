@@ -45,6 +45,9 @@ public:
   enum { notStepping = 0, steppingInto = 1, steppingOver = 2 };
   // Register numbers.
   enum { SP = 13, LR = 14, PC = 15, PSR = 16, spMain = 17, spProcess = 18, unknownRegister = 40 };
+  // The Secure state's stack pointers and CONTROL on cores with the
+  // security extension.
+  enum { secureMainSP = 22, secureProcessSP = 23, secureControl = 28 };
 
   // `helper` is the host of the program's input and output (kept by the base).
   ARMDebugger(ARMTargetInterface *target, void *helper, int architecture, int coreType, bool bigEndian);
@@ -94,6 +97,9 @@ public:
   // Frame 0 from the live registers, then the callers by the frame rules.
   bool buildCallStack();
   void buildCallStackFromRegisters(const uint32_t *registers);
+  // One frame at the address, not unwound: every register 0, user mode,
+  // the PC with bit 0 cleared and Thumb state from bit 0.
+  void buildCallStackAt(uint32_t address);
   bool setPC(uint32_t address, int frameIndex) override;
   bool describeFrame(Frame *frame, QString &function, QString &returnType, QString &sourceFile, int &line,
                      uint32_t &pc, uint32_t &sp) override;

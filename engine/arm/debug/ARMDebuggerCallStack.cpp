@@ -96,6 +96,20 @@ void ARMDebugger::buildCallStackFromRegisters(const uint32_t *registers)
   }
 }
 
+void ARMDebugger::buildCallStackAt(uint32_t address)
+{
+  callStack.clear();
+  evaluatorObject->setFrame(nullptr);
+  uint32_t registers[ARMFrame::registerCount] = {};
+  const bool thumb = (address & 1u) != 0;
+  registers[PC] = address & ~1u;
+  registers[PSR] = 0x10u | (thumb ? 0x20u : 0u);
+  if (isMProfile())
+    registers[PSR] = thumb ? 0x01000000u : 0u;
+  callStack.push_back(std::make_unique<ARMFrame>(loadFileAt(registers[PC]), registers, thumb));
+  defaultInstructionSet = thumb ? ThumbState : ARMState;
+}
+
 std::unique_ptr<ARMFrame> ARMDebugger::unwind(ARMFrame *frame)
 {
   bool haveRules = false;
@@ -460,9 +474,9 @@ void ARMDebugger::setFrameRegisters(const std::vector<uint32_t> &registers)
   buildCallStackFromRegisters(values);
 }
 
+// Locating on an address: the call stack is the one frame there.
 void ARMDebugger::setFramePC(uint32_t address)
 {
-  if (ARMFrame *f = armFrame(0))
-    f->setReg(PC, address);
+  buildCallStackAt(address);
 }
 

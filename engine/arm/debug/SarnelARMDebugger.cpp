@@ -1,5 +1,7 @@
 #include "SarnelARMDebugger.h"
 
+#include "ElfFile.h"
+
 #include "ARMTargetInterface.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfFiles.h"
@@ -71,12 +73,10 @@ ElfDwarfFile *SarnelARMDebugger::openLoadFile(const QString &path, bool loadDebu
   const bool ignoreFrame =
       projectProperty(QStringLiteral("debug_ignore_debug_frame"), QStringLiteral("No")) == QLatin1String("Yes");
   const QString sections = projectProperty(QStringLiteral("debug_load_sections"), QStringLiteral("Detect"));
-  // "Detect": an .axf file is loaded by its sections, any other by its
-  // programs.
-  const bool bySections =
-      sections == QLatin1String("Yes") ||
-      (sections == QLatin1String("Detect") &&
-       QFileInfo(path).suffix().compare(QLatin1String("axf"), Qt::CaseInsensitive) == 0);
+  // "Detect": a file whose contents are ELF is loaded by its sections,
+  // whatever its name ends in; anything else by its programs.
+  const bool bySections = sections == QLatin1String("Yes") ||
+                          (sections == QLatin1String("Detect") && ElfFile::isElfFile(Path(path)));
   const auto offset = symbolOffsets.find(Path(path).toString());
   return cache->open(Path(path), loadDebugInformation, offset == symbolOffsets.end() ? 0 : offset->second,
                      ignoreAranges, ignoreFrame, bySections);

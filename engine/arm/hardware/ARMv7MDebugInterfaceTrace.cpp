@@ -228,7 +228,13 @@ void ARMv7MDebugInterface::decodeSerialWire(const uint8_t *bytes, size_t count, 
     return;
   SerialWireHost host(*this);
   SWOITMDecoder decoder(host, bytes, count);
-  decoder.decode();
+  // An ITM found elsewhere than the core's own (a CoreSight ITM of the
+  // system) sends no DWT packets: its hardware-packet headers are not
+  // taken for exception, sample or data records.
+  if (itmBase && itmBase != 0xE0000000u)
+    decoder.decodeSoftwareOnly();
+  else
+    decoder.decode();
   // PC samples are samples; the other packets are records of their own.
   for (const TraceRecord &r : host.records) {
     if (r.kind == TraceRecord::InstructionExecuted) {

@@ -97,7 +97,14 @@ public:
   // A poll: with runs-while-polled, a running program first runs one slice
   // of about the slice length (defaultSliceMilliseconds unless set).
   void isStopped(int *stopped, int *dataReady) override;
-  void setRunsWhilePolled(bool on) override { runsWhilePolled = on; }
+  // Off: nothing runs the simulated core any more, so a run under way ends
+  // here rather than going on inside the next call that resumes it.
+  void setRunsWhilePolled(bool on) override
+  {
+    if (!on)
+      stop();
+    runsWhilePolled = on;
+  }
   enum { defaultSliceMilliseconds = 10 };
   // 0: a slice is the shortest there is (one run of sliceRunSteps).
   void setSliceMilliseconds(int milliseconds) { sliceMilliseconds = milliseconds; }

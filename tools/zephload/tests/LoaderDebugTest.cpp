@@ -169,6 +169,23 @@ struct LoaderDebug : ::testing::Test
   }
 };
 
+// A script catches the run-state refusals with try/catch and goes on.
+TEST_F(LoaderDebug, ScriptsCatchTheRunStateRefusals)
+{
+  const QString caught = QStringLiteral("var r; try { %1; r = 'no error' } catch (e) { r = 'caught ' + e.message } r");
+  EXPECT_EQ(run(caught.arg(QStringLiteral("Debug.breaknow()"))), "caught already stopped");
+  EXPECT_EQ(run(QStringLiteral("Debug.breakline('program.c', %1)").arg(at("main-store"))), "1");
+  EXPECT_EQ(run(QStringLiteral("Debug.go(); Debug.stopped()")), "false");
+  for (const char *call : {"Debug.go()", "Debug.stepover()", "Debug.where()", "Debug.getlinenumber()"})
+    EXPECT_EQ(run(caught.arg(QLatin1String(call))), "caught not stopped") << call;
+  // After the catch the script goes on with the program's stop.
+  EXPECT_EQ(run(caught.arg(QStringLiteral("Debug.go()")) + QStringLiteral(" + ' ' + Debug.wait(10000)")),
+            "caught not stopped 1");
+  EXPECT_EQ(run(QStringLiteral("Debug.stopped()")), "true");
+  // Uncaught, the refusal still ends the script with its message.
+  EXPECT_EQ(run(QStringLiteral("Debug.breaknow(); 'went on'")), "error: already stopped");
+}
+
 TEST_F(LoaderDebug, RunStateGuardsTheMethods)
 {
   EXPECT_EQ(run(QStringLiteral("Debug.stopped()")), "true");
@@ -520,6 +537,28 @@ TEST_F(LoaderDebug, LocatingFramesAddressesAndRegisters)
   run(QStringLiteral("Debug.locateregisters([%1])").arg(registers.join(',')));
   EXPECT_EQ(loader.take(), QStringList{QString::number(scaleLine) + QStringLiteral(":\t") + loader.sourceLine(source, scaleLine)});
   EXPECT_EQ(run(QStringLiteral("Debug.locateregisters(5)")), "error: array argument expected");
+}
+
+// Locating on an address gives the one frame there, not unwound: where
+// lists main alone although the stop was two calls deeper, for the Thumb
+// address with bit 0 set as for the even one.
+TEST_F(LoaderDebug, LocatingAnAddressGivesOneFrameThere)
+{
+  EXPECT_EQ(runTo("scale-body"), "1");
+  loader.take();
+  run(QStringLiteral("Debug.where()"));
+  ASSERT_GE(loader.take().size(), 3) << "scale, accumulate and main";
+  const uint32_t main = symbol("main") & ~1u;
+  for (const uint32_t address : {main + 4, (main + 4) | 1u}) {
+    SCOPED_TRACE(address);
+    run(QStringLiteral("Debug.locatepc(%1)").arg(address));
+    loader.take();
+    run(QStringLiteral("Debug.where()"));
+    const QStringList frames = loader.take();
+    ASSERT_EQ(frames.size(), 1) << frames.join('\n').toStdString();
+    EXPECT_TRUE(frames[0].startsWith(QStringLiteral("0) main("))) << frames[0].toStdString();
+    EXPECT_TRUE(frames[0].contains(QStringLiteral("program.c:"))) << frames[0].toStdString();
+  }
 }
 
 TEST_F(LoaderDebug, ExceptionsBreakNowAndQuit)

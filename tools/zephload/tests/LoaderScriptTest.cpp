@@ -275,6 +275,27 @@ TEST(LoaderScript, AFailingScriptEndsTheRunWithItsMessage)
   EXPECT_TRUE(run.err.contains(QStringLiteral("error: already stopped"))) << run.err.toStdString();
 }
 
+// The refusal caught in the -script file: the run goes on to the script's
+// end and ends as the script does.
+TEST(LoaderScript, AScriptThatCatchesARefusalGoesOn)
+{
+  BuiltProgram &built = builtProgram();
+  ASSERT_TRUE(built.error.isEmpty()) << built.error.toStdString();
+  const QString dir = built.directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/catches.js"),
+                        "Debug.wait(10000);\n"
+                        "try { Debug.breaknow(); } catch (e) { Debug.echo('caught: ' + e.message); }\n"
+                        "Debug.echo('went on, stopped ' + Debug.stopped());\n"
+                        "Debug.quit();\n"));
+  const ProgramRun run = runProgram(installedProgram("zephload"), debugArguments(QStringLiteral("catches.js")), dir,
+                                    dir + QStringLiteral("/user"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("caught: already stopped"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("went on, stopped true"))) << run.out.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("already stopped"))) << run.err.toStdString();
+}
+
 // zephload on the slave side of a pseudo-terminal, as a user runs it, with
 // the terminal's mode as stty prints it before the start.
 class ZephLoadOnTerminal : public ProgramOnTerminal

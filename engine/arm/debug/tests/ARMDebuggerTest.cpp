@@ -48,6 +48,10 @@ struct Variant
   const char *coreName;
   const char *startup;
   const char *flags;
+  const char *source = "debugged.c";
+  const char *script = "debugged.ld";
+  bool security = false;
+  bool fpu = false;
 };
 
 const Variant kM3O0 = {"m3-O0", v7M, 16, "Cortex-M3", "startup_m.c", "-mcpu=cortex-m3 -mthumb -O0"};
@@ -56,6 +60,18 @@ const Variant kARM9O0 = {"arm9-O0", v5TE, 8, "ARM926EJ-S", "startup_arm.S",
                          "-mcpu=arm926ej-s -marm -mthumb-interwork -DTHUMB_MIDDLE -O0"};
 const Variant kARM9O2 = {"arm9-O2", v5TE, 8, "ARM926EJ-S", "startup_arm.S",
                          "-mcpu=arm926ej-s -marm -mthumb-interwork -DTHUMB_MIDDLE -O2"};
+// A Cortex-M33 with the security extension: Secure code calling a Secure
+// entry function through its gateway veneer and a Non-secure function.
+const Variant kM33CMSE = {"m33-cmse",
+                          v8M_Mainline,
+                          27,
+                          "v8M_Mainline",
+                          "cmse_entry.c",
+                          "-mcpu=cortex-m33 -mthumb -mfloat-abi=soft -mcmse -O1 -Wl,--section-start=.gnu.sgstubs=0x8000",
+                          "cmse.c",
+                          "cmse.ld",
+                          true,
+                          true};
 
 void PrintTo(const Variant &v, std::ostream *out)
 {
@@ -83,8 +99,8 @@ QString buildProgram(const Variant &v)
   const QString out = buildDirectory().path() + QLatin1Char('/') + QLatin1String(v.name) + QStringLiteral(".elf");
   QStringList args = QString::fromLatin1(v.flags).split(QLatin1Char(' '));
   args << QStringLiteral("-g") << QStringLiteral("-ffreestanding") << QStringLiteral("-nostdlib")
-       << QStringLiteral("-T") << sourcePath("debugged.ld") << QStringLiteral("-o") << out << sourcePath(v.startup)
-       << sourcePath("debugged.c") << QStringLiteral("-lgcc");
+       << QStringLiteral("-T") << sourcePath(v.script) << QStringLiteral("-o") << out << sourcePath(v.startup)
+       << sourcePath(v.source) << QStringLiteral("-lgcc");
   QProcess gcc;
   gcc.start(QStringLiteral(ARMDEBUG_ARM_GCC), args);
   const bool ok = gcc.waitForFinished(120000) && gcc.exitCode() == 0;
@@ -93,10 +109,11 @@ QString buildProgram(const Variant &v)
   return built[v.name];
 }
 
-// The line of debugged.c that carries the marker comment.
-int markerLine(const char *marker)
+// The line of the program's source (debugged.c) that carries the marker
+// comment.
+int markerLine(const char *marker, const char *source = "debugged.c")
 {
-  QFile file(sourcePath("debugged.c"));
+  QFile file(sourcePath(source));
   if (!file.open(QIODevice::ReadOnly))
     return -1;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -114,8 +131,8 @@ public:
   bool isBigEndian() override { return false; }
   int architecture() override { return v.architecture; }
   int coreType() override { return v.coreType; }
-  bool hasFPU() override { return false; }
-  bool hasSecurityExtension() override { return false; }
+  bool hasFPU() override { return v.fpu; }
+  bool hasSecurityExtension() override { return v.security; }
   int instructionSetAt(uint32_t) override { return isARMStateArchitecture(v.architecture) ? 1 : 2; }
   QString coreTypeName(int coreType) override
   {
@@ -940,7 +957,7 @@ TEST_F(ARMDebuggerTarget, TheSectionChoiceLoadsSectionsOrProgramsAsReadelfListsT
   {
     const char *choice;
     bool elfBySections, axfBySections;
-  } cases[] = {{"Yes", true, true}, {"No", false, false}, {"Detect", false, true}, {nullptr, false, true}};
+  } cases[] = {{"Yes", true, true}, {"No", false, false}, {"Detect", true, true}, {nullptr, true, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.choice ? c.choice : "(not set)");
     if (c.choice)
@@ -997,4 +1014,227 @@ TEST(SarnelARMDebugger, ProjectPropertiesChooseTheDebugIOAndHandlerNames)
       helper.errors[0].toStdString();
   target.disconnect();
 }
+}
+
+namespace
+{
+// A symbol's value as readelf lists it (bit 0 set on Thumb functions);
+// 0xFFFFFFFF when readelf is missing or does not list it.
+uint32_t readelfSymbol(const QString &program, const char *name)
+{
+  QProcess p;
+  p.start(QStringLiteral(ARMDEBUG_ARM_READELF), {QStringLiteral("-s"), QStringLiteral("-W"), program});
+  if (!p.waitForFinished(60000))
+    return 0xFFFFFFFFu;
+  // "Num: Value Size Type Bind Vis Ndx Name".
+  const QRegularExpression row(QStringLiteral(R"(^\s*\d+:\s+([0-9a-f]{8})\s+\d+\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S+)\s*$)"));
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch() && m.captured(2) == QLatin1String(name))
+      return m.captured(1).toUInt(nullptr, 16);
+  }
+  return 0xFFFFFFFFu;
+}
+} // namespace
+
+// One frame at an address: not unwound even inside a call chain, the
+// registers zero, the state from bit 0 of the address (readelf gives the
+// Thumb functions' odd addresses).
+TEST_F(ARMDebuggerTarget, OneFrameAtAnAddressTakesItsStateFromBitZero)
+{
+  if (*ARMDEBUG_ARM_READELF == 0)
+    GTEST_SKIP() << "arm-none-eabi-readelf not found";
+  Session s(kARM9O0);
+  ASSERT_TRUE(s.debugger);
+  const struct
+  {
+    const char *function;
+    bool thumb;
+  } cases[] = {{"level3", true}, {"level2", true}, {"level4", false}, {"level1", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.function);
+    const uint32_t value = readelfSymbol(s.path, c.function);
+    ASSERT_NE(value, 0xFFFFFFFFu);
+    ASSERT_EQ((value & 1u) != 0, c.thumb);
+    s.debugger->buildCallStackAt(value);
+    ASSERT_EQ(s.debugger->frameCount(), 1);
+    ARMFrame *frame = s.debugger->armFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pc(), value & ~1u);
+    EXPECT_EQ(frame->isThumb(), c.thumb);
+    for (int r = 0; r < 15; ++r)
+      EXPECT_EQ(frame->reg(r), 0u) << "r" << r;
+    EXPECT_EQ(frame->reg(16) & 0x1Fu, 0x10u);  // user mode
+    EXPECT_EQ((frame->reg(16) & 0x20u) != 0, c.thumb);
+    EXPECT_EQ(s.function(0), QLatin1String(c.function));
+  }
+  // An address no program holds still gives its one frame.
+  s.debugger->buildCallStackAt(0x30000001u);
+  ASSERT_EQ(s.debugger->frameCount(), 1);
+  EXPECT_EQ(s.debugger->armFrame(0)->pc(), 0x30000000u);
+  EXPECT_TRUE(s.debugger->armFrame(0)->isThumb());
+}
+
+// Ending the session leaving the target running takes every breakpoint
+// out first, so the program runs on to its end; without it the target is
+// left halted.
+TEST_F(ARMDebuggerTarget, EndingTheSessionLeavesTheTargetRunningOrHalted)
+{
+  if (*ARMDEBUG_ARM_READELF == 0)
+    GTEST_SKIP() << "arm-none-eabi-readelf not found";
+  for (const int leaveRunning : {1, 0}) {
+    SCOPED_TRACE(leaveRunning);
+    Session s(kM3O2);
+    ASSERT_TRUE(s.debugger);
+    const uint32_t resultAddress = readelfSymbol(s.path, "result");
+    ASSERT_NE(resultAddress, 0xFFFFFFFFu);
+    s.target->setRunsWhilePolled(true);
+    s.breakAt("stop: level4");
+    s.breakAt("stop: done");
+    s.debugger->start(QString(), false);
+    ASSERT_TRUE(s.waitForStop());
+    ASSERT_EQ(s.function(0), QStringLiteral("level4"));
+    s.debugger->endSession(leaveRunning);
+    int stopped = 0;
+    for (int i = 0; i < 50 && !stopped; ++i)
+      s.target->isStopped(&stopped, nullptr);
+    if (leaveRunning) {
+      // Past the breakpoint in done: the program is in its last loop.
+      EXPECT_FALSE(stopped);
+      EXPECT_TRUE(s.target->breakpointList().empty());
+      s.target->stop();
+      uint32_t result = 0;
+      ASSERT_TRUE(s.target->readUint32s(resultAddress, 1, &result));
+      // main: level1(1) = 11, add5(1, 2, 3, 4, 5) = 55.
+      EXPECT_EQ(result, 66u);
+    } else {
+      EXPECT_TRUE(stopped);
+      EXPECT_EQ(s.reg(15), s.debugger->addressOfLine(QString(), sourcePath("debugged.c"), markerLine("stop: level4")));
+    }
+  }
+  // A running target is halted when the session ends without leaving it.
+  Session s(kM3O2);
+  ASSERT_TRUE(s.debugger);
+  s.target->setRunsWhilePolled(true);
+  s.debugger->start(QString(), false);
+  ASSERT_FALSE(s.target->isStopped());
+  s.debugger->endSession(0);
+  EXPECT_TRUE(s.target->isStopped());
+}
+
+namespace
+{
+// The main window's "Step Using Hardware Step" switched on.
+class HardwareSteppingDebugger : public SarnelARMDebugger
+{
+public:
+  using SarnelARMDebugger::SarnelARMDebugger;
+  bool hostStepUsingHardwareStep() override { return true; }
+};
+} // namespace
+
+// With "Step Using Hardware Step" an instruction step into is the target's
+// single step: one instruction done before the call returns, the target
+// never let run.  A statement step still plants breakpoints and runs.
+TEST_F(ARMDebuggerTarget, HardwareStepIsUsedForInstructionStepsIntoOnly)
+{
+  Session s(kM3O0);
+  ASSERT_TRUE(s.debugger);
+  s.debugger.reset();
+  s.debugger = std::make_unique<HardwareSteppingDebugger>(&s.files, s.target.get(), nullptr, kM3O0.architecture,
+                                                          kM3O0.coreType, false);
+  s.debugger->loadSymbols(s.path, true);
+  s.target->setRunsWhilePolled(true);
+  s.breakAt("call: level1");
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(s.waitForStop());
+  ASSERT_EQ(s.function(0), QStringLiteral("level1"));
+  // Instruction by instruction up to the call of level2: each step is one
+  // instruction as the disassembler sizes it, and the target stays halted.
+  const uint32_t level2 = s.symbol("level2") & ~1u;
+  for (int i = 0; i < 16 && s.reg(15) != level2; ++i) {
+    const uint32_t pc = s.reg(15);
+    uint16_t half = 0;
+    s.debugger->readImageHalfwords(pc, 1, &half);
+    const bool wide = (half & 0xF800u) >= 0xE800u;
+    uint16_t second = 0;
+    s.debugger->readImageHalfwords(pc + 2, 1, &second);
+    const bool bl = wide && (half & 0xF800u) == 0xF000u && (second & 0xD000u) == 0xD000u;
+    s.debugger->stepInto(true);
+    EXPECT_TRUE(s.target->isStopped()) << "a hardware step does not run the target";
+    if (!bl) {
+      EXPECT_EQ(s.reg(15), pc + (wide ? 4u : 2u)) << std::hex << pc;
+    }
+  }
+  EXPECT_EQ(s.reg(15), level2) << "the single steps went into the call";
+  // A statement step runs the target to its breakpoints.
+  s.debugger->stepInto(false);
+  EXPECT_FALSE(s.target->isStopped());
+  EXPECT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.function(0), QStringLiteral("level2"));
+}
+
+namespace
+{
+// The addresses of the instructions that objdump disassembles with the
+// mnemonic (and operands) given, in address order.
+std::vector<uint32_t> objdumpAddresses(const QString &program, const QString &mnemonic)
+{
+  QProcess p;
+  p.start(QStringLiteral("arm-none-eabi-objdump"), {QStringLiteral("-d"), program});
+  p.waitForFinished(60000);
+  // "    8000:\te97f e97f \tsg".
+  const QRegularExpression row(QStringLiteral(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)(?:\t(\S+))?)"));
+  std::vector<uint32_t> found;
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (!m.hasMatch())
+      continue;
+    const QString text = m.captured(3).isEmpty() ? m.captured(2) : m.captured(2) + QLatin1Char(' ') + m.captured(3);
+    if (text == mnemonic)
+      found.push_back(m.captured(1).toUInt(nullptr, 16));
+  }
+  return found;
+}
+} // namespace
+
+// A v8-M program with the security extension: a step into a call of a
+// secure gateway veneer stops past its SG, at the branch to the entry
+// function; a step over the return of a Non-secure function called with
+// BLXNS (its LR the secure function return value) stops at the Secure
+// caller's return address, the instruction after the BLXNS, as the ARMv8-M
+// rules push it on the Secure stack.
+TEST_F(ARMDebuggerTarget, SteppingThroughTheSecureGatewayAndTheSecureFunctionReturn)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-objdump")).isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-objdump not found";
+  Session s(kM33CMSE);
+  ASSERT_TRUE(s.debugger);
+  const std::vector<uint32_t> gateways = objdumpAddresses(s.path, QStringLiteral("sg"));
+  const std::vector<uint32_t> calls = objdumpAddresses(s.path, QStringLiteral("blx r3"));
+  const std::vector<uint32_t> nonSecureCalls = objdumpAddresses(s.path, QStringLiteral("blxns r4"));
+  ASSERT_EQ(gateways.size(), 1u);
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(nonSecureCalls.size(), 1u);
+  s.target->setRunsWhilePolled(true);
+  const QString source = sourcePath("cmse.c");
+  s.debugger->setLineBreakpoint(QString(), source, markerLine("ns: body", "cmse.c"), 0, false, 0,
+                                QStringLiteral("Stop"), QString());
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(s.waitForStop());
+  ASSERT_EQ(s.function(0), QStringLiteral("ns_double"));
+  s.debugger->stepOver(false);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.reg(15), nonSecureCalls[0] + 2) << "back in Secure state after the BLXNS";
+
+  // Instruction steps on to the call through the pointer, then into it.
+  for (int i = 0; i < 64 && s.reg(15) != calls[0]; ++i) {
+    s.debugger->stepOver(true);
+    ASSERT_TRUE(s.waitForStop());
+  }
+  ASSERT_EQ(s.reg(15), calls[0]);
+  s.debugger->stepInto(true);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.reg(15), gateways[0] + 4) << "the stop is past the SG";
+  EXPECT_EQ(s.helper.errors, QStringList());
 }

@@ -271,3 +271,38 @@ TEST(ARMv7MDebugInterface, ETMIdentificationAndAnEmptyETB)
   uint32_t none[1];
   EXPECT_TRUE(r.debug->readDebugFIFO(0xE0042010u, 0, none)) << "a FIFO read of no words";
 }
+
+// Serial wire bytes by the ITM packet protocol of the ARMv7-M architecture:
+// a PC sample (0x17, 0x08001000 | 1), 'A' on port 0 and 'B' on port 1.  The
+// core's own ITM at 0xE0000000 sends DWT packets; an ITM found elsewhere
+// sends only software packets and timestamps, so the same header bytes
+// give no PC sample there.
+TEST(ARMv7MDebugInterface, AnITMAwayFromTheCoreDecodesOnlySoftwarePackets)
+{
+  const uint8_t stream[] = {0x17, 0x00, 0x10, 0x00, 0x08, 0x01, 0x41, 0x09, 0x42};
+  const struct
+  {
+    uint32_t itmBase;
+    bool pcSample;
+  } cases[] = {{0xE0000000u, true}, {0, true}, {0xE0044000u, false}, {0x80010000u, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.itmBase);
+    Rig r;
+    r.debug->itmBase = c.itmBase;
+    r.debug->clearPCSamples();
+    QString console;
+    r.debug->decodeSerialWire(stream, sizeof stream, &console);
+    EXPECT_EQ(console, QStringLiteral("A"));
+    const std::vector<SimulatorTraceRecord> &records = r.debug->pcSampleList();
+    ASSERT_EQ(records.size(), c.pcSample ? 2u : 1u);
+    if (c.pcSample) {
+      EXPECT_EQ(records[0].word[0], 0u) << "kind: an executed instruction";
+      EXPECT_EQ(records[0].word[1], 0x08001001u);
+    }
+    const SimulatorTraceRecord &port1 = records.back();
+    EXPECT_EQ(port1.word[0], 4u) << "kind: instrumentation";
+    EXPECT_EQ(port1.word[1], 1u) << "port";
+    EXPECT_EQ(port1.word[2], 1u) << "size";
+    EXPECT_EQ(port1.word[3], 0x42u);
+  }
+}
