@@ -130,6 +130,10 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   int exitStatus = 0;
   // The debug I/O server was set up for this window's terminal.
   bool servesIO = false;
+  // A session was begun on the records and not ended yet: a later stop (a
+  // disconnect after the session) leaves a target that was left running
+  // alone.
+  bool sessionLive = false;
   TolmDebugWindowHost *host = nullptr;
   QPointer<TargetIOServerWindow> terminalWindow;
   QPointer<BuildLog> targetLog;

@@ -1234,6 +1234,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
     }
     if (auto *arm = dynamic_cast<ARMTargetInterface *>(t))
       arm->setRunsWhilePolled(true);
+    f->sessionLive = true;
     for (auto &record : f->records) {
       f->current = record.get();
       selectLoadFileRecord(record->project, record->configuration);
@@ -1405,6 +1406,8 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
   f->runToBreakpoint = nullptr;
   f->runToDebugger = nullptr;
   TargetInterface *t = f->target;
+  const bool live = f->sessionLive;
+  f->sessionLive = false;
   for (auto &record : f->records) {
     f->current = record.get();
     window->selectLoadFileRecord(record->project, record->configuration);
@@ -1414,9 +1417,9 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
         // session, and the Breakpoints window sets them again at the next.
         record->debugger->deleteBreakpoint(nullptr);
         record->debugger->unloadSymbols(QString());
-        endDebuggerSession(record->debugger.get(),
-                           projectValue(record->project, "debug_leave_target_running", record->configuration, false) ==
-                             QLatin1String("Yes"));
+        if (live)
+          endDebuggerSession(record->debugger.get(), projectValue(record->project, "debug_leave_target_running",
+                                                                  record->configuration, false) == QLatin1String("Yes"));
       } catch (const HException &) {
       }
     }
