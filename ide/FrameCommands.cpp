@@ -19,6 +19,7 @@
 #include "SarnelProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
+#include "TolmPelliskIde.h"
 #include "JavaScriptConsole.h"
 #include "OutlineWindow.h"
 #include "GUIBuilder.h"
@@ -272,7 +273,9 @@ void createDockWindows(TolmWindow *window)
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
       auto *scripts = static_cast<ScriptWindow *>(dock);
-      scripts->addPage(new FSConsole, QStringLiteral("Forth"));
+      // The Forth console's IDE words act on this window.
+      auto *ide = new TolmPelliskIde(window, scripts);
+      ide->setPage(scripts->addPage(new FSConsole(nullptr, nullptr, ide), QStringLiteral("Forth")));
       scripts->javaScriptConsole()->setContextInitialiser(
         [window](ESContext *context) { window->initialiseScriptContext(context); });
     }
