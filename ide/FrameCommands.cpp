@@ -19,6 +19,7 @@
 #include "SarnelProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
+#include "QHttpDownloader.h"
 #include "TolmPelliskIde.h"
 #include "JavaScriptConsole.h"
 #include "OutlineWindow.h"
@@ -152,6 +153,19 @@ void createOutputWindow(TolmWindow *window)
   window->addOutputPane(target, QStringLiteral("&Target"));
   output->showLog(QStringLiteral("&Transcript"));
   output->hide();
+  // With connection debugging on, every step of a download goes to the
+  // "&Network Log" pane, made at the first line.
+  QPointer<TolmWindow> owner(window);
+  QPointer<BuildLog> networkLog;
+  QHttpDownloader::setNetworkLogSink([owner, networkLog](const QString &line) mutable {
+    if (!owner || !owner->outputWindow())
+      return;
+    if (!networkLog) {
+      networkLog = new BuildLog(owner->outputWindow(), QStringLiteral("#Network_Log"));
+      owner->addOutputPane(networkLog, QStringLiteral("&Network Log"));
+    }
+    networkLog->addMessage(line);
+  });
 }
 
 // The menus over the history windows' stores, placed by name in the menus

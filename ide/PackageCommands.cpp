@@ -3,6 +3,9 @@
 // files installed by hand, the update notices of the status bar, the help
 // system with its windows and the dispatch of the help browser's links.
 
+#include "GUIBuilder.h"
+#include "TolmDockWindow.h"
+#include "WidgetStrip.h"
 #include "TolmWindow.h"
 
 #include "Dashboard.h"
@@ -126,6 +129,7 @@ void TolmWindow::createHelpWindows()
 {
   if (helpSystem_)
     return;
+  TolmDockWindow::showProgress(QStringLiteral("Creating Help System..."));
   helpSystem_ = new HelpSystem(this);
   helpSystem_->addContentsFile(helpDirectory() + QStringLiteral("/contents.xml"));
   helpContents_ = new HelpContentsWindow(helpSystem_, this);
@@ -134,10 +138,21 @@ void TolmWindow::createHelpWindows()
   connect(helpContents_, &HelpContentsWindow::linkClicked, this, &TolmWindow::focusURL);
   connect(helpContents_, &HelpContentsWindow::externalLinkClicked, this,
           [](const QString &link) { QDesktopServices::openUrl(QUrl::fromUserInput(link)); });
+  populateBrowserStrip();
   connect(helpBrowser_->helpView(), &HelpView::linkClicked, this, &TolmWindow::focusURL);
   connect(helpBrowser_->helpView(), &HelpView::highlighted, this, &TolmWindow::linkHighlighted);
   connect(helpBrowser_->helpView(), &HelpView::contextMenuRequested, this,
           &TolmWindow::webBrowserContextMenuRequested);
+}
+
+// The browser's tool strip from its description, once its commands exist
+// (a browser made before the menus gets it with them).
+void TolmWindow::populateBrowserStrip()
+{
+  if (!helpBrowser_ || !builder_ || helpBrowser_->hasToolStrip() ||
+      !GUIBuilder::findObject(QStringLiteral("Browser.Back")))
+    return;
+  builder_->populate(helpBrowser_->toolStrip(), QStringLiteral("BrowserStrip"));
 }
 
 void TolmWindow::browserShown(QObject *watched)

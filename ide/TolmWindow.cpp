@@ -131,6 +131,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // A generic debug library from outside the trusted directories is loaded
   // only when the user says so.
   installGenericLibraryApproval(this);
+  TolmDockWindow::showProgress(QStringLiteral("Creating Script System..."));
   scriptSystem_ = new TolmScriptSystem(this, this);
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
@@ -354,6 +355,7 @@ void TolmWindow::loadGUIConfiguration()
   createTools();
   createDropdowns();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
+  populateBrowserStrip();
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
     ribbon_->addStretch();

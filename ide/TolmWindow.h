@@ -629,6 +629,7 @@ public:
   DownloadManager *downloadManager();
   PackageSystem *packageSystem();
   void createHelpWindows();
+  void populateBrowserStrip();
   // Loads the installed packages from the packages directory setting and
   // fetches the available ones.
   void startPackageSystem();

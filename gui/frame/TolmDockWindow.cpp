@@ -57,6 +57,12 @@ Lookup &hosts()
 
 void TolmDockWindow::setProgressHandler(void (*handler)(const QString &text)) { progressHandler = handler; }
 
+void TolmDockWindow::showProgress(const QString &text)
+{
+  if (progressHandler)
+    progressHandler(text);
+}
+
 TolmDockWindow::TolmDockWindow(const QString &caption, const QString &actionName, QWidget *parent,
                                const QString &name, const QPixmap &icon)
   : QDockWidget(QString(caption).remove(QLatin1Char('&')), parent), caption_(QString(caption).remove(QLatin1Char('&'))),

@@ -49,6 +49,8 @@ public:
 
   // Where start-up progress texts go ("Creating %1...").
   static void setProgressHandler(void (*handler)(const QString &text));
+  // A start-up progress text of another step, where the handler sends it.
+  static void showProgress(const QString &text);
 
 public slots:
   void showWindow();

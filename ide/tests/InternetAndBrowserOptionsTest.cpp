@@ -6,6 +6,8 @@
 #include "OptionsDialogDriver.h"
 
 #include "Bookmark.h"
+#include "BuildLog.h"
+#include "OutputWindow.h"
 #include "CalcpadWindow.h"
 #include "ConsoleWidget.h"
 #include "EnvironmentOptionsDialog.h"
@@ -299,5 +301,44 @@ TEST(InternetOptionsStartUp, TheSplashScreenNamesTheFeedUpdateWhenTheOptionIsOn)
     } else {
       EXPECT_EQ(feeds, -1) << r.output.toStdString();
     }
+  }
+}
+
+// "Enable Connection Debugging": each step of a download is a line of the
+// output window's "&Network Log" pane, which exists only once something was
+// logged with the option on.
+TEST_F(InternetAndBrowserOptions, ConnectionDebuggingLogsEachDownloadInTheNetworkLogPane)
+{
+  LoopbackServer server{QByteArray(feed)};
+  ASSERT_NE(server.port(), 0);
+  settings_->option("Environment/Package/Source URL")
+    ->setValue(QStringLiteral("http://127.0.0.1:%1/packages").arg(server.port()));
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Internet/RSS Update", "No"},
+                                                             {"Environment/Internet/Check Packages", "No"},
+                                                             {"Environment/Internet/Check Updates", "No"},
+                                                             {"Environment/Internet/HTTP Proxy Server", ""}}));
+  window_->startPackageSystem();
+  startInternetUpdates(window_, window_->packageSystem());
+  for (const char *debugging : {"No", "Yes"}) {
+    SCOPED_TRACE(debugging);
+    const int before = int(server.requests().size());
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Internet/Enable Debugging", debugging},
+                                                               {"Environment/Internet/Check Packages", "No"}}));
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Environment/Internet/Check Packages", "Yes"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(server.requests().size()) > before; }, 20000));
+    QTest::qWait(500);
+    auto *log = qobject_cast<BuildLog *>(output->findLog("&Network Log"));
+    if (QString(debugging) == "No") {
+      EXPECT_EQ(log, nullptr);
+      continue;
+    }
+    ASSERT_NE(log, nullptr);
+    QStringList lines;
+    for (BuildLogItem *row : log->topLevelItems())
+      lines << row->message();
+    // The server answered 404 for the list: the status the log shows.
+    EXPECT_FALSE(lines.filter("statusCode = 404").isEmpty()) << lines.join("\n").toStdString();
   }
 }

@@ -6,6 +6,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "HelpBrowser.h"
 #include "HelpLinks.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
@@ -16,12 +17,14 @@
 #include "TolmAction.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
+#include "WidgetStrip.h"
 #include "WorkspaceLinks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,41 @@ TEST_F(Links, MailPartsArePercentEncoded)
   EXPECT_EQ(QUrl::fromPercentEncoding(expected.section("subject=", 1).section('&', 0, 0).toLatin1()),
             "Report & logs?");
   (void)query;
+}
+
+// The help browser's tool strip holds back, forward, refresh and the home
+// page; its buttons go through the pages as the commands do.
+TEST_F(Links, TheBrowsersToolStripGoesBackForwardAndHome)
+{
+  HelpBrowser *browser = window_->helpBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->hasToolStrip());
+  QMap<QString, QToolButton *> buttons;
+  QStringList order;
+  for (QToolButton *button : browser->toolStrip()->findChildren<QToolButton *>())
+    if (button->defaultAction()) {
+      buttons.insert(button->defaultAction()->objectName(), button);
+      order << button->defaultAction()->objectName();
+    }
+  EXPECT_EQ(order, (QStringList{"Browser.Back", "Browser.Forward", "Browser.Refresh", "BrowserWelcome"}));
+  ASSERT_EQ(buttons.size(), 4);
+  window_->makeConnections();
+  window_->show();
+  browser->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  const QString a = helpHomePage();
+  const QString b = helpDirectory() + "/debugging.htm";
+  window_->linkClicked(a);
+  window_->linkClicked(b);
+  ASSERT_EQ(window_->currentURL(), b);
+  ASSERT_TRUE(buttons["Browser.Back"]->isEnabled());
+  ASSERT_TRUE(buttons["Browser.Back"]->isVisible());
+  QTest::mouseClick(buttons["Browser.Back"], Qt::LeftButton);
+  EXPECT_EQ(window_->helpBrowserURL(), a);
+  QTest::mouseClick(buttons["Browser.Forward"], Qt::LeftButton);
+  EXPECT_EQ(window_->helpBrowserURL(), b);
+  QTest::mouseClick(buttons["BrowserWelcome"], Qt::LeftButton);
+  EXPECT_NE(window_->helpBrowserURL(), b);
 }
 
 TEST_F(Links, BackAndForwardThroughTheHelpPages)

@@ -59,16 +59,21 @@ TEST(StartupProgress, TheSplashScreenShowsEachStepInOrderAndIsGoneBeforeTheWindo
       if (steps.contains(line))
         seen << line;
     EXPECT_EQ(seen, steps) << r.output;
-    // Between the main window and the head-up windows each dock window
-    // names itself as it is made: the Project Explorer first, then the
-    // memory usage, downloads, news and recent-files windows.
+    // Between the main window and the head-up windows the main window makes
+    // its script system, then each dock window names itself as it is made:
+    // the Project Explorer first, then the memory usage, downloads, news
+    // and recent-files windows; the help system comes with the help windows.
     const int from = lines.indexOf("Creating Tolm Window...");
     const int to = lines.indexOf("Creating HUDs...");
     ASSERT_GE(from, 0);
-    ASSERT_GT(to, from + 5) << r.output;
-    EXPECT_EQ(lines.mid(from + 1, 5), (QStringList{"Creating Project Explorer...", "Creating Memory Usage...",
-                                                   "Creating Downloads...", "Creating Latest News...",
-                                                   "Creating Recent Files..."}));
+    ASSERT_GT(to, from + 6) << r.output;
+    EXPECT_EQ(lines.mid(from + 1, 6),
+              (QStringList{"Creating Script System...", "Creating Project Explorer...", "Creating Memory Usage...",
+                           "Creating Downloads...", "Creating Latest News...", "Creating Recent Files..."}));
+    const int help = lines.indexOf("Creating Help System...");
+    EXPECT_GT(help, from + 6) << r.output;
+    EXPECT_LT(help, to) << r.output;
+    EXPECT_EQ(lines.value(help + 1), "Creating Contents...") << r.output;
     for (int i = from + 1; i < to; ++i)
       EXPECT_TRUE(lines[i].startsWith("Creating ")) << lines[i].toStdString();
     EXPECT_TRUE(lines.mid(from, to - from).contains("Creating Targets...")) << r.output;
