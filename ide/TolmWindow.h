@@ -629,6 +629,8 @@ public:
   DownloadManager *downloadManager();
   PackageSystem *packageSystem();
   void createHelpWindows();
+  // The device chosen on a JTAG chain, kept by the active project.
+  virtual void setJTAGDevice(int deviceType, int preIR, int postIR, int preDR, int postDR);
   void populateBrowserStrip();
   // Loads the installed packages from the packages directory setting and
   // fetches the available ones.

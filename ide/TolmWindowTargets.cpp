@@ -24,6 +24,8 @@
 #include "SystemMacros.h"
 #include "TargetInterface.h"
 #include "TargetInterfaceFactory.h"
+#include "TargetJTAGInterface.h"
+#include "ARMProjectSystem.h"
 #include "ConnectionSelector.h"
 #include "TargetWindow.h"
 #include "TolmPopupMenu.h"
@@ -85,17 +87,9 @@ public:
     return window_->verifyFile(file, path, true, true);
   }
   bool loadAddress(uint32_t &address) override { return LoadAddressDialog::ask(window_, address); }
-  void setJTAGPadding(int preIR, int postIR, int preDR, int postDR) override
+  void setJTAGPadding(int deviceType, int preIR, int postIR, int preDR, int postDR) override
   {
-    ProjectSystem *ps = ProjectSystem::instance();
-    ProjectElement *project = window_->activeProject();
-    if (!ps || !project)
-      return;
-    const QString configuration = window_->buildConfiguration();
-    ps->setLocalValue(project, "target_jtag_pre_ir", configuration, QString::number(preIR));
-    ps->setLocalValue(project, "target_jtag_post_ir", configuration, QString::number(postIR));
-    ps->setLocalValue(project, "target_jtag_pre_dr", configuration, QString::number(preDR));
-    ps->setLocalValue(project, "target_jtag_post_dr", configuration, QString::number(postDR));
+    window_->setJTAGDevice(deviceType, preIR, postIR, preDR, postDR);
   }
 
 private:
@@ -427,4 +421,34 @@ void TolmWindow::findTargetConnection()
     shown = this;
   menu->popup(shown->mapToGlobal(shown->rect().topRight()) - QPoint(400, 0));
   chooser->setFocus();
+}
+
+// The device chosen in the Targets window's JTAG chain: with the ARM project
+// system its type selects the active project's debug interface, and the
+// chain padding around it is kept, both in the "Common" configuration.
+void TolmWindow::setJTAGDevice(int deviceType, int preIR, int postIR, int preDR, int postDR)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = activeProject();
+  if (!ps || !project)
+    return;
+  const QString common = QStringLiteral("Common");
+  if (dynamic_cast<ARMProjectSystem *>(ps)) {
+    QString type;
+    switch (deviceType) {
+    case TargetJTAGInterface::ARM7: type = QStringLiteral("ARM7TDI"); break;
+    case TargetJTAGInterface::ARM9: type = QStringLiteral("ARM9TDI"); break;
+    case TargetJTAGInterface::ARM11: type = QStringLiteral("ARM11"); break;
+    case TargetJTAGInterface::ADIv5: type = QStringLiteral("ADIv5"); break;
+    case TargetJTAGInterface::XSCALE: type = QStringLiteral("XScale"); break;
+    case TargetJTAGInterface::XSCALE2: type = QStringLiteral("XScale7BitIR"); break;
+    case TargetJTAGInterface::Feroceon: type = QStringLiteral("Feroceon"); break;
+    default: break;
+    }
+    ps->setLocalValue(project, "arm_target_debug_interface_type", common, type);
+  }
+  ps->setLocalValue(project, "arm_linker_jtag_pad_pre_ir", common, QString::number(preIR));
+  ps->setLocalValue(project, "arm_linker_jtag_pad_post_ir", common, QString::number(postIR));
+  ps->setLocalValue(project, "arm_linker_jtag_pad_pre_dr", common, QString::number(preDR));
+  ps->setLocalValue(project, "arm_linker_jtag_pad_post_dr", common, QString::number(postDR));
 }

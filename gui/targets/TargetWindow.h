@@ -33,6 +33,8 @@ class TargetWindow : public TolmDockWindow
 {
   Q_OBJECT
 public:
+  // Where the window's operations reach the main window.
+  TargetWindowHost *host() const { return host_; }
   // The file dialogs' seam: (caption, filter, suggested name, saving) →
   // the chosen path, empty for cancel.
   typedef std::function<QString(const QString &, const QString &, const QString &, bool)> FileChooser;

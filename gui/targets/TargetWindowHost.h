@@ -39,9 +39,10 @@ public:
   // The address of a load file that does not place itself: the main
   // window asks the user; false when none is given.
   virtual bool loadAddress(uint32_t &address) { return LoadAddressDialog::ask(nullptr, address); }
-  // Stores the JTAG chain padding in the active project.
-  virtual void setJTAGPadding(int preIR, int postIR, int preDR, int postDR)
+  // The device chosen on the JTAG chain: its type (the device table's
+  // numbering) and the chain padding around it, kept by the active project.
+  virtual void setJTAGPadding(int deviceType, int preIR, int postIR, int preDR, int postDR)
   {
-    (void)preIR, (void)postIR, (void)preDR, (void)postDR;
+    (void)deviceType, (void)preIR, (void)postIR, (void)preDR, (void)postDR;
   }
 };

@@ -356,7 +356,7 @@ void TargetWindow::exploreSelectedTargetInterface()
       const bool accepted = runDialog(dialog);
       if (accepted)
         if (const JTAGDeviceRecord *device = dialog.selectedDevice()) {
-          host_->setJTAGPadding(device->irBitsBefore, device->irBitsAfter, device->devicesBefore,
+          host_->setJTAGPadding(device->type, device->irBitsBefore, device->irBitsAfter, device->devicesBefore,
                                 device->devicesAfter);
           connectAfter = true;
         }

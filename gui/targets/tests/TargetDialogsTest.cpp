@@ -11,6 +11,7 @@
 #include "TargetGuiTestSupport.h"
 #include "TargetInterfaceFactory.h"
 #include "TargetInterfacePropertyValue.h"
+#include "TargetJTAGInterface.h"
 #include "TargetTestSupport.h"
 #include "TargetWindow.h"
 #include "TolmLineEdit.h"
@@ -297,6 +298,8 @@ TEST_F(TargetDialogsTest, ExploreStoresThePadding)
   EXPECT_TRUE(rows[0].contains("|DR=1/0   IR=5/0|4|0x1")) << rows[0].toStdString();
   EXPECT_TRUE(rows[1].contains("|DR=0/1   IR=0/4|5|0x")) << rows[1].toStdString();
   EXPECT_EQ(host.padding, (std::vector<int>{5, 0, 1, 0}));
+  // The ARM7TDMI's IDCODE is an ARM7 of the device table.
+  EXPECT_EQ(host.jtagDeviceType, int(TargetJTAGInterface::ARM7));
   EXPECT_EQ(host.current, window.targets().at(1).target);
 }
 

@@ -51,8 +51,9 @@ public:
   }
   bool isDebugging() override { return debugging; }
   void invalidateMemoryWindows() override { ++invalidations; }
-  void setJTAGPadding(int preIR, int postIR, int preDR, int postDR) override
+  void setJTAGPadding(int deviceType, int preIR, int postIR, int preDR, int postDR) override
   {
+    jtagDeviceType = deviceType;
     padding = {preIR, postIR, preDR, postDR};
   }
 
@@ -69,4 +70,5 @@ public:
   int connects = 0;
   int invalidations = 0;
   std::vector<int> padding;
+  int jtagDeviceType = -1;
 };
