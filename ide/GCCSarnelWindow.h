@@ -22,6 +22,8 @@ public:
   GCCProjectSystem *projectSystem() const { return projects_; }
 
   bool okToStopDebugging() override { return true; }
+  // Host programs carry no ARM attributes to list.
+  void describeObjectFile(ElfFile &, QStringList &) override {}
   void debugStart(ProjectElement *, const QString &, int) override {}
   void stopDebugging() override {}
   void debugRestartClicked() override {}

@@ -16,8 +16,11 @@
 #include "ProductIdentity.h"
 #include "ProjectIcons.h"
 #include "TolmWindow.h"
+#include "ARMAttributes.h"
+#include "ElfFile.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QFont>
 #include <QPainter>
 #include <QPolygonF>
@@ -146,6 +149,12 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
   TolmWindow::setBinaryEditorFactory([](QWidget *parent) -> QWidget * { return new BinaryEdit(QString(), parent); });
   // The code sections of an opened ELF file are ARM or Thumb code.
   ElfDisassemblyCodeEdit::setSectionDisassembler(&ARMElfSectionDisassembler::disassemble);
+  // Its listing opens with what the main window tells of the file.
+  QPointer<TolmWindow> describer(window);
+  ElfDisassemblyCodeEdit::setHeaderWriter([describer](ElfFile &file, QStringList &lines) {
+    if (describer)
+      describer->describeObjectFile(file, lines);
+  });
   registry.registerFileType(QStringLiteral("kqp"), new ProjectFileType(handler));
   registry.registerFileType(QStringLiteral("htm"), new HtmlFileType(window));
   registry.registerFileType(QStringLiteral("html"), new HtmlFileType(window));
@@ -278,3 +287,5 @@ void IdeFileTypes::removeIconSource(FileTypeRegistry *registry)
   if (registry == iconRegistry)
     installIconSource(nullptr);
 }
+
+void TolmWindow::describeObjectFile(ElfFile &file, QStringList &lines) { ARMAttributes::describe(file, lines); }

@@ -19,6 +19,7 @@
 #include <set>
 #include <memory>
 
+class ElfFile;
 class ElfDwarfFiles;
 class LoadFileFactory;
 class Actions;
@@ -629,6 +630,9 @@ public:
   DownloadManager *downloadManager();
   PackageSystem *packageSystem();
   void createHelpWindows();
+  // The lines an ELF file's listing opens with: the file's ARM build
+  // attributes.
+  virtual void describeObjectFile(ElfFile &file, QStringList &lines);
   // The device chosen on a JTAG chain, kept by the active project.
   virtual void setJTAGDevice(int deviceType, int preIR, int postIR, int preDR, int postDR);
   void populateBrowserStrip();

@@ -239,6 +239,43 @@ TEST_F(ProgramListingsWindow, TheProgramsListingFollowsARebuildAndAReplacedFile)
     EXPECT_EQ(shown.count(a), 1u) << std::hex << a;
 }
 
+// The program's listing opens with its ARM build attributes, each tag by
+// its name with the value readelf gives it.
+TEST_F(ProgramListingsWindow, TheProgramsListingOpensWithItsBuildAttributes)
+{
+  ASSERT_NO_FATAL_FAILURE(openVars());
+  ASSERT_TRUE(window_->build(7, false, false));
+  auto *listing = qobject_cast<ElfDisassemblyCodeEdit *>(window_->openFile(Path(elf_), 0));
+  ASSERT_NE(listing, nullptr);
+  const QStringList lines = listing->text().split('\n');
+  ASSERT_GT(lines.size(), 3);
+  EXPECT_EQ(lines[0], "section .ARM.attributes");
+  EXPECT_EQ(lines[1], "");
+  // readelf's "  Tag_Name: value" rows, by name (two names as the
+  // attributes standard spells them).
+  QMap<QString, QString> expected;
+  for (const QString &row : toolOutput("arm-none-eabi-readelf", {"-A", elf_}).split('\n')) {
+    const QRegularExpressionMatch m = QRegularExpression(R"(^\s+(Tag_\w+): (.*)$)").match(row);
+    if (m.hasMatch())
+      expected[m.captured(1) == "Tag_ABI_align_preserved" ? "Tag_ABI_align8_preserved" : m.captured(1)] =
+        m.captured(2);
+  }
+  ASSERT_TRUE(expected.contains("Tag_CPU_arch"));
+  QMap<QString, QString> listed;
+  int end = 2;
+  for (; end < lines.size() && !lines[end].isEmpty(); ++end)
+    listed[lines[end].section(' ', 0, 0)] = lines[end].section(' ', 1);
+  listed.remove("Tag_File");
+  EXPECT_EQ(listed.keys(), expected.keys());
+  EXPECT_EQ(listed.value("Tag_CPU_arch"), "ARM " + expected.value("Tag_CPU_arch"));
+  EXPECT_EQ("\"" + listed.value("Tag_CPU_name") + "\"", expected.value("Tag_CPU_name"));
+  EXPECT_EQ(listed.value("Tag_CPU_arch_profile"), expected.value("Tag_CPU_arch_profile").left(1));
+  EXPECT_EQ(listed.value("Tag_ABI_PCS_wchar_t"), expected.value("Tag_ABI_PCS_wchar_t"));
+  // Then the sections, as before.
+  ASSERT_LT(end + 1, lines.size());
+  EXPECT_TRUE(lines[end + 1].startsWith("section ")) << lines[end + 1].toStdString();
+}
+
 // Intel hex and S-records made from a Thumb-2 program (objcopy, srec_cat)
 // open in the load-file listing with objdump's instructions at objdump's
 // addresses; a second open brings the same listing forward; a broken file
