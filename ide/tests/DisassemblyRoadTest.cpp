@@ -557,11 +557,16 @@ TEST_F(DisassemblyRoad, AnOpenedExecutableListsLabelsAndSourceAsTheSettingsAsk)
     EXPECT_TRUE(labelsBefore(l).empty());
   }
 
-  // Neither: only section names, instructions, data and blank lines.
+  // Neither: after the build attributes, only section names,
+  // instructions, data and blank lines.
   {
     const Listing l = list(false, false);
     ASSERT_FALSE(l.addresses.empty());
-    for (int i = 0; i < l.lines.size(); ++i)
+    ASSERT_FALSE(l.lines.isEmpty());
+    ASSERT_EQ(l.lines.first(), "section .ARM.attributes");
+    const int sections = int(l.lines.indexOf(QString(), 2)) + 1;
+    ASSERT_GT(sections, 2);
+    for (int i = sections; i < l.lines.size(); ++i)
       if (!l.addresses.count(i))
         EXPECT_TRUE(l.lines[i].isEmpty() || l.lines[i].startsWith("section ")) << l.lines[i].toStdString();
   }

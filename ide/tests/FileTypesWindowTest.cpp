@@ -310,7 +310,11 @@ TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLis
   auto *code = qobject_cast<CodeEdit *>(editor);
   ASSERT_NE(code, nullptr);
   QStringList listed;
-  for (const QString &line : code->document()->text().split('\n'))
+  const QStringList lines = code->document()->text().split('\n');
+  // First the build attributes (readelf -A's), then the sections.
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.first(), "section .ARM.attributes");
+  for (const QString &line : lines.mid(1))
     if (line.startsWith("section "))
       listed << line.mid(8).trimmed();
   // The sections with contents that are loaded, as readelf lists them.
