@@ -273,7 +273,8 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
       "%lf -INF",       "%lf nan",        "%lg inf",       "%lg infinity",  "%lg -INF",
       "%lg NaN",        "%e -Infinity",   "%lg 1.5e3",     "%lf 0x1.8p1",   "%3f infinity",
       "%4lf infinity",  "%lf 1e+x",       "%lf 0x1p-1074", "%1d -5",        "%2lf -.5",
-      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",
+      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",        "%lf -nan",
+      "%f -NaN",        "%lg +nan",       "%lf nan(12)",
   };
   QByteArray input;
   for (const char *line : lines)
