@@ -325,8 +325,8 @@ uint64_t reduceUnsigned(uint64_t value, Length length)
 int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &values)
 {
   const char *f = format ? format : "";
-  bool truncated = false;
-  while (*f) {
+  bool truncated = false, unencodable = false;
+  while (*f && !unencodable) {
     char c = *f++;
     if (c != '%') {
       out.push((unsigned char)c);
@@ -419,11 +419,42 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
       out.push('%');
       break;
     case 'c': {
+      if (spec.length == Long) {
+        // A wide character: its byte in the C locale, which ASCII alone has.
+        const uint32_t wide = uint32_t(values.nextInt());
+        if (wide >= 0x80) {
+          unencodable = true;
+          break;
+        }
+        field(out, spec, "", std::string(1, char(wide)), false);
+        break;
+      }
       std::string one(1, char(values.nextInt() & 0xff));
       field(out, spec, "", one, false);
       break;
     }
     case 's': {
+      if (spec.length == Long) {
+        // A wide text: each character one byte, as above.  A precision
+        // counts bytes, so it bounds the characters read as well.
+        std::optional<std::u32string> wide =
+            values.nextWideTextUpTo(spec.precision >= 0 ? unsigned(spec.precision) : ~0u);
+        std::string s;
+        if (!wide)
+          s = "(null)";
+        for (size_t i = 0; wide && i < wide->size() && !unencodable; ++i) {
+          if ((*wide)[i] >= 0x80)
+            unencodable = true;
+          else
+            s += char((*wide)[i]);
+        }
+        if (unencodable)
+          break;
+        if (spec.precision >= 0 && size_t(spec.precision) < s.size())
+          s.resize(size_t(spec.precision));
+        field(out, spec, "", s, false);
+        break;
+      }
       std::optional<std::string> text =
           spec.precision >= 0 ? values.nextTextUpTo(unsigned(spec.precision)) : values.nextText();
       std::string s = text ? *text : std::string("(null)");
@@ -497,7 +528,7 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
     else
       out.buffer[out.capacity - 1] = '\0';
   }
-  return truncated ? -1 : int(out.length);
+  return truncated || unencodable ? -1 : int(out.length);
 }
 
 namespace {

@@ -54,6 +54,21 @@ public:
     const uint64_t address = s.argPointer();
     return s.textAt(address, nullptr, std::min<unsigned>(most, TextLimit));
   }
+  std::optional<std::u32string> nextWideTextUpTo(unsigned most) override
+  {
+    // wchar_t is a 32-bit unsigned integer on the target (ARM EABI).
+    uint64_t address = s.argPointer();
+    if (!address)
+      return std::nullopt;
+    std::u32string text;
+    for (unsigned n = std::min<unsigned>(most, TextLimit); text.size() < n; address += 4) {
+      const char32_t c = char32_t(s.memory->peekValue(unsigned(address), 4));
+      if (!c)
+        break;
+      text.push_back(c);
+    }
+    return text;
+  }
   void put(uint64_t address, int size, uint64_t value) { s.memory->pokeValue(unsigned(address), size, value); }
   int intSize() const { return s.memory->wordSizeInBytes(); }
   void storeSignedChar(uint64_t a, int64_t v) override { put(a, 1, uint64_t(v)); }

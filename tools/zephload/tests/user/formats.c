@@ -1,7 +1,8 @@
 /* printf of values whose exact decimals C rounds at every precision, and
-   of signed not-a-numbers.
+   of signed not-a-numbers and wide texts.
    Built for the host as well, whose output it must equal. */
 #include <stdio.h>
+#include <wchar.h>
 
 int main(void)
 {
@@ -13,5 +14,15 @@ int main(void)
   /* Not-a-numbers keep their sign and the sign flags. */
   printf("%f %+f % f|%8.2e|%-+6g|%F|%a\n", -__builtin_nan(""), __builtin_nan(""), __builtin_nan(""),
          -__builtin_nan(""), __builtin_nan(""), -__builtin_nan(""), -__builtin_nan(""));
+  /* Wide characters and texts: bytes in the C locale, which has none for
+     characters past ASCII (printf fails after what came before). */
+  wchar_t *volatile none = 0;
+  int r = printf("[%ls] [%.2ls] [%-5ls] [%5lc] [%ls] [%.0ls] [%lc]\n", L"wide", L"wide", L"ab", (wint_t)'q', none,
+                 L"x", (wint_t)'A');
+  printf("%d\n", r);
+  r = printf("[%ls]", L"caf\u00e9");
+  printf(" %d\n", r);
+  r = printf("[%3lc]", (wint_t)0x263a);
+  printf(" %d\n", r);
   return 0;
 }
