@@ -782,6 +782,16 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
     if (!*f)
       return count;
     char conv = *f++;
+    // With l, s, c and [ store wide characters (wchar_t, 32 bits on the
+    // target); a byte past ASCII is no character in the target's C locale:
+    // it is taken and the conversion fails there, as in the C library.
+    const bool wide = length == Long && (conv == 's' || conv == 'c' || conv == '[');
+    auto storeCharacter = [&](uint64_t address, long index, int c) {
+      if (wide)
+        values.storeUnsignedLong(address + 4 * uint64_t(index), uint64_t(c));
+      else
+        values.storeSignedChar(address + uint64_t(index), int8_t(c));
+    };
     switch (conv) {
     case '%': {
       int c = skipSpace(in);
@@ -899,14 +909,16 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       long taken = 0;
       while (c >= 0 && !isSpace(c) && (width < 0 || taken < width)) {
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(taken), int8_t(c));
+          storeCharacter(address, taken, c);
         ++taken;
         c = (width < 0 || taken < width) ? in.next() : -1;
       }
       in.back(c);
       if (!suppress) {
-        values.storeSignedChar(address + uint64_t(taken), 0);
+        storeCharacter(address, taken, 0);
         ++count;
       }
       break;
@@ -942,8 +954,10 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       long taken = 0;
       while (c >= 0 && member[c] != negated && (width < 0 || taken < width)) {
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(taken), int8_t(c));
+          storeCharacter(address, taken, c);
         ++taken;
         c = (width < 0 || taken < width) ? in.next() : -1;
       }
@@ -951,7 +965,7 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       if (taken == 0)
         return count;
       if (!suppress) {
-        values.storeSignedChar(address + uint64_t(taken), 0);
+        storeCharacter(address, taken, 0);
         ++count;
       }
       break;
@@ -961,10 +975,16 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       for (long i = 0; i < n; ++i) {
         int c = in.next();
+        // Input that ends inside the field keeps what was read, and the
+        // conversion counts, as in the C library.
+        if (c < 0 && i > 0 && !suppress)
+          return count + 1;
         if (c < 0)
           return ended();
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(i), int8_t(c));
+          storeCharacter(address, i, c);
       }
       if (!suppress)
         ++count;

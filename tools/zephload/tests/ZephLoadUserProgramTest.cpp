@@ -264,7 +264,8 @@ TEST_F(ZephLoadUserProgram, OutputBytesReachStandardOutputUnchanged)
 // scanf's conversions as the host's C library makes them, one line a case:
 // the format, then its input.  Every float conversion reads what strtod
 // reads (hexadecimal numbers, infinities and not-a-numbers in any case);
-// a sign alone, at the end of the width, is a matching failure.
+// a sign alone, at the end of the width, is a matching failure.  Wide
+// conversions store wchar_t characters.
 TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
 {
   const char *const lines[] = {
@@ -275,6 +276,13 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
       "%4lf infinity",  "%lf 1e+x",       "%lf 0x1p-1074", "%1d -5",        "%2lf -.5",
       "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",        "%lf -nan",
       "%f -NaN",        "%lg +nan",       "%lf nan(12)",
+      // Wide characters (wchar_t); a byte past ASCII is none in the C
+      // locale: the conversion fails there, the byte taken.
+      "%5ls ab\xc3\xa9 x", "%ls abcde", "%*c%2lc x\xc3\xa9 q", "%*c%l[a-z] q\xc3\xa9", "%*c%l[a-z] \xc3\xa9q",
+      "%*c%l[^x] abx", "%3lc ab", "%lc \xc3", "%*c%lc \xc3", "%4ls abcdef", "%*c%l[a-c] abcd", "%*c%l[a-c] xyz",
+      "%*c%lc z", "%ls x\xa9",
+      // The input ends inside the field (the last line).
+      "%*c%5lc abc",
   };
   QByteArray input;
   for (const char *line : lines)
