@@ -328,12 +328,16 @@ TEST_F(ZephLoadUserProgram, APrecisionBoundsTheReadOfATextAtTheEndOfMemory)
 // zephload says why on standard error, with both addresses.
 TEST_F(ZephLoadUserProgram, ATextWithoutItsEndBeforeTheEndOfMemoryIsAnError)
 {
-  const ProgramRun ours =
-      zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, "ends.elf", "-serve", "unterminated"});
-  EXPECT_EQ(ours.status, 3) << ours.err.toStdString();
-  EXPECT_TRUE(ours.out.endsWith(QStringLiteral("\nprintf returned -1\n"))) << ours.out.toStdString();
-  EXPECT_EQ(ours.err, QStringLiteral("zephload: the string at 0x300000fc is not terminated before the end of "
-                                     "readable memory at 0x30000100\n"));
+  // A text of bytes (%s) and of wide characters (%ls).
+  for (const char *argument : {"unterminated", "unterminated-wide"}) {
+    SCOPED_TRACE(argument);
+    const ProgramRun ours =
+        zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, "ends.elf", "-serve", QLatin1String(argument)});
+    EXPECT_EQ(ours.status, 3) << ours.err.toStdString();
+    EXPECT_TRUE(ours.out.endsWith(QStringLiteral("\nprintf returned -1\n"))) << ours.out.toStdString();
+    EXPECT_EQ(ours.err, QStringLiteral("zephload: the string at 0x300000fc is not terminated before the end of "
+                                       "readable memory at 0x30000100\n"));
+  }
 }
 
 TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)
