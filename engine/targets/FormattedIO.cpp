@@ -924,8 +924,10 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       break;
     }
     case '[': {
-      // The scan set: an optional '^', a ']' first is a member, a '-'
-      // between two characters is a range.
+      // The scan set: an optional '^', a ']' or '-' first is a member; a
+      // '-' between two characters in order is the range between them (the
+      // end of one range may begin the next: a-c-e is a to e), else it is
+      // a member itself, as in the C library.
       bool member[256] = {};
       bool negated = false;
       if (*f == '^') {
@@ -934,14 +936,13 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       }
       const char *setStart = f;
       while (*f && (*f != ']' || f == setStart)) {
-        const unsigned char low = (unsigned char)*f;
-        if (f[1] == '-' && f[2] && f[2] != ']') {
-          const unsigned char high = (unsigned char)f[2];
-          for (unsigned v = low; v <= high; ++v)
+        const unsigned char c = (unsigned char)*f;
+        if (c == '-' && f != setStart && f[1] && f[1] != ']' && (unsigned char)f[-1] <= (unsigned char)f[1]) {
+          for (unsigned v = (unsigned char)f[-1]; v <= (unsigned char)f[1]; ++v)
             member[v] = true;
-          f += 3;
+          f += 2;
         } else {
-          member[low] = true;
+          member[c] = true;
           ++f;
         }
       }

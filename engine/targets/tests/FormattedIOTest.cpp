@@ -568,6 +568,9 @@ TEST(FormattedIO, ScanSetsAgainstTheHostLibrary)
       {"%[a-]", "a-a-b"}, {"%[-a]", "-a-b"}, {"%[0-9a-f]", "c0ffeez"}, {"%[a-z]", "123"},
       {"%[a-z]", ""}, {" %[^ ] %[^ ]", "  one two"}, {"%*[ ]%[x]", "   xx"}, {"%2[^z]%[^z]", "abcz"},
       {"%[^a-c]", "xyzabc"}, {"%s%[ ]%s", "a   b"}, {"%c%[b]", "abbb"},
+      // Ranges that share an end, reversed ones, a '-' last.
+      {"%[a-c-e]%s", "ab-dx"}, {"%[z-a]%s", "-az b"}, {"%[a-a]%s", "aab"}, {"%[^c-a]%s", "b-x"},
+      {"%[]-a]%s", "^_`ab"}, {"%[+--]%s", ",+-x"}, {"%[a-]%s", "-a-b"},
   };
   for (const Row &row : rows) {
     QueueValues values;
