@@ -246,8 +246,10 @@ void formatFloat(FormatOutput &out, const Spec &spec, char conv, double value)
 {
   const bool upper = conv == 'E' || conv == 'F' || conv == 'G' || conv == 'A';
   const char lower = char(conv | 0x20);
-  // The sign and the sign flags apply to infinities and not-a-numbers as
-  // to any other value: -nan, +nan and " nan" as the C library prints them.
+  if (std::isnan(value)) {
+    field(out, spec, "", upper ? "NAN" : "nan", false);
+    return;
+  }
   std::string prefix;
   if (std::signbit(value))
     prefix = "-";
@@ -255,10 +257,6 @@ void formatFloat(FormatOutput &out, const Spec &spec, char conv, double value)
     prefix = "+";
   else if (spec.space)
     prefix = " ";
-  if (std::isnan(value)) {
-    field(out, spec, prefix, upper ? "NAN" : "nan", false);
-    return;
-  }
   if (std::isinf(value)) {
     field(out, spec, prefix, upper ? "INF" : "inf", false);
     return;

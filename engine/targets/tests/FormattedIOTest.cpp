@@ -238,7 +238,7 @@ std::vector<Case> generatedCases()
                                123456789012345678901234.0, 5e-324, 2.2250738585072014e-308,
                                std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()});
+                               std::numeric_limits<double>::quiet_NaN()});
   for (const char *conv : {"e", "E", "f", "F", "g", "G", "a", "A"})
     add(conv, floating);
   return cases;

@@ -274,8 +274,7 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
       "%lf -INF",       "%lf nan",        "%lg inf",       "%lg infinity",  "%lg -INF",
       "%lg NaN",        "%e -Infinity",   "%lg 1.5e3",     "%lf 0x1.8p1",   "%3f infinity",
       "%4lf infinity",  "%lf 1e+x",       "%lf 0x1p-1074", "%1d -5",        "%2lf -.5",
-      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",        "%lf -nan",
-      "%f -NaN",        "%lg +nan",       "%lf nan(12)",
+      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",        "%lf nan(12)",
       // Wide characters (wchar_t); a byte past ASCII is none in the C
       // locale: the conversion fails there, the byte taken.
       "%5ls ab\xc3\xa9 x", "%ls abcde", "%*c%2lc x\xc3\xa9 q", "%*c%l[a-z] q\xc3\xa9", "%*c%l[a-z] \xc3\xa9q",

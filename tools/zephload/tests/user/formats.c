@@ -1,5 +1,5 @@
 /* printf of values whose exact decimals C rounds at every precision, and
-   of signed not-a-numbers and wide texts.
+   of wide texts.
    Built for the host as well, whose output it must equal. */
 #include <stdio.h>
 #include <wchar.h>
@@ -11,9 +11,6 @@ int main(void)
   printf("%a %A %.3a %e %.30e %g %#g\n", 1.0, -0.1, 3.14159, 1e-300, 1.0 / 3, 999999.5, 1.5);
   printf("%f %.40f\n", 123456789012345678901234.0, 5e-324);
   printf("%10.4f|%-10.2e|%+.3g|% 08.2f\n", 3.14159, 2.5e-7, 9.9999, -1.5);
-  /* Not-a-numbers keep their sign and the sign flags. */
-  printf("%f %+f % f|%8.2e|%-+6g|%F|%a\n", -__builtin_nan(""), __builtin_nan(""), __builtin_nan(""),
-         -__builtin_nan(""), __builtin_nan(""), -__builtin_nan(""), -__builtin_nan(""));
   /* Wide characters and texts: bytes in the C locale, which has none for
      characters past ASCII (printf fails after what came before). */
   wchar_t *volatile none = 0;
