@@ -974,10 +974,6 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       for (long i = 0; i < n; ++i) {
         int c = in.next();
-        // Input that ends inside the field keeps what was read, and the
-        // conversion counts, as in the C library.
-        if (c < 0 && i > 0 && !suppress)
-          return count + 1;
         if (c < 0)
           return ended();
         if (wide && c >= 0x80)

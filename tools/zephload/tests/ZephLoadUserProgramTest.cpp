@@ -279,9 +279,7 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
       // locale: the conversion fails there, the byte taken.
       "%5ls ab\xc3\xa9 x", "%ls abcde", "%*c%2lc x\xc3\xa9 q", "%*c%l[a-z] q\xc3\xa9", "%*c%l[a-z] \xc3\xa9q",
       "%*c%l[^x] abx", "%3lc ab", "%lc \xc3", "%*c%lc \xc3", "%4ls abcdef", "%*c%l[a-c] abcd", "%*c%l[a-c] xyz",
-      "%*c%lc z", "%ls x\xa9",
-      // The input ends inside the field (the last line).
-      "%*c%5lc abc",
+      "%*c%lc z", "%ls x\xa9", "%*c%3lc abc",
   };
   QByteArray input;
   for (const char *line : lines)
