@@ -323,8 +323,8 @@ uint64_t reduceUnsigned(uint64_t value, Length length)
 int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &values)
 {
   const char *f = format ? format : "";
-  bool truncated = false;
-  while (*f) {
+  bool truncated = false, unencodable = false;
+  while (*f && !unencodable) {
     char c = *f++;
     if (c != '%') {
       out.push((unsigned char)c);
@@ -417,11 +417,42 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
       out.push('%');
       break;
     case 'c': {
+      if (spec.length == Long) {
+        // A wide character: its byte in the C locale, which ASCII alone has.
+        const uint32_t wide = uint32_t(values.nextInt());
+        if (wide >= 0x80) {
+          unencodable = true;
+          break;
+        }
+        field(out, spec, "", std::string(1, char(wide)), false);
+        break;
+      }
       std::string one(1, char(values.nextInt() & 0xff));
       field(out, spec, "", one, false);
       break;
     }
     case 's': {
+      if (spec.length == Long) {
+        // A wide text: each character one byte, as above.  A precision
+        // counts bytes, so it bounds the characters read as well.
+        std::optional<std::u32string> wide =
+            values.nextWideTextUpTo(spec.precision >= 0 ? unsigned(spec.precision) : ~0u);
+        std::string s;
+        if (!wide)
+          s = "(null)";
+        for (size_t i = 0; wide && i < wide->size() && !unencodable; ++i) {
+          if ((*wide)[i] >= 0x80)
+            unencodable = true;
+          else
+            s += char((*wide)[i]);
+        }
+        if (unencodable)
+          break;
+        if (spec.precision >= 0 && size_t(spec.precision) < s.size())
+          s.resize(size_t(spec.precision));
+        field(out, spec, "", s, false);
+        break;
+      }
       std::optional<std::string> text =
           spec.precision >= 0 ? values.nextTextUpTo(unsigned(spec.precision)) : values.nextText();
       std::string s = text ? *text : std::string("(null)");
@@ -495,7 +526,7 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
     else
       out.buffer[out.capacity - 1] = '\0';
   }
-  return truncated ? -1 : int(out.length);
+  return truncated || unencodable ? -1 : int(out.length);
 }
 
 namespace {
@@ -749,6 +780,16 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
     if (!*f)
       return count;
     char conv = *f++;
+    // With l, s, c and [ store wide characters (wchar_t, 32 bits on the
+    // target); a byte past ASCII is no character in the target's C locale:
+    // it is taken and the conversion fails there, as in the C library.
+    const bool wide = length == Long && (conv == 's' || conv == 'c' || conv == '[');
+    auto storeCharacter = [&](uint64_t address, long index, int c) {
+      if (wide)
+        values.storeUnsignedLong(address + 4 * uint64_t(index), uint64_t(c));
+      else
+        values.storeSignedChar(address + uint64_t(index), int8_t(c));
+    };
     switch (conv) {
     case '%': {
       int c = skipSpace(in);
@@ -866,21 +907,25 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       long taken = 0;
       while (c >= 0 && !isSpace(c) && (width < 0 || taken < width)) {
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(taken), int8_t(c));
+          storeCharacter(address, taken, c);
         ++taken;
         c = (width < 0 || taken < width) ? in.next() : -1;
       }
       in.back(c);
       if (!suppress) {
-        values.storeSignedChar(address + uint64_t(taken), 0);
+        storeCharacter(address, taken, 0);
         ++count;
       }
       break;
     }
     case '[': {
-      // The scan set: an optional '^', a ']' first is a member, a '-'
-      // between two characters is a range.
+      // The scan set: an optional '^', a ']' or '-' first is a member; a
+      // '-' between two characters in order is the range between them (the
+      // end of one range may begin the next: a-c-e is a to e), else it is
+      // a member itself, as in the C library.
       bool member[256] = {};
       bool negated = false;
       if (*f == '^') {
@@ -889,14 +934,13 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       }
       const char *setStart = f;
       while (*f && (*f != ']' || f == setStart)) {
-        const unsigned char low = (unsigned char)*f;
-        if (f[1] == '-' && f[2] && f[2] != ']') {
-          const unsigned char high = (unsigned char)f[2];
-          for (unsigned v = low; v <= high; ++v)
+        const unsigned char c = (unsigned char)*f;
+        if (c == '-' && f != setStart && f[1] && f[1] != ']' && (unsigned char)f[-1] <= (unsigned char)f[1]) {
+          for (unsigned v = (unsigned char)f[-1]; v <= (unsigned char)f[1]; ++v)
             member[v] = true;
-          f += 3;
+          f += 2;
         } else {
-          member[low] = true;
+          member[c] = true;
           ++f;
         }
       }
@@ -909,8 +953,10 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       uint64_t address = suppress ? 0 : values.nextPointer();
       long taken = 0;
       while (c >= 0 && member[c] != negated && (width < 0 || taken < width)) {
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(taken), int8_t(c));
+          storeCharacter(address, taken, c);
         ++taken;
         c = (width < 0 || taken < width) ? in.next() : -1;
       }
@@ -918,7 +964,7 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
       if (taken == 0)
         return count;
       if (!suppress) {
-        values.storeSignedChar(address + uint64_t(taken), 0);
+        storeCharacter(address, taken, 0);
         ++count;
       }
       break;
@@ -930,8 +976,10 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
         int c = in.next();
         if (c < 0)
           return ended();
+        if (wide && c >= 0x80)
+          return count;
         if (!suppress)
-          values.storeSignedChar(address + uint64_t(i), int8_t(c));
+          storeCharacter(address, i, c);
       }
       if (!suppress)
         ++count;

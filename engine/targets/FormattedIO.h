@@ -64,6 +64,19 @@ public:
       text->resize(most);
     return text;
   }
+  // The next wide text (%ls): its characters up to the first zero one, of
+  // which at most `most` are read; empty for a null pointer.  A source of
+  // byte texts gives each byte as one character.
+  virtual std::optional<std::u32string> nextWideTextUpTo(unsigned most)
+  {
+    std::optional<std::string> text = nextTextUpTo(most);
+    if (!text)
+      return std::nullopt;
+    std::u32string wide;
+    for (unsigned char b : *text)
+      wide.push_back(char32_t(b));
+    return wide;
+  }
   virtual void storeSignedChar(uint64_t address, int64_t value) = 0;
   virtual void storeShort(uint64_t address, int64_t value) = 0;
   virtual void storeInt(uint64_t address, int64_t value) = 0;
@@ -81,7 +94,9 @@ public:
 };
 
 // Formats into the output; the count of characters produced, or -1 when the
-// format ends inside a conversion.  A present buffer is NUL-terminated.
+// format ends inside a conversion or a wide character (%lc, %ls) has no
+// byte in the target's C locale (only ASCII has one); what came before such
+// a character is kept.  A present buffer is NUL-terminated.
 int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &values);
 
 // Scans the input; the number of assignments made, or -1 when the input

@@ -54,6 +54,33 @@ public:
     const uint64_t address = s.argPointer();
     return s.textAt(address, nullptr, std::min<unsigned>(most, TextLimit));
   }
+  std::optional<std::u32string> nextWideTextUpTo(unsigned most) override
+  {
+    // wchar_t is a 32-bit unsigned integer on the target (ARM EABI).
+    uint64_t address = s.argPointer();
+    if (!address)
+      return std::nullopt;
+    const uint64_t start = address;
+    std::u32string text;
+    for (unsigned n = std::min<unsigned>(most, TextLimit); text.size() < n; address += 4) {
+      char32_t c = 0;
+      try {
+        c = char32_t(s.memory->peekValue(unsigned(address), 4));
+      } catch (const HException &) {
+        // A text that runs into the end of readable memory, as for a
+        // text of bytes.
+        if (text.empty())
+          throw;
+        throw HException(QStringLiteral("the string at 0x%1 is not terminated before the end of readable memory at 0x%2")
+                             .arg(start, 8, 16, QLatin1Char('0'))
+                             .arg(address, 8, 16, QLatin1Char('0')));
+      }
+      if (!c)
+        break;
+      text.push_back(c);
+    }
+    return text;
+  }
   void put(uint64_t address, int size, uint64_t value) { s.memory->pokeValue(unsigned(address), size, value); }
   int intSize() const { return s.memory->wordSizeInBytes(); }
   void storeSignedChar(uint64_t a, int64_t v) override { put(a, 1, uint64_t(v)); }

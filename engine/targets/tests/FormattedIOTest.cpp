@@ -449,6 +449,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       {"%3d%d", "12345"}, {"%u", "+17"}, {"%o", "777"}, {"%x", "ffz"}, {"%X", "-A"},
       {"%f", "3.25"}, {"%lf", "-1.5e3"}, {"%f%s", "1e5x"}, {"%lf", ".5"}, {"%f", "abc"},
       {"%s %s", "hello world"}, {"%3s%s", "abcdef"}, {"%c%c", "ab"}, {"%3c", "abcd"},
+      {"%5c", ""}, {"%2c%s", "abc"},
       {"%*d%d", "5 6"}, {"%d%%%d", "5%6"}, {"%d%%", "5"}, {"%lld", "-9223372036854775808"},
       {"%llx", "ffffffffffffffff"}, {"%hhu", "300"}, {"%hu", "70000"}, {"%d", "   "},
       {"%s", "gr\xc3\xbc\xc3\x9f"}, {"a%d", "b5"}, {"%d%n", "12"}, {"%lf", "1e400"},
@@ -481,6 +482,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
     void *pointers[4];
     const char *f = row.format;
     std::vector<char> kinds;  // conversion letter (with the length) per assignment
+    std::vector<int> widths;  // the field width of each, 0 when none
     for (const char *p = f; *p; ++p) {
       if (*p != '%')
         continue;
@@ -492,8 +494,10 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
           ++p;
         continue;
       }
+      int width = 0;
       while (*p >= '0' && *p <= '9')
-        ++p;
+        width = width * 10 + (*p++ - '0');
+      widths.push_back(width);
       std::string length;
       while (*p == 'h' || *p == 'l')
         length += *p++;
@@ -518,7 +522,7 @@ TEST(FormattedIO, ScannerAgainstTheHostLibrary)
       if (k == 's' || k == 'c') {
         if (int(i) >= theirs)
           break;
-        EXPECT_EQ(values.textAt(0x100 * (i + 1)), std::string(textSlots[i]).substr(0, k == 'c' ? (std::strcmp(row.format, "%3c") ? 1 : 3) : 64))
+        EXPECT_EQ(values.textAt(0x100 * (i + 1)), std::string(textSlots[i]).substr(0, k == 'c' ? std::max(widths[i], 1) : 64))
             << row.format << " on " << row.input;
         continue;
       }
@@ -564,6 +568,9 @@ TEST(FormattedIO, ScanSetsAgainstTheHostLibrary)
       {"%[a-]", "a-a-b"}, {"%[-a]", "-a-b"}, {"%[0-9a-f]", "c0ffeez"}, {"%[a-z]", "123"},
       {"%[a-z]", ""}, {" %[^ ] %[^ ]", "  one two"}, {"%*[ ]%[x]", "   xx"}, {"%2[^z]%[^z]", "abcz"},
       {"%[^a-c]", "xyzabc"}, {"%s%[ ]%s", "a   b"}, {"%c%[b]", "abbb"},
+      // Ranges that share an end, reversed ones, a '-' last.
+      {"%[a-c-e]%s", "ab-dx"}, {"%[z-a]%s", "-az b"}, {"%[a-a]%s", "aab"}, {"%[^c-a]%s", "b-x"},
+      {"%[]-a]%s", "^_`ab"}, {"%[+--]%s", ",+-x"}, {"%[a-]%s", "-a-b"},
   };
   for (const Row &row : rows) {
     QueueValues values;

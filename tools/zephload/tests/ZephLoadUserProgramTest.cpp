@@ -264,7 +264,8 @@ TEST_F(ZephLoadUserProgram, OutputBytesReachStandardOutputUnchanged)
 // scanf's conversions as the host's C library makes them, one line a case:
 // the format, then its input.  Every float conversion reads what strtod
 // reads (hexadecimal numbers, infinities and not-a-numbers in any case);
-// a sign alone, at the end of the width, is a matching failure.
+// a sign alone, at the end of the width, is a matching failure.  Wide
+// conversions store wchar_t characters.
 TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
 {
   const char *const lines[] = {
@@ -273,7 +274,12 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
       "%lf -INF",       "%lf nan",        "%lg inf",       "%lg infinity",  "%lg -INF",
       "%lg NaN",        "%e -Infinity",   "%lg 1.5e3",     "%lf 0x1.8p1",   "%3f infinity",
       "%4lf infinity",  "%lf 1e+x",       "%lf 0x1p-1074", "%1d -5",        "%2lf -.5",
-      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",
+      "%1x +f",         "%d - 5",         "%lf -.x",       "%lf 12",        "%lf nan(12)",
+      // Wide characters (wchar_t); a byte past ASCII is none in the C
+      // locale: the conversion fails there, the byte taken.
+      "%5ls ab\xc3\xa9 x", "%ls abcde", "%*c%2lc x\xc3\xa9 q", "%*c%l[a-z] q\xc3\xa9", "%*c%l[a-z] \xc3\xa9q",
+      "%*c%l[^x] abx", "%3lc ab", "%lc \xc3", "%*c%lc \xc3", "%4ls abcdef", "%*c%l[a-c] abcd", "%*c%l[a-c] xyz",
+      "%*c%lc z", "%ls x\xa9", "%*c%3lc abc",
   };
   QByteArray input;
   for (const char *line : lines)
@@ -319,12 +325,16 @@ TEST_F(ZephLoadUserProgram, APrecisionBoundsTheReadOfATextAtTheEndOfMemory)
 // zephload says why on standard error, with both addresses.
 TEST_F(ZephLoadUserProgram, ATextWithoutItsEndBeforeTheEndOfMemoryIsAnError)
 {
-  const ProgramRun ours =
-      zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, "ends.elf", "-serve", "unterminated"});
-  EXPECT_EQ(ours.status, 3) << ours.err.toStdString();
-  EXPECT_TRUE(ours.out.endsWith(QStringLiteral("\nprintf returned -1\n"))) << ours.out.toStdString();
-  EXPECT_EQ(ours.err, QStringLiteral("zephload: the string at 0x300000fc is not terminated before the end of "
-                                     "readable memory at 0x30000100\n"));
+  // A text of bytes (%s) and of wide characters (%ls).
+  for (const char *argument : {"unterminated", "unterminated-wide"}) {
+    SCOPED_TRACE(argument);
+    const ProgramRun ours =
+        zephload({"-quiet", "-target", "sim", "-setprop", endsMemory, "ends.elf", "-serve", QLatin1String(argument)});
+    EXPECT_EQ(ours.status, 3) << ours.err.toStdString();
+    EXPECT_TRUE(ours.out.endsWith(QStringLiteral("\nprintf returned -1\n"))) << ours.out.toStdString();
+    EXPECT_EQ(ours.err, QStringLiteral("zephload: the string at 0x300000fc is not terminated before the end of "
+                                       "readable memory at 0x30000100\n"));
+  }
 }
 
 TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)

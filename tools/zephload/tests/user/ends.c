@@ -1,11 +1,13 @@
 /* A text in the last bytes of readable memory: "%.4s" of its four bytes
    reads no further than its precision.  With the argument "unterminated",
    "%s" of it finds no NUL before the end of memory, and the program exits
-   with 3 when printf says it failed.  On the target the memory ends at
+   with 3 when printf says it failed; "unterminated-wide" does the same with
+   "%ls" of one wide character there.  On the target the memory ends at
    0x30000100 (the memory map the test gives); on the host a page that
    cannot be read follows the text. */
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #ifdef __arm__
 static char *last_bytes(void)
@@ -36,6 +38,16 @@ int main(int argc, char **argv)
   printf("count %d\n", n);
   if (argc > 1 && strcmp(argv[1], "unterminated") == 0) {
     int failed = printf("%s\n", text);
+    printf("printf returned %d\n", failed);
+    return failed < 0 ? 3 : 0;
+  }
+  /* The same with one wide character in the last four bytes. */
+  wchar_t *wide = (wchar_t *)text;
+  *wide = L'q';
+  n = printf("[%.1ls] [%.0ls] [%3.1ls]\n", wide, wide, wide);
+  printf("count %d\n", n);
+  if (argc > 1 && strcmp(argv[1], "unterminated-wide") == 0) {
+    int failed = printf("%ls\n", wide);
     printf("printf returned %d\n", failed);
     return failed < 0 ? 3 : 0;
   }
