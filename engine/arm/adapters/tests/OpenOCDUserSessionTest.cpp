@@ -43,6 +43,8 @@ struct Chip
   std::function<uint32_t(uint32_t)> fetch;
   std::function<void(uint32_t)> run;
   std::function<bool()> halted;
+  // The address of the instruction the halted core runs next.
+  std::function<uint32_t()> haltedAt;
   ARMDPinPort *pins = nullptr;
   std::shared_ptr<void> owner, wire;
   // Not checked: OpenOCD's Cortex-A target pulses SRST without a reset
@@ -55,6 +57,12 @@ struct Chip
   // where OpenOCD sets none (its ARM11 target takes four-byte hardware
   // breakpoints only).
   QString breakpointKind = " 2";
+  // Whether OpenOCD's step runs one Thumb instruction.  Its ARM11 target
+  // steps by a breakpoint on the next instruction's word with every byte
+  // selected, which on an ARM1136 also matches the instruction being
+  // stepped when the next one shares its word: the core stops again where
+  // it was, as silicon does.
+  bool thumbSteps = true;
 };
 
 void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr, uint32_t pc = 0x100)
@@ -82,6 +90,7 @@ Chip arm7Chip(bool arm926)
   c.fetch = [p](uint32_t a) { return p->readWord(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->inDebugState(); };
+  c.haltedAt = [p] { return p->registersAtStop()[15]; };
   c.pins = p;
   c.owner = m;
   c.machine = &m->machine();
@@ -102,11 +111,13 @@ Chip arm11Chip()
   c.fetch = [p](uint32_t a) { return p->fetch(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->halted(); };
+  c.haltedAt = [p] { return p->registersAtHalt()[15]; };
   c.pins = p;
   c.owner = m;
   c.machine = &m->machine();
   c.cpsr = 0xD3;
   c.breakpointKind.clear();
+  c.thumbSteps = false;
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -125,6 +136,7 @@ Chip cortexA9Chip()
   c.fetch = [p](uint32_t a) { return p->coreView(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->halted(); };
+  c.haltedAt = [p] { return p->registersAtHalt()[15]; };
   c.pins = w.get();
   c.owner = m;
   c.wire = w;
@@ -290,12 +302,14 @@ QStringList complaints(const QString &out)
   return found;
 }
 
-// Thumb-state code under OpenOCD with software breakpoints (hardware ones
-// on the ARM1136, whose OpenOCD target has no others): the stop is at
+// Thumb-state code under OpenOCD with software breakpoints: the stop is at
 // the breakpoint's halfword, each step runs one Thumb instruction (the
 // branch back included) as objdump lists them, the core stays in Thumb
-// state and in its mode, a second breakpoint is reached after the steps,
-// and OpenOCD has nothing to warn about.
+// state and in its mode through a resume and a halt, a second breakpoint
+// is reached after the steps, and OpenOCD has nothing to warn about.  The
+// ARM1136 takes the halts, the resume and the check of OpenOCD's output
+// (OpenOCD's ARM11 target sets four-byte hardware breakpoints only, and
+// its steps are word-wide, see Chip::thumbSteps).
 class OpenOCDThumbSession : public OpenOCDUserSession
 {
 };
@@ -334,8 +348,11 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
   commands << "echo @@stop" << "reg pc" << "reg cpsr";
   if (breakpoints)
     commands << "rbp " + hex(stop);
-  for (int k = 1; k <= 4; ++k)
+  const int steps = c.thumbSteps ? 4 : 0;
+  for (int k = 1; k <= steps; ++k)
     commands << "step" << QString("echo @@step%1").arg(k) << "reg pc" << "reg cpsr";
+  // The core resumes in Thumb state and is found there again.
+  commands << "resume" << "halt" << "echo @@again" << "reg pc" << "reg cpsr";
   if (breakpoints)
     commands << "bp " + hex(second) + c.breakpointKind << "resume" << "wait_halt 5000" << "echo @@second" << "reg pc"
              << "reg cpsr" << "rbp " + hex(second);
@@ -360,8 +377,16 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
     EXPECT_TRUE(out.contains("halted in Thumb state due to breakpoint"));
   EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "pc"), expected);
   EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "cpsr") & 0x3Fu, 0x20u | mode);
-  bool branched = false;
-  for (int k = 1; k <= 4; ++k) {
+  const QString again = section(out, "again");
+  EXPECT_TRUE(listing.instructions.contains(openOCDRegisterValue(again, "pc")))
+      << std::hex << openOCDRegisterValue(again, "pc");
+  EXPECT_EQ(openOCDRegisterValue(again, "cpsr") & 0x3Fu, 0x20u | mode);
+  // OpenOCD's last pc is where the model's core stopped last.
+  ASSERT_TRUE(c.halted());
+  EXPECT_EQ(openOCDRegisterValue(section(out, breakpoints ? "second" : "again"), "pc"), c.haltedAt())
+      << "where the core is";
+  bool branched = steps == 0;
+  for (int k = 1; k <= steps; ++k) {
     SCOPED_TRACE(k);
     branched = branched || listing.branchTargets.contains(expected);
     expected = listing.after(expected);
@@ -386,9 +411,7 @@ std::string modelName(const ::testing::TestParamInfo<int> &info)
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDUserSession, ::testing::Values(0, 1, 2, 3), modelName);
 #ifdef THUMB_LOOP_PROGRAM
-// Not the ARM1136 model yet: OpenOCD's steps leave it at the same Thumb
-// instruction.
-INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 3), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 2, 3), modelName);
 #endif
 
 // gdb-multiarch's script for both targets: the loop written at 0x100, the
