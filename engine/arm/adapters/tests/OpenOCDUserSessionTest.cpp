@@ -24,6 +24,7 @@
 #include "EmbeddedICEModel.h"
 #include "OpenOCDSession.h"
 #include "RemoteBitbangServer.h"
+#include "XScaleDebugModel.h"
 
 #ifdef MORVALEN_OPENOCD
 namespace {
@@ -63,6 +64,9 @@ struct Chip
   // stepped when the next one shares its word: the core stops again where
   // it was, as silicon does.
   bool thumbSteps = true;
+  // OpenOCD's commands that bring the core into the program at 0x10000
+  // before the session's halt; none where the core runs it already.
+  QStringList startCommands;
 };
 
 void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr, uint32_t pc = 0x100)
@@ -147,6 +151,34 @@ Chip cortexA9Chip()
   return c;
 }
 
+// A PXA255's XScale: OpenOCD loads its debug handler into the mini
+// instruction cache at reset, so the session starts with a reset.
+Chip xscaleChip()
+{
+  XScaleDebugModel::Options o;
+  // RAM where OpenOCD cleans the data cache, too.
+  o.memory = "RAM;0x0;0x100000;RAM;0xFFFE0000;0x10000";
+  auto m = std::make_shared<XScaleDebugModel>(o);
+  Chip c;
+  c.name = "XScale";
+  c.setup = {"adapter speed 1000", "jtag newtap pxa255 cpu -irlen 5 -expected-id 0x69264013",
+             "target create pxa255.cpu xscale -endian little -chain-position pxa255.cpu",
+             "reset_config trst_and_srst separate srst_nogate"};
+  XScaleDebugModel *p = m.get();
+  c.store = [p](uint32_t a, uint32_t v) { p->writeWord(a, v); };
+  c.fetch = [p](uint32_t a) { return p->readWord(a); };
+  c.run = [p](uint32_t n) { p->advance(n); };
+  c.halted = [p] { return p->inDebugState(); };
+  c.haltedAt = [p] { return p->registersAtStop()[15]; };
+  c.pins = p;
+  c.owner = m;
+  c.machine = &m->machine();
+  c.cpsr = 0xD3;
+  c.startCommands = {"reset halt", "resume 0x10000"};
+  startInSupervisor(m->machine(), 0xD3);
+  return c;
+}
+
 // The part of OpenOCD's output between "@@name" and the next marker.
 QString section(const QString &out, const QString &name)
 {
@@ -167,6 +199,7 @@ protected:
     case 0: return arm7Chip(false);
     case 1: return arm7Chip(true);
     case 2: return arm11Chip();
+    case 4: return xscaleChip();
     default: return cortexA9Chip();
     }
   }
@@ -342,7 +375,8 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
 
   auto hex = [](uint32_t v) { return QString::asprintf("0x%x", v); };
   const bool breakpoints = !c.breakpointKind.isEmpty();
-  QStringList commands = {"halt", "echo @@halt", "reg pc"};
+  QStringList commands = c.startCommands;
+  commands << "halt" << "echo @@halt" << "reg pc";
   if (breakpoints)
     commands << "bp " + hex(stop) + c.breakpointKind << "resume" << "wait_halt 5000";
   commands << "echo @@stop" << "reg pc" << "reg cpsr";
@@ -405,13 +439,13 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
 
 std::string modelName(const ::testing::TestParamInfo<int> &info)
 {
-  static const char *const names[] = {"ARM7TDMI", "ARM926EJS", "ARM1136", "CortexA9"};
+  static const char *const names[] = {"ARM7TDMI", "ARM926EJS", "ARM1136", "CortexA9", "XScale"};
   return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDUserSession, ::testing::Values(0, 1, 2, 3), modelName);
 #ifdef THUMB_LOOP_PROGRAM
-INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 2, 3), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 2, 3, 4), modelName);
 #endif
 
 // gdb-multiarch's script for both targets: the loop written at 0x100, the
