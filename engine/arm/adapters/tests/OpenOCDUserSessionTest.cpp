@@ -322,19 +322,6 @@ Listing readListing(const QString &path)
   return l;
 }
 
-// The lines of OpenOCD's output that warn or report a failure.
-QStringList complaints(const QString &out)
-{
-  QStringList found;
-  for (const QString &line : out.split('\n')) {
-    const QString t = line.trimmed();
-    if (t.startsWith("Warn") || t.startsWith("Error") || t.contains("unexpected", Qt::CaseInsensitive) ||
-        t.contains("invalid", Qt::CaseInsensitive))
-      found << t;
-  }
-  return found;
-}
-
 // Thumb-state code under OpenOCD with software breakpoints: the stop is at
 // the breakpoint's halfword, each step runs one Thumb instruction (the
 // branch back included) as objdump lists them, the core stays in Thumb
@@ -400,7 +387,7 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
   if (getenv("MORVALEN_SHOW_OPENOCD"))
     fprintf(stderr, "%s\n", qPrintable(out));
 
-  EXPECT_EQ(complaints(out).join("\n").toStdString(), "");
+  EXPECT_EQ(openOCDComplaints(out).join("\n").toStdString(), "");
   EXPECT_TRUE(out.contains("@@end"));
   const uint32_t mode = c.cpsr & 0x1F;
   // Without a breakpoint the steps go on from wherever the halt found the
