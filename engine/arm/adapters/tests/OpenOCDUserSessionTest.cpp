@@ -512,5 +512,62 @@ TEST_P(OpenOCDGdbStep, StepiRunsOneInstructionAsOnQemu)
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbStep, ::testing::Values(0, 1), modelName);
 
+#ifdef THUMB_LOOP_PROGRAM
+// gdb-multiarch's script for the Thumb loop: the ELF loaded, Supervisor
+// mode with interrupts masked, then single instructions from _start (the
+// bx into Thumb code, the loop and its branch back), the PC and the
+// CPSR's state and mode bits printed after each, and the loop's registers.
+QStringList thumbStepScript(const QString &remote)
+{
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex", remote, "-ex", "load", "-ex",
+                      "set $cpsr = 0xd3", "-ex", "set $pc = _start"};
+  for (int k = 0; k < 16; ++k)
+    args << "-ex" << "stepi" << "-ex" << "printf \"@@pc %x %x\\n\", $pc, $cpsr & 0x3f";
+  args << "-ex" << "printf \"@@regs %x %x %x %x\\n\", $r0, $r1, $r3, $sp" << "-ex" << "kill"
+       << THUMB_LOOP_PROGRAM ".elf";
+  return args;
+}
+
+class OpenOCDGdbThumbStep : public OpenOCDUserSession
+{
+};
+
+// The same through OpenOCD in Thumb state: each stepi runs one Thumb
+// instruction (the switch from ARM state, the halfwords that are not word
+// aligned, the branch back), with qemu's PCs, state and registers.
+TEST_P(OpenOCDGdbThumbStep, StepiRunsOneThumbInstructionAsOnQemu)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  if (qemu.isEmpty() || QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
+  const QString onQemu = runGdb(thumbStepScript("target remote | QEMU_AUDIO_DRV=none " + qemu +
+                                                " -M versatilepb -cpu arm926 -S -gdb stdio -nographic -monitor none "
+                                                "-serial null"));
+  const QStringList reference = markedLines(onQemu);
+  ASSERT_EQ(reference.size(), 17) << onQemu.toStdString();
+  ASSERT_TRUE(reference.join('\n').contains("@@pc 10010 33")) << "the loop runs in Thumb state on qemu";
+
+  Chip c = chip(GetParam());
+  SCOPED_TRACE(c.name);
+  c.store(0, resetBranch);
+  c.run(777);
+  QString remote = "target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output /dev/null'"
+                   " -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1'"
+                   " -c 'remote_bitbang port %1'";
+  for (const QString &line : c.setup)
+    remote += " -c '" + line + "'";
+  remote += " -c 'tcl_port disabled' -c 'telnet_port disabled'";
+  QString onModel;
+  {
+    RemoteBitbangServer server(c.pins);
+    onModel = runGdb(thumbStepScript(remote.arg(server.port())));
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nmodel:\n" + onModel).toStdString());
+  EXPECT_EQ(markedLines(onModel), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbThumbStep, ::testing::Values(0, 1), modelName);
+#endif
+
 } // namespace
 #endif
