@@ -146,8 +146,9 @@ TEST(ZephLoadCoreFromIdcode, TheChipsIdcodeNamesTheCoreUnlessTheCommandLineDoes)
 #endif
 
 #if defined(FAKE_PROBES) && defined(CORTEXA9_PROGRAM) && defined(WIRE_PROGRAM)
-// A connection for which no debug interface can be made says for which
-// core (or, with none named, which architecture) on which debug interface,
+// A connection for which no debug interface can be made, or whose debug
+// interface finds another core, says for which core (or, with none named,
+// which architecture) on which debug interface, what the ROM table named,
 // and the IDCODE the chain gave: 0x4ba00477, the JTAG-DP IDCODE of ARM's
 // CoreSight DAP, which both chip models carry.
 TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
@@ -178,6 +179,12 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
        "core debug component, not an M-profile one; Cortex-M3 on the ADIv5 debug interface expected, IDCODE "
        "0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface",
        {QStringLiteral("-setprop"), QStringLiteral("arm_core_type=Cortex-M3")}},
+      // The Cortex-A debug interface on the Cortex-M3 names the core it found.
+      {"a Cortex-A9 named for the Cortex-M3", false, QStringLiteral(CORTEXA9_PROGRAM ".elf"),
+       "error: Detected core type doesn't agree with debug interface type project property: the ROM table names a "
+       "Cortex-M3 core, not a Cortex-A or Cortex-R one; Cortex-A9 on the ADIv5 debug interface expected, IDCODE "
+       "0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface",
+       {QStringLiteral("-setprop"), QStringLiteral("arm_core_type=Cortex-A9")}},
   };
   for (const Failing &c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,9 +208,10 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
     } else {
       ZY1000Server server;
       server.start();
-      out = runZephload({QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
-                         QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
-                         QStringLiteral("Port=%1").arg(server.boundPort()), c.elf},
+      out = runZephload(QStringList{QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Port=%1").arg(server.boundPort())} +
+                            c.more + QStringList{c.elf},
                         code);
       server.finish();
     }
