@@ -280,6 +280,34 @@ QString ARMHardwareTargetInterface::noDebugInterfaceText(int debugInterfaceType,
   return text;
 }
 
+QString ARMHardwareTargetInterface::identificationFailureText(const QString &said, int debugInterfaceType, int coreType,
+                                                              uint32_t idcode)
+{
+  // The debug interface found another core than the one it was made for:
+  // say which was expected, and where that came from.  A core nobody named
+  // (no project, no -setprop) came from the program file's architecture,
+  // and no project property is to blame.
+  static const QString mismatch = QStringLiteral("Detected core type doesn't agree with debug interface type project property");
+  if (!said.startsWith(mismatch))
+    return said;
+  const bool chosen = !helpers || helpers->coreTypeChosen();
+  QString text = said;
+  if (!chosen)
+    text.replace(0, int(mismatch.size()),
+                 QStringLiteral("Detected core type doesn't agree with the program file's architecture"));
+  QString expected = noDebugInterfaceText(debugInterfaceType, coreType, idcode);
+  const QString lead = QStringLiteral("No ARM debug interface for ");
+  if (expected.startsWith(lead))
+    expected.remove(0, int(lead.size()));
+  const int on = expected.indexOf(QStringLiteral(" debug interface"));
+  QString rest = on >= 0 ? expected.mid(on + 16) : QString();
+  if (rest.startsWith(QStringLiteral(": ")))
+    rest.replace(0, 1, QStringLiteral(","));
+  if (on >= 0)
+    expected.truncate(on + 16);
+  return text + QStringLiteral("; ") + expected + QStringLiteral(" expected") + rest;
+}
+
 uint32_t ARMHardwareTargetInterface::initialVectorCatchMask(int architecture)
 {
   if (architecture == v7M || architecture == v7EM || architecture == v8M_Mainline)
@@ -491,7 +519,11 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
     setDeviceType(QString());
     runConnectScript();
     connectWithReset = projectProperty(connectWithResetClass, false) == QLatin1String("Yes");
-    d->identify(identify);
+    try {
+      d->identify(identify);
+    } catch (const HException &e) {
+      throw HException(identificationFailureText(QString::fromUtf8(e.text()), choice.debugInterfaceType, core, idcode));
+    }
     if (connectWithReset) {
       d->setNSRST(0);
       d->setVectorCatch(1);

@@ -75,6 +75,10 @@ public:
   // made: the core (or the architecture) and the debug interface, and the
   // IDCODE when one was read (0: none to say).
   QString noDebugInterfaceText(int debugInterfaceType, int coreType, uint32_t idcode);
+  // The message of an identification that found another core than the
+  // debug interface's: what it said, the core expected on which debug
+  // interface, and the IDCODE read (0: none to say).
+  QString identificationFailureText(const QString &said, int debugInterfaceType, int coreType, uint32_t idcode);
 
   QString type() override { return wireType; }
 

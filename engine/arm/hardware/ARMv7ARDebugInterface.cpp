@@ -50,7 +50,8 @@ void ARMv7ARDebugInterface::identify(bool enable)
   walkROMTable(romTableBase() & ~3u);
   static const char *const names[] = {nullptr, nullptr, nullptr, nullptr, "A9", "A8", "A7", "A5", "R4", "R5"};
   if (coreKind < 4 || coreKind > 9)
-    throw HException("Detected core type doesn't agree with debug interface type project property");
+    throw HException("Detected core type doesn't agree with debug interface type project property: " +
+                     detectedCoreText().toStdString() + ", not a Cortex-A or Cortex-R one");
   uint32_t lsr = 0;
   if (readDebugWords(coreDebugBase + 4 * DBGLSR, 1, &lsr) && lsr == 3)
     writeCoreDebugRegister(DBGLAR, 0xC5ACCE55u);

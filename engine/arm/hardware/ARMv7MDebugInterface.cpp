@@ -40,7 +40,8 @@ void ARMv7MDebugInterface::identify(bool enable)
     for (uint32_t base : componentBases)
       identifyComponent(base);
   if (coreKind != 1 && coreKind != 2 && coreKind != 3 && coreKind != 10 && coreKind != 11)
-    throw HException("Detected core type doesn't agree with debug interface type project property");
+    throw HException("Detected core type doesn't agree with debug interface type project property: " +
+                     detectedCoreText().toStdString() + ", not an M-profile one");
   const uint32_t cpuid = readWord(CPUID);
   const uint32_t partHigh = (cpuid >> 8) & 0xFF, part = (cpuid >> 4) & 0xFF0;
   if (partHigh == 0xC2)

@@ -211,6 +211,8 @@ void CoreSightDebugInterface::identify(uint32_t base, int depth)
     const uint32_t demcrTRCENA = 0x01000000u;
     if (n == QLatin1String("CM3-SCS") || n == QLatin1String("CM0-SCS") || n == QLatin1String("CM4-SCS")) {
       coreKind = n == QLatin1String("CM3-SCS") ? 2 : n == QLatin1String("CM0-SCS") ? 1 : 3;
+      detectedCore = coreKind == 2 ? QStringLiteral("Cortex-M3") : coreKind == 1 ? QStringLiteral("Cortex-M0")
+                                                                                 : QStringLiteral("Cortex-M4");
       coreDebugBase = base;
       writeDebugWords(0xE000EDFCu, 1, &demcrTRCENA);
     } else if (n == QLatin1String("CM3-ITM") || n == QLatin1String("CSITM")) {
@@ -234,8 +236,10 @@ void CoreSightDebugInterface::identify(uint32_t base, int depth)
           {"Cortex-A5", 7}, {"Cortex-A7", 6}, {"Cortex-A8", 5}, {"Cortex-A9", 4},
           {"Cortex-R4", 8}, {"Cortex-R5", 9}, {"v8M_Baseline", 10}, {"v8M_Mainline", 11}};
       for (const auto &k : kinds)
-        if (n == QLatin1String(k.name))
+        if (n == QLatin1String(k.name)) {
           coreKind = k.kind;
+          detectedCore = n;
+        }
       coreDebugBase = base;
     }
     output(n + QString::asprintf(" Rev %d Base Address 0x%08x", int(revision), base));
@@ -498,4 +502,10 @@ std::vector<uint32_t> CoreSightDebugInterface::readETBCapture()
   if (ctl & 1u)
     writeETBRegister(CTL, 1);
   return words;
+}
+
+QString CoreSightDebugInterface::detectedCoreText() const
+{
+  return detectedCore.isEmpty() ? QStringLiteral("the ROM table names no core debug component")
+                                : QStringLiteral("the ROM table names a ") + detectedCore + QStringLiteral(" core");
 }

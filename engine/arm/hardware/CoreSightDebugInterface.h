@@ -99,6 +99,13 @@ public:
   int numAddressPairs = 0, numDataComparators = 0;
 
   int coreKind = 0;
+  // The core debug component the ROM table named ("Cortex-A9",
+  // "Cortex-M3"); empty when it named none.
+  QString detectedCore;
+  // What an identification that found the wrong core or none says after
+  // "Detected core type doesn't agree with debug interface type project
+  // property".
+  QString detectedCoreText() const;
   uint32_t coreDebugBase = 0, etmBase = 0, etbBase = 0, itmBase = 0, funnelBase = 0, tpiuBase = 0, stmBase = 0,
            mtbBase = 0, mtbDwtBase = 0;
   bool etbIsCoreSightETB = false;

@@ -4,6 +4,8 @@
 // holds.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -59,18 +61,23 @@ TEST(OpenOCDARM11, FindsHaltsAndReadsRegisters)
 // single step and a watchpoint.  OpenOCD checks every scan chain 7 access
 // (a write shifts the written value back out) and reports a watchpoint hit
 // at the PC it takes from WFAR, which holds the address of the accessing
-// instruction + 8 in ARM state; after its set-up lines it prints no
+// instruction + 8 in ARM state, + 4 in Thumb state; after its set-up lines it prints no
 // warning and no error.
 TEST(OpenOCDARM11, BreakpointsStepsAndWatchpointsWithoutComplaint)
 {
   // 0x100 mov r0, #0; mov r2, #0x2000
   // 0x108 loop: add r0, r0, #1; add r1, r0, r0; str r0, [r2]; b loop
-  const uint32_t code[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+  const std::vector<uint32_t> code = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+  // Thumb, as objdump lists it: 0x100 movs r0, #0; movs r2, #1;
+  // lsls r2, r2, #13; 0x106 loop: adds r0, #1; 0x108 str r0, [r2, #0];
+  // 0x10a b.n loop.  WFAR holds the store's address + 4.
+  const std::vector<uint32_t> thumbCode = {0x22012000u, 0x30010352u, 0xE7FC6010u};
   struct Case {
     const char *what;
     QStringList commands;
     uint32_t pc;           // where the core is left halted
     const char *reported;  // OpenOCD's own line for the stop, when it prints one
+    bool thumb = false;
   };
   const Case cases[] = {
       {"hardware breakpoint",
@@ -82,14 +89,20 @@ TEST(OpenOCDARM11, BreakpointsStepsAndWatchpointsWithoutComplaint)
        {"halt", "wp 0x2000 4 w", "resume", "wait_halt 5000", "reg pc", "rwp 0x2000"},
        0x114,
        "Watchpoint triggered at PC 0x00000110"},
+      {"watchpoint in Thumb state",
+       {"halt", "wp 0x2000 4 w", "resume", "wait_halt 5000", "reg pc", "rwp 0x2000"},
+       0x10a,
+       "Watchpoint triggered at PC 0x00000108",
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ARM11ScanChainModel model;
-    for (uint32_t i = 0; i < 6; ++i)
-      model.store(0x100 + 4 * i, code[i]);
+    const std::vector<uint32_t> &words = c.thumb ? thumbCode : code;
+    for (size_t i = 0; i < words.size(); ++i)
+      model.store(0x100 + 4 * uint32_t(i), words[i]);
     ARMRegisters &r = model.machine().registerFile;
-    r.values[16] = 0xD3;
+    r.values[16] = c.thumb ? 0xF3 : 0xD3;
     r.setRegisterValue(15, 0x100);
     model.advance(77);
     QString out;

@@ -191,3 +191,95 @@ TEST(OpenOCDCortexA, SoftwareBreakpointsEnterDebugState)
   }
 }
 #endif
+
+#if defined(MORVALEN_OPENOCD) && defined(CORTEXA9_PROGRAM)
+#include <QStandardPaths>
+
+namespace {
+// A word of a command line the shell reads, in single quotes.
+QString shellQuoted(const QString &text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
+
+// gdb-multiarch on the Cortex-A9 program through `remote`: the program
+// loaded (which sets the pc to its entry), `break stop_here` (gdb's
+// default, a software breakpoint), continue, and the registers there.
+QString gdbAtTheBreakpoint(const QString &remote)
+{
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex", remote, "-ex", "load", "-ex",
+                       "break stop_here", "-ex", "continue", "-ex", "printf \"@@stopped %x\\n\", $pc"};
+  // Each register by name (OpenOCD's Cortex-A target has no register
+  // numbers past the core's for gdb's "info registers" to ask).
+  for (const char *name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "sp",
+                           "lr", "pc", "cpsr"})
+    args << "-ex" << QString("printf \"%1 0x%x\\n\", $%1").arg(name);
+  args << "-ex" << "x/4xw $sp" << "-ex" << "kill" << CORTEXA9_PROGRAM ".elf";
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStandardPaths::findExecutable("gdb-multiarch"), args);
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromLocal8Bit(p.readAll());
+}
+
+// "name value" of every core register gdb printed, and the stack words.
+QStringList registersAndStack(const QString &out)
+{
+  QStringList lines;
+  const QRegularExpression reg("^(r\\d+|sp|lr|pc|cpsr)\\s+(0x[0-9a-f]+)", QRegularExpression::MultilineOption);
+  for (auto it = reg.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    lines << m.captured(1) + "=" + m.captured(2);
+  }
+  const QRegularExpression stack("^0x[0-9a-f]+:((?:\\s+0x[0-9a-f]{8})+)", QRegularExpression::MultilineOption);
+  for (auto it = stack.globalMatch(out); it.hasNext();)
+    lines << "stack" + it.next().captured(1).simplified();
+  return lines;
+}
+} // namespace
+
+// gdb's `break` and `continue` through OpenOCD on the Cortex-A9 model: the
+// software breakpoint stops the program at the symbol, with the registers
+// and the stack qemu's Cortex-A9 (vexpress-a9) has at the same breakpoint.
+TEST(OpenOCDCortexA, GdbBreakAndContinueStopAsOnQemu)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  if (qemu.isEmpty() || QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
+  const QString onQemu = gdbAtTheBreakpoint("target remote | QEMU_AUDIO_DRV=none " + shellQuoted(qemu) +
+                                            " -M vexpress-a9 -cpu cortex-a9 -S -gdb stdio -nographic "
+                                            "-monitor none -serial null");
+  const QStringList reference = registersAndStack(onQemu);
+  ASSERT_EQ(reference.size(), 18) << "r0-r12, sp, lr, pc, cpsr and the stack: " << onQemu.toStdString();
+
+  // The model runs a loop of its own at 0x100 until gdb's attach halts it.
+  CortexAV7DebugModel model;
+  model.store(0x100, 0xEAFFFFFEu); // b .
+  ARMRegisters &r = model.machine().registerFile;
+  r.values[16] = 0x1D3;
+  r.setRegisterValue(15, 0x100);
+  model.advance(101);
+  DebugWireModel wire(&model);
+  QString onModel;
+  {
+    RemoteBitbangServer server(&wire);
+    onModel = gdbAtTheBreakpoint(
+        QString("target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output /dev/null' "
+                "-c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1' -c 'remote_bitbang port %1' "
+                "-c 'transport select jtag' -c 'jtag newtap a9 cpu -irlen 4 -expected-id 0x4ba00477' "
+                "-c 'dap create a9.dap -chain-position a9.cpu' "
+                "-c 'target create a9.cpu cortex_a -dap a9.dap -ap-num 0 -dbgbase 0x80010000' "
+                "-c 'tcl_port disabled' -c 'telnet_port disabled'")
+            .arg(server.port()));
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nmodel:\n" + onModel).toStdString());
+  EXPECT_TRUE(onModel.contains("Breakpoint 1, ")) << "gdb reports its breakpoint";
+  const QRegularExpression stopped("@@stopped ([0-9a-f]+)");
+  const auto a = stopped.match(onQemu), b = stopped.match(onModel);
+  ASSERT_TRUE(a.hasMatch());
+  ASSERT_TRUE(b.hasMatch()) << "the continue came back";
+  EXPECT_EQ(b.captured(1), a.captured(1));
+  EXPECT_EQ(registersAndStack(onModel), reference);
+  EXPECT_TRUE(model.halted());
+}
+#endif

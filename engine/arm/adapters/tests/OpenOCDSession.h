@@ -48,3 +48,16 @@ inline uint32_t openOCDRegisterValue(const QString &out, const QString &name)
     last = it.next();
   return last.hasMatch() ? last.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
 }
+
+// The lines of OpenOCD's output that warn or report a failure.
+inline QStringList openOCDComplaints(const QString &out)
+{
+  QStringList found;
+  for (const QString &line : out.split('\n')) {
+    const QString t = line.trimmed();
+    if (t.startsWith("Warn") || t.startsWith("Error") || t.contains("unexpected", Qt::CaseInsensitive) ||
+        t.contains("invalid", Qt::CaseInsensitive))
+      found << t;
+  }
+  return found;
+}

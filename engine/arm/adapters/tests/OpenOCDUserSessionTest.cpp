@@ -24,6 +24,7 @@
 #include "EmbeddedICEModel.h"
 #include "OpenOCDSession.h"
 #include "RemoteBitbangServer.h"
+#include "XScaleDebugModel.h"
 
 #ifdef MORVALEN_OPENOCD
 namespace {
@@ -43,6 +44,8 @@ struct Chip
   std::function<uint32_t(uint32_t)> fetch;
   std::function<void(uint32_t)> run;
   std::function<bool()> halted;
+  // The address of the instruction the halted core runs next.
+  std::function<uint32_t()> haltedAt;
   ARMDPinPort *pins = nullptr;
   std::shared_ptr<void> owner, wire;
   // Not checked: OpenOCD's Cortex-A target pulses SRST without a reset
@@ -55,6 +58,15 @@ struct Chip
   // where OpenOCD sets none (its ARM11 target takes four-byte hardware
   // breakpoints only).
   QString breakpointKind = " 2";
+  // Whether OpenOCD's step runs one Thumb instruction.  Its ARM11 target
+  // steps by a breakpoint on the next instruction's word with every byte
+  // selected, which on an ARM1136 also matches the instruction being
+  // stepped when the next one shares its word: the core stops again where
+  // it was, as silicon does.
+  bool thumbSteps = true;
+  // OpenOCD's commands that bring the core into the program at 0x10000
+  // before the session's halt; none where the core runs it already.
+  QStringList startCommands;
 };
 
 void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr, uint32_t pc = 0x100)
@@ -82,6 +94,7 @@ Chip arm7Chip(bool arm926)
   c.fetch = [p](uint32_t a) { return p->readWord(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->inDebugState(); };
+  c.haltedAt = [p] { return p->registersAtStop()[15]; };
   c.pins = p;
   c.owner = m;
   c.machine = &m->machine();
@@ -102,11 +115,13 @@ Chip arm11Chip()
   c.fetch = [p](uint32_t a) { return p->fetch(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->halted(); };
+  c.haltedAt = [p] { return p->registersAtHalt()[15]; };
   c.pins = p;
   c.owner = m;
   c.machine = &m->machine();
   c.cpsr = 0xD3;
   c.breakpointKind.clear();
+  c.thumbSteps = false;
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -125,6 +140,7 @@ Chip cortexA9Chip()
   c.fetch = [p](uint32_t a) { return p->coreView(a); };
   c.run = [p](uint32_t n) { p->advance(n); };
   c.halted = [p] { return p->halted(); };
+  c.haltedAt = [p] { return p->registersAtHalt()[15]; };
   c.pins = w.get();
   c.owner = m;
   c.wire = w;
@@ -132,6 +148,34 @@ Chip cortexA9Chip()
   c.machine = &m->machine();
   c.cpsr = 0x1D3;
   startInSupervisor(m->machine(), 0x1D3);
+  return c;
+}
+
+// A PXA255's XScale: OpenOCD loads its debug handler into the mini
+// instruction cache at reset, so the session starts with a reset.
+Chip xscaleChip()
+{
+  XScaleDebugModel::Options o;
+  // RAM where OpenOCD cleans the data cache, too.
+  o.memory = "RAM;0x0;0x100000;RAM;0xFFFE0000;0x10000";
+  auto m = std::make_shared<XScaleDebugModel>(o);
+  Chip c;
+  c.name = "XScale";
+  c.setup = {"adapter speed 1000", "jtag newtap pxa255 cpu -irlen 5 -expected-id 0x69264013",
+             "target create pxa255.cpu xscale -endian little -chain-position pxa255.cpu",
+             "reset_config trst_and_srst separate srst_nogate"};
+  XScaleDebugModel *p = m.get();
+  c.store = [p](uint32_t a, uint32_t v) { p->writeWord(a, v); };
+  c.fetch = [p](uint32_t a) { return p->readWord(a); };
+  c.run = [p](uint32_t n) { p->advance(n); };
+  c.halted = [p] { return p->inDebugState(); };
+  c.haltedAt = [p] { return p->registersAtStop()[15]; };
+  c.pins = p;
+  c.owner = m;
+  c.machine = &m->machine();
+  c.cpsr = 0xD3;
+  c.startCommands = {"reset halt", "resume 0x10000"};
+  startInSupervisor(m->machine(), 0xD3);
   return c;
 }
 
@@ -155,6 +199,7 @@ protected:
     case 0: return arm7Chip(false);
     case 1: return arm7Chip(true);
     case 2: return arm11Chip();
+    case 4: return xscaleChip();
     default: return cortexA9Chip();
     }
   }
@@ -277,25 +322,14 @@ Listing readListing(const QString &path)
   return l;
 }
 
-// The lines of OpenOCD's output that warn or report a failure.
-QStringList complaints(const QString &out)
-{
-  QStringList found;
-  for (const QString &line : out.split('\n')) {
-    const QString t = line.trimmed();
-    if (t.startsWith("Warn") || t.startsWith("Error") || t.contains("unexpected", Qt::CaseInsensitive) ||
-        t.contains("invalid", Qt::CaseInsensitive))
-      found << t;
-  }
-  return found;
-}
-
-// Thumb-state code under OpenOCD with software breakpoints (hardware ones
-// on the ARM1136, whose OpenOCD target has no others): the stop is at
+// Thumb-state code under OpenOCD with software breakpoints: the stop is at
 // the breakpoint's halfword, each step runs one Thumb instruction (the
 // branch back included) as objdump lists them, the core stays in Thumb
-// state and in its mode, a second breakpoint is reached after the steps,
-// and OpenOCD has nothing to warn about.
+// state and in its mode through a resume and a halt, a second breakpoint
+// is reached after the steps, and OpenOCD has nothing to warn about.  The
+// ARM1136 takes the halts, the resume and the check of OpenOCD's output
+// (OpenOCD's ARM11 target sets four-byte hardware breakpoints only, and
+// its steps are word-wide, see Chip::thumbSteps).
 class OpenOCDThumbSession : public OpenOCDUserSession
 {
 };
@@ -328,14 +362,18 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
 
   auto hex = [](uint32_t v) { return QString::asprintf("0x%x", v); };
   const bool breakpoints = !c.breakpointKind.isEmpty();
-  QStringList commands = {"halt", "echo @@halt", "reg pc"};
+  QStringList commands = c.startCommands;
+  commands << "halt" << "echo @@halt" << "reg pc";
   if (breakpoints)
     commands << "bp " + hex(stop) + c.breakpointKind << "resume" << "wait_halt 5000";
   commands << "echo @@stop" << "reg pc" << "reg cpsr";
   if (breakpoints)
     commands << "rbp " + hex(stop);
-  for (int k = 1; k <= 4; ++k)
+  const int steps = c.thumbSteps ? 4 : 0;
+  for (int k = 1; k <= steps; ++k)
     commands << "step" << QString("echo @@step%1").arg(k) << "reg pc" << "reg cpsr";
+  // The core resumes in Thumb state and is found there again.
+  commands << "resume" << "halt" << "echo @@again" << "reg pc" << "reg cpsr";
   if (breakpoints)
     commands << "bp " + hex(second) + c.breakpointKind << "resume" << "wait_halt 5000" << "echo @@second" << "reg pc"
              << "reg cpsr" << "rbp " + hex(second);
@@ -349,7 +387,7 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
   if (getenv("MORVALEN_SHOW_OPENOCD"))
     fprintf(stderr, "%s\n", qPrintable(out));
 
-  EXPECT_EQ(complaints(out).join("\n").toStdString(), "");
+  EXPECT_EQ(openOCDComplaints(out).join("\n").toStdString(), "");
   EXPECT_TRUE(out.contains("@@end"));
   const uint32_t mode = c.cpsr & 0x1F;
   // Without a breakpoint the steps go on from wherever the halt found the
@@ -360,8 +398,16 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
     EXPECT_TRUE(out.contains("halted in Thumb state due to breakpoint"));
   EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "pc"), expected);
   EXPECT_EQ(openOCDRegisterValue(section(out, "stop"), "cpsr") & 0x3Fu, 0x20u | mode);
-  bool branched = false;
-  for (int k = 1; k <= 4; ++k) {
+  const QString again = section(out, "again");
+  EXPECT_TRUE(listing.instructions.contains(openOCDRegisterValue(again, "pc")))
+      << std::hex << openOCDRegisterValue(again, "pc");
+  EXPECT_EQ(openOCDRegisterValue(again, "cpsr") & 0x3Fu, 0x20u | mode);
+  // OpenOCD's last pc is where the model's core stopped last.
+  ASSERT_TRUE(c.halted());
+  EXPECT_EQ(openOCDRegisterValue(section(out, breakpoints ? "second" : "again"), "pc"), c.haltedAt())
+      << "where the core is";
+  bool branched = steps == 0;
+  for (int k = 1; k <= steps; ++k) {
     SCOPED_TRACE(k);
     branched = branched || listing.branchTargets.contains(expected);
     expected = listing.after(expected);
@@ -380,15 +426,13 @@ TEST_P(OpenOCDThumbSession, ThumbCodeSoftwareBreakpointsAndSteps)
 
 std::string modelName(const ::testing::TestParamInfo<int> &info)
 {
-  static const char *const names[] = {"ARM7TDMI", "ARM926EJS", "ARM1136", "CortexA9"};
+  static const char *const names[] = {"ARM7TDMI", "ARM926EJS", "ARM1136", "CortexA9", "XScale"};
   return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDUserSession, ::testing::Values(0, 1, 2, 3), modelName);
 #ifdef THUMB_LOOP_PROGRAM
-// Not the ARM1136 model yet: OpenOCD's steps leave it at the same Thumb
-// instruction.
-INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 3), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDThumbSession, ::testing::Values(0, 1, 2, 3, 4), modelName);
 #endif
 
 // gdb-multiarch's script for both targets: the loop written at 0x100, the
@@ -467,6 +511,63 @@ TEST_P(OpenOCDGdbStep, StepiRunsOneInstructionAsOnQemu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbStep, ::testing::Values(0, 1), modelName);
+
+#ifdef THUMB_LOOP_PROGRAM
+// gdb-multiarch's script for the Thumb loop: the ELF loaded, Supervisor
+// mode with interrupts masked, then single instructions from _start (the
+// bx into Thumb code, the loop and its branch back), the PC and the
+// CPSR's state and mode bits printed after each, and the loop's registers.
+QStringList thumbStepScript(const QString &remote)
+{
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex", remote, "-ex", "load", "-ex",
+                      "set $cpsr = 0xd3", "-ex", "set $pc = _start"};
+  for (int k = 0; k < 16; ++k)
+    args << "-ex" << "stepi" << "-ex" << "printf \"@@pc %x %x\\n\", $pc, $cpsr & 0x3f";
+  args << "-ex" << "printf \"@@regs %x %x %x %x\\n\", $r0, $r1, $r3, $sp" << "-ex" << "kill"
+       << THUMB_LOOP_PROGRAM ".elf";
+  return args;
+}
+
+class OpenOCDGdbThumbStep : public OpenOCDUserSession
+{
+};
+
+// The same through OpenOCD in Thumb state: each stepi runs one Thumb
+// instruction (the switch from ARM state, the halfwords that are not word
+// aligned, the branch back), with qemu's PCs, state and registers.
+TEST_P(OpenOCDGdbThumbStep, StepiRunsOneThumbInstructionAsOnQemu)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  if (qemu.isEmpty() || QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
+  const QString onQemu = runGdb(thumbStepScript("target remote | QEMU_AUDIO_DRV=none " + qemu +
+                                                " -M versatilepb -cpu arm926 -S -gdb stdio -nographic -monitor none "
+                                                "-serial null"));
+  const QStringList reference = markedLines(onQemu);
+  ASSERT_EQ(reference.size(), 17) << onQemu.toStdString();
+  ASSERT_TRUE(reference.join('\n').contains("@@pc 10010 33")) << "the loop runs in Thumb state on qemu";
+
+  Chip c = chip(GetParam());
+  SCOPED_TRACE(c.name);
+  c.store(0, resetBranch);
+  c.run(777);
+  QString remote = "target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output /dev/null'"
+                   " -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1'"
+                   " -c 'remote_bitbang port %1'";
+  for (const QString &line : c.setup)
+    remote += " -c '" + line + "'";
+  remote += " -c 'tcl_port disabled' -c 'telnet_port disabled'";
+  QString onModel;
+  {
+    RemoteBitbangServer server(c.pins);
+    onModel = runGdb(thumbStepScript(remote.arg(server.port())));
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nmodel:\n" + onModel).toStdString());
+  EXPECT_EQ(markedLines(onModel), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbThumbStep, ::testing::Values(0, 1), modelName);
+#endif
 
 } // namespace
 #endif

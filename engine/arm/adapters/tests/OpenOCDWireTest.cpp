@@ -12,6 +12,7 @@
 
 #include "ARMv7MDebugInterface.h"
 #include "ARMRegisters.h"
+#include "OpenOCDSession.h"
 #include "RemoteBitbangServer.h"
 #include "WireRig.h"
 
@@ -43,17 +44,20 @@ QString shellWord(const QString &text)
 QString runOpenOCD(int port, bool swd, const QStringList &commands, int &exitCode)
 {
   QStringList args;
-  args << "-c" << "adapter driver remote_bitbang"
+  args << "-c" << "adapter driver remote_bitbang" << "-c" << "adapter speed 1000"
        << "-c" << QString("remote_bitbang host 127.0.0.1")
-       << "-c" << QString("remote_bitbang port %1").arg(port)
-       << "-c" << QString("transport select %1").arg(swd ? "swd" : "jtag");
+       << "-c" << QString("remote_bitbang port %1").arg(port);
+  // JTAG, the driver's one transport, is taken without a line (which would
+  // warn that it was).
   if (swd) {
-    args << "-c" << "swd newdap cm3 cpu -expected-id 0x2ba01477";
+    args << "-c" << "transport select swd" << "-c" << "swd newdap cm3 cpu -expected-id 0x2ba01477";
   } else {
     args << "-c" << "jtag newtap cm3 cpu -irlen 4 -expected-id 0x4ba00477";
   }
   args << "-c" << "dap create cm3.dap -chain-position cm3.cpu"
-       << "-c" << "target create cm3.cpu cortex_m -dap cm3.dap"
+       // Its working area, for verify_image's checksum run on the core,
+       // between the program's data and its stack.
+       << "-c" << "target create cm3.cpu cortex_m -dap cm3.dap -work-area-phys 0x20008000 -work-area-size 0x2000"
        << "-c" << "gdb_port disabled" << "-c" << "tcl_port disabled" << "-c" << "telnet_port disabled"
        << "-c" << "init";
   for (const QString &c : commands)
@@ -187,38 +191,55 @@ TEST(OpenOCDWire, LoadsTheProgramAndRunsItToABreakpoint)
     }
   }
   const uint32_t stop = syms.at("reached_end") & ~1u, end = syms.at("_bss_end");
-  QTemporaryDir dir;
-  const QString dump = dir.path() + "/ram.bin";
-  WireRig r(false, Layer::Pins, {0xE7FE});
-  int exitCode = -1;
-  QString out;
-  {
-    RemoteBitbangServer server(&r.wire);
-    out = runOpenOCD(server.port(), false,
-                     {"halt", "load_image " + tclWord(WIRE_PROGRAM ".elf"), "verify_image " + tclWord(WIRE_PROGRAM ".elf"),
-                      "reg sp 0x20010000", QString("reg pc 0x%1").arg(syms.at("reset_handler") & ~1u, 0, 16),
-                      "reg xPSR 0x01000000", QString("bp 0x%1 2 hw").arg(stop, 0, 16), "resume", "wait_halt 5000",
-                      "reg pc", QString("dump_image %1 0x20000000 %2").arg(tclWord(dump), QString::number(end - 0x20000000u))},
-                     exitCode);
+  // A hardware breakpoint (the FPB's comparator), and a software one: the
+  // BKPT OpenOCD writes over the program's halfword in the model's memory.
+  for (const char *kind : {" hw", ""}) {
+    SCOPED_TRACE(*kind ? "hardware breakpoint" : "software breakpoint");
+    QTemporaryDir dir;
+    const QString dump = dir.path() + "/ram.bin";
+    WireRig r(false, Layer::Pins, {0xE7FE});
+    int exitCode = -1;
+    QString out;
+    {
+      RemoteBitbangServer server(&r.wire);
+      out = runOpenOCD(server.port(), false,
+                       {"halt", "load_image " + tclWord(WIRE_PROGRAM ".elf"), "verify_image " + tclWord(WIRE_PROGRAM ".elf"),
+                        "reg sp 0x20010000", QString("reg pc 0x%1").arg(syms.at("reset_handler") & ~1u, 0, 16),
+                        "reg xPSR 0x01000000", QString("bp 0x%1 2%2").arg(stop, 0, 16).arg(kind), "resume",
+                        "wait_halt 5000", "reg pc", QString("rbp 0x%1").arg(stop, 0, 16),
+                        QString("dump_image %1 0x20000000 %2").arg(tclWord(dump), QString::number(end - 0x20000000u))},
+                       exitCode);
+    }
+    SCOPED_TRACE(out.toStdString());
+    EXPECT_EQ(openOCDComplaints(out).join("\n").toStdString(), "");
+    EXPECT_TRUE(out.contains("verified")) << "verify_image";
+    EXPECT_TRUE(out.contains("halted due to breakpoint")) << "OpenOCD's halt reason";
+    EXPECT_EQ(valueAfter(out, "pc"), stop);
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray ram = f.readAll();
+    ASSERT_EQ(uint32_t(ram.size()), end - 0x20000000u);
+    // What the model holds, read behind the wire's back, and the Fibonacci
+    // entry a reader can check by hand.
+    std::vector<uint8_t> direct(ram.size());
+    r.model.readBytes(0x20000000u, uint32_t(direct.size()), direct.data());
+    size_t firstDifference = 0;
+    while (firstDifference < direct.size() && direct[firstDifference] == uint8_t(ram[int(firstDifference)]))
+      ++firstDifference;
+    EXPECT_EQ(firstDifference, direct.size()) << "RAM differs from offset " << firstDifference;
+    uint32_t f47 = 0;
+    std::memcpy(&f47, ram.constData() + (syms.at("fibonacci") + 47 * 4 - 0x20000000u), 4);
+    EXPECT_EQ(f47, 2971215073u);
+    // After rbp the program's own halfword (objcopy's image from 0) is back
+    // where the BKPT was.
+    QFile image(WIRE_PROGRAM ".bin");
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray program = image.readAll();
+    ASSERT_GE(uint32_t(program.size()), stop + 2);
+    uint8_t there[2] = {};
+    r.model.readBytes(stop, 2, there);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(there), 2), program.mid(int(stop), 2));
   }
-  SCOPED_TRACE(out.toStdString());
-  EXPECT_TRUE(out.contains("verified")) << "verify_image";
-  EXPECT_EQ(valueAfter(out, "pc"), stop);
-  QFile f(dump);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray ram = f.readAll();
-  ASSERT_EQ(uint32_t(ram.size()), end - 0x20000000u);
-  // What the model holds, read behind the wire's back, and the Fibonacci
-  // entry a reader can check by hand.
-  std::vector<uint8_t> direct(ram.size());
-  r.model.readBytes(0x20000000u, uint32_t(direct.size()), direct.data());
-  size_t firstDifference = 0;
-  while (firstDifference < direct.size() && direct[firstDifference] == uint8_t(ram[int(firstDifference)]))
-    ++firstDifference;
-  EXPECT_EQ(firstDifference, direct.size()) << "RAM differs from offset " << firstDifference;
-  uint32_t f47 = 0;
-  std::memcpy(&f47, ram.constData() + (syms.at("fibonacci") + 47 * 4 - 0x20000000u), 4);
-  EXPECT_EQ(f47, 2971215073u);
 }
 #endif
 

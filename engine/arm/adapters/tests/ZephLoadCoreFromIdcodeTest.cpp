@@ -145,9 +145,10 @@ TEST(ZephLoadCoreFromIdcode, TheChipsIdcodeNamesTheCoreUnlessTheCommandLineDoes)
 }
 #endif
 
-#if defined(FAKE_PROBES) && defined(CORTEXA9_PROGRAM)
-// A connection for which no debug interface can be made says for which
-// core (or, with none named, which architecture) on which debug interface,
+#if defined(FAKE_PROBES) && defined(CORTEXA9_PROGRAM) && defined(WIRE_PROGRAM)
+// A connection for which no debug interface can be made, or whose debug
+// interface finds another core, says for which core (or, with none named,
+// which architecture) on which debug interface, what the ROM table named,
 // and the IDCODE the chain gave: 0x4ba00477, the JTAG-DP IDCODE of ARM's
 // CoreSight DAP, which both chip models carry.
 TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
@@ -157,6 +158,7 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
     bool cortexA9; // the Cortex-A9 behind the parallel-port cable, else the Cortex-M3 behind the ZY1000
     QString elf;
     const char *said;
+    QStringList more; // further options
   };
   const Failing cases[] = {
       {"a Cortex-A9 program naming no core on the Cortex-A9", true, QStringLiteral(CORTEXA9_PROGRAM ".elf"),
@@ -165,6 +167,24 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
       {"an ARMv4T program on the Cortex-M3", false, QStringLiteral(ARM7_PROGRAM ".elf"),
        "error: No ARM debug interface for an ARMv4T core with no core type named (arm_core_type) on the ADIv5 "
        "debug interface: IDCODE 0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface"},
+      // The Cortex-M debug interface finds no core of its own on the
+      // Cortex-A9: with no core named, no project property is to blame.
+      {"a Cortex-M3 program naming no core on the Cortex-A9", true, QStringLiteral(WIRE_PROGRAM ".elf"),
+       "error: Detected core type doesn't agree with the program file's architecture: the ROM table names no core "
+       "debug component, not an M-profile one; an ARMv7M core with no core type named (arm_core_type) on the "
+       "ADIv5 debug interface expected, IDCODE 0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug "
+       "interface"},
+      {"a Cortex-M3 named for the Cortex-A9", true, QStringLiteral(WIRE_PROGRAM ".elf"),
+       "error: Detected core type doesn't agree with debug interface type project property: the ROM table names no "
+       "core debug component, not an M-profile one; Cortex-M3 on the ADIv5 debug interface expected, IDCODE "
+       "0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface",
+       {QStringLiteral("-setprop"), QStringLiteral("arm_core_type=Cortex-M3")}},
+      // The Cortex-A debug interface on the Cortex-M3 names the core it found.
+      {"a Cortex-A9 named for the Cortex-M3", false, QStringLiteral(CORTEXA9_PROGRAM ".elf"),
+       "error: Detected core type doesn't agree with debug interface type project property: the ROM table names a "
+       "Cortex-M3 core, not a Cortex-A or Cortex-R one; Cortex-A9 on the ADIv5 debug interface expected, IDCODE "
+       "0x4ba00477 read names CoreSight JTAG-DP on the ADIv5 debug interface",
+       {QStringLiteral("-setprop"), QStringLiteral("arm_core_type=Cortex-A9")}},
   };
   for (const Failing &c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,9 +193,11 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
     if (c.cortexA9) {
       QProcess p;
       p.setProcessChannelMode(QProcess::MergedChannels);
-      p.start(QStringLiteral(FAKE_PROBES),
-              {QStringLiteral("wiggler:0:cortex-a9"), QStringLiteral("-target"), QStringLiteral("wiggler20"),
-               QStringLiteral("-setprop"), QStringLiteral("Parallel Port=/dev/parport-model"), c.elf});
+      const QStringList args = QStringList{QStringLiteral("wiggler:0:cortex-a9"), QStringLiteral("-target"),
+                                           QStringLiteral("wiggler20"), QStringLiteral("-setprop"),
+                                           QStringLiteral("Parallel Port=/dev/parport-model")} +
+                               c.more + QStringList{c.elf};
+      p.start(QStringLiteral(FAKE_PROBES), args);
       p.closeWriteChannel();
       if (!p.waitForFinished(120000)) {
         p.kill();
@@ -186,9 +208,10 @@ TEST(ZephLoadCoreFromIdcode, NoDebugInterfaceSaysForWhatAndWhatTheChainGave)
     } else {
       ZY1000Server server;
       server.start();
-      out = runZephload({QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
-                         QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
-                         QStringLiteral("Port=%1").arg(server.boundPort()), c.elf},
+      out = runZephload(QStringList{QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Port=%1").arg(server.boundPort())} +
+                            c.more + QStringList{c.elf},
                         code);
       server.finish();
     }
