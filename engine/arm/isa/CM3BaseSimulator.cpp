@@ -440,6 +440,15 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if ((d.y & 4) && hasSecurityExtension) {
       // BXNS / BLXNS
       callingOut([&]() { thumbBranchExchange(d.x, d.rm, d.y); });
+    } else if (d.y & 8) {
+      // MOV PC, Rm: no change of state; a return is written as it stands.
+      value = R(d.rm);
+      if (value >= 0xFE000000u) {
+        slowPathTaken = 1;
+        callingOut([&]() { writeRegister(15, value, 1); });
+      } else {
+        r[15] = value & ~1u;
+      }
     } else {
       value = R(d.rm);
       if (d.x)
