@@ -621,7 +621,7 @@ const FormRow kFormRows[] = {
   {"ldrex r0, [r9];strex r1, r0, [r9]", nullptr, false, false},
   {"ldrt r0, [r9, #4]", "ldr.w r0, [r9, #8]", false, false},
   {"strbt r0, [r9, #4]", "strb r0, [r5, #3]", false, false},
-  {"ldrex r0, [r9, #8]", "ldr.w r0, [r9, #8]", false, false},
+  {"ldrex r0, [r9]", "ldr.w r0, [r9, #8]", false, false},
   {"pld [r9]", nullptr, false, false},
   // Calls and returns.
   {"bx lr", nullptr, true, false},

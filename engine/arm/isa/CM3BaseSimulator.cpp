@@ -441,14 +441,8 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       // BXNS / BLXNS
       callingOut([&]() { thumbBranchExchange(d.x, d.rm, d.y); });
     } else if (d.y & 8) {
-      // MOV PC, Rm: no change of state; a return is written as it stands.
-      value = R(d.rm);
-      if (value >= 0xFE000000u) {
-        slowPathTaken = 1;
-        callingOut([&]() { writeRegister(15, value, 1); });
-      } else {
-        r[15] = value & ~1u;
-      }
+      // MOV PC, Rm: BX's branch without the change of state.
+      branchTo(R(d.rm) & ~1u);
     } else {
       value = R(d.rm);
       if (d.x)

@@ -455,12 +455,13 @@ public:
       return general();
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }
-  // LDREX: the load of the word (the store, STREX, is the decoder's).
+  // LDREX Rt, [Rn]: the load of a word that must be aligned, as LDM Rn,
+  // {Rt} loads it (with an offset, and the store, STREX, the decoder's).
   U thumb2LoadStoreExclusive(U l, U rn, U rt, U, U imm8) override
   {
-    if (!l || rt >= 13)
+    if (!l || rt >= 13 || imm8)
       return general();
-    return transfer(0, 2, 1, rn, rt, imm8 * 4);
+    return multiple(1, rn, 1u << rt, 0);
   }
   U thumb2LoadStoreExclusiveOther(U l, U rn, U, U, U op, U rm) override
   {

@@ -1679,7 +1679,7 @@ TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
 
 // Returns through MOV PC, Rm (to an odd and an even address, in and out of
 // an IT block), the unprivileged loads and stores of every size, LDREX
-// (alone, and before a STREX to the same word) and ISB between the other
+// (alone, unaligned, and before a STREX to the same word) and ISB between the other
 // forms, each case run often enough for its block to be compiled, beside
 // qemu on a Cortex-M3 and the M4F.
 TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuOnEveryPath)
@@ -1707,6 +1707,9 @@ TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuO
     {"ldrex r0, [r10]", "ldrex r1, [r10, #1020]", "add r2, r2, r0", "str r2, [r10]", "ldrex r3, [r10, #4]",
      "add r3, r3, r1", "str r3, [r10, #1020]"},
     {"ldrex r4, [r10, #16]", "add r4, r4, #1", "strex r11, r4, [r10, #16]", "add r0, r0, r11"},
+    {"add r11, r10, #8", "ldrex r5, [r11]", "add r5, r5, r0", "str r5, [r11]", "ldrex r11, [r11]", "eor r0, r0, r11"},
+    // (An unaligned LDREX faults where LDR would not.)
+    {"add r12, r10, r0, lsr #30", "ldrex r6, [r12]", "add r1, r1, r6"},
     {"isb", "adds r0, r0, r1", "isb", "eor r1, r1, r0, ror #5", "isb sy"},
   };
   std::vector<Case> cases;
