@@ -620,6 +620,8 @@ const FormRow kFormRows[] = {
   {"push {r0, lr};pop {r0, lr}", "push {r0, r1};pop {r0, r1}", false, false},
   {"ldrex r0, [r9];strex r1, r0, [r9]", nullptr, false, false},
   {"ldrt r0, [r9, #4]", "ldr.w r0, [r9, #8]", false, false},
+  {"strbt r0, [r9, #4]", "strb r0, [r5, #3]", false, false},
+  {"ldrex r0, [r9]", "ldr.w r0, [r9, #8]", false, false},
   {"pld [r9]", nullptr, false, false},
   // Calls and returns.
   {"bx lr", nullptr, true, false},
@@ -827,6 +829,7 @@ int forms(int runs, const std::string &filter)
   // The rows to run: those whose text holds the filter, and their
   // references.
   std::vector<bool> wanted(count, filter.empty());
+  wanted[0] = true; // (the plain ADD.W row, which rows without a reference stand beside)
   for (size_t i = 0; i < count; ++i)
     if (std::strstr(kFormRows[i].text, filter.c_str())) {
       wanted[i] = true;

@@ -103,13 +103,15 @@ U ARMInstructionSetSimulator::thumbHighRegisterOperation(U op, U rm, U rdn)
 {
   uint32_t c, v;
   switch (op) {
-  case 0: W(rdn, R(rdn) + R(rm)); break;
+  // (A write of PC branches to the halfword: bit 0 of the value is not
+  // kept.)
+  case 0: W(rdn, rdn == 15 ? (R(rdn) + R(rm)) & ~1u : R(rdn) + R(rm)); break;
   case 1: {
     const uint32_t r = addWithCarry(R(rdn), ~R(rm), 1, c, v);
     setFlags(r >> 31, r == 0, c, v);
     break;
   }
-  default: W(rdn, R(rm)); break;
+  default: W(rdn, rdn == 15 ? R(rm) & ~1u : R(rm)); break;
   }
   return 1;
 }

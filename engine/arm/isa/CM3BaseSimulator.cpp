@@ -440,6 +440,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if ((d.y & 4) && hasSecurityExtension) {
       // BXNS / BLXNS
       callingOut([&]() { thumbBranchExchange(d.x, d.rm, d.y); });
+    } else if (d.y & 8) {
+      // MOV PC, Rm: BX's branch without the change of state.
+      branchTo(R(d.rm) & ~1u);
     } else {
       value = R(d.rm);
       if (d.x)

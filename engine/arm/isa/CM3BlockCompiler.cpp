@@ -2493,9 +2493,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.load(RAX, kRegisters, reg(d.rm));
       out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
       side(i, AE);
-      // An even target leaves Thumb state: the handlers' case.
-      out.testImmediate(RAX, 1);
-      side(i, E);
+      // An even target of BX leaves Thumb state: the handlers' case (MOV
+      // PC, Rm only branches).
+      if (!(d.y & 8)) {
+        out.testImmediate(RAX, 1);
+        side(i, E);
+      }
       commitIT();
       if (d.x)
         out.storeImmediate(kRegisters, reg(14), e.next | 1);

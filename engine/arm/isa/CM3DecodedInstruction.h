@@ -48,7 +48,7 @@ struct CM3DecodedInstruction
     branchConditional, // when condition x holds
     compareBranchZero, // x: branch when rn is non-zero, else when zero
     branchLink,        // LR := next | 1, PC := PC + imm
-    branchExchange,    // BX/BLX rm (x: link, y: bits 2:0)
+    branchExchange,    // BX/BLX rm (x: link, y: bits 2:0); y 8: MOV PC, rm
     noOperation,
     // Loads and stores of one register rd (not PC): the address is rn + imm,
     // or for the register forms rn + (rm << imm)

@@ -49,8 +49,10 @@ public:
   {
     if (op == 1)
       return set(D::compareHigh, 0, rdn, rm, 0, 0, 0);
+    // MOV PC, Rm (Rm r0-r12 or LR) is a branch to Rm without a change of
+    // state: BX's operation with bit 3 of y set.
     if (rdn == 15)
-      return general();
+      return op == 2 && rm <= 14 && rm != 13 ? set(D::branchExchange, 0, 0, rm, 0, 8, 0) : general();
     return set(op == 0 ? D::addHigh : D::moveHigh, rdn, rdn, rm, 0, 0, 0);
   }
   U thumbBranchExchange(U link, U rm, U bits2_0) override
@@ -433,7 +435,14 @@ public:
       return general();
     return set(D::loadLiteral, rt, 0, 0, 0, 0, u ? imm12 : 0u - imm12);
   }
-  U thumb2LoadStoreUnprivileged(U, U, U, U, U, U) override { return general(); }
+  // LDRT, STRT and their sizes: accesses as the ordinary ones (the
+  // machine's memory makes no difference between the two levels).
+  U thumb2LoadStoreUnprivileged(U isSigned, U size, U l, U rn, U rt, U imm8) override
+  {
+    if (rt == 13)
+      return general();
+    return transfer(isSigned, size, l, rn, rt, imm8);
+  }
   // PLD and PLI: hints that change nothing here.
   U thumb2PreloadLiteral(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U thumb2PreloadImmediate12(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
@@ -446,7 +455,14 @@ public:
       return general();
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }
-  U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
+  // LDREX Rt, [Rn]: the load of a word that must be aligned, as LDM Rn,
+  // {Rt} loads it (with an offset, and the store, STREX, the decoder's).
+  U thumb2LoadStoreExclusive(U l, U rn, U rt, U, U imm8) override
+  {
+    if (!l || rt >= 13 || imm8)
+      return general();
+    return multiple(1, rn, 1u << rt, 0);
+  }
   U thumb2LoadStoreExclusiveOther(U l, U rn, U, U, U op, U rm) override
   {
     // TBB and TBH (base not SP, index r0-r12); the exclusive byte and
@@ -504,7 +520,9 @@ public:
   // DSB and DMB: every access is done in order here.
   U dataSynchronizationBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U dataMemoryBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
-  U instructionSynchronizationBarrier(U) override { return general(); }
+  // ISB: a store into code already ends the block that holds it, and no
+  // context here waits for the barrier.
+  U instructionSynchronizationBarrier(U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U advancedSimdDataProcessing(U, U) override { return general(); }
   U advancedSimdLoadStore(U) override { return general(); }
 

@@ -1677,6 +1677,76 @@ TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
   }
 }
 
+// Returns through MOV PC, Rm (to an odd and an even address, in and out of
+// an IT block), the unprivileged loads and stores of every size, LDREX
+// (alone, unaligned, and before a STREX to the same word) and ISB between the other
+// forms, each case run often enough for its block to be compiled, beside
+// qemu on a Cortex-M3 and the M4F.
+TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // Each row's bodies; "@" in a body stands for a number of the case's own
+  // (its labels).
+  static const std::vector<std::string> kBodies[] = {
+    // MOV PC, LR and MOV PC, Rm: the function returns, the branches.
+    {"bl f@\n  b r@\nf@:\n  add r0, r0, r1\n  eor r2, r2, r0, ror #3\n  mov pc, lr\nr@:", "add r3, r3, r0"},
+    {"bl f@\n  b r@\nf@:\n  cmp r0, r1\n  it hi\n  movhi pc, lr\n  adds r2, r2, #7\n  mov pc, lr\nr@:",
+     "add r0, r0, r2, lsl #1"},
+    {"adr r3, t@\n  adds r3, r3, #1\n  mov pc, r3\n  adds r0, r0, #1\n  .balign 4\nt@:", "eor r1, r1, r0"},
+    {"adr r4, t@\n  mov pc, r4\n  adds r0, r0, #1\n  .balign 4\nt@:", "sub r1, r1, r0"},
+    {"adr r5, t@\n  adds r5, r5, #1\n  cmp r0, r2\n  it lt\n  movlt pc, r5\n  add r1, r1, #3\n  adds r0, r0, #9\n"
+     "  .balign 4\nt@:\n  add r0, r0, r1"},
+    // The unprivileged forms (an unaligned word too), the stores read back.
+    {"ldrt r0, [r10, #4]", "ldrbt r1, [r10, #255]", "ldrht r2, [r10, #2]", "ldrsbt r3, [r10, #1]", "ldrsht r4, [r10, #6]",
+     "add r5, r5, r0", "strt r5, [r10, #8]", "strbt r1, [r10, #3]", "strht r5, [r10, #10]", "ldrt r6, [r10, #8]",
+     "ldrt r7, [r10, #1]", "ldrsbt r8, [r10, #3]", "ldrsht r9, [r10, #10]", "add r0, r0, r9"},
+    {"ldrht r11, [r10, #5]", "strt r11, [r10, #13]", "ldrt r12, [r10, #12]", "strht r12, [r10, #0]", "adds r0, r12, r11"},
+    // LDREX alone and with STREX to its word; ISB among the rest.
+    {"ldrex r0, [r10]", "ldrex r1, [r10, #1020]", "add r2, r2, r0", "str r2, [r10]", "ldrex r3, [r10, #4]",
+     "add r3, r3, r1", "str r3, [r10, #1020]"},
+    {"ldrex r4, [r10, #16]", "add r4, r4, #1", "strex r11, r4, [r10, #16]", "add r0, r0, r11"},
+    {"add r11, r10, #8", "ldrex r5, [r11]", "add r5, r5, r0", "str r5, [r11]", "ldrex r11, [r11]", "eor r0, r0, r11"},
+    // (An unaligned LDREX faults where LDR would not.)
+    {"add r12, r10, r0, lsr #30", "ldrex r6, [r12]", "add r1, r1, r6"},
+    {"isb", "adds r0, r0, r1", "isb", "eor r1, r1, r0, ror #5", "isb sy"},
+  };
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const std::vector<std::string> &body : kBodies)
+    for (uint32_t k = 0; k < 3; ++k) {
+      Case c;
+      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 1);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
+      c.init.push_back((k & 1) ? 0x90000000u : 0x20000000u);
+      c.init.resize(14 + 32, 0);
+      for (std::string form : body) {
+        for (size_t at; (at = form.find('@')) != std::string::npos;)
+          form.replace(at, 1, std::to_string(labels));
+        c.forms.push_back(form);
+      }
+      ++labels;
+      c.iterations = 100;
+      cases.push_back(c);
+    }
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  for (const Machine *m : {&kMachines[0], &kMachines[1]}) {
+    const Outcome o = runProgram(*m, cases, indices, "returns");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+    }
+  }
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
