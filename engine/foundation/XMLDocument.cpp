@@ -42,6 +42,13 @@ inline bool isNameChar(unsigned char c)
   return isAlnum(c) || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
+// The characters of a public identifier: letters, digits, space, carriage
+// return, line feed and -'()+,./:=?;!*#@$_%.
+inline bool isPublicIdentifierChar(unsigned char c)
+{
+  return isAlnum(c) || c == ' ' || c == '\r' || c == '\n' || (c != 0 && strchr("-'()+,./:=?;!*#@$_%", c));
+}
+
 inline bool isSpace(unsigned char c)
 {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -1021,8 +1028,16 @@ bool Parser::externalIdentifier()
         fail(BadDoctype, p);
       return false;
     }
+    const char *open = p;
     if (!quotedLiteral())
       return false;
+    // A public identifier holds only the characters XML allows in one.
+    if (pub && literal == 0)
+      for (const char *c = open + 1; c < p - 1; ++c)
+        if (!isPublicIdentifierChar(static_cast<unsigned char>(*c))) {
+          fail(BadDoctype, c);
+          return false;
+        }
   }
   return true;
 }
@@ -1121,7 +1136,7 @@ bool Parser::literal(bool publicIdentifier)
   const char *start = p;
   for (; p < end && *p != quote; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (publicIdentifier && !(isAlnum(c) || c == ' ' || c == '\r' || c == '\n' || strchr("-'()+,./:=?;!*#@$_%", c)))
+    if (publicIdentifier && !isPublicIdentifierChar(c))
       return badSubset();
   }
   if (p >= end)
@@ -1303,8 +1318,10 @@ bool Parser::attributeListDeclaration()
     if (!declaredName() || !requiredSpace())
       return false;
     // The type.
-    if (*p == '(' || keyword("NOTATION")) {
-      const bool notation = *p != '(';
+    const bool enumerated = *p == '(';
+    if (enumerated || keyword("NOTATION")) {
+      // "NOTATION" and its list are always apart.
+      const bool notation = !enumerated;
       if (notation && !requiredSpace())
         return false;
       if (*p != '(')

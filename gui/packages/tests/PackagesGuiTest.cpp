@@ -811,33 +811,78 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
   const int port = startServer();
   ASSERT_GT(port, 0);
   PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  // Each archive is made by tar from files on disk (the member as tar
+  // stores it: a name that leaves the folder, a backslash name, an absolute
+  // name, a link, a FIFO) after the description and a good file, and
+  // written in the package format by the tests' own archive writer.
+  enum Kind
+  {
+    File,
+    Link,
+    Fifo,
+    Absolute
+  };
   struct Case
   {
-    const char *member;
-    unsigned mode;
+    const char *member; // the name on disk, below the staging folder
+    Kind kind;
   } cases[] = {
-      {"../up.txt", 0100644},
-      {"..\\win.txt", 0100644},
-      {"lnk", 0120777},
-      {"fifo", 0010644},
+      {"../up.txt", File}, {"..\\win.txt", File}, {"abs.txt", Absolute}, {"lnk", Link}, {"fifo", Fifo},
   };
   int number = 0;
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.member);
     const QString name = QStringLiteral("forged%1").arg(number++);
-    PackageArchive archive;
-    archive.setVersion(2);
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
-    archive.addData(QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
-                                   "title=\"Forged Package\"/>")
-                        .arg(name)
-                        .toUtf8(),
-                    time, 0100644, name + "_package.xml");
-    archive.addData("good", time, 0100644, name + "/good.txt");
-    archive.addData(QFile::encodeName(dir.path()), time, c.mode, QString::fromLatin1(c.member));
+    const QString stage = dir.path() + "/stage-" + name + "/in";
+    ASSERT_TRUE(QDir().mkpath(stage + "/" + name));
+    writeAll(stage + "/" + name + "_package.xml",
+             QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"Forged Package\"/>")
+                 .arg(name)
+                 .toUtf8());
+    writeAll(stage + "/" + name + "/good.txt", "good");
+    const QString bad = stage + "/" + QString::fromLatin1(c.member);
+    QStringList tarArguments{"-cPf", stage + "/../forged.tar", "-C", stage};
+    QString member = QString::fromLatin1(c.member); // as the archive holds it
+    switch (c.kind)
+    {
+    case File:
+    case Absolute:
+      writeAll(bad, "written");
+      break;
+    case Link:
+      ASSERT_TRUE(QFile::link(dir.path(), bad));
+      break;
+    case Fifo:
+      ASSERT_EQ(mkfifo(QFile::encodeName(bad).constData(), 0644), 0);
+      break;
+    }
+    if (c.kind == Absolute)
+    {
+      member = dir.path() + "/abs.txt";
+      tarArguments << "--transform=s|^abs\\.txt$|" + member + "|";
+    }
+    tarArguments << name + "_package.xml" << name + "/good.txt" << QString::fromLatin1(c.member);
+    QProcess tar;
+    tar.start("tar", tarArguments);
+    ASSERT_TRUE(tar.waitForFinished(30000));
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
+    QProcess listing;
+    listing.start("tar", {"--quoting-style=literal", "-tPf", stage + "/../forged.tar"});
+    ASSERT_TRUE(listing.waitForFinished(30000));
+    ASSERT_EQ(QString::fromUtf8(listing.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({name + "_package.xml", name + "/good.txt", member}));
+    if (c.kind == File || c.kind == Absolute)
+    {
+      // Whatever is there afterwards, the installation wrote.
+      ASSERT_TRUE(QFile::remove(bad));
+    }
     const QString file = served + "/" + name + ".kqq";
-    archive.save(file);
+    QProcess writer;
+    writer.start("python3", {ARCHIVE_TOOL, "fromtar", "2", file, stage + "/../forged.tar"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
     writeAll(served + "/available_packages.xml",
              QStringLiteral("<packages><package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
                             "title=\"Forged Package\" size=\"%2\" sha256=\"%3\"/></packages>")
@@ -859,7 +904,7 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     const QString result = runWizard(dialog, [&] { list->cycleAction(list->findPackageItem(name)); });
     EXPECT_NE(result.indexOf("Forged Package : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed"), -1)
         << result.toStdString();
-    EXPECT_NE(result.indexOf(QString::fromLatin1(c.member).toHtmlEscaped()), -1) << result.toStdString();
+    EXPECT_NE(result.indexOf(member.toHtmlEscaped()), -1) << result.toStdString();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString &b) {
       return b.contains("nothing was installed");
     })) << boxes.join("\n").toStdString();
@@ -867,7 +912,10 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     EXPECT_FALSE(QFileInfo::exists(packages + "/" + name));
     EXPECT_FALSE(QFileInfo::exists(packages + "/packages/" + name + "_package.xml"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/up.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/abs.txt"));
+    EXPECT_FALSE(QFileInfo::exists(stage + "/../up.txt"));
     EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
     EXPECT_FALSE(QFileInfo::exists(packages + "/fifo"));
+    EXPECT_FALSE(QFileInfo::exists(packages + "/" + QString::fromLatin1(c.member)));
   }
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -344,6 +345,9 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
     QStringList members; // JSON member objects of the archive
     const char *error;
     bool damage = false; // a byte of the last member's stored contents flipped
+    // A name leaves the directory: listing says the archive is refused
+    // after its members and fails.
+    bool refused = false;
   };
   auto file = [](const char *name, const char *hex = "6f6b", int mode = 0100644) {
     return QStringLiteral("{\"name\": \"%1\", \"data\": \"%2\", \"mode\": %3, \"time\": 1000000000}")
@@ -351,9 +355,9 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
         .arg(mode);
   };
   const Case cases[] = {
-      {"up", {file("a"), file("../x")}, "error: unsafe file name in archive: ../x\n"},
-      {"absolute", {file("a"), file("/abs/path")}, "error: unsafe file name in archive: /abs/path\n"},
-      {"up inside", {file("a"), file("s/../../b")}, "error: unsafe file name in archive: s/../../b\n"},
+      {"up", {file("a"), file("../x")}, "error: unsafe file name in archive: ../x\n", false, true},
+      {"absolute", {file("a"), file("/abs/path")}, "error: unsafe file name in archive: /abs/path\n", false, true},
+      {"up inside", {file("a"), file("s/../../b")}, "error: unsafe file name in archive: s/../../b\n", false, true},
       {"through a link", {file("a"), file("link/through")}, "error: cannot create output file out/link/through\n"},
       {"through a file", {file("a"), file("keep/under")}, "error: cannot create output file out/keep/under\n"},
       {"existing file", {file("a"), file("sub/old")}, "error: cannot overwrite file out/sub/old\n"},
@@ -402,9 +406,15 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
       EXPECT_FALSE(QFileInfo::exists(path("x")) || QFileInfo::exists(path("b")));
       if (!c.damage)
       {
-        // Listing shows every member as stored and succeeds.
+        // Listing shows every member as stored; it fails, naming the
+        // refusal, exactly when the archive itself is refused.
         Result listed = box("-t o.kqq");
-        EXPECT_EQ(listed.status, 0) << listed.err.constData();
+        EXPECT_EQ(listed.status, c.refused ? 1 : 0) << listed.err.constData();
+        if (c.refused)
+          EXPECT_EQ(listed.err.toStdString(),
+                    "error: archive refused for extraction: " + std::string(c.error).substr(strlen("error: ")));
+        else
+          EXPECT_EQ(listed.err.toStdString(), "");
         EXPECT_TRUE(listed.out.endsWith(QByteArray::number(c.members.size()) + " Files, " +
                                         QByteArray::number(2 * (c.members.size() - (directories ? 1 : 0))) +
                                         " Bytes\n"))
@@ -712,7 +722,9 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
         // The whole table is checked first: a refused archive lists and
         // writes nothing.
         if (QString(mode) != "-info")
+        {
           EXPECT_EQ(r.out, "") << form << mode;
+        }
         EXPECT_FALSE(QFileInfo::exists(path("out/first")) || QFileInfo::exists(path("out/late")) ||
                      QFileInfo::exists(path("out/early")))
           << form << mode;
