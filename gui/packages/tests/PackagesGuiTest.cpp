@@ -919,3 +919,66 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     EXPECT_FALSE(QFileInfo::exists(packages + "/" + QString::fromLatin1(c.member)));
   }
 }
+
+// A package whose download fails: the Finished page of the dialog names the
+// reason, the address asked for and, when the download went through a
+// proxy, the proxy; the package is not installed.
+TEST_F(PackagesGuiTest, FailedDownloadNamesTheAddressAndTheProxyThroughTheDialog)
+{
+  writeAll(served + "/available_packages.xml",
+           "<packages><package name=\"gone\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+           "title=\"Gone Package\" sha256=\"00\"/></packages>");
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  const QString proxy = QStringLiteral("127.0.0.1:%1").arg(port);
+  struct Case
+  {
+    const char *name;
+    bool viaProxy;
+  } cases[] = {{"direct", false}, {"through a proxy", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    QMainWindow main;
+    DownloadManager manager;
+    manager.setRetryPolicy(0, 10);
+    PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+    PackageSystem system(&main);
+    PackageSystemMessageBoxes messages(&main);
+    system.setUserInterface(&messages);
+    system.setDownloadManager(&manager);
+    system.setPackagesDirectory(packages);
+    ASSERT_TRUE(waitFor([&] { return system.find("gone") != nullptr; })) << "no package list";
+    // The package is asked for at an address only the proxy reaches.
+    const QString source = c.viaProxy ? QStringLiteral("http://packages.example.invalid:8123/range")
+                                      : QStringLiteral("http://127.0.0.1:%1/range").arg(port);
+    PackageSystem::setSourceUrlOverride(source);
+    manager.setDownloaderFactory([&c, port](QObject *owner) {
+      auto *d = new QHttpDownloader(owner);
+      QHttpDownloader::Options o;
+      if (c.viaProxy)
+      {
+        o.proxyHost = "127.0.0.1";
+        o.proxyPort = port;
+      }
+      d->setOptions(o);
+      return d;
+    });
+    const QString url = system.packageUrl(system.find("gone")).toString();
+    ASSERT_TRUE(url.startsWith(source + "/")) << url.toStdString();
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    const QString result =
+        runWizard(dialog, [&] { list->cycleAction(list->findPackageItem("gone")); });
+    // The reason as the server gave it ("404" and its phrase), then where
+    // the file was asked for.
+    static const QRegularExpression row(
+        "Gone Package : <font color=\"#ff0000\"><b>ERROR</b> - Cannot download package \\(the server answered 404"
+        "[^,<]*(, from [^<]*)\\)</font>");
+    const QRegularExpressionMatch m = row.match(result);
+    ASSERT_TRUE(m.hasMatch()) << result.toStdString();
+    EXPECT_EQ(m.captured(1), ", from " + url + (c.viaProxy ? " through the proxy " + proxy : QString()));
+    EXPECT_FALSE(system.find("gone")->isInstalled());
+    EXPECT_TRUE(QDir(system.downloadDirectory()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+}
