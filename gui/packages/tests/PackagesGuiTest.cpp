@@ -813,14 +813,17 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
   PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
   // Each archive is made by tar from files on disk (the member as tar
   // stores it: a name that leaves the folder, a backslash name, an absolute
-  // name, a link, a FIFO) after the description and a good file, and
-  // written in the package format by the tests' own archive writer.
+  // name, a link, a FIFO, the good file a second time, a file below the
+  // good file) after the description and a good file, and written in the
+  // package format by the tests' own archive writer.
   enum Kind
   {
     File,
     Link,
     Fifo,
-    Absolute
+    Absolute,
+    Duplicate,
+    BelowFile
   };
   struct Case
   {
@@ -828,6 +831,7 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     Kind kind;
   } cases[] = {
       {"../up.txt", File}, {"..\\win.txt", File}, {"abs.txt", Absolute}, {"lnk", Link}, {"fifo", Fifo},
+      {"good.txt", Duplicate}, {"esc", BelowFile},
   };
   int number = 0;
   for (const Case &c : cases)
@@ -843,13 +847,16 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
                  .toUtf8());
     writeAll(stage + "/" + name + "/good.txt", "good");
     const QString bad = stage + "/" + QString::fromLatin1(c.member);
-    QStringList tarArguments{"-cPf", stage + "/../forged.tar", "-C", stage};
+    QStringList tarArguments{"--hard-dereference", "-cPf", stage + "/../forged.tar", "-C", stage};
     QString member = QString::fromLatin1(c.member); // as the archive holds it
     switch (c.kind)
     {
     case File:
     case Absolute:
+    case BelowFile:
       writeAll(bad, "written");
+      break;
+    case Duplicate:
       break;
     case Link:
       ASSERT_TRUE(QFile::link(dir.path(), bad));
@@ -863,7 +870,14 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
       member = dir.path() + "/abs.txt";
       tarArguments << "--transform=s|^abs\\.txt$|" + member + "|";
     }
-    tarArguments << name + "_package.xml" << name + "/good.txt" << QString::fromLatin1(c.member);
+    if (c.kind == BelowFile)
+    {
+      member = name + "/good.txt/escape";
+      tarArguments << "--transform=s|^esc$|" + member + "|";
+    }
+    if (c.kind == Duplicate)
+      member = name + "/good.txt";
+    tarArguments << name + "_package.xml" << name + "/good.txt" << (c.kind == Duplicate ? member : QString::fromLatin1(c.member));
     QProcess tar;
     tar.start("tar", tarArguments);
     ASSERT_TRUE(tar.waitForFinished(30000));
@@ -904,7 +918,10 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     const QString result = runWizard(dialog, [&] { list->cycleAction(list->findPackageItem(name)); });
     EXPECT_NE(result.indexOf("Forged Package : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed"), -1)
         << result.toStdString();
-    EXPECT_NE(result.indexOf(member.toHtmlEscaped()), -1) << result.toStdString();
+    // The refusal names the member, or for a file below the good file the
+    // good file that would have to be a directory.
+    const QString named = c.kind == BelowFile ? name + "/good.txt" : member;
+    EXPECT_NE(result.indexOf(named.toHtmlEscaped() + " ("), -1) << result.toStdString();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString &b) {
       return b.contains("nothing was installed");
     })) << boxes.join("\n").toStdString();
