@@ -42,6 +42,13 @@ inline bool isNameChar(unsigned char c)
   return isAlnum(c) || c == '-' || c == ':' || c == '_' || c == '.';
 }
 
+// The characters of a public identifier: letters, digits, space, carriage
+// return, line feed and -'()+,./:=?;!*#@$_%.
+inline bool isPublicIdentifierChar(unsigned char c)
+{
+  return isAlnum(c) || c == ' ' || c == '\r' || c == '\n' || (c != 0 && strchr("-'()+,./:=?;!*#@$_%", c));
+}
+
 inline bool isSpace(unsigned char c)
 {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -257,36 +264,42 @@ inline bool isPredefinedEntity(std::string_view name)
   return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
 }
 
+bool numericReference(const char *s, const char *e, uint32_t &value, size_t &length, bool &hex);
+
 // The general entities a reference may name: those the internal subset
 // declares, or any name at all (anyName) when declarations the parser does
 // not read (an external subset, the text of a parameter entity) may declare
 // it.  A reference to an internal entity stands for its replacement text,
 // whose own references must name entities too, and never the entity
-// itself.
+// itself.  In content the replacement text must itself be content (its
+// elements closed within it, its comments, sections and processing
+// instructions whole); in an attribute value it must hold no '<'.
 struct EntityNames {
   bool anyName = false;
   std::set<std::string, std::less<>> declared;
   // The replacement text of each internal general entity (its first
   // declaration binds).
   std::map<std::string, std::string, std::less<>> values;
-  // Internal entities whose replacement text was found good.
-  mutable std::set<std::string, std::less<>> good;
+  // Internal entities whose replacement text was found good, in content
+  // and in attribute values.
+  mutable std::set<std::string, std::less<>> goodInContent, goodInAttribute;
 
   // The error a reference to name is, or NoError.
-  ParseError use(std::string_view name) const
+  ParseError use(std::string_view name, bool attribute = false) const
   {
     std::vector<std::string_view> open;
-    return use(name, open);
+    return use(name, attribute, open);
   }
 
 private:
-  ParseError use(std::string_view name, std::vector<std::string_view> &open) const
+  ParseError use(std::string_view name, bool attribute, std::vector<std::string_view> &open) const
   {
     if (isPredefinedEntity(name))
       return NoError;
     if (declared.find(name) == declared.end())
       return anyName ? NoError : UndefinedEntity;
     const auto value = values.find(name);
+    auto &good = attribute ? goodInAttribute : goodInContent;
     if (value == values.end() || good.find(name) != good.end())
       return NoError;
     if (std::find(open.begin(), open.end(), name) != open.end())
@@ -295,32 +308,176 @@ private:
       return NestingTooDeep;
     open.push_back(name);
     const std::string &text = value->second;
-    ParseError error = NoError;
-    for (size_t at = text.find('&'); at != std::string::npos && error == NoError; at = text.find('&', at + 1)) {
-      const size_t semicolon = text.find(';', at);
-      if (semicolon == std::string::npos) {
-        error = BadEntityReference;
-        break;
-      }
-      if (at + 1 < text.size() && text[at + 1] == '#')
-        continue; // a character reference, checked where it was written
-      const std::string_view inner(text.data() + at + 1, semicolon - at - 1);
-      bool wellFormed = !inner.empty() && isEntityNameStart(static_cast<unsigned char>(inner[0]));
-      for (char c : inner)
-        wellFormed = wellFormed && isEntityNameChar(static_cast<unsigned char>(c));
-      error = wellFormed ? use(inner, open) : BadEntityReference;
-    }
+    const ParseError error = attribute ? attributeText(text, open) : contentText(text, open);
     open.pop_back();
     if (error == NoError)
       good.emplace(name);
     return error;
+  }
+
+  // The reference at text[at] ('&'): the error it is, with at moved past it.
+  ParseError reference(const std::string &text, size_t &at, bool attribute, std::vector<std::string_view> &open) const
+  {
+    const char *s = text.data() + at, *e = text.data() + text.size();
+    if (s + 1 < e && s[1] == '#') {
+      uint32_t code;
+      size_t length;
+      bool hex;
+      if (!numericReference(s, e, code, length, hex))
+        return BadCharacterReference;
+      at += length;
+      return NoError;
+    }
+    const size_t semicolon = text.find(';', at);
+    if (semicolon == std::string::npos)
+      return BadEntityReference;
+    const std::string_view inner(text.data() + at + 1, semicolon - at - 1);
+    bool wellFormed = !inner.empty() && isEntityNameStart(static_cast<unsigned char>(inner[0]));
+    for (char c : inner)
+      wellFormed = wellFormed && isEntityNameChar(static_cast<unsigned char>(c));
+    if (!wellFormed)
+      return BadEntityReference;
+    at = semicolon + 1;
+    return use(inner, attribute, open);
+  }
+
+  // Replacement text inside an attribute value.
+  ParseError attributeText(const std::string &text, std::vector<std::string_view> &open) const
+  {
+    if (text.find('<') != std::string::npos)
+      return LessThanInValue;
+    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at)) {
+      const ParseError error = reference(text, at, true, open);
+      if (error != NoError)
+        return error;
+    }
+    return NoError;
+  }
+
+  static size_t nameEnd(const std::string &text, size_t at)
+  {
+    if (at >= text.size() || !isEntityNameStart(static_cast<unsigned char>(text[at])))
+      return at;
+    while (at < text.size() && isEntityNameChar(static_cast<unsigned char>(text[at])))
+      ++at;
+    return at;
+  }
+
+  static size_t blanksEnd(const std::string &text, size_t at)
+  {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+      ++at;
+    return at;
+  }
+
+  // Replacement text in content: text, references, elements (each closed
+  // within the text), comments, CDATA sections and processing
+  // instructions.
+  ParseError contentText(const std::string &text, std::vector<std::string_view> &open) const
+  {
+    std::vector<std::string_view> elements;
+    size_t at = 0;
+    const size_t n = text.size();
+    auto startsWith = [&](size_t i, const char *word) { return text.compare(i, strlen(word), word) == 0; };
+    while (at < n) {
+      const char c = text[at];
+      if (c == '&') {
+        const ParseError error = reference(text, at, false, open);
+        if (error != NoError)
+          return error;
+        continue;
+      }
+      if (c == ']' && startsWith(at, "]]>"))
+        return CdataEndInText;
+      if (c != '<') {
+        ++at;
+        continue;
+      }
+      if (startsWith(at, "<!--")) {
+        const size_t close = text.find("--", at + 4);
+        if (close == std::string::npos)
+          return UnterminatedComment;
+        if (close + 2 >= n || text[close + 2] != '>')
+          return BadComment;
+        at = close + 3;
+      } else if (startsWith(at, "<![CDATA[")) {
+        const size_t close = text.find("]]>", at + 9);
+        if (close == std::string::npos)
+          return UnterminatedMarkup;
+        at = close + 3;
+      } else if (startsWith(at, "<?")) {
+        const size_t target = nameEnd(text, at + 2);
+        const size_t close = text.find("?>", at + 2);
+        if (target == at + 2 || close == std::string::npos || (target != close && blanksEnd(text, target) == target))
+          return close == std::string::npos ? UnterminatedProcessingInstruction : BadTagName;
+        at = close + 2;
+      } else if (startsWith(at, "</")) {
+        const size_t nameStop = nameEnd(text, at + 2);
+        const std::string_view name(text.data() + at + 2, nameStop - at - 2);
+        at = blanksEnd(text, nameStop);
+        if (name.empty() || at >= n || text[at] != '>')
+          return BadEndTag;
+        if (elements.empty() || elements.back() != name)
+          return TagNameMismatch;
+        elements.pop_back();
+        ++at;
+      } else {
+        const size_t nameStop = nameEnd(text, at + 1);
+        if (nameStop == at + 1)
+          return BadTagName;
+        const std::string_view name(text.data() + at + 1, nameStop - at - 1);
+        at = nameStop;
+        std::vector<std::string_view> attributes;
+        for (;;) {
+          const size_t blank = at;
+          at = blanksEnd(text, at);
+          if (at >= n)
+            return BadTagName;
+          if (text[at] == '>') {
+            elements.push_back(name);
+            ++at;
+            break;
+          }
+          if (startsWith(at, "/>")) {
+            at += 2;
+            break;
+          }
+          const size_t attributeStop = nameEnd(text, at);
+          if (at == blank || attributeStop == at)
+            return BadTagName;
+          const std::string_view attribute(text.data() + at, attributeStop - at);
+          if (std::find(attributes.begin(), attributes.end(), attribute) != attributes.end())
+            return DuplicateAttribute;
+          attributes.push_back(attribute);
+          at = blanksEnd(text, attributeStop);
+          if (at >= n || text[at] != '=')
+            return AttributeWithoutValue;
+          at = blanksEnd(text, at + 1);
+          if (at >= n || (text[at] != '"' && text[at] != '\''))
+            return AttributeWithoutValue;
+          const size_t close = text.find(text[at], at + 1);
+          if (close == std::string::npos)
+            return BadTagName;
+          const std::string value = text.substr(at + 1, close - at - 1);
+          if (value.find('<') != std::string::npos)
+            return LessThanInValue;
+          for (size_t r = value.find('&'); r != std::string::npos; r = value.find('&', r)) {
+            const ParseError error = reference(value, r, true, open);
+            if (error != NoError)
+              return error;
+          }
+          at = close + 1;
+        }
+      }
+    }
+    return elements.empty() ? NoError : TagNameMismatch;
   }
 };
 
 // A '&' at s that starts neither a predefined nor a numeric reference: the
 // error it is.  An entity reference of the right form ('&', a name, ';') to
 // an entity that names may hold is taken as a literal '&' (NoError).
-ParseError otherReference(const char *s, const char *e, const EntityNames &names)
+ParseError otherReference(const char *s, const char *e, const EntityNames &names, bool attribute = false)
 {
   const char *q = s + 1;
   if (q >= e || !isEntityNameStart(static_cast<unsigned char>(*q)))
@@ -329,7 +486,7 @@ ParseError otherReference(const char *s, const char *e, const EntityNames &names
     ++q;
   if (q >= e || *q != ';')
     return BadEntityReference;
-  return names.use(std::string_view(s + 1, size_t(q - s - 1)));
+  return names.use(std::string_view(s + 1, size_t(q - s - 1)), attribute);
 }
 
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
@@ -474,7 +631,7 @@ size_t decodeReferences(const char *s, size_t n, char *out, const char **bad, Pa
     }
     // Starts no reference XML knows: an error, or a literal '&' for an
     // entity a document type may declare.
-    const ParseError error = otherReference(s, e, entities);
+    const ParseError error = otherReference(s, e, entities, attribute);
     if (error != NoError) {
       *bad = s;
       *code = error;
@@ -848,13 +1005,15 @@ void Parser::runMarkup()
         p += 9;
         skipSpace();
         const char *name = p;
+        // The name starts as names do (not with a digit, '-' or '.').
+        const bool nameStart = p < end && isEntityNameStart(static_cast<unsigned char>(*p));
         size_t length = readName();
         if (p >= end) {
           stopped = true; // cut off in the document type
           return;
         }
-        if (!length || (*p != '>' && *p != '[' && !isSpace(static_cast<unsigned char>(*p)))) {
-          fail(BadDoctype, p);
+        if (!length || !nameStart || (*p != '>' && *p != '[' && !isSpace(static_cast<unsigned char>(*p)))) {
+          fail(BadDoctype, nameStart ? p : name);
           return;
         }
         skipSpace();
@@ -1021,8 +1180,16 @@ bool Parser::externalIdentifier()
         fail(BadDoctype, p);
       return false;
     }
+    const char *open = p;
     if (!quotedLiteral())
       return false;
+    // A public identifier holds only the characters XML allows in one.
+    if (pub && literal == 0)
+      for (const char *c = open + 1; c < p - 1; ++c)
+        if (!isPublicIdentifierChar(static_cast<unsigned char>(*c))) {
+          fail(BadDoctype, c);
+          return false;
+        }
   }
   return true;
 }
@@ -1121,7 +1288,7 @@ bool Parser::literal(bool publicIdentifier)
   const char *start = p;
   for (; p < end && *p != quote; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (publicIdentifier && !(isAlnum(c) || c == ' ' || c == '\r' || c == '\n' || strchr("-'()+,./:=?;!*#@$_%", c)))
+    if (publicIdentifier && !isPublicIdentifierChar(c))
       return badSubset();
   }
   if (p >= end)
@@ -1193,7 +1360,7 @@ bool Parser::quotedSubsetValue(char refused)
       if (otherReference(p, end, any) != NoError)
         return badSubset();
       if (refused == '<' && !undeclaredInDefault && !inReplacement) {
-        const ParseError use = otherReference(p, end, entities);
+        const ParseError use = otherReference(p, end, entities, true);
         if (use != NoError) {
           undeclaredInDefault = p;
           undeclaredInDefaultError = use;
@@ -1303,8 +1470,10 @@ bool Parser::attributeListDeclaration()
     if (!declaredName() || !requiredSpace())
       return false;
     // The type.
-    if (*p == '(' || keyword("NOTATION")) {
-      const bool notation = *p != '(';
+    const bool enumerated = *p == '(';
+    if (enumerated || keyword("NOTATION")) {
+      // "NOTATION" and its list are always apart.
+      const bool notation = !enumerated;
       if (notation && !requiredSpace())
         return false;
       if (*p != '(')

@@ -771,13 +771,14 @@ bool makeParents(const QString &base, const QString &relativeDir, QStringList &m
 
 // The members that cannot be installed below the directory, each with
 // why: names that leave it, links, device files and FIFOs, members that
-// need a file as a directory (or a directory as a file), and names whose
-// way down meets a link or a file on disk.  Found before anything is
-// written, so that a package with one of them installs nothing.
+// need a file as a directory (or a directory as a file), a file named a
+// second time (which copy is meant cannot be told), and names whose way
+// down meets a link or a file on disk.  Found before anything is written,
+// so that a package with one of them installs nothing.
 QStringList refusedMembers(const QList<PackageArchiveFile *> &members, const QString &directory)
 {
   QStringList refused;
-  QSet<QString> files, directories;
+  QSet<QString> files, directories, seenFiles;
   for (const PackageArchiveFile *member : members)
   {
     const uint32_t type = member->mode() & S_IFMT;
@@ -797,6 +798,14 @@ QStringList refusedMembers(const QList<PackageArchiveFile *> &members, const QSt
   {
     const QString name = member->name();
     const uint32_t type = member->mode() & S_IFMT;
+    // A file whose name an earlier file member has.
+    bool named = false;
+    if (type != S_IFDIR && !unsafeMemberName(name))
+    {
+      const QString clean = QDir::cleanPath(name);
+      named = seenFiles.contains(clean);
+      seenFiles.insert(clean);
+    }
     QString why;
     if (unsafeMemberName(name))
       why = L("its name leaves the installation directory");
@@ -806,6 +815,8 @@ QStringList refusedMembers(const QList<PackageArchiveFile *> &members, const QSt
       why = L("it is neither a file nor a directory");
     else if (type != S_IFDIR && directories.contains(QDir::cleanPath(name)))
       why = L("another member needs it as a directory");
+    else if (named)
+      why = L("another member has the same name");
     else if (name.endsWith(L("_package.xml")))
       continue; // the description is never written below the directory
     else

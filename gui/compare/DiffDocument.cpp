@@ -72,6 +72,15 @@ bool isUtf8(const QByteArray &bytes)
   return !decoder.hasError();
 }
 
+// UTF-8 text with a byte-order mark kept as its character (U+FEFF), so
+// that a file with one never compares equal to the same text without, and
+// a change kept in it leaves the mark.
+QString fromUtf8KeepingMark(const QByteArray &bytes)
+{
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(bytes);
+}
+
 const char latin1Name[] = "ISO-8859-1";
 } // namespace
 
@@ -84,8 +93,8 @@ bool DiffDocument::readTexts(const QString &leftPath, const QString &rightPath, 
   const bool utf8 = isUtf8(a) && isUtf8(b);
   encoding = utf8 ? QStringLiteral("UTF-8") : QString::fromLatin1(latin1Name);
   const QChar lineFeed = QLatin1Char('\n');
-  left = (utf8 ? QString::fromUtf8(a) : QString::fromLatin1(a)).split(lineFeed);
-  right = (utf8 ? QString::fromUtf8(b) : QString::fromLatin1(b)).split(lineFeed);
+  left = (utf8 ? fromUtf8KeepingMark(a) : QString::fromLatin1(a)).split(lineFeed);
+  right = (utf8 ? fromUtf8KeepingMark(b) : QString::fromLatin1(b)).split(lineFeed);
   return true;
 }
 

@@ -402,14 +402,69 @@ QString dateText(const QDateTime &time)
   return QString::asprintf("%s %2d %5d", month.toLocal8Bit().constData(), date.day(), date.year());
 }
 
+// The names and layout that extraction refuses, whatever is on disk:
+// every name must stay below the directory, occur once and be either a
+// file or a directory (never both).  Members are added in archive order.
+class LayoutCheck
+{
+public:
+  // The member's path parts below the directory, "." and empty ones left
+  // out; throws for a name that leaves the directory or is a file of its
+  // own parent, a duplicate, or both a file and a directory.
+  QStringList add(const PackageArchiveFile &member)
+  {
+    const QString name = member.name();
+    QStringList clean;
+    for (const QString &part : PackageArchive::extractionParts(name))
+      if (!part.isEmpty() && part != QLatin1String("."))
+        clean.append(part);
+    const QString key = clean.join(QLatin1Char('/'));
+    const bool isDirectory = S_ISDIR(member.mode());
+    if (isDirectory ? files_.contains(key) : directories_.contains(key))
+      throw HException(QLatin1String("file name in archive is both a file and a directory: ") + name);
+    if (names_.contains(key))
+      throw HException(QLatin1String("duplicate file name in archive: ") + name);
+    names_.insert(key);
+    for (int i = 1; i < clean.size(); ++i)
+    {
+      const QString parent = clean.mid(0, i).join(QLatin1Char('/'));
+      if (files_.contains(parent))
+        throw HException(QLatin1String("file name in archive is both a file and a directory: ") + parent);
+      directories_.insert(parent);
+    }
+    (isDirectory ? directories_ : files_).insert(key);
+    return clean;
+  }
+
+private:
+  QSet<QString> names_;       // every member's own name
+  QSet<QString> files_;       // the names of members that are files
+  QSet<QString> directories_; // directory members and every parent of a name
+};
+
 // Listing, writing and extracting read the table one entry at a time, so
-// a table of any size takes the memory of one member.
+// a table of any size takes the memory of one member.  Every member is
+// listed as stored; an archive holding a name that would leave the
+// directory (which extraction refuses whatever else it holds) is then
+// reported as refused and the run fails.
 void list(PackageArchive &archive, const QString &package, const QStringList &arguments)
 {
   const QString pattern = arguments.value(0).isEmpty() ? QStringLiteral("*") : arguments.value(0);
   int count = 0;
   unsigned long long total = 0;
+  QString refusal;
   archive.forEachMember(package, 0, false, [&](const PackageArchiveFile &member) {
+    if (refusal.isEmpty())
+    {
+      try
+      {
+        PackageArchive::extractionParts(member.name());
+      }
+      catch (const HException &e)
+      {
+        refusal = QString::fromUtf8(e.text());
+      }
+    }
     if (!PackageArchive::matchesWildcard(pattern, member.name()))
       return;
     printf("%s  %8lu  %s  %s\n", local(modeText(member.mode())).constData(), (unsigned long)member.size(),
@@ -418,6 +473,8 @@ void list(PackageArchive &archive, const QString &package, const QStringList &ar
     total += member.size();
   });
   printf("%d Files, %llu Bytes\n", count, total);
+  if (!refusal.isEmpty())
+    throw HException(QLatin1String("archive refused for extraction: ") + refusal);
 }
 
 void writeFiles(PackageArchive &archive, const QString &package, const QStringList &arguments)
@@ -438,39 +495,18 @@ void writeFiles(PackageArchive &archive, const QString &package, const QStringLi
 }
 
 // Reads the whole archive once before anything is written, so that an
-// archive that would be refused part way writes nothing at all: every name
-// must stay below the directory, occur once and be either a file or a
-// directory (never both); nothing on disk may be in a member's way (an
-// existing file, a link, a file where a directory goes); and every
+// archive that would be refused part way writes nothing at all: the names
+// and layout must pass LayoutCheck; nothing on disk may be in a member's
+// way (an existing file, a link, a file where a directory goes); and every
 // member's contents must read back whole.  The first problem in archive
 // order is thrown with the message the extraction would give.
 void checkExtraction(PackageArchive &archive, const QString &package, const QString &directory)
 {
-  QSet<QString> names;       // every member's own name
-  QSet<QString> files;       // the names of members that are files
-  QSet<QString> directories; // directory members and every parent of a name
+  LayoutCheck layout;
   archive.forEachMember(package, 0, true, [&](const PackageArchiveFile &member) {
     const QString name = member.name();
-    const QStringList parts = PackageArchive::extractionParts(name);
-    QStringList clean;
-    for (const QString &part : parts)
-      if (!part.isEmpty() && part != QLatin1String("."))
-        clean.append(part);
-    const QString key = clean.join(QLatin1Char('/'));
+    const QStringList clean = layout.add(member);
     const bool isDirectory = S_ISDIR(member.mode());
-    if (isDirectory ? files.contains(key) : directories.contains(key))
-      throw HException(QLatin1String("file name in archive is both a file and a directory: ") + name);
-    if (names.contains(key))
-      throw HException(QLatin1String("duplicate file name in archive: ") + name);
-    names.insert(key);
-    for (int i = 1; i < clean.size(); ++i)
-    {
-      const QString parent = clean.mid(0, i).join(QLatin1Char('/'));
-      if (files.contains(parent))
-        throw HException(QLatin1String("file name in archive is both a file and a directory: ") + parent);
-      directories.insert(parent);
-    }
-    (isDirectory ? directories : files).insert(key);
 
     // The way down on disk, as extractFile walks it.
     const QString path = directory + QLatin1Char('/') + name;

@@ -10,11 +10,17 @@
         2bz    format 2, bzip2
   SPEC: {"prefix": hex bytes before the archive, "members":
          [{"name": text, "data": hex, "mode": int, "time": int}]}
+  archive_tool.py fromtar FORM OUT TAR       writes the members of the tar
+        archive TAR, in its order, as FORM: each with its name as stored,
+        its type and permission bits, its time and its data (a link's
+        target for a symbolic link, nothing for other special files)
 """
 import bz2
 import json
+import stat
 import struct
 import sys
+import tarfile
 import zlib
 
 MAGIC2 = 0x71F5C6B1
@@ -118,6 +124,26 @@ def write_archive(form, spec):
     return header + zlib.compress(stream, level)
 
 
+def members_of_tar(path):
+    kinds = {tarfile.REGTYPE: stat.S_IFREG, tarfile.AREGTYPE: stat.S_IFREG, tarfile.DIRTYPE: stat.S_IFDIR,
+             tarfile.SYMTYPE: stat.S_IFLNK, tarfile.FIFOTYPE: stat.S_IFIFO, tarfile.CHRTYPE: stat.S_IFCHR,
+             tarfile.BLKTYPE: stat.S_IFBLK}
+    members = []
+    with tarfile.open(path) as tar:
+        for m in tar.getmembers():
+            if m.type not in kinds:
+                raise SystemExit('unsupported tar member type %r: %s' % (m.type, m.name))
+            if m.isreg():
+                data = tar.extractfile(m).read()
+            elif m.issym():
+                data = m.linkname.encode('utf-8')
+            else:
+                data = b''
+            members.append({'name': m.name, 'data': data.hex(), 'mode': kinds[m.type] | (m.mode & 0o7777),
+                            'time': int(m.mtime)})
+    return members
+
+
 def m_count(spec, members):
     return spec.get('count', len(members))
 
@@ -139,6 +165,10 @@ def main():
         body = write_archive(sys.argv[2], spec)
         with open(sys.argv[3], 'wb') as f:
             f.write(bytes.fromhex(spec.get('prefix', '')) + body + bytes.fromhex(spec.get('suffix', '')))
+    elif sys.argv[1] == 'fromtar':
+        body = write_archive(sys.argv[2], {'members': members_of_tar(sys.argv[4])})
+        with open(sys.argv[3], 'wb') as f:
+            f.write(body)
     else:
         raise SystemExit(__doc__)
 

@@ -131,6 +131,9 @@ TEST(FeedParser, DateFormsAgreeWithTheReferenceReader)
     "Tue, 10 Jun 2003 04:00:00 (UTC)", "Tue, 10 Jun 2003 04:00:00 +0100 (a (nested) comment)",
     "Tue, 10 Jun 2003 04:00:00 +0100 (unclosed", "Tue, 10 Jun 2003 (x) 04:00:00 +0100",
     "Tue, 10 Jun 2003 04:00 +0100 (BST)",
+    "Tue, 10 Jun 2003 04:00:00 +0000 (UTC) (again)", "Tue, 10 Jun 2003 04:00:00 +0000 (a \\) b)",
+    "Tue, 10 Jun 2003 04:00:00 +0000  (UTC)  ", "Tue, 10 Jun 2003 04:00:00 +0000 ()",
+    "tue, 10 jun 2003 04:00:00 gmt",
   };
   const char *const atom[] = {
     "2026-12-20T09:12:33Z", "2026-12-18T21:05:00+01:00", "2026-12-18T21:05:00-03:30", "2026-12-18T21:05:00.5Z",

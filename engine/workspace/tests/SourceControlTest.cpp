@@ -624,7 +624,7 @@ QStringList offered(SourceCodeControlSystemProviderInterface *provider, const So
 // Every kind of Subversion conflict: in the text (with a property edit
 // beside it), in the properties alone, and in the tree (a local edit
 // against an incoming removal, which leaves the file scheduled for
-// addition).  svn refuses to commit each; the provider reports each as a
+// addition; a local removal against an incoming edit).  svn refuses to commit each; the provider reports each as a
 // conflict, so Resolved is offered and Commit is not, and once resolved
 // the file's other changes are offered for commit.
 TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCommit)
@@ -636,19 +636,21 @@ TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCo
   const QString url = QUrl::fromLocalFile(repository).toString();
   const QString wc = temp.filePath("wc"), other = temp.filePath("other");
   ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", url, wc}).status, 0);
-  for (const char *f : {"text.c", "props.c", "tree.c", "clean.c"})
+  for (const char *f : {"text.c", "props.c", "tree.c", "gone.c", "clean.c"})
     write(wc + "/" + f, QByteArray("int ") + QByteArray(f).replace('.', '_') + ";\n");
-  ASSERT_EQ(run(wc, "svn", {"add", "-q", "text.c", "props.c", "tree.c", "clean.c"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "text.c", "props.c", "tree.c", "gone.c", "clean.c"}).status, 0);
   ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
   ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", url, other}).status, 0);
   write(other + "/text.c", "int text = 1;\n");
   ASSERT_EQ(run(other, "svn", {"propset", "-q", "owner", "them", "props.c"}).status, 0);
   ASSERT_EQ(run(other, "svn", {"rm", "-q", "tree.c"}).status, 0);
+  write(other + "/gone.c", "int gone = 1;\n");
   ASSERT_EQ(run(other, "svn", {"commit", "-q", "-m", "theirs"}).status, 0);
   write(wc + "/text.c", "int text = 2;\n");
   ASSERT_EQ(run(wc, "svn", {"propset", "-q", "kind", "source", "text.c"}).status, 0);
   ASSERT_EQ(run(wc, "svn", {"propset", "-q", "owner", "us", "props.c"}).status, 0);
   write(wc + "/tree.c", "int tree = 2;\n");
+  ASSERT_EQ(run(wc, "svn", {"rm", "-q", "gone.c"}).status, 0);
   run(wc, "svn", {"update", "-q", "--accept", "postpone"});
 
   // svn's columns: 1 the text, 2 the properties, 4 "+" history, 7 the tree.
@@ -660,8 +662,9 @@ TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCo
   EXPECT_EQ(columns["text.c"], "CM     ");
   EXPECT_EQ(columns["props.c"], " C     ");
   EXPECT_EQ(columns["tree.c"], "A  +  C");
+  EXPECT_EQ(columns["gone.c"], "D     C");
   EXPECT_EQ(columns.count("clean.c"), 0u);
-  const ToolResult refused = run(wc, "svn", {"commit", "-q", "-m", "mine", "text.c", "props.c", "tree.c"});
+  const ToolResult refused = run(wc, "svn", {"commit", "-q", "-m", "mine", "text.c", "props.c", "tree.c", "gone.c"});
   EXPECT_NE(refused.status, 0) << "svn commits no conflicted file";
 
   writeList("<providers><provider name=\"Subversion\" dll=\"libscsvn.so\"/></providers>");
@@ -679,7 +682,7 @@ TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCo
 
   // Columns 1, 2 or 7 holding "C" is a conflict; column 1 "A" an addition,
   // column 1 or 2 "M" a modification.
-  for (const char *path : {"text.c", "props.c", "tree.c", "clean.c"}) {
+  for (const char *path : {"text.c", "props.c", "tree.c", "gone.c", "clean.c"}) {
     ASSERT_EQ(m.count(path), 1u) << path;
     const SourceCodeControlStatus &r = m.at(path);
     const QString c = columns.count(path) ? columns.at(path) : QStringLiteral("       ");
@@ -687,6 +690,7 @@ TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCo
     EXPECT_EQ(bool(r.flags & Conflict), conflict) << path;
     EXPECT_EQ(bool(r.flags & Added), c.at(0) == 'A') << path;
     EXPECT_EQ(bool(r.flags & Modified), c.at(0) == 'M' || c.at(1) == 'M') << path;
+    EXPECT_EQ(bool(r.flags & Removed), c.at(0) == 'D') << path;
     const QStringList verbs = offered(svn, r);
     EXPECT_EQ(verbs.contains("Resolved"), conflict) << path << ": " << verbs.join(' ').toStdString();
     EXPECT_EQ(verbs.contains("Commit"), false) << path << ": " << verbs.join(' ').toStdString();
@@ -698,15 +702,16 @@ TEST_F(SourceControlFixture, SubversionConflictsOfEveryKindOfferResolvedAndNotCo
 
   // Resolved through the provider: svn shows no conflict, and what is
   // left to commit is offered.
-  for (const char *path : {"text.c", "props.c", "tree.c"})
+  for (const char *path : {"text.c", "props.c", "tree.c", "gone.c"})
     EXPECT_TRUE(svn->resolved(path)) << path << ": " << svn->lastOutput().toStdString();
-  const ToolResult resolved = run(wc, "svn", {"status", "text.c", "props.c", "tree.c"});
+  const ToolResult resolved = run(wc, "svn", {"status", "text.c", "props.c", "tree.c", "gone.c"});
   EXPECT_FALSE(resolved.output.contains(QRegularExpression("^(C|.C|......C)", QRegularExpression::MultilineOption)))
       << resolved.output.toStdString();
   records.clear();
   ASSERT_EQ(svn->queryStatus(QString(), records), 0);
   const auto after = byPath(records);
-  for (const char *path : {"text.c", "props.c", "tree.c"}) {
+  for (const char *path : {"text.c", "props.c", "tree.c", "gone.c"}) {
+    ASSERT_EQ(after.count(path), 1u) << path;
     EXPECT_FALSE(after.at(path).flags & Conflict) << path;
     const QStringList verbs = offered(svn, after.at(path));
     EXPECT_TRUE(verbs.contains("Commit")) << path << ": " << verbs.join(' ').toStdString();

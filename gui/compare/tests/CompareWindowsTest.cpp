@@ -367,8 +367,9 @@ QByteArray fileBytes(const QString &path)
 // Files that are not UTF-8 text compare byte for byte: two Latin-1 files
 // differing only in an accented letter differ, as cmp and diff find, and
 // the status says the files were compared as ISO-8859-1.  A UTF-8 and a
-// Latin-1 spelling of the same word differ too; which files are UTF-8 is
-// what iconv accepts as UTF-8.
+// Latin-1 spelling of the same word differ too, and so does UTF-8 text
+// with a byte-order mark from the same text without; which files are
+// UTF-8 is what iconv accepts as UTF-8.
 TEST_F(CompareWindows, FilesThatAreNotUtf8CompareByteForByte)
 {
   QTemporaryDir dir;
@@ -384,6 +385,8 @@ TEST_F(CompareWindows, FilesThatAreNotUtf8CompareByteForByte)
     {"equal UTF-8 text", "caf\xc3\xa9\nend\n", "caf\xc3\xa9\nend\n"},
     {"a cut UTF-8 sequence against another", "x\xc3\ny\n", "x\xc2\ny\n"},
     {"Latin-1 in the second of three lines", "a\nb\xe4r\nc\n", "a\nb\xf6r\nc\n"},
+    {"a byte-order mark on one side", "\xef\xbb\xbf" "caf\xc3\xa9\nend\n", "caf\xc3\xa9\nend\n"},
+    {"byte-order marks on both sides", "\xef\xbb\xbf" "caf\xc3\xa9\nend\n", "\xef\xbb\xbf" "caf\xc3\xa9\nend\n"},
   };
   int index = 0;
   for (const auto &c : cases) {
@@ -427,35 +430,47 @@ TEST_F(CompareWindows, FilesThatAreNotUtf8CompareByteForByte)
   EXPECT_EQ(doc.displayWidget()->rightLines().value(0), QString::fromUtf8("caf\xc3\xa8"));
 }
 
-// Keeping a change between Latin-1 files writes the kept line's bytes into
-// the other file and leaves every other byte: cmp then finds the two files
-// equal.
+// Keeping a change between Latin-1 files, or UTF-8 files starting with a
+// byte-order mark, writes the kept line's bytes into the other file and
+// leaves every other byte: cmp then finds the two files equal.
 TEST_F(CompareWindows, KeepingAChangeBetweenLatin1FilesKeepsTheirBytes)
 {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt");
-  const QByteArray left = "na\xefve\r\nfa\xe7" "ade\r\n", right = "na\xefve\r\nfa\xe7" "ades\r\n";
-  writeFile(a, left);
-  writeFile(b, right);
-  DiffDocument doc;
-  doc.setLeftFileName(a);
-  doc.setRightFileName(b);
-  doc.recompare();
-  ASSERT_EQ(doc.displayWidget()->differenceCount(), 1);
-  ASSERT_EQ(doc.encoding(), "ISO-8859-1");
-  QMenu menu;
-  doc.displayWidget()->leftView()->addContextMenuItems(&menu);
-  QAction *keep = nullptr;
-  for (QAction *action : menu.actions())
-    if (action->text() == "&Keep Change")
-      keep = action;
-  ASSERT_NE(keep, nullptr);
-  keep->trigger();
-  EXPECT_EQ(exitStatus(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}), 0);
-  EXPECT_EQ(fileBytes(b), left);
-  EXPECT_EQ(fileBytes(a), left);
-  EXPECT_EQ(doc.displayWidget()->differenceCount(), 0);
+  const struct {
+    const char *what;
+    QByteArray left, right;
+    const char *encoding;
+  } cases[] = {
+    {"Latin-1", "na\xefve\r\nfa\xe7" "ade\r\n", "na\xefve\r\nfa\xe7" "ades\r\n", "ISO-8859-1"},
+    {"UTF-8 with a byte-order mark", "\xef\xbb\xbf" "na\xc3\xafve\nfa\xc3\xa7" "ade\n",
+     "\xef\xbb\xbf" "na\xc3\xafve\nfa\xc3\xa7" "ades\n", "UTF-8"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt");
+    const QByteArray left = c.left, right = c.right;
+    writeFile(a, left);
+    writeFile(b, right);
+    DiffDocument doc;
+    doc.setLeftFileName(a);
+    doc.setRightFileName(b);
+    doc.recompare();
+    ASSERT_EQ(doc.displayWidget()->differenceCount(), 1);
+    ASSERT_EQ(doc.encoding(), c.encoding);
+    QMenu menu;
+    doc.displayWidget()->leftView()->addContextMenuItems(&menu);
+    QAction *keep = nullptr;
+    for (QAction *action : menu.actions())
+      if (action->text() == "&Keep Change")
+        keep = action;
+    ASSERT_NE(keep, nullptr);
+    keep->trigger();
+    EXPECT_EQ(exitStatus(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}), 0);
+    EXPECT_EQ(fileBytes(b), left);
+    EXPECT_EQ(fileBytes(a), left);
+    EXPECT_EQ(doc.displayWidget()->differenceCount(), 0);
+  }
 }
 
 TEST_F(CompareWindows, LineByLineComparison)

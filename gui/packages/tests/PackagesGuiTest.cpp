@@ -811,33 +811,92 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
   const int port = startServer();
   ASSERT_GT(port, 0);
   PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  // Each archive is made by tar from files on disk (the member as tar
+  // stores it: a name that leaves the folder, a backslash name, an absolute
+  // name, a link, a FIFO, the good file a second time, a file below the
+  // good file) after the description and a good file, and written in the
+  // package format by the tests' own archive writer.
+  enum Kind
+  {
+    File,
+    Link,
+    Fifo,
+    Absolute,
+    Duplicate,
+    BelowFile
+  };
   struct Case
   {
-    const char *member;
-    unsigned mode;
+    const char *member; // the name on disk, below the staging folder
+    Kind kind;
   } cases[] = {
-      {"../up.txt", 0100644},
-      {"..\\win.txt", 0100644},
-      {"lnk", 0120777},
-      {"fifo", 0010644},
+      {"../up.txt", File}, {"..\\win.txt", File}, {"abs.txt", Absolute}, {"lnk", Link}, {"fifo", Fifo},
+      {"good.txt", Duplicate}, {"esc", BelowFile},
   };
   int number = 0;
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.member);
     const QString name = QStringLiteral("forged%1").arg(number++);
-    PackageArchive archive;
-    archive.setVersion(2);
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
-    archive.addData(QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
-                                   "title=\"Forged Package\"/>")
-                        .arg(name)
-                        .toUtf8(),
-                    time, 0100644, name + "_package.xml");
-    archive.addData("good", time, 0100644, name + "/good.txt");
-    archive.addData(QFile::encodeName(dir.path()), time, c.mode, QString::fromLatin1(c.member));
+    const QString stage = dir.path() + "/stage-" + name + "/in";
+    ASSERT_TRUE(QDir().mkpath(stage + "/" + name));
+    writeAll(stage + "/" + name + "_package.xml",
+             QStringLiteral("<package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"Forged Package\"/>")
+                 .arg(name)
+                 .toUtf8());
+    writeAll(stage + "/" + name + "/good.txt", "good");
+    const QString bad = stage + "/" + QString::fromLatin1(c.member);
+    QStringList tarArguments{"--hard-dereference", "-cPf", stage + "/../forged.tar", "-C", stage};
+    QString member = QString::fromLatin1(c.member); // as the archive holds it
+    switch (c.kind)
+    {
+    case File:
+    case Absolute:
+    case BelowFile:
+      writeAll(bad, "written");
+      break;
+    case Duplicate:
+      break;
+    case Link:
+      ASSERT_TRUE(QFile::link(dir.path(), bad));
+      break;
+    case Fifo:
+      ASSERT_EQ(mkfifo(QFile::encodeName(bad).constData(), 0644), 0);
+      break;
+    }
+    if (c.kind == Absolute)
+    {
+      member = dir.path() + "/abs.txt";
+      tarArguments << "--transform=s|^abs\\.txt$|" + member + "|";
+    }
+    if (c.kind == BelowFile)
+    {
+      member = name + "/good.txt/escape";
+      tarArguments << "--transform=s|^esc$|" + member + "|";
+    }
+    if (c.kind == Duplicate)
+      member = name + "/good.txt";
+    tarArguments << name + "_package.xml" << name + "/good.txt" << (c.kind == Duplicate ? member : QString::fromLatin1(c.member));
+    QProcess tar;
+    tar.start("tar", tarArguments);
+    ASSERT_TRUE(tar.waitForFinished(30000));
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
+    QProcess listing;
+    listing.start("tar", {"--quoting-style=literal", "-tPf", stage + "/../forged.tar"});
+    ASSERT_TRUE(listing.waitForFinished(30000));
+    ASSERT_EQ(QString::fromUtf8(listing.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({name + "_package.xml", name + "/good.txt", member}));
+    if (c.kind == File || c.kind == Absolute)
+    {
+      // Whatever is there afterwards, the installation wrote.
+      ASSERT_TRUE(QFile::remove(bad));
+    }
     const QString file = served + "/" + name + ".kqq";
-    archive.save(file);
+    QProcess writer;
+    writer.start("python3", {ARCHIVE_TOOL, "fromtar", "2", file, stage + "/../forged.tar"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
     writeAll(served + "/available_packages.xml",
              QStringLiteral("<packages><package name=\"%1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
                             "title=\"Forged Package\" size=\"%2\" sha256=\"%3\"/></packages>")
@@ -859,7 +918,10 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     const QString result = runWizard(dialog, [&] { list->cycleAction(list->findPackageItem(name)); });
     EXPECT_NE(result.indexOf("Forged Package : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed"), -1)
         << result.toStdString();
-    EXPECT_NE(result.indexOf(QString::fromLatin1(c.member).toHtmlEscaped()), -1) << result.toStdString();
+    // The refusal names the member, or for a file below the good file the
+    // good file that would have to be a directory.
+    const QString named = c.kind == BelowFile ? name + "/good.txt" : member;
+    EXPECT_NE(result.indexOf(named.toHtmlEscaped() + " ("), -1) << result.toStdString();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString &b) {
       return b.contains("nothing was installed");
     })) << boxes.join("\n").toStdString();
@@ -867,7 +929,73 @@ TEST_F(PackagesGuiTest, PackageWithAnUnsafeMemberInstallsNothingThroughTheDialog
     EXPECT_FALSE(QFileInfo::exists(packages + "/" + name));
     EXPECT_FALSE(QFileInfo::exists(packages + "/packages/" + name + "_package.xml"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/up.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/abs.txt"));
+    EXPECT_FALSE(QFileInfo::exists(stage + "/../up.txt"));
     EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
     EXPECT_FALSE(QFileInfo::exists(packages + "/fifo"));
+    EXPECT_FALSE(QFileInfo::exists(packages + "/" + QString::fromLatin1(c.member)));
+  }
+}
+
+// A package whose download fails: the Finished page of the dialog names the
+// reason, the address asked for and, when the download went through a
+// proxy, the proxy; the package is not installed.
+TEST_F(PackagesGuiTest, FailedDownloadNamesTheAddressAndTheProxyThroughTheDialog)
+{
+  writeAll(served + "/available_packages.xml",
+           "<packages><package name=\"gone\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+           "title=\"Gone Package\" sha256=\"00\"/></packages>");
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  const QString proxy = QStringLiteral("127.0.0.1:%1").arg(port);
+  struct Case
+  {
+    const char *name;
+    bool viaProxy;
+  } cases[] = {{"direct", false}, {"through a proxy", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    QMainWindow main;
+    DownloadManager manager;
+    manager.setRetryPolicy(0, 10);
+    PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+    PackageSystem system(&main);
+    PackageSystemMessageBoxes messages(&main);
+    system.setUserInterface(&messages);
+    system.setDownloadManager(&manager);
+    system.setPackagesDirectory(packages);
+    ASSERT_TRUE(waitFor([&] { return system.find("gone") != nullptr; })) << "no package list";
+    // The package is asked for at an address only the proxy reaches.
+    const QString source = c.viaProxy ? QStringLiteral("http://packages.example.invalid:8123/range")
+                                      : QStringLiteral("http://127.0.0.1:%1/range").arg(port);
+    PackageSystem::setSourceUrlOverride(source);
+    manager.setDownloaderFactory([&c, port](QObject *owner) {
+      auto *d = new QHttpDownloader(owner);
+      QHttpDownloader::Options o;
+      if (c.viaProxy)
+      {
+        o.proxyHost = "127.0.0.1";
+        o.proxyPort = port;
+      }
+      d->setOptions(o);
+      return d;
+    });
+    const QString url = system.packageUrl(system.find("gone")).toString();
+    ASSERT_TRUE(url.startsWith(source + "/")) << url.toStdString();
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    const QString result =
+        runWizard(dialog, [&] { list->cycleAction(list->findPackageItem("gone")); });
+    // The reason as the server gave it ("404" and its phrase), then where
+    // the file was asked for.
+    static const QRegularExpression row(
+        "Gone Package : <font color=\"#ff0000\"><b>ERROR</b> - Cannot download package \\(the server answered 404"
+        "[^,<]*(, from [^<]*)\\)</font>");
+    const QRegularExpressionMatch m = row.match(result);
+    ASSERT_TRUE(m.hasMatch()) << result.toStdString();
+    EXPECT_EQ(m.captured(1), ", from " + url + (c.viaProxy ? " through the proxy " + proxy : QString()));
+    EXPECT_FALSE(system.find("gone")->isInstalled());
+    EXPECT_TRUE(QDir(system.downloadDirectory()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
   }
 }

@@ -274,7 +274,7 @@ TEST_F(RSSWindowTest, SubscribedLegacyAndHtmlTitledFeedsShowAsFeedparserReadsThe
     expected += referenceTitles(feed);
   if (expected.isEmpty())
     GTEST_SKIP() << "needs python3-feedparser";
-  ASSERT_EQ(expected.size(), 7) << expected.join('\n');
+  ASSERT_EQ(expected.size(), 10) << expected.join('\n');
   ASSERT_TRUE(expected.contains(QStringLiteral("HTML bold & title")));
 
   QTemporaryDir root;

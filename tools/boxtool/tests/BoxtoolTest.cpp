@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -344,6 +345,9 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
     QStringList members; // JSON member objects of the archive
     const char *error;
     bool damage = false; // a byte of the last member's stored contents flipped
+    // A name leaves the directory: listing says the archive is refused
+    // after its members and fails.
+    bool refused = false;
   };
   auto file = [](const char *name, const char *hex = "6f6b", int mode = 0100644) {
     return QStringLiteral("{\"name\": \"%1\", \"data\": \"%2\", \"mode\": %3, \"time\": 1000000000}")
@@ -351,9 +355,9 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
         .arg(mode);
   };
   const Case cases[] = {
-      {"up", {file("a"), file("../x")}, "error: unsafe file name in archive: ../x\n"},
-      {"absolute", {file("a"), file("/abs/path")}, "error: unsafe file name in archive: /abs/path\n"},
-      {"up inside", {file("a"), file("s/../../b")}, "error: unsafe file name in archive: s/../../b\n"},
+      {"up", {file("a"), file("../x")}, "error: unsafe file name in archive: ../x\n", false, true},
+      {"absolute", {file("a"), file("/abs/path")}, "error: unsafe file name in archive: /abs/path\n", false, true},
+      {"up inside", {file("a"), file("s/../../b")}, "error: unsafe file name in archive: s/../../b\n", false, true},
       {"through a link", {file("a"), file("link/through")}, "error: cannot create output file out/link/through\n"},
       {"through a file", {file("a"), file("keep/under")}, "error: cannot create output file out/keep/under\n"},
       {"existing file", {file("a"), file("sub/old")}, "error: cannot overwrite file out/sub/old\n"},
@@ -402,9 +406,15 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
       EXPECT_FALSE(QFileInfo::exists(path("x")) || QFileInfo::exists(path("b")));
       if (!c.damage)
       {
-        // Listing shows every member as stored and succeeds.
+        // Listing shows every member as stored; it fails, naming the
+        // refusal, exactly when the archive itself is refused.
         Result listed = box("-t o.kqq");
-        EXPECT_EQ(listed.status, 0) << listed.err.constData();
+        EXPECT_EQ(listed.status, c.refused ? 1 : 0) << listed.err.constData();
+        if (c.refused)
+          EXPECT_EQ(listed.err.toStdString(),
+                    "error: archive refused for extraction: " + std::string(c.error).substr(strlen("error: ")));
+        else
+          EXPECT_EQ(listed.err.toStdString(), "");
         EXPECT_TRUE(listed.out.endsWith(QByteArray::number(c.members.size()) + " Files, " +
                                         QByteArray::number(2 * (c.members.size() - (directories ? 1 : 0))) +
                                         " Bytes\n"))
@@ -422,6 +432,76 @@ TEST_F(BoxtoolTest, RefusedArchivesWriteNothing)
   EXPECT_EQ(ok.status, 0) << ok.err.constData();
   EXPECT_EQ(read("out/a"), "ok");
   EXPECT_EQ(read("out/d/e"), "ok");
+}
+
+// Archives made by tar from files on disk (a name leaving the directory,
+// an absolute name, a link member with a member below it), each after a
+// good member and written in the package format: extraction writes
+// nothing, and listing fails, naming the member, for the names that leave
+// the directory.
+TEST_F(BoxtoolTest, TarMadeArchivesWithUnsafeMembersWriteNothing)
+{
+  QDir().mkpath(path("outside"));
+  QDir().mkpath(path("out"));
+  write("out/keep", "already here");
+  const QByteArray before = snapshot(path("out"));
+  struct Case
+  {
+    const char *what;
+    const char *make;    // run in the staging folder
+    const char *members; // tar's options and members
+    const char *error;   // "$PWD" stands for the work directory
+    bool refusedByListing;
+  };
+  const Case cases[] = {
+      {"up", "echo a > a && echo x > ../x", "a ../x", "error: unsafe file name in archive: ../x\n", true},
+      {"absolute", "echo a > a && echo abs > abs.txt",
+       "--transform=\"s|^abs\\.txt\\$|$PWD/abs.txt|\" a abs.txt",
+       "error: unsafe file name in archive: $PWD/abs.txt\n", true},
+      {"below a link", "echo a > a && ln -s \"$PWD/outside\" lnk && echo e > esc",
+       "--transform='s|^esc$|lnk/escape|' a lnk esc",
+       "error: file name in archive is both a file and a directory: lnk\n", false},
+      {"below a FIFO", "echo a > a && mkfifo fifo && echo e > esc", "--transform='s|^esc$|fifo/escape|' a fifo esc",
+       "error: file name in archive is both a file and a directory: fifo\n", false},
+  };
+  for (const Case &c : cases)
+  {
+    for (const char *form : {"2", "2bz"})
+    {
+      SCOPED_TRACE(std::string(c.what) + ", format " + form);
+      const QString error = QString::fromLatin1(c.error).replace("$PWD", dir.path());
+      ASSERT_EQ(sh(QString("rm -rf stage && mkdir -p stage/in && (cd stage/in && %1) && "
+                           "tar -cPf stage/t.tar -C stage/in %2 && "
+                           "python3 \"$ARCHIVE_TOOL\" fromtar %3 o.kqq stage/t.tar")
+                       .arg(c.make, c.members, form))
+                    .status,
+                0);
+      const Result tarListing = sh("tar --quoting-style=literal -tPf stage/t.tar");
+      const QString refused = error.mid(error.lastIndexOf(": ") + 2).trimmed();
+      ASSERT_TRUE(tarListing.out.contains(refused.toUtf8() + "\n")) << tarListing.out.constData();
+
+      Result r = box("-x o.kqq out");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(QString::fromLocal8Bit(r.err), error);
+      EXPECT_EQ(snapshot(path("out")), before);
+      EXPECT_TRUE(QDir(path("outside")).isEmpty());
+      EXPECT_FALSE(QFileInfo::exists(path("x")) || QFileInfo::exists(path("abs.txt")));
+
+      Result listed = box("-t o.kqq");
+      EXPECT_EQ(listed.status, c.refusedByListing ? 1 : 0);
+      // Every member listed, as the archive's other reader counts them.
+      qint64 bytes = 0;
+      const QJsonArray members = listing("o.kqq")["members"].toArray();
+      for (const QJsonValue &m : members)
+        bytes += m.toObject()["size"].toInteger();
+      EXPECT_EQ(members.size(), tarListing.out.count('\n'));
+      EXPECT_TRUE(listed.out.endsWith(QByteArray::number(members.size()) + " Files, " + QByteArray::number(bytes) +
+                                      " Bytes\n"))
+          << listed.out.constData();
+      EXPECT_EQ(QString::fromLocal8Bit(listed.err),
+                c.refusedByListing ? "error: archive refused for extraction: " + error.mid(strlen("error: ")) : QString());
+    }
+  }
 }
 
 namespace
@@ -712,7 +792,9 @@ TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
         // The whole table is checked first: a refused archive lists and
         // writes nothing.
         if (QString(mode) != "-info")
+        {
           EXPECT_EQ(r.out, "") << form << mode;
+        }
         EXPECT_FALSE(QFileInfo::exists(path("out/first")) || QFileInfo::exists(path("out/late")) ||
                      QFileInfo::exists(path("out/early")))
           << form << mode;
