@@ -582,8 +582,6 @@ void TolmWindow::makeConnections()
 {"DebugDeleteWatch", "deleteWatch()"},
 {"DebugQuickWatch", "quickWatch()"},
 {"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
-{"DebugLoadSymbols", "debugLoadSymbols()"},
-{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
 {"BookmarkToggle", "bookmarkToggle()"},
 {"ProjectExplorerDelete", "del()"},
 {"BreakpointToggle", "toggleBreakpoint()"},
@@ -627,6 +625,8 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
 {
   static const QList<WiringRow> rows = {
     {"FileOpenFile", "fileOpenFileClicked"},
+    {"DebugLoadSymbols", "debugLoadSymbols"},
+    {"DebugUnLoadSymbols", "debugUnLoadSymbols"},
     {"FileOpenSolution", "fileOpenSolutionClicked"},
     {"FileOpenFromSolution", "openFromSolutionClicked"},
     {"OpenPackagesDirectory", "openInFileExplorer"},

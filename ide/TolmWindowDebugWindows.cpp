@@ -468,7 +468,7 @@ void TolmWindow::refreshCallWindows()
       calls->clear();
     }
   }
-  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
+  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>())
     threads->invalidate();
 }
 

@@ -134,9 +134,8 @@ TEST_F(SourceControlMerge, TheToolsMergedCopyReplacesTheFileWhenTheUserAgrees)
     ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
     explorer->refreshSourceControlStatus();
     ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
-    ProjectItem *row = ProjectItem::firstItemForPath(QFileInfo(main).canonicalFilePath());
-    if (!row)
-      row = ProjectItem::firstItemForPath(main);
+    // The row of main.c, by its path in the repository.
+    ProjectItem *row = ProjectItem::firstItemForPath("main.c");
     ASSERT_NE(row, nullptr);
     explorer->tree()->setCurrentItem(row);
     QApplication::processEvents();

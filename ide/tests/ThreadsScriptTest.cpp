@@ -5,6 +5,7 @@
 
 #include "ProjectSystem.h"
 #include "ThreadsWindow.h"
+#include "TolmListView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,7 +59,12 @@ TEST_F(ThreadsScript, TheProjectsScriptFillsTheThreadsWindowUpToItsMaximum)
   auto *threads = window_->findChild<ThreadsWindow *>();
   ASSERT_NE(threads, nullptr);
   ASSERT_TRUE(startToStop()) << boxes_.join("; ").toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !threads->rowTexts().isEmpty(); }, 20000));
+  // The debug layout came with the session: the window is opened in it.
+  if (!threads->isVisible())
+    trigger("ShowThreadsWindow");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !threads->rowTexts().isEmpty(); }, 20000))
+    << threads->errors().join('\n').toStdString() << " shown " << threads->isVisible() << " columns "
+    << threads->listView()->columnCount();
   EXPECT_TRUE(threads->errors().isEmpty()) << threads->errors().join('\n').toStdString();
   const QStringList expected = {"Ready | ", "  task0 | ready", "  task1 | ready", "  task2 | ready", "Refused | ",
                                 "  at 3 | "};
