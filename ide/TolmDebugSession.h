@@ -19,6 +19,13 @@
 #include <memory>
 #include <vector>
 
+class ThreadsWindow;
+class ProjectElement;
+
+// Gives the Threads window the threads script and thread maximum of the
+// project being debugged (TolmWindowDebugWindows.cpp).
+void giveThreadsScript(ThreadsWindow *threads, ProjectElement *project, const QString &configuration);
+
 class ARMElfDwarfFiles;
 class DebugObjectEvaluator;
 class DebugScriptObjectClass;

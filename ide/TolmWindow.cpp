@@ -584,8 +584,6 @@ void TolmWindow::makeConnections()
 {"DebugDeleteWatch", "deleteWatch()"},
 {"DebugQuickWatch", "quickWatch()"},
 {"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
-{"DebugLoadSymbols", "debugLoadSymbols()"},
-{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
 {"BookmarkToggle", "bookmarkToggle()"},
 {"ProjectExplorerDelete", "del()"},
 {"BreakpointToggle", "toggleBreakpoint()"},
@@ -629,6 +627,8 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
 {
   static const QList<WiringRow> rows = {
     {"FileOpenFile", "fileOpenFileClicked"},
+    {"DebugLoadSymbols", "debugLoadSymbols"},
+    {"DebugUnLoadSymbols", "debugUnLoadSymbols"},
     {"FileOpenSolution", "fileOpenSolutionClicked"},
     {"FileOpenFromSolution", "openFromSolutionClicked"},
     {"OpenPackagesDirectory", "openInFileExplorer"},

@@ -352,6 +352,12 @@ public slots:
   void fileImportProjectClicked();
   // The debug search paths dialog.
   void debugEditSearchPaths();
+  // Debug > Load Symbols / Unload Symbols: a program file's symbols added
+  // to, or taken from, the running session's debugger.
+  void debugLoadSymbols();
+  void debugUnLoadSymbols();
+  // The file name the load-symbols dialog starts with: the last one chosen.
+  virtual QString lastSymbolFile() const { return lastSymbolFile_; }
   bool build(int command, bool memorySummary, bool quiet);
   bool build(int command);
   void buildActiveProject();
@@ -1048,6 +1054,7 @@ private:
   std::unique_ptr<STAPLScriptRunner> stapl_;
   PathMap pathMap_;
   bool useMatchingRoots_ = true;
+  QString lastSymbolFile_;
   QString lastMessage_;
   int state_ = NoState;
   bool closing_ = false;

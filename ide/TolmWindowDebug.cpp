@@ -38,6 +38,8 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "EvaluationContext.h"
+#include "ExpressionValue.h"
+#include "ParserException.h"
 #include "Frame.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
@@ -77,8 +79,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 
 namespace {
@@ -1827,4 +1832,74 @@ void TolmWindow::locateToAddress()
   setCurrentCallFrame(0);
   updateDebugState();
   emit_invalidateDisplayWindows();
+}
+
+// ---- Load and unload symbols ----------------------------------------------------------
+
+namespace {
+// The program file chosen in a dialog that starts in the active project's
+// directory; empty when cancelled.
+QString chooseSymbolFile(TolmWindow *window, const QString &name)
+{
+  QString start;
+  if (ProjectSystem *ps = ProjectSystem::instance())
+    if (ProjectElement *project = window->activeProject())
+      start = ps->projectDirectory(project);
+  if (!name.isEmpty())
+    start = start.isEmpty() ? name : QDir(start).filePath(name);
+  QFileDialog dialog(window, QStringLiteral("Load Symbols"), start);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+void TolmWindow::debugLoadSymbols()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d)
+    return;
+  const QString file = chooseSymbolFile(this, QFileInfo(lastSymbolFile()).fileName());
+  if (file.isEmpty())
+    return;
+  lastSymbolFile_ = file;
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, QStringLiteral("Load Symbols"), QStringLiteral("Enter Load Address"),
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok)
+    return;
+  // The address is a debug expression of the current frame; none is 0.
+  uint64_t address = 0;
+  if (!text.trimmed().isEmpty()) {
+    try {
+      EvaluationContext context;
+      if (d->frameCount() > 0)
+        context.frame = d->frame(qBound(0, currentCallFrame(), d->frameCount() - 1));
+      ExpressionValue value;
+      if (!d->evaluate(context, text, value) || !value.isInteger()) {
+        showError(QStringLiteral("The load address \"%1\" is not a number").arg(text));
+        return;
+      }
+      address = value.toRawBits();
+    } catch (const ParserException &e) {
+      showError(e.message());
+      return;
+    }
+  }
+  loadDebuggerSymbols(d, file, int32_t(uint32_t(address)));
+  debugFields()->refreshAfterSymbolChange();
+}
+
+void TolmWindow::debugUnLoadSymbols()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d)
+    return;
+  const QString file = chooseSymbolFile(this, QFileInfo(lastSymbolFile()).fileName());
+  if (file.isEmpty())
+    return;
+  d->unloadSymbols(file);
+  debugFields()->refreshAfterSymbolChange();
 }

@@ -11,6 +11,7 @@
 #include "TolmAction.h"
 #include "TolmComboAction.h"
 #include "TolmDebugSession.h"
+#include "ThreadsWindow.h"
 
 #include <QMenu>
 #include <QSignalBlocker>
@@ -118,6 +119,8 @@ void TolmWindow::switchProjectSelected(int index)
   LoadFileRecord *record = f->records[size_t(index)].get();
   f->current = record;
   selectLoadFileRecord(record->project, record->configuration);
+  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>())
+    giveThreadsScript(threads, record->project, record->configuration);
   if (f->switchProjectAction) {
     const QSignalBlocker blocker(f->switchProjectAction);
     f->switchProjectAction->setCurrentItem(index);

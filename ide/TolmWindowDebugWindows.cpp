@@ -40,7 +40,9 @@
 #include "WindowSession.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <functional>
@@ -96,6 +98,42 @@ void openAt(TolmWindow *window, const Path &file, int line)
 
 } // namespace
 
+// The project's threads script for the Threads window: the first file of
+// type "Threads Script" below the project (depth first, not excluded from
+// the build), else the first node named "threads.js", else the project's
+// "debug_threads_script"; with the project's "debug_threads_max".
+void giveThreadsScript(ThreadsWindow *threads, ProjectElement *project, const QString &configuration)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !project)
+    return;
+  QString path;
+  std::function<bool(ProjectElement *)> below = [&](ProjectElement *node) {
+    for (ProjectElement *child = ProjectSystem::firstChild(node); child; child = ProjectSystem::nextSibling(child)) {
+      if (ProjectSystem::isFile(child) && ps->fileType(child, configuration) == QLatin1String("Threads Script") &&
+          !ps->isExcludedFromBuild(child, configuration)) {
+        path = ps->path(child, configuration).absFilePath();
+        return true;
+      }
+      if (below(child))
+        return true;
+    }
+    return false;
+  };
+  if (!below(project)) {
+    if (ProjectElement *named = ps->findNode(project, QStringLiteral("threads.js")))
+      path = ps->path(named, configuration).absFilePath();
+    else {
+      path = ps->expandedPropertyValue(project, QStringLiteral("debug_threads_script"), configuration);
+      if (!path.isEmpty() && QFileInfo(path).isRelative())
+        path = QDir(ps->projectDirectory(project)).filePath(path);
+    }
+  }
+  bool ok = false;
+  const int most = ps->propertyValue(project, QStringLiteral("debug_threads_max"), configuration).toInt(&ok);
+  threads->setProjectScript(ProjectSystem::nodeName(project), path, ok && most > 0 ? most : 25);
+}
+
 TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &objectName, const QString &actionName)
 {
   DebugWindowHost *host = window->debugWindowHost();
@@ -148,6 +186,11 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
   }
   if (objectName == QLatin1String("$ide_threads_window")) {
     auto *threads = new ThreadsWindow(host, window);
+    // After the window's own start: the session's project gives its script.
+    QObject::connect(host, &DebugWindowHost::startingDebugger, threads,
+                     [threads](ProjectElement *project, const QString &configuration) {
+                       giveThreadsScript(threads, project, configuration);
+                     });
     QObject::connect(threads, &ThreadsWindow::errorReported, window,
                      [window](const QString &message) { window->displayError(message); });
     QObject::connect(threads, &ThreadsWindow::openTextFile, window,
@@ -425,7 +468,7 @@ void TolmWindow::refreshCallWindows()
       calls->clear();
     }
   }
-  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
+  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>())
     threads->invalidate();
 }
 

@@ -1377,6 +1377,9 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
   }
   const int kind = buildKind(node, configuration);
   if (kind != LinkInputBuild && !unity && !(flags & ChildrenHaveStepsFlag)) {
+    // Keeping going on error, a child that failed does not keep its
+    // siblings from being built; the node itself then fails.
+    bool childFailed = false;
     for (XMLNode *at = node->firstChild; at; at = at->nextSibling) {
       auto *child = ProjectElement::of(at);
       if (!child)
@@ -1387,7 +1390,13 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
         result = 1;
         noteFilesChanged(); // its commands have run (one job slot) or will
       }
+      if (buildFailed && !terminateRequested && (flags & KeepGoingFlag)) {
+        childFailed = true;
+        buildFailed = false;
+      }
     }
+    if (childFailed)
+      buildFailed = true;
   }
   if (buildFailed || terminateRequested)
     return 0;

@@ -395,7 +395,13 @@ void EnvironmentSettings::resetValue(EnvironmentPropertyValue *value)
 
 void EnvironmentSettings::setSetting(const QString &key, const QString &text)
 {
-  versionStore_->setValue(key, text);
+  // A defined option goes to the file of its scope (a root-scope option
+  // is kept for every version), any other key to this version's file.
+  Settings *store = versionStore_.get();
+  if (EnvironmentPropertyValue *defined = option(key))
+    if (Settings *own = settingsFile(defined->scope()))
+      store = own;
+  store->setValue(key, text);
   // An option read before reads the new text, and so do its listeners.
   if (EnvironmentPropertyValue *defined = option(key))
     defined->invalidateCache();

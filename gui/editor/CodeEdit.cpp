@@ -346,19 +346,32 @@ int CodeEdit::columnFromVisual(int line, int visual) const {
   return document_->virtualSpace() ? i + (visual - v) : i;
 }
 
-QString CodeEdit::displayText(int line) const {
+QString CodeEdit::displayText(int line) const { return displayText(line, viewWhitespace_); }
+
+QString CodeEdit::displayText(int line, bool marks) const {
   const CodeEditLine *l = document_->buffer().peekLine(line);
   if (!l) return QString();
   QString r;
   const QString &t = l->text;
-  if (!t.contains(QLatin1Char('\t')) && !t.contains(QChar(0))) return t;
+  if (!marks && !t.contains(QLatin1Char('\t')) && !t.contains(QChar(0))) return t;
   r.reserve(t.size() + 16);
+  // Shown whitespace: a tab is a chevron followed by the blanks up to the
+  // next tab stop, a space a middle dot; each keeps its columns.
   for (QChar c : t) {
-    if (c == QLatin1Char('\t')) r += QString(tabSize_ - int(r.size()) % tabSize_, QLatin1Char(' '));
-    else if (c.unicode() == 0) r += QChar(0x2400); // a visible mark for NUL
+    if (c == QLatin1Char('\t')) {
+      const int width = tabSize_ - int(r.size()) % tabSize_;
+      if (marks) r += QChar(0x00BB);
+      r += QString(marks ? width - 1 : width, QLatin1Char(' '));
+    } else if (c.unicode() == 0) r += QChar(0x2400); // a visible mark for NUL
+    else if (marks && c == QLatin1Char(' ')) r += QChar(0x00B7);
     else r += c;
   }
   return r;
+}
+
+void CodeEdit::viewWhitespace() {
+  viewWhitespace_ = !viewWhitespace_;
+  update();
 }
 
 int CodeEdit::columnX(int line, int column) const {
@@ -1076,7 +1089,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line >= count) break;
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
-    const QString text = displayText(line);
+    // Colours and decorations follow the text itself, not the marks
+    // that show its whitespace.
+    const QString text = displayText(line, false);
     const bool skipped = isLineSkipped(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
@@ -1102,7 +1117,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       v = u;
     }
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
-    const QString visible = text.mid(first, columns);
+    const QString visible = (viewWhitespace_ ? displayText(line, true) : text).mid(first, columns);
     // The matches of the latest find, in every editor, under the text.
     FindRegExp &highlight = findHighlight();
     if (highlight.isValid()) {

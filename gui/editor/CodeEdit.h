@@ -147,6 +147,8 @@ public:
   // to its Midlight.
   static QColor marginTextColour(const QPalette &palette);
   int tabSize() const { return tabSize_; }
+  // Whether spaces and tabs are drawn as visible marks.
+  bool whitespaceShown() const { return viewWhitespace_; }
   void setHighlightCursorLine(bool on);
   // The cursor-line band's colour; an invalid colour keeps the light
   // default.
@@ -366,6 +368,8 @@ public slots:
   void scrollUp();
   void scrollDown();
   void setTabSize(int size);
+  // Shows or hides the marks of spaces and tabs.
+  void viewWhitespace();
   // One column more or fewer per tab, kept within 2 to 16.
   void increaseTabSize();
   void decreaseTabSize();
@@ -668,6 +672,7 @@ private:
   CodeBufferPosition wordLeftEndTarget() const;
   void moveColumnNoWrap(bool right);
   QString displayText(int line) const;
+  QString displayText(int line, bool marks) const;
   int columnX(int line, int column) const;
   void blink();
   void mateMatch();
@@ -715,6 +720,7 @@ private:
   int marginAscent_ = 8;
   int marginDescent_ = 2;
   int tabSize_ = 4;
+  bool viewWhitespace_ = false;
   CodeSyntaxChecker *syntaxChecker_ = nullptr;
   int lineNumberMode_ = 2;
   int iconWidth_ = 30;

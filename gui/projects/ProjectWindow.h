@@ -325,6 +325,7 @@ public:
 public slots:
   // Compares the current file with its base revision.
   void vcsCompare();
+  void vcsMerge();
   void refresh();
   void refresh(bool force);
   void currentChanged(QTreeWidgetItem *item);

@@ -223,6 +223,8 @@ void ProjectWindow::connectSourceControl()
       connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
     if (TolmAction *compare = ideAction(QStringLiteral("SourceControlCompare")))
       connect(compare, &QAction::triggered, this, &ProjectWindow::vcsCompare);
+    if (TolmAction *merge = ideAction(QStringLiteral("SourceControlMerge")))
+      connect(merge, &QAction::triggered, this, &ProjectWindow::vcsMerge);
     if (TolmAction *explorer = ideAction(QStringLiteral("SourceControlRepositoryExplorer")))
       connect(explorer, &QAction::triggered, this, &ProjectWindow::vcsShowSourceControlExplorer);
   }

@@ -6,6 +6,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "ProductIdentity.h"
+#include "ProjectFileMerge.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
@@ -146,4 +147,48 @@ void ProjectWindow::vcsCompare()
 {
   if (ProjectItem *item = currentItem())
     compareWithSourceControl(this, item, QString());
+}
+
+// Merges the current file with its repository revisions in the merge tool
+// of "Environment/Source Code Control/MergeCommand"; a merge the tool
+// wrote replaces the file when the user agrees.
+void ProjectWindow::vcsMerge()
+{
+  ProjectItem *item = currentItem();
+  SourceCodeControlSystemProviderInterface *provider = sourceControlProvider();
+  if (!item || !provider || !saveForSourceControl(item))
+    return;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  const EnvironmentPropertyValue *value =
+    settings ? settings->option(QStringLiteral("Environment/Source Code Control/MergeCommand")) : nullptr;
+  const QStringList command = value ? value->stringListValue() : QStringList();
+  if (command.isEmpty() || command.first().isEmpty())
+    return;
+  const SourceControlRecord &record = item->sourceControl();
+  const QString localFile = localFileOf(item);
+  const QString repositoryPath = record.repositoryPath;
+  const QString base = record.localRevision;
+  const QString latest = record.remoteRevision.isEmpty() ? base : record.remoteRevision;
+  ProjectFileMerge merge(provider, [this](const QString &path) {
+    return (TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Save Merge"), QStringLiteral("Save Merge"),
+                                QStringLiteral("Do you want to overwrite ") + path + QStringLiteral(" with the merged file"),
+                                TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No | TolmDialog::EscapeButton) &
+            0xff) == TolmDialog::Yes;
+  });
+  ProjectFileMerge::Result result;
+  {
+    QMutexLocker<QRecursiveMutex> locker(&SourceControl::lock());
+    result = merge.merge(localFile, repositoryPath, base, latest, repositoryPath, command);
+    if (result == ProjectFileMerge::Merged)
+      provider->resolved(repositoryPath);
+  }
+  if (result == ProjectFileMerge::Failed) {
+    reportSourceControlFailure(this, provider);
+    return;
+  }
+  if (result == ProjectFileMerge::Merged) {
+    refreshSourceControlStatus();
+    if (host().refreshEditors)
+      host().refreshEditors();
+  }
 }

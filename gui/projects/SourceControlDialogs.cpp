@@ -22,7 +22,12 @@ SourceCodeControlMultiDialogCheckBoxItem::SourceCodeControlMultiDialogCheckBoxIt
 {
   const SourceControlRecord &r = item->sourceControl();
   setCheckable(true);
-  setChecked(true);
+  // A row the Project Explorer's filter hides (itself or a row above it)
+  // is offered, not chosen.
+  bool shown = true;
+  for (const QTreeWidgetItem *row = item; row && shown; row = row->parent())
+    shown = !row->isHidden();
+  setChecked(shown);
   setText(0, QFileInfo(r.repositoryPath).fileName());
   setText(1, r.statusText);
   setText(2, displayPath);
@@ -101,7 +106,7 @@ QList<ProjectItem *> SourceCodeControlMultiDialog::checkedItems() const
   return items;
 }
 
-QString SourceCodeControlMultiDialog::comment() const { return comment_ ? comment_->text() : QString(); }
+QString SourceCodeControlMultiDialog::comment() const { return comment_ ? comment_->text().simplified() : QString(); }
 
 SourceCodeControlSettingsDialog::SourceCodeControlSettingsDialog(QWidget *parent, const QString &providerName,
                                                                  const QString &userName, const QString &password)

@@ -132,3 +132,5 @@ void TraceFilterBox::flipFilter() {
 }
 
 void TraceFilterBox::paintEvent(QPaintEvent *) { paintPlainBox(this); }
+
+void TraceFilterBox::setBadge(const QString &text) { edit_->setBadge(text); }

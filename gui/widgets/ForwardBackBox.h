@@ -40,6 +40,8 @@ public:
   TolmLineEdit *lineEdit() const { return edit_; }
   TolmToolButton *filterButton() const { return button_; }
   bool isFlipped() const { return flipped_; }
+  // A badge text inside the line edit; empty takes it away.
+  void setBadge(const QString &text);
 
 public slots:
   void flipFilter();

@@ -267,18 +267,14 @@ const QStringList kNotPlacedYet = {
   "ToolCheckSyntax", "ToolAnalyze", "ToolTidyDocument", "ToolPreferences", "RemoveAllUserData", "CompareRedo",
   "CompareNextDifference", "ComparePreviousDifference", "CompareSideBySide", "CompareAboveAndBelow",
   "CompareSwapFiles", "NewBinaryFileComparison", "HelpSyncContents", "HelpReload", "BrowserIncreaseTextSize",
-  "BrowserDecreaseTextSize", "ShowStatusBar", "BookmarkDelete", "BookmarkGoTo", "BookmarkNextInDocument",
-  "BookmarkPrevInDocument", "BookmarkFirstInDocument", "BookmarkLastInDocument", "BookmarkClearAllInDocument",
-  "BookmarkClear", "BookmarkSet1", "BookmarkSet2", "BookmarkSet3", "BookmarkSet4", "BookmarkSet5", "BookmarkSet6",
-  "BookmarkSet7", "BookmarkSet8", "BookmarkSet9", "BookmarkGoTo1", "BookmarkGoTo2", "BookmarkGoTo3", "BookmarkGoTo4",
-  "BookmarkGoTo5", "BookmarkGoTo6", "BookmarkGoTo7", "BookmarkGoTo8", "BookmarkGoTo9", "EditorNext", "EditorPrev", "EditorNextTab",
+  "BrowserDecreaseTextSize", "ShowStatusBar", "BookmarkDelete", "BookmarkGoTo", "EditorNext", "EditorPrev", "EditorNextTab",
   "EditorPrevTab", "WindowSwitchPrev", "WindowCloseFocused", "WindowCloseAllUnedited", "WindowCloseWindowsLeft",
   "WindowCloseWindowsRight", "WindowSortAlphabetically", "DebugStepIntoActive", "DebugExecuteActive",
-  "Debug.Continue", "Debug.RunToMain", "DebugLoadSymbols", "DebugUnLoadSymbols", "Debug.SetNextStatement",
+  "Debug.Continue", "Debug.RunToMain", "Debug.SetNextStatement",
   "DebugAddToWatch", "DebugDeleteWatch", "DebugLocateMemory", "DebugSetToZero", "DebugSetToOne", "DebugIncrement",
   "DebugDecrement", "DebugNegate", "DebugInvert", "BreakpointGoToNext", "BreakpointGoToPrev",
   "BreakpointDeleteGroup", "BreakpointDisableGroup", "BreakpointEnableGroup", "SetExpressionBreakpoint",
-  "SourceControlShowStatus", "SourceControlShowHistory", "SourceControlMerge", "FileSelectInExplorer",
+  "SourceControlShowStatus", "SourceControlShowHistory", "FileSelectInExplorer",
   "FileCopyFullPath", "HideTolm"
 };
 

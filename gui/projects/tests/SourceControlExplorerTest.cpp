@@ -32,6 +32,8 @@
 #include "TolmListView.h"
 #include "TolmMessageBox.h"
 
+#include "SearchBox.h"
+#include "TolmListViewItem.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1419,4 +1421,51 @@ TEST_F(SourceControlExplorerTest, ASavedFileIsQueriedAgain)
   window->fileSaved(Path(repo + "/elsewhere.c"));
   settle();
   EXPECT_EQ(fileItem("stats.c")->sourceControl().statusText, "Clean");
+}
+
+// A recursive Commit while the explorer's name filter shows only main.c:
+// the dialog lists both modified files but offers only the shown one
+// checked, and the comment reaches git with its blanks tidied.
+TEST_F(SourceControlExplorerTest, ARecursiveCommitLeavesFilteredOutFilesUncheckedAndTidiesTheComment)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  write(repo + "/hello/main.c", "int main(void) { return 2; }\n");
+  write(repo + "/hello/stats.c", "int stats;\n");
+  open(solution);
+  QTest::keyClicks(window->searchBox()->lineEdit(), "main");
+  QTest::qWait(600);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return fileItem("stats.c") && fileItem("stats.c")->isHidden(); }, 5000));
+  QMap<QString, bool> offered;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *multi = qobject_cast<SourceCodeControlMultiDialog *>(dialog);
+    if (!multi)
+      return 0;
+    for (int i = 0; i < multi->itemCount(); ++i) {
+      auto *row = static_cast<TolmListViewItem *>(multi->list()->topLevelItem(i));
+      offered.insert(row->text(2), row->isChecked());
+    }
+    QTest::keyClicks(multi->commentEdit(), "   Two    words   ");
+    QTest::mouseClick(multi->button(TolmDialog::Ok), Qt::LeftButton);
+    return multi->result();
+  });
+  ASSERT_NE(projectRow(), nullptr);
+  window->tree()->setCurrentItem(projectRow());
+  // As the solution row's recursive Commit runs it.
+  window->runSourceControlCommand(SourceControl::Commit | SourceControl::Recursive,
+                                  {static_cast<ProjectItem *>(solutionRow())});
+  ProjectWindow::setDialogRunner({});
+  EXPECT_EQ(offered.value("hello/main.c", false), true);
+  ASSERT_TRUE(offered.contains("hello/stats.c")) << QStringList(offered.keys()).join(", ").toStdString();
+  EXPECT_FALSE(offered.value("hello/stats.c"));
+  // git's own view: main.c committed with the tidied comment, stats.c not.
+  EXPECT_EQ(run(repo, "git", {"log", "-1", "--format=%s"}).output.trimmed(), "Two words");
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output, "");
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/stats.c"}).output.left(2), " M");
 }

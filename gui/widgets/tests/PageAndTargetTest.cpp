@@ -8,6 +8,7 @@
 #include "TolmListBox.h"
 #include "TolmToolButton.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -109,4 +110,27 @@ TEST(ForwardBackBox, ButtonsAndFilterFlip) {
   QTest::mouseClick(filter.filterButton(), Qt::LeftButton);
   EXPECT_FALSE(filter.isFlipped());
   EXPECT_EQ(flipped.count(), 1);
+}
+
+// The filter box's badge is its line edit's: drawn inside the field, over
+// the text's end, and taken away by an empty text.
+TEST(TraceFilterBoxBadge, TheBadgeIsShownInTheField)
+{
+  testApplication();
+  TraceFilterBox filter;
+  filter.resize(240, 22);
+  filter.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&filter));
+  EXPECT_TRUE(filter.lineEdit()->badgeRect().isEmpty());
+  const QImage before = filter.lineEdit()->grab().toImage();
+  filter.setBadge(QStringLiteral("12 symbols"));
+  EXPECT_EQ(filter.lineEdit()->badgeText(), QStringLiteral("12 symbols"));
+  const QRect badge = filter.lineEdit()->badgeRect();
+  ASSERT_FALSE(badge.isEmpty());
+  EXPECT_TRUE(filter.lineEdit()->rect().contains(badge));
+  const QImage with = filter.lineEdit()->grab().toImage();
+  EXPECT_NE(with.copy(badge), before.copy(badge));
+  filter.setBadge(QString());
+  EXPECT_TRUE(filter.lineEdit()->badgeRect().isEmpty());
+  EXPECT_EQ(filter.lineEdit()->grab().toImage(), before);
 }
