@@ -134,6 +134,8 @@ KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
   buttons->addWidget(closeButton);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(reportButton, &QPushButton::clicked, this, &KeyboardMapDialog::generateReport);
+  // Typing a command's name goes to the list as soon as the dialog opens.
+  list_->setFocus(Qt::OtherFocusReason);
 
   list_->setSortingEnabled(false);
   for (TolmAction *action : commandsOf(actions_)) {

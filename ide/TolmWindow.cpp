@@ -279,6 +279,10 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     label->setToolTip(QString::fromLatin1(item.tip));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
+    // The caret's text sized the field; until an editor has a caret it is
+    // empty.
+    if (QByteArray(item.name) == "Show Caret Pos")
+      label->clear();
     status->addPermanentWidget(label, 0);
     statusItems_.insert(QString::fromLatin1(item.name), label);
   }

@@ -251,7 +251,27 @@ ProjectElement *TolmWindow::compileElement() const
   for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
     if (auto *code = qobject_cast<TolmCodeEdit *>(w)) {
       const QString path = code->filePath();
-      return path.isEmpty() ? nullptr : ps->findNodeByPath(ps->solution(), buildConfiguration(), Path(path));
+      if (path.isEmpty())
+        return nullptr;
+      // A file several projects share is the active project's, else that
+      // of the first project whose configuration compiles it: a project
+      // the configuration excludes compiles nothing.
+      const QString configuration = buildConfiguration();
+      ProjectElement *first = nullptr;
+      QList<ProjectElement *> projects;
+      if (ProjectElement *active = activeProject())
+        projects << active;
+      for (ProjectElement *n = ProjectSystem::firstChild(ps->solution()); n; n = ProjectSystem::nextSibling(n))
+        if (ProjectSystem::isProject(n) && !projects.contains(n))
+          projects << n;
+      for (ProjectElement *project : projects)
+        if (ProjectElement *node = ps->findNodeByPath(project, configuration, Path(path))) {
+          if (ps->isCompiled(node, configuration))
+            return node;
+          if (!first)
+            first = node;
+        }
+      return first ? first : ps->findNodeByPath(ps->solution(), configuration, Path(path));
     }
   return currentElement();
 }

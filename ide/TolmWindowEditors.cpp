@@ -399,8 +399,12 @@ void TolmWindow::editorDestroyed(QObject *object)
   editorFields_->declinedTimes.remove(object);
   if (!isClosing())
     QTimer::singleShot(0, this, [this] {
-      if (!isClosing())
-        refreshWindowActions(currentEdit(true));
+      if (isClosing())
+        return;
+      refreshWindowActions(currentEdit(true));
+      // The status bar's editor fields are the next editor's, or empty
+      // when the last one went.
+      updateEditInfo();
     });
 }
 

@@ -38,7 +38,8 @@ quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges)
   return total;
 }
 
-QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections)
+QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections,
+                                  const QList<QPair<quint64, quint64>> &loaded)
 {
   std::stable_sort(segments.begin(), segments.end(),
                    [](const SegmentInformation &a, const SegmentInformation &b) { return a.start < b.start; });
@@ -61,6 +62,9 @@ QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<Sect
     QList<QPair<quint64, quint64>> ranges;
     for (const SectionInformation &c : u.sections)
       ranges << qMakePair(quint64(c.start), quint64(c.size));
+    for (const auto &r : loaded)
+      if (r.first >= s.start && r.first < quint64(s.start) + u.capacity)
+        ranges << r;
     u.used = coveredBytes(ranges);
     placed << u;
   }
@@ -140,10 +144,13 @@ QList<SegmentInformation> linkerSegments(const ElfFile &elf)
 }
 
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
-                     QString &error, const QString &memoryMapPath, QString *mapError)
+                     QString &error, const QString &memoryMapPath, QString *mapError,
+                     QList<QPair<quint64, quint64>> *loaded)
 {
   segments.clear();
   sections.clear();
+  if (loaded)
+    loaded->clear();
   if (!QFileInfo(path).isFile()) {
     error = QStringLiteral("%1: no such file").arg(path);
     return false;
@@ -193,6 +200,19 @@ bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, Q
       break;
     }
   }
+  // A loadable program header fills its memory from its first byte to its
+  // last, the alignment between its sections included: its file bytes
+  // where it is loaded, its memory bytes where it runs.
+  if (loaded)
+    for (const ElfSegment *segment : elf.segments()) {
+      const Elf32ProgramHeader &p = segment->header();
+      if (p.p_type != 1 /* PT_LOAD */)
+        continue;
+      if (p.p_filesz)
+        *loaded << qMakePair(quint64(p.p_paddr), quint64(p.p_filesz));
+      if (p.p_memsz)
+        *loaded << qMakePair(quint64(p.p_vaddr), quint64(p.p_memsz));
+    }
   if (!memoryMapPath.isEmpty()) {
     QList<SegmentInformation> board;
     QString problem;
@@ -272,10 +292,11 @@ void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int 
 }
 
 QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
-                                                       QList<SectionInformation> sections)
+                                                       QList<SectionInformation> sections,
+                                                       const QList<QPair<quint64, quint64>> &loaded)
 {
   QList<MemorySummaryListViewItem::Entry> entries;
-  for (const SegmentUsage &u : placeSections(segments, sections)) {
+  for (const SegmentUsage &u : placeSections(segments, sections, loaded)) {
     QStringList names;
     for (const SectionInformation &c : u.sections)
       names << c.name;
@@ -304,8 +325,9 @@ MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elf
     return nullptr;
   QList<SegmentInformation> segments;
   QList<SectionInformation> sections;
+  QList<QPair<quint64, quint64>> loaded;
   QString error, mapError;
-  if (!readMemoryUsage(elfPath, segments, sections, error, memoryMapPath, &mapError)) {
+  if (!readMemoryUsage(elfPath, segments, sections, error, memoryMapPath, &mapError, &loaded)) {
     log->addWarning(QStringLiteral("No memory usage: ") + error, 0x800);
     return nullptr;
   }
@@ -313,7 +335,7 @@ MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elf
     log->addWarning(QStringLiteral("Memory usage by the executable's segments: ") + mapError, 0x800);
   if (segments.isEmpty() || sections.isEmpty())
     return nullptr;
-  const QList<MemorySummaryListViewItem::Entry> entries = summaryEntries(segments, sections);
+  const QList<MemorySummaryListViewItem::Entry> entries = summaryEntries(segments, sections, loaded);
   auto *row = new MemorySummaryListViewItem(log, entries);
   log->listView()->setCurrentItem(row);
   log->makeVisible(row);

@@ -40,14 +40,18 @@ struct SegmentUsage
   SegmentInformation segment;
   quint32 capacity = 0;
   QList<SectionInformation> sections; // by address
-  // Bytes covered by the sections' ranges, each byte once.
+  // Bytes covered by the sections' ranges and the loaded ranges that start
+  // in the segment, each byte once.
   quint64 used = 0;
 };
 
 // Sorts the segments by address and moves each section into the first
 // segment that holds it (same qualifier, start inside the capacity);
-// sections no segment takes stay in the list.
-QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections);
+// sections no segment takes stay in the list.  The loaded ranges (start,
+// size) that start inside a segment count as used too: the alignment a
+// program header loads between its sections fills the memory as well.
+QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections,
+                                  const QList<QPair<quint64, quint64>> &loaded = {});
 // The number of bytes the ranges (start, size) cover, overlaps once.
 quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
 
@@ -60,9 +64,12 @@ quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
 // without one (or when the map can't be read, said in mapError) they are
 // the segments the linker script marks with __SEG_segment_start__,
 // __SEG_segment_end__ and __SEG_segment_used_end__, and none when it marks
-// none.
+// none.  loaded, when given, gets the ranges the loadable program headers
+// fill: a header's file bytes at its physical address and its memory bytes
+// at its virtual address.
 bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
-                     QString &error, const QString &memoryMapPath = QString(), QString *mapError = nullptr);
+                     QString &error, const QString &memoryMapPath = QString(), QString *mapError = nullptr,
+                     QList<QPair<quint64, quint64>> *loaded = nullptr);
 // The segments marked by the linker-defined symbols of an executable, each
 // with all three of its symbols.
 QList<SegmentInformation> linkerSegments(const ElfFile &elf);
@@ -97,7 +104,8 @@ private:
 
 // The summary row's gauges: per segment its used ranges and bytes.
 QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
-                                                       QList<SectionInformation> sections);
+                                                       QList<SectionInformation> sections,
+                                                       const QList<QPair<quint64, quint64>> &loaded = {});
 
 // Adds the summary of the executable to the log; null when it has no
 // segments or sections (a message row names an unreadable file).

@@ -65,11 +65,12 @@ void MemoryUsageWindow::fill()
   list_->clear();
   QList<SegmentInformation> segments;
   QList<SectionInformation> sections;
+  QList<QPair<quint64, quint64>> loaded;
   QString error;
   const QString file = executable_ ? executable_() : QString();
   const QString map = memoryMap_ ? memoryMap_() : QString();
-  if (!file.isEmpty() && readMemoryUsage(file, segments, sections, error, map)) {
-    for (const SegmentUsage &u : placeSections(segments, sections)) {
+  if (!file.isEmpty() && readMemoryUsage(file, segments, sections, error, map, nullptr, &loaded)) {
+    for (const SegmentUsage &u : placeSections(segments, sections, loaded)) {
       const quint64 size = u.segment.size;
       QStringList names;
       for (const SectionInformation &c : u.sections)
