@@ -1,7 +1,8 @@
 #pragma once
-// The user's say on a generic debug library named from outside the
-// installation and the user's own directories (a target definition, a
-// downloaded package): the IDE asks before the library is loaded into it.
+// The user's say on a library a target names from outside the installation
+// and the user's own directories (a generic debug library in a target
+// definition or a downloaded package, a project's memory simulation for the
+// simulator): the IDE asks before the library is loaded into it.
 
 class QWidget;
 

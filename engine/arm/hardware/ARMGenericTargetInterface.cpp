@@ -22,31 +22,18 @@
 #include "MemoryAccessPort.h"
 #include "PropertyClass.h"
 #include "PropertyValueList.h"
+#include "TargetLibraryApproval.h"
 #include "TargetInterfaceHelperFunctions.h"
 #include "TargetInterfacePropertyValue.h"
 
 namespace {
-ARMGenericTargetInterface::LibraryApprover &approver()
-{
-  static ARMGenericTargetInterface::LibraryApprover hook;
-  return hook;
-}
-
 QString text(const char *p) { return p ? QString::fromLocal8Bit(p) : QString(); }
-
-// Whether the canonical path lies inside the directory (canonical too).
-bool inside(const QString &path, const QString &directory)
-{
-  if (directory.isEmpty())
-    return false;
-  const QString root = QFileInfo(directory).canonicalFilePath();
-  if (root.isEmpty())
-    return false;
-  return path.startsWith(root.endsWith('/') ? root : root + '/');
-}
 } // namespace
 
-void ARMGenericTargetInterface::setLibraryApprover(LibraryApprover hook) { approver() = std::move(hook); }
+void ARMGenericTargetInterface::setLibraryApprover(LibraryApprover hook)
+{
+  TargetLibraryApproval::setApprover(std::move(hook));
+}
 
 // The DLLFileName value: setting it loads the library it names.
 class ARMGenericTargetInterface::DLLValue : public TargetInterfacePropertyValue
@@ -187,11 +174,8 @@ void ARMGenericTargetInterface::loadLibraryFile()
     return;
   }
   const QString canonical = file.canonicalFilePath();
-  const bool trusted =
-      inside(canonical, installDirectory()) || inside(canonical, EnvironmentSettings::rootUserDirectory());
-  if (!trusted && !(approver() && approver()(canonical, QStringLiteral("Load the generic debug library ") + canonical))) {
-    report(QStringLiteral("Not loading ") + canonical +
-           QStringLiteral(": it is outside the installation and user directories and was not approved"));
+  if (!TargetLibraryApproval::mayLoad(canonical, QStringLiteral("generic debug library"))) {
+    report(TargetLibraryApproval::refusal(canonical));
     return;
   }
   if (helper)

@@ -19,6 +19,7 @@
 
 #include "ARMGenericDebugInterface.h"
 #include "ARMHardwareTargetInterface.h"
+#include "TargetLibraryApproval.h"
 
 class PropertyClass;
 class TargetInterfacePropertyValue;
@@ -27,9 +28,10 @@ class ARMGenericTargetInterface : public ARMHardwareTargetInterface, public ARMG
 {
 public:
   // Decides whether a library outside the installation and user
-  // directories may be loaded: asked with its absolute path and what is
-  // about to happen (the hook that solution load commands use).
-  using LibraryApprover = std::function<bool(const QString &file, const QString &action)>;
+  // directories may be loaded: asked with its absolute path and the kind of
+  // library. One hook serves every library a target loads (the simulator's
+  // memory simulation too).
+  using LibraryApprover = TargetLibraryApproval::Approver;
   static void setLibraryApprover(LibraryApprover approver);
 
   ARMGenericTargetInterface(TargetInterfaceHelperFunctions *helper, ARMTargetInterfaceHelperFunctions *armHelper,

@@ -1,6 +1,8 @@
 #include "ARMSimulatorTargetInterface.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "LoadFileSections.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
+#include "TargetLibraryApproval.h"
 #include "TargetJTAGInterface.h"
 #include "TargetInterfaceHelperFunctions.h"
 
@@ -261,7 +264,21 @@ std::unique_ptr<ARMSimulatorTargetInterface::SimulatorInstance> ARMSimulatorTarg
       break;
     }
   if (!instance->memory) {
-    const QByteArray path = fileName.toLocal8Bit();
+    // The plug-in runs inside the program: only one from the installation
+    // or the user's own directories, or one the user approved, is loaded,
+    // and always by its full path (a bare name would be looked for on the
+    // loader's search path instead).
+    const QFileInfo file(fileName);
+    const QString canonical = file.isFile() ? file.canonicalFilePath() : QString();
+    if (canonical.isEmpty()) {
+      const QString reason = !file.exists() ? QStringLiteral("no such file") : QStringLiteral("not a file");
+      throw HException(("Cannot access " + fileName + ": " + reason).toStdString());
+    }
+    if (!TargetLibraryApproval::mayLoad(canonical, QStringLiteral("memory simulation library")))
+      throw HException(TargetLibraryApproval::refusal(canonical).toStdString());
+    if (helper)
+      helper->message(QStringLiteral("Loading memory simulation library ") + canonical);
+    const QByteArray path = QFile::encodeName(canonical);
     loaded.library = loadLibrary(path.constData());
     if (!loaded.library) {
       const char *reason = libraryError();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
@@ -106,4 +108,59 @@ TEST(Traxel, TheTargetInterfaceConnectsAndMovesMemory)
   EXPECT_TRUE(probe.model.halted());
   t.disconnect();
   EXPECT_EQ(probe.refusals, 0);
+}
+
+// Repetitions of a scan are clocked back to back in one sequence; with a
+// repetition length that is no multiple of 8 the second repetition's bits
+// lie across byte boundaries. The JTAG-DP captures 0001 in the instruction
+// register and its IDCODE in the data register at every pass through
+// Capture (IEEE 1149.1), so each repetition reads the same value.
+TEST(Traxel, TwoRepetitionsReadEachFromItsOwnClocks)
+{
+  FakeUsbBackend backend;
+  TraxelDeviceModel probe("TX1");
+  backend.add(&probe);
+  ARMDState s;
+  ARMDConfig config;
+  installTraxelOperations(&s, &config, traxel());
+  ASSERT_EQ(s.operations.ARMD_open(&s, nullptr, &config, nullptr), 1);
+  s.operations.ARMD_resetTAP(&s);
+  s.operations.ARMD_runTestIdle(&s);
+  // The bits of a value, LSB first, packed from each byte's top bit.
+  auto packed = [](const std::vector<std::pair<uint32_t, int>> &values) {
+    std::vector<uint8_t> out;
+    int at = 0;
+    for (const auto &[value, bits] : values)
+      for (int i = 0; i < bits; ++i, ++at) {
+        if (size_t(at / 8) >= out.size())
+          out.push_back(0);
+        if ((value >> i) & 1)
+          out[size_t(at / 8)] |= uint8_t(0x80 >> (at % 8));
+      }
+    return out;
+  };
+  const uint32_t idcodeInstruction = 0xE;
+  const struct
+  {
+    const char *what;
+    int ir, bits;
+    std::vector<uint8_t> tdi; // empty: none
+    int clocks;               // (lead-in + bits + update) x 2
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"instruction", 1, 4, packed({{idcodeInstruction, 4}, {idcodeInstruction, 4}}), 2 * (4 + 4 + 1),
+       packed({{0x1, 4}, {0x1, 4}})},
+      {"data", 0, 32, {}, 2 * (3 + 32 + 1),
+       packed({{DebugWireModel::jtagIdcode, 32}, {DebugWireModel::jtagIdcode, 32}})},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    probe.sequenceLengths.clear();
+    std::vector<uint8_t> tdo(c.expected.size(), 0xA5);
+    s.operations.ARMD_shiftInOut(&s, c.bits, 2, c.tdi.empty() ? nullptr : c.tdi.data(), tdo.data(), c.ir);
+    EXPECT_EQ(probe.sequenceLengths, std::vector<int>{c.clocks}) << "one sequence for both";
+    EXPECT_EQ(tdo, c.expected);
+  }
+  EXPECT_EQ(probe.wire.instruction(), idcodeInstruction);
+  EXPECT_EQ(s.operations.ARMD_close(&s), 1);
 }

@@ -4,11 +4,15 @@
 // addresses arm-none-eabi-objdump gives), and share or keep their memory.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +31,7 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "DebuggerBreakpointFailure.h"
 #include "ElfDwarfFile.h"
+#include "EnvironmentSettings.h"
 #include "ElfFile.h"
 #include "ElfSymbol.h"
 #include "HException.h"
@@ -35,6 +40,7 @@
 #include "AddressRangeList.h"
 #include "ARMSimulator.h"
 #include "Path.h"
+#include "TargetLibraryApproval.h"
 #include "TargetTestSupport.h"
 
 namespace {
@@ -180,6 +186,22 @@ struct Simulator
   TableHelpers arm;
   std::unique_ptr<ARMSimulatorTargetInterface> target;
   std::unique_ptr<ElfDwarfFile> file;
+};
+
+// Approves the libraries asked about while it lives, and keeps the
+// questions.
+struct Approving
+{
+  Approving()
+  {
+    TargetLibraryApproval::setApprover([this](const QString &file, const QString &kind) {
+      asked << kind + QLatin1Char(' ') + file;
+      return answer;
+    });
+  }
+  ~Approving() { TargetLibraryApproval::setApprover(nullptr); }
+  bool answer = true;
+  QStringList asked;
 };
 
 std::string failureText(const std::function<void()> &work)
@@ -391,6 +413,9 @@ TEST(ARMSimulatorTarget, ParameterItemsAndCreationFailures)
     {"arm_simulator_memory_simulation_parameter", "ROM;0x0;0x1000", unknownArchitecture,
      "Unsupported ARM architecture"},
   };
+  // libc lies outside the installation: approved here, so that what is
+  // checked is its missing entry point.
+  Approving approving;
   for (const auto &f : failures) {
     Core core = kCortexM3;
     core.architecture = f.architecture;
@@ -400,6 +425,114 @@ TEST(ARMSimulatorTarget, ParameterItemsAndCreationFailures)
     EXPECT_EQ(text.substr(0, f.expected.size()), f.expected) << f.value;
     EXPECT_TRUE(sim.target->instances().empty()) << f.value;
     EXPECT_EQ(sim.target->currentSimulator(), nullptr);
+  }
+}
+
+// Whether the dynamic loader holds the library (without loading it).
+bool isLoaded(const QString &path)
+{
+  void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle)
+    dlclose(handle);
+  return handle != nullptr;
+}
+
+// The memory plug-in is loaded by its full path from the installation or
+// the user's own directory; one from anywhere else only after approval,
+// and the message names the file either way.
+TEST(ARMSimulatorTarget, APlugInOutsideTheInstallationAndUserDirectoriesNeedsApproval)
+{
+  struct utsname host;
+  ASSERT_EQ(uname(&host), 0);
+  const QString suffix = QStringLiteral(".so_") + QString::fromLatin1(host.machine);
+  const QString installed =
+      QFileInfo(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/ARMSimulatorMemory") + suffix).canonicalFilePath();
+  ASSERT_FALSE(installed.isEmpty());
+  QTemporaryDir user, elsewhere;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(user.path());
+  // Copies of the default plug-in under another name, so that the loader
+  // never finds them already loaded.
+  auto copy = [&](const QString &directory, const char *name) {
+    const QString path = directory + QLatin1Char('/') + QLatin1String(name) + suffix;
+    EXPECT_TRUE(QFile::copy(installed, path));
+    return QFileInfo(path).canonicalFilePath();
+  };
+  const QString outside = copy(elsewhere.path(), "OutsideMemory");
+  const QString own = copy(user.path(), "UserMemory");
+  const std::string refused =
+      "Not loading " + outside.toStdString() + ": it is outside the installation and user directories and was not approved";
+
+  const struct
+  {
+    QString file;         // as the project names it
+    QString loaded;       // the file loaded, empty when refused
+    bool hook, answer;    // an approver is set, and what it answers
+    bool asked;           // the approver was asked
+  } cases[] = {
+      {pluginWithWindowsSuffix(), installed, false, false, false},
+      {pluginWithWindowsSuffix(), installed, true, false, false},
+      {user.path() + "/UserMemory.dll", own, false, false, false},
+      {outside, QString(), false, false, false},
+      {elsewhere.path() + "/OutsideMemory.dll", QString(), true, false, true},
+      {outside, outside, true, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file.toStdString() + (c.hook ? (c.answer ? " approved" : " not approved") : " no hook"));
+    std::unique_ptr<Approving> approving;
+    if (c.hook) {
+      approving = std::make_unique<Approving>();
+      approving->answer = c.answer;
+    }
+    {
+      Simulator sim(kCortexM3);
+      sim.helper.properties[QStringLiteral("arm_simulator_memory_simulation_filename")] = c.file;
+      const std::string failure = failureText([&] { sim.target->prepareConnection(); });
+      if (c.loaded.isEmpty()) {
+        EXPECT_EQ(failure, refused);
+        EXPECT_TRUE(sim.target->instances().empty());
+        EXPECT_FALSE(isLoaded(outside)) << "never opened";
+        EXPECT_FALSE(sim.helper.calls.join('\n').contains("Loading memory simulation library"))
+            << sim.helper.calls.join('\n').toStdString();
+      } else {
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(sim.helper.calls.contains("message Loading memory simulation library " + c.loaded))
+            << sim.helper.calls.join('\n').toStdString();
+        EXPECT_TRUE(isLoaded(c.loaded));
+        // The plug-in answers: the default regions are there.
+        sim.target->pokeUint32(0x20000000, 0xCAFEF00D);
+        EXPECT_EQ(sim.target->peekUint32(0x20000000), 0xCAFEF00Du);
+      }
+    }
+    if (c.hook)
+      EXPECT_EQ(approving->asked,
+                c.asked ? QStringList{"memory simulation library " + outside} : QStringList{});
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+TEST(ARMSimulatorTarget, AFileThatIsNotThereIsNamedAndNothingIsLoaded)
+{
+  QTemporaryDir user;
+  const struct
+  {
+    QString file;
+    std::string expected;
+  } cases[] = {
+      {user.path() + "/missing.dll", "no such file"},
+      {user.path(), "not a file"},
+  };
+  for (const auto &c : cases) {
+    Simulator sim(kCortexM3);
+    sim.helper.properties[QStringLiteral("arm_simulator_memory_simulation_filename")] = c.file;
+    QString mapped = c.file;
+    mapped.replace(QStringLiteral(".dll"), QStringLiteral(".so_") + QString::fromLatin1([] {
+                                                  static struct utsname host;
+                                                  uname(&host);
+                                                  return host.machine;
+                                                }()));
+    EXPECT_EQ(failureText([&] { sim.target->prepareConnection(); }),
+              "Cannot access " + mapped.toStdString() + ": " + c.expected);
   }
 }
 
@@ -749,6 +882,8 @@ struct CountingPlugIn
 
 TEST(ARMSimulatorTarget, ASharedPlugInIsResetAndReleasedOnlyByItsOwner)
 {
+  // The test plug-in is built outside the installation.
+  Approving approving;
   CountingPlugIn plugin;
   ASSERT_NE(plugin.library, nullptr) << libraryError();
   ASSERT_TRUE(plugin.resets && plugin.releases && plugin.item);
