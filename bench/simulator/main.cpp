@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "HostPlatform.h"
 #include "ARMArchitecture.h"
 #include "ARMSimulatorMemoryRegions.h"
 #include "ARMSimulatorTargetInterface.h"
@@ -898,6 +899,9 @@ int forms(int runs, const std::string &filter)
 
 int main(int argc, char **argv)
 {
+  // The plug-in is the build tree's installed one: that installation is
+  // this program's, so the simulator target trusts the plug-in there.
+  initInstallDirectories(SIMBENCH_PLUGIN, 1);
   // --run-steps N first: the machine runs in runs of N steps (1 to 2^24).
   if (argc > 2 && std::string(argv[1]) == "--run-steps") {
     char *end = nullptr;
