@@ -582,10 +582,32 @@ QStringList ProjectWindow::sourceControlMenuEntries(ProjectItem *item) const
   return e;
 }
 
+namespace {
+// The operation's "Immediate" setting, made the first time the operation
+// runs: on, the operation goes ahead without its dialog (the dialog's "Show
+// this dialog next time" cleared turns it on; Tools > Options back off).
+EnvironmentPropertyValue *immediateSetting(EnvironmentSettings *settings, int code)
+{
+  if (!settings)
+    return nullptr;
+  const QString key = SourceControl::immediateSettingKey(code);
+  if (EnvironmentPropertyValue *value = settings->option(key))
+    return value;
+  const QString verb = SourceControl::verb(code & 0x0F);
+  auto *c = new PropertyClass(key, QStringLiteral("Environment"), QStringLiteral("Source Code Control"),
+                              QStringLiteral("Immediate ") + verb,
+                              verb + QStringLiteral(" runs on the chosen files without showing its dialog first."),
+                              false);
+  EnvironmentPropertyValue *value = settings->defineOption(c, EnvironmentPropertyValue::VersionScope);
+  settings->addPropertyValue(QStringLiteral("Environment"), value);
+  return value;
+}
+} // namespace
+
 void ProjectWindow::runSourceControlCommand(int code, const QList<ProjectItem *> &items)
 {
   EnvironmentSettings *settings = EnvironmentSettings::instance();
-  const bool withSetting = settings && settings->option(SourceControl::immediateSettingKey(code));
+  const bool withSetting = immediateSetting(settings, code) != nullptr;
   QList<ProjectItem *> chosen;
   if (code & SourceControl::Recursive) {
     QMap<QString, ProjectItem *> byPath;

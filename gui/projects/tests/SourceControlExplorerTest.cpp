@@ -34,6 +34,7 @@
 
 #include "SearchBox.h"
 #include "TolmListViewItem.h"
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1468,4 +1469,82 @@ TEST_F(SourceControlExplorerTest, ARecursiveCommitLeavesFilteredOutFilesUnchecke
   EXPECT_EQ(run(repo, "git", {"log", "-1", "--format=%s"}).output.trimmed(), "Two words");
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output, "");
   EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/stats.c"}).output.left(2), " M");
+}
+
+// "Show this dialog next time": the operation's setting is made the first
+// time it runs; clearing the box in the dialog turns it on, and the next
+// run of the operation goes ahead on the same files without the dialog, as
+// git's log shows; turned off again, the dialog is back.
+TEST_F(SourceControlExplorerTest, ClearingShowThisDialogNextTimeRunsTheOperationWithoutItsDialog)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  QTemporaryDir userDirectory;
+  EnvironmentSettings::setRootUserDirectory(userDirectory.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  const QString key = "Environment/Source Code Control/Immediate Commit";
+  EXPECT_EQ(settings->option(key), nullptr);
+
+  int dialogs = 0;
+  bool clear = true;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *multi = qobject_cast<SourceCodeControlMultiDialog *>(dialog);
+    if (!multi)
+      return 0;
+    ++dialogs;
+    multi->show();
+    EXPECT_NE(multi->showNextTime(), nullptr);
+    if (multi->showNextTime()) {
+      EXPECT_EQ(multi->showNextTime()->text(), "&Show this dialog next time");
+      EXPECT_TRUE(multi->showNextTime()->isChecked());
+      if (clear)
+        QTest::mouseClick(multi->showNextTime(), Qt::LeftButton,
+                          {}, QPoint(4, multi->showNextTime()->height() / 2));
+    }
+    QTest::keyClicks(multi->commentEdit(), QStringLiteral("change %1").arg(dialogs));
+    QTest::mouseClick(multi->button(TolmDialog::Ok), Qt::LeftButton);
+    return multi->result();
+  });
+  const auto commits = [&] { return run(repo, "git", {"rev-list", "--count", "HEAD"}).output.trimmed().toInt(); };
+  // An edit the explorer has seen (as its Refresh shows it).
+  const auto change = [&](int n) {
+    write(repo + "/hello/main.c", QByteArray("int main(void) { return ") + QByteArray::number(n) + "; }\n");
+    window->refreshSourceControlStatus();
+    settle();
+    ASSERT_EQ(main->sourceControl().statusText, "Modified");
+  };
+
+  // First run: the dialog, its box cleared; the commit is made.
+  change(2);
+  window->runSourceControlCommand(SourceControl::Commit, {main});
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(commits(), 2);
+  ASSERT_NE(settings->option(key), nullptr);
+  EXPECT_EQ(settings->option(key)->propertyValue(), "Yes");
+  // Second run: no dialog, and git has the commit.
+  change(3);
+  window->runSourceControlCommand(SourceControl::Commit, {main});
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(commits(), 3);
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output, "");
+  // The setting off again (as Tools > Options sets it): the dialog is back.
+  settings->option(key)->setPropertyValue("No");
+  clear = false;
+  change(4);
+  window->runSourceControlCommand(SourceControl::Commit, {main});
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(commits(), 4);
+  EXPECT_EQ(settings->option(key)->propertyValue(), "No");
+  ProjectWindow::setDialogRunner({});
 }
