@@ -619,6 +619,10 @@ const FormRow kFormRows[] = {
   {"push {r0, r1};pop {r0, r1}", nullptr, false, false},
   {"push {r0, lr};pop {r0, lr}", "push {r0, r1};pop {r0, r1}", false, false},
   {"ldrex r0, [r9];strex r1, r0, [r9]", nullptr, false, false},
+  {"ldrex r0, [r9, #8];strex r1, r0, [r9, #8]", "ldrex r0, [r9];strex r1, r0, [r9]", false, false},
+  {"ldrexb r0, [r9];strexb r1, r0, [r9]", "ldrex r0, [r9];strex r1, r0, [r9]", false, false},
+  {"ldrexh r0, [r9];strexh r1, r0, [r9]", "ldrex r0, [r9];strex r1, r0, [r9]", false, false},
+  {"strex r1, r0, [r9]", "str.w r6, [r9, r4, lsl #2]", false, false},
   {"ldrt r0, [r9, #4]", "ldr.w r0, [r9, #8]", false, false},
   {"pld [r9]", nullptr, false, false},
   // Calls and returns.
@@ -640,6 +644,8 @@ const FormRow kFormRows[] = {
   // The FP unit.
   {"vadd.f32 s0, s1, s2", nullptr, false, true},
   {"vmul.f32 s0, s1, s2", nullptr, false, true},
+  {"vsub.f32 s0, s1, s2", "vadd.f32 s0, s1, s2", false, true},
+  {"vnmul.f32 s0, s1, s2", "vmul.f32 s0, s1, s2", false, true},
   {"vmla.f32 s0, s1, s2", nullptr, false, true},
   {"vfma.f32 s0, s1, s2", nullptr, false, true},
   {"vdiv.f32 s0, s1, s2", nullptr, false, true},
