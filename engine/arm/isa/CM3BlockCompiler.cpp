@@ -1061,11 +1061,26 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
       storeResult(dp, operand(d.rd));
       return true;
     case 3: // VSQRT
-      gate(roundingAndFlush, true);
+      // (A single's root is exact exactly when its square, exact in double
+      // precision, is the operand.)
+      gate(roundingAndFlush, dp);
       out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
       bitsOf(0, dp);
       wellInRange(dp);
-      recordInexact();
+      if (dp) {
+        recordInexact();
+      } else {
+        out.testMemoryImmediate(kMachine, fpscr, ixc);
+        const size_t known = out.jump(NE);
+        out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+        out.sseRegister(0xF2, 0x59, 1, 1);                     // mulsd xmm1, xmm1
+        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+        out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+        const size_t exact = out.jump(E);
+        out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
+        out.bind(exact);
+        out.bind(known);
+      }
       storeResult(dp, operand(d.rd));
       return true;
     case 8:
@@ -1164,19 +1179,29 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
   // The arithmetic.
   if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
     return false;
-  // A single's product and any sum or difference (in range, to nearest) are
-  // tested for exactness by arithmetic, which costs less than reading the
-  // host's status twice: a single's product is exact in double precision,
+  // A single's product and quotient and any sum or difference (in range, to
+  // nearest) are tested for exactness by arithmetic, which costs less than
+  // reading the host's status twice: a single's product is exact in double
+  // precision,
   // and for s = a + b rounded to nearest, s - a is exact when |a| >= |b|
   // (and s - b when |b| >= |a|), so that s is exact exactly when both
   // s - a = b and s - b = a.
-  const bool exactnessByArithmetic = x == 6 || x == 7 || ((x == 4 || x == 5) && !dp);
+  const bool exactnessByArithmetic = x == 6 || x == 7 || ((x == 4 || x == 5 || x == 8) && !dp);
   gate(roundingAndFlush, !exactnessByArithmetic);
   const auto recordInexactByArithmetic = [&]() {
     out.testMemoryImmediate(kMachine, fpscr, ixc);
     const size_t known = out.jump(NE);
     std::vector<size_t> inexact;
-    if (x == 4 || x == 5) {
+    if (x == 8) {
+      // (A single's quotient q is exact exactly when q * m, exact in double
+      // precision, is n.)
+      out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+      out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
+      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rn)); // cvtss2sd xmm2, n
+      out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+      inexact.push_back(out.jump(NE));
+    } else if (x == 4 || x == 5) {
       out.sseMemory(0xF3, 0x5A, 1, kMachine, operand(d.rn)); // cvtss2sd xmm1, n
       out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
       out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2

@@ -1742,7 +1742,8 @@ TEST(SimulatorRandomThumbCases, ExclusiveMonitorMatchesQemuOnEveryPath)
 // FPSCR cleared (r7) before each and read after it, so that IXC shows each
 // operation's own exactness: sums exact and inexact with either operand the
 // larger (2^24 + 1, 2^24 + 2, 2^24 - 1, 1 + 2^-30, 2^-30 + 1), exact
-// cancellations, products exact and one bit too wide, VNMUL, doubles on the
+// cancellations, products exact and one bit too wide, VNMUL, quotients and
+// square roots exact and not, doubles on the
 // Cortex-M7; and with IXC already set (r8), where it stays.
 TEST(SimulatorRandomThumbCases, FloatingPointExactnessMatchesQemuOnEveryPath)
 {
@@ -1766,6 +1767,9 @@ TEST(SimulatorRandomThumbCases, FloatingPointExactnessMatchesQemuOnEveryPath)
      "vadd.f32 s24, s14, s1", "vsub.f32 s25, s9, s8"},
     {"vadd.f32 s16, s15, s15", "vsub.f32 s17, s15, s2", "vmul.f32 s18, s15, s10", "vmul.f32 s19, s15, s9",
      "vsub.f32 s20, s3, s15", "vadd.f32 s0, s0, s1", "vmul.f32 s1, s1, s0"},
+    {"vdiv.f32 s16, s1, s0", "vdiv.f32 s17, s9, s6", "vdiv.f32 s18, s15, s10", "vdiv.f32 s19, s4, s5",
+     "vdiv.f32 s20, s2, s4", "vsqrt.f32 s21, s1", "vsqrt.f32 s22, s10", "vsqrt.f32 s23, s8", "vsqrt.f32 s24, s4",
+     "vsqrt.f32 s25, s3"},
   };
   const std::vector<std::vector<std::string>> doubleRows = {
     {"vadd.f64 d8, d0, d1", "vsub.f64 d9, d0, d1", "vmul.f64 d10, d0, d1", "vadd.f64 d11, d2, d3",
