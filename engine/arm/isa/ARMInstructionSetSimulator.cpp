@@ -149,11 +149,6 @@ void ARMInstructionSetSimulator::singleTransfer(uint32_t load, uint32_t size, ui
   }
 }
 
-void ARMInstructionSetSimulator::exclusiveStore(uint32_t rd)
-{
-  W(rd, 0);
-}
-
 // ---------------------------------------------------------------------------
 // ARM data transfer and data processing
 
@@ -290,23 +285,32 @@ U ARMInstructionSetSimulator::armSwap(U byte, U rn, U rt, U rt2)
 U ARMInstructionSetSimulator::armExclusive(U op, U rn, U bits15_12, U bits3_0)
 {
   const uint32_t address = R(rn);
-  switch (op) {
-  case 0: exclusiveStore(bits15_12); writeWord(address, R(bits3_0)); break;
-  case 1: W(bits15_12, readWord(address)); break;
-  case 2:
-    exclusiveStore(bits15_12);
-    writeWord(address, R(bits3_0));
-    writeWord(address + 4, R((bits3_0 + 1) & 15));
-    break;
-  case 3:
-    W(bits15_12, readWord(address));
-    W((bits15_12 + 1) & 15, readWord(address + 4));
-    break;
-  case 4: exclusiveStore(bits15_12); writeByte(address, R(bits3_0) & 0xFF); break;
-  case 5: W(bits15_12, readByte(address)); break;
-  case 6: exclusiveStore(bits15_12); writeHalfword(address, R(bits3_0) & 0xFFFF); break;
-  default: W(bits15_12, readHalfword(address)); break;
+  if (op & 1) {
+    switch (op) {
+    case 1: W(bits15_12, readWord(address)); break;
+    case 3:
+      W(bits15_12, readWord(address));
+      W((bits15_12 + 1) & 15, readWord(address + 4));
+      break;
+    case 5: W(bits15_12, readByte(address)); break;
+    default: W(bits15_12, readHalfword(address)); break;
+    }
+    exclusiveLoaded(address);
+    return 1;
   }
+  const bool passes = exclusivePasses(address);
+  if (passes) {
+    switch (op) {
+    case 0: writeWord(address, R(bits3_0)); break;
+    case 2:
+      writeWord(address, R(bits3_0));
+      writeWord(address + 4, R((bits3_0 + 1) & 15));
+      break;
+    case 4: writeByte(address, R(bits3_0) & 0xFF); break;
+    default: writeHalfword(address, R(bits3_0) & 0xFFFF); break;
+    }
+  }
+  exclusiveStored(bits15_12, passes);
   return 1;
 }
 
@@ -994,7 +998,11 @@ U ARMInstructionSetSimulator::waitForEventWide() { return 1; }
 U ARMInstructionSetSimulator::waitForInterruptWide() { return 1; }
 U ARMInstructionSetSimulator::yieldWide() { return 1; }
 U ARMInstructionSetSimulator::debugHint(U) { return 1; }
-U ARMInstructionSetSimulator::clearExclusive() { return 1; }
+U ARMInstructionSetSimulator::clearExclusive()
+{
+  exclusiveOpen = 0;
+  return 1;
+}
 U ARMInstructionSetSimulator::dataSynchronizationBarrier(U) { return 1; }
 U ARMInstructionSetSimulator::dataMemoryBarrier(U) { return 1; }
 

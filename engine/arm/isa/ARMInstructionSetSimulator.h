@@ -206,6 +206,11 @@ public:
   // address, the status word's IT bits before it advanced them and after.
   // A synchronous exception on that instruction stacks the state before.
   uint32_t itInstructionAddress = 0xFFFFFFFFu, itStateBefore = 0, itStateAfter = 0;
+  // The local exclusive monitor: open (exclusiveOpen 1) from a
+  // load-exclusive, at its address, to the next store-exclusive, CLREX or
+  // reset.  A store-exclusive succeeds only to the address of the open
+  // monitor.
+  uint32_t exclusiveOpen = 0, exclusiveAddress = 0;
 
 protected:
   // The raw register values, set by a machine whose register interface is
@@ -256,7 +261,22 @@ protected:
   // A single load or store; a load of PC is an interworking branch
   // (loadPC).
   void singleTransfer(uint32_t load, uint32_t size, uint32_t isSigned, uint32_t address, uint32_t rt);
-  void exclusiveStore(uint32_t rd);
+  // A load-exclusive at address opens the monitor.
+  void exclusiveLoaded(uint32_t address)
+  {
+    exclusiveOpen = 1;
+    exclusiveAddress = address;
+  }
+  // Whether a store-exclusive to address is to be made: the monitor is open
+  // at that address.
+  bool exclusivePasses(uint32_t address) const { return exclusiveOpen && exclusiveAddress == address; }
+  // The end of a store-exclusive: the monitor closed, its status (0 for a
+  // store made, 1 for none) in rd.
+  void exclusiveStored(uint32_t rd, bool stored)
+  {
+    exclusiveOpen = 0;
+    W(rd, stored ? 0 : 1);
+  }
   uint32_t pcAligned() { return R(15) & ~3u; }
   void thumb2Operation(uint32_t op, uint32_t s, uint32_t rn, uint32_t rd, uint32_t operand, uint32_t carry);
 };

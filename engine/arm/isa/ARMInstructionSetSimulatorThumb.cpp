@@ -490,9 +490,12 @@ U ARMInstructionSetSimulator::thumb2LoadStoreExclusive(U l, U rn, U rt, U rd, U 
   const uint32_t address = R(rn) + imm8 * 4;
   if (l) {
     W(rt, readWord(address));
+    exclusiveLoaded(address);
   } else {
-    exclusiveStore(rd);
-    writeWord(address, R(rt));
+    const bool passes = exclusivePasses(address);
+    if (passes)
+      writeWord(address, R(rt));
+    exclusiveStored(rd, passes);
   }
   return 1;
 }
@@ -504,29 +507,31 @@ U ARMInstructionSetSimulator::thumb2LoadStoreExclusiveOther(U l, U rn, U rt, U b
   case 0: W(15, R(15) + 2 * readByte(base + R(bits3_0))); break;
   case 1: W(15, R(15) + 2 * readHalfword(base + 2 * R(bits3_0))); break;
   case 4:
-    if (l) {
-      W(rt, readByte(base));
-    } else {
-      exclusiveStore(bits3_0);
-      writeByte(base, R(rt) & 0xFF);
-    }
-    break;
   case 5:
-    if (l) {
-      W(rt, readHalfword(base));
-    } else {
-      exclusiveStore(bits3_0);
-      writeHalfword(base, R(rt) & 0xFFFF);
-    }
-    break;
   case 7:
     if (l) {
-      W(rt, readWord(base));
-      W(bits11_8, readWord(base + 4));
+      if (op == 4) {
+        W(rt, readByte(base));
+      } else if (op == 5) {
+        W(rt, readHalfword(base));
+      } else {
+        W(rt, readWord(base));
+        W(bits11_8, readWord(base + 4));
+      }
+      exclusiveLoaded(base);
     } else {
-      exclusiveStore(bits3_0);
-      writeWord(base, R(rt));
-      writeWord(base + 4, R(bits11_8));
+      const bool passes = exclusivePasses(base);
+      if (passes) {
+        if (op == 4) {
+          writeByte(base, R(rt) & 0xFF);
+        } else if (op == 5) {
+          writeHalfword(base, R(rt) & 0xFFFF);
+        } else {
+          writeWord(base, R(rt));
+          writeWord(base + 4, R(bits11_8));
+        }
+      }
+      exclusiveStored(bits3_0, passes);
     }
     break;
   default: break;
@@ -631,8 +636,15 @@ U ARMInstructionSetSimulator::loadAcquireStoreRelease(U l, U op, U bits3_0, U rt
 {
   const uint32_t address = R(rn);
   const uint32_t size = (op & 3) == 0 ? 0 : ((op & 3) == 1 ? 1 : 2);
-  if (op >= 12 && !l)
-    exclusiveStore(bits3_0);
+  if (op >= 12 && !l) {
+    const bool passes = exclusivePasses(address);
+    if (passes)
+      singleTransfer(l, size, 0, address, rt);
+    exclusiveStored(bits3_0, passes);
+    return 1;
+  }
   singleTransfer(l, size, 0, address, rt);
+  if (op >= 12)
+    exclusiveLoaded(address);
   return 1;
 }

@@ -46,6 +46,7 @@ void ARMSimulator::reset()
   // MPIDR in the multiprocessor format (bit 31) with the CPU's number.
   if (coreType == 25)
     cp15[5] = 0x80000000u | cpuIndex;
+  exclusiveOpen = 0;
   clearRunState();
   emptyPrefetch();
   const uint8_t big = VFPSimulator::bigEndian;

@@ -57,7 +57,8 @@ typedef CM3DecodedInstruction D;
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
   MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)  \
-  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation) FULL(tableBranch)
+  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation) FULL(tableBranch) \
+  MEMORY(exclusive)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -776,6 +777,20 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     } else {
       coreStore<inBlock>(4, address, r[d.rd]);
       coreStore<inBlock, true>(4, address + 4, r[d.y]);
+    }
+    break;
+  }
+  case D::exclusive: {
+    const uint32_t address = r[d.rn] + d.imm, size = 1u << (dx >> 1);
+    if (dx & 1) {
+      r[d.rd] = coreLoad<inBlock>(size, address);
+      exclusiveLoaded(address);
+    } else {
+      const bool passes = exclusivePasses(address);
+      if (passes)
+        coreStore<inBlock>(size, address, r[d.rd]);
+      exclusiveOpen = 0;
+      r[d.y] = passes ? 0 : 1;
     }
     break;
   }
@@ -1552,6 +1567,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.doublePrecision = hasDoublePrecision();
     }
     f.mediaOperation = &compiledMediaOperation;
+    f.exclusiveOpen = &exclusiveOpen;
+    f.exclusiveAddress = &exclusiveAddress;
     blockCompiler.reset(new CM3BlockCompiler(f));
   }
   return true;

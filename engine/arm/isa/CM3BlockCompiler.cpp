@@ -602,7 +602,8 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize,
                              fields.loadSpan,      fields.otherLoadSpan, fields.storeSpan,
                              fields.storeLowerSize, fields.storeLowerSpan, fields.storeUpperData,
-                             fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan};
+                             fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan,
+                             fields.exclusiveOpen, fields.exclusiveAddress};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
@@ -857,6 +858,8 @@ int plainFields(uint32_t operation)
     return 0; // (r0-r12 and LR only)
   case D::tableBranch:
     return 4; // (rn may be PC)
+  case D::exclusive:
+    return 3; // (rd and y r0-r12)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -1058,11 +1061,26 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
       storeResult(dp, operand(d.rd));
       return true;
     case 3: // VSQRT
-      gate(roundingAndFlush, true);
+      // (A single's root is exact exactly when its square, exact in double
+      // precision, is the operand.)
+      gate(roundingAndFlush, dp);
       out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
       bitsOf(0, dp);
       wellInRange(dp);
-      recordInexact();
+      if (dp) {
+        recordInexact();
+      } else {
+        out.testMemoryImmediate(kMachine, fpscr, ixc);
+        const size_t known = out.jump(NE);
+        out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+        out.sseRegister(0xF2, 0x59, 1, 1);                     // mulsd xmm1, xmm1
+        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+        out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+        const size_t exact = out.jump(E);
+        out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
+        out.bind(exact);
+        out.bind(known);
+      }
       storeResult(dp, operand(d.rd));
       return true;
     case 8:
@@ -1161,7 +1179,58 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
   // The arithmetic.
   if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
     return false;
-  gate(roundingAndFlush, true);
+  // A single's product and quotient and any sum or difference (in range, to
+  // nearest) are tested for exactness by arithmetic, which costs less than
+  // reading the host's status twice: a single's product is exact in double
+  // precision,
+  // and for s = a + b rounded to nearest, s - a is exact when |a| >= |b|
+  // (and s - b when |b| >= |a|), so that s is exact exactly when both
+  // s - a = b and s - b = a.
+  const bool exactnessByArithmetic = x == 6 || x == 7 || ((x == 4 || x == 5 || x == 8) && !dp);
+  gate(roundingAndFlush, !exactnessByArithmetic);
+  const auto recordInexactByArithmetic = [&]() {
+    out.testMemoryImmediate(kMachine, fpscr, ixc);
+    const size_t known = out.jump(NE);
+    std::vector<size_t> inexact;
+    if (x == 8) {
+      // (A single's quotient q is exact exactly when q * m, exact in double
+      // precision, is n.)
+      out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+      out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
+      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rn)); // cvtss2sd xmm2, n
+      out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+      inexact.push_back(out.jump(NE));
+    } else if (x == 4 || x == 5) {
+      out.sseMemory(0xF3, 0x5A, 1, kMachine, operand(d.rn)); // cvtss2sd xmm1, n
+      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+      out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
+      out.sseRegister(0xF3, 0x5A, 2, 0);                     // cvtss2sd xmm2, xmm0
+      out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+      inexact.push_back(out.jump(NE));
+    } else {
+      // (s in xmm0; neither s nor the operands is a NaN or an infinity.)
+      if (x == 6) {
+        out.sseRegister(0, 0x28, 1, 0); // movaps xmm1, xmm0
+        out.sseMemory(prefix, SUBS, 1, kMachine, operand(d.rn));
+      } else {
+        out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rn));
+        out.sseRegister(prefix, SUBS, 1, 0); // n - s, which is m when exact
+      }
+      out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rm));
+      inexact.push_back(out.jump(NE));
+      out.sseRegister(0, 0x28, 1, 0);
+      out.sseMemory(prefix, x == 6 ? SUBS : ADDS, 1, kMachine, operand(d.rm)); // s - m (s + m): n when exact
+      out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rn));
+      inexact.push_back(out.jump(NE));
+    }
+    const size_t exact = out.jump();
+    for (size_t jump : inexact)
+      out.bind(jump);
+    out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
+    out.bind(exact);
+    out.bind(known);
+  };
   int result = 0;
   bool negated = false;
   switch (x) {
@@ -1202,7 +1271,10 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
   wellInRange(dp);
   if (negated)
     negate(dp);
-  recordInexact();
+  if (exactnessByArithmetic)
+    recordInexactByArithmetic();
+  else
+    recordInexact();
   storeResult(dp, operand(d.rd));
   return true;
 }
@@ -2099,6 +2171,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::storeByteRegister: case D::storeHalfwordRegister:
     case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
     case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
+    case D::exclusive:
       break;
     case D::mediaOperation:
       if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x, d.imm))
@@ -3550,6 +3623,40 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         storeValue(4, RAX, 0);
         storeValue(4, RSI, 4);
       }
+      break;
+    }
+    case D::exclusive: {
+      // A load opens the monitor at its address; a store is made (through
+      // the windows, else by the handlers with nothing done) only while the
+      // monitor is open at its address, and closes it.
+      const uint32_t size = 1u << (d.x >> 1), hint = valueOf(d.rn) + d.imm;
+      const int32_t open = at(fields.exclusiveOpen), address = at(fields.exclusiveAddress);
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (d.imm)
+        out.arithmeticImmediate(ADD, RAX, d.imm);
+      if (d.x & 1) {
+        window(false, alignmentAt(d.rn, d.imm, size), size, i, hint);
+        out.store(kMachine, address, RAX);
+        loadValue(size, false, RAX, 0);
+        out.store(kRegisters, reg(d.rd), RAX);
+        out.storeImmediate(kMachine, open, 1);
+        break;
+      }
+      out.testMemoryImmediate(kMachine, open, 1);
+      const size_t closed = out.jump(E);
+      out.arithmeticMemory(CMP, RAX, kMachine, address);
+      const size_t elsewhere = out.jump(NE);
+      window(true, alignmentAt(d.rn, d.imm, size), size, i, hint);
+      out.load(RAX, kRegisters, reg(d.rd));
+      storeValue(size, RAX, 0);
+      out.moveImmediate(RAX, 0);
+      const size_t stored = out.jump();
+      out.bind(closed);
+      out.bind(elsewhere);
+      out.moveImmediate(RAX, 1);
+      out.bind(stored);
+      out.store(kRegisters, reg(d.y), RAX);
+      out.storeImmediate(kMachine, open, 0);
       break;
     }
     case D::shiftRegister:

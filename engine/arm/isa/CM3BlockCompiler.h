@@ -102,6 +102,8 @@ public:
     // and fields as the decoded instruction holds them), on r0-r12 and the
     // status word's Q and GE bits only.
     void (*mediaOperation)(void *machine, uint32_t operation, uint32_t packed) = nullptr;
+    // The local exclusive monitor: open (a 32-bit word, 0 or 1) and its address.
+    const void *exclusiveOpen = nullptr, *exclusiveAddress = nullptr;
   };
 
   // A block is compiled once it has run this many times.

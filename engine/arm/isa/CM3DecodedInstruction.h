@@ -96,6 +96,9 @@ struct CM3DecodedInstruction
                        // fields of imm, r0-r12 and LR only
     tableBranch,       // TBB (x 0), TBH (x 1): PC := PC + 2 * the byte at R(rn) + rm, or the
                        // halfword at R(rn) + 2 * rm (rn may be PC; rm r0-r12)
+    exclusive,         // LDREX/STREX(B/H) of rd at R(rn) + imm: x bit 0 load, bits 2:1 size
+                       // (0 byte, 1 halfword, 2 word); a store's status to y; rn not PC,
+                       // rd and y r0-r12, y neither rd nor rn
     operationCount
   };
 

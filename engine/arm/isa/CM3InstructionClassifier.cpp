@@ -455,21 +455,23 @@ public:
       return general();
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }
-  // LDREX Rt, [Rn]: the load of a word that must be aligned, as LDM Rn,
-  // {Rt} loads it (with an offset, and the store, STREX, the decoder's).
-  U thumb2LoadStoreExclusive(U l, U rn, U rt, U, U imm8) override
+  U thumb2LoadStoreExclusive(U l, U rn, U rt, U rd, U imm8) override { return exclusive(l, 2, rn, rt, rd, imm8 * 4); }
+  U thumb2LoadStoreExclusiveOther(U l, U rn, U rt, U, U op, U rm) override
   {
-    if (!l || rt >= 13 || imm8)
-      return general();
-    return multiple(1, rn, 1u << rt, 0);
-  }
-  U thumb2LoadStoreExclusiveOther(U l, U rn, U, U, U op, U rm) override
-  {
-    // TBB and TBH (base not SP, index r0-r12); the exclusive byte and
-    // halfword forms are the decoder's.
+    // The exclusive byte and halfword forms; TBB and TBH (base not SP,
+    // index r0-r12).
+    if (op == 4 || op == 5)
+      return exclusive(l, op - 4, rn, rt, rm, 0);
     if (!l || op > 1 || rn == 13 || rm >= 13)
       return general();
     return set(D::tableBranch, 0, rn, rm, op, 0, 0);
+  }
+  // (The unpredictable forms, PC and SP as the register moved are the decoder's.)
+  U exclusive(U l, U size, U rn, U rt, U status, uint32_t offset)
+  {
+    if (rn == 15 || rt >= 13 || (!l && (status >= 13 || status == rt || status == rn)))
+      return general();
+    return set(D::exclusive, rt, rn, 0, l | (size << 1), l ? 0 : status, offset);
   }
   U thumb2ReturnFromException(U, U, U) override { return general(); }
   U thumb2StoreReturnState(U, U, U, U) override { return general(); }

@@ -29,6 +29,7 @@ void CM3Simulator::reset()
   requestedInterrupt = 0;
   nonSecure = 0;
   pendingReturn = 0;
+  exclusiveOpen = 0;
   clearRunState();
   running = 0;
   stopReason = 0;
@@ -183,6 +184,8 @@ void CM3Simulator::takeException(uint32_t number)
     reset();
     return;
   }
+  // Exception entry and return clear the local exclusive monitor.
+  exclusiveOpen = 0;
   uint32_t *r = registers->values;
   uint32_t shcsr = scsWord(SHCSR), icsr = scsWord(ICSR);
   uint32_t returnAddress = r[15];
@@ -306,6 +309,7 @@ void CM3Simulator::takeException(uint32_t number)
 void CM3Simulator::exceptionReturn(uint32_t excReturn)
 {
   excReturn |= 1;
+  exclusiveOpen = 0;
   uint32_t *r = registers->values;
   const uint32_t n = r[16] & 0x1FF;
   uint32_t shcsr = scsWord(SHCSR);

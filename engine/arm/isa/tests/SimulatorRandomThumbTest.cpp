@@ -1677,6 +1677,147 @@ TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
   }
 }
 
+// The exclusive monitor beside qemu: a store-exclusive with no load-exclusive
+// open, to another address than the open one's, after CLREX, after another
+// store-exclusive or after an exception (SVC) stores nothing and writes 1;
+// after a load-exclusive of its address (with or without an offset, from any
+// base, in an IT block) it stores and writes 0.  Each case's statuses summed
+// in r5 over its rounds, so that the rounds run before the block is compiled
+// count as well.
+TEST(SimulatorRandomThumbCases, ExclusiveMonitorMatchesQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  const std::vector<std::vector<std::string>> rows = {
+    {"strex r1, r2, [r10, #8]", "add r5, r5, r1"},
+    {"ldrex r0, [r10, #8]", "add r0, r0, #1", "strex r1, r0, [r10, #8]", "add r5, r5, r1"},
+    {"ldrex r0, [r10]", "strex r1, r4, [r10]", "add r5, r5, r1", "strex r1, r2, [r10]", "add r5, r5, r1, lsl #8"},
+    {"ldrex r0, [r10, #8]", "strex r1, r2, [r10, #12]", "add r5, r5, r1"},
+    {"ldrex r0, [r10, #16]", "clrex", "strex r1, r2, [r10, #16]", "add r5, r5, r1"},
+    {"ldrex r0, [r10, #8]", "ldrex r3, [r10, #20]", "strex r1, r4, [r10, #8]", "add r5, r5, r1"},
+    {"add r3, r10, #16", "ldrex r0, [r3]", "strex r1, r4, [r10, #16]", "add r5, r5, r1"},
+    {"ldrex r0, [r10, #1020]", "eor r0, r0, r4", "strex r1, r0, [r10, #1020]", "add r5, r5, r1"},
+    {"add r3, r10, #3", "ldrexb r0, [r3]", "add r0, r0, #3", "strexb r1, r0, [r3]", "add r5, r5, r1",
+     "strexb r1, r0, [r3]", "add r5, r5, r1, lsl #8"},
+    {"add r3, r10, #6", "ldrexh r0, [r3]", "add r0, r0, #5", "strexh r1, r0, [r3]", "add r5, r5, r1",
+     "ldrexh r0, [r3]", "add r3, r3, #2", "strexh r1, r0, [r3]", "add r5, r5, r1, lsl #8"},
+    {"add r3, r10, #2", "ldrexb r0, [r3]", "sub r3, r3, #1", "strexb r1, r4, [r3]", "add r5, r5, r1"},
+    {"sub r3, r10, #64", "ldrexh r0, [r3]", "strexh r1, r4, [r3]", "add r5, r5, r1", "ldrex r0, [r3]",
+     "strex r1, r2, [r3]", "add r5, r5, r1, lsl #8"},
+    {"ldrex r0, [sp, #4]", "strex r1, r0, [sp, #4]", "add r5, r5, r1", "strex r1, r0, [sp, #4]", "add r5, r5, r1, lsl #8"},
+    {"ldrex r0, [r10, #8]", "cmp r6, r7", "ite lt", "strexlt r1, r4, [r10, #8]", "movge r1, #7", "add r5, r5, r1"},
+    {"ldrex r0, [r10, #4]", "cmp r7, r6", "ite lt", "strexlt r1, r4, [r10, #4]", "movge r1, #7", "add r5, r5, r1",
+     "strex r1, r4, [r10, #4]", "add r5, r5, r1, lsl #8"},
+    {"ldrex r0, [r10, #8]", "add r0, r0, r4", "str r0, [r10, #32]", "strex r1, r0, [r10, #8]", "add r5, r5, r1",
+     "ldr r3, [r10, #32]"},
+    {"ldrex r0, [r10, #8]", "svc #0", "strex r1, r4, [r10, #8]", "add r5, r5, r1"},
+  };
+  std::vector<Case> cases;
+  for (const std::vector<std::string> &forms : rows) {
+    Case c;
+    c.init = {0, 0, 0xA5A5A5A5u, 0, 0x11223344u, 0, 3, 9, 0, 0, 0, 0, 0, 0};
+    c.init.resize(14 + 32, 0);
+    c.forms = forms;
+    c.iterations = 100;
+    cases.push_back(c);
+  }
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  for (const Machine *m : {&kMachines[0], &kMachines[2]}) {
+    const Outcome o = runProgram(*m, cases, indices, "exclusive");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+    }
+  }
+}
+
+// Adds, subtracts and multiplies with exact and inexact results beside qemu,
+// FPSCR cleared (r7) before each and read after it, so that IXC shows each
+// operation's own exactness: sums exact and inexact with either operand the
+// larger (2^24 + 1, 2^24 + 2, 2^24 - 1, 1 + 2^-30, 2^-30 + 1), exact
+// cancellations, products exact and one bit too wide, VNMUL, quotients and
+// square roots exact and not, doubles on the
+// Cortex-M7; and with IXC already set (r8), where it stays.
+TEST(SimulatorRandomThumbCases, FloatingPointExactnessMatchesQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // s0-s15: 1.5, 2.25, 1, 2^-30, 1 + 2^-23, 1 + 2^-23, 3, 1/3, 2^24, 1, 2, -1,
+  // 1 + 2^-23, 1, -2.25, 0x1.fffffep+100.
+  const std::vector<uint32_t> singles = {0x3FC00000u, 0x40100000u, 0x3F800000u, 0x30800000u, 0x3F800001u, 0x3F800001u,
+                                         0x40400000u, 0x3EAAAAABu, 0x4B800000u, 0x3F800000u, 0x40000000u, 0xBF800000u,
+                                         0x3F800001u, 0x3F800000u, 0xC0100000u, 0x71FFFFFFu};
+  // d0-d7 (low word first): 1.5, 2.25, 1, 2^-60, 1 + 2^-52, 2^53, -1, 1/3.
+  const std::vector<uint32_t> doubles = {0, 0x3FF80000u, 0, 0x40020000u, 0, 0x3FF00000u, 0, 0x3C300000u,
+                                         1, 0x3FF00000u, 0, 0x43400000u, 0, 0xBFF00000u, 0x55555555u, 0x3FD55555u};
+  const std::vector<std::vector<std::string>> singleRows = {
+    {"vadd.f32 s16, s0, s1", "vsub.f32 s17, s0, s1", "vmul.f32 s18, s0, s1", "vadd.f32 s19, s2, s3",
+     "vadd.f32 s20, s3, s2", "vmul.f32 s21, s2, s3", "vmul.f32 s22, s4, s5", "vadd.f32 s23, s4, s5",
+     "vnmul.f32 s24, s4, s5", "vnmul.f32 s25, s0, s14"},
+    {"vmul.f32 s16, s6, s7", "vadd.f32 s17, s6, s7", "vadd.f32 s18, s8, s9", "vadd.f32 s19, s8, s10",
+     "vadd.f32 s20, s8, s11", "vsub.f32 s21, s8, s9", "vsub.f32 s22, s12, s13", "vsub.f32 s23, s13, s12",
+     "vadd.f32 s24, s14, s1", "vsub.f32 s25, s9, s8"},
+    {"vadd.f32 s16, s15, s15", "vsub.f32 s17, s15, s2", "vmul.f32 s18, s15, s10", "vmul.f32 s19, s15, s9",
+     "vsub.f32 s20, s3, s15", "vadd.f32 s0, s0, s1", "vmul.f32 s1, s1, s0"},
+    {"vdiv.f32 s16, s1, s0", "vdiv.f32 s17, s9, s6", "vdiv.f32 s18, s15, s10", "vdiv.f32 s19, s4, s5",
+     "vdiv.f32 s20, s2, s4", "vsqrt.f32 s21, s1", "vsqrt.f32 s22, s10", "vsqrt.f32 s23, s8", "vsqrt.f32 s24, s4",
+     "vsqrt.f32 s25, s3"},
+  };
+  const std::vector<std::vector<std::string>> doubleRows = {
+    {"vadd.f64 d8, d0, d1", "vsub.f64 d9, d0, d1", "vmul.f64 d10, d0, d1", "vadd.f64 d11, d2, d3",
+     "vadd.f64 d12, d3, d2", "vsub.f64 d13, d4, d2", "vadd.f64 d14, d5, d2", "vadd.f64 d15, d5, d6",
+     "vmul.f64 d8, d4, d4", "vadd.f64 d9, d7, d2"},
+  };
+  const char *captures[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r9", "r11", "r12"};
+  const auto casesOf = [&](const std::vector<std::vector<std::string>> &rows, const std::vector<uint32_t> &s) {
+    std::vector<Case> cases;
+    for (uint32_t before : {0u, 0x10u})
+      for (const std::vector<std::string> &ops : rows) {
+        Case c;
+        c.init = {0, 0, 0, 0, 0, 0, 0, 0, 0x10u, 0, 0, 0, 0, 0};
+        c.init.insert(c.init.end(), s.begin(), s.end());
+        c.init.resize(14 + 32, 0);
+        for (size_t k = 0; k < ops.size(); ++k) {
+          c.forms.push_back(before ? "vmsr fpscr, r8" : "vmsr fpscr, r7");
+          c.forms.push_back(ops[k]);
+          c.forms.push_back(std::string("vmrs ") + captures[k] + ", fpscr");
+        }
+        c.iterations = 100;
+        cases.push_back(c);
+      }
+    return cases;
+  };
+  const struct
+  {
+    const Machine *machine;
+    std::vector<Case> cases;
+  } runs[] = {{&kMachines[1], casesOf(singleRows, singles)},
+              {&kMachines[2], casesOf(singleRows, singles)},
+              {&kMachines[3], casesOf(doubleRows, doubles)}};
+  for (const auto &run : runs) {
+    std::vector<int> indices;
+    for (size_t i = 0; i < run.cases.size(); ++i)
+      indices.push_back(int(i));
+    const Outcome o = runProgram(*run.machine, run.cases, indices, "exactness");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), run.cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << run.machine->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(run.cases.size()) ? "\ncase:\n" + describe(run.cases[size_t(at)]) : "");
+    }
+  }
+}
+
 // Returns through MOV PC, Rm (to an odd and an even address, in and out of
 // an IT block), the unprivileged loads and stores of every size, LDREX
 // (alone, unaligned, and before a STREX to the same word) and ISB between the other
