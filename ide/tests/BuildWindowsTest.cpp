@@ -19,8 +19,11 @@
 #include "SystemMacros.h"
 #include "Tools.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,6 +34,8 @@
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -385,4 +390,60 @@ TEST_F(BuildWindows, AFilesRowShowsItsOutputWhileTheBuildGoesOn)
   const QString object = QFileInfo(ps->outputFileName(main, "Debug", true)).fileName();
   ASSERT_FALSE(object.isEmpty());
   EXPECT_TRUE(listedWhileBuilding.join(" ").contains(object)) << listedWhileBuilding.join(" | ").toStdString();
+}
+
+// A row the restored session had open that was not there yet (a folder
+// that a dynamic folder gains when it is reloaded) is opened when the next
+// build starts.
+TEST_F(BuildWindows, ARowTheSessionHadOpenOpensAtTheNextBuildOnceItIsThere)
+{
+  openHello();
+  ASSERT_FALSE(HasFatalFailure());
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  auto write = [](const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(sample_ + "/gen/first.c", "int first(void) { return 1; }\n");
+  ProjectItem *generated =
+    explorer->addFolder(explorer->itemOf(project_), "Generated", sample_ + "/gen", "*.c", true, "");
+  ASSERT_NE(generated, nullptr);
+  ProjectElement *generatedFolder = ps->childFolder(project_, "Generated");
+  ASSERT_NE(generatedFolder, nullptr);
+  ASSERT_TRUE(explorer->itemOf(generatedFolder)->isExpanded());
+  QDomDocument document;
+  QDomElement element = document.createElement("ProjectWindow");
+  explorer->saveSession(document, element, sample_);
+  // The session also had the folder's subdirectory "later" open.
+  QString generatedPath;
+  for (QDomElement e = element.firstChildElement("ProjectSessionItem"); !e.isNull();
+       e = e.nextSiblingElement("ProjectSessionItem"))
+    if (e.attribute("path").endsWith(";Generated"))
+      generatedPath = e.attribute("path");
+  ASSERT_FALSE(generatedPath.isEmpty());
+  QDomElement later = document.createElement("ProjectSessionItem");
+  later.setAttribute("path", generatedPath + ";later");
+  later.setAttribute("name", "unnamed");
+  element.appendChild(later);
+  explorer->restoreSession(document, element);
+
+  write(sample_ + "/gen/later/later.c", "int later(void) { return 7; }\n");
+  ProjectItem *generatedRow = explorer->itemOf(generatedFolder);
+  generatedRow->treeWidget()->setCurrentItem(generatedRow);
+  explorer->reloadDynamicFolder();
+  QApplication::processEvents();
+  ProjectElement *laterFolder = ps->childFolder(generatedFolder, "later");
+  ASSERT_NE(laterFolder, nullptr);
+  ASSERT_NE(explorer->itemOf(laterFolder), nullptr);
+  ASSERT_GT(explorer->itemOf(laterFolder)->childCount(), 0);
+  EXPECT_FALSE(explorer->itemOf(laterFolder)->isExpanded());
+  trigger("BuildBuildProject");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->state() == TolmWindow::Idle; }, 120000));
+  EXPECT_TRUE(rows().contains("Build complete")) << rows().join(" | ").toStdString();
+  ASSERT_NE(explorer->itemOf(laterFolder), nullptr);
+  EXPECT_TRUE(explorer->itemOf(laterFolder)->isExpanded());
 }
