@@ -447,3 +447,54 @@ TEST_F(BuildWindows, ARowTheSessionHadOpenOpensAtTheNextBuildOnceItIsThere)
   ASSERT_NE(explorer->itemOf(laterFolder), nullptr);
   EXPECT_TRUE(explorer->itemOf(laterFolder)->isExpanded());
 }
+
+// "Show Command Lines" set in Tools > Options echoes each command into the
+// build log before it runs: the compile of main.c is there, and the line,
+// run again as it reads in the project's directory, is accepted by the
+// compiler and makes the object.  Without it no command line is shown.
+TEST_F(BuildWindows, ShowCommandLinesEchoesWhatTheBuildRuns)
+{
+  openHello();
+  ASSERT_FALSE(HasFatalFailure());
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *main = ps->findNodeByPath(project_, "Debug", Path(sample_ + "/main.c"));
+  ASSERT_NE(main, nullptr);
+  const QString listing = QFileInfo(ps->outputFileName(main, "Debug", true)).completeBaseName() + ".asm";
+  for (const char *show : {"No", "Yes"}) {
+    SCOPED_TRACE(show);
+    setOption("Environment/Build/Show Command Lines", show);
+    trigger("BuildRebuildProject");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->state() == TolmWindow::Idle; }, 120000));
+    ASSERT_TRUE(rows().contains("Build complete")) << rows().join(" | ").toStdString();
+    // The echoed lines of the log, at any depth.
+    QStringList compiles;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+      if (auto *row = dynamic_cast<BuildLogItem *>(item))
+        if ((row->flags() & 0x100000) && row->message().contains("/cc1 ") && row->message().contains("main.c"))
+          compiles << row->message();
+      for (int i = 0; i < item->childCount(); ++i)
+        walk(item->child(i));
+    };
+    for (BuildLogItem *row : window_->buildLog()->topLevelItems())
+      walk(row);
+    if (QLatin1String(show) == "No") {
+      EXPECT_TRUE(compiles.isEmpty()) << compiles.join("\n").toStdString();
+      continue;
+    }
+    ASSERT_EQ(compiles.size(), 1);
+    QStringList words = QProcess::splitCommand(compiles.first());
+    ASSERT_FALSE(words.isEmpty());
+    const int out = int(words.indexOf("-o"));
+    ASSERT_GT(out, 0);
+    ASSERT_LT(out + 1, words.size());
+    QFile::remove(words[out + 1].startsWith('/') ? words[out + 1] : sample_ + "/" + words[out + 1]);
+    QProcess compiler;
+    compiler.setWorkingDirectory(ps->projectDirectory(project_));
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(words.takeFirst(), words);
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    EXPECT_EQ(compiler.exitCode(), 0) << compiler.readAll().toStdString();
+    EXPECT_TRUE(words.last().endsWith(listing)) << words.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(ps->projectDirectory(project_)).absoluteFilePath(words.last())));
+  }
+}
