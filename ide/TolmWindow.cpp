@@ -1726,7 +1726,7 @@ void TolmWindow::settingChanged(const QString &key)
     if (ProjectSystem *system = ProjectSystem::instance())
       system->clearFolderFileNames();
   if (key == QLatin1String("Environment/Build/Display Progress Bar") ||
-      key == QLatin1String("Environment/Build/Display ETA"))
+      key == QLatin1String("Environment/Build/Display ETA") || key == QLatin1String("Environment/Size Display Unit"))
     applyBuildProgressDisplay();
   // A provider's option (its program, say) reaches the provider at once.
   if (key.startsWith(QLatin1String("Environment/Source Code Control/")))

@@ -145,6 +145,16 @@ BuildFields *TolmWindow::buildFields() const
   if (!build_) {
     build_ = new BuildFields(const_cast<TolmWindow *>(this));
     installBuildLogEventProcessor();
+    // A node whose build group ends in the configuration shown gets its
+    // explorer row (outputs, sizes, label) read again at once, not only
+    // when the whole build has ended.
+    setBuildGroupEndedHandler([window = QPointer<TolmWindow>(const_cast<TolmWindow *>(this))](
+                                ProjectElement *node, const QString &configuration) {
+      if (!window || configuration != window->buildConfiguration())
+        return;
+      if (ProjectWindow *explorer = ProjectWindow::instance())
+        explorer->refreshNode(node);
+    });
     buildScript_->setHost(&build_->host);
     connect(this, &QObject::destroyed, [fields = build_] { delete fields; });
   }
@@ -600,6 +610,8 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   if (!f->keepLog)
     clearAndShowBuildLog();
   f->keepLog = false;
+  if (ProjectWindow *explorer = ProjectWindow::instance())
+    explorer->restoreItemStates();
   if (log && !title.isEmpty())
     log->beginGroup(title, 0x14100, -1);
   setState(Building);

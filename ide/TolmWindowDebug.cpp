@@ -55,6 +55,8 @@
 #include "SarnelWindowARMDebugger.h"
 #include "SymbolicDebuggerInterface.h"
 #include "SymbolsWindow.h"
+#include "ConciseBuilder.h"
+#include "BuildLogEvents.h"
 #include "SystemMacros.h"
 #include "TargetIOServer.h"
 #include "TargetIOServerTerminalModel.h"
@@ -831,7 +833,9 @@ bool TolmWindow::checkProjectBuilt(ProjectElement *project, const QString &confi
   int result;
   {
     BusyCursor busy;
-    Builder checker;
+    // Errors the check meets (a file it cannot read) reach the log under
+    // the check's group; its progress and status lines do not.
+    ConciseBuilder checker(-1, nullptr);
     checker.runsEveryCommand = true;
     checker.showsOnly = true;
     Idler idler;
@@ -844,6 +848,7 @@ bool TolmWindow::checkProjectBuilt(ProjectElement *project, const QString &confi
     ps->buildFailed = false;
     ps->terminateRequested = false;
   }
+  processBuildLogEvents(false);
   if (log)
     log->setIdle(false);
   if (result == 0) {

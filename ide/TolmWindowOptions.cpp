@@ -166,6 +166,8 @@ void TolmWindow::applyBuildProgressDisplay()
   EnvironmentPropertyValue *bar = windowOption("Environment/Build/Display Progress Bar");
   EnvironmentPropertyValue *estimate = windowOption("Environment/Build/Display ETA");
   BuildLogItem::setProgressDisplay(!bar || bar->toBool(), !estimate || estimate->toBool());
+  EnvironmentPropertyValue *unit = windowOption("Environment/Size Display Unit");
+  BuildLogItem::setSizeUnit(unit ? unit->intValue() : 0);
   for (BuildLog *log : findChildren<BuildLog *>())
     if (log->listView())
       log->listView()->viewport()->update();

@@ -5,6 +5,9 @@
 #include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "PunctuationProvider.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "QTxProcess.h"
 #include "StandardDiagnosticParser.h"
 #include "SystemMacros.h"
@@ -110,6 +113,20 @@ void Tool::resetTarget()
   setEnabled(isApplicable());
 }
 
+void Tool::findErrorAfterRun()
+{
+  // As after a build: with "Find Error After Build" the run's first
+  // diagnostic is located in the tool's own log, which the output window
+  // shows now.
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *find =
+    settings ? settings->option(QStringLiteral("Environment/Build/Find Error After Build")) : nullptr;
+  if (!find || find->valueText().isEmpty() || !find->toBool())
+    return;
+  if (OutputWindow *output = window_->outputWindow())
+    output->locateNext();
+}
+
 namespace {
 bool holds(const ProjectElement *tree, const ProjectElement *node)
 {
@@ -176,8 +193,10 @@ void Tool::walk(ProjectElement *node)
     itemCount_ = toolFileCount(node);
     if (itemCount_ == 0)
       return;
-    const QString title = QStringLiteral("%1 '%2' in configuration '%3'")
-                            .arg(message_, ProjectSystem::attribute(node, QStringLiteral("Name")), configuration_);
+    const PunctuationProvider &punctuation = PunctuationProvider::global();
+    const QString title = message_ + QLatin1Char(' ') +
+                          punctuation.singleQuoted(ProjectSystem::attribute(node, QStringLiteral("Name"))) +
+                          QStringLiteral(" in configuration ") + punctuation.singleQuoted(configuration_);
     if (log_) {
       group_ = log_->beginGroup(title, 0x24000);
       log_->setStepCount(group_, itemCount_);
@@ -329,7 +348,9 @@ void ExternalTool::execute()
                      QStringLiteral(": %1 of %2 commands failed").arg(failed).arg(statuses_.size()),
                    0x2000000);
   resetTarget();
+  log_->rewind();
   log_->revealCurrent();
+  findErrorAfterRun();
 }
 
 namespace {
@@ -678,6 +699,7 @@ void InternalBuildTool::execute()
     processBuildLogEvents(true, log_);
   }
   log_->rewind();
+  findErrorAfterRun();
   resetTarget();
 }
 

@@ -45,6 +45,9 @@ public:
   QString localLocation() const;
   void setTarget(ProjectElement *node, const QString &configuration);
   void resetTarget();
+  // After a run: the first diagnostic of the tool's log located when the
+  // build settings ask for it.
+  void findErrorAfterRun();
   // Drops a node that is no longer in the loaded solution (removed or
   // closed since the tool was given it); the pointer is compared, never
   // followed.

@@ -55,3 +55,15 @@ void PunctuationProvider::setPlainPunctuation()
 {
   global().setTypographic(false);
 }
+
+QString repeatedChar(QChar c, int n)
+{
+  if (n <= 0)
+    return QString();
+  // Doubling keeps the copies logarithmic in n.
+  QString text(c);
+  while (text.size() * 2 < n)
+    text += text;
+  text += text.left(n - text.size());
+  return text;
+}

@@ -34,3 +34,7 @@ public:
 private:
   bool m_typographic = false;
 };
+
+// n copies of c (empty when n is 0 or less): a rule of dashes or blanks of
+// a given width in a text.
+QString repeatedChar(QChar c, int n);

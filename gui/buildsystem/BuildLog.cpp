@@ -1,4 +1,5 @@
 #include "BuildLog.h"
+#include "PunctuationProvider.h"
 
 #include "BookmarkRecord.h"
 #include "BookmarkStream.h"
@@ -26,6 +27,16 @@
 
 #include <algorithm>
 #include <functional>
+
+namespace {
+// The unit of byte counts in progress texts and rates.
+int sizeUnit = 0;
+
+QString byteCount(int bytes)
+{
+  return formatSize(unsigned(qMax(bytes, 0)), sizeUnit, QStringLiteral("bytes"), QStringLiteral("B"), true, true);
+}
+} // namespace
 
 // ------------------------------------------------------------------ icons
 
@@ -248,7 +259,7 @@ void BuildLogItem::updateTimes(const QDateTime &now)
     else if (flags_ & RateFolders)
       rate_ = QStringLiteral("%1 folders/s").arg(rate);
     else if (flags_ & RateBytes)
-      rate_ = QStringLiteral("%1/s").arg(formatSize(unsigned(rate), 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true));
+      rate_ = QStringLiteral("%1/s").arg(byteCount(rate));
   }
   repaint();
 }
@@ -300,6 +311,8 @@ bool progressBarShown = true;
 bool estimateShown = true;
 } // namespace
 
+void BuildLogItem::setSizeUnit(int unitType) { sizeUnit = qBound(0, unitType, 2); }
+
 void BuildLogItem::setProgressDisplay(bool bar, bool estimate)
 {
   progressBarShown = bar;
@@ -324,11 +337,13 @@ QString BuildLogItem::progressText() const
     if (!unit.isEmpty())
       text = unit.arg(total_);
     else if (flags_ & RateBytes)
-      text = formatSize(unsigned(total_), 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true);
+      text = byteCount(total_);
     else
       text = QStringLiteral("%1 steps").arg(formatSignedThousands(total_, false));
     return text + QStringLiteral(" in ") + time_;
   }
+  if (unit.isEmpty() && (flags_ & RateBytes))
+    return QStringLiteral("%1 of %2").arg(byteCount(done_), byteCount(total_)) + QStringLiteral(", ETA ") + time_;
   return QStringLiteral("%1 of %2").arg(done_).arg(total_) + QStringLiteral(", ETA ") + time_;
 }
 
@@ -986,7 +1001,7 @@ void BuildLog::copyAll()
   QStringList lines;
   std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
     if (auto *row = dynamic_cast<BuildLogItem *>(item))
-      lines << QString(2 * depth, QLatin1Char(' ')) + row->message();
+      lines << repeatedChar(QLatin1Char(' '), 2 * depth) + row->message();
     for (int i = 0; i < item->childCount(); ++i)
       walk(item->child(i), depth + 1);
   };

@@ -157,6 +157,9 @@ public:
   // estimated time ("Display Progress Bar", "Display ETA"); the main window
   // sets them at start-up and when the settings change.
   static void setProgressDisplay(bool bar, bool estimate);
+  // The unit of byte counts in progress texts (the size unit setting: 0
+  // steps of 1000, 1 "K", 2 "Ki").
+  static void setSizeUnit(int unitType);
   // The status column's text: the counts and the time.
   QString progressText() const;
 

@@ -9,6 +9,19 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+namespace {
+std::function<void(ProjectElement *, const QString &)> &groupEndedHandler()
+{
+  static std::function<void(ProjectElement *, const QString &)> handler;
+  return handler;
+}
+} // namespace
+
+void setBuildGroupEndedHandler(std::function<void(ProjectElement *, const QString &)> handler)
+{
+  groupEndedHandler() = std::move(handler);
+}
+
 void processBuildLogEvents(bool pumpEvents, BuildLog *log)
 {
   if (!log)
@@ -25,6 +38,8 @@ void processBuildLogEvents(bool pumpEvents, BuildLog *log)
       break;
     case BuildLogEvent::EndGroup:
       log->endGroup(parent, QString(), QString());
+      if (e->node && groupEndedHandler())
+        groupEndedHandler()(e->node, e->configuration);
       break;
     case BuildLogEvent::SetStepCount:
       log->setStepCount(parent, e->value);

@@ -461,6 +461,7 @@ void ProjectWindow::closeSolution()
   if (PropertiesWindow *properties = PropertiesWindow::instance())
     properties->clearProjectSettings();
   tree_->clear();
+  pendingOpenRows_.clear();
   tree_->setEmptyText(QStringLiteral("No project"));
   cancelNameFiltering();
   activeItem_ = nullptr;
@@ -1762,6 +1763,7 @@ ProjectItem *ProjectWindow::findItemByNamePath(QTreeWidgetItem *first, const QSt
 
 void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
 {
+  pendingOpenRows_.clear();
   for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
     if (child.tagName() != QLatin1String("ProjectSessionItem"))
       continue;
@@ -1770,6 +1772,8 @@ void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
       continue;
     if (ProjectItem *item = findItemByNamePath(tree_->topLevelItem(0), names, 0))
       item->setExpanded(true);
+    else
+      pendingOpenRows_ << names;
   }
   const QDomElement login = element.firstChildElement(QStringLiteral("SourceCodeControlLogin"));
   if (login.isNull()) {
@@ -1785,6 +1789,28 @@ void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
   if (sourceControlProvider_ && !sourceControlActive())
     connectSourceControl();
   refresh();
+}
+
+void ProjectWindow::restoreItemStates()
+{
+  // Outer rows first, as the session lists them, so that a row opened here
+  // makes its children's paths findable.
+  for (int i = 0; i < pendingOpenRows_.size();) {
+    if (ProjectItem *item = findItemByNamePath(tree_->topLevelItem(0), pendingOpenRows_[i], 0)) {
+      item->setExpanded(true);
+      pendingOpenRows_.removeAt(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void ProjectWindow::refreshNode(ProjectElement *node)
+{
+  ProjectItem *item = node ? itemOf(node) : nullptr;
+  if (!item)
+    return;
+  markItem(item, ProjectItem::LabelUpdate | (showsGeneratedRows() ? int(ProjectItem::ChildrenUpdate) : 0));
 }
 
 // ---- Packaged solutions ----------------------------------------------------

@@ -248,6 +248,12 @@ public:
   // After a build: every node's row reads its output and generated rows
   // again (through the refresh queue).
   void buildFinished();
+  // One node's row reads its output, generated rows and label again
+  // (through the refresh queue); nothing for a node without a row.
+  void refreshNode(ProjectElement *node);
+  // The rows the session named open that had not been made when it was
+  // restored are opened once they are there; the others stay pending.
+  void restoreItemStates();
   // Shows or hides the size columns after "Statistics Display" and marks
   // every row for its generated rows again.
   void showStatisticsColumns();
@@ -462,6 +468,8 @@ private:
   QList<ProjectItem *> statusQueue_;
   QTimer *filterTimer_ = nullptr;
   QTimer *refreshTimer_ = nullptr;
+  // Name paths of rows the restored session had open that were not there.
+  QList<QStringList> pendingOpenRows_;
   QFileSystemWatcher *watcher_ = nullptr;
   bool askingChanged_ = false;
   bool sourceControlConnected_ = false;

@@ -322,6 +322,112 @@ TEST(ARMCompileStepsReal, StepsBuildObjectsWithTheInstalledTools)
   }
 }
 
+// What the compile step adds for a processor variant, a file encoding and
+// a unity folder, run through the installed compiler: gcc accepts each
+// command, and what it made shows the option took effect (readelf's
+// attributes as the driver makes them, the CMSE entry symbol, the string
+// in UTF-8 as iconv converts it).
+TEST(ARMCompileStepsReal, VariantsEncodingsAndUnityFoldersReachGcc)
+{
+  QTemporaryDir dir;
+  const QString project = dir.filePath("p");
+  QDir().mkpath(project + "/obj");
+  auto write = [&](const QString &name, const QByteArray &text) {
+    QFile f(project + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("mul.c", "int scale(int x) { return x * 10; }\n");
+  write("entry.c", "int __attribute__((cmse_nonsecure_entry)) entry(int x) { return x + 1; }\n");
+  write("latin.c", "const char word[] = \"caf\xe9 cr\xe8me\";\n");
+  write("unity_all.c", "int a(void) { return 1; }\nint b(void) { return 2; }\n");
+  auto tool = [](const QStringList &command) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command.first(), command.mid(1));
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return p.readAll();
+  };
+  const struct
+  {
+    const char *what;
+    Values set;
+    const char *input;
+    QString encoding;
+    bool unity;
+    QString expectedArgument;
+  } cases[] = {
+    {"Cortex-M0 small multiplier", {{"arm_core_type", "Cortex-M0"}, {"arm_cm0_has_small_multiplier", "Yes"}}, "mul.c",
+     "Default", false, "-mcpu=cortex-m0.small-multiply"},
+    {"Cortex-M0+ small multiplier", {{"arm_core_type", "Cortex-M0+"}, {"arm_cm0_has_small_multiplier", "Yes"}},
+     "mul.c", "Default", false, "-mcpu=cortex-m0plus.small-multiply"},
+    {"Cortex-M1 small multiplier", {{"arm_core_type", "Cortex-M1"}, {"arm_cm0_has_small_multiplier", "Yes"}}, "mul.c",
+     "Default", false, "-mcpu=cortex-m1.small-multiply"},
+    {"v8-M CMSE", {{"arm_core_type", "v8M_Mainline"}, {"arm_v8M_has_cmse", "Yes"}}, "entry.c", "Default", false,
+     "-mcmse"},
+    {"Latin-1 source", {{"arm_core_type", "Cortex-M3"}}, "latin.c", "ISO 8859-1", false, "-finput-charset=ISO8859-1"},
+    {"unity folder", {{"arm_core_type", "Cortex-M3"}}, "unity_all.c", "Default", true, QString()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Values set = generic();
+    for (auto it = c.set.begin(); it != c.set.end(); ++it)
+      set.insert(it.key(), it.value());
+    ARMTestNode node(set);
+    ARMNodeProperties properties = node.node();
+    RecordingBuilder builder;
+    ARMCompileSteps::Step step;
+    step.node = &properties;
+    step.context.expandGlobal = [](const QString &text) {
+      QString value = text.mid(text.indexOf(':') + 1).chopped(1);
+      return value.replace("$(TolmDir)", MORVALEN_INSTALL_TREE);
+    };
+    step.builder = &builder;
+    step.kind = 2;
+    step.nodeName = c.unity ? "unity" : c.input;
+    step.unityFolder = c.unity;
+    step.outputFile = QString("obj/") + QFileInfo(c.input).completeBaseName() + ".o";
+    step.outputPath = project + "/" + step.outputFile;
+    step.inputs = QStringList{c.input};
+    step.projectDirectory = project;
+    step.intermediateDirectory = project + "/obj";
+    step.installationDirectory = MORVALEN_INSTALL_TREE;
+    step.toolchainDirectory = MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin";
+    step.fileEncoding = c.encoding;
+    ARMCompileSteps::compile(step);
+    ASSERT_TRUE(builder.errors.isEmpty()) << builder.errors.join('\n').toStdString();
+    ASSERT_FALSE(builder.commands.empty());
+    if (!c.expectedArgument.isEmpty())
+      EXPECT_TRUE(builder.commands[0].arguments.contains(c.expectedArgument))
+        << builder.commands[0].arguments.join(' ').toStdString();
+    for (const RecordingBuilder::Command &command : builder.commands)
+      expectAccepted(command, true);
+    ASSERT_TRUE(QFile::exists(step.outputPath));
+    const QString source = project + "/" + c.input;
+    if (c.expectedArgument.endsWith(".small-multiply")) {
+      const QString reference = dir.filePath("ref.o");
+      tool({"arm-none-eabi-gcc", c.expectedArgument, "-mthumb", "-mfloat-abi=soft", "-c", source, "-o", reference});
+      const QByteArray ours = tool({"arm-none-eabi-readelf", "-A", step.outputPath});
+      EXPECT_EQ(ours.toStdString(), tool({"arm-none-eabi-readelf", "-A", reference}).toStdString());
+      EXPECT_TRUE(ours.contains("Tag_CPU_arch: v6")) << ours.toStdString();
+    } else if (c.expectedArgument == "-mcmse") {
+      EXPECT_TRUE(tool({"arm-none-eabi-readelf", "-s", step.outputPath}).contains("__acle_se_entry"));
+    } else if (c.unity) {
+      EXPECT_EQ(builder.groups.value(0), "begin Compiling folder 'unity' in unity mode as unity_all.c");
+    } else {
+      const QByteArray utf8 = tool({"iconv", "-f", "ISO-8859-1", "-t", "UTF-8", source});
+      const int open = int(utf8.indexOf('"')), close = int(utf8.lastIndexOf('"'));
+      ASSERT_GT(close, open + 1);
+      const QByteArray word = utf8.mid(open + 1, close - open - 1);
+      const QString data = dir.filePath("rodata.bin");
+      tool({"arm-none-eabi-objcopy", "-O", "binary", "-j", ".rodata", step.outputPath, data});
+      QFile bytes(data);
+      ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(bytes.readAll().contains(word)) << word.toStdString();
+    }
+  }
+}
+
 TEST(ARMCompileStepsNames, IntermediateFiles)
 {
   EXPECT_EQ(ARMCompileSteps::listingName("THUMB Debug/main.o"), "main.asm");

@@ -1,4 +1,7 @@
 #include "BuildLogEvent.h"
+#include "ConciseBuilder.h"
+#include "Idler.h"
+#include "NullBuilder.h"
 #include "BuildLogEventQueue.h"
 #include "GCCDiagnosticParser.h"
 #include "GCCProjectSystem.h"
@@ -826,4 +829,57 @@ TEST(GCCBuild, PreprocessAndSyntaxCheck)
   QDir objects(tmp.path() + "/capp/capp Debug");
   EXPECT_EQ(objects.entryList(QDir::Files), QStringList({"main_PP.c"}));
   f.ps.buildFailed = false;
+}
+
+// The quiet builders on the fixture's C program: the null builder takes a
+// whole build and leaves nothing behind (no record, no file); the concise
+// one runs the commands (the program is made and prints what gcc compiled)
+// and reports a compile error, but opens no groups and counts no steps.
+TEST(GCCBuild, NullAndConciseBuildersReportOnlyWhatTheyShould)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Fixture f(dir.path());
+  BuildLogEventQueue::global().discard();
+  auto drain = [] {
+    QList<int> types;
+    QStringList errors;
+    while (BuildLogEvent *e = BuildLogEventQueue::global().take()) {
+      types << e->type;
+      if (e->type == 9 && (e->value & 0xff) == 4)
+        errors << e->text;
+      if (e->type == 8 && e->result)
+        errors << e->result->title();
+    }
+    BuildLogEventQueue::global().discard();
+    return std::make_pair(types, errors);
+  };
+  {
+    NullBuilder null;
+    Builder *slot = &null;
+    f.ps.build(f.capp, "Debug", 1, &slot, nullptr, 0, true, false);
+    EXPECT_TRUE(drain().first.isEmpty());
+    EXPECT_TRUE(f.outputs().isEmpty()) << f.outputs().join(" ").toStdString();
+  }
+  {
+    ConciseBuilder concise(1, new GCCDiagnosticParser);
+    Builder *slot = &concise;
+    Idler idler;
+    EXPECT_EQ(f.ps.build(f.capp, "Debug", 1, &slot, &idler, 0, true, false), 1);
+    const auto [types, errors] = drain();
+    for (int type : {1, 2, 3, 4, 5, 6})
+      EXPECT_FALSE(types.contains(type)) << "event type " << type;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
+  }
+  {
+    writeFile(f.dir + "/capp/main.c", "int main(void) { return undeclared_name; }\n");
+    ConciseBuilder concise(1, new GCCDiagnosticParser);
+    Builder *slot = &concise;
+    Idler idler;
+    EXPECT_EQ(f.ps.build(f.capp, "Debug", 1, &slot, &idler, 0, false, false), 2);
+    const auto [types, errors] = drain();
+    EXPECT_FALSE(types.contains(1));
+    EXPECT_TRUE(errors.join("\n").contains("undeclared_name")) << errors.join("\n").toStdString();
+  }
 }

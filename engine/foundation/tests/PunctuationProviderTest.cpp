@@ -25,3 +25,20 @@ TEST(PunctuationProvider, GlobalProviderCanBeMadePlain)
   PunctuationProvider::setPlainPunctuation();
   EXPECT_EQ(PunctuationProvider::global().dash(), QString("--"));
 }
+
+// The copies against the standard library's fill constructor, for counts
+// on and around the doubling steps.
+TEST(PunctuationProvider, RepeatedCharGivesNCopies)
+{
+  struct Case
+  {
+    char c;
+    int n;
+  } cases[] = {{'-', -3}, {'-', 0}, {'x', 1}, {'=', 2}, {'=', 3}, {'.', 5}, {' ', 8}, {' ', 9}, {'#', 1000}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.n);
+    const std::string expected(std::size_t(std::max(k.n, 0)), k.c);
+    EXPECT_EQ(repeatedChar(QLatin1Char(k.c), k.n).toStdString(), expected);
+  }
+  EXPECT_EQ(repeatedChar(QChar(0x2014), 4), QString::fromUtf8("\u2014\u2014\u2014\u2014"));
+}
