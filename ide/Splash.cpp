@@ -66,24 +66,34 @@ void Splash::fadeStep()
 
 void Splash::timeout() { hide(); }
 
-void Splash::paintEvent(QPaintEvent *event)
+void Splash::paintEvent(QPaintEvent *)
 {
-  QLabel::paintEvent(event);
-  QPixmap picture = pixmap();
+  QPainter p(this);
+  drawFrame(&p);
+  const QPixmap picture = pixmap();
   if (picture.isNull())
     return;
-  {
-    QPainter p(&picture);
-    p.setFont(font());
-    p.setPen(QColor(64, 64, 64));
-    const int h = p.fontMetrics().height();
-    int y = (height() * 2) / 3;
-    p.drawText(310, y, message_);
-    y += (3 * h) / 2;
+  // The picture with the copyright lines is composed once (again when the
+  // font changes); each progress text is drawn over it.  The start-up
+  // repaints this window once for every step.
+  if (composed_.isNull() || composedFont_ != font() || composedFrom_ != picture.cacheKey()) {
+    composed_ = picture.copy();
+    composedFont_ = font();
+    composedFrom_ = picture.cacheKey();
+    QPainter c(&composed_);
+    c.setFont(font());
+    c.setPen(QColor(64, 64, 64));
+    const int h = c.fontMetrics().height();
+    int y = (height() * 2) / 3 + (3 * h) / 2;
     for (const QString &line : copyrightLines()) {
-      p.drawText(310, y, QString(QChar(0xa9)) + QLatin1Char(' ') + line);
+      c.drawText(310, y, QString(QChar(0xa9)) + QLatin1Char(' ') + line);
       y += h;
     }
   }
-  QPainter(this).drawPixmap(QRect(1, 1, width() - 2, height() - 2), picture, QRect(0, 0, width() - 2, height() - 2));
+  const QRect inside(1, 1, width() - 2, height() - 2);
+  p.drawPixmap(inside, composed_, QRect(0, 0, width() - 2, height() - 2));
+  p.setClipRect(inside.intersected(QRect(QPoint(1, 1), composed_.size())));
+  p.setFont(font());
+  p.setPen(QColor(64, 64, 64));
+  p.drawText(311, (height() * 2) / 3 + 1, message_);
 }

@@ -3,6 +3,7 @@
 // "Environment/Splash Screen" at 1 it starts transparent and fades in one
 // step per created dock window.
 
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 
@@ -27,4 +28,7 @@ protected:
 private:
   void init(const QPixmap &pixmap, bool flag, int timeoutMs);
   QString message_;
+  QPixmap composed_;
+  QFont composedFont_;
+  qint64 composedFrom_ = 0;
 };

@@ -876,10 +876,20 @@ QMap<QString, QString> &documentationStrings()
   return table;
 }
 
-} // namespace
-
-void loadDocumentationSchemes(const QString &path)
+// The file named last, read when a menu path is first asked for: the
+// start-up names it, and only the documentation generator needs it.
+QString &pendingDocumentationFile()
 {
+  static QString path;
+  return path;
+}
+
+void readPendingDocumentationSchemes()
+{
+  const QString path = pendingDocumentationFile();
+  if (path.isEmpty())
+    return;
+  pendingDocumentationFile().clear();
   XmlPP pp;
   if (!loadInto(pp, path, nullptr))
     return;
@@ -892,8 +902,16 @@ void loadDocumentationSchemes(const QString &path)
     readTextScheme(keys.at(0).toElement(), documentationStrings(), nullptr);
 }
 
+} // namespace
+
+void loadDocumentationSchemes(const QString &path)
+{
+  pendingDocumentationFile() = path;
+}
+
 QString documentationMenuPath(const QString &actionName)
 {
+  readPendingDocumentationSchemes();
   const QString text = documentationStrings().value(actionName + QStringLiteral(".text"));
   if (text.isEmpty()) {
     qDebug("%s", qPrintable(QStringLiteral("Can't find ") + actionName + QStringLiteral(" in message scheme")));

@@ -701,7 +701,18 @@ QIcon TolmStyle::standardIcon(StandardPixmap pixmap, const QStyleOption *option,
                                                         : nullptr;
   if (name && QFile::exists(QLatin1String(name)))
     return QIcon(QLatin1String(name));
-  return QProxyStyle::standardIcon(pixmap, option, widget);
+  // The base style reads each icon's image files anew on every call, and
+  // every dock window's title buttons ask for theirs whenever they are
+  // made or restyled: the icons made once are kept, per icon theme and
+  // direction (the arrows mirror right to left).
+  const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+  const QString key = QString::number(int(pixmap)) + QLatin1Char(direction == Qt::RightToLeft ? 'r' : 'l') +
+                      QIcon::themeName();
+  if (const auto found = standardIcons_.constFind(key); found != standardIcons_.constEnd())
+    return *found;
+  const QIcon icon = QProxyStyle::standardIcon(pixmap, option, widget);
+  standardIcons_.insert(key, icon);
+  return icon;
 }
 
 QPixmap TolmStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const {

@@ -4,6 +4,8 @@
 // icon column and badges, flat combo boxes in tool bars.  The base of the
 // Office 2007 and Mac styles.
 
+#include <QHash>
+#include <QIcon>
 #include <QProxyStyle>
 
 class QPainter;
@@ -65,6 +67,10 @@ protected:
   static bool isFlatCombo(const QWidget *widget);
   static int comboArrowWidth(const QWidget *widget);
   void drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const;
+
+private:
+  // The base style's standard icons already made (see standardIcon).
+  mutable QHash<QString, QIcon> standardIcons_;
 };
 
 // One-pixel rectangle on the outline of r, no fill.

@@ -4,6 +4,7 @@
 #include "ProductIdentity.h"
 #include "Splash.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -72,4 +73,50 @@ TEST(SplashScreen, MessageTimerAndTimeout)
   EXPECT_TRUE(timer->isSingleShot());
   EXPECT_TRUE(timed.isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(!timed.isVisible(), 5000);
+}
+
+// Each progress text is drawn over the picture in place of the last one,
+// under the same copyright lines: the inside of the window is the picture
+// with the text and the lines painted on it, whatever came before.
+TEST(SplashScreen, EachProgressTextReplacesTheLastOverThePicture)
+{
+  testApplication();
+  const QPixmap picture = AboutDialog::splashImage();
+  ASSERT_FALSE(picture.isNull());
+  Splash splash(nullptr, picture, 0, QStringLiteral("Creating Project Explorer..."));
+  const QRect inside(1, 1, splash.width() - 2, splash.height() - 2);
+  auto expected = [&](const QString &message) {
+    QPixmap image = picture.copy();
+    QPainter p(&image);
+    p.setFont(splash.font());
+    p.setPen(QColor(64, 64, 64));
+    const int h = p.fontMetrics().height();
+    int y = (splash.height() * 2) / 3;
+    p.drawText(310, y, message);
+    y += (3 * h) / 2;
+    for (const QString &line : copyrightLines()) {
+      p.drawText(310, y, QString(QChar(0xa9)) + QLatin1Char(' ') + line);
+      y += h;
+    }
+    p.end();
+    return image.toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, inside.width(), inside.height());
+  };
+  auto shown = [&] {
+    return splash.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(inside);
+  };
+  const QImage first = shown();
+  EXPECT_EQ(first, expected(QStringLiteral("Creating Project Explorer...")));
+  splash.message(QStringLiteral("Opening Solution..."));
+  const QImage second = shown();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, expected(QStringLiteral("Opening Solution...")));
+  // Back to the first text: nothing of the longer one is left.
+  splash.message(QStringLiteral("Creating Project Explorer..."));
+  EXPECT_EQ(shown(), first);
+  // A new font composes the lines again in it.
+  QFont larger = splash.font();
+  larger.setPointSize(10);
+  splash.setFont(larger);
+  splash.message(QStringLiteral("Starting Up..."));
+  EXPECT_EQ(shown(), expected(QStringLiteral("Starting Up...")));
 }
