@@ -197,7 +197,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // right column gets the room the explorer's names beside their Code and
   // Data columns need, and the property grid the most of its height (the
   // Targets window lists a few targets).
-  mainSplitter->setDefaultProportions(QStringLiteral("Standard"), {0.2f, 0.6f, 0.26f});
+  mainSplitter->setDefaultProportions(QStringLiteral("Standard"), {0.2f, 0.6f, 0.28f});
   right->setDefaultProportions(QStringLiteral("Standard"), {0.3f, 0.2f, 0.5f});
   for (TolmSplitter *s : {left, middle, right})
     mainSplitter->addWidget(s);
