@@ -193,6 +193,13 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   TolmSplitter *right = splitter({0.33f, 0.33f, 0.33f}, Qt::Vertical, mainSplitter, "Right Splitter");
   TolmSplitter *edit = splitter({0.5f, 0.5f}, Qt::Horizontal, middle, "Edit Splitter");
   TolmSplitter *bottom = splitter({0.5f, 0.5f}, Qt::Horizontal, middle, "Bottom Splitter");
+  // The Standard perspective shows the Project Explorer, the Targets window
+  // and the Properties window on the right and nothing on the left: the
+  // right column gets the room the explorer's names beside their Code and
+  // Data columns need, and the property grid the most of its height (the
+  // Targets window lists a few targets).
+  mainSplitter->setDefaultProportions(QStringLiteral("Standard"), {0.2f, 0.6f, 0.28f});
+  right->setDefaultProportions(QStringLiteral("Standard"), {0.3f, 0.2f, 0.5f});
   for (TolmSplitter *s : {left, middle, right})
     mainSplitter->addWidget(s);
   middle->addWidget(edit);
@@ -1051,7 +1058,7 @@ void TolmWindow::windowResetLayout()
   WindowGroup::resetLayout(perspective_);
   for (TolmSplitter *s : findChildren<TolmSplitter *>())
     if (s->window() == this)
-      s->setSizes(s->defaultSizes());
+      s->setSizes(s->defaultSizes(perspective_));
 }
 
 void TolmWindow::stopDebugging()

@@ -172,7 +172,7 @@ QString text(const Bookmark &b, int key)
     static const char *const kinds[] = {"(None)", "Find", "Note", "Warning", "Error", "Fatal"};
     return b.kind() >= 0 && b.kind() <= 5 ? QString::fromLatin1(kinds[b.kind()]) : QString();
   }
-  case 26: return QStringLiteral("%1 hits").arg(b.visits());
+  case 26: return b.visits() == 1 ? QStringLiteral("1 hit") : QStringLiteral("%1 hits").arg(b.visits());
   default: return value(b, key).toString();
   }
 }

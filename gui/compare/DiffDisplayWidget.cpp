@@ -92,34 +92,85 @@ void DiffDisplayWidget::viewSideBySide() { layoutViews(true); }
 
 void DiffDisplayWidget::viewAboveAndBelow() { layoutViews(false); }
 
+namespace {
+
+bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// A word the character comparison cuts up is marked whole: "count" against
+// "total" reads as one changed word, not as "c", "un" and "t" around an
+// unchanged "o", and "stats_sum" against "stats_mean" not as "su" between
+// "stats_" and "m".  A word whose one marked piece is its beginning or its
+// end (a letter added, a suffix changed) keeps just that piece marked.
+void markWholeWords(const QString &text, QList<bool> &marked)
+{
+  int i = 0;
+  const int n = int(text.size());
+  while (i < n) {
+    if (!isWordCharacter(text.at(i))) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    int pieces = 0, first = -1, last = -1;
+    bool previous = false;
+    while (end < n && isWordCharacter(text.at(end))) {
+      if (marked.at(end)) {
+        if (!previous)
+          ++pieces;
+        if (first < 0)
+          first = end;
+        last = end;
+      }
+      previous = marked.at(end);
+      ++end;
+    }
+    const bool edge = pieces == 1 && (first == i || last == end - 1);
+    if (pieces > 0 && !edge)
+      for (int k = i; k < end; ++k)
+        marked[k] = true;
+    i = end;
+  }
+}
+
+// The text with each run of marked characters between the two escapes.
+QString markedRow(const QString &text, const QList<bool> &marked, const QString &before, const QString &after)
+{
+  QString row;
+  int i = 0;
+  const int n = int(text.size());
+  while (i < n) {
+    int end = i;
+    while (end < n && marked.at(end) == marked.at(i))
+      ++end;
+    if (marked.at(i))
+      row += before + shown(text.mid(i, end - i)) + after;
+    else
+      row += shown(text.mid(i, end - i));
+    i = end;
+  }
+  return row;
+}
+
+} // namespace
+
 void DiffDisplayWidget::highlightPair(const QString &left, const QString &right, QString &leftRow, QString &rightRow)
 {
   const QList<TextDiffChange> changes = TextDiff::compareCharacters(left, right);
-  leftRow.clear();
-  rightRow.clear();
-  int l = 0, r = 0; // characters copied so far
+  QList<bool> leftMarked(left.size(), false), rightMarked(right.size(), false);
   for (const TextDiffChange &c : changes) {
-    const bool hasLeft = c.kind != TextDiffChange::Inserted;
-    const bool hasRight = c.kind != TextDiffChange::Deleted;
-    // Equal characters before the change.
-    const int leftKeep = hasLeft ? c.leftFirst - 1 : c.leftFirst;
-    const int rightKeep = hasRight ? c.rightFirst - 1 : c.rightFirst;
-    leftRow += shown(left.mid(l, leftKeep - l));
-    rightRow += shown(right.mid(r, rightKeep - r));
-    l = leftKeep;
-    r = rightKeep;
-    if (hasLeft) {
-      leftRow += QStringLiteral("\033[31m") + shown(left.mid(l, c.leftLast - l)) + QStringLiteral("\033[30m");
-      l = c.leftLast;
-    }
-    if (hasRight) {
-      rightRow += QStringLiteral("\033[31m\033[45m") + shown(right.mid(r, c.rightLast - r)) +
-                  QStringLiteral("\033[30m\033[47m");
-      r = c.rightLast;
-    }
+    // Changes count characters from 1, both ends included; a side the
+    // change has no characters of is left unmarked.
+    if (c.kind != TextDiffChange::Inserted)
+      for (int k = std::max(1, c.leftFirst); k <= std::min(int(left.size()), c.leftLast); ++k)
+        leftMarked[k - 1] = true;
+    if (c.kind != TextDiffChange::Deleted)
+      for (int k = std::max(1, c.rightFirst); k <= std::min(int(right.size()), c.rightLast); ++k)
+        rightMarked[k - 1] = true;
   }
-  leftRow += shown(left.mid(l));
-  rightRow += shown(right.mid(r));
+  markWholeWords(left, leftMarked);
+  markWholeWords(right, rightMarked);
+  leftRow = markedRow(left, leftMarked, QStringLiteral("\033[31m"), QStringLiteral("\033[30m"));
+  rightRow = markedRow(right, rightMarked, QStringLiteral("\033[31m\033[45m"), QStringLiteral("\033[30m\033[47m"));
 }
 
 void DiffDisplayWidget::setTexts(const QStringList &left, const QStringList &right)

@@ -17,6 +17,11 @@ public:
   // The selection marks the current difference: it is shown also while
   // the focus is elsewhere (on the file selectors or a tool bar).
   bool showSelection() const override { return true; }
+  // The selected rows keep the colour of their kind of change (the
+  // legend's colour) on a light ground: the usual white on dark blue of a
+  // selection would hide which kind the difference is.
+  QColor selectionForeground() const override { return QColor(); }
+  QColor selectionBackground() const override { return QColor(216, 228, 248); }
 
 private:
   DiffDisplayWidget *display_;

@@ -59,16 +59,22 @@ void TolmSplitter::restoreSizes(const QString &perspective)
     for (const QString &part : text.split(QLatin1Char(',')))
       list << part.toInt(nullptr, 10);
   } else {
-    list = defaultSizes();
+    list = defaultSizes(perspective);
   }
   setSizes(list);
 }
 
-QList<int> TolmSplitter::defaultSizes() const
+void TolmSplitter::setDefaultProportions(const QString &perspective, const QList<float> &proportions)
+{
+  perspectiveProportions_.insert(perspective, proportions);
+}
+
+QList<int> TolmSplitter::defaultSizes(const QString &perspective) const
 {
   QList<int> list;
   const int extent = (orientation() == Qt::Vertical ? height() : width()) + 1;
-  for (float proportion : defaultProportions_)
+  const auto own = perspectiveProportions_.constFind(perspective);
+  for (float proportion : own != perspectiveProportions_.constEnd() ? *own : defaultProportions_)
     list << int(proportion * extent);
   return list;
 }

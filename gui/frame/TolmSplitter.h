@@ -25,8 +25,12 @@ public:
   void saveSizes(const QString &perspective);
   void restoreSizes(const QString &perspective);
   const QList<float> &defaultProportions() const { return defaultProportions_; }
-  // The sizes of the default proportions at the splitter's present extent.
-  QList<int> defaultSizes() const;
+  // Proportions of their own for one perspective, whose windows want the
+  // room shared differently (a perspective without them takes the others).
+  void setDefaultProportions(const QString &perspective, const QList<float> &proportions);
+  // The sizes of the perspective's default proportions at the splitter's
+  // present extent.
+  QList<int> defaultSizes(const QString &perspective = QString()) const;
 
 signals:
   void allWidgetsHidden();
@@ -38,4 +42,5 @@ private:
   QMap<QString, EnvironmentPropertyValue *> sizesSettings_;
   QList<PropertyClass *> classes_;
   QList<float> defaultProportions_;
+  QMap<QString, QList<float>> perspectiveProportions_;
 };

@@ -184,6 +184,11 @@ WindowsWindow::WindowsWindow(QWidget *parent)
   sortGroup_->addAction(alphabetical_);
   for (TolmAction *action : {activate_, save_, close_, groupByTypeAction_, alphabetical_})
     action->addTo(toolStrip());
+  // The strip shows the five icons, their names in the tool tips: with the
+  // names beside them the buttons need more room than the dock site gives
+  // the window, and the last ones went out of sight.
+  for (QToolButton *button : toolStrip()->findChildren<QToolButton *>())
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(close_, &TolmAction::activated, this, &WindowsWindow::closeSelected);
   connect(save_, &TolmAction::activated, this, &WindowsWindow::saveSelected);
   connect(activate_, &TolmAction::activated, this, &WindowsWindow::activate);

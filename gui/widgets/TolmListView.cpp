@@ -8,6 +8,7 @@
 #include "TolmStyle.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -263,7 +264,18 @@ void TolmListView::leaveEvent(QEvent *event) {
   QTreeWidget::leaveEvent(event);
 }
 
-bool TolmListView::focusNextPrevChild(bool) {
+bool TolmListView::focusNextPrevChild(bool next) {
+  // Tab in a cell's editor comes back to the list.  In a dialog (a wizard's
+  // page, a chooser) Tab in the list itself moves on to the dialog's next
+  // field, as in every other field of the dialog; a list of the main window
+  // keeps the focus (its dock window cycles the focus within itself).
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) {
+    setFocus();
+    return true;
+  }
+  if (qobject_cast<QDialog *>(window()))
+    return QTreeWidget::focusNextPrevChild(next);
   setFocus();
   return true;
 }

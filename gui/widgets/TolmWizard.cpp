@@ -1,6 +1,7 @@
 #include "TolmWizard.h"
 
 #include "TolmFrame.h"
+#include "TolmListView.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>
@@ -182,6 +183,11 @@ void TolmWizard::showPage(QWidget *page) {
     enableNext(true);
     stack_->setCurrentWidget(page);
     current_ = p;
+    // The page's lists take the focus by Tab as well as by a click, so
+    // that Tab and Shift+Tab go through every field of the page.
+    for (TolmListView *list : page->findChildren<TolmListView *>())
+      if (list->focusPolicy() == Qt::ClickFocus)
+        list->setFocusPolicy(Qt::StrongFocus);
   }
   layOutTitleAndButtons();
   updateButtons();

@@ -225,9 +225,14 @@ TEST_F(DebugProjectExplorer, AnExecutableProjectOffersItsMemoryLayoutOthersDoNot
   // With a wider main window the explorer's side of it grows: every name
   // shows whole, and still nothing scrolls sideways.
   const QSize before = window_->size();
+  const int narrow = tree->viewport()->width();
   window_->resize(before.width() * 2, before.height());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        // The explorer has grown and its columns have been fitted to it
+        // (the names may have shown whole before already).
+        if (tree->viewport()->width() <= narrow || header->length() != tree->viewport()->width())
+          return false;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
           auto *item = dynamic_cast<TolmListViewItem *>(*it);
           if (item && !item->isHidden() && tree->visualItemRect(item).isValid() &&

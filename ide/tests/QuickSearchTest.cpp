@@ -118,7 +118,7 @@ protected:
       for (int j = 0; j < heading->childCount(); ++j) {
         auto *row = static_cast<HistoryListViewItem *>(heading->child(j));
         const Bookmark &b = row->bookmark();
-        EXPECT_EQ(row->text(1), QStringLiteral("%1 hits").arg(b.visits()));
+        EXPECT_EQ(row->text(1), b.visits() == 1 ? QStringLiteral("1 hit") : QStringLiteral("%1 hits").arg(b.visits()));
         EXPECT_EQ(b.kind(), int(Bookmark::SearchEntry));
         result.append({heading->text(0), b.title(), b.location(), b.visits()});
       }

@@ -154,6 +154,9 @@ TEST_F(CompareWindows, CharacterHighlighting)
       {"abc", "ab", "ab\033[31mc\033[30m", "ab"},
       {"ab", "abc", "ab", "ab\033[31m\033[45mc\033[30m\033[47m"},
       {"x = 1;", "x = 12;", "x = 1;", "x = 1\033[31m\033[45m2\033[30m\033[47m;"},
+      // A word the comparison would cut into pieces is marked whole.
+      {"int count = 0;", "int total = 0;", "int \033[31mcount\033[30m = 0;",
+       "int \033[31m\033[45mtotal\033[30m\033[47m = 0;"},
       // The text's own escapes are shown, not obeyed.
       {"a\033[1mb", "ab", "a\033[31m\u241B[1m\033[30mb", "ab"},
   };
