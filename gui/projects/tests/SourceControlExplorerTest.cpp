@@ -242,6 +242,18 @@ protected:
     write(directory + "/hello/stats.h", "int stats(void);\n");
     return directory + "/hello/hello.kqp";
   }
+  // The example solution in a new git repository ("git" under the test's
+  // folder), committed as it is; its solution file.
+  QString committedGitSolution(QString &repo)
+  {
+    repo = temp.filePath("git");
+    QDir().mkpath(repo);
+    const QString solution = copySolution(repo);
+    EXPECT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"add", "."}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+    return solution;
+  }
   void open(QString solution)
   {
     ASSERT_TRUE(window->openSolutionFile(solution));
@@ -691,6 +703,16 @@ struct NoSave : EnvironmentSettings::SaveScheduler
 {
   void start(int, std::function<void()>) override {}
 };
+
+// Settings of the test's own, in its own user directory, never saved.
+std::unique_ptr<EnvironmentSettings> testSettings(const QTemporaryDir &userDirectory)
+{
+  EnvironmentSettings::setRootUserDirectory(userDirectory.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  return settings;
+}
 } // namespace
 
 // Comparing a file with its repository revision: the dialog's two sides
@@ -704,16 +726,10 @@ TEST_F(SourceControlExplorerTest, CompareWithTheRepositoryRevision)
   if (!haveTools("git"))
     GTEST_SKIP() << "needs git";
   QTemporaryDir userDirectory;
-  EnvironmentSettings::setRootUserDirectory(userDirectory.path());
-  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
-  settings->setSaveEnabled(false);
-  settings->defineSettings();
-  const QString repo = temp.filePath("git");
-  QDir().mkpath(repo);
-  const QString solution = copySolution(repo);
-  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
-  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
-  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  auto settings = testSettings(userDirectory);
+  QString repo;
+  const QString solution = committedGitSolution(repo);
+  ASSERT_FALSE(HasFailure());
   open(solution);
   ProjectItem *main = fileItem("main.c");
   ProjectItem *stats = fileItem("stats.h");
@@ -1480,16 +1496,10 @@ TEST_F(SourceControlExplorerTest, ClearingShowThisDialogNextTimeRunsTheOperation
   if (!haveTools("git"))
     GTEST_SKIP() << "needs git";
   QTemporaryDir userDirectory;
-  EnvironmentSettings::setRootUserDirectory(userDirectory.path());
-  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
-  settings->setSaveEnabled(false);
-  settings->defineSettings();
-  const QString repo = temp.filePath("git");
-  QDir().mkpath(repo);
-  const QString solution = copySolution(repo);
-  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
-  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
-  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  auto settings = testSettings(userDirectory);
+  QString repo;
+  const QString solution = committedGitSolution(repo);
+  ASSERT_FALSE(HasFailure());
   open(solution);
   ProjectItem *main = fileItem("main.c");
   ASSERT_NE(main, nullptr);
