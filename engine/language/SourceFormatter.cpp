@@ -22,6 +22,68 @@ QString quoted(const QString &text)
 
 } // namespace
 
+const QStringList &SourceFormatter::optionKeys()
+{
+  static const QStringList keys = {
+    QStringLiteral("Text Editor/Formatting/AccessModifierOffset"),
+    QStringLiteral("Text Editor/Formatting/AlignAfterOpenBracket"),
+    QStringLiteral("Text Editor/Formatting/AlignConsecutiveAssignments "),
+    QStringLiteral("Text Editor/Formatting/AlignEscapedNewlinesLeft"),
+    QStringLiteral("Text Editor/Formatting/AlignOperands"),
+    QStringLiteral("Text Editor/Formatting/AlignTrailingComments"),
+    QStringLiteral("Text Editor/Formatting/AllowAllParametersOfDeclarationOnNextLine"),
+    QStringLiteral("Text Editor/Formatting/AllowShortBlocksOnASingleLine"),
+    QStringLiteral("Text Editor/Formatting/AllowShortCaseLabelsOnASingleLine"),
+    QStringLiteral("Text Editor/Formatting/AllowShortFunctionsOnASingleLine"),
+    QStringLiteral("Text Editor/Formatting/AllowShortIfStatementsOnASingleLine"),
+    QStringLiteral("Text Editor/Formatting/AllowShortLoopsOnASingleLine"),
+    QStringLiteral("Text Editor/Formatting/AlwaysBreakAfterDefinitionReturnType"),
+    QStringLiteral("Text Editor/Formatting/AlwaysBreakBeforeMultilineStrings"),
+    QStringLiteral("Text Editor/Formatting/AlwaysBreakTemplateDeclarations"),
+    QStringLiteral("Text Editor/Formatting/BinPackArguments"),
+    QStringLiteral("Text Editor/Formatting/BinPackParameters"),
+    QStringLiteral("Text Editor/Formatting/BreakBeforeBinaryOperators"),
+    QStringLiteral("Text Editor/Formatting/BreakBeforeBraces"),
+    QStringLiteral("Text Editor/Formatting/BreakBeforeTernaryOperators"),
+    QStringLiteral("Text Editor/Formatting/BreakConstructorInitializersBeforeComma"),
+    QStringLiteral("Text Editor/Formatting/ColumnLimit"),
+    QStringLiteral("Text Editor/Formatting/CommentPragmas"),
+    QStringLiteral("Text Editor/Formatting/ConstructorInitializerAllOnOneLineOrOnePerLine"),
+    QStringLiteral("Text Editor/Formatting/ConstructorInitializerIndentWidth"),
+    QStringLiteral("Text Editor/Formatting/ContinuationIndentWidth"),
+    QStringLiteral("Text Editor/Formatting/Cpp11BracedListStyle"),
+    QStringLiteral("Text Editor/Formatting/DerivePointerBinding"),
+    QStringLiteral("Text Editor/Formatting/ForEachMacros"),
+    QStringLiteral("Text Editor/Formatting/IndentCaseLabels"),
+    QStringLiteral("Text Editor/Formatting/IndentWidth"),
+    QStringLiteral("Text Editor/Formatting/IndentWrappedFunctionNames"),
+    QStringLiteral("Text Editor/Formatting/KeepEmptyLinesAtTheStartOfBlocks"),
+    QStringLiteral("Text Editor/Formatting/MaxEmptyLinesToKeep"),
+    QStringLiteral("Text Editor/Formatting/NamespaceIndentation"),
+    QStringLiteral("Text Editor/Formatting/PenaltyBreakBeforeFirstCallParameter"),
+    QStringLiteral("Text Editor/Formatting/PenaltyBreakComment"),
+    QStringLiteral("Text Editor/Formatting/PenaltyBreakFirstLessLess"),
+    QStringLiteral("Text Editor/Formatting/PenaltyBreakString"),
+    QStringLiteral("Text Editor/Formatting/PenaltyExcessCharacter"),
+    QStringLiteral("Text Editor/Formatting/PenaltyReturnTypeOnItsOwnLine"),
+    QStringLiteral("Text Editor/Formatting/PointerAlignment"),
+    QStringLiteral("Text Editor/Formatting/SpaceAfterCStyleCast"),
+    QStringLiteral("Text Editor/Formatting/SpaceBeforeAssignmentOperators"),
+    QStringLiteral("Text Editor/Formatting/SpaceBeforeParens"),
+    QStringLiteral("Text Editor/Formatting/SpaceInEmptyParentheses"),
+    QStringLiteral("Text Editor/Formatting/SpacesBeforeTrailingComments"),
+    QStringLiteral("Text Editor/Formatting/SpacesInAngles"),
+    QStringLiteral("Text Editor/Formatting/SpacesInCStyleCastParentheses"),
+    QStringLiteral("Text Editor/Formatting/SpacesInContainerLiterals"),
+    QStringLiteral("Text Editor/Formatting/SpacesInParentheses"),
+    QStringLiteral("Text Editor/Formatting/SpacesInSquareBrackets"),
+    QStringLiteral("Text Editor/Formatting/Standard"),
+    QStringLiteral("Text Editor/Formatting/TabWidth"),
+    QStringLiteral("Text Editor/Formatting/UseTab"),
+  };
+  return keys;
+}
+
 QString SourceFormatter::styleArgument(const Options &options)
 {
   QStringList entries;

@@ -22,6 +22,9 @@ public:
   // clang-format option name.
   typedef QMap<QString, Option> Options;
   static QString keyPrefix() { return QStringLiteral("Text Editor/Formatting/"); }
+  // The settings keys of every option given to clang-format, in the order
+  // the Options page lists them.
+  static const QStringList &optionKeys();
 
   // "-style={Name: value, ...}" with the options in ascending key order.
   static QString styleArgument(const Options &options);

@@ -69,9 +69,10 @@ QStringList TolmCodeEdit::formattingStyleNames() { return SourceFormatter::style
 
 SourceFormatter::Options TolmCodeEdit::formattingOptionsOf(const EnvironmentSettings &settings, bool defaults) {
   SourceFormatter::Options options;
-  for (EnvironmentPropertyValue *v : settings.definedValues()) {
+  for (const QString &key : SourceFormatter::optionKeys()) {
+    EnvironmentPropertyValue *v = settings.option(key);
     const PropertyClass *c = v ? v->propertyClass() : nullptr;
-    if (!c || !c->name().startsWith(SourceFormatter::keyPrefix())) continue;
+    if (!c) continue;
     const QString text = defaults ? c->defaultValue() : settingText(settings, c->name());
     SourceFormatter::Option o;
     switch (c->type()) {
