@@ -694,7 +694,7 @@ TEST(TolmListViewItem, TheCellMethodBoxesTheSelectionAndShortensOnlyProportional
   }
 
   const QImage image = list->viewport()->grab().toImage();
-  // The fixed-pitch text runs on to the cell's edge (clipped there); the
+  // The fixed-pitch text runs on to the cell's edge; the
   // other ends within the cell less its 4-pixel margin, with "..." whose
   // width the list's own font gives.
   const auto [fixedFirst, fixedLast] = inkSpan(image, list->visualItemRect(fixed), 0, cell);
