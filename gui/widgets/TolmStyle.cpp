@@ -333,8 +333,12 @@ void TolmStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter
     } else if (badge == QLatin1String("---")) {
       pm = signBadge(false);
     } else {
+      // A font given in pixels has no point size: it is scaled in pixels.
       QFont font = item->font;
-      font.setPointSize(qMax(1, int(font.pointSizeF() * 0.9)));
+      if (font.pointSizeF() > 0)
+        font.setPointSize(qMax(1, int(font.pointSizeF() * 0.9)));
+      else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, int(font.pixelSize() * 0.9)));
       const int fill = !enabled ? (31 | 0xF00) : active ? (2 | 0xF00) : (33 | 0xF00);
       pm = gradientTextPixmap(TolmLinearGradient(fill), badge, font, 5, 0);
     }

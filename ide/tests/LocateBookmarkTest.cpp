@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,68 @@ TEST_F(LocateBookmark, BuildOutputsAndMissingFilesShowTheirTitleInTheStatusBar)
     }
     EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join('\n').toStdString();
   }
+}
+
+// A real link that fails: arm-none-eabi-ld names the object file and, with
+// debug information, the source line of the call. Locate Next never opens
+// the object file as text; the source opens at the line ld gives.
+TEST_F(LocateBookmark, ALinkersUndefinedReferenceOpensTheSourceNeverTheObject)
+{
+  ASSERT_FALSE(QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty()) << "arm-none-eabi-gcc is needed";
+  {
+    QFile file(work_.filePath("main.c"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("int helper(int);\nint main(void)\n{\n  return helper(3);\n}\n");
+  }
+  auto run = [&](const QStringList &arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C");
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work_.path());
+    process.start("arm-none-eabi-gcc", QStringList{"-mcpu=cortex-m3", "-mthumb"} + arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  };
+  QStringList lines;
+  const struct
+  {
+    const char *object;
+    bool debug;
+  } links[] = {{"plain.o", false}, {"debug.o", true}};
+  for (const auto &link : links) {
+    QStringList compile{"-c", "main.c", "-o", link.object};
+    if (link.debug)
+      compile.prepend("-g");
+    EXPECT_TRUE(run(compile).isEmpty());
+    ASSERT_TRUE(QFileInfo(work_.filePath(link.object)).isFile());
+    lines += run({"-nostartfiles", "-nostdlib", "-e", "main", link.object, "-o", "program.elf"});
+  }
+  // The reference: ld's own place of the call in the source.
+  int referenceLine = 0;
+  for (const QString &line : lines)
+    if (const QRegularExpressionMatch m = QRegularExpression("main\\.c:(\\d+): undefined reference").match(line);
+        m.hasMatch())
+      referenceLine = m.captured(1).toInt();
+  ASSERT_EQ(referenceLine, 4) << lines.join('\n').toStdString();
+  ASSERT_TRUE(lines.join('\n').contains("plain.o: in function")) << lines.join('\n').toStdString();
+
+  BuildLog *log = window_->buildLog();
+  ASSERT_NE(log, nullptr);
+  for (const QString &line : lines)
+    log->processOutput(line, true);
+  bool sourceShown = false;
+  for (int i = 0; i < 8; ++i) {
+    trigger("EditLocateNext");
+    QApplication::processEvents();
+    for (QWidget *editor : window_->editors())
+      EXPECT_FALSE(TolmWindow::editorPath(editor).endsWith(".o")) << TolmWindow::editorPath(editor).toStdString();
+    if (TolmCodeEdit *editor = window_->currentCodeEdit(true))
+      if (QFileInfo(editor->filePath()).canonicalFilePath() == QFileInfo(work_.filePath("main.c")).canonicalFilePath())
+        sourceShown = sourceShown || editor->document()->caret().line + 1 == referenceLine;
+  }
+  EXPECT_TRUE(sourceShown);
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join('\n').toStdString();
 }
 
 } // namespace

@@ -20,6 +20,13 @@
 #include "StringListEditPropertyAcceptor.h"
 #include "StringRadioButtonGroupPropertyAcceptor.h"
 #include "IntegerSpinBoxPropertyAcceptor.h"
+#include "BooleanCheckListItemPropertyAcceptor.h"
+#include "FontCombo.h"
+#include "FontComboPropertyAcceptor.h"
+#include "IntegerLineEditPropertyAcceptor.h"
+#include "PathEditPropertyAcceptor.h"
+#include "StringLineEditPropertyAcceptor.h"
+#include "StringTextEditPropertyAcceptor.h"
 #include "DisclosurePanel.h"
 #include "TolmLabel.h"
 #include "TolmLineEdit.h"
@@ -29,6 +36,11 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -324,6 +336,170 @@ TEST_F(OptionsDialogTest, SheetGroupsAndPicture)
   page.show();
   QApplication::processEvents();
   ASSERT_TRUE(page.grab().save(screensDirectory() + "/options-page-form.png"));
+}
+
+// A form page of the options dialog with one editor of each remaining kind:
+// what the user types is stored when OK is pressed and never on Cancel.
+TEST_F(OptionsDialogTest, TypedFormEditorsStoreOnOkOnly)
+{
+  PropertyClass name(QStringLiteral("name"), PropertyClass::String, "P", "G", "Board name", "The board's name.");
+  PropertyClass base(QStringLiteral("base"), PropertyClass::Integer, "P", "G", "Base", "The base address.");
+  PropertyClass notes(QStringLiteral("notes"), PropertyClass::String, "P", "G", "Notes", "Free text.");
+  PropertyClass file(QStringLiteral("file"), PropertyClass::FileName, "P", "G", "Map file", "The memory map.");
+  PropertyClass font(QStringLiteral("font"), PropertyClass::FixedPitchFont, "P", "G", "Font", "");
+  PropertyClass flag(QStringLiteral("flag"), "P", "G", "Trace", "", false);
+  // A family the combo box lists: the first it offers.
+  const QString family = FontCombo().itemText(0);
+  ASSERT_FALSE(family.isEmpty());
+
+  const struct
+  {
+    bool ok;
+  } answers[] = {{false}, {true}};
+  for (const auto &answer : answers) {
+    SCOPED_TRACE(answer.ok ? "OK" : "Cancel");
+    SimplePropertyValue nameValue(&name, QStringLiteral("old"));
+    SimplePropertyValue baseValue(&base, QStringLiteral("16"));
+    SimplePropertyValue notesValue(&notes, QStringLiteral("one"));
+    SimplePropertyValue fileValue(&file, QStringLiteral("/tmp/a.xml"));
+    SimplePropertyValue fontValue(&font, QFont(QStringLiteral("courier"), 12).toString());
+    SimplePropertyValue flagValue(&flag, QStringLiteral("No"));
+
+    EnvironmentOptionsDialog dialog(nullptr, settings.get());
+    auto *form = new OptionsWidget(dialog.pages(), QStringLiteral("form"));
+    form->addStringProperty(&nameValue);
+    auto *baseEdit = new IntegerLineEditPropertyAcceptor(form, &baseValue);
+    form->addWidget(baseEdit);
+    auto *notesEdit = new StringTextEditPropertyAcceptor(form, &notesValue);
+    form->addWidget(notesEdit);
+    form->addPathProperty(&fileValue, 0, PathEditPropertyAcceptor::OpenButton);
+    form->addFixedPitchFontProperty(&fontValue);
+    auto *list = new QTreeWidget(form);
+    auto *item = new BooleanCheckListItemPropertyAcceptor(list, QStringLiteral("Trace"), &flagValue);
+    form->addWidget(list);
+    dialog.addPage(QStringLiteral("form"), form);
+    dialog.showPage(QStringLiteral("form"));
+    dialog.show();
+
+    // Each shows its value, and its help text as "What's This".
+    auto *nameEdit = form->findChild<StringLineEditPropertyAcceptor *>();
+    ASSERT_NE(nameEdit, nullptr);
+    EXPECT_EQ(nameEdit->text(), "old");
+    EXPECT_EQ(nameEdit->whatsThis(), "The board's name.");
+    EXPECT_EQ(baseEdit->text(), "16");
+    EXPECT_EQ(notesEdit->toPlainText(), "one");
+    EXPECT_FALSE(notesEdit->acceptRichText());
+    auto *path = form->findChild<PathEditPropertyAcceptor *>();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), "/tmp/a.xml");
+    ASSERT_NE(path->openButton(), nullptr);
+    EXPECT_EQ(path->browseButton()->text(), "Browse");
+    EXPECT_EQ(path->openButton()->text(), "Open");
+    auto *fonts = form->findChild<FontComboPropertyAcceptor *>();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->sizeBox()->value(), 12);
+    EXPECT_EQ(fonts->sizeBox()->suffix(), " pt");
+    EXPECT_FALSE(item->isOn());
+
+    // The user's typing and clicks.
+    nameEdit->selectAll();
+    QTest::keyClicks(nameEdit, "Board 7");
+    baseEdit->selectAll();
+    QTest::keyClicks(baseEdit, "0x20");
+    notesEdit->selectAll();
+    QTest::keyClicks(notesEdit, "first");
+    QTest::keyClick(notesEdit, Qt::Key_Return);
+    QTest::keyClicks(notesEdit, "<b>second</b>");
+    path->lineEdit()->selectAll();
+    QTest::keyClicks(path->lineEdit(), "/tmp/b.xml");
+    // The size box keeps to 6..36: 40 is refused as typed.
+    fonts->sizeBox()->selectAll();
+    QTest::keyClicks(fonts->sizeBox(), "40");
+    fonts->sizeBox()->interpretText();
+    EXPECT_LE(fonts->sizeBox()->value(), 36);
+    fonts->sizeBox()->selectAll();
+    QTest::keyClicks(fonts->sizeBox(), "9");
+    fonts->sizeBox()->interpretText();
+    EXPECT_EQ(fonts->sizeBox()->value(), 9);
+    fonts->fontCombo()->setCurrentIndex(0);
+    item->setOn(true);
+
+    // Disabling the path editor disables its line and both buttons.
+    path->setEnabled(false);
+    EXPECT_FALSE(path->lineEdit()->isEnabled());
+    EXPECT_FALSE(path->browseButton()->isEnabled());
+    EXPECT_FALSE(path->openButton()->isEnabled());
+    path->setEnabled(true);
+    EXPECT_TRUE(path->openButton()->isEnabled());
+
+    // Nothing is stored before the dialog closes.
+    EXPECT_EQ(nameValue.valueText(), "old");
+    EXPECT_EQ(flagValue.valueText(), "No");
+    if (!answer.ok) {
+      dialog.reject();
+      EXPECT_EQ(nameValue.valueText(), "old");
+      EXPECT_EQ(baseValue.valueText(), "16");
+      EXPECT_EQ(notesValue.valueText(), "one");
+      EXPECT_EQ(fileValue.valueText(), "/tmp/a.xml");
+      EXPECT_EQ(fontValue.valueText(), QFont(QStringLiteral("courier"), 12).toString());
+      EXPECT_EQ(flagValue.valueText(), "No");
+      continue;
+    }
+    dialog.accept();
+    EXPECT_EQ(nameValue.valueText(), "Board 7");
+    // The integer line stores its text unchanged.
+    EXPECT_EQ(baseValue.valueText(), "0x20");
+    // The text editor keeps markup as typed text.
+    EXPECT_EQ(notesValue.valueText(), "first\n<b>second</b>");
+    EXPECT_EQ(fileValue.valueText(), "/tmp/b.xml");
+    QFont expected(family);
+    expected.setPointSize(9);
+    EXPECT_EQ(fontValue.valueText(), expected.toString());
+    EXPECT_EQ(flagValue.valueText(), "Yes");
+  }
+}
+
+// The path editor's Browse: the chosen file or directory replaces the text;
+// a dialog closed without a choice keeps it.
+TEST_F(OptionsDialogTest, BrowseReplacesThePathOnlyWithAChoice)
+{
+  static QString chosen;
+  static int modeSeen = -1;
+  static QString startSeen, captionSeen;
+  auto chooser = [](int mode, const QString &start, const QString &, const QString &caption, QWidget *) {
+    modeSeen = mode;
+    startSeen = start;
+    captionSeen = caption;
+    return chosen;
+  };
+  PathEditPropertyAcceptor::Chooser previous = PathEditPropertyAcceptor::setChooser(chooser);
+  PropertyClass dir(QStringLiteral("dir"), PropertyClass::DirPath, "P", "G", "Output", "Output directory");
+  const struct
+  {
+    int mode;
+    const char *choice;
+    const char *shown;
+  } rows[] = {{0, "/srv/map.xml", "/srv/map.xml"}, {1, "/srv/out", "/srv/out"}, {1, "", "/start"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.choice);
+    SimplePropertyValue value(&dir, QStringLiteral("/start"));
+    OptionsWidget form;
+    form.addPathProperty(&value, row.mode, 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *path = form.findChild<PathEditPropertyAcceptor *>();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->openButton(), nullptr);
+    chosen = QString::fromLatin1(row.choice);
+    QTest::mouseClick(path->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(modeSeen, row.mode);
+    EXPECT_EQ(startSeen, "/start");
+    EXPECT_EQ(captionSeen, "Output directory");
+    EXPECT_EQ(path->text(), row.shown);
+    path->apply();
+    EXPECT_EQ(value.valueText(), row.shown);
+  }
+  PathEditPropertyAcceptor::setChooser(previous);
 }
 
 } // namespace

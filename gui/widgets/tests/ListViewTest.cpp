@@ -1,9 +1,11 @@
 #include "DialogTestHelpers.h"
+#include "PaintHelpers.h"
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmListView.h"
 #include "TitleItemWithButtons.h"
 #include "TolmListViewItem.h"
+#include "TolmLinearGradient.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -378,4 +380,405 @@ TEST(TitleItemWithButtons, ButtonsStandAtTheRightEndOfTheRow) {
   delete title;
   EXPECT_TRUE(add.isNull());
   EXPECT_TRUE(remove.isNull());
+}
+
+namespace {
+// Counts the Escape key presses a widget receives.
+class EscapeCounter : public QObject {
+public:
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+      ++count;
+    return false;
+  }
+};
+}  // namespace
+
+// A press in the left margin (up to x = 17) of a title-like row opens or
+// closes it and ends a rename; a plain row, and x = 18, are left to the
+// tree itself.
+TEST(TolmListView, TheLeftMarginOfATitleRowOpensAndClosesIt) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(2);
+  list.setRootIsDecorated(false);
+  auto *title = new TolmListViewItem(&list, {"Project", ""});
+  title->setItemStyle(TolmListViewItem::Title);
+  new TolmListViewItem(title, {"main.c", "1 kB"});
+  auto *plain = new TolmListViewItem(&list, {"Other", ""});
+  new TolmListViewItem(plain, {"b.c", "2 kB"});
+  list.resize(300, 300);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  auto *rename = new QLineEdit(list.viewport());
+  rename->setObjectName("qt_renamebox");
+  EscapeCounter escapes;
+  rename->installEventFilter(&escapes);
+
+  const struct {
+    TolmListViewItem *item;
+    int x;
+    bool toggles;
+  } rows[] = {{title, 0, true}, {title, 17, true}, {title, 18, false}, {plain, 5, false}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.item->text(0).toStdString() + " at " + std::to_string(row.x));
+    row.item->setExpanded(false);
+    escapes.count = 0;
+    const QRect r = list.visualItemRect(row.item);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x, r.center().y()));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x, r.center().y()));
+    EXPECT_EQ(row.item->isExpanded(), row.toggles);
+    EXPECT_EQ(escapes.count, row.toggles ? 1 : 0);
+    if (row.toggles) {
+      QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x, r.center().y()));
+      QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.x, r.center().y()));
+      EXPECT_FALSE(row.item->isExpanded());
+    }
+  }
+}
+
+// A row of the first-column style: a right press is swallowed (the row
+// does not even become current), a left press in the first column selects
+// it, and the tree then handles the press in every column.
+TEST(TolmListView, TheFirstColumnStyleSelectsOnlyOnALeftPress) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(2);
+  list.setRootIsDecorated(false);
+  // The tree itself selects nothing by a press.
+  list.setSelectionMode(QAbstractItemView::NoSelection);
+  auto *first = new TolmListViewItem(&list, {"first", "one"});
+  auto *row = new TolmListViewItem(&list, {"second", "two"});
+  row->setItemStyle(TolmListViewItem::FirstColumnSelect);
+  list.header()->resizeSection(0, 120);
+  list.resize(300, 200);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  list.setCurrentItem(first);
+  list.clearSelection();
+  const QRect r = list.visualItemRect(row);
+  const QPoint inColumn0(40, r.center().y()), inColumn1(180, r.center().y());
+
+  QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, inColumn0);
+  QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, inColumn0);
+  EXPECT_FALSE(row->isSelected());
+  EXPECT_EQ(list.currentItem(), first);
+
+  QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, inColumn0);
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, inColumn0);
+  EXPECT_TRUE(row->isSelected());
+  EXPECT_EQ(list.currentItem(), row);
+
+  // In another column the tree alone handles it: it makes the row current
+  // but selects nothing.
+  list.clearSelection();
+  list.setCurrentItem(first);
+  QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, inColumn1);
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, inColumn1);
+  EXPECT_FALSE(row->isSelected());
+  EXPECT_EQ(list.currentItem(), row);
+}
+
+// Display flag 0x400 draws a grey (204,204,204) line under every row, 0x800
+// one at the left edge of every column but the first.
+TEST(TolmListView, RowAndColumnLinesAreDrawnByTheirFlags) {
+  testApplication();
+  const QRgb grey = qRgb(204, 204, 204);
+  const struct {
+    int flags;
+    bool rowLine, columnLine;
+  } cases[] = {{0, false, false}, {0x400, true, false}, {0x800, false, true}, {0xC00, true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.flags);
+    TolmListView list;
+    list.setColumnCount(3);
+    list.setRootIsDecorated(false);
+    list.setDisplayFlags(c.flags);
+    // Whole rows are painted (the row lines belong to that method).
+    list.setAllColumnsShowFocus(true);
+    for (const char *t : {"alpha", "beta", "gamma"})
+      new TolmListViewItem(&list, {t, "x", "y"});
+    list.header()->resizeSection(0, 90);
+    list.header()->resizeSection(1, 90);
+    list.resize(360, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+      const QRect r = list.visualItemRect(list.topLevelItem(i));
+      SCOPED_TRACE(i);
+      // Under the row, right of the first column's text.
+      EXPECT_EQ(image.pixel(80, r.bottom()) == grey, c.rowLine);
+      EXPECT_EQ(image.pixel(150, r.bottom()) == grey, c.rowLine);
+      // The left edge of the second and third columns, in the row's middle.
+      EXPECT_EQ(image.pixel(90, r.center().y()) == grey, c.columnLine);
+      EXPECT_EQ(image.pixel(180, r.center().y()) == grey, c.columnLine);
+      // Never at the first column's left edge.
+      EXPECT_NE(image.pixel(0, r.center().y()), grey);
+    }
+  }
+}
+
+// Row heights of plain rows in italic, in the fixed-pitch font and with
+// word wrap: the cell font's height (a one-pixel margin above and below,
+// as every row here has), one more font height for each line the words
+// wrap onto at the column's width; a wider column takes the words back.
+TEST(TolmListViewItem, ItalicFixedPitchAndWrappedRowsTakeTheirFontsHeight) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(1);
+  list.setRootIsDecorated(false);
+  QFont big = list.font();
+  big.setPointSize(16);
+  list.setFont(big);
+  auto *plain = new TolmListViewItem(&list, {"plain"});
+  auto *italic = new TolmListViewItem(&list, {"italic"});
+  italic->setItalic(true);
+  auto *fixed = new TolmListViewItem(&list, {"fixed"});
+  fixed->setMonospace(true);
+  const QString words = "the quick brown fox jumps over the lazy dog again and again";
+  auto *wrapped = new TolmListViewItem(&list, {words});
+  wrapped->setWordWrap(true);
+  list.resize(220, 400);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  QApplication::processEvents();
+
+  QFont italicFont = list.font();
+  italicFont.setItalic(true);
+  QFont fixedFont = findFixedPitchFont(list.font().pointSize());
+  fixedFont.setPointSize(list.font().pointSize());
+  // The lines the words take at a column width, by the wrap rule: a word
+  // (with its trailing space) stays on the line while the line is empty or
+  // it still fits within the width less the indent of 4 on both sides and
+  // 10 more.
+  const QFontMetrics cell(list.font());
+  auto lines = [&](int columnWidth) {
+    int n = 1, x = 0;
+    for (const QString &word : words.split(' ', Qt::SkipEmptyParts)) {
+      const int w = cell.horizontalAdvance(word + ' ');
+      if (x == 0 || x + w + 4 < columnWidth - 4 - 10) {
+        x += w;
+      } else {
+        ++n;
+        x = w;
+      }
+    }
+    return n;
+  };
+  const int narrow = list.columnWidth(0);
+  ASSERT_GE(lines(narrow), 3) << narrow;
+
+  const struct {
+    TolmListViewItem *item;
+    int expected;
+  } rows[] = {
+    {italic, QFontMetrics(italicFont).height() + 2},
+    {fixed, QFontMetrics(fixedFont).height() + 2},
+    {wrapped, lines(narrow) * cell.height() + 2},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.item->text(0).toStdString());
+    EXPECT_EQ(row.item->height(), row.expected);
+    EXPECT_EQ(list.visualItemRect(row.item).height(), row.expected);
+  }
+  // A bold plain row keeps the plain row's height.
+  const int plainHeight = plain->height();
+  plain->setBold(true);
+  EXPECT_EQ(plain->height(), plainHeight);
+
+  // Wider: the wrapped row takes fewer lines, at once.
+  list.resize(1200, 400);
+  QApplication::processEvents();
+  const int wide = list.columnWidth(0);
+  ASSERT_LT(lines(wide), lines(narrow)) << wide;
+  EXPECT_EQ(wrapped->height(), lines(wide) * cell.height() + 2);
+  EXPECT_EQ(list.visualItemRect(wrapped).height(), lines(wide) * cell.height() + 2);
+}
+
+namespace {
+// Ink of black text: every channel dark.
+bool dark(QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; }
+
+// The first and last x in [left, right) of the row band that have ink, or
+// -1, -1.
+std::pair<int, int> inkSpan(const QImage &image, const QRect &row, int left, int right) {
+  int first = -1, last = -1;
+  for (int x = left; x < right; ++x)
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      if (dark(image.pixel(x, y))) {
+        if (first < 0)
+          first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+QPixmap solid(int width, QColor colour) {
+  QPixmap pm(width, 12);
+  pm.fill(colour);
+  return pm;
+}
+
+// The colour a gradient of the fill paints at a point of a cell w x h.
+QRgb gradientAt(int fill, int w, int h, QPoint at) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  TolmLinearGradient(fill).draw(p, QRect(0, 0, w, h));
+  p.end();
+  return image.pixel(at);
+}
+}  // namespace
+
+// Painting by the cell method (the list does not show the focus in every
+// column): a selected row's first cell gets a box around its text, with an
+// orange outline on light orange while the list has the focus and the
+// Midlight colour without it; a fixed-pitch text is never shortened, any
+// other ends in "..." within the cell.
+TEST(TolmListViewItem, TheCellMethodBoxesTheSelectionAndShortensOnlyProportionalText) {
+  testApplication();
+  QWidget window;
+  auto *layout = new QVBoxLayout(&window);
+  auto *list = new TolmListView(&window);
+  auto *other = new QLineEdit(&window);
+  layout->addWidget(list);
+  layout->addWidget(other);
+  list->setColumnCount(2);
+  list->setRootIsDecorated(false);
+  list->setAllColumnsShowFocus(false);
+  // Letters that rise above the middle to the end.
+  const QString longText = "a_rather_long_function_name_that_does_not_fit_all";
+  auto *chosen = new TolmListViewItem(list, {"main", "x"});
+  auto *fixed = new TolmListViewItem(list, {longText, "x"});
+  fixed->setMonospace(true);
+  auto *shortened = new TolmListViewItem(list, {longText, "x"});
+  list->header()->resizeSection(0, 120);
+  window.resize(320, 300);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  const int cell = list->header()->sectionSize(0);
+  chosen->setSelected(true);
+  const struct {
+    bool focus;
+    QRgb outline, inside;
+  } cases[] = {{true, qRgb(255, 189, 105), qRgb(255, 231, 162)},
+               {false, list->palette().color(QPalette::Midlight).rgb(), list->palette().color(QPalette::Midlight).rgb()}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.focus ? "focus" : "no focus");
+    if (c.focus)
+      list->setFocus();
+    else
+      other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus() == c.focus; }));
+    list->viewport()->update();
+    QApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect r = list->visualItemRect(chosen);
+    // The text starts at x = 4; the box 2 pixels before it, as wide as the
+    // text's bounding box and 4 more.
+    const QFontMetrics fm(chosen->cellFont(0));
+    const int boxRight = 2 + fm.boundingRect("main").width() + 4 - 1;
+    EXPECT_EQ(image.pixel(2, r.center().y()), c.outline);
+    EXPECT_EQ(image.pixel(3, r.top() + 1), c.inside);
+    EXPECT_EQ(image.pixel(boxRight - 1, r.top() + 1), c.inside);
+    // Past the box the cell is the Base colour.
+    EXPECT_EQ(image.pixel(boxRight + 3, r.center().y()), list->palette().color(QPalette::Base).rgb());
+    // An unselected row has no box.
+    EXPECT_EQ(image.pixel(2, list->visualItemRect(fixed).center().y()), list->palette().color(QPalette::Base).rgb());
+  }
+
+  const QImage image = list->viewport()->grab().toImage();
+  // The fixed-pitch text runs on to the cell's edge; the
+  // other ends within the cell less its 4-pixel margin, with "..." whose
+  // width the list's own font gives.
+  const auto [fixedFirst, fixedLast] = inkSpan(image, list->visualItemRect(fixed), 0, cell);
+  const auto [cutFirst, cutLast] = inkSpan(image, list->visualItemRect(shortened), 0, cell);
+  ASSERT_GE(fixedFirst, 0);
+  ASSERT_GE(cutFirst, 0);
+  EXPECT_GE(fixedLast, cell - 3);
+  EXPECT_LE(cutLast, cell - 1);
+  // The shortened text ends in dots: the ink of its last column lies below
+  // the row's middle, on the base line.
+  const QRect cut = list->visualItemRect(shortened);
+  int highest = cut.bottom() + 1;
+  for (int y = cut.top(); y <= cut.bottom(); ++y)
+    if (dark(image.pixel(cutLast, y))) {
+      highest = y;
+      break;
+    }
+  EXPECT_GT(highest, cut.center().y()) << cutLast;
+  const QFontMetrics fm(shortened->cellFont(0));
+  ASSERT_GT(fm.horizontalAdvance(longText), cell);
+}
+
+// Painting a whole row (the list shows the focus in every column): a
+// selected row shows the selection in its first cell and, in a cell with
+// a fill, that fill; a column's pixmap moves the text on by 21 pixels when
+// it is narrower than 16 pixels, else by its width and 5; a title row's
+// text runs on through the next columns.
+TEST(TolmListViewItem, RowsPaintTheirFillsPixmapsAndSpanningTitles) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(3);
+  list.setRootIsDecorated(false);
+  list.setAllColumnsShowFocus(true);
+  auto *filled = new TolmListViewItem(&list, {"first", "second", "third"});
+  filled->setColumnFill(1, 30);
+  auto *bare = new TolmListViewItem(&list, {"a", "word", ""});
+  auto *narrow = new TolmListViewItem(&list, {"a", "word", ""});
+  narrow->setPixmap(1, solid(10, Qt::red));
+  auto *wide = new TolmListViewItem(&list, {"a", "word", ""});
+  wide->setPixmap(1, solid(20, Qt::red));
+  auto *title = new TolmListViewItem(&list, {"A title much wider than its first column", "", ""});
+  title->setItemStyle(TolmListViewItem::Title);
+  list.header()->resizeSection(0, 90);
+  list.header()->resizeSection(1, 120);
+  list.resize(400, 300);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  filled->setSelected(true);
+  QApplication::processEvents();
+  const QImage image = list.viewport()->grab().toImage();
+
+  // Selection in the first cell, the fill in the second, selection again
+  // in the third (no fill). The selection is the yellow gradient while the
+  // list has the focus, else pale blue.
+  const QRect r = list.visualItemRect(filled);
+  const int w0 = list.header()->sectionSize(0);
+  const int x1 = list.header()->sectionPosition(1), w1 = list.header()->sectionSize(1);
+  const int x2 = list.header()->sectionPosition(2), w2 = list.header()->sectionSize(2);
+  const QPoint probe(w1 - 3, r.height() - 3);
+  const QPoint selectionProbe(w0 - 5, 2);
+  const QRgb selection =
+      list.hasFocus() ? gradientAt(39, w0, r.height(), selectionProbe) : qRgb(227, 237, 255);
+  EXPECT_EQ(image.pixel(selectionProbe.x(), r.top() + selectionProbe.y()), selection);
+  EXPECT_EQ(image.pixel(x1 + probe.x(), r.top() + probe.y()), gradientAt(30, w1, r.height(), probe));
+  EXPECT_NE(gradientAt(30, w1, r.height(), probe), selection);
+  EXPECT_EQ(image.pixel(x2 + w2 - 5, r.top() + 2),
+            list.hasFocus() ? gradientAt(39, w2, r.height(), QPoint(w2 - 5, 2)) : qRgb(227, 237, 255));
+
+  // The text of the second column after no pixmap, a narrow and a wide one.
+  const int bareStart = inkSpan(image, list.visualItemRect(bare), x1, x1 + w1).first;
+  ASSERT_GE(bareStart, 0);
+  const int narrowStart = inkSpan(image, list.visualItemRect(narrow), x1, x1 + w1).first;
+  const int wideStart = inkSpan(image, list.visualItemRect(wide), x1, x1 + w1).first;
+  // Without a pixmap the text is 4 pixels in; with one the slot starts 8
+  // pixels in.
+  EXPECT_EQ(narrowStart - bareStart, 8 + 21 - 4);
+  EXPECT_EQ(wideStart - bareStart, 8 + 20 + 5 - 4);
+  // The pixmaps are right-aligned in a 16-pixel slot.
+  EXPECT_EQ(image.pixel(x1 + 8 + 16 - 10, list.visualItemRect(narrow).center().y()), qRgb(255, 0, 0));
+  EXPECT_NE(image.pixel(x1 + 8 + 16 - 11, list.visualItemRect(narrow).center().y()), qRgb(255, 0, 0));
+
+  // The title's text has ink in the second column too.
+  const QRect t = list.visualItemRect(title);
+  EXPECT_GE(inkSpan(image, t, x1, x1 + w1).first, 0);
+  const QFontMetrics fm(list.font());
+  ASSERT_GT(13 + fm.horizontalAdvance(title->text(0)), x1 + 10);
 }

@@ -15,6 +15,11 @@
 #include <QStyleOptionComboBox>
 #include <QToolBar>
 #include "TolmPopupMenu.h"
+#include "TolmLineEdit.h"
+#include "TolmLinearGradient.h"
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
@@ -749,4 +754,339 @@ TEST(GuiColor, AnAttributeSetsItsRoleOnlyWithAValidColour) {
   EXPECT_EQ(palette.color(QPalette::Active, QPalette::Text), before.color(QPalette::Active, QPalette::Text))
       << "only the group asked for";
   StyleCustomizer::setDefaultSource(nullptr);
+}
+
+namespace {
+// A menu item of the text painted by the base style, inactive and enabled,
+// in a large bold font (its strokes have pixels of the full pen colour).
+QImage menuItemImage(const TolmStyle &style, const QString &text, bool enabled = true) {
+  QStyleOptionMenuItem item;
+  item.rect = QRect(0, 0, 420, 44);
+  item.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+  item.menuItemType = QStyleOptionMenuItem::Normal;
+  item.checkType = QStyleOptionMenuItem::NotCheckable;
+  item.maxIconWidth = 22;
+  item.reservedShortcutWidth = 90;
+  item.text = text;
+  item.font = QApplication::font();
+  item.font.setPixelSize(28);
+  item.font.setBold(true);
+  item.palette = QApplication::palette();
+  item.palette.setColor(QPalette::Dark, QColor(40, 110, 40));
+  item.palette.setColor(QPalette::ButtonText, Qt::black);
+  item.palette.setColor(QPalette::Base, Qt::white);
+  QImage image(item.rect.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  style.drawControl(QStyle::CE_MenuItem, &item, &painter);
+  return image;
+}
+
+// Where two pictures differ: the bounding box and the darkest pixel (by
+// the sum of its channels) of the first among the differing pixels.
+struct Difference {
+  QRect box;
+  QRgb darkest = qRgb(255, 255, 255);
+};
+Difference differenceOf(const QImage &a, const QImage &b) {
+  Difference d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        d.box |= QRect(x, y, 1, 1);
+        const QRgb c = a.pixel(x, y);
+        if (qRed(c) + qGreen(c) + qBlue(c) < qRed(d.darkest) + qGreen(d.darkest) + qBlue(d.darkest))
+          d.darkest = c;
+      }
+  return d;
+}
+}  // namespace
+
+// The parts of a menu item's text: after ": " the value in the dark
+// colour, after a tab the accelerator right-aligned 27 pixels from the
+// right, after U+21E5 a badge ("+++" and "---" as signs) whose right edge
+// is 9 pixels left of the text's right edge, never as text.
+TEST(BaseStyle, MenuItemValuesAcceleratorsAndBadges) {
+  testApplication();
+  TolmStyle style;
+  const int width = 420, shortcut = 90;
+  const int textRight = width - shortcut - 1;
+  QFont font = QApplication::font();
+  font.setPixelSize(28);
+  font.setBold(true);
+  const QFontMetrics fm(font);
+
+  // The value: only its pixels differ from the label alone, in the dark
+  // colour; the label is in the text colour.
+  const QImage label = menuItemImage(style, "Speed: ");
+  const Difference value = differenceOf(menuItemImage(style, "Speed: fast"), label);
+  ASSERT_TRUE(value.box.isValid());
+  EXPECT_EQ(value.darkest, qRgb(40, 110, 40));
+  const Difference labelInk = differenceOf(label, menuItemImage(style, ""));
+  ASSERT_TRUE(labelInk.box.isValid());
+  EXPECT_EQ(labelInk.darkest, qRgb(0, 0, 0));
+  EXPECT_GT(value.box.left(), labelInk.box.right());
+  EXPECT_LE(value.box.left() - labelInk.box.left(), fm.horizontalAdvance("Speed: ") + 2);
+
+  // The accelerator: right-aligned against x + w - 27.
+  const QImage open = menuItemImage(style, "Open");
+  const Difference accel = differenceOf(menuItemImage(style, "Open\tCtrl+O"), open);
+  ASSERT_TRUE(accel.box.isValid());
+  EXPECT_LE(accel.box.right(), width - 27);
+  EXPECT_GE(accel.box.right(), width - 27 - 4);
+  EXPECT_EQ(accel.darkest, qRgb(0, 0, 0));
+  // A value before the accelerator keeps both.
+  const Difference both = differenceOf(menuItemImage(style, "Open: all\tCtrl+O"), menuItemImage(style, "Open: "));
+  EXPECT_LE(both.box.right(), width - 27);
+  EXPECT_GE(both.box.right(), width - 27 - 4);
+
+  // Badges: the text before U+21E5 is drawn as it is alone, the badge at
+  // the right.
+  const QImage files = menuItemImage(style, "Files");
+  const Difference filesInk = differenceOf(files, menuItemImage(style, ""));
+  QList<QImage> badges;
+  for (const char *badge : {"new", "+++", "---"}) {
+    SCOPED_TRACE(badge);
+    const QImage withBadge = menuItemImage(style, QString("Files") + QChar(0x21E5) + QLatin1String(badge));
+    const Difference d = differenceOf(withBadge, files);
+    ASSERT_TRUE(d.box.isValid());
+    EXPECT_EQ(d.box.right(), textRight - 9);
+    // Nothing of the badge's text follows the label.
+    EXPECT_GT(d.box.left(), filesInk.box.right() + fm.horizontalAdvance(QLatin1String(badge)) / 2);
+    badges << withBadge.copy(QRect(d.box.left(), 0, textRight - d.box.left(), 44));
+  }
+  EXPECT_NE(badges[1], badges[2]);
+  EXPECT_NE(badges[0].size(), QSize());
+}
+
+// Check boxes, radio buttons and arrows look the same disabled as enabled.
+TEST(BaseStyle, DisabledIndicatorsLookEnabled) {
+  testApplication();
+  TolmStyle style;
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(200, 0, 200));
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(200, 0, 200));
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(200, 0, 200));
+  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0, 200, 200));
+  palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0, 200, 200));
+  const struct {
+    QStyle::PrimitiveElement element;
+    QStyle::State extra;
+    const char *name;
+  } cases[] = {{QStyle::PE_IndicatorCheckBox, QStyle::State_On, "check box on"},
+               {QStyle::PE_IndicatorCheckBox, QStyle::State_Off, "check box off"},
+               {QStyle::PE_IndicatorRadioButton, QStyle::State_On, "radio button on"},
+               {QStyle::PE_IndicatorArrowRight, QStyle::State_None, "arrow right"},
+               {QStyle::PE_IndicatorArrowDown, QStyle::State_None, "arrow down"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage images[2];
+    for (int enabled = 0; enabled < 2; ++enabled) {
+      QStyleOptionButton option;
+      option.rect = QRect(2, 2, 16, 16);
+      option.palette = palette;
+      option.state = c.extra | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+      option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
+      images[enabled] = QImage(20, 20, QImage::Format_RGB32);
+      images[enabled].fill(Qt::white);
+      QPainter painter(&images[enabled]);
+      style.drawPrimitive(c.element, &option, &painter);
+    }
+    EXPECT_EQ(images[0], images[1]);
+    bool drawn = false;
+    for (int y = 0; y < 20 && !drawn; ++y)
+      for (int x = 0; x < 20 && !drawn; ++x)
+        drawn = images[1].pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(drawn);
+  }
+}
+
+namespace {
+QRgb rgbAt(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+}  // namespace
+
+// The glass highlight of an active menu item: yellow lines for an enabled
+// item, grey for a disabled one.
+TEST(OfficeStyle, GlassMenuHighlightLines) {
+  testApplication();
+  TolmOffice2007Style style;
+  const struct {
+    bool enabled;
+    QRgb top, second, belowFace, bottom;
+  } cases[] = {{true, 0xDDCF9B, 0xFFFFF7, 0xFFFBB5, 0xFFD8BD}, {false, 0xD4D4D4, 0xFAFAFA, 0xE6E6E6, 0xDEDEDE}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
+    QStyleOptionMenuItem item;
+    item.rect = QRect(0, 0, 200, 24);
+    item.state = QStyle::State_Selected | (c.enabled ? QStyle::State_Enabled : QStyle::State_None);
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.maxIconWidth = 22;
+    item.palette = QApplication::palette();
+    QImage image(200, 24, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    style.drawControl(QStyle::CE_MenuItem, &item, &painter);
+    painter.end();
+    // Columns 1 and w - 2 are drawn over the top and bottom lines.
+    for (int x : {2, 100, 197}) {
+      SCOPED_TRACE(x);
+      EXPECT_EQ(rgbAt(image, x, 0), c.top);
+      EXPECT_EQ(rgbAt(image, x, 23), c.bottom);
+    }
+    EXPECT_EQ(rgbAt(image, 1, 0), c.enabled ? 0xFFFFF7u : 0xD3D3D3u);
+    EXPECT_EQ(rgbAt(image, 198, 0), c.enabled ? 0xFFFFF7u : 0xD3D3D3u);
+    for (int x : {2, 100, 196}) {
+      SCOPED_TRACE(x);
+      EXPECT_EQ(rgbAt(image, x, 1), c.second);
+    }
+    for (int x : {2, 100, 195})
+      EXPECT_EQ(rgbAt(image, x, 22), c.belowFace) << x;
+    // The corners stay outside the highlight.
+    EXPECT_EQ(rgbAt(image, 0, 0), 0u);
+    EXPECT_EQ(rgbAt(image, 199, 23), 0u);
+  }
+}
+
+// Push buttons: the default button with the focus, the default button
+// without it and any other, each with its outline, frames and corners.
+TEST(OfficeStyle, DefaultPushButtonsHaveTheirOwnFrames) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget window;
+  window.setStyle(&style);
+  auto *focused = new QPushButton("OK", &window);
+  auto *unfocused = new QPushButton("Apply", &window);
+  auto *other = new QPushButton("Cancel", &window);
+  for (QPushButton *b : {focused, unfocused, other})
+    b->setStyle(&style);
+  focused->setGeometry(10, 10, 90, 26);
+  unfocused->setGeometry(10, 50, 90, 26);
+  other->setGeometry(10, 90, 90, 26);
+  focused->setDefault(true);
+  unfocused->setDefault(true);
+  window.resize(120, 130);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  focused->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focused->hasFocus(); }));
+  const struct {
+    QPushButton *button;
+    const char *name;
+    QRgb outline, frame, corner, innerCorner;
+    QRgb second, third;  // 0: none
+  } cases[] = {{focused, "default with focus", 0x3C7FB1, 0x39D6FD, 0xA0BED4, 0x3592C3, 0xB8EBF9, 0x6BDFFC},
+               {unfocused, "default", 0x3C7FB1, 0x39D6FD, 0xA0BED4, 0x3592C3, 0, 0},
+               {other, "other", 0x707070, 0xFCFCFC, 0x939393, 0x939393, 0, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage image = c.button->grab().toImage();
+    const int x2 = image.width() - 1, y2 = image.height() - 1;
+    EXPECT_EQ(rgbAt(image, 45, 0), c.outline);
+    EXPECT_EQ(rgbAt(image, 0, 13), c.outline);
+    EXPECT_EQ(rgbAt(image, 45, y2), c.outline);
+    EXPECT_EQ(rgbAt(image, 45, 1), c.frame);
+    EXPECT_EQ(rgbAt(image, 1, 0), c.corner);
+    EXPECT_EQ(rgbAt(image, x2, y2 - 1), c.corner);
+    EXPECT_EQ(rgbAt(image, 1, 1), c.innerCorner);
+    EXPECT_EQ(rgbAt(image, x2 - 1, y2 - 1), c.innerCorner);
+    if (c.second) {
+      EXPECT_EQ(rgbAt(image, 45, 2), c.second);
+      EXPECT_EQ(rgbAt(image, 2, 2), c.third);
+      EXPECT_EQ(rgbAt(image, x2 - 2, y2 - 2), c.third);
+    } else {
+      EXPECT_NE(rgbAt(image, 45, 2), 0xB8EBF9u);
+    }
+  }
+}
+
+// A scroll bar's glass: the slider's blue frames and four grip lines, the
+// pressed slider and the arrow buttons in the darker blue glass.
+TEST(OfficeStyle, ScrollBarSliderAndButtonFaces) {
+  testApplication();
+  TolmOffice2007Style style;
+  QScrollBar bar(Qt::Vertical);
+  bar.setStyle(&style);
+  bar.setRange(0, 100);
+  bar.setPageStep(20);
+  bar.resize(17, 240);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  QStyleOptionSlider option;
+  option.initFrom(&bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.pageStep = bar.pageStep();
+  option.singleStep = bar.singleStep();
+  option.sliderPosition = bar.sliderPosition();
+  option.sliderValue = bar.value();
+  option.rect = bar.rect();
+  const QRect slider = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+  const QRect add = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar);
+  ASSERT_GT(slider.height(), 9);
+
+  const QImage image = bar.grab().toImage();
+  const int middle = slider.center().y();
+  EXPECT_EQ(rgbAt(image, slider.left(), middle + 6), 0x3C64B0u);
+  EXPECT_EQ(rgbAt(image, slider.left() + 1, middle + 6), 0xFDFDFFu);
+  EXPECT_EQ(rgbAt(image, slider.center().x(), slider.top()), 0x3C64B0u);
+  for (int d : {-3, -1, 1, 3})
+    EXPECT_EQ(rgbAt(image, slider.left() + 3, middle + d), 0x7D8692u) << d;
+  for (int d : {-2, 0, 2})
+    EXPECT_NE(rgbAt(image, slider.left() + 3, middle + d), 0x7D8692u) << d;
+  // The arrow button's face, one pixel in from the bar's sides.
+  EXPECT_EQ(rgbAt(image, add.left() + 1, add.top() + 2), 0x17498Au);
+  EXPECT_EQ(rgbAt(image, add.left() + 2, add.top() + 2), 0xE0ECFCu);
+
+  // Pressed, the slider takes the arrow buttons' face.
+  QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(slider.center().x(), middle + 6));
+  const QImage pressed = bar.grab().toImage();
+  QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(slider.center().x(), middle + 6));
+  EXPECT_EQ(rgbAt(pressed, slider.left(), middle + 6), 0x17498Au);
+  EXPECT_EQ(rgbAt(pressed, slider.left() + 1, middle + 6), 0xE0ECFCu);
+}
+
+// A combo box named "…:gradient" is painted on fill 30 with a #7F9DB9
+// frame, on fill 39 while the mouse is over it.
+TEST(OfficeStyle, GradientComboBoxFollowsTheMouse) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget window;
+  window.setStyle(&style);
+  auto *combo = new TolmComboBox(&window);
+  combo->setObjectName("mode:gradient");
+  combo->setStyle(&style);
+  combo->addItems({"Debug", "Release"});
+  combo->setGeometry(10, 10, 140, 24);
+  window.resize(200, 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QSize size = combo->size();
+  auto reference = [&](int fill, QPoint at) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TolmLinearGradient(fill).draw(p, QRect(QPoint(0, 0), size));
+    p.end();
+    return image.pixel(at) & 0xFFFFFF;
+  };
+  // Inside the frame, left of the text and away from the arrow.
+  const QPoint probe(2, size.height() - 3);
+  const QImage idle = combo->grab().toImage();
+  EXPECT_EQ(rgbAt(idle, 0, size.height() / 2), 0x7F9DB9u);
+  EXPECT_EQ(rgbAt(idle, size.width() / 2, 0), 0x7F9DB9u);
+  EXPECT_EQ(rgbAt(idle, probe.x(), probe.y()), reference(30 | 0xF00, probe));
+
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.rect = combo->rect();
+  option.state |= QStyle::State_MouseOver;
+  QImage hovered(size, QImage::Format_RGB32);
+  hovered.fill(Qt::white);
+  QPainter painter(&hovered);
+  style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter, combo);
+  painter.end();
+  EXPECT_EQ(rgbAt(hovered, probe.x(), probe.y()), reference(39 | 0xF00, probe));
+  EXPECT_NE(reference(39 | 0xF00, probe), reference(30 | 0xF00, probe));
 }
