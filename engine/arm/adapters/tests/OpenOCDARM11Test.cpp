@@ -6,8 +6,11 @@
 
 #include <vector>
 
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "ARMBaseSimulator.h"
@@ -137,5 +140,120 @@ TEST(OpenOCDARM11, BreakpointsStepsAndWatchpointsWithoutComplaint)
       EXPECT_FALSE(line.startsWith(QLatin1String("Warn")) || line.startsWith(QLatin1String("Error")))
           << line.toStdString();
   }
+}
+#endif
+
+#if defined(MORVALEN_OPENOCD) && defined(ARM_STORE_LOOP_PROGRAM)
+namespace {
+
+// The labels of objdump's listing ("00000108 <loop>:").
+QMap<QString, uint32_t> listingLabels(const QString &path)
+{
+  QMap<QString, uint32_t> labels;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return labels;
+  static const QRegularExpression label(QStringLiteral("^([0-9a-f]{8}) <([A-Za-z_0-9]+)>:$"));
+  for (const QString &line : QString::fromLatin1(f.readAll()).split('\n')) {
+    const QRegularExpressionMatch m = label.match(line);
+    if (m.hasMatch())
+      labels.insert(m.captured(2), m.captured(1).toUInt(nullptr, 16));
+  }
+  return labels;
+}
+
+// The "@@" lines of a run, trimmed.
+QStringList markedLines(const QString &out)
+{
+  QStringList lines;
+  for (const QString &line : out.split('\n'))
+    if (line.startsWith("@@"))
+      lines << line.trimmed();
+  return lines;
+}
+
+constexpr int storeLoopSteps = 6;
+
+} // namespace
+
+// OpenOCD's run control on the ARM1136 model in ARM state, beside qemu's
+// ARM1136 running the same program under gdb: a hardware breakpoint on
+// `twice`, single steps through the store and the branch back, then a
+// write watchpoint on the stored word.  Each stop's pc is qemu's; OpenOCD
+// names the store (objdump's address) as the access that hit, and it
+// prints no warning or error on the way (every scan chain 7 write shifts
+// the written value back out, as OpenOCD checks).
+TEST(OpenOCDARM11, BreakpointStepsAndWatchpointStopWhereQemuStops)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  const QString gdb = QStandardPaths::findExecutable("gdb-multiarch");
+  if (qemu.isEmpty() || gdb.isEmpty())
+    GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
+  const QMap<QString, uint32_t> labels = listingLabels(ARM_STORE_LOOP_PROGRAM ".lst");
+  ASSERT_TRUE(labels.contains("twice") && labels.contains("store")) << "objdump's listing";
+  const QString twice = QString::asprintf("0x%x", labels.value("twice"));
+
+  // qemu: the same stops through gdb.
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex",
+                      "target remote | QEMU_AUDIO_DRV=none " + qemu +
+                          " -M versatilepb -cpu arm1136 -S -gdb stdio -nographic -monitor none -serial null",
+                      "-ex", "load", "-ex", "set $cpsr = 0xd3", "-ex", "set $pc = _start", "-ex", "break *" + twice,
+                      "-ex", "continue", "-ex", "printf \"@@pc %x\\n\", $pc", "-ex", "delete"};
+  for (int k = 0; k < storeLoopSteps; ++k)
+    args << "-ex" << "stepi" << "-ex" << "printf \"@@pc %x\\n\", $pc";
+  args << "-ex" << "watch *(unsigned int *)0x2000" << "-ex" << "continue" << "-ex" << "printf \"@@pc %x\\n\", $pc"
+       << "-ex" << "kill" << ARM_STORE_LOOP_PROGRAM ".elf";
+  QProcess g;
+  g.setProcessChannelMode(QProcess::MergedChannels);
+  g.start(gdb, args);
+  if (!g.waitForFinished(120000)) {
+    g.kill();
+    g.waitForFinished();
+  }
+  const QString onQemu = QString::fromLocal8Bit(g.readAll());
+  const QStringList reference = markedLines(onQemu);
+  ASSERT_EQ(reference.size(), storeLoopSteps + 2) << onQemu.toStdString();
+  ASSERT_EQ(reference.first(), QString::asprintf("@@pc %x", labels.value("twice"))) << onQemu.toStdString();
+
+  // The model, running the program when OpenOCD finds it.
+  ARM11ScanChainModel model;
+  QFile bin(ARM_STORE_LOOP_PROGRAM ".bin");
+  ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+  QByteArray code = bin.readAll();
+  while (code.size() % 4)
+    code.append('\0');
+  for (int i = 0; i < code.size(); i += 4)
+    model.store(0x100u + uint32_t(i), uint32_t(uint8_t(code[i])) | uint32_t(uint8_t(code[i + 1])) << 8 |
+                                          uint32_t(uint8_t(code[i + 2])) << 16 | uint32_t(uint8_t(code[i + 3])) << 24);
+  ARMRegisters &r = model.machine().registerFile;
+  r.values[16] = 0xD3;
+  r.setRegisterValue(15, 0x100);
+  model.advance(77);
+  QStringList commands = {"halt", "bp " + twice + " 4 hw", "resume", "wait_halt 5000", "echo @@stop", "reg pc",
+                          "rbp " + twice};
+  for (int k = 0; k < storeLoopSteps; ++k)
+    commands << "step" << "echo @@stop" << "reg pc";
+  commands << "wp 0x2000 4 w" << "resume" << "wait_halt 5000" << "echo @@stop" << "reg pc" << "rwp 0x2000"
+           << "echo @@end";
+  QString out;
+  {
+    RemoteBitbangServer server(&model);
+    out = runOpenOCDSession(server.port(),
+                            {"adapter speed 1000", "jtag newtap arm11 cpu -irlen 5 -expected-id 0x07b36f0f",
+                             "target create arm11.cpu arm11 -chain-position arm11.cpu"},
+                            commands);
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nOpenOCD:\n" + out).toStdString());
+  ASSERT_TRUE(out.contains("@@end"));
+  QStringList ours;
+  for (const QString &stop : out.split("@@stop").mid(1))
+    ours << QString::asprintf("@@pc %x", openOCDRegisterValue(stop, "pc"));
+  EXPECT_EQ(ours, reference);
+  EXPECT_TRUE(out.contains("due to breakpoint"));
+  EXPECT_EQ(out.count("due to single-step"), storeLoopSteps);
+  EXPECT_TRUE(out.contains(QString::asprintf("Watchpoint triggered at PC 0x%08x", labels.value("store"))));
+  ASSERT_TRUE(model.halted());
+  EXPECT_EQ(QString::asprintf("@@pc %x", model.registersAtHalt()[15]), reference.last()) << "where the core is";
+  EXPECT_EQ(openOCDComplaints(out).join("\n").toStdString(), "");
 }
 #endif
