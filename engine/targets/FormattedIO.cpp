@@ -780,12 +780,16 @@ int scanFormatted(ScanInput &in, const char *format, FormatCallbacks &values)
     if (!*f)
       return count;
     char conv = *f++;
-    // With l, s, c and [ store wide characters (wchar_t, 32 bits on the
-    // target); a byte past ASCII is no character in the target's C locale:
-    // it is taken and the conversion fails there, as in the C library.
+    // With l, s, c and [ store wide characters (the target's wchar_t, 16
+    // or 32 bits); a byte past ASCII is no character in the target's C
+    // locale: it is taken and the conversion fails there, as in the C
+    // library.
     const bool wide = length == Long && (conv == 's' || conv == 'c' || conv == '[');
+    const int wideSize = wide ? values.wideCharacterSize() : 0;
     auto storeCharacter = [&](uint64_t address, long index, int c) {
-      if (wide)
+      if (wideSize == 2)
+        values.storeUnsignedShort(address + 2 * uint64_t(index), uint64_t(c));
+      else if (wide)
         values.storeUnsignedLong(address + 4 * uint64_t(index), uint64_t(c));
       else
         values.storeSignedChar(address + uint64_t(index), int8_t(c));

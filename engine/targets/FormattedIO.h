@@ -64,6 +64,9 @@ public:
       text->resize(most);
     return text;
   }
+  // The size in bytes of the target's wchar_t (2 or 4), as the wide
+  // conversions of scanf store their characters.
+  virtual int wideCharacterSize() const { return 4; }
   // The next wide text (%ls): its characters up to the first zero one, of
   // which at most `most` are read; empty for a null pointer.  A source of
   // byte texts gives each byte as one character.

@@ -54,18 +54,20 @@ public:
     const uint64_t address = s.argPointer();
     return s.textAt(address, nullptr, std::min<unsigned>(most, TextLimit));
   }
+  int wideCharacterSize() const override { return s.wideBytes; }
   std::optional<std::u32string> nextWideTextUpTo(unsigned most) override
   {
-    // wchar_t is a 32-bit unsigned integer on the target (ARM EABI).
+    // wchar_t is an unsigned integer of the program's wide-character size.
+    const int size = s.wideBytes;
     uint64_t address = s.argPointer();
     if (!address)
       return std::nullopt;
     const uint64_t start = address;
     std::u32string text;
-    for (unsigned n = std::min<unsigned>(most, TextLimit); text.size() < n; address += 4) {
+    for (unsigned n = std::min<unsigned>(most, TextLimit); text.size() < n; address += unsigned(size)) {
       char32_t c = 0;
       try {
-        c = char32_t(s.memory->peekValue(unsigned(address), 4));
+        c = char32_t(s.memory->peekValue(unsigned(address), size));
       } catch (const HException &) {
         // A text that runs into the end of readable memory, as for a
         // text of bytes.
@@ -503,8 +505,10 @@ void TargetIOServer::formattedInput(int handle, const std::optional<std::string>
 }
 
 void TargetIOServer::serveRequest(TargetIOServerHelperFunctions *host, TargetMemoryInterface *primary,
-                                  TargetMemoryInterface *alternate, int code, unsigned block, bool align64)
+                                  TargetMemoryInterface *alternate, int code, unsigned block, bool align64,
+                                  int wideCharacterSize)
 {
+  wideBytes = wideCharacterSize == 2 ? 2 : 4;
   if (!primary)
     throw HException("The debug I/O request has no target memory.");
   if (host)
@@ -1076,11 +1080,12 @@ void resetTargetIOServer(const QStringList &arguments)
 }
 
 void serveTargetIORequest(TargetIOServerHelperFunctions *host, TargetMemoryInterface *primary,
-                          TargetMemoryInterface *alternate, int code, unsigned block, bool align64)
+                          TargetMemoryInterface *alternate, int code, unsigned block, bool align64,
+                          int wideCharacterSize)
 {
   if (!theServer)
     throw HException("The debug I/O server is not set up.");
-  theServer->serveRequest(host, primary, alternate, code, block, align64);
+  theServer->serveRequest(host, primary, alternate, code, block, align64, wideCharacterSize);
 }
 
 TargetIOServer *targetIOServer()

@@ -38,9 +38,12 @@ public:
 
   // Closes the files the program left open and replaces its arguments.
   void reset(const QStringList &arguments);
-  // One request; code without the alignment flag.  Memory failures throw.
+  // One request; code without the alignment flag.  The program's wchar_t
+  // is wideCharacterSize bytes (2 or 4), as wide texts and characters are
+  // read and stored.  Memory failures throw.
   void serveRequest(TargetIOServerHelperFunctions *host, TargetMemoryInterface *primary,
-                    TargetMemoryInterface *alternate, int code, unsigned block, bool align64);
+                    TargetMemoryInterface *alternate, int code, unsigned block, bool align64,
+                    int wideCharacterSize = 4);
 
   int lastError() const { return errorNumber; }
   // The host file behind a handle, null when the handle is not a host file.
@@ -113,6 +116,7 @@ private:
   uint64_t argumentPointer = 0;
   bool alignment = false;
   bool floatValues = false;
+  int wideBytes = 4;
   std::unique_ptr<Values> values;
 };
 
@@ -120,6 +124,7 @@ private:
 void initTargetIOServer(TargetIOServerHelperFunctions *host, TargetIOServerTerminalInterface *terminal);
 void resetTargetIOServer(const QStringList &arguments);
 void serveTargetIORequest(TargetIOServerHelperFunctions *host, TargetMemoryInterface *primary,
-                          TargetMemoryInterface *alternate, int code, unsigned block, bool align64);
+                          TargetMemoryInterface *alternate, int code, unsigned block, bool align64,
+                          int wideCharacterSize = 4);
 // The server set up by initTargetIOServer, null before.
 TargetIOServer *targetIOServer();

@@ -443,6 +443,8 @@ private:
   int stubSteps = 0;
   Path stepFile;
   int debugIOMode = breakpointDebugIO;
+  // The loaded program's wchar_t size, as its debug I/O requests use it.
+  int wideCharacterBytes = 4;
   std::unique_ptr<MyARMInstructionSetDisassembler> disassemblerObject;
   bool stopWasRequested = false;
   std::map<DebuggerBreakpoint *, std::vector<ARMBreakpoint *>> chains;

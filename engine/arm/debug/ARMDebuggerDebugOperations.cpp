@@ -4,6 +4,7 @@
 #include "ARMDebugger.h"
 
 #include "ARMCommsChannelMemoryInterface.h"
+#include "ARMFileAttributes.h"
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "DebuggerBreakpointFailure.h"
@@ -85,6 +86,7 @@ void ARMDebugger::detectDebugOperations()
         return true;
       });
   debugIOMode = channel.mode;
+  wideCharacterBytes = armWideCharacterSize(elf);
   controlWordAddress = channel.controlWord;
   commWordAddress = channel.commWord;
   if (channel.hasEnableFlag)
@@ -120,7 +122,8 @@ bool ARMDebugger::enableDebugOperations(bool on)
 void ARMDebugger::serveDebugRequest(TargetMemoryInterface *memory, uint32_t operation, uint32_t block)
 {
   try {
-    serveTargetIORequest(debugIOHelper(), memory, memory, int(operation & 0x7F), block, (operation & 0x80) != 0);
+    serveTargetIORequest(debugIOHelper(), memory, memory, int(operation & 0x7F), block, (operation & 0x80) != 0,
+                         wideCharacterBytes);
   } catch (const HException &failure) {
     hostReportError(QString::fromStdString(failure.text()));
   }
@@ -178,7 +181,7 @@ void ARMDebugger::serveDCCDebugOperation()
       throw HException("Read from debug comm port timed out");
     ARMCommsChannelMemoryInterface channel(t, dccMemoryTimeout, dccMemoryTimeout);
     serveTargetIORequest(debugIOHelper(), &channel, &channel, int(request[0] & 0x7F), request[1],
-                         (request[0] & 0x80) != 0);
+                         (request[0] & 0x80) != 0, wideCharacterBytes);
     switch (request[0] & 0x7F) {
     case programExitedOperation:
       cancelStepping();

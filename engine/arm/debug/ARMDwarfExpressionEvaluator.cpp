@@ -2,6 +2,7 @@
 
 #include "ARMDebugger.h"
 #include "ARMElfSymbol.h"
+#include "ARMFileAttributes.h"
 #include "ARMFrame.h"
 #include "ARMTargetInterface.h"
 #include "AddressRangeList.h"
@@ -526,62 +527,7 @@ std::optional<QString> ARMDwarfExpressionEvaluator::macroDefinition(const QStrin
 bool ARMDwarfExpressionEvaluator::usesVFPCalls() const
 {
   // Tag_ABI_VFP_args (28) of the "aeabi" attributes: 1 for VFP registers.
-  ElfFile *elf = elfFile();
-  ElfSection *section = elf ? elf->sectionByName(QStringLiteral(".ARM.attributes")) : nullptr;
-  if (!section || !section->contents() || section->contentSize() < 1 || section->contents()[0] != 'A')
-    return false;
-  const unsigned char *p = section->contents() + 1;
-  const unsigned char *end = section->contents() + section->contentSize();
-  while (end - p >= 4) {
-    const uint32_t length = elf->read32(p);
-    if (length < 4 || length > uint32_t(end - p))
-      return false;
-    const unsigned char *subEnd = p + length;
-    const unsigned char *q = p + 4;
-    const unsigned char *vendor = q;
-    while (q < subEnd && *q)
-      ++q;
-    if (q >= subEnd)
-      return false;
-    const bool aeabi = std::strcmp(reinterpret_cast<const char *>(vendor), "aeabi") == 0;
-    ++q;
-    while (aeabi && subEnd - q >= 5) {
-      const unsigned char *sub = q;
-      const uint32_t tag = ElfFile::readULEB128(q, subEnd);
-      if (q + 4 > subEnd)
-        return false;
-      const uint32_t size = elf->read32(q);
-      if (size < 5 || size > uint32_t(subEnd - sub))
-        return false;
-      const unsigned char *attributesEnd = sub + size;
-      q += 4;
-      if (tag == 1) {  // the whole file
-        while (q < attributesEnd) {
-          const uint32_t attribute = ElfFile::readULEB128(q, attributesEnd);
-          const bool text = attribute == 4 || attribute == 5 || attribute == 67 || (attribute > 32 && (attribute & 1));
-          if (text) {
-            while (q < attributesEnd && *q)
-              ++q;
-            ++q;
-            continue;
-          }
-          if (attribute == 32) {  // Tag_compatibility: a number and a text
-            ElfFile::readULEB128(q, attributesEnd);
-            while (q < attributesEnd && *q)
-              ++q;
-            ++q;
-            continue;
-          }
-          const uint32_t value = ElfFile::readULEB128(q, attributesEnd);
-          if (attribute == 28)
-            return value == 1;
-        }
-      }
-      q = attributesEnd;
-    }
-    p = subEnd;
-  }
-  return false;
+  return armFileAttribute(elfFile(), 28) == 1u;
 }
 
 ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QList<ExpressionValue> &arguments)

@@ -86,6 +86,15 @@ Builds &builds()
                             {"-mcpu=cortex-m4", "-mthumb", "-fno-exceptions", "-fno-rtti"});
   if (!built.error.isEmpty())
     return built;
+  // Programs built with a 16-bit wchar_t: their wide texts and the wide
+  // characters scanf stores are halfwords.  The C library's objects keep
+  // 4-byte wchar_t, which the programs never hand them.
+  for (const char *name : {"formats", "scans"}) {
+    built.error = buildTarget(dir, QLatin1String(name), "-O0", QLatin1String(name) + "_short_wchar.elf",
+                              {"-mcpu=cortex-m3", "-mthumb", "-fshort-wchar", "-Wl,--no-wchar-size-warning"});
+    if (!built.error.isEmpty())
+      return built;
+  }
   // An ARM-state program for a Cortex-A9.
   built.error = buildTarget(dir, "formats", "-O0", "cortex_a9.elf", {"-mcpu=cortex-a9", "-marm"});
   return built;
@@ -128,6 +137,17 @@ protected:
     for (const QString &e : extra)
       command += QLatin1Char(' ') + word(e);
     return command + " -serve";
+  }
+  // The program's wchar_t size as readelf -A gives it, 0 when it says none.
+  int wideCharacterSize(const QString &elf)
+  {
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-readelf"));
+    if (readelf.isEmpty())
+      return 0;
+    const ProgramRun run = runProgram(readelf, {"-A", elf}, dir, user);
+    static const QRegularExpression tag(QStringLiteral("Tag_ABI_PCS_wchar_t: (\\d+)"));
+    const QRegularExpressionMatch m = tag.match(run.out);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
   }
   QString dir, user;
 };
@@ -265,7 +285,8 @@ TEST_F(ZephLoadUserProgram, OutputBytesReachStandardOutputUnchanged)
 // the format, then its input.  Every float conversion reads what strtod
 // reads (hexadecimal numbers, infinities and not-a-numbers in any case);
 // a sign alone, at the end of the width, is a matching failure.  Wide
-// conversions store wchar_t characters.
+// conversions store wchar_t characters, of 4 bytes or, in a program built
+// with -fshort-wchar, 2.
 TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
 {
   const char *const lines[] = {
@@ -288,8 +309,15 @@ TEST_F(ZephLoadUserProgram, ScanfConversionsAreTheHostLibrarys)
   const ProgramRun theirs = shell(QStringLiteral("./scans < scans.in"));
   ASSERT_EQ(theirs.status, 0) << theirs.err.toStdString();
   EXPECT_EQ(theirs.out.count(QLatin1Char('\n')), int(std::size(lines))) << theirs.out.toStdString();
-  for (const char *elf : {"scans.elf", "scans_O2.elf"}) {
+  const struct
+  {
+    const char *elf;
+    int wideCharacterSize;
+  } programs[] = {{"scans.elf", 4}, {"scans_O2.elf", 4}, {"scans_short_wchar.elf", 2}};
+  for (const auto &program : programs) {
+    const char *elf = program.elf;
     SCOPED_TRACE(elf);
+    EXPECT_EQ(wideCharacterSize(dir + "/" + elf), program.wideCharacterSize);
     const ProgramRun ours = shell(serveCommand(QLatin1String(elf)) + " < scans.in");
     EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
     const QStringList mine = ours.out.split(QLatin1Char('\n'));
@@ -359,10 +387,19 @@ TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.output;
 }
 
+// printf's output as the host's C library gives it, wide texts and
+// characters included, for 4-byte and (-fshort-wchar) 2-byte wchar_t.
 TEST_F(ZephLoadUserProgram, PrintfDigitsAreTheHostLibrarys)
 {
-  for (const char *elf : {"formats.elf", "formats_O2.elf"}) {
+  const struct
+  {
+    const char *elf;
+    int wideCharacterSize;
+  } programs[] = {{"formats.elf", 4}, {"formats_O2.elf", 4}, {"formats_short_wchar.elf", 2}};
+  for (const auto &program : programs) {
+    const char *elf = program.elf;
     SCOPED_TRACE(elf);
+    EXPECT_EQ(wideCharacterSize(dir + "/" + elf), program.wideCharacterSize);
     const ProgramRun ours = zephload({"-quiet", "-target", "sim", QLatin1String(elf), "-serve"});
     const ProgramRun theirs = runProgram(dir + "/formats", {}, dir, user);
     EXPECT_EQ(ours.status, 0) << ours.err.toStdString();

@@ -67,6 +67,8 @@ struct Chip
   // OpenOCD's commands that bring the core into the program at 0x10000
   // before the session's halt; none where the core runs it already.
   QStringList startCommands;
+  // qemu's -cpu for the same core on versatilepb.
+  QString qemuCpu = "arm926";
 };
 
 void startInSupervisor(ARMBaseSimulator &machine, uint32_t cpsr, uint32_t pc = 0x100)
@@ -122,6 +124,7 @@ Chip arm11Chip()
   c.cpsr = 0xD3;
   c.breakpointKind.clear();
   c.thumbSteps = false;
+  c.qemuCpu = "arm1136";
   startInSupervisor(m->machine(), 0xD3);
   return c;
 }
@@ -477,21 +480,20 @@ class OpenOCDGdbStep : public OpenOCDUserSession
 };
 
 // gdb's stepi through OpenOCD runs one instruction each time, the branch
-// back included: the PCs and the loop's registers are qemu's (an ARM926EJ-S
-// running the same words).
+// back included: the PCs and the loop's registers are qemu's (the same core,
+// an ARM926EJ-S for the ARM7TDMI, running the same words).
 TEST_P(OpenOCDGdbStep, StepiRunsOneInstructionAsOnQemu)
 {
   const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
   if (qemu.isEmpty() || QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
     GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
-  const QString onQemu = runGdb(stepScript("target remote | QEMU_AUDIO_DRV=none " + qemu +
-                                           " -M versatilepb -cpu arm926 -S -gdb stdio -nographic -monitor none "
-                                           "-serial null"));
+  Chip c = chip(GetParam());
+  SCOPED_TRACE(c.name);
+  const QString onQemu = runGdb(stepScript("target remote | QEMU_AUDIO_DRV=none " + qemu + " -M versatilepb -cpu " +
+                                           c.qemuCpu + " -S -gdb stdio -nographic -monitor none -serial null"));
   const QStringList reference = markedLines(onQemu);
   ASSERT_EQ(reference.size(), 12) << onQemu.toStdString();
 
-  Chip c = chip(GetParam());
-  SCOPED_TRACE(c.name);
   c.store(0, resetBranch);
   c.run(777);
   QString remote = "target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output /dev/null'"
@@ -510,7 +512,7 @@ TEST_P(OpenOCDGdbStep, StepiRunsOneInstructionAsOnQemu)
   EXPECT_EQ(c.fetch(0x114), loopCode[5]) << "the loop written by gdb";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbStep, ::testing::Values(0, 1), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, OpenOCDGdbStep, ::testing::Values(0, 1, 2), modelName);
 
 #ifdef THUMB_LOOP_PROGRAM
 // gdb-multiarch's script for the Thumb loop: the ELF loaded, Supervisor
