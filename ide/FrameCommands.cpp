@@ -201,7 +201,7 @@ void createHistoryMenus(TolmWindow *window)
 
 void createDockWindows(TolmWindow *window)
 {
-  auto *explorer = new SarnelProjectWindow(window);
+  ProjectWindow *explorer = window->createProjectExplorer();
   // The active project the explorer makes is the one the Build tool bar's
   // selectors show.
   QObject::connect(explorer, &ProjectWindow::activeProjectChanged, window, &TolmWindow::activeProjectChanged);
@@ -214,7 +214,6 @@ void createDockWindows(TolmWindow *window)
     if (w && !w->isClosing())
       w->updateCompileCommand();
   });
-  window->connectTargetProjectExplorer(explorer);
   window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the
   // nodes they show.

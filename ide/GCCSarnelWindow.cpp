@@ -3,6 +3,7 @@
 #include "GCCProjectSystem.h"
 #include "GDBSarnelDebugger.h"
 #include "HostPlatform.h"
+#include "ProjectWindow.h"
 #include "SystemMacros.h"
 
 GCCSarnelWindow::GCCSarnelWindow(GUIBuilder *builder, const QString &templatesFile, QWidget *parent)
@@ -17,3 +18,7 @@ GCCSarnelWindow::GCCSarnelWindow(GUIBuilder *builder, const QString &templatesFi
 }
 
 GCCSarnelWindow::~GCCSarnelWindow() = default;
+
+SymbolicDebuggerInterface *GCCSarnelWindow::currentDebugger() const { return debugger_.get(); }
+
+ProjectWindow *GCCSarnelWindow::createProjectExplorer() { return new ProjectWindow(this); }

@@ -28,6 +28,10 @@ public:
   void stopDebugging() override {}
   void debugRestartClicked() override {}
   int frameCount() const override { return 0; }
+  // The stub is the IDE's debugger for the whole run.
+  SymbolicDebuggerInterface *currentDebugger() const override;
+  // The plain explorer: host projects have no target to program.
+  ProjectWindow *createProjectExplorer() override;
 
 private:
   GCCProjectSystem *projects_;

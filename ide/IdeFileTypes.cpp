@@ -8,6 +8,7 @@
 #include "LoadFileDisassemblyCodeEdit.h"
 #include "ProjectSystem.h"
 #include "BinaryEdit.h"
+#include "BookmarkRecord.h"
 #include "ElfDisassemblyCodeEdit.h"
 #include "ElfFileTypes.h"
 #include "EnvironmentPropertyValue.h"
@@ -217,6 +218,12 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
   for (const QString &e : (objects + QLatin1Char(';') + executables).split(QLatin1Char(';'), Qt::SkipEmptyParts))
     if (FileType *type = registry.fileType(QStringLiteral("x.") + e))
       type->setHandler(window);
+  // The history lists name a place's file type by these registrations.
+  BookmarkAttributes::setFileTypeDescriber([](const QString &extension) {
+    TolmWindow *w = TolmWindow::instance();
+    FileType *type = w && !w->isClosing() ? w->fileTypes().fileType(QStringLiteral("x.") + extension) : nullptr;
+    return type ? type->name() : QString();
+  });
 }
 
 bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)

@@ -19,6 +19,7 @@
 #include "HelpLinks.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "HistoryManager.h"
 #include "HostPlatform.h"
 #include "PackageManagerDialog.h"
 #include "PackageSystem.h"
@@ -94,10 +95,7 @@ PackageSystem *TolmWindow::packageSystem()
   auto *holder = new PackageUserInterfaceHolder(this, packageSystem_);
   packageSystem_->setUserInterface(&holder->boxes);
   connect(packageSystem_, &PackageSystem::documentedFileInstalled, this, &TolmWindow::packageFileInstalled);
-  connect(packageSystem_, &PackageSystem::packageRemoved, this, [this](PackageSystemPackageInfo *info) {
-    if (helpSystem_ && info)
-      helpSystem_->removePackageDocuments(info->name);
-  });
+  connect(packageSystem_, &PackageSystem::packageRemoved, this, &TolmWindow::packageRemoved);
   connectSolutionPackageCheck();
   packageUpdateIcon_ = new PackageUpdateIcon(packageSystem_, [this] { updatePackages(); }, statusBar());
   releaseUpdateIcon_ = new ReleaseUpdateIcon([this](const QString &link) { focusURL(link); }, statusBar());
@@ -377,10 +375,39 @@ void TolmWindow::refreshPackageDocs()
 void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QString &file, const QString &title,
                                       const QString &group)
 {
-  if (!helpSystem_ || !info)
+  if (!info)
     return;
-  helpSystem_->addPackageDocument(
-      {file, title, group.isEmpty() ? QStringLiteral("Uncategorized") : group, info->name + QLatin1Char(';') + info->title});
+  // Every entry a package brings carries its name and title, so that the
+  // entries go with the package.
+  const QString source = info->name + QLatin1Char(';') + info->title;
+  const QString category = group.isEmpty() ? QStringLiteral("Uncategorized") : group;
+  if (helpSystem_)
+    helpSystem_->addPackageDocument({file, title, category, source});
+  // The package's own documentation joins the favourites once: the record
+  // of links added on the user's behalf remembers it, so a favourite the
+  // user deleted is not added again while the package stays installed.
+  if (group != QLatin1String("Package Documentation") || file.isEmpty())
+    return;
+  WorkspaceHistories *stores = WorkspaceHistories::of(this);
+  if (stores->autoFavorites()->containsLocation(Bookmark(file, -1, -1, title, Bookmark::Location)))
+    return;
+  const QString name = title.isEmpty() ? QFileInfo(QUrl(file).path()).fileName() : title;
+  stores->autoFavorites()->addFavorite(name, file, info->title, 0, false, source);
+  stores->favorites()->addFavorite(name, file, info->title, 0, false, source);
+}
+
+void TolmWindow::packageRemoved(PackageSystemPackageInfo *info)
+{
+  if (!info || info->name.isEmpty())
+    return;
+  if (helpSystem_)
+    helpSystem_->removePackageDocuments(info->name);
+  // What the package added, and the places of its files the histories
+  // remember, go with it.
+  WorkspaceHistories *stores = WorkspaceHistories::of(this);
+  for (HistoryManager *manager : {stores->files(), stores->projects(), stores->favorites(), stores->autoFavorites(),
+                                  stores->browser(), stores->packageFiles()})
+    manager->removeTagged(info->name);
 }
 
 // Context help: the focused widget, or the nearest of its parents, that

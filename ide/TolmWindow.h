@@ -464,7 +464,11 @@ public:
   // The load-file formats of the window (ELF first); null once closing.
   LoadFileFactory *loadFileFactory() const;
   TolmProjectTargetInterfaceHelperFunctions *targetHelper() const;
-  SymbolicDebuggerInterface *currentDebugger() const;
+  // The debugger the debug commands and windows talk to: the session's,
+  // or none while nothing is debugged.
+  virtual SymbolicDebuggerInterface *currentDebugger() const;
+  // Makes the Project Explorer and makes it the IDE's project window.
+  virtual class ProjectWindow *createProjectExplorer();
   // The debugged projects, in session order.
   int loadFileRecordCount() const;
   ProjectElement *loadFileRecordProject(int index) const;
@@ -769,6 +773,7 @@ public slots:
   void viewPackages();
   void packageFileInstalled(PackageSystemPackageInfo *info, const QString &file, const QString &title,
                             const QString &group);
+  void packageRemoved(PackageSystemPackageInfo *info);
   // Help commands and the link dispatch of the help browser.
   void helpHelpClicked();
   void browseHome();

@@ -8,6 +8,14 @@
 #include "SarnelProjectWindow.h"
 #include "TolmDebugSession.h"
 
+ProjectWindow *TolmWindow::createProjectExplorer()
+{
+  // The ARM explorer, with the target's memory and programming commands.
+  auto *explorer = new SarnelProjectWindow(this);
+  connectTargetProjectExplorer(explorer);
+  return explorer;
+}
+
 void TolmWindow::connectTargetProjectExplorer(SarnelProjectWindow *explorer)
 {
   SarnelProjectWindow::TargetHost host;

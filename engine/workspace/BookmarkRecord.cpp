@@ -90,6 +90,28 @@ QStringList ratingTexts()
           QStringLiteral("3 Stars"), QStringLiteral("4 Stars"), QStringLiteral("5 Stars")};
 }
 
+namespace {
+std::function<QString(const QString &)> &describer()
+{
+  static std::function<QString(const QString &)> d;
+  return d;
+}
+} // namespace
+
+void setFileTypeDescriber(std::function<QString(const QString &extension)> d) { describer() = std::move(d); }
+
+QString fileTypeDescription(const QString &location)
+{
+  const QUrl url(location);
+  const QString path = url.isLocalFile() ? url.toLocalFile() : (url.scheme().size() > 1 ? url.path() : location);
+  const QString name = path.section(QLatin1Char('/'), -1);
+  const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+  QString description;
+  if (dot >= 0 && dot + 1 < name.size() && describer())
+    description = describer()(name.mid(dot + 1).toLower());
+  return description.isEmpty() ? QStringLiteral("(Other Files)") : description;
+}
+
 QString site(const QString &location)
 {
   const QUrl url(location);
@@ -154,6 +176,7 @@ QVariant value(const Bookmark &b, int key)
   case 22: return b.identifier().toString();
   case 23: return b.createdValue();
   case 24: return b.id();
+  case 25: return fileTypeDescription(b.location());
   case 26: return b.visits();
   default: return QVariant();
   }

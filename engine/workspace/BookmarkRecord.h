@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class BookmarkStream;
 
 // The record form of a bookmark, as kept in history stores and carried by
@@ -36,6 +38,11 @@ void setValue(Bookmark &bookmark, int key, const QVariant &value);
 // The site of a location: the directory of a local file, or the web host
 // without a leading "www.".
 QString site(const QString &location);
+
+// The description of the file type registered for an extension (key 25);
+// "(Other Files)" for none, and while no registry is installed.
+void setFileTypeDescriber(std::function<QString(const QString &extension)> describer);
+QString fileTypeDescription(const QString &location);
 
 QStringList importanceTexts();
 QStringList ratingTexts();

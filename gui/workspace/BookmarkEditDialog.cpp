@@ -45,14 +45,12 @@ BookmarkEditDialog::BookmarkEditDialog(const Bookmark &bookmark, HistoryManager 
                        "bookmark-category-edit:flat", "Category", frame);
   importance_ = new QComboBox(frame);
   importance_->setObjectName(QStringLiteral("bookmark-importance-combo:flat"));
-  importance_->addItems(BookmarkAttributes::importanceTexts());
+  fillComboBox(importance_, importanceScale(), 1);
   importance_->setCurrentIndex(BookmarkAttributes::value(bookmark, 2).toInt());
   rating_ = new QComboBox(frame);
   rating_->setObjectName(QStringLiteral("bookmark-rating-combo:flat"));
   rating_->setIconSize(QSize(80, 13));
-  const QStringList ratings = BookmarkAttributes::ratingTexts();
-  for (int i = 0; i < ratings.size(); ++i)
-    rating_->addItem(QIcon(ratingIcon(i)), QString());
+  fillComboBox(rating_, ratingScale(), 0);
   rating_->setCurrentIndex(qBound(0, bookmark.rating(), 5));
   channel_ = lineEdit(bookmark.channel(), "bookmark-channel-edit:flat", "Channel", frame);
   content_ = new QPlainTextEdit(bookmark.description(), frame);

@@ -2,18 +2,79 @@
 
 #include "BookmarkIcons.h"
 #include "HistoryManager.h"
+#include "TextHelpers.h"
 
 #include <QAction>
 #include <QSet>
+#include <QUrl>
 
-BookmarkPresenter BookmarkPresenter::standard(const HistoryGrouping &grouping)
+namespace {
+
+QString hostOf(const QString &location) { return QUrl(location).host(); }
+
+QString dropWww(const QString &host)
 {
-  BookmarkPresenter p;
-  const int key = grouping.key(0);
-  p.groupLabel = [key](const Bookmark &b) { return key ? BookmarkAttributes::text(b, key) : QString(); };
-  p.text = [](const Bookmark &b) { return b.title().isEmpty() ? b.location() : b.title(); };
-  p.toolTip = [](const Bookmark &b) { return b.location(); };
-  return p;
+  return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+} // namespace
+
+QString BookmarkPresenter::siteLabel(const QString &location)
+{
+  const QString host = hostOf(location);
+  if (host.isEmpty())
+    return QStringLiteral("<Computer>");
+  QString name = dropWww(host);
+  // The top-level label goes, then a second-level one that only says what
+  // kind of site it is.
+  const int last = int(name.lastIndexOf(QLatin1Char('.')));
+  name = last < 0 ? QString() : name.left(last);
+  static const char *const kinds[] = {".co", ".ac", ".org", ".com", ".edu", ".biz", ".mil", ".info", ".int"};
+  if (name.contains(QLatin1Char('.')))
+    for (const char *kind : kinds)
+      if (name.endsWith(QLatin1String(kind))) {
+        name = name.left(name.lastIndexOf(QLatin1Char('.')));
+        break;
+      }
+  // The maker's own sites are named by their service.
+  if (name.contains(QLatin1Char('.')) && name.startsWith(QLatin1String("tarvik.")))
+    name = name.mid(name.indexOf(QLatin1Char('.')) + 1);
+  return QStringLiteral("%1 (%2)").arg(name, host);
+}
+
+QString BookmarkPresenter::text(const Bookmark &b) const
+{
+  switch (key_) {
+  case 3: return b.rating() <= 0 ? QStringLiteral("Unrated") : QStringLiteral("%1 Star").arg(b.rating());
+  case 6: return QString::number(b.visits());
+  case 7: return BookmarkAttributes::text(b, 7);
+  case 9: return b.category().isEmpty() ? QStringLiteral("Uncategorized") : b.category();
+  case 10: return b.isPinned() ? QStringLiteral("Pinned") : QStringLiteral("Unpinned");
+  case 11: return siteLabel(b.location());
+  default: return b.title();
+  }
+}
+
+QString BookmarkPresenter::label(const Bookmark &b) const
+{
+  switch (labelStyle_) {
+  case 2: return b.location();
+  case 3: {
+    const QString path = abbreviatePath(b.location(), 1, 40);
+    return b.title().isEmpty() ? path : path + QLatin1Char('\t') + b.title();
+  }
+  case 4: return abbreviatePath(b.location(), 1, 40);
+  case 5: {
+    const QString host = hostOf(b.location());
+    return host.isEmpty() ? QStringLiteral("<Computer>") : host;
+  }
+  default: return b.title();
+  }
+}
+
+QString BookmarkPresenter::toolTip(const Bookmark &b) const
+{
+  return labelStyle_ == 0 ? b.location() : QString();
 }
 
 HistoryMenu::HistoryMenu(HistoryManager *manager, const HistoryGrouping &grouping, const BookmarkPresenter &presenter,
@@ -37,12 +98,13 @@ void HistoryMenu::populate()
     const int n = int(qMin<qsizetype>(entries.size(), maximum_));
     for (int i = 0; i < n; ++i) {
       Bookmark b = entries[i];
-      const QString label = presenter_.groupLabel ? presenter_.groupLabel(b) : QString();
+      // The presenter's text heads a group, its label names the entry.
+      const QString label = presenter_.text(b);
       if (!label.isEmpty() && !seen.contains(label)) {
         seen.insert(label);
         addSection(label);
       }
-      const QString text = presenter_.text ? presenter_.text(b) : b.title();
+      const QString text = presenter_.label(b);
       // Numbered by position: the first nine with their digit as
       // accelerator; '&' of the text shown as such.
       QString shown = text;
@@ -51,7 +113,7 @@ void HistoryMenu::populate()
       shown = (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) + shown;
       QAction *a = addAction(QIcon(BookmarkIcons::cachedIcon(b, 1)), shown);
       a->setData(i);
-      const QString tip = presenter_.toolTip ? presenter_.toolTip(b) : QString();
+      const QString tip = presenter_.toolTip(b);
       a->setToolTip(tip);
       setItemToolTip(a, tip);
       connect(a, &QAction::triggered, this, [this, i] { selectMenuItem(i); });

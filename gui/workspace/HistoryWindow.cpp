@@ -661,6 +661,7 @@ void HistoryWindow::headerClicked(int section)
     if (key == 0)
       return;
     list_->setGrouping(HistoryGrouping(key, 1, 0));
+    titleFirstColumn();
     timer_.stop();
     updateHistory();
     return;
@@ -672,7 +673,17 @@ void HistoryWindow::headerClicked(int section)
   const int at = int(groupKeys_.indexOf(g.key(0)));
   const int next = groupKeys_[(at + 1) % groupKeys_.size()];
   list_->setGrouping(HistoryGrouping(next, g.key(1) ? g.key(1) : 1, g.key(2)));
+  titleFirstColumn();
   updateHistory();
+}
+
+void HistoryWindow::titleFirstColumn()
+{
+  // The first column names what the rows are grouped by (its own key when
+  // there are no groups).
+  const int key = list_->grouping().key(0);
+  if (QTreeWidgetItem *header = list_->headerItem())
+    header->setText(0, BookmarkAttributes::title(key ? key : list_->columnKey(0)));
 }
 
 void HistoryWindow::flatView()

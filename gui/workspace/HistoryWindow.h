@@ -180,6 +180,7 @@ private:
   void contextMenu(const QPoint &pos);
   HistoryListViewItem *currentHistoryItem() const;
   bool confirmDelete(const QString &heading, const QString &text);
+  void titleFirstColumn();
 
   HistoryListView *list_;
   HistoryManager *manager_;

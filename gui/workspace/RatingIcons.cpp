@@ -1,5 +1,10 @@
 #include "RatingIcons.h"
 
+#include "BookmarkRecord.h"
+
+#include <QComboBox>
+#include <QIcon>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -43,4 +48,37 @@ QPixmap ratingIcon(int rating)
   p.end();
   cache[r] = pixmap;
   return pixmap;
+}
+
+const QList<BookmarkScaleEntry> &importanceScale()
+{
+  static const QList<BookmarkScaleEntry> scale = [] {
+    QList<BookmarkScaleEntry> steps;
+    for (const QString &text : BookmarkAttributes::importanceTexts())
+      steps.append({QPixmap(), text});
+    return steps;
+  }();
+  return scale;
+}
+
+const QList<BookmarkScaleEntry> &ratingScale()
+{
+  static const QList<BookmarkScaleEntry> scale = [] {
+    QList<BookmarkScaleEntry> steps;
+    const QStringList texts = BookmarkAttributes::ratingTexts();
+    for (int i = 0; i < texts.size(); ++i)
+      steps.append({ratingIcon(i), texts[i]});
+    return steps;
+  }();
+  return scale;
+}
+
+void fillComboBox(QComboBox *combo, const QList<BookmarkScaleEntry> &scale, int mode)
+{
+  if (!combo)
+    return;
+  for (const BookmarkScaleEntry &step : scale) {
+    const QIcon icon = mode == 1 || step.icon.isNull() ? QIcon() : QIcon(step.icon);
+    combo->addItem(icon, mode == 0 ? QString() : step.text);
+  }
 }

@@ -125,10 +125,10 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     const char *emptyText = "No history";
   };
   // Title (1), Rating (3), Last Visited (7), Category (9), Site (11),
-  // Line (20), sequence (24).
+  // Line (20), sequence (24), File Type (25).
   const Entry entries[] = {
     {"$ide_file_history_window", "Recent Files", "FileHistoryWindow", &WorkspaceHistories::files,
-     {1, 3, 7}, {7, 11, 3, 9}, HistoryGrouping(7, 1, 0)},
+     {1, 3, 7}, {7, 11, 25, 3, 9}, HistoryGrouping(7, 1, 0)},
     {"$ide_project_history_window", "Recent Projects", "ProjectHistoryWindow", &WorkspaceHistories::projects,
      {1, 3, 7}, {7, 11, 3, 9}, HistoryGrouping(7, 1, 0)},
     {"$ide_favorites_window", "Favorites", "FavoritesWindow", &WorkspaceHistories::favorites,
@@ -164,17 +164,21 @@ HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget
     HistoryManager *(WorkspaceHistories::*store)() const;
     int key;
     const char *window;
+    int presenterKey;
+    int labelStyle;
   };
-  // Last Visited (7), visits (6), Rating (3).
+  // Sorted by Last Visited (7), visits (6) or Rating (3); headed by the
+  // day last visited or the rating, named by the title or the path (style 4
+  // shortened, style 3 shortened with the title after it).
   const Entry entries[] = {
-    {"RecentFilesMenu", &WorkspaceHistories::files, 7, "$ide_file_history_window"},
-    {"RecentProjectsMenu", &WorkspaceHistories::projects, 7, "$ide_project_history_window"},
-    {"MostVisitedFilesMenu", &WorkspaceHistories::files, 6, "$ide_file_history_window"},
-    {"MostVisitedProjectsMenu", &WorkspaceHistories::projects, 6, "$ide_project_history_window"},
-    {"MostVisitedPagesMenu", &WorkspaceHistories::browser, 6, "$ide_browser_history_window"},
-    {"BrowserHistoryMenu", &WorkspaceHistories::browser, 7, "$ide_browser_history_window"},
-    {"FavoritesMenu", &WorkspaceHistories::favorites, 3, "$ide_favorites_window"},
-    {"TasksMenu", &WorkspaceHistories::tasks, 3, "$ide_tasks_window"},
+    {"RecentFilesMenu", &WorkspaceHistories::files, 7, "$ide_file_history_window", 7, 4},
+    {"RecentProjectsMenu", &WorkspaceHistories::projects, 7, "$ide_project_history_window", 7, 0},
+    {"MostVisitedFilesMenu", &WorkspaceHistories::files, 6, "$ide_file_history_window", 7, 3},
+    {"MostVisitedProjectsMenu", &WorkspaceHistories::projects, 6, "$ide_project_history_window", 7, 4},
+    {"MostVisitedPagesMenu", &WorkspaceHistories::browser, 6, "$ide_browser_history_window", 7, 0},
+    {"BrowserHistoryMenu", &WorkspaceHistories::browser, 7, "$ide_browser_history_window", 7, 0},
+    {"FavoritesMenu", &WorkspaceHistories::favorites, 3, "$ide_favorites_window", 3, 0},
+    {"TasksMenu", &WorkspaceHistories::tasks, 3, "$ide_tasks_window", 3, 0},
   };
   for (const Entry &e : entries) {
     if (name != QLatin1String(e.name))
@@ -182,20 +186,9 @@ HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget
     QAction *show = nullptr;
     if (auto *w = mainWindow->findChild<TolmDockWindow *>(QString::fromLatin1(e.window)))
       show = w->showAction();
-    const HistoryGrouping grouping(e.key, 0, 0);
-    BookmarkPresenter presenter = BookmarkPresenter::standard(HistoryGrouping());
-    // The file menus name each file by its path, shortened to 40
-    // characters (the title is the line the editor was closed on); the
-    // most visited ones add that line after a tab.
-    if (e.store == &WorkspaceHistories::files) {
-      const bool withTitle = e.key == 6;
-      presenter.text = [withTitle](const Bookmark &b) {
-        const QString path = abbreviatePath(b.location(), 1, 40);
-        return withTitle && !b.title().isEmpty() ? path + QLatin1Char('\t') + b.title() : path;
-      };
-    }
-    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), grouping, presenter,
-                           parent ? parent : mainWindow, name, 20, show);
+    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), HistoryGrouping(e.key, 0, 0),
+                           BookmarkPresenter(e.presenterKey, e.labelStyle), parent ? parent : mainWindow, name, 20,
+                           show);
   }
   return nullptr;
 }

@@ -8,8 +8,19 @@
 #include "IdeTestSupport.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
+#include "FileTypes.h"
+#include "TolmAction.h"
+#include "TolmPopupMenu.h"
+#include "HelpLinks.h"
+#include "Path.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -103,6 +114,207 @@ TEST_F(HistoryRows, TheContextMenuOffersOpenWith)
       expected << b->text();
   EXPECT_FALSE(expected.isEmpty());
   EXPECT_EQ(withEntries, expected);
+}
+
+// The action of a menu bar path of texts (mnemonics left out), each menu
+// filled as it would be when shown; null when the path is not there.
+QAction *menuBarAction(QMenuBar *bar, const QStringList &path)
+{
+  QList<QAction *> actions = bar->actions();
+  QAction *found = nullptr;
+  for (const QString &step : path) {
+    found = nullptr;
+    for (QAction *action : actions)
+      if (action->text().remove(QLatin1Char('&')).trimmed() == step)
+        found = action;
+    if (!found)
+      return nullptr;
+    if (QMenu *menu = found->menu()) {
+      Q_EMIT menu->aboutToShow();
+      actions = menu->actions();
+    }
+  }
+  return found;
+}
+
+struct MenuRows
+{
+  QStringList headings, labels, tips;
+};
+
+MenuRows rowsOf(QMenu *menu) // a history menu
+{
+  MenuRows rows;
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator()) {
+      if (!a->text().startsWith(QLatin1String("Manage ")))
+        rows.headings << a->text();
+    } else if (QRegularExpression(QStringLiteral("^&?[0-9]+ ")).match(a->text()).hasMatch()) {
+      rows.labels << a->text();
+      rows.tips << static_cast<TolmPopupMenu *>(menu)->itemToolTip(a);
+    }
+  }
+  return rows;
+}
+
+// The Recent Files window groups by File Type, the description the IDE
+// registers for each extension, and "(Other Files)" for an extension it
+// does not know; its first header steps to that grouping.
+TEST_F(HistoryRows, RecentFilesGroupByTheRegisteredFileType)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->show();
+  const QString notes = work_.path() + "/notes.xyz";
+  {
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("notes\n");
+  }
+  for (const QString &path : {file("stats.c"), file("stats.h"), notes})
+    ASSERT_NE(window_->openTextFile(Path(path)), nullptr) << path.toStdString();
+  auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_file_history_window"));
+  ASSERT_NE(history, nullptr);
+  history->showAction()->trigger();
+  QApplication::processEvents();
+  HistoryListView *list = history->listView();
+  QHeaderView *header = list->header();
+  header->show();
+  for (int i = 0; i < 6 && list->headerItem()->text(0) != "File Type"; ++i) {
+    // A click on the first header section.
+    Q_EMIT header->sectionClicked(0);
+  }
+  ASSERT_EQ(list->headerItem()->text(0), QStringLiteral("File Type"));
+  // The headings and, under each, the files of that type.
+  QMap<QString, QStringList> groups;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *heading = list->topLevelItem(i);
+    for (int j = 0; j < heading->childCount(); ++j)
+      if (heading->child(j)->type() == HistoryListViewItem::ItemType)
+        groups[heading->text(0)] << QFileInfo(static_cast<HistoryListViewItem *>(heading->child(j))->bookmark().location()).fileName();
+  }
+  const QString c = window_->fileTypes().fileType(Path(file("stats.c")))->name();
+  const QString h = window_->fileTypes().fileType(Path(file("stats.h")))->name();
+  EXPECT_TRUE(groups.value(c).contains("stats.c")) << c.toStdString();
+  EXPECT_TRUE(groups.value(h).contains("stats.h")) << h.toStdString();
+  EXPECT_EQ(window_->fileTypes().fileType(Path(notes)), nullptr);
+  EXPECT_EQ(groups.value("(Other Files)"), QStringList{"notes.xyz"});
+}
+
+// The history menus head their entries by their key and name them by their
+// label style: Favorites by rating ("Unrated", "%1 Star"), each entry its
+// title with the place as its tooltip; Browser History by the day of the
+// visit; Recent Files by the path.
+TEST_F(HistoryRows, TheHistoryMenusHeadAndNameTheirEntriesByTheirPresenter)
+{
+  window_->show();
+  HistoryManager *favorites =
+    qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_favorites_window"))->manager();
+  favorites->clear();
+  const struct
+  {
+    const char *title, *location;
+    int rating;
+  } places[] = {{"Datasheet", "https://www.example.co.uk/ds.pdf", 4},
+                {"Reference", "https://docs.example.com/rm.pdf", 0},
+                {"Errata", "https://docs.example.com/errata.pdf", 1}};
+  for (const auto &p : places) {
+    Bookmark b(QString::fromLatin1(p.location), -1, -1, QString::fromLatin1(p.title), Bookmark::Location);
+    b.setRating(p.rating);
+    favorites->setBookmark(b);
+  }
+  QAction *item = menuBarAction(window_->menuBar(), {"View", "Favorites"});
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->menu(), nullptr);
+  const MenuRows fav = rowsOf(item->menu());
+  // Sorted by rating, highest first; no plural in the heading.
+  EXPECT_EQ(fav.headings, (QStringList{"4 Star", "1 Star", "Unrated"}));
+  EXPECT_EQ(fav.labels, (QStringList{"&1 Datasheet", "&2 Errata", "&3 Reference"}));
+  EXPECT_EQ(fav.tips, (QStringList{"https://www.example.co.uk/ds.pdf", "https://docs.example.com/errata.pdf",
+                                   "https://docs.example.com/rm.pdf"}));
+
+  // A page visited now is under "Today".
+  window_->focusURL(helpHomePage());
+  QApplication::processEvents();
+  QAction *pages = menuBarAction(window_->menuBar(), {"Help", "Browser History"});
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(pages->menu(), nullptr);
+  const MenuRows browsed = rowsOf(pages->menu());
+  ASSERT_FALSE(browsed.labels.isEmpty());
+  EXPECT_EQ(browsed.headings.value(0), QStringLiteral("Today"));
+
+  // Recent Files: the file name, then its directory; no tooltip.
+  ASSERT_TRUE(window_->openSolution(solution_));
+  ASSERT_NE(window_->openTextFile(Path(file("main.c"))), nullptr);
+  QAction *recent = menuBarAction(window_->menuBar(), {"File", "Recent Files"});
+  ASSERT_NE(recent, nullptr);
+  ASSERT_NE(recent->menu(), nullptr);
+  const MenuRows files = rowsOf(recent->menu());
+  ASSERT_FALSE(files.labels.isEmpty());
+  EXPECT_EQ(files.headings.value(0), QStringLiteral("Today"));
+  EXPECT_TRUE(files.labels[0].startsWith("&1 main.c ")) << files.labels.join('|').toStdString();
+  EXPECT_EQ(files.tips.value(0), QString());
+}
+
+// The Favorites window draws a row's rating as filled stars up to it, and
+// the Edit Bookmark dialog offers the importance scale by its texts and the
+// rating scale by its icons.
+TEST_F(HistoryRows, FavoritesShowTheRatingStarsAndTheEditDialogTheScales)
+{
+  window_->show();
+  auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_favorites_window"));
+  ASSERT_NE(history, nullptr);
+  history->manager()->clear();
+  Bookmark b(QStringLiteral("https://docs.example.com/rm.pdf"), -1, -1, QStringLiteral("Reference"),
+             Bookmark::Location);
+  b.setRating(3);
+  history->manager()->setBookmark(b);
+  history->showAction()->trigger();
+  history->listView()->refresh();
+  QApplication::processEvents();
+  HistoryListViewItem *row = nullptr;
+  for (QTreeWidgetItemIterator it(history->listView()); *it && !row; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType)
+      row = static_cast<HistoryListViewItem *>(*it);
+  ASSERT_NE(row, nullptr);
+  const int ratingColumn = int(history->listView()->columnKeys().indexOf(3));
+  ASSERT_GE(ratingColumn, 0);
+  const QImage stars = row->pixmap(ratingColumn).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(stars.width(), 80);
+  // Star i is centred 8 + 16 i pixels from the left.
+  const QRgb first = stars.pixel(8, 7);
+  EXPECT_GT(qAlpha(first), 200);
+  EXPECT_EQ(stars.pixel(8 + 16 * 2, 7), first);
+  EXPECT_NE(stars.pixel(8 + 16 * 3, 7), first);
+  EXPECT_EQ(stars.pixel(8 + 16 * 4, 7), stars.pixel(8 + 16 * 3, 7));
+  // Filled stars are yellow, empty ones grey.
+  EXPECT_GT(qRed(first) - qBlue(first), 100);
+  const QRgb empty = stars.pixel(8 + 16 * 3, 7);
+  EXPECT_LT(std::abs(qRed(empty) - qBlue(empty)), 20);
+
+  history->listView()->setCurrentItem(row);
+  QStringList importance, ratingTexts;
+  int ratingIcons = 0, current = -1;
+  QTimer::singleShot(0, [&] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog)
+      return;
+    if (auto *combo = dialog->findChild<QComboBox *>("bookmark-importance-combo:flat"))
+      for (int i = 0; i < combo->count(); ++i)
+        importance << combo->itemText(i);
+    if (auto *combo = dialog->findChild<QComboBox *>("bookmark-rating-combo:flat")) {
+      current = combo->currentIndex();
+      for (int i = 0; i < combo->count(); ++i) {
+        ratingTexts << combo->itemText(i);
+        ratingIcons += combo->itemIcon(i).isNull() ? 0 : 1;
+      }
+    }
+    dialog->close();
+  });
+  history->editBookmark();
+  EXPECT_EQ(importance, (QStringList{"Unrated", "Lowest", "Low", "Normal", "High", "Highest"}));
+  EXPECT_EQ(ratingTexts, QStringList(6, QString()));
+  EXPECT_EQ(ratingIcons, 6);
+  EXPECT_EQ(current, 3);
 }
 
 } // namespace

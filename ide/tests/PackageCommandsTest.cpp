@@ -16,6 +16,10 @@
 #include "HelpLinks.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "HistoryManager.h"
+#include "HistoryWindow.h"
+#include "PackageManagerListView.h"
+#include "PackageManagerPackagesWidget.h"
 #include "IdeTestSupport.h"
 #include "PackageManagerDialog.h"
 #include "PackageSystem.h"
@@ -27,6 +31,7 @@
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
+#include "TolmAction.h"
 #include "TolmLabel.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
@@ -36,6 +41,8 @@
 #include <QLayout>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QTreeWidgetItemIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -723,4 +730,121 @@ TEST_F(PackageCommands, F1InAWindowShowsThePageItsNameGives)
           << window_->helpBrowser()->helpView()->pageText().toStdString();
     dock->hideWindow();
   }
+}
+
+namespace {
+
+// The stored texts of the settings named by a prefix in every settings file
+// below a directory, with the octal escapes of the text's 16-bit
+// characters (a backslash and three digits) taken out, so that plain
+// letters read as text.
+QStringList storedSettings(const QString &directory, const QString &prefix)
+{
+  QStringList texts;
+  static const QRegularExpression escape(QStringLiteral("\\\\+[0-7]{3}"));
+  QDirIterator it(directory, {"settings.xml"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    QDomDocument document;
+    if (!f.open(QIODevice::ReadOnly) || !document.setContent(&f))
+      continue;
+    const QDomNodeList settings = document.elementsByTagName("setting");
+    for (int i = 0; i < settings.count(); ++i) {
+      const QDomElement e = settings.at(i).toElement();
+      if (e.attribute("name").startsWith(prefix))
+        texts << e.text().remove(escape);
+    }
+  }
+  return texts;
+}
+
+QStringList favoriteTitles(HistoryWindow *favorites)
+{
+  favorites->listView()->refresh();
+  QStringList titles;
+  for (QTreeWidgetItemIterator it(favorites->listView()); *it; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType)
+      titles << static_cast<HistoryListViewItem *>(*it)->bookmark().title();
+  return titles;
+}
+
+} // namespace
+
+// A package's documentation joins the Favorites window, and the record of
+// links added on the user's behalf keeps it in the settings file, so a
+// favourite the user deleted is not added again when the package is
+// installed once more.  Removing the package through the package manager
+// takes its favourites and that record away.
+TEST_F(PackageCommands, PackageDocumentationIsAFavoriteUntilThePackageGoes)
+{
+  window_->makeConnections(); // the commands, as sarnel wires them
+  const QString pkg = makePackage(
+      "guide",
+      "<package name=\"guide\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Guide Library\">"
+      "<file file_name=\"$(PackagesDir)/guide/manual.htm\" title=\"Guide Manual\"/></package>",
+      {{"guide/manual.htm", "<html><head><title>Manual</title></head><body><p>The manual.</p></body></html>"}});
+  TolmWindow::setPackageFileChooser([&](QWidget *, const QString &) { return QStringList{pkg}; });
+  window_->manualInstallPackages();
+  ASSERT_TRUE(window_->packageSystem()->find("guide"));
+  ASSERT_TRUE(window_->packageSystem()->find("guide")->isInstalled());
+
+  auto *favorites = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_favorites_window"));
+  ASSERT_NE(favorites, nullptr);
+  favorites->showAction()->trigger();
+  EXPECT_EQ(favoriteTitles(favorites), QStringList{"Guide Manual"});
+  HistoryListViewItem *row = nullptr;
+  for (QTreeWidgetItemIterator it(favorites->listView()); *it && !row; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType)
+      row = static_cast<HistoryListViewItem *>(*it);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(QUrl(row->bookmark().location()).toLocalFile(), packages_ + "/guide/manual.htm");
+
+  // File > Save All writes the settings file, the record in it.
+  settings_->setSaveEnabled(true);
+  auto *saveAllCommand = qobject_cast<QAction *>(GUIBuilder::findObject("FileSaveAll"));
+  ASSERT_NE(saveAllCommand, nullptr);
+  ASSERT_TRUE(saveAllCommand->isEnabled());
+  saveAllCommand->trigger();
+  QStringList stored = storedSettings(root_.path(), "Environment/Browser/Favorites Auto Added");
+  ASSERT_FALSE(stored.isEmpty());
+  EXPECT_TRUE(stored.join('\n').contains("Guide Manual")) << stored.join('\n').toStdString();
+
+  // Removed through the package manager, the package takes its favourite
+  // and the record with it.
+  TolmWindow::setPackageDialogRunner([](PackageManagerDialog &dialog) {
+    dialog.show();
+    dialog.showPage(dialog.packagesPage());
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    if (PackageManagerListViewItem *item = list->findPackageItem("guide"))
+      list->remove({item});
+    for (int i = 0; i < 3 && dialog.currentPage() != dialog.finishedPage(); ++i)
+      QTest::mouseClick(dialog.nextButton(), Qt::LeftButton);
+    QTest::qWaitFor([&] { return dialog.currentPage() == dialog.finishedPage(); }, 30000);
+    return 1;
+  });
+  window_->removePackages();
+  PackageSystemPackageInfo *gone = window_->packageSystem()->find("guide");
+  EXPECT_TRUE(!gone || !gone->isInstalled());
+  EXPECT_FALSE(QFile::exists(packages_ + "/guide/manual.htm"));
+  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
+  saveAllCommand->trigger();
+  stored = storedSettings(root_.path(), "Environment/Browser/Favorites Auto Added");
+  EXPECT_FALSE(stored.join('\n').contains("Guide Manual")) << stored.join('\n').toStdString();
+
+  // Installed again it is back; deleted by the user, it stays deleted when
+  // the package is installed once more.
+  window_->manualInstallPackages();
+  ASSERT_TRUE(window_->packageSystem()->find("guide")->isInstalled());
+  EXPECT_EQ(favoriteTitles(favorites), QStringList{"Guide Manual"});
+  row = nullptr;
+  for (QTreeWidgetItemIterator it(favorites->listView()); *it && !row; ++it)
+    if ((*it)->type() == HistoryListViewItem::ItemType)
+      row = static_cast<HistoryListViewItem *>(*it);
+  ASSERT_NE(row, nullptr);
+  favorites->listView()->setCurrentItem(row);
+  favorites->removeBookmark();
+  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
+  window_->manualInstallPackages();
+  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
+  settings_->setSaveEnabled(false);
 }

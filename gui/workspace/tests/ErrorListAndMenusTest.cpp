@@ -212,7 +212,7 @@ TEST_F(ErrorListAndMenusTest, HistoryMenuListsNumberedEntriesAndTheWindow)
 {
   QMainWindow frame;
   HistoryManager files(QString(), 0);
-  HistoryMenu empty(&files, HistoryGrouping(7, 0, 0), BookmarkPresenter::standard(HistoryGrouping()), &frame,
+  HistoryMenu empty(&files, HistoryGrouping(7, 0, 0), BookmarkPresenter(7, 0), &frame,
                     QStringLiteral("RecentFilesMenu"));
   empty.populate();
   ASSERT_EQ(empty.actions().size(), 1);
@@ -225,19 +225,86 @@ TEST_F(ErrorListAndMenusTest, HistoryMenuListsNumberedEntriesAndTheWindow)
     files.setBookmark(b);
   }
   QAction show(QStringLiteral("Recent &Files"), &frame);
-  HistoryMenu menu(&files, HistoryGrouping(7, 0, 0), BookmarkPresenter::standard(HistoryGrouping()), &frame,
+  HistoryMenu menu(&files, HistoryGrouping(7, 0, 0), BookmarkPresenter(7, 0), &frame,
                    QStringLiteral("RecentFilesMenu"), 20, &show);
   menu.populate();
   ASSERT_EQ(menu.entries().size(), 20);
-  QStringList texts;
-  for (QAction *a : menu.actions())
+  // Entries (the group headings, all of one day here, left out).
+  QStringList texts, headings;
+  QList<QAction *> items;
+  for (QAction *a : menu.actions()) {
+    if (a->isSeparator()) {
+      headings << a->text();
+      continue;
+    }
     texts << a->text();
+    items << a;
+  }
   EXPECT_EQ(texts.first(), QStringLiteral("&1 file24.c")); // newest first
   EXPECT_TRUE(texts.contains(QStringLiteral("10 file15.c"))) << texts.join('|');
   EXPECT_EQ(texts.last(), QStringLiteral("Recent &Files"));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Manage Recent Files  "))) << texts.join('|');
+  EXPECT_TRUE(headings.contains(QStringLiteral("Manage Recent Files  "))) << headings.join('|');
   QSignalSpy chosen(&menu, &HistoryMenu::bookmarkSelected);
-  menu.actions()[2]->trigger();
+  items[2]->trigger();
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(chosen[0][0].value<Bookmark>().title(), QStringLiteral("file22.c"));
+}
+
+// A presenter's text by its key and label by its style.  Site labels: the
+// host without "www.", its last label and a kind-of-site label dropped, the
+// maker's "tarvik." prefix dropped, then the whole host; a local place is
+// "<Computer>".
+TEST(BookmarkPresenterTest, TextsByKeyAndLabelsByStyle)
+{
+  Bookmark web(QStringLiteral("https://www.example.co.uk/parts/list.htm"), -1, -1, QStringLiteral("Parts"),
+               Bookmark::Location);
+  web.setVisits(3);
+  web.setRating(2);
+  Bookmark local(QStringLiteral("/home/user/projects/blinky/src/a-rather-long-directory-name/main.c"), 12, 1,
+                 QStringLiteral("int main(void)"));
+  const struct
+  {
+    int key, style;
+    const Bookmark *bookmark;
+    const char *text, *label, *tip;
+  } rows[] = {
+    {3, 0, &web, "2 Star", "Parts", "https://www.example.co.uk/parts/list.htm"},
+    {3, 2, &local, "Unrated", "/home/user/projects/blinky/src/a-rather-long-directory-name/main.c", ""},
+    {6, 5, &web, "3", "www.example.co.uk", ""},
+    {9, 5, &local, "Uncategorized", "<Computer>", ""},
+    {10, 1, &web, "Unpinned", "Parts", ""},
+    {11, 0, &web, "example (www.example.co.uk)", "Parts", "https://www.example.co.uk/parts/list.htm"},
+    {11, 0, &local, "<Computer>", "int main(void)", "/home/user/projects/blinky/src/a-rather-long-directory-name/main.c"},
+    {1, 0, &web, "Parts", "Parts", "https://www.example.co.uk/parts/list.htm"},
+  };
+  for (const auto &r : rows) {
+    const BookmarkPresenter p(r.key, r.style);
+    SCOPED_TRACE(testing::Message() << "key " << r.key << " style " << r.style);
+    EXPECT_EQ(p.text(*r.bookmark), QString::fromLatin1(r.text));
+    EXPECT_EQ(p.label(*r.bookmark), QString::fromLatin1(r.label));
+    EXPECT_EQ(p.toolTip(*r.bookmark), QString::fromLatin1(r.tip));
+  }
+  // Shortened paths: the file name first, the directory cut short; the
+  // title after a tab.
+  const QString shortened = BookmarkPresenter(7, 4).label(local);
+  EXPECT_TRUE(shortened.startsWith("main.c ")) << shortened.toStdString();
+  EXPECT_LT(shortened.size(), local.location().size());
+  EXPECT_EQ(BookmarkPresenter(7, 3).label(local), shortened + "\tint main(void)");
+
+  const struct
+  {
+    const char *location, *label;
+  } sites[] = {
+    {"http://www.example.co.uk/", "example (www.example.co.uk)"},
+    {"http://localhost:8080/", " (localhost)"},
+    {"https://forum.example.com/t/1", "forum.example (forum.example.com)"},
+    {"https://www.cs.example.ac.jp/", "cs.example (www.cs.example.ac.jp)"},
+    {"https://tarvik.downloads.com/", "downloads (tarvik.downloads.com)"},
+    {"https://tarvik.com/", "tarvik (tarvik.com)"},
+    {"https://example.org/", "example (example.org)"},
+    {"file:///home/user/a.c", "<Computer>"},
+    {"/home/user/a.c", "<Computer>"},
+  };
+  for (const auto &s : sites)
+    EXPECT_EQ(BookmarkPresenter::siteLabel(QString::fromLatin1(s.location)), QString::fromLatin1(s.label)) << s.location;
 }
