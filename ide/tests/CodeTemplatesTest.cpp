@@ -153,7 +153,7 @@ TEST_F(CodeTemplates, TheInsertTemplateMenuExpandsAtTheCaretOfTheCurrentEditor)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.item);
-    QAction *item = menuAction(window_->menuBar(), {"&Edit", "Insert &Template"},
+    QAction *item = menuAction(window_->menuBar(), {"&Edit", "&Insert Template"},
                                QString::fromLatin1(c.item) + arrow + QString::fromLatin1(c.key));
     ASSERT_NE(item, nullptr);
     // The four blanks of the second line selected, the caret after them.
