@@ -15,6 +15,8 @@
 #include "Actions.h"
 #include "EnvironmentPropertyValue.h"
 #include "FluentRibbon.h"
+#include "CodeEditCommands.h"
+#include "CodeEditDocument.h"
 #include "GUIBuilder.h"
 #include "EnvironmentOptionsDialog.h"
 #include "FindFilesDialog.h"
@@ -461,6 +463,19 @@ void TolmWindow::makeConnections()
   connectUndoDropDowns();
   installDropdownMenus();
   connectDockHeadingCommands();
+  // A code template chosen from its menu goes into the current code editor
+  // at the caret, in place of nothing: the selection is dropped first, and
+  // the whole insertion undoes as one.
+  connect(builder_, &GUIBuilder::templateChosen, this, [this](const QString &expansion) {
+    TolmCodeEdit *edit = currentCodeEdit(false);
+    if (!edit)
+      return;
+    CodeEditDocument *d = edit->document();
+    d->beginTransaction(0, CodeEditTransaction::TemplateExpansion);
+    d->clearSelection();
+    edit->expandTemplate(CodeTemplateEntry{QString(), QString(), expansion, 0, 0});
+    d->endTransaction(CodeEditDocument::RepaintAll);
+  });
   projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.

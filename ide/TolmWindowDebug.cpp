@@ -62,6 +62,7 @@
 #include "TargetIOServerTerminalModel.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
+#include "ThreadsWindow.h"
 #include "TargetWindow.h"
 #include "TolmAction.h"
 #include "TolmCodeEdit.h"
@@ -660,6 +661,16 @@ SymbolicDebuggerInterface *TolmWindow::createTargetDebugger(ProjectElement *proj
     ProjectElement *node = f->helper->projectNode();
     MemoryMap *map = ps && node ? ps->registerDefinitions(node, f->helper->configurationName()) : nullptr;
     return map ? dynamic_cast<XMLElement *>(map->root) : nullptr;
+  };
+  // The threads window of this main window answers from its script.
+  QPointer<TolmWindow> self(this);
+  host.threadLocalStorageBase = [self]() -> int64_t {
+    ThreadsWindow *threads = self ? self->findChild<ThreadsWindow *>() : nullptr;
+    return threads ? int64_t(threads->threadLocalStorageBase()) : 0;
+  };
+  host.nameForAddress = [self](uint32_t value) -> QString {
+    ThreadsWindow *threads = self ? self->findChild<ThreadsWindow *>() : nullptr;
+    return threads ? threads->nameForAddress(value) : QString();
   };
   host.installDirectory = installDirectory();
   auto *d = new SarnelWindowARMDebugger(f->files.get(), arm, static_cast<TargetIOServerHelperFunctions *>(f),

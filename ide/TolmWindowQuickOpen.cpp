@@ -14,8 +14,11 @@
 #include "WorkspaceWindows.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 
 namespace {
@@ -44,6 +47,38 @@ VirtualStoreSources solutionSources(TolmWindow *window)
     ProjectSystem *ps = ProjectSystem::instance();
     ProjectElement *project = window->activeProject();
     return ps && project ? ps->solutionFilePaths(project, window->buildConfiguration(), false) : QStringList();
+  };
+  // The build macros of the active project, for "$" and the Macros place.
+  sources.projectMacros = [window] {
+    QList<QPair<QString, QString>> macros;
+    ProjectSystem *ps = ProjectSystem::instance();
+    ProjectElement *project = window->activeProject();
+    if (!ps || !ps->solution() || !project)
+      return macros;
+    const ProjectSystem::MacroMap map = ps->macros(project, window->buildConfiguration());
+    // A relative directory ("$(OutDir)" is "hello Debug") is the project's
+    // own sub-folder, as the build takes it, not one of the working
+    // directory.
+    const QDir projectDirectory(ps->directory(project));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+      QString value = it.value();
+      if (it.key().endsWith(QLatin1String("dir"), Qt::CaseInsensitive) && !value.isEmpty() &&
+          QDir::isRelativePath(value))
+        value = QDir::cleanPath(projectDirectory.absoluteFilePath(value));
+      macros << qMakePair(it.key(), value);
+    }
+    return macros;
+  };
+  sources.openEditors = [window] {
+    QList<QPair<QString, QPixmap>> editors;
+    for (QWidget *editor : window->editors()) {
+      const QString path = window->editorPath(editor);
+      if (path.isEmpty())
+        continue;
+      const QIcon icon = editor->windowIcon();
+      editors << qMakePair(path, icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+    }
+    return editors;
   };
   return sources;
 }

@@ -29,6 +29,11 @@ public:
     // The project's register definitions (kept by the project system), or
     // null; when there are some they stand before the memory map file.
     std::function<XMLElement *()> registerDefinitions;
+    // The base of the current thread's local storage, and the name the
+    // program's threads give a value (a thread's identifier), as the
+    // project's threads script answers them; 0 and empty without one.
+    std::function<int64_t()> threadLocalStorageBase;
+    std::function<QString(uint32_t value)> nameForAddress;
     QString installDirectory;
   };
 
@@ -51,8 +56,14 @@ public:
   void hostReleaseRegisterDescription(XMLDocument *document) override;
   XMLElement *hostMemoryMap() override;
   void hostReleaseMemoryMap(XMLElement *memoryMap) override;
-  int64_t hostThreadLocalStorageBase() override { return 0; }
-  QString hostNameForAddress(uint32_t) override { return QString(); }
+  int64_t hostThreadLocalStorageBase() override
+  {
+    return host.threadLocalStorageBase ? host.threadLocalStorageBase() : 0;
+  }
+  QString hostNameForAddress(uint32_t value) override
+  {
+    return host.nameForAddress ? host.nameForAddress(value) : QString();
+  }
 
   // Forgets the source lines read so far.
   void clearSourceCache() { sources.clear(); }

@@ -8,6 +8,7 @@
 #include "EnvironmentSettings.h"
 #include "FileSearch.h"
 #include "FileTypes.h"
+#include "OutputWindow.h"
 #include "PropertyCheckBox.h"
 #include "PunctuationProvider.h"
 #include "SearchBox.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -81,7 +83,8 @@ FindWindow::FindWindow(QWidget *parent)
   lookIn_->setCurrentIndex(scope);
   findAll_ = new TolmToolButton(content, QStringLiteral("find-all"));
   findAll_->setText(QStringLiteral("Find"));
-  findAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  findAll_->setIcon(QIcon(QStringLiteral(":/icons/actions/EditFind.png")));
+  findAll_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   top->addWidget(findField_, 100);
   top->addWidget(new QLabel(QStringLiteral("in:"), content));
   top->addWidget(lookIn_);
@@ -218,6 +221,8 @@ void FindWindow::findStringReturnPressed() {
 void FindWindow::updateAppearance() {
   const int scope = lookIn_->currentIndex();
   findAll_->setText(searching_ ? QStringLiteral("Stop") : QStringLiteral("Find"));
+  findAll_->setIcon(QIcon(searching_ ? QStringLiteral(":/icons/actions/Debug.Stop.png")
+                                     : QStringLiteral(":/icons/actions/EditFind.png")));
   folderBox_->setVisible(scope >= 1 && scope <= 5);
   folder_->setVisible(scope == 4 || scope == 5);
   folderLabel_->setVisible(scope == 4 || scope == 5);
@@ -423,19 +428,13 @@ bool FindWindow::find(const FindParameters &request) {
 QString FindWindow::statusText() const {
   // The dash of the process's punctuation: "--" in the plain punctuation the
   // IDE starts with, an em dash in the typographic one.
-  const QString dash = PunctuationProvider::global().dash();
-  QString s = searching_ ? QStringLiteral("Searching") : interrupted_ ? QStringLiteral("Interrupted")
-                                                                      : QStringLiteral("Search complete");
-  s += QLatin1Char(' ') + dash + QLatin1Char(' ');
-  if (lines_ == 0) {
-    s += QStringLiteral("no matches");
-  } else {
-    s += QStringLiteral("%1 match%2").arg(lines_).arg(lines_ > 1 ? QStringLiteral("es") : QString());
-    if (request_.context != CurrentDocument)
-      s += QStringLiteral(" in %1 file%2").arg(files_).arg(files_ > 1 ? QStringLiteral("s") : QString());
-  }
-  if (filtered_) s += QLatin1Char(' ') + dash + QStringLiteral(" %1 filtered out").arg(filtered_);
-  return s;
+  FindStatus status;
+  status.searching = searching_;
+  status.interrupted = interrupted_;
+  status.matches = lines_;
+  status.files = request_.context != CurrentDocument ? files_ : 0;
+  status.filteredOut = filtered_;
+  return findStatusText(status, PunctuationProvider::global());
 }
 
 void FindWindow::updateStatus() {

@@ -627,17 +627,13 @@ bool TolmCodeEdit::insertCurrentSuggestion() {
   if (!s) return false;
   const Suggestion chosen = *s;
   SuggestionPopup::closePopup();
-  QString text = chosen.templateText.isEmpty() ? chosen.insertionText : chosen.templateText;
-  const int bar = int(text.indexOf(QLatin1Char('|')));
-  text.remove(QLatin1Char('|'));
-  CodeEditDocument *d = document();
-  const CodeBufferPosition caret = d->caret();
-  const CodeBufferPosition begin(caret.line, qMax(0, caret.column - chosen.replaceLength));
-  d->beginTransaction(0, 0);
-  if (begin != caret) d->deleteText(begin, caret);
-  d->insertText(begin, text);
-  if (bar >= 0 && !text.left(bar).contains(QLatin1Char('\n'))) d->setCaret(begin.line, begin.column + bar);
-  d->endTransaction(CodeEditDocument::RepaintAll);
+  // The suggestion goes in as a template: the typed part replaced, later
+  // lines indented to the word's column, the caret at the first "|".  A call
+  // whose parentheses are left empty asks for suggestions again, for the
+  // parameters.
+  const QString body = chosen.templateText.isEmpty() ? chosen.insertionText : chosen.templateText;
+  if (expandTemplate(CodeTemplateEntry{chosen.insertionText, chosen.displayText, body, chosen.replaceLength, 0}))
+    showSuggestions();
   return true;
 }
 

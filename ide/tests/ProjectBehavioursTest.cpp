@@ -494,7 +494,8 @@ TEST_F(ProjectBehaviours, ADynamicFolderSynchronizesWithTheDiskAndBecomesARegula
   {
     QMenu menu;
     const QStringList names = contextMenu(explorer_->itemOf(folder), menu);
-    EXPECT_FALSE(std::any_of(menu.actions().begin(), menu.actions().end(),
+    const QList<QAction *> actions = menu.actions();
+    EXPECT_FALSE(std::any_of(actions.begin(), actions.end(),
                              [](QAction *a) { return a->text() == "&Synchronize with Disk"; }))
       << names.join(' ').toStdString();
   }
