@@ -3,10 +3,12 @@
 // error is shown, what the Find and Replace dialogs offer, the program a
 // link opens in, how an added file is stored in the project, the programs
 // that compare and merge a file under source control, and whether a file
-// changed on disk is loaded again without a question.
+// changed on disk is loaded again without a question, and whether Go To
+// Definition asks to index the solution.
 #include "IdeTestFixture.h"
 #include "OptionsDialogDriver.h"
 
+#include "ClangInterface.h"
 #include "CodeEditDocument.h"
 #include "FindComboBox.h"
 #include "PackageSystem.h"
@@ -15,6 +17,7 @@
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
+#include "SourceNavigatorWindow.h"
 #include "TolmCodeEdit.h"
 #include "TolmStatusBar.h"
 
@@ -409,5 +412,61 @@ TEST_F(ActionOptionEffects, AFileChangedOnDiskIsLoadedAgainAsTheOptionSays)
     EXPECT_EQ(boxes_, row.asked);
     EXPECT_EQ(edit->lines().join('\n').trimmed(), row.reloaded ? QString::fromUtf8(changed).trimmed() : before.trimmed());
     EXPECT_EQ(read(notes), changed);
+  }
+}
+
+// Go To Definition of a name nothing declares, before the solution has an
+// index: "Ask To Index Solution" on asks whether to index it (No leaves the
+// source browser closed); off, the source browser opens and indexes at
+// once, as Yes does.
+TEST_F(ActionOptionEffects, GoToDefinitionAsksToIndexOnlyWhileTheOptionIsOn)
+{
+  // The source browser's libclang in this process, as "-noindex" runs it.
+  setClangConfiguration(false, defaultLibclangPath());
+  ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
+  ASSERT_NO_FATAL_FAILURE(activate("hello.kqp", "hello", "Debug"));
+  window_->show();
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_EQ(navigator->state(), SourceNavigatorWindow::NotIndexed);
+  const QString question = "Can't find the symbol 'undeclared_thing' do you want to index the project?";
+  const struct
+  {
+    const char *ask;
+    int answer;
+    bool asked, browserShown;
+  } rows[] = {{"Yes", TolmDialog::No, true, false}, {"Yes", TolmDialog::No, true, false}, {"No", TolmDialog::No, false, true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.ask);
+    navigator->hide();
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Text Editor/Ask For Index", row.ask}}));
+    TolmCodeEdit *code = openWithFocus(sample_ + "/main.c");
+    ASSERT_NE(code, nullptr);
+    CodeEditDocument *document = code->document();
+    if (!document->buffer().lineText(document->lineCount() - 2).contains("undeclared_thing")) {
+      const int last = document->lineCount() - 1;
+      document->insertText(CodeBufferPosition(last, document->buffer().lineText(last).size()),
+                           QStringLiteral("\nint unknown_use(void) { return undeclared_thing; }\n"));
+    }
+    const int line = document->lineCount() - 2;
+    ASSERT_TRUE(document->buffer().lineText(line).contains("undeclared_thing"));
+    document->setCaret(line, int(document->buffer().lineText(line).indexOf("undeclared_thing")) + 3);
+    window_->updateGUI();
+    boxes_.clear();
+    answer_ = row.answer;
+    trigger("EditGoToDefinition");
+    if (row.asked) {
+      ASSERT_EQ(boxes_.size(), 1);
+      EXPECT_TRUE(boxes_[0].endsWith(question)) << boxes_[0].toStdString();
+      // Answered with "Show this dialog next time" left ticked: the option
+      // stays on.
+      EXPECT_EQ(settings_->option("Text Editor/Ask For Index")->valueText(), "Yes");
+    } else {
+      EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+    }
+    if (row.browserShown)
+      EXPECT_TRUE(QTest::qWaitFor([navigator] { return navigator->isVisible(); }, 5000));
+    else
+      EXPECT_FALSE(navigator->isVisible());
   }
 }

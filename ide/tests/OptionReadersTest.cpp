@@ -28,10 +28,6 @@ namespace {
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
 const char *const stillWithoutReader[] = {
-  // Read only by a go-to-definition that the symbol index answers, which
-  // the witness runs without (-noclang): the question to index the
-  // solution.
-  "Text Editor/Ask For Index",
   // Hidden, never shown in Tools > Options: the bookmarks themselves are
   // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
@@ -123,7 +119,10 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
     header.write("/* changed since the commit */\n");
   }
   const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
-                                     {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Never",
+                                     {"-disable-launcher",
+                                      // The source browser's libclang in this process, no index
+                                      // program.
+                                      "-noindex", "-set-setting", "Environment/Splash Screen=Never",
                                       // Links open in a browser that does nothing.
                                       "-set-setting", "Environment/External Web Browser=true",
                                       // The compare and merge programs, that change nothing.
@@ -160,7 +159,9 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   for (const char *line :
        {"workload: ran EditLocateNext", "workload: changed source reloaded", "workload: acted in EditFind",
         "workload: acted in EditReplace", "workload: editor tool tip", "workload: comment painted",
-        "workload: ran HelpTarvikHomePage", "workload: stats.h compared and merged", "workload: file added"})
+        "workload: ran HelpTarvikHomePage", "workload: stats.h compared and merged",
+        "workload: definition asked \"Can't find the symbol 'undeclared_thing' do you want to index the project?\"",
+        "workload: file added"})
     ASSERT_TRUE(outputLines.contains(QLatin1String(line))) << line << "\n" << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;

@@ -8,7 +8,8 @@
 // the file of it changed on disk and looked at again, the Find and Replace
 // dialogs with a search each, a symbol's tool tip, a comment's spelling, a
 // link in the external browser, a file under source control compared and
-// merged, and a header added to the project.  Each
+// merged, Go To Definition of an unknown name and a header added to the
+// project.  Each
 // dialog or menu is closed again as soon as it shows, as a user who changed
 // nothing would.
 #include "EnvironmentWorkload.h"
@@ -465,6 +466,30 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
     }
   } else {
     lines << QStringLiteral("workload: no source control");
+  }
+  // Go To Definition of a name nothing declares, while the solution has no
+  // index yet: the question whether to index it, answered No.
+  if (TolmCodeEdit *code = window->openTextFile(Path(source))) {
+    CodeEditDocument *document = code->document();
+    const int last = document->lineCount() - 1;
+    document->insertText(CodeBufferPosition(last, document->buffer().lineText(last).size()),
+                         QStringLiteral("\nint unknown_use(void) { return undeclared_thing; }\n"));
+    const int line = document->lineCount() - 2;
+    document->setCaret(line, int(document->buffer().lineText(line).indexOf(QLatin1String("undeclared_thing"))) + 3);
+    window->activateWindow();
+    code->setFocus();
+    settle();
+    QStringList asked;
+    TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&asked](TolmMessageBox &box) {
+      asked << box.text();
+      return int(TolmDialog::No);
+    });
+    triggerClosing("EditGoToDefinition", lines);
+    TolmMessageBox::setAnswerer(std::move(previous));
+    lines << QStringLiteral("workload: definition asked \"%1\"").arg(asked.join(QStringLiteral("; ")));
+    // The source as it was.
+    document->undo();
+    settle();
   }
   // A header added to the project.
   if (ProjectWindow *explorer = ProjectWindow::instance())
