@@ -4,12 +4,15 @@
 // link opens in, how an added file is stored in the project, the programs
 // that compare and merge a file under source control, and whether a file
 // changed on disk is loaded again without a question, and whether Go To
-// Definition asks to index the solution.
+// Definition asks to index the solution, and how the diagnostic beside the
+// caret is written.
 #include "IdeTestFixture.h"
 #include "OptionsDialogDriver.h"
 
 #include "ClangInterface.h"
 #include "CodeEditDocument.h"
+#include "DiagnosticPopup.h"
+#include "TolmLabel.h"
 #include "FindComboBox.h"
 #include "PackageSystem.h"
 #include "PropertyHistoryComboBox.h"
@@ -468,5 +471,39 @@ TEST_F(ActionOptionEffects, GoToDefinitionAsksToIndexOnlyWhileTheOptionIsOn)
       EXPECT_TRUE(QTest::qWaitFor([navigator] { return navigator->isVisible(); }, 5000));
     else
       EXPECT_FALSE(navigator->isVisible());
+  }
+}
+
+// F4 after a failed build puts the caret on the error with its diagnostic
+// beside it, in bold while "Bold Diagnostics" is on.
+TEST_F(ActionOptionEffects, TheDiagnosticBesideTheCaretIsBoldAsTheOptionSays)
+{
+  ASSERT_NO_FATAL_FAILURE(copySample(MORVALEN_INSTALL_TREE "/samples/hello"));
+  ASSERT_NO_FATAL_FAILURE(write(sample_ + "/stats.c", "int made_to_fail = ;\n", true));
+  ASSERT_NO_FATAL_FAILURE(activate("hello.kqp", "hello", "Debug"));
+  window_->show();
+  struct Close
+  {
+    ~Close() { DiagnosticPopup::closePopup(); }
+  } close;
+  const struct
+  {
+    const char *bold;
+    bool shownBold;
+  } rows[] = {{"Yes", true}, {"No", false}, {"Yes", true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.bold);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Text Editor/Bold Popup Diagnostics", row.bold}}));
+    DiagnosticPopup::closePopup();
+    window_->buildActiveProject();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 120000));
+    ASSERT_EQ(window_->lastBuildResult(), 2) << "the build failed";
+    window_->updateGUI();
+    trigger("EditLocateNext");
+    TolmCodeEdit *edit = window_->currentCodeEdit(false);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DiagnosticPopup::isOpen(); }, 10000));
+    EXPECT_EQ(QFileInfo(edit->filePath()).fileName(), "stats.c");
+    EXPECT_EQ(DiagnosticPopup::current()->label()->font().bold(), row.shownBold);
   }
 }
