@@ -2,8 +2,13 @@
 // start-up (up to showing its main window) or by a setting-changed handler
 // when the option is written.  The IDE's own start-up runs in the witness
 // program, which records each option read through the settings and writes
-// every defined option once the window is up.  An option defined without a
-// reader (one shown in Tools > Options and saved, with no effect) fails.
+// every defined option once the window is up.  Its workload takes the roads
+// of the options read only at an action (a debug session, a build, the
+// editors' questions and dialogs, source control, a link, an added file).
+// A second start, with a file to open while an instance runs, records what
+// the launcher and the single-instance choice read before it hands the file
+// over.  An option defined without a reader (one shown in Tools > Options
+// and saved, with no effect) fails.
 #include "IdeTestSupport.h"
 
 #include "TolmApplication.h"
