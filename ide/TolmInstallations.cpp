@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -293,8 +294,20 @@ LauncherResult runLauncher(const QString &file, bool latestOnly, const Installat
     chosen = chooser(installations, code);
   } else {
     TolmChooserDialog dialog(installations, code);
-    if (dialog.exec() == QDialog::Accepted)
+    if (TolmMessageBox::hasAnswerer()) {
+      // No person to answer (message boxes take their answers too): the
+      // chooser is written to standard error and takes the installation
+      // it offers first, the last one chosen, as OK would.
+      QString text = dialog.windowTitle() + QStringLiteral(":");
+      for (TolmChooserRadioButton *button : dialog.buttons())
+        text += (button->isChecked() ? QStringLiteral(" [x] ") : QStringLiteral(" [ ] ")) + button->text();
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      dialog.onOk();
+      if (dialog.result() == QDialog::Accepted)
+        chosen = dialog.selection();
+    } else if (dialog.exec() == QDialog::Accepted) {
       chosen = dialog.selection();
+    }
   }
   if (!chosen)
     return LauncherResult::Cancelled;

@@ -204,10 +204,12 @@ void TolmWindow::installEditorHooks()
     }
     EnvironmentSettings *settings = EnvironmentSettings::instance();
     EnvironmentPropertyValue *ask = settings ? settings->option(QStringLiteral("Text Editor/Ask For Index")) : nullptr;
+    // Without asking (the option off, or the box's "show again" cleared)
+    // the solution is indexed, as Yes does.
     const int answer = TolmMessageBox::run(
       TolmMessageBox::Question, window, QString::fromUtf8(tolmName()), QStringLiteral("Can't find symbol"),
       QStringLiteral("Can't find the symbol '%1' do you want to index the project?").arg(symbol),
-      TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No, 0, ask);
+      TolmDialog::Yes | TolmDialog::DefaultButton | TolmDialog::AnswerIfFalse, TolmDialog::No, 0, ask);
     if (answer == TolmDialog::Yes)
       navigator->showWindow();
     return true;

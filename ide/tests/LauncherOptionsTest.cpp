@@ -124,3 +124,69 @@ TEST(LauncherOptions, TheNextStartHandsAnotherProductsSolutionToItsInstallationO
     }
   }
 }
+
+// With "Launcher Use Latest Installations Only" off, every installed
+// version of the solution's product is offered in the launcher's chooser,
+// the one chosen last time first; with it on, only the latest is, and
+// nothing is asked.  The child has no person to answer: the chooser is
+// written to its standard error and takes the installation it offers
+// first, which the solution is handed to.
+TEST(LauncherOptions, WithEveryInstallationTheChooserHandsTheSolutionToTheOneChosen)
+{
+  testApplication();
+  Home home;
+  ASSERT_TRUE(home.dir.isValid());
+  QDir().mkpath(home.path("run"));
+  QFile::setPermissions(home.path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString older = home.install("Morvalen for AVR", "2.0");
+  const QString newer = home.install("Morvalen for AVR", "2.3");
+  const QString solution = home.path("board.kqp");
+  QFile file(solution);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<!DOCTYPE Morvalen_Solution_File>\n<solution target=\"1\" Name=\"board\"/>\n");
+  file.close();
+  const QString chooser = QString::fromLatin1(tolmNameShort()) + " Launcher:";
+  const struct
+  {
+    const char *latestOnly, *lastChosen;
+    QString asked; // the chooser's line, empty when none
+    QString startedIn;
+  } cases[] = {
+    {"Yes", "2.0", QString(), newer},
+    {"No", "2.0", chooser + " [ ] Morvalen for AVR 2.3 [x] Morvalen for AVR 2.0", older},
+    {"No", "2.3", chooser + " [x] Morvalen for AVR 2.3 [ ] Morvalen for AVR 2.0", newer},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.latestOnly) + ", last chosen " + c.lastChosen);
+    QFile::remove(older + "/started");
+    QFile::remove(newer + "/started");
+    QString output;
+    ASSERT_EQ(home.run({"-set-setting", "Environment/Launcher Enabled=Yes", "-set-setting",
+                        QStringLiteral("Environment/Launcher Use Latest Installations Only=") + c.latestOnly},
+                       output),
+              0)
+      << output.toStdString();
+    // The version chosen last time, where the chooser keeps it.
+    {
+      QSettings records(QSettings::NativeFormat, QSettings::UserScope, QString(), QStringLiteral("sarnel"));
+      const QString last = QString::fromLatin1(companyName()) + "/Sarnel Launcher/Last Selected/1/";
+      records.setValue(last + "Product", "Morvalen for AVR");
+      records.setValue(last + "Version", c.lastChosen);
+      records.sync();
+    }
+    ASSERT_EQ(home.run({solution}, output), 0) << output.toStdString();
+    const QStringList lines = output.split('\n');
+    if (c.asked.isEmpty())
+      EXPECT_FALSE(output.contains(chooser)) << output.toStdString();
+    else
+      EXPECT_TRUE(lines.contains(c.asked)) << output.toStdString();
+    const QString other = c.startedIn == older ? newer : older;
+    QFile started(c.startedIn + "/started");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.exists() && started.size() > 0; }, 10000)) << output.toStdString();
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    // Versions after 2.1 are told not to run their own launcher again.
+    EXPECT_EQ(QString::fromUtf8(started.readAll()).trimmed(),
+              QFileInfo(solution).absoluteFilePath() + (c.startedIn == newer ? " -disable-launcher" : ""));
+    EXPECT_FALSE(QFile::exists(other + "/started"));
+  }
+}

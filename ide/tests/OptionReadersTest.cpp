@@ -2,12 +2,22 @@
 // start-up (up to showing its main window) or by a setting-changed handler
 // when the option is written.  The IDE's own start-up runs in the witness
 // program, which records each option read through the settings and writes
-// every defined option once the window is up.  An option defined without a
-// reader (one shown in Tools > Options and saved, with no effect) fails.
+// every defined option once the window is up.  Its workload takes the roads
+// of the options read only at an action (a debug session, a build, the
+// editors' questions and dialogs, source control, a link, an added file).
+// A second start, with a file to open while an instance runs, records what
+// the launcher and the single-instance choice read before it hands the file
+// over.  An option defined without a reader (one shown in Tools > Options
+// and saved, with no effect) fails.
 #include "IdeTestSupport.h"
+
+#include "TolmApplication.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSet>
 #include <QStringList>
@@ -23,43 +33,9 @@ namespace {
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
 const char *const stillWithoutReader[] = {
-  // The code editor's options read where they are used, each time with the
-  // value of the moment: a diagnostic shown beside the caret, a hover's
-  // tool tip, a question (reload, index), the find dialogs' histories and
-  // the spelling of a comment as it is coloured.
-  "Text Editor/Ask For Index",
-  "Text Editor/Bold Popup Diagnostics",
-  "Text Editor/Confirm Modified File Reload",
-  "Text Editor/Find/History",
-  "Text Editor/Replace/History",
-  "Text Editor/Show Tooltip",
-  "Text Editor/Spell Checking",
   // Hidden, never shown in Tools > Options: the bookmarks themselves are
   // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
-  // Read before the main window, on roads the witness does not take: the
-  // launcher only with a file to open and without -disable-launcher, the
-  // single-instance choice only in a second instance (both in
-  // SarnelStartup.cpp; SecondInstanceOptionsTest.cpp starts that second
-  // instance with the choice on and off).
-  "Environment/Launcher Enabled",
-  "Environment/Launcher Use Latest Installations Only",
-  "Environment/Permit Multiple Tolm Instances",
-  // Read at actions the witness does not take: a build while a debug
-  // session runs (TolmWindowBuild.cpp), an error reported from a debug
-  // session or a binary compare (TolmWindow::displayError), a link opened
-  // in the web browser (ExternalBrowser.cpp), a solution that names
-  // packages as it opens (PackageCommands.cpp), a file added to a project
-  // (ProjectWindow::addFile and the file location chooser) and a compare
-  // or merge with a file under source control (SourceControlCompare.cpp,
-  // ProjectWindowSourceControl.cpp).
-  "Environment/Build/Confirm Debugger Stop",
-  "Environment/Error Display Mode",
-  "Environment/External Web Browser",
-  "Environment/Package/Check Solution Package Dependencies",
-  "Environment/Project Explorer/Filename Replace Macros",
-  "Environment/Source Code Control/DiffCommand",
-  "Environment/Source Code Control/MergeCommand",
 };
 
 } // namespace
@@ -98,7 +74,8 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
                 "  sink = scaled(3);\n"
                 "  for (;;)\n"
                 "    ;\n"
-                "}\n");
+                "}\n"
+                "/* Nothing runs below this line. */\n");
   program.close();
   const QString elf = home.filePath("traced.elf");
   QProcess gcc;
@@ -120,8 +97,42 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   const QString solution = home.filePath("hello/hello.kqp");
   ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", home.filePath("hello")}), 0);
   ASSERT_TRUE(QFile::exists(solution));
+  // The solution names a package as it opens (one no registry knows, so
+  // nothing is asked).
+  {
+    QFile kqp(solution);
+    ASSERT_TRUE(kqp.open(QIODevice::ReadOnly));
+    QByteArray text = kqp.readAll();
+    kqp.close();
+    const QByteArray common = "project_type=\"Executable\" />";
+    ASSERT_TRUE(text.contains(common));
+    text.replace(text.indexOf(common), common.size(),
+                 "project_type=\"Executable\" package_dependencies=\"nosuch\" />");
+    ASSERT_TRUE(kqp.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kqp.write(text);
+  }
+  // The solution's folder is a git repository, and a header has changed
+  // since it was committed.
+  const QString folder = home.filePath("hello");
+  for (const QStringList &git : {QStringList{"init", "-q", "-b", "main"}, QStringList{"add", "."},
+                                 QStringList{"-c", "user.name=Witness", "-c", "user.email=witness@example.com", "-c",
+                                             "commit.gpgsign=false", "commit", "-q", "-m", "first"}})
+    ASSERT_EQ(QProcess::execute("git", QStringList{"-C", folder} + git), 0) << git.join(' ').toStdString();
+  {
+    QFile header(folder + "/stats.h");
+    ASSERT_TRUE(header.open(QIODevice::Append));
+    header.write("/* changed since the commit */\n");
+  }
   const ProcessResult r = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
-                                     {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Never"},
+                                     {"-disable-launcher",
+                                      // The source browser's libclang in this process, no index
+                                      // program.
+                                      "-noindex", "-set-setting", "Environment/Splash Screen=Never",
+                                      // Links open in a browser that does nothing.
+                                      "-set-setting", "Environment/External Web Browser=true",
+                                      // The compare and merge programs, that change nothing.
+                                      "-set-setting", "Environment/Source Code Control/DiffCommand=true",
+                                      "-set-setting", "Environment/Source Code Control/MergeCommand=true"},
                                      home.path(),
                                      {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
                                       "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1",
@@ -144,6 +155,19 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   ASSERT_TRUE(outputLines.contains("workload: failing build result 2")) << r.output.toStdString();
   ASSERT_TRUE(outputLines.contains("workload: property changed in Debug")) << r.output.toStdString();
   ASSERT_TRUE(outputLines.contains("workload: configuration rows deleted")) << r.output.toStdString();
+  // Run to a line without code: the debugger's error in the status bar.
+  ASSERT_TRUE(outputLines.contains("debug run to line 17: stopped, \"No code for breakpoint\"")) << r.output.toStdString();
+  // A build during the session asked to stop it; cancelled, nothing built.
+  ASSERT_TRUE(outputLines.contains("debug build asked \"This operation needs to stop the debugger.  Stop the "
+                                   "debugger?\", not built, stopped"))
+    << r.output.toStdString();
+  for (const char *line :
+       {"workload: ran EditLocateNext", "workload: changed source reloaded", "workload: acted in EditFind",
+        "workload: acted in EditReplace", "workload: editor tool tip", "workload: comment painted",
+        "workload: ran HelpTarvikHomePage", "workload: stats.h compared and merged",
+        "workload: definition asked \"Can't find the symbol 'undeclared_thing' do you want to index the project?\"",
+        "workload: file added"})
+    ASSERT_TRUE(outputLines.contains(QLatin1String(line))) << line << "\n" << r.output.toStdString();
   QStringList defined;
   QSet<QString> read;
   for (const QString &line : r.output.split(QLatin1Char('\n'))) {
@@ -155,6 +179,49 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
   // The settings' own option table is far larger than this; a run that
   // printed nothing is no check.
   ASSERT_GT(defined.size(), 200) << r.output.toStdString();
+
+  // A second start with the solution to open, the launcher on, while an
+  // instance runs (this test listens on its channel): what the launcher
+  // and the single-instance choice read before the file is handed over.
+  QTemporaryDir second;
+  ASSERT_TRUE(second.isValid());
+  QDir().mkpath(second.filePath("run"));
+  QFile::setPermissions(second.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", second.filePath("run").toLocal8Bit());
+  const QString channel = TolmApplication::instanceChannelName();
+  qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+  QLocalServer running;
+  running.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(running.listen(channel)) << channel.toStdString();
+  const ProcessResult handed = runProgram(QStringLiteral(MORVALEN_STARTUP_TRACE),
+                                          {"-noclang", "-set-setting", "Environment/Splash Screen=Never", solution},
+                                          second.path(),
+                                          {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
+                                           "MORVALEN_TRACE_OPTION_READS=1", "MORVALEN_ANSWER_MESSAGE_BOXES=1"},
+                                          120000);
+  ASSERT_TRUE(handed.finished) << handed.output.toStdString();
+  ASSERT_EQ(handed.status, 0) << handed.output.toStdString();
+  // The solution went to the running instance: no window of its own.
+  // The probe whether an instance runs sends nothing; the hand-over sends
+  // the file's length and its path.
+  QByteArray message;
+  for (int i = 0; i < 5 && message.size() < 4; ++i) {
+    if (!running.hasPendingConnections() && !running.waitForNewConnection(1000))
+      continue;
+    while (QLocalSocket *socket = running.nextPendingConnection()) {
+      socket->waitForReadyRead(1000);
+      const QByteArray data = socket->readAll();
+      if (data.size() >= 4)
+        message = data;
+    }
+  }
+  EXPECT_EQ(QString::fromUtf8(message.mid(4)), QFileInfo(solution).absoluteFilePath());
+  EXPECT_FALSE(handed.output.contains("[main window shown")) << handed.output.toStdString();
+  for (const QString &line : handed.output.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("read ")))
+      read.insert(line.mid(5));
+  running.close();
   QSet<QString> expected;
   for (const char *key : stillWithoutReader)
     expected.insert(QString::fromLatin1(key));

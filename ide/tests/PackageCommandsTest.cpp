@@ -8,6 +8,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "OptionsDialogDriver.h"
 #include "GuiTestSupport.h"
 #include "HelpBrowser.h"
 #include "HelpContentsItem.h"
@@ -605,7 +606,9 @@ TEST_F(PackageCommands, OpeningASolutionAsksForItsMissingPackages)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    settings_->option("Environment/Package/Check Solution Package Dependencies")->setValue(c.setting);
+    // Set in Tools > Options, as the user sets it.
+    ASSERT_TRUE(changeInOptionsDialog(qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("ToolOptions"))),
+                                      {{"Environment/Package/Check Solution Package Dependencies", c.setting}}));
     boxes_.clear();
     answers_ = {c.answer};
     dialogs_ = 0;

@@ -8,6 +8,9 @@
 #include "ProjectSystem.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmCodeEdit.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
 #include "TolmWindow.h"
 #include "VariableView.h"
 #include "VariableViewItem.h"
@@ -147,6 +150,42 @@ void runDebugWorkload(TolmWindow *window, const QString &elf, QStringList &trace
     QToolTip::hideText();
     hover(edit, at);
     trace << QStringLiteral("debug data tip ") + (QToolTip::isVisible() ? QStringLiteral("shown") : QStringLiteral("none"));
+  }
+  // Run to Cursor on the last line of the source, a comment below every
+  // function: there is no code to stop at, the debugger's error is shown
+  // and the session stays stopped where it was.
+  if (TolmCodeEdit *edit = window->openTextFile(Path(window->stopFile()))) {
+    const QStringList text = edit->lines();
+    int last = int(text.size()) - 1;
+    while (last > 0 && text.at(last).trimmed().isEmpty())
+      --last;
+    edit->document()->setCaret(last, 0);
+    window->debugRunToClicked();
+    settle();
+    auto *status = qobject_cast<TolmStatusBar *>(window->statusBar());
+    trace << QStringLiteral("debug run to line %1: %2, \"%3\"")
+               .arg(last + 1)
+               .arg(stopped() ? QStringLiteral("stopped") : QStringLiteral("not stopped"))
+               .arg(status ? status->messageText() : QString());
+  }
+  // A build asked for while the session runs asks to stop the debugger
+  // first; cancelled, the session goes on.
+  {
+    int rebuild = -1;
+    for (int n = 0; n < TolmWindow::buildCommands().size(); ++n)
+      if (qstrcmp(TolmWindow::buildCommands()[n].action, "BuildRebuildProject") == 0)
+        rebuild = n;
+    QStringList asked;
+    TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&asked](TolmMessageBox &box) {
+      asked << box.text();
+      return int(TolmDialog::Cancel);
+    });
+    const bool built = rebuild >= 0 && window->build(rebuild);
+    TolmMessageBox::setAnswerer(std::move(previous));
+    trace << QStringLiteral("debug build asked \"%1\", %2, %3")
+               .arg(asked.join(QStringLiteral("; ")))
+               .arg(built ? QStringLiteral("built") : QStringLiteral("not built"))
+               .arg(stopped() ? QStringLiteral("stopped") : QStringLiteral("not stopped"));
   }
   // The listing, shown with the focus, then switched away from.
   trigger("ShowDisassemblyWindow");

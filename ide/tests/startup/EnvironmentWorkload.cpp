@@ -4,8 +4,14 @@
 // preview, the Package Manager, the Outline and the clipboard ring, the
 // editors' selector, the explorer's size columns, a build that fails, the
 // open-from-solution dialog, a package's manual install and the properties
-// dialog left with a change.  Each dialog or menu is closed again as soon as it
-// shows, as a user who changed nothing would.
+// dialog left with a change, the first error's place and its diagnostic,
+// the file of it changed on disk and looked at again, the Find and Replace
+// dialogs with a search each, a symbol's tool tip, a comment's spelling, a
+// link in the external browser, a file under source control compared and
+// merged, Go To Definition of an unknown name and a header added to the
+// project.  Each
+// dialog or menu is closed again as soon as it shows, as a user who changed
+// nothing would.
 #include "EnvironmentWorkload.h"
 
 #include "CodeEditDocument.h"
@@ -39,7 +45,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPair>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -75,6 +85,54 @@ void closingWhatOpens(const std::function<void()> &work)
   work();
   settle();
   delete closer;
+}
+
+// Triggers the command; the first modal dialog it opens gets act, then is
+// cancelled.
+void actingInDialog(const char *name, const std::function<void(QDialog *)> &act, QStringList &lines)
+{
+  QAction *action = command(name);
+  if (!action || !action->isEnabled()) {
+    lines << QStringLiteral("workload: no command ") + QString::fromLatin1(name);
+    return;
+  }
+  bool acted = false;
+  auto *closer = new QTimer;
+  closer->setInterval(50);
+  QObject::connect(closer, &QTimer::timeout, closer, [&] {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      popup->close();
+      return;
+    }
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    if (!acted) {
+      acted = true;
+      act(dialog);
+      settle();
+    }
+    dialog->reject();
+  });
+  closer->start();
+  action->trigger();
+  settle();
+  delete closer;
+  lines << (acted ? QStringLiteral("workload: acted in ") : QStringLiteral("workload: no dialog of ")) +
+             QString::fromLatin1(name);
+}
+
+// A find dialog's search: the text, when its field is empty, and its Next
+// button.
+void searchNext(QDialog *dialog, const QString &text)
+{
+  for (QComboBox *field : dialog->findChildren<QComboBox *>())
+    if (field->isEditable() && field->currentText().isEmpty()) {
+      field->setEditText(text);
+      break;
+    }
+  if (auto *next = dialog->findChild<QPushButton *>(QStringLiteral("find-dialog-find")))
+    next->click();
 }
 
 void triggerClosing(const char *name, QStringList &lines)
@@ -234,7 +292,20 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
     window->build(rebuild);
     settle();
     lines << QStringLiteral("workload: failing build result %1").arg(window->lastBuildResult());
+    // The first error's place, with its diagnostic beside the caret.
+    triggerClosing("EditLocateNext", lines);
+    TolmCodeEdit *failing = window->currentCodeEdit(false);
+    lines << QStringLiteral("workload: error shown in ") +
+               (failing ? QFileInfo(failing->filePath()).fileName() : QStringLiteral("(no editor)"));
+    // The sources as they were, written under the editor that shows one
+    // of them: Save All looks at the files again and asks to load it.
+    QThread::msleep(20);
     writeSources(false);
+    triggerClosing("FileSaveAll", lines);
+    if (failing && window->currentCodeEdit(false) == failing)
+      lines << (failing->lines().join(QLatin1Char('\n')).contains(QLatin1String("made_to_fail"))
+                  ? QStringLiteral("workload: changed source kept")
+                  : QStringLiteral("workload: changed source reloaded"));
     window->build(rebuild);
     settle();
   }
@@ -246,6 +317,41 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
   window->openTextFile(Path(source));
   settle();
   triggerClosing("ToolFindInFiles", lines);
+  // A search in the Find dialog and one in the Replace dialog, each from
+  // the editor with the focus.
+  for (const char *dialog : {"EditFind", "EditReplace"}) {
+    if (TolmCodeEdit *code = window->currentCodeEdit(false)) {
+      window->activateWindow();
+      code->setFocus();
+      settle();
+    }
+    actingInDialog(dialog, [](QDialog *shown) { searchNext(shown, QStringLiteral("main")); }, lines);
+  }
+  // The mouse resting on the source's first word asks for its tool tip.
+  if (TolmCodeEdit *code = window->currentCodeEdit(false)) {
+    code->setTopLine(0);
+    settle();
+    const QPoint at(code->gutterWidth() + code->characterWidth() / 2 + 1, code->lineHeight() / 2);
+    QHelpEvent tip(QEvent::ToolTip, at, code->mapToGlobal(at));
+    QApplication::sendEvent(code, &tip);
+    lines << QStringLiteral("workload: editor tool tip");
+  }
+  // A comment painted, its words spelt as it is coloured.
+  const QString spelling = QFileInfo(solution).absolutePath() + QStringLiteral("/spelling.c");
+  {
+    QFile f(spelling);
+    if (f.open(QIODevice::WriteOnly))
+      f.write("/* A wrold of words. */\nint spelt;\n");
+  }
+  if (TolmCodeEdit *code = window->openTextFile(Path(spelling))) {
+    settle();
+    code->grab();
+    lines << QStringLiteral("workload: comment painted");
+  }
+  // The maker's home page, in the external web browser.
+  triggerClosing("HelpTarvikHomePage", lines);
+  window->openTextFile(Path(source));
+  settle();
   TolmWindow::setPrintDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
   triggerClosing("FilePageSetup", lines);
   triggerClosing("FilePrintPreview", lines);
@@ -341,6 +447,62 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
                                              QString::fromLatin1(configuration), "gcc_optimization_level",
                                              QStringLiteral("Level 1"), lines);
         }
+      }
+  // A file changed since it was committed, compared with the repository's
+  // copy and merged with it, each in the program the options name.
+  if (ProjectWindow *explorer = ProjectWindow::instance(); explorer && explorer->sourceControlActive()) {
+    explorer->refreshSourceControlStatus();
+    for (int i = 0; i < 600 && !explorer->statusQueue().isEmpty(); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(50);
+    }
+    if (ProjectItem *row = ProjectItem::firstItemForPath(QStringLiteral("stats.h"))) {
+      explorer->tree()->setCurrentItem(row);
+      closingWhatOpens([explorer] { explorer->vcsCompare(); });
+      closingWhatOpens([explorer] { explorer->vcsMerge(); });
+      lines << QStringLiteral("workload: stats.h compared and merged");
+    } else {
+      lines << QStringLiteral("workload: no source control row stats.h");
+    }
+  } else {
+    lines << QStringLiteral("workload: no source control");
+  }
+  // Go To Definition of a name nothing declares, while the solution has no
+  // index yet: the question whether to index it, answered No.
+  if (TolmCodeEdit *code = window->openTextFile(Path(source))) {
+    CodeEditDocument *document = code->document();
+    const int last = document->lineCount() - 1;
+    document->insertText(CodeBufferPosition(last, document->buffer().lineText(last).size()),
+                         QStringLiteral("\nint unknown_use(void) { return undeclared_thing; }\n"));
+    const int line = document->lineCount() - 2;
+    document->setCaret(line, int(document->buffer().lineText(line).indexOf(QLatin1String("undeclared_thing"))) + 3);
+    window->activateWindow();
+    code->setFocus();
+    settle();
+    QStringList asked;
+    TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&asked](TolmMessageBox &box) {
+      asked << box.text();
+      return int(TolmDialog::No);
+    });
+    triggerClosing("EditGoToDefinition", lines);
+    TolmMessageBox::setAnswerer(std::move(previous));
+    lines << QStringLiteral("workload: definition asked \"%1\"").arg(asked.join(QStringLiteral("; ")));
+    // The source as it was.
+    document->undo();
+    settle();
+  }
+  // A header added to the project.
+  if (ProjectWindow *explorer = ProjectWindow::instance())
+    if (auto *tree = explorer->findChild<QTreeWidget *>())
+      if (auto *project = dynamic_cast<ProjectItem *>(rowTitled(tree, QStringLiteral("Project 'hello'")))) {
+        const QString header = QFileInfo(solution).absolutePath() + QStringLiteral("/added.h");
+        QFile f(header);
+        if (f.open(QIODevice::WriteOnly))
+          f.write("int added(void);\n");
+        f.close();
+        lines << (explorer->addFile(project, header, false) ? QStringLiteral("workload: file added")
+                                                            : QStringLiteral("workload: file not added"));
+        settle();
       }
   // Whatever is left changed is kept, as a user closing would.
   if (ProjectSystem::instance()->isSolutionModified())

@@ -9,7 +9,9 @@
 // MORVALEN_TRACE_OPEN_FILES (a path list) open in editors once the window is up and
 // before the options are written, so that what an editor reads when it
 // opens, and what the main window's handlers pass on to open editors, is
-// recorded too; "opened PATH" or "not opened PATH" says how that went.  Built beside
+// recorded too; "opened PATH" or "not opened PATH" says how that went.  A
+// start that ends before any window shows (one that hands its file to the
+// running instance) prints what it read up to then.  Built beside
 // links to the installation (an IDE finds its files one level above its
 // program), for the start-up tests.
 #include "DebugWorkload.h"
@@ -52,6 +54,17 @@ QSet<QString> &readKeys()
   return keys;
 }
 
+bool readsPrinted = false;
+
+void traceReads()
+{
+  readsPrinted = true;
+  QStringList read = readKeys().values();
+  read.sort();
+  for (const QString &key : read)
+    trace() << QStringLiteral("read ") + key;
+}
+
 // Each defined option is written with the text it has, so that every
 // setting-changed handler of the running program sees its key; what they
 // read meanwhile is recorded.
@@ -74,10 +87,7 @@ void touchEveryOption()
   }
   for (const QString &key : defined)
     trace() << QStringLiteral("defined ") + key;
-  QStringList read = readKeys().values();
-  read.sort();
-  for (const QString &key : read)
-    trace() << QStringLiteral("read ") + key;
+  traceReads();
 }
 
 class Witness : public QObject
@@ -163,6 +173,8 @@ int main(int argc, char **argv)
 {
   TolmWindow *window = nullptr;
   const int status = ideMain(argc, argv, &window);
+  if (tracingReads() && !readsPrinted)
+    traceReads();
   for (const QString &line : trace())
     std::printf("%s\n", line.toLocal8Bit().constData());
   std::printf("status %d\n", status);
