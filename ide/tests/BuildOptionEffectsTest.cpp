@@ -215,8 +215,9 @@ TEST_F(BuildOptionEffects, KeepGoingOnErrorCompilesEveryFailingSource)
 // Debug too), rebuilt by Rebuild Solution on two threads.  With "Parallel
 // Project Building" each project is one step: its sources compile one after
 // the other while the other project's compile beside them.  Without it the
-// sources of one project compile two at a time.  Each compile is known by
-// the listing it writes in its project's intermediate directory.
+// sources of one project compile two at a time.  Each run of the compiler
+// proper is known by the file it writes in its project's intermediate
+// directory.
 TEST_F(BuildOptionEffects, ParallelProjectBuildingBuildsEachProjectAsOneStep)
 {
   ProjectSystem *ps = ProjectSystem::instance();
@@ -269,7 +270,11 @@ TEST_F(BuildOptionEffects, ParallelProjectBuildingBuildsEachProjectAsOneStep)
     ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 180000));
     EXPECT_EQ(window_->lastBuildResult(), 1);
     int running[2] = {0, 0}, most[2] = {0, 0}, mostBoth = 0, compiles[2] = {0, 0};
-    for (const QString &line : logged()) {
+    QStringList compilerLines;
+    for (const QString &line : logged())
+      if (line.mid(2).startsWith(sample_ + "/"))
+        compilerLines << line;
+    for (const QString &line : compilerLines) {
       const int project = projectOf(line.mid(2));
       if (line.startsWith('+')) {
         ++compiles[project];
@@ -280,10 +285,11 @@ TEST_F(BuildOptionEffects, ParallelProjectBuildingBuildsEachProjectAsOneStep)
       most[project] = qMax(most[project], running[project]);
       mostBoth = qMax(mostBoth, running[0] + running[1]);
     }
-    const std::string trace = logged().join("\n").toStdString();
-    // hello: main.c and stats.c; hello_debugio: debugio_main.c, stats.c,
-    // debugio_startup.c and debugio.c.
-    EXPECT_EQ(compiles[0], 2) << trace;
+    const std::string trace = compilerLines.join("\n").toStdString();
+    // hello: main.c, stats.c and the preprocessing of startup.s;
+    // hello_debugio: debugio_main.c, stats.c, debugio_startup.c and
+    // debugio.c.
+    EXPECT_EQ(compiles[0], 3) << trace;
     EXPECT_EQ(compiles[1], 4) << trace;
     EXPECT_EQ(qMax(most[0], most[1]), c.mostOfOneProject) << trace;
     EXPECT_EQ(mostBoth, c.mostOfBoth) << trace;
