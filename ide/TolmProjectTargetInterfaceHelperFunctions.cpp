@@ -186,9 +186,13 @@ char *TolmProjectTargetInterfaceHelperFunctions::readTerminalLine(char *buffer, 
   return buffer;
 }
 
+// A project's byte order is little only when it says "Little": any other
+// value, an empty one too, is big-endian.  Without a project the target is
+// little-endian.
 bool TolmProjectTargetInterfaceHelperFunctions::isBigEndian()
 {
-  return projectNode() && projectPropertyByName(QStringLiteral("arm_endian"), false, QString()) == QLatin1String("Big");
+  return projectNode() &&
+         projectPropertyByName(QStringLiteral("arm_endian"), false, QString()) != QLatin1String("Little");
 }
 
 int TolmProjectTargetInterfaceHelperFunctions::architecture()
@@ -209,12 +213,11 @@ int TolmProjectTargetInterfaceHelperFunctions::coreType()
   return projects->coreType(projectNode(), configurationName());
 }
 
+// Every FPU type but "None", an empty one too, has an FPU.
 bool TolmProjectTargetInterfaceHelperFunctions::hasFPU()
 {
-  if (!projectNode())
-    return false;
-  const QString fpu = projectPropertyByName(QStringLiteral("arm_fpu_type"), false, QString());
-  return !fpu.isEmpty() && fpu != QLatin1String("None");
+  return projectNode() &&
+         projectPropertyByName(QStringLiteral("arm_fpu_type"), false, QString()) != QLatin1String("None");
 }
 
 bool TolmProjectTargetInterfaceHelperFunctions::hasSecurityExtension()

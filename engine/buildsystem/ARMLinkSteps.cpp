@@ -356,8 +356,8 @@ void ARMLinkSteps::link(const LinkStep &step)
     builder->runCommand(step.projectDirectory,
                         {step.toolchainDirectory + lit("/objcopy"), step.outputFile, lit("--gap-fill"), fill},
                         QString());
-  if (step.runPatchCommand)
-    step.runPatchCommand();
+  if (step.runLinkPatchCommand)
+    step.runLinkPatchCommand();
   if (node.isYes(lit("gcc_strip_symbols")))
     builder->runCommand(step.projectDirectory, {step.toolchainDirectory + lit("/strip"), step.outputFile}, QString());
   if (node.isYes(lit("linker_strip_debug_information")))

@@ -84,7 +84,7 @@ public:
     // Writes the temporary memory map from the placement segments.
     std::function<bool(const QString &path)> writeSegmentMemoryMap;
     // The link patch command, run after the gap fill.
-    std::function<void()> runPatchCommand;
+    std::function<void()> runLinkPatchCommand;
     // Whether none of the properties changed since the file was written.
     std::function<bool(const QStringList &properties, const QString &file)> propertiesUnchanged;
     std::function<QString(const QString &)> expandMacros;

@@ -299,8 +299,8 @@ QStringList ARMProjectSystem::libraryFiles(ProjectElement *node, const QString &
                                          expandMacros(node, lit("$(TolmDir)"), configuration));
 }
 
-bool ARMProjectSystem::addTargetOptions(ProjectElement *node, const QString &configuration, int kind,
-                                        QStringList &arguments, Builder *)
+bool ARMProjectSystem::linkerTargetOptions(ProjectElement *node, const QString &configuration, int kind,
+                                           QStringList &arguments, Builder *)
 {
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   // The program starts at the project's entry symbol, as the ARM link does.
@@ -319,14 +319,14 @@ bool ARMProjectSystem::addTargetOptions(ProjectElement *node, const QString &con
   return true;
 }
 
-void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
-                                          const QString &outputFile, const QString &absoluteOutput,
-                                          const QStringList &inputs, Builder *builder, int flags, bool quiet,
-                                          bool clean, bool notInverted)
+void ARMProjectSystem::runToolchainStep(ProjectElement *node, const QString &configuration, int kind,
+                                        const QString &outputFile, const QString &absoluteOutput,
+                                        const QStringList &inputs, Builder *builder, int flags, bool quiet,
+                                        bool clean, bool notInverted)
 {
   if (useExternalGcc_ || (kind != 2 && kind != 3 && kind != 4 && kind != 7 && kind != 8)) {
-    GCCProjectSystem::buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
-                                         flags, quiet, clean, notInverted);
+    GCCProjectSystem::runToolchainStep(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
+                                       flags, quiet, clean, notInverted);
     return;
   }
   const ARMNodeProperties properties = nodeProperties(node, configuration);
@@ -367,8 +367,8 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
       return ARMLinkSteps::writeSegmentMemoryMap(
         expandedPropertyValue(node, lit("linker_section_placements_segments"), configuration), file);
     };
-    step.runPatchCommand = [this, node, configuration, absoluteOutput, builder] {
-      runPatchCommand(node, configuration, absoluteOutput, builder);
+    step.runLinkPatchCommand = [this, node, configuration, absoluteOutput, builder] {
+      runLinkPatchCommand(node, configuration, absoluteOutput, builder);
     };
     step.propertiesUnchanged = [this, node, configuration, builder](const QStringList &names, const QString &file) {
       const QDateTime since = QFileInfo(file).lastModified();

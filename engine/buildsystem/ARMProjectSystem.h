@@ -60,11 +60,11 @@ public:
   void additionalOutputFiles(ProjectElement *node, const QString &configuration, int kind,
                              const QString &outputFile, QStringList &list) override;
   // The target options the outside GCC tool chain's commands take.
-  bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
-                        Builder *builder) override;
-  void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
-                          const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
-                          bool quiet, bool clean, bool notInverted) override;
+  bool linkerTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
+                           Builder *builder) override;
+  void runToolchainStep(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
+                        const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
+                        bool quiet, bool clean, bool notInverted) override;
 
   // The single-file commands on a C or C++ source and the options the
   // source index parses it with.  preprocessCommand answers the file it

@@ -33,7 +33,7 @@ SVDFile *ARMRegisterDefinitions::load(const QString &path, int coreKind, bool ha
     cache_.erase(it);
   }
   auto *svd = new SVDFile;
-  svd->setInterruptTableSize(CortexMCoreRegisters::interruptTableSize(coreKind, hasFpu));
+  svd->allocateInterrupts(CortexMCoreRegisters::interruptTableSize(coreKind, hasFpu));
   if (!svd->load(std::get<0>(key), 0, nullptr)) {
     delete svd;
     return nullptr;

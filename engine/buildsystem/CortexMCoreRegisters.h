@@ -4,10 +4,11 @@
 
 class SVDFile;
 
-// The system registers of a Cortex-M core that a device's SVD file usually
-// leaves out: the interrupt controller (NVIC), the system timer (SysTick),
-// the system control block (SCB) and the floating-point unit (FPU), added to
-// an SVDFile as register groups.
+// What a Cortex-M core's SVD file is completed with: the size of its
+// interrupt table, its number of priority bits, and the groups of the
+// interrupt controller (NVIC), the system timer (SysTick), the system
+// control block (SCB) and the floating-point unit (FPU) that the file leaves
+// out (SVDFile::addNvic and the others).
 //
 // The variant selects the architecture's register set: 0 for ARMv6-M cores,
 // 3 for the Cortex-M3, 4 for the Cortex-M4 and ARMv8-M Mainline, 7 for the
@@ -24,14 +25,6 @@ public:
   static int defaultPriorityBits(int variant, bool hasFPU);
   // The decimal value of the SVD file's nvicPrioBits element, else fallback.
   static int priorityBitsOfFile(const QString &svdPath, int fallback);
-
-  // The "NVIC" group: the enable, pending and active registers, one per 32
-  // interrupts, and the priority registers, one per 4, with a field for each
-  // named interrupt; slot k of the interrupt table is interrupt k - first.
-  static void addNvicRegisters(SVDFile &svd, int priorityBits, int first, bool descriptions);
-  static void addSysTickRegisters(SVDFile &svd);
-  static void addScbRegisters(SVDFile &svd, int variant, int priorityBits);
-  static void addFpuRegisters(SVDFile &svd, int variant);
 
   // Adds, in this order, the NVIC, SysTick, SCB and (with an FPU) FPU groups
   // that the map does not already have (names compared ignoring case), then

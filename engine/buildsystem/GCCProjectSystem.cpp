@@ -271,8 +271,8 @@ bool GCCProjectSystem::appendOptionsFile(ProjectElement *node, const QString &na
   return true;
 }
 
-bool GCCProjectSystem::addTargetOptions(ProjectElement *, const QString &, int, QStringList &,
-                                        Builder *)
+bool GCCProjectSystem::linkerTargetOptions(ProjectElement *, const QString &, int, QStringList &,
+                                           Builder *)
 {
   return true;
 }
@@ -343,7 +343,7 @@ QString GCCProjectSystem::preprocessCommand(ProjectElement *node, const QString 
   startCompilerCommand(node, configuration,
                        fileType(node, configuration) == QLatin1String("C++"), arguments);
   arguments << QStringLiteral("-E");
-  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  linkerTargetOptions(node, configuration, CBuild, arguments, builder);
   appendPreprocessorArguments(node, configuration, QString(), arguments);
   arguments << source;
   const QString output =
@@ -363,7 +363,7 @@ void GCCProjectSystem::syntaxCheckCommand(ProjectElement *node, const QString &c
   QStringList arguments;
   startCompilerCommand(node, configuration,
                        fileType(node, configuration) == QLatin1String("C++"), arguments);
-  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  linkerTargetOptions(node, configuration, CBuild, arguments, builder);
   appendPreprocessorArguments(node, configuration, QString(), arguments);
   arguments << QStringLiteral("-fsyntax-only") << expandedFileName(node, configuration);
   builder->beginGroup(node, QStringLiteral("Checking Syntax ") + nodeName(node), configuration,
@@ -463,7 +463,7 @@ void GCCProjectSystem::compile(ProjectElement *node, const QString &configuratio
     buildFailed = true;
     return;
   }
-  if (!addTargetOptions(node, configuration, kind, arguments, builder))
+  if (!linkerTargetOptions(node, configuration, kind, arguments, builder))
     return;
   builder->beginGroup(node, QStringLiteral("Compiling ") + quoted(nodeName(node)), configuration,
                       0);
@@ -518,7 +518,7 @@ void GCCProjectSystem::link(ProjectElement *node, const QString &configuration,
                             const QString &absoluteOutput, Builder *builder)
 {
   QStringList arguments = linkArguments(node, configuration, inputs, outputFile);
-  if (!addTargetOptions(node, configuration, ExecutableBuild, arguments, builder))
+  if (!linkerTargetOptions(node, configuration, ExecutableBuild, arguments, builder))
     return;
   const QString directory = projectDirectory(node);
   builder->beginGroup(node, QStringLiteral("Linking ") + quoted(QFileInfo(absoluteOutput).fileName()),
@@ -545,7 +545,7 @@ void GCCProjectSystem::link(ProjectElement *node, const QString &configuration,
       return;
     }
   }
-  runPatchCommand(node, configuration, absoluteOutput, builder);
+  runLinkPatchCommand(node, configuration, absoluteOutput, builder);
   // After a failed link there is nothing to strip or convert.
   if (!buildFailed && !terminateRequested) {
     if (propertyValue(node, gcc_strip_symbols, configuration) == QLatin1String("Yes"))
@@ -598,11 +598,11 @@ void GCCProjectSystem::archive(ProjectElement *node, const QString &configuratio
   builder->endGroup(node, configuration);
 }
 
-void GCCProjectSystem::buildWithToolchain(ProjectElement *node, const QString &configuration,
-                                          int kind, const QString &outputFile,
-                                          const QString &absoluteOutput,
-                                          const QStringList &inputs, Builder *builder, int, bool,
-                                          bool, bool)
+void GCCProjectSystem::runToolchainStep(ProjectElement *node, const QString &configuration,
+                                        int kind, const QString &outputFile,
+                                        const QString &absoluteOutput,
+                                        const QStringList &inputs, Builder *builder, int, bool,
+                                        bool, bool)
 {
   switch (kind) {
   case CBuild:

@@ -42,14 +42,14 @@ public:
   PropertyClassList &linkerPropertyClasses(ProjectElement *node, const QString &configuration,
                                            PropertyClassList &list) override;
 
-  void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
-                          const QString &outputFile, const QString &absoluteOutput,
-                          const QStringList &inputs, Builder *builder, int flags, bool quiet,
-                          bool clean, bool notInverted) override;
+  void runToolchainStep(ProjectElement *node, const QString &configuration, int kind,
+                        const QString &outputFile, const QString &absoluteOutput,
+                        const QStringList &inputs, Builder *builder, int flags, bool quiet,
+                        bool clean, bool notInverted) override;
   // Appends the target's options and says whether the command may run;
   // the host has none.
-  virtual bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind,
-                                QStringList &arguments, Builder *builder);
+  virtual bool linkerTargetOptions(ProjectElement *node, const QString &configuration, int kind,
+                                   QStringList &arguments, Builder *builder);
   // -I (unless includes are ignored), -undef, -D and -U, then the
   // dependency file options of objectFile when it is not empty.
   void appendPreprocessorArguments(ProjectElement *node, const QString &configuration,

@@ -98,7 +98,7 @@ unsigned mapNumber(const QString &text)
   return unsigned(v);
 }
 
-void buildNodes(OutlineModel &model, OutlineModel::Row *parent, const QDomNode &first, int depth)
+void buildXmlOutline(OutlineModel &model, OutlineModel::Row *parent, const QDomNode &first, int depth)
 {
   if (depth > 200)
     return; // deeper documents are shown down to here
@@ -129,7 +129,7 @@ void buildNodes(OutlineModel &model, OutlineModel::Row *parent, const QDomNode &
       for (const auto &[name, value] : attributes)
         model.addRow(row, OutlineModel::XmlRow, OutlineModel::XmlAttribute, QStringLiteral("%1=%2").arg(name, value),
                      line);
-      buildNodes(model, row, e.firstChild(), depth + 1);
+      buildXmlOutline(model, row, e.firstChild(), depth + 1);
     } else if (n.isComment()) {
       model.addRow(parent, OutlineModel::XmlRow, OutlineModel::XmlComment, simplifiedLines(n.nodeValue()), line);
     } else if (n.isText() || n.isCDATASection()) {
@@ -151,7 +151,7 @@ void OutlineModel::buildXml(const QString &text)
     return;
   }
   doctype_ = document.doctype().name();
-  buildNodes(*this, nullptr, document.documentElement(), 0);
+  buildXmlOutline(*this, nullptr, document.documentElement(), 0);
 }
 
 OutlineModel::Content OutlineModel::build(const QString &fileName, const QString &text, const QStringList &commentTags)

@@ -516,6 +516,11 @@ public:
 
   // ---- Build state -------------------------------------------------------
 
+  // Runs "linker_patch_build_command" (with $(TargetPath)) over a freshly
+  // linked output; nothing after a failure or a stop.
+  void runLinkPatchCommand(ProjectElement *node, const QString &configuration,
+                           const QString &outputPath, Builder *builder);
+
   bool buildFailed = false;
   bool terminateRequested = false;
   // Set when keep going forgave a failed step: the build still fails.

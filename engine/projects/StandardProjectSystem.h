@@ -219,10 +219,10 @@ public:
                 Idler *idler, int flags) override;
   // The toolchain's command lines of a compile (kinds 2 to 4), link (7) or
   // archive (8); the base runs nothing.
-  virtual void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
-                                  const QString &outputFile, const QString &absoluteOutput,
-                                  const QStringList &inputs, Builder *builder, int flags,
-                                  bool quiet, bool clean, bool notInverted);
+  virtual void runToolchainStep(ProjectElement *node, const QString &configuration, int kind,
+                                const QString &outputFile, const QString &absoluteOutput,
+                                const QStringList &inputs, Builder *builder, int flags,
+                                bool quiet, bool clean, bool notInverted);
   // The first existing file D/name for the directories D of the list (empty
   // ones skipped), each tried under firstBase, as written and under
   // secondBase; empty when none.
@@ -272,10 +272,6 @@ public:
   bool dependenciesAreOlder(const QString &projectDirectory, const QString &outputFile,
                             qint64 outputTime, const QStringList &dependencies, Builder *builder,
                             bool quiet, const QString *skipped = nullptr);
-  // Runs "linker_patch_build_command" (with $(TargetPath)) over a freshly
-  // linked output; nothing after a failure or a stop.
-  void runPatchCommand(ProjectElement *node, const QString &configuration,
-                       const QString &outputPath, Builder *builder);
   bool propertyUpToDate(ProjectElement *node, const PropertyClass *property,
                         const QString &configuration, const QDateTime &since, Builder *builder,
                         bool quiet, bool checkFile);

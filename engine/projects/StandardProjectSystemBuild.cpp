@@ -522,10 +522,10 @@ QStringList StandardProjectSystem::libraryFiles(ProjectElement *node, const QStr
   return files;
 }
 
-void StandardProjectSystem::buildWithToolchain(ProjectElement *, const QString &, int,
-                                               const QString &, const QString &,
-                                               const QStringList &, Builder *, int, bool, bool,
-                                               bool)
+void StandardProjectSystem::runToolchainStep(ProjectElement *, const QString &, int,
+                                             const QString &, const QString &,
+                                             const QStringList &, Builder *, int, bool, bool,
+                                             bool)
 {
 }
 
@@ -1603,8 +1603,8 @@ void StandardProjectSystem::runCompileCommands(ProjectElement *node, const QStri
         builder->endGroup(node, configuration);
       }
     } else {
-      buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, {inputFile},
-                         builder, flags, quiet, clean, !(flags & InvertedToToolchainFlag));
+      runToolchainStep(node, configuration, kind, outputFile, absoluteOutput, {inputFile},
+                       builder, flags, quiet, clean, !(flags & InvertedToToolchainFlag));
     }
   }
   // Most files have no post-compile command: no macros are made for none.
@@ -1803,8 +1803,8 @@ void StandardProjectSystem::runLinkCommands(ProjectElement *node, const QString 
       builder->endGroup(node, configuration);
     }
   } else {
-    buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
-                       flags, quiet, clean, !(flags & InvertedToToolchainFlag));
+    runToolchainStep(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
+                     flags, quiet, clean, !(flags & InvertedToToolchainFlag));
   }
   if (kind == ExecutableBuild && !buildFailed && !terminateRequested) {
     MacroMap macros;
@@ -2038,8 +2038,8 @@ int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QStr
 
 // ---- Link-step operations -------------------------------------------------------
 
-void StandardProjectSystem::runPatchCommand(ProjectElement *node, const QString &configuration,
-                                            const QString &outputPath, Builder *builder)
+void ProjectSystem::runLinkPatchCommand(ProjectElement *node, const QString &configuration,
+                                        const QString &outputPath, Builder *builder)
 {
   if (buildFailed || terminateRequested || !builder)
     return;

@@ -364,7 +364,7 @@ uint64_t SVDFile::svdNumber(const QString &given, bool *ok)
   return value;
 }
 
-void SVDFile::setInterruptTableSize(int n)
+void SVDFile::allocateInterrupts(int n)
 {
   interruptNames.assign(size_t(n > 0 ? n : 0), QString());
   highestInterrupt = 0;

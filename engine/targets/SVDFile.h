@@ -52,7 +52,7 @@ public:
   bool convert(const XMLDocument &svd, int flags, const char *ignoreFieldName, const QString &sourceName = QString());
 
   // n empty interrupt-name slots; highestInterrupt back to 0.
-  void setInterruptTableSize(int n);
+  void allocateInterrupts(int n);
   int interruptCount() const { return int(interruptNames.size()); }
 
   // Element builders: each appends a new element to parent (the document
@@ -66,6 +66,19 @@ public:
                                 const QString &access, const QString &name, const QString &description);
   MemoryMapElement *addBitField(MemoryMapElement *parent, const QString &start, const QString &size,
                                 const QString &name, const QString &description);
+
+  // The Cortex-M core's system registers as register groups of the
+  // document element.  coreKind selects the architecture's register set: 0
+  // for ARMv6-M cores, 3 for the Cortex-M3, 4 for the Cortex-M4 and ARMv8-M
+  // Mainline, 7 for the Cortex-M7; priorityBits is the number of implemented
+  // interrupt priority bits.
+  // "NVIC": the enable, pending and active registers, one per 32 interrupts,
+  // and the priority registers, one per 4, with a field for each named
+  // interrupt; slot k of the interrupt table is interrupt k - first.
+  void addNvic(int priorityBits, int first, bool descriptions);
+  void addSysTick();
+  void addScb(int coreKind, int priorityBits);
+  void addFpu(int coreKind);
 
   // A number in the notation of SVD files: decimal (a leading zero is still
   // decimal), 0x hexadecimal, or #/0b binary, with an optional "+", an

@@ -67,16 +67,28 @@ QIcon docGenIcon(int kind)
   }
 }
 
-// A row: XML text and attribute rows are grey.
-class OutlineItem : public TolmListViewItem
+// A row of the outline, bold while the caret is in its lines.
+class OutlineListViewItem : public TolmListViewItem
 {
 public:
   using TolmListViewItem::TolmListViewItem;
-  bool grey = false;
+};
+
+// A row of an XML document's outline: its text and attribute rows are grey.
+class XMLOutlineListViewItem : public OutlineListViewItem
+{
+public:
+  template <typename Parent>
+  XMLOutlineListViewItem(Parent *parent, const OutlineModel::Row &row) : OutlineListViewItem(parent), row(row)
+  {
+  }
   QColor textColor(int column) const override
   {
-    return grey ? QColor(128, 128, 128) : TolmListViewItem::textColor(column);
+    const bool grey = row.kind == OutlineModel::XmlText || row.kind == OutlineModel::XmlAttribute;
+    return grey ? QColor(128, 128, 128) : OutlineListViewItem::textColor(column);
   }
+
+  const OutlineModel::Row &row;
 };
 
 QIcon xmlIcon(const OutlineModel::Row &row)
@@ -432,12 +444,15 @@ void OutlineWindow::paintDatasheet(QPainter &p, const QRect &area)
 void OutlineWindow::addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent)
 {
   for (const auto &row : rows) {
-    auto *item = parent ? new OutlineItem(parent) : new OutlineItem(list_);
+    OutlineListViewItem *item;
+    if (row->family == OutlineModel::XmlRow)
+      item = parent ? new XMLOutlineListViewItem(parent, *row) : new XMLOutlineListViewItem(list_, *row);
+    else
+      item = parent ? new OutlineListViewItem(parent) : new OutlineListViewItem(list_);
     item->setData(0, RowRole, QVariant::fromValue(static_cast<const void *>(row.get())));
     item->setText(0, row->text());
     if (row->family == OutlineModel::XmlRow) {
       item->setPixmap(0, xmlIcon(*row).pixmap(16));
-      item->grey = row->kind == OutlineModel::XmlText || row->kind == OutlineModel::XmlAttribute;
       if (row->kind == OutlineModel::XmlElement)
         item->setToolTip(0, row->detail);
     } else if (row->family == OutlineModel::DocGenRow) {
@@ -485,7 +500,7 @@ void OutlineWindow::syncStructure()
   const OutlineModel::Row *row = model_.rowForCaret(editor_->document()->caret().line);
   QTreeWidgetItem *chosen = nullptr;
   for (QTreeWidgetItem *item : list_->allItems()) {
-    if (auto *outline = dynamic_cast<OutlineItem *>(item))
+    if (auto *outline = dynamic_cast<OutlineListViewItem *>(item))
       outline->setBold(false);
     if (row && item->data(0, RowRole).value<const void *>() == row)
       chosen = item;
@@ -493,7 +508,7 @@ void OutlineWindow::syncStructure()
   caretItem_ = chosen;
   if (!chosen)
     return;
-  if (auto *outline = dynamic_cast<OutlineItem *>(chosen))
+  if (auto *outline = dynamic_cast<OutlineListViewItem *>(chosen))
     outline->setBold(true);
   // The datasheet follows to the register of the row.
   for (const OutlineModel::Row *r = row; r; r = r->parent)

@@ -1,7 +1,8 @@
 // The build options of Tools > Options reach the build the IDE runs: the
-// number of compiles run at once follows "Parallel Building Threads", and
-// with "Keep Going On Error" a failed compile does not keep the project's
-// other sources from being compiled.  The tools are the installation's,
+// number of compiles run at once follows "Parallel Building Threads", with
+// "Parallel Project Building" the projects of a solution build side by side
+// each in one step, and with "Keep Going On Error" a failed compile does not
+// keep the project's other sources from being compiled.  The tools are the installation's,
 // each behind a wrapper that logs when it starts and ends.
 #include "IdeTestFixture.h"
 #include "OptionsDialogDriver.h"
@@ -207,5 +208,90 @@ TEST_F(BuildOptionEffects, KeepGoingOnErrorCompilesEveryFailingSource)
           break;
         }
     EXPECT_EQ(listed, c.errors) << messages.join("\n").toStdString();
+  }
+}
+
+// The solution's two projects, hello and hello_debugio (made to build in
+// Debug too), rebuilt by Rebuild Solution on two threads.  With "Parallel
+// Project Building" each project is one step: its sources compile one after
+// the other while the other project's compile beside them.  Without it the
+// sources of one project compile two at a time.  Each run of the compiler
+// proper is known by the file it writes in its project's intermediate
+// directory.
+TEST_F(BuildOptionEffects, ParallelProjectBuildingBuildsEachProjectAsOneStep)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *debugio = ProjectSystem::findProject(ps->solution(), "hello_debugio");
+  ASSERT_NE(debugio, nullptr);
+  ps->setLocalValue(debugio, "build_exclude_from_build", "Debug", "No");
+  const QString chain = root_.filePath("chain");
+  ps->setLocalValue(debugio, "build_toolchain_directory", "Common", chain);
+  // The compiler proper notes the listing it writes as it starts and ends.
+  const QString real =
+    QFileInfo(QDir(MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin").filePath("cc1")).canonicalFilePath();
+  ASSERT_FALSE(real.isEmpty());
+  QFile script(chain + "/cc1");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  script.write(QString("#!/bin/sh\n"
+                       "o=; p=\n"
+                       "for a; do [ \"$p\" = -o ] && o=\"$a\"; p=\"$a\"; done\n"
+                       "echo \"+ $o\" >> '%1'\n"
+                       "sleep 1\n"
+                       "'%2' \"$@\"\n"
+                       "s=$?\n"
+                       "echo \"- $o\" >> '%1'\n"
+                       "exit $s\n")
+                 .arg(log_, real)
+                 .toUtf8());
+  script.close();
+  const QString debugioDirectory = ps->expandedPropertyValue(debugio, "build_intermediate_directory", "Debug");
+  const QString helloDirectory = ps->expandedPropertyValue(project_, "build_intermediate_directory", "Debug");
+  ASSERT_NE(QFileInfo(debugioDirectory).fileName(), QFileInfo(helloDirectory).fileName());
+  auto projectOf = [&](const QString &listing) {
+    return listing.contains(QFileInfo(debugioDirectory).fileName() + "/") ? 1 : 0;
+  };
+
+  const struct
+  {
+    const char *parallelProjects;
+    int mostOfOneProject, mostOfBoth;
+  } cases[] = {{"Yes", 1, 2}, {"No", 2, 2}, {"Yes", 1, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.parallelProjects);
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"),
+                                      {{"Environment/Build/Building Threads", "2"},
+                                       {"Environment/Build/Parallel Project Building", c.parallelProjects}}));
+    QFile::remove(log_);
+    window_->updateGUI();
+    QAction *action = command("BuildRebuildSolution");
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 180000));
+    EXPECT_EQ(window_->lastBuildResult(), 1);
+    int running[2] = {0, 0}, most[2] = {0, 0}, mostBoth = 0, compiles[2] = {0, 0};
+    QStringList compilerLines;
+    for (const QString &line : logged())
+      if (line.mid(2).startsWith(sample_ + "/"))
+        compilerLines << line;
+    for (const QString &line : compilerLines) {
+      const int project = projectOf(line.mid(2));
+      if (line.startsWith('+')) {
+        ++compiles[project];
+        ++running[project];
+      } else {
+        --running[project];
+      }
+      most[project] = qMax(most[project], running[project]);
+      mostBoth = qMax(mostBoth, running[0] + running[1]);
+    }
+    const std::string trace = compilerLines.join("\n").toStdString();
+    // hello: main.c, stats.c and the preprocessing of startup.s;
+    // hello_debugio: debugio_main.c, stats.c, debugio_startup.c and
+    // debugio.c.
+    EXPECT_EQ(compiles[0], 3) << trace;
+    EXPECT_EQ(compiles[1], 4) << trace;
+    EXPECT_EQ(qMax(most[0], most[1]), c.mostOfOneProject) << trace;
+    EXPECT_EQ(mostBoth, c.mostOfBoth) << trace;
   }
 }

@@ -2,7 +2,6 @@
 // RDT) into a memory-map file, optionally with an NVIC register group and a
 // list of interrupt handlers.
 #include "FileUtilities.h"
-#include "CortexMCoreRegisters.h"
 #include "RegisterDescriptionReaders.h"
 #include "SVDFile.h"
 
@@ -147,7 +146,7 @@ int main(int argc, char **argv)
 
   SVDFile document;
   if (nvicBits || irqTable)
-    document.setInterruptTableSize(256);
+    document.allocateInterrupts(256);
 
   bool read;
   QString failed = input;
@@ -176,7 +175,7 @@ int main(int argc, char **argv)
         break;
       }
     const int first = irqStart < unsigned(document.interruptCount()) ? int(irqStart) : document.interruptCount();
-    CortexMCoreRegisters::addNvicRegisters(document, int(nvicBits), first, !ignoreDescription);
+    document.addNvic(int(nvicBits), first, !ignoreDescription);
   }
   if (include && top) {
     MemoryMapElement *e = static_cast<MemoryMapElement *>(document.createElement(xmlStringCopy("include")));

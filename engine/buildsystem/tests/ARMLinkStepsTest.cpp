@@ -418,7 +418,7 @@ TEST_F(LinkFixture, OwnScriptLibrariesAndTheCommandsAfterTheLink)
                                    {"linker_keep_symbols", "_vectors;;keep_me"}});
   s.ownLinkerScript = dir.filePath("own.ld");
   s.printfVariant = "int_nwp";
-  s.runPatchCommand = [this] { builder.runCommand("/p", {"patch-it"}, QString()); };
+  s.runLinkPatchCommand = [this] { builder.runCommand("/p", {"patch-it"}, QString()); };
   s.scanfVariant = "int";
   s.expandMacros = [](QString text) { return text.replace("$(X)", "/x").replace("$(LibExt)", "_v7m_t_le_eabi"); };
   ARMLinkSteps::link(s);

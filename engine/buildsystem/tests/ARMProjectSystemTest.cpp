@@ -211,7 +211,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   EXPECT_FALSE(index.contains("-mlittle-endian"));
 
   QStringList options;
-  EXPECT_TRUE(ps.addTargetOptions(app, "Debug", 7, options, &builder));
+  EXPECT_TRUE(ps.linkerTargetOptions(app, "Debug", 7, options, &builder));
   EXPECT_TRUE(options.contains("-mcpu=cortex-m3"));
   EXPECT_EQ(options.last(), "-mthumb");
   ps.setLocalValue(app, "arm_core_type", "Common", "ARM926EJ-S");
@@ -220,12 +220,12 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   ps.setLocalValue(script, "file_type", "Common", "Linker Script");
   ps.reindex();
   options.clear();
-  ps.addTargetOptions(app, "Debug", 7, options, &builder);
+  ps.linkerTargetOptions(app, "Debug", 7, options, &builder);
   EXPECT_TRUE(options.contains("-marm"));
   ASSERT_FALSE(options.isEmpty());
   EXPECT_EQ(options.last(), "-T" + dir + "/flash.ld");
   options.clear();
-  ps.addTargetOptions(app, "Debug", 2, options, &builder);
+  ps.linkerTargetOptions(app, "Debug", 2, options, &builder);
   EXPECT_EQ(options.last(), "-marm");
 }
 

@@ -55,7 +55,7 @@ TEST(CortexMCoreRegistersTest, NvicRegistersFollowTheInterrupts)
 {
   QTemporaryDir dir;
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(writeDevice(dir, interrupt("INT_A", 0) + interrupt("B_IRQ", 5) + interrupt("C", 40)), 0,
                        nullptr));
   CortexMCoreRegisters::addCoreRegisterGroups(svd, 3, false, 3);
@@ -107,9 +107,9 @@ TEST(CortexMCoreRegistersTest, AFirstSlotShiftsTheBits)
 {
   QTemporaryDir dir;
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(writeDevice(dir, interrupt("LOW", 3) + interrupt("X", 16) + interrupt("Y", 49)), 0, nullptr));
-  CortexMCoreRegisters::addNvicRegisters(svd, 4, 16, false);
+  svd.addNvic(4, 16, false);
   svd.computeAddresses(svd.rootElement(), 0);
   MemoryMapElement *nvic = group(svd, "NVIC");
   EXPECT_FALSE(nvic->hasAttribute("description"));
@@ -123,9 +123,9 @@ TEST(CortexMCoreRegistersTest, AFirstSlotShiftsTheBits)
 
   // With no named interrupt the first register of each kind still exists.
   SVDFile empty;
-  empty.setInterruptTableSize(32);
+  empty.allocateInterrupts(32);
   ASSERT_TRUE(empty.load(writeDevice(dir, ""), 0, nullptr));
-  CortexMCoreRegisters::addNvicRegisters(empty, 2, 0, true);
+  empty.addNvic(2, 0, true);
   EXPECT_EQ(joined(group(empty, "NVIC")),
             "NVIC_ISER0,NVIC_ICER0,NVIC_ISPR0,NVIC_ICPR0,NVIC_IABR0,NVIC_IPR0");
 }
@@ -140,7 +140,7 @@ TEST(CortexMCoreRegistersTest, CortexM0WithoutFpu)
   const int p = CortexMCoreRegisters::priorityBitsOfFile(path, CortexMCoreRegisters::defaultPriorityBits(variant, false));
   EXPECT_EQ(p, 2);
   SVDFile svd;
-  svd.setInterruptTableSize(CortexMCoreRegisters::interruptTableSize(variant, false));
+  svd.allocateInterrupts(CortexMCoreRegisters::interruptTableSize(variant, false));
   ASSERT_TRUE(svd.load(path, 0, nullptr));
   EXPECT_EQ(svd.highestInterrupt, 1) << "40 is beyond a 32-entry table";
   CortexMCoreRegisters::addCoreRegisterGroups(svd, variant, false, p);
@@ -171,7 +171,7 @@ TEST(CortexMCoreRegistersTest, CortexM7WithFpu)
   const int p = CortexMCoreRegisters::priorityBitsOfFile(path, 8);
   EXPECT_EQ(p, 4);
   SVDFile svd;
-  svd.setInterruptTableSize(CortexMCoreRegisters::interruptTableSize(variant, true));
+  svd.allocateInterrupts(CortexMCoreRegisters::interruptTableSize(variant, true));
   ASSERT_TRUE(svd.load(path, 0, nullptr));
   CortexMCoreRegisters::addCoreRegisterGroups(svd, variant, true, p);
   MemoryMapElement *scb = group(svd, "SCB");
@@ -194,7 +194,7 @@ TEST(CortexMCoreRegistersTest, CortexM7WithFpu)
 
   // The Cortex-M4: its ACTLR and FPDSCR.
   SVDFile m4;
-  m4.setInterruptTableSize(256);
+  m4.allocateInterrupts(256);
   ASSERT_TRUE(m4.load(path, 0, nullptr));
   CortexMCoreRegisters::addCoreRegisterGroups(m4, CortexMCoreRegisters::variantOfCore("v8M_Mainline"), true, 3);
   EXPECT_EQ(joined(reg(group(m4, "SCB"), "ACTLR")), "DISOOFP,DISFPCA,DISFOLD,DISDEFWBUF,DISMCYCINT");
@@ -207,7 +207,7 @@ TEST(CortexMCoreRegistersTest, GroupsTheFileHasAreNotGeneratedAgain)
 {
   QTemporaryDir dir;
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(writeDevice(dir, interrupt("A", 1),
                                    "<peripheral><name>nvic</name><baseAddress>0xE000E100</baseAddress><registers/></peripheral>"
                                    "<peripheral><name>SYSTICK</name><baseAddress>0xE000E010</baseAddress><registers/></peripheral>"),

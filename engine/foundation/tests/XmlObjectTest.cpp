@@ -2,6 +2,7 @@
 #include "XmlObject.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -11,8 +12,29 @@
 
 namespace {
 
+// An object with a list and a text among its stored properties.
+class Notes : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(QStringList lines READ lines WRITE setLines)
+  Q_PROPERTY(QString title READ title WRITE setTitle)
+
+public:
+  explicit Notes(QObject *parent = nullptr) : QObject(parent) {}
+  QStringList lines() const { return lines_; }
+  void setLines(const QStringList &lines) { lines_ = lines; }
+  QString title() const { return title_; }
+  void setTitle(const QString &title) { title_ = title; }
+
+private:
+  QStringList lines_;
+  QString title_;
+};
+
 QObject *factory(const QString &className, QObject *parent)
 {
+  if (className == QLatin1String("Notes"))
+    return new Notes(parent);
   if (className == QLatin1String("QTimer"))
     return new QTimer(parent);
   if (className == QLatin1String("QObject"))
@@ -185,4 +207,82 @@ TEST(XmlObjectTest, FilesAndFailures)
                HException);
 }
 
+// The value xmllint reads for the XPath expression in the file.
+QString xmllintString(const QString &path, const QString &expression)
+{
+  QProcess xmllint;
+  xmllint.start("xmllint", {"--xpath", "string(" + expression + ")", path});
+  if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
+    return "(xmllint failed)";
+  QString text = QString::fromUtf8(xmllint.readAllStandardOutput());
+  if (text.endsWith('\n'))
+    text.chop(1);
+  return text;
+}
+
+// A list with an empty entry and a text with markup characters are written
+// so that an XML reader gets them back as they were (an attribute's line
+// feeds are not turned into blanks), and read back the same.
+TEST(XmlObjectTest, ListsAndMarkupSurviveTheFileAsXmllintReadsIt)
+{
+  const struct
+  {
+    QStringList lines;
+    QString title;
+  } cases[] = {
+    {{"a", "", "c"}, "plain"},
+    {{"", "x"}, "<a href=\"1\">&amp; 'q'</a>"},
+    {{"tab\there", "", "", "end"}, "caf\u00e9 \u00b7 \u20ac"},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("notes.xml");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    Notes notes;
+    notes.setLines(c.lines);
+    notes.setTitle(c.title);
+    QList<QObject *> list{&notes};
+    ASSERT_TRUE(XmlObject::writeObjectsFullToFile(path, "Notes", list, nullptr));
+    EXPECT_EQ(xmllintString(path, "/objects/Notes/@lines"), c.lines.join('\n'));
+    EXPECT_EQ(xmllintString(path, "/objects/Notes/@title"), c.title);
+    QObject owner;
+    QList<QObject *> read;
+    ASSERT_TRUE(XmlObject::readObjectsFromFile(path, "Notes", factory, &owner, read, false));
+    ASSERT_EQ(read.size(), 1);
+    auto *back = dynamic_cast<Notes *>(read[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->lines(), c.lines);
+    EXPECT_EQ(back->title(), c.title);
+  }
+}
+
+// Given a class name, a child that is not of that class is left out with
+// its own children; reading text does not compare the document type.
+TEST(XmlObjectTest, AChildOfAnotherClassIsLeftOutWithItsSubtree)
+{
+  QTimer top;
+  top.setObjectName("top");
+  auto *kept = new QTimer(&top);
+  kept->setObjectName("kept");
+  auto *other = new QObject(&top);
+  other->setObjectName("other");
+  auto *under = new QTimer(other);
+  under->setObjectName("under");
+  QString text;
+  ASSERT_TRUE(XmlObject::writeObjectsFullToText(text, "Timers", {&top}, "QTimer"));
+  EXPECT_TRUE(text.contains("\"kept\"")) << text.toStdString();
+  EXPECT_FALSE(text.contains("\"other\"")) << text.toStdString();
+  EXPECT_FALSE(text.contains("\"under\"")) << text.toStdString();
+
+  QObject owner;
+  QList<QObject *> read;
+  ASSERT_TRUE(XmlObject::readObjects(text, "Another Type", factory, &owner, read, false));
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_EQ(read[0]->objectName(), "top");
+  ASSERT_EQ(read[0]->children().size(), 1);
+  EXPECT_EQ(read[0]->children()[0]->objectName(), "kept");
+}
+
 } // namespace
+
+#include "XmlObjectTest.moc"

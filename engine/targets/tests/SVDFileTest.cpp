@@ -57,7 +57,7 @@ bool convertText(SVDFile &svd, const QByteArray &registers, int flags = 0, const
   writeFile(path, "<device><name>D</name>" + deviceExtra + "<peripherals><peripheral><name>P</name>"
                   "<baseAddress>0x1000</baseAddress><registers>" + registers +
                   "</registers></peripheral></peripherals></device>");
-  svd.setInterruptTableSize(32);
+  svd.allocateInterrupts(32);
   const bool ok = svd.load(path, flags, nullptr);
   if (ok)
     svd.computeAddresses(svd.rootElement(), 0);
@@ -72,7 +72,7 @@ bool convertDevice(SVDFile &svd, const QByteArray &peripherals, const QByteArray
   const QString path = dir.filePath("device.svd");
   writeFile(path, "<device>\n<name>D</name>\n" + deviceExtra + "<peripherals>\n" + peripherals +
                   "\n</peripherals>\n</device>\n");
-  svd.setInterruptTableSize(32);
+  svd.allocateInterrupts(32);
   const bool ok = svd.load(path, 0, nullptr);
   if (ok)
     svd.computeAddresses(svd.rootElement(), 0);
@@ -122,7 +122,7 @@ void expectPlaced(SVDFile &svd, std::initializer_list<Placed> cases, const char 
 TEST(SVDFileTest, FixtureConvertsToTheGoldenMap)
 {
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(fixture, 0, "reserved")) << svd.errorText;
   MemoryMap expected;
   ASSERT_TRUE(expected.load(golden, QString(), false)) << expected.errorText;
@@ -132,7 +132,7 @@ TEST(SVDFileTest, FixtureConvertsToTheGoldenMap)
 TEST(SVDFileTest, ConvertedAddressesAndNames)
 {
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(fixture, 0, "reserved"));
   svd.computeAddresses(svd.rootElement(), 0);
   struct Case
@@ -183,7 +183,7 @@ TEST(SVDFileTest, ConvertedAddressesAndNames)
 TEST(SVDFileTest, InterruptNamesFillTheTable)
 {
   SVDFile svd;
-  svd.setInterruptTableSize(256);
+  svd.allocateInterrupts(256);
   ASSERT_TRUE(svd.load(fixture, 0, nullptr));
   EXPECT_EQ(svd.interruptNames[0], "UART0");
   EXPECT_EQ(svd.interruptNames[5], "TIMER0");  // INT_TIMER0
@@ -197,7 +197,7 @@ TEST(SVDFileTest, InterruptNamesFillTheTable)
 
   // A table smaller than the values: the names beyond it are ignored.
   SVDFile small;
-  small.setInterruptTableSize(6);
+  small.allocateInterrupts(6);
   ASSERT_TRUE(small.load(fixture, 0, nullptr));
   EXPECT_EQ(small.interruptCount(), 6);
   EXPECT_EQ(small.highestInterrupt, 5);
@@ -309,7 +309,7 @@ TEST(SVDFileTest, EveryTruncationOfTheFixtureFails)
   for (int n = 0; n < end; ++n) {
     writeFile(path, whole.left(n));
     SVDFile svd;
-    svd.setInterruptTableSize(256);
+    svd.allocateInterrupts(256);
     EXPECT_FALSE(svd.load(path, n & 1, (n & 2) ? "reserved" : nullptr)) << "cut at " << n;
     EXPECT_NE(svd.errorText[0], 0) << "cut at " << n;
   }
@@ -340,7 +340,7 @@ TEST(SVDFileTest, SvdNumbers)
 TEST(SVDFileTest, BuildersSetOnlyGivenAttributesInOrder)
 {
   SVDFile svd;
-  svd.setInterruptTableSize(4);
+  svd.allocateInterrupts(4);
   ASSERT_TRUE(convertText(svd, ""));
   MemoryMapElement *group = svd.addRegisterGroup(nullptr, "0xE000E010", "", "SysTick", "24-bit System Timer");
   MemoryMapElement *reg = svd.addRegister(group, "0xE000E010", "", "ReadOnly", "SYST_CSR", "");
@@ -392,7 +392,7 @@ TEST(SVDFileTest, GeneratedDeviceConvertsEveryRegister)
   const QString path = dir.filePath("generated.svd");
   writeFile(path, svd);
   SVDFile file;
-  file.setInterruptTableSize(256);
+  file.allocateInterrupts(256);
   ASSERT_TRUE(file.load(path, 0, nullptr)) << file.errorText;
   file.computeAddresses(file.rootElement(), 0);
 
