@@ -34,6 +34,11 @@ const char *const stillWithoutReader[] = {
   "Text Editor/Replace/History",
   "Text Editor/Show Tooltip",
   "Text Editor/Spell Checking",
+  // The console histories of the Immediate and Calculator windows, read
+  // when the window is made at its first use (FrameCommands.cpp): the
+  // witness's session shows neither.
+  "Environment/Calcpad/Console History",
+  "Environment/Debug Immediate Window/Console History",
   // Hidden, never shown in Tools > Options: the bookmarks themselves are
   // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",
