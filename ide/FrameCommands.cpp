@@ -207,18 +207,23 @@ void createHistoryMenus(TolmWindow *window)
       QObject::connect(history, &HistoryWindow::locateBookmark, window, &TolmWindow::locateBookmark);
 }
 
-// The debugger's windows: hidden until a debug session's perspective or the
-// user shows them, they can be made on first use.
+// The debugger's windows that every perspective hides until the user shows
+// them (the Debug perspective's own, the first watch, registers and memory
+// windows among them, are made with the others): they can be made on first
+// use.
 bool isDebuggerDock(const DockEntry &entry)
 {
-  static const char *const names[] = {
-    "$ide_locals_window",      "$ide_globals_window",    "$ide_autos_window",          "$ide_watch_window",
-    "$ide_immediate_window",   "$ide_register_window",   "$ide_threads_window",        "$ide_calls_window",
-    "$ide_memory_window",      "$ide_disassembly_window", "$ide_frame_buffer_window",  "$ide_trace_window",
-    "$ide_execution_count_window", "$ide_calcpad_window"};
+  static const char *const names[] = {"$ide_immediate_window",       "$ide_threads_window",  "$ide_frame_buffer_window",
+                                      "$ide_trace_window",           "$ide_calcpad_window",
+                                      "$ide_execution_count_window"};
   for (const char *name : names)
     if (qstrcmp(entry.objectName, name) == 0)
       return true;
+  static const char *const numbered[] = {"$ide_watch_window", "$ide_register_window", "$ide_memory_window"};
+  const QByteArray action(entry.actionName);
+  for (const char *name : numbered)
+    if (qstrcmp(entry.objectName, name) == 0)
+      return !action.contains('1');
   return false;
 }
 
@@ -368,6 +373,7 @@ public:
                                     [self, &entry]() -> TolmDockWindow * { return self ? self->make(&entry) : nullptr; });
   }
   bool isMade(const QString &sessionName) const { return !sessions_.contains(sessionName); }
+
 
   TolmDockWindow *makeByObjectName(const QString &name)
   {

@@ -1,5 +1,5 @@
-// The debugger's windows as sarnel makes them: not at start-up but when
-// first asked for.  Each command of the View and Debug menus makes and shows
+// The debugger's windows that every perspective hides until the user shows
+// them, as sarnel makes them: not at start-up but when first asked for.  Each command of the View and Debug menus makes and shows
 // the window it names; a lookup by name makes it; a perspective that shows
 // it makes it; its part of the session file is kept while it is not made,
 // written back unchanged, and given to it when it is made.
@@ -69,13 +69,14 @@ protected:
 
 TEST_F(DebugWindowsOnFirstUse, EachCommandMakesAndShowsItsWindow)
 {
-  // None of them is made with the main window.
-  EXPECT_TRUE(window_->findChildren<LocalsWindow *>().isEmpty());
-  EXPECT_TRUE(window_->findChildren<WatchWindow *>().isEmpty());
-  EXPECT_TRUE(window_->findChildren<MemoryWindow *>().isEmpty());
-  EXPECT_TRUE(window_->findChildren<RegistersWindow *>().isEmpty());
-  EXPECT_TRUE(window_->findChildren<DisassemblyWindow *>().isEmpty());
-  EXPECT_TRUE(window_->findChildren<CallsWindow *>().isEmpty());
+  // None of them is made with the main window; the Debug perspective's own
+  // windows are.
+  EXPECT_EQ(window_->findChildren<WatchWindow *>().size(), 1);
+  EXPECT_EQ(window_->findChildren<MemoryWindow *>().size(), 1);
+  EXPECT_EQ(window_->findChildren<RegistersWindow *>().size(), 1);
+  EXPECT_EQ(window_->findChildren<LocalsWindow *>().size(), 1);
+  EXPECT_EQ(window_->findChildren<DisassemblyWindow *>().size(), 1);
+  EXPECT_EQ(window_->findChildren<CallsWindow *>().size(), 1);
   window_->setPerspective("Standard");
   window_->show();
   QApplication::processEvents();
@@ -88,13 +89,9 @@ TEST_F(DebugWindowsOnFirstUse, EachCommandMakesAndShowsItsWindow)
     bool inMenu; // placed by the GUI description
   };
   const Row rows[] = {
-    {"ShowLocalsWindow", "LocalsWindow", nullptr, "Locals", true},
-    {"ShowGlobalsWindow", "GlobalsWindow", nullptr, "Globals", true},
-    {"ShowAutosWindow", "AutosWindow", nullptr, "Autos", true},
+    {"ShowDebugImmediateWindow", "DebugImmediateWindow", nullptr, "Immediate", false},
     {"ShowWatch3Window", "WatchWindow", "Watch3", "Watch 3", false},
-    {"ShowCallsWindow", "CallsWindow", nullptr, "Call Stack", true},
     {"ShowThreadsWindow", "ThreadsWindow", nullptr, "Threads", true},
-    {"ShowDisassemblyWindow", "DisassemblyWindow", nullptr, "Disassembly", true},
     {"ShowExecutionTraceWindow", "TraceWindow", "TraceWindow", "Execution Trace", true},
     {"ShowExecutionProfileWindow", "ExecutionCountWindow", "ExecutionProfileWindow", "Execution Profile", true},
     {"ShowFrameBufferWindow", "FrameBufferWindow", "FrameBufferWindow", "Frame Buffer", false},
@@ -147,12 +144,13 @@ TEST_F(DebugWindowsOnFirstUse, ALookupByNameOrTheToggleCommandMakesTheWindow)
   window_->show();
   QApplication::processEvents();
   // By its object name in the registry that scripts and menus use.
-  EXPECT_EQ(madeWithCaption("Locals"), 0);
-  auto *locals = qobject_cast<LocalsWindow *>(GUIBuilder::findObject("$ide_locals_window"));
-  ASSERT_NE(locals, nullptr);
-  EXPECT_EQ(madeWithCaption("Locals"), 1);
-  EXPECT_FALSE(locals->isVisible());
-  EXPECT_EQ(GUIBuilder::findObject("$ide_locals_window"), locals);
+  EXPECT_EQ(madeWithCaption("Immediate"), 0);
+  QObject *immediate = GUIBuilder::findObject("$ide_immediate_window");
+  ASSERT_NE(immediate, nullptr);
+  EXPECT_STREQ(immediate->metaObject()->className(), "DebugImmediateWindow");
+  EXPECT_EQ(madeWithCaption("Immediate"), 1);
+  EXPECT_FALSE(qobject_cast<QWidget *>(immediate)->isVisible());
+  EXPECT_EQ(GUIBuilder::findObject("$ide_immediate_window"), immediate);
   // The trace window by the name scripts know it by.
   EXPECT_EQ(madeWithCaption("Execution Trace"), 0);
   QObject *trace = GUIBuilder::findObject("ExecutionTraceWindow");
@@ -179,13 +177,14 @@ TEST_F(DebugWindowsOnFirstUse, ALookupByNameOrTheToggleCommandMakesTheWindow)
   QApplication::processEvents();
   EXPECT_FALSE(registers->isVisible());
   // Hide of a window not made leaves it unmade.
-  trigger("HideGlobalsWindow");
-  EXPECT_EQ(madeWithCaption("Globals"), 0);
+  trigger("HideExecutionProfileWindow");
+  EXPECT_EQ(madeWithCaption("Execution Profile"), 0);
   // Focus makes, shows and focuses it.
-  trigger("FocusAutosWindow");
+  EXPECT_EQ(madeWithCaption("Threads"), 0);
+  trigger("FocusThreadsWindow");
   QApplication::processEvents();
-  ASSERT_EQ(window_->findChildren<AutosWindow *>().size(), 1);
-  EXPECT_TRUE(window_->findChildren<AutosWindow *>().first()->isVisible());
+  ASSERT_EQ(madeWithCaption("Threads"), 1);
+  EXPECT_TRUE(qobject_cast<QWidget *>(GUIBuilder::findObject("$ide_threads_window"))->isVisible());
 }
 
 TEST_F(DebugWindowsOnFirstUse, APerspectiveMakesTheWindowsItShows)
@@ -193,7 +192,7 @@ TEST_F(DebugWindowsOnFirstUse, APerspectiveMakesTheWindowsItShows)
   window_->setPerspective("Standard");
   window_->show();
   QApplication::processEvents();
-  EXPECT_TRUE(window_->findChildren<WatchWindow *>().isEmpty());
+  EXPECT_EQ(madeWithCaption("Watch 2"), 0);
   // The Debug perspective shows the locals, globals, autos, the first watch,
   // registers and memory windows, the call stack and the disassembly.
   window_->setPerspective("Debug");
@@ -234,8 +233,12 @@ TEST_F(DebugWindowsOnFirstUse, APerspectiveMakesTheWindowsItShows)
   ASSERT_NE(memory4, nullptr);
   EXPECT_TRUE(memory4->isShownWindow());
   EXPECT_EQ(WindowGroup::groupOf(memory4)->objectName(), site);
-  // Watch 2 was shown in Debug only.
+  // Watch 2 was shown in Debug only: Debug makes it, shown.
   EXPECT_EQ(window_->madeDockWindow("Watch2"), nullptr);
+  window_->setPerspective("Debug");
+  QApplication::processEvents();
+  ASSERT_NE(window_->madeDockWindow("Watch2"), nullptr);
+  EXPECT_TRUE(window_->madeDockWindow("Watch2")->isShownWindow());
 }
 
 TEST_F(DebugWindowsOnFirstUse, TheSessionOfAWindowNotMadeIsKeptAndGivenToItWhenMade)
@@ -303,8 +306,8 @@ TEST_F(DebugWindowsOnFirstUse, TheSitesKnownBeforeAWindowIsMadeAreTheWindowsOwn)
   for (const WindowGroup::PendingDockWindow &pending : WindowGroup::pendingDockWindows())
     for (const QString &perspective : perspectives)
       before[pending.caption] << pending.defaultSite(perspective);
-  ASSERT_GE(before.size(), 20);
-  EXPECT_TRUE(before.contains("Locals"));
+  ASSERT_GE(before.size(), 16);
+  EXPECT_TRUE(before.contains("Threads"));
   EXPECT_TRUE(before.contains("Registers 4"));
   WindowGroup::makePendingDockWindows();
   EXPECT_TRUE(WindowGroup::pendingDockWindows().isEmpty());
@@ -319,6 +322,31 @@ TEST_F(DebugWindowsOnFirstUse, TheSitesKnownBeforeAWindowIsMadeAreTheWindowsOwn)
         EXPECT_EQ(sites, it.value());
       }
   }
+}
+
+} // namespace
+
+namespace {
+
+// Each site of the Debug perspective shows in front the first of its shown
+// windows in the order they were made (the memory window before the debug
+// terminal).
+TEST_F(DebugWindowsOnFirstUse, TheDebugPerspectiveShowsTheFirstShownWindowOfEachSite)
+{
+  window_->setPerspective("Standard");
+  window_->show();
+  QApplication::processEvents();
+  window_->setPerspective("Debug");
+  QApplication::processEvents();
+  QMap<QString, QString> front;
+  for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>())
+    if (dock->isVisible() && WindowGroup::groupOf(dock))
+      front.insert(WindowGroup::groupOf(dock)->objectName(), dock->caption());
+  EXPECT_EQ(front.value("DockRightMiddle"), "Locals");
+  EXPECT_EQ(front.value("DockBottom"), "Memory 1");
+  EXPECT_EQ(front.value("DockRightBottom"), "Registers 1");
+  EXPECT_EQ(front.value("DockBottomRight"), "Call Stack");
+  EXPECT_EQ(front.value("DockLeftTop"), "Disassembly");
 }
 
 } // namespace
