@@ -6,6 +6,8 @@
 #include "OutputWindow.h"
 #include "ProjectSystem.h"
 #include "DownloadsWindow.h"
+#include "EnvironmentPropertyValue.h"
+#include "ETMWindow.h"
 #include "HelpBrowser.h"
 #include "HelpContentsWindow.h"
 #include "HistoryMenu.h"
@@ -33,9 +35,12 @@
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
+#include "SessionObject.h"
 #include "WindowsWindow.h"
 #include "WorkspaceWindows.h"
 
+#include <QDomDocument>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QTreeWidget>
@@ -74,7 +79,9 @@ private:
   QMap<QString, QString> sites_;
 };
 
-// The dock windows of the frame, in their order of creation.
+// The dock windows of the frame, in their order of creation.  A window made
+// on first use is known by its entry until it is made: its caption and sites
+// are the window's own.
 const DockEntry kDocks[] = {
   {"M&emory Usage", "MemoryUsageWindow", "$ide_memory_usage_window", nullptr, "Standard=*DockRightTop;=DockRightTop"},
   {"&Downloads", "DownloadsWindow", "$ide_downloads_window", nullptr, "=DockBottom"},
@@ -85,7 +92,7 @@ const DockEntry kDocks[] = {
   {"Waypoints", "WaypointsWindow", "$ide_waypoint_window", nullptr, "=DockLeftMiddle"},
   {"Browser History", "BrowserHistoryWindow", "$ide_browser_history_window", nullptr, "=DockLeftMiddle"},
   {"Tasks", "TasksWindow", "$ide_tasks_window", nullptr, "=DockBottom"},
-  {"Calcpad", "CalcpadWindow", "$ide_calcpad_window", nullptr, "=DockRightMiddle"},
+  {"Calculator", "CalcpadWindow", "$ide_calcpad_window", nullptr, "=DockRightTop"},
   {"Properties &Window", "PropertiesWindow", "$ide_properties_window", nullptr, "Standard=*DockRightBottom;Properties=*DockEditLeft;=DockRightBottom"},
   {"Ter&minal Emulator", "TerminalEmulatorWindow", "$ide_terminal_emulator_window", nullptr, "Debug=*DockBottom;=DockBottom"},
   {"Boo&kmarks", "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks", "=DockRightMiddle"},
@@ -119,12 +126,15 @@ const DockEntry kDocks[] = {
   {"Memory &3", "Memory3Window", "$ide_memory_window", "Memory3", "=DockBottom"},
   {"Memory &4", "Memory4Window", "$ide_memory_window", "Memory4", "=DockBottom"},
   {"Disassembly", "DisassemblyWindow", "$ide_disassembly_window", nullptr, "Debug=*DockLeftTop;=DockLeftTop"},
-  {"Fra&me Buffer", "FrameBufferWindow", "$ide_frame_buffer_window", "FrameBufferWindow", "=DockLeftBottom"},
+  {"Frame Buffer", "FrameBufferWindow", "$ide_frame_buffer_window", "FrameBufferWindow", "=DockLeftBottom"},
   {"Execution &Trace", "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow", "=DockBottom"},
   {"Dashboard", "Dashboard", "$ide_dashboard_window", nullptr, "Properties=DockEditLeft;=^DockEditLeft"},
   {"E&xecution Profile", "ExecutionProfileWindow", "$ide_execution_count_window", "ExecutionProfileWindow", "=DockBottom"},
   {"Source &Navigator", "SourceNavigatorWindow", "$ide_source_navigator", nullptr, "=DockLeftMiddle"},
 };
+
+// The ETM registers window, made with the Targets window.
+const DockEntry kEtmDock = {"ETM Registers", "ETMWindow", "$arm_ide_etm_window", nullptr, "=DockBottom"};
 
 TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char *actionName, const char *objectName,
                             const char *sites)
@@ -197,9 +207,285 @@ void createHistoryMenus(TolmWindow *window)
       QObject::connect(history, &HistoryWindow::locateBookmark, window, &TolmWindow::locateBookmark);
 }
 
+// The debugger's windows that every perspective hides until the user shows
+// them (the Debug perspective's own, the first watch, registers and memory
+// windows among them, are made with the others): they can be made on first
+// use.
+bool isDebuggerDock(const DockEntry &entry)
+{
+  static const char *const names[] = {"$ide_immediate_window",       "$ide_threads_window",  "$ide_frame_buffer_window",
+                                      "$ide_trace_window",           "$ide_calcpad_window",
+                                      "$ide_execution_count_window"};
+  for (const char *name : names)
+    if (qstrcmp(entry.objectName, name) == 0)
+      return true;
+  static const char *const numbered[] = {"$ide_watch_window", "$ide_register_window", "$ide_memory_window"};
+  const QByteArray action(entry.actionName);
+  for (const char *name : numbered)
+    if (qstrcmp(entry.objectName, name) == 0)
+      return !action.contains('1');
+  return false;
+}
+
+// The name of a debugger window's part of the session file, or none.
+QString sessionNameOf(const DockEntry &entry)
+{
+  const QLatin1String object(entry.objectName);
+  const QString action = QString::fromLatin1(entry.actionName);
+  const auto numbered = [&action](const char *prefix, const char *name) {
+    const int n = action.mid(int(qstrlen(prefix)), 1).toInt();
+    return QString::fromLatin1(name) + QString::number(n < 1 ? 1 : n);
+  };
+  if (object == QLatin1String("$ide_watch_window"))
+    return numbered("Watch", "Watch");
+  if (object == QLatin1String("$ide_register_window"))
+    return numbered("Registers", "Register");
+  if (object == QLatin1String("$ide_memory_window"))
+    return numbered("Memory", "Memory");
+  if (object == QLatin1String("$ide_calls_window"))
+    return QStringLiteral("CallsWindow");
+  if (object == QLatin1String("$ide_trace_window"))
+    return QStringLiteral("TraceWindow");
+  if (object == QLatin1String("$ide_frame_buffer_window"))
+    return QStringLiteral("FrameBufferWindow");
+  return QString();
+}
+
+// A site string's entry for a perspective ("*" or "^" before a shown one).
+QString siteOf(const DockEntry &entry, const QString &perspective)
+{
+  QMap<QString, QString> sites;
+  for (const QString &part : QString::fromLatin1(entry.sites).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    sites.insert(part.section(QLatin1Char('='), 0, 0), part.section(QLatin1Char('='), 1));
+  return sites.value(perspective, sites.value(QString(), QStringLiteral("DockRightMiddle")));
+}
+
+QString siteNameOf(const DockEntry &entry, const QString &perspective)
+{
+  QString site = siteOf(entry, perspective);
+  if (site.startsWith(QLatin1Char('*')) || site.startsWith(QLatin1Char('^')))
+    site.remove(0, 1);
+  return site;
+}
+
+int defaultStateOf(const DockEntry &entry, const QString &perspective)
+{
+  const QString site = siteOf(entry, perspective);
+  return site.startsWith(QLatin1Char('*')) ? 1 : site.startsWith(QLatin1Char('^')) ? 2 : 0;
+}
+
+// The caption the window gives itself (its commands' text, with "&").
+QString windowCaptionOf(const DockEntry &entry) { return QString::fromUtf8(entry.caption); }
+
+// The same without "&": the key of its settings.
+QString captionOf(const DockEntry &entry) { return windowCaptionOf(entry).remove(QLatin1Char('&')); }
+
+class DeferredDocks;
+
+// A window's part of the session file while the window is not made: kept as
+// it was read, written back as it was, and given to the window when it is
+// made.
+class PendingSession : public QObject, public SessionObject
+{
+public:
+  PendingSession(DeferredDocks *docks, const QString &name);
+  void resetState() override
+  {
+    restored_ = false;
+    kept_ = QDomDocument();
+  }
+  void saveState(QDomDocument &document, QDomElement &element, const QString &) override
+  {
+    if (!restored_)
+      return;
+    const QDomElement kept = kept_.documentElement();
+    if (kept.isNull())
+      return;
+    const QDomNamedNodeMap attributes = kept.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+      element.setAttribute(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+    for (QDomNode child = kept.firstChild(); !child.isNull(); child = child.nextSibling())
+      element.appendChild(document.importNode(child, true));
+  }
+  void restoreState(QDomDocument &document, QDomElement &element, const QString &directory) override;
+  // Gives the kept part to the window's own session object.
+  void handOver(SessionObject *real)
+  {
+    if (!restored_ || !real || real == this)
+      return;
+    QDomElement element = kept_.documentElement();
+    real->restoreState(kept_, element, directory_);
+  }
+  QString name() const { return name_; }
+
+private:
+  DeferredDocks *docks_;
+  QString name_;
+  bool restored_ = false;
+  QDomDocument kept_;
+  QString directory_;
+};
+
+// The debugger windows of a main window not made yet, made when they are
+// first looked up (by object name, by registered name, by their commands,
+// by a perspective that shows them).
+class DeferredDocks : public QObject
+{
+public:
+  explicit DeferredDocks(TolmWindow *window) : QObject(window), window_(window)
+  {
+    all().insert(window, this);
+    GUIBuilder::setObjectMaker([](const QString &name) -> QObject * {
+      TolmWindow *main = TolmWindow::instance();
+      DeferredDocks *docks = main ? all().value(main) : nullptr;
+      return docks ? docks->makeByObjectName(name) : nullptr;
+    });
+    WindowGroup::setPendingDockWindows(
+      [] {
+        QList<WindowGroup::PendingDockWindow> list;
+        for (DeferredDocks *docks : all())
+          for (const DockEntry *entry : docks->pending_)
+            list.append({captionOf(*entry), [entry](const QString &perspective) { return siteNameOf(*entry, perspective); }});
+        return list;
+      },
+      [] {
+        for (DeferredDocks *docks : all().values())
+          docks->makeAll();
+      });
+  }
+  ~DeferredDocks() override
+  {
+    all().remove(window_);
+    if (all().isEmpty()) {
+      GUIBuilder::setObjectMaker({});
+      WindowGroup::setPendingDockWindows({}, {});
+    }
+  }
+  static DeferredDocks *of(const TolmWindow *window) { return all().value(window); }
+
+  void defer(const DockEntry &entry)
+  {
+    pending_.append(&entry);
+    if (const QString session = sessionNameOf(entry); !session.isEmpty())
+      sessions_.insert(session, new PendingSession(this, session));
+    QPointer<DeferredDocks> self(this);
+    TolmDockWindow::reserveCommands(window_, windowCaptionOf(entry), QString::fromLatin1(entry.actionName),
+                                    [self, &entry]() -> TolmDockWindow * { return self ? self->make(&entry) : nullptr; });
+  }
+  bool isMade(const QString &sessionName) const { return !sessions_.contains(sessionName); }
+
+
+  TolmDockWindow *makeByObjectName(const QString &name)
+  {
+    TolmDockWindow *made = nullptr;
+    // (The trace window is also registered under its command name.)
+    for (const DockEntry *entry : QList<const DockEntry *>(pending_))
+      if (name == QLatin1String(entry->objectName) ||
+          (name == QLatin1String("ExecutionTraceWindow") && name == QLatin1String(entry->actionName)))
+        made = make(entry);
+    return made;
+  }
+  TolmDockWindow *makeByRegisteredName(const QString &name)
+  {
+    for (const DockEntry *entry : QList<const DockEntry *>(pending_))
+      if (entry->registeredName && name == QLatin1String(entry->registeredName))
+        return make(entry);
+    return nullptr;
+  }
+  // The windows a perspective shows, before it places its windows.
+  void makeShownIn(const QString &perspective)
+  {
+    for (const DockEntry *entry : QList<const DockEntry *>(pending_))
+      if (dockWindowState(perspective, captionOf(*entry), defaultStateOf(*entry, perspective))->intValue() > 0)
+        make(entry);
+  }
+  void makeAll()
+  {
+    for (const DockEntry *entry : QList<const DockEntry *>(pending_))
+      make(entry);
+  }
+
+  TolmDockWindow *make(const DockEntry *entry)
+  {
+    if (window_->isClosing() || !pending_.removeOne(entry))
+      return nullptr;
+    TolmDockWindow *dock =
+      entry == &kEtmDock
+        ? new ETMWindow(window_->debugWindowHost(), window_)
+        : createDebuggerWindow(window_, QString::fromLatin1(entry->objectName), QString::fromLatin1(entry->actionName));
+    if (!dock)
+      return nullptr;
+    if (entry->registeredName)
+      window_->registerDockWindow(QString::fromLatin1(entry->registeredName), dock);
+    if (QLatin1String(entry->actionName) == QLatin1String("ExecutionTraceWindow"))
+      GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
+    dock->hide();
+    WindowGroup::setDockWindows(WindowGroup::dockWindows() << dock);
+    // Where the current perspective keeps it, hidden until it is shown.
+    const QString perspective =
+      window_->perspective().isEmpty() ? QStringLiteral("Standard") : window_->perspective();
+    WindowGroup *site = WindowGroup::group(dockSiteHost(perspective, dock)->propertyValue());
+    if (!site)
+      site = window_->dockSite(dock->dockSiteName(perspective));
+    if (site)
+      site->placeWindow(dock, WindowGroup::Hidden);
+    // The part of the session read before it was made.
+    if (const QString session = sessionNameOf(*entry); !session.isEmpty())
+      if (PendingSession *kept = sessions_.take(session))
+        kept->handOver(window_->sessionObjects().value(session));
+    return dock;
+  }
+
+private:
+  static QHash<const TolmWindow *, DeferredDocks *> &all()
+  {
+    static QHash<const TolmWindow *, DeferredDocks *> map;
+    return map;
+  }
+
+  TolmWindow *window_;
+  QList<const DockEntry *> pending_;
+  QMap<QString, PendingSession *> sessions_;
+};
+
+PendingSession::PendingSession(DeferredDocks *docks, const QString &name) : QObject(docks), docks_(docks), name_(name)
+{
+  static_cast<TolmWindow *>(docks->parent())->registerSessionObject(name, this);
+}
+
+void PendingSession::restoreState(QDomDocument &document, QDomElement &element, const QString &directory)
+{
+  // Made since the session objects were listed: the window's own takes it.
+  auto *window = static_cast<TolmWindow *>(docks_->parent());
+  if (docks_->isMade(name_)) {
+    if (SessionObject *real = window->sessionObjects().value(name_); real && real != this)
+      real->restoreState(document, element, directory);
+    return;
+  }
+  restored_ = true;
+  directory_ = directory;
+  kept_ = QDomDocument();
+  if (!element.isNull())
+    kept_.appendChild(kept_.importNode(element, true));
+}
+
 } // namespace
 
-void createDockWindows(TolmWindow *window)
+TolmDockWindow *makeDockWindowOnFirstUse(TolmWindow *window, const QString &registeredName)
+{
+  DeferredDocks *docks = DeferredDocks::of(window);
+  return docks ? docks->makeByRegisteredName(registeredName) : nullptr;
+}
+
+void makeDockWindowsShownIn(TolmWindow *window, const QString &perspective)
+{
+  if (DeferredDocks *docks = DeferredDocks::of(window))
+    docks->makeShownIn(perspective);
+}
+
+void createDockWindows(TolmWindow *window) { createDockWindows(window, false); }
+
+void createDockWindows(TolmWindow *window, bool debuggerWindowsOnFirstUse)
 {
   ProjectWindow *explorer = window->createProjectExplorer();
   // The active project the explorer makes is the one the Build tool bar's
@@ -223,7 +509,12 @@ void createDockWindows(TolmWindow *window)
     host->projectSystem()->setParent(explorer); // the host window's own
 
   window->registerDockWindow(QStringLiteral("Project"), explorer);
+  DeferredDocks *deferred = debuggerWindowsOnFirstUse ? new DeferredDocks(window) : nullptr;
   for (const DockEntry &entry : kDocks) {
+    if (deferred && isDebuggerDock(entry)) {
+      deferred->defer(entry);
+      continue;
+    }
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
@@ -303,6 +594,10 @@ void createDockWindows(TolmWindow *window)
   window->connectEditorBookmarks(nullptr);
   (new TargetIOServerWindow(window))->hide();
   window->createTargetWindows();
+  if (deferred)
+    deferred->defer(kEtmDock);
+  else
+    (new ETMWindow(window->debugWindowHost(), window))->hide();
   // The debug session finds its terminal and target log.
   window->attachDebugWindows();
   // The outline, symbol browser and navigator follow the editors and the

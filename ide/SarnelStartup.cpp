@@ -427,8 +427,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     [[maybe_unused]] static ProjectSystem *projects =
       options.gcc && options.host ? ProjectSystem::instance()
                                   : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
-    // 24: the dock windows.
-    createDockWindows(window);
+    // 24: the dock windows (the debugger's, hidden until a session or the
+    // user shows them, are made on first use).
+    createDockWindows(window, true);
     WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
     // The head-up windows of the last run, hidden until a perspective shows them.
     progress(QStringLiteral("Creating HUDs..."));

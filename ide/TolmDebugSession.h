@@ -188,6 +188,10 @@ TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectNa
 // buffer, calculator pad), each with its part of the session file; null for
 // the others.
 TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
+// A watch window's part of the session file ("Watch<number>"), and its lines
+// following the edits of the source.
+class WatchWindow;
+void registerWatchSession(TolmWindow *window, WatchWindow *watch, int number);
 
 // How Debug Locate runs its dialog (exec by default; a test answers it).
 class QDialog;

@@ -288,9 +288,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     label->setToolTip(QString::fromLatin1(item.tip));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
-    // The caret's text sized the field; until an editor has a caret it is
-    // empty.
-    if (QByteArray(item.name) == "Show Caret Pos")
+    // The caret's and the insert mode's texts sized their fields; until an
+    // editor has a caret they are empty.
+    if (QByteArray(item.name) == "Show Caret Pos" || QByteArray(item.name) == "Show Insert Mode")
       label->clear();
     status->addPermanentWidget(label, 0);
     statusItems_.insert(QString::fromLatin1(item.name), label);
@@ -1000,6 +1000,7 @@ void TolmWindow::setPerspective(const QString &name)
       const QSignalBlocker block(perspectiveCombo_);
       perspectiveCombo_->setCurrentIndex(perspectiveCombo_->findText(name));
     }
+    makeDockWindowsShownIn(this, name);
     for (WindowGroup *group : WindowGroup::allGroups())
       group->restorePerspective(name);
     for (WindowGroup *group : WindowGroup::allGroups())
@@ -1530,6 +1531,8 @@ void TolmWindow::hideAllToolbars()
 
 void TolmWindow::showDockToolbars()
 {
+  // Every window's setting: the windows left for their first use are made.
+  WindowGroup::makePendingDockWindows();
   for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
     if (dock->hasToolStrip())
       dock->showToolbar();
@@ -1537,6 +1540,8 @@ void TolmWindow::showDockToolbars()
 
 void TolmWindow::hideDockToolbars()
 {
+  // Every window's setting: the windows left for their first use are made.
+  WindowGroup::makePendingDockWindows();
   for (TolmDockWindow *dock : findChildren<TolmDockWindow *>())
     if (dock->hasToolStrip())
       dock->hideToolbar();
@@ -1921,6 +1926,7 @@ void TolmWindow::reverseLayout()
   // group then shows the window it showed before.
   QList<QWidget *> current;
   QList<QWidget *> shown;
+  WindowGroup::makePendingDockWindows();
   const QList<TolmDockWindow *> docks = findChildren<TolmDockWindow *>();
   for (TolmDockWindow *dock : docks)
     if (WindowGroup *group = WindowGroup::groupOf(dock)) {
@@ -1967,6 +1973,13 @@ void TolmWindow::timerEvent(QTimerEvent *event)
 }
 
 void TolmWindow::registerDockWindow(const QString &name, TolmDockWindow *window) { named_.insert(name, window); }
+
+TolmDockWindow *TolmWindow::dockWindow(const QString &name) const
+{
+  if (TolmDockWindow *made = named_.value(name))
+    return made;
+  return makeDockWindowOnFirstUse(const_cast<TolmWindow *>(this), name);
+}
 
 void TolmWindow::hideWindow(TolmDockWindow *window)
 {

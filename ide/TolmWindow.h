@@ -202,7 +202,11 @@ public:
 
   // The dock windows by their registered names.
   void registerDockWindow(const QString &name, TolmDockWindow *window);
-  TolmDockWindow *dockWindow(const QString &name) const { return named_.value(name); }
+  // The window registered under a name, made now if it was left for its
+  // first use.
+  TolmDockWindow *dockWindow(const QString &name) const;
+  // The same when it is made already, else null.
+  TolmDockWindow *madeDockWindow(const QString &name) const { return named_.value(name); }
   void hideWindow(TolmDockWindow *window);
   QList<TolmToolBar *> toolBars() const { return toolBars_; }
   // The command table.
@@ -1238,5 +1242,14 @@ private:
 QStringList crashDumpList();
 
 // The dock windows of the frame, as placeholders where a window is not
-// built yet.
+// built yet.  With debuggerWindowsOnFirstUse the debugger's windows are
+// made when they are first asked for: looked up by name (GUIBuilder's
+// registry, dockWindow()), by one of their commands or by a perspective
+// that shows them.
 void createDockWindows(TolmWindow *window);
+void createDockWindows(TolmWindow *window, bool debuggerWindowsOnFirstUse);
+// The window registered under a name, made now when it was left for its
+// first use; null when there is none.
+TolmDockWindow *makeDockWindowOnFirstUse(TolmWindow *window, const QString &registeredName);
+// The windows left for their first use that a perspective shows, made.
+void makeDockWindowsShownIn(TolmWindow *window, const QString &perspective);

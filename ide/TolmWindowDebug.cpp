@@ -1561,7 +1561,7 @@ void TolmWindow::updateDebugState()
   // The disassembly window shows the frame's address; it takes the focus
   // back when it had it, and is shown and focused when there is no source
   // to show (a library built elsewhere, a file no longer on the disk).
-  DisassemblyWindow *listing = findChild<DisassemblyWindow *>();
+  auto *listing = qobject_cast<DisassemblyWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
   QWidget *focus = QApplication::focusWidget();
   const bool listingFocused =
     listing && listing->isVisible() && focus && (focus == listing->view() || listing->view()->isAncestorOf(focus));
@@ -1820,8 +1820,10 @@ TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectNa
     return autos;
   }
   if (objectName == QLatin1String("$ide_watch_window")) {
-    const int number = actionName.mid(5, 1).toInt();
-    return new WatchWindow(host, window, number < 1 ? 1 : number);
+    const int number = qMax(1, actionName.mid(5, 1).toInt());
+    auto *watch = new WatchWindow(host, window, number);
+    registerWatchSession(window, watch, number);
+    return watch;
   }
   if (objectName == QLatin1String("$ide_immediate_window"))
     return new DebugImmediateWindow(host, window);

@@ -171,6 +171,10 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
       window->updateDebugState();
       window->emit_invalidateDisplayWindows();
     });
+    // Toggle Breakpoint of its context menu sets a breakpoint in the
+    // Breakpoints window's list.
+    if (auto *breakpoints = qobject_cast<BreakpointWindow *>(window->madeDockWindow(QStringLiteral("Breakpoints"))))
+      calls->setBreakpointList(breakpoints->model());
     // Whether the frames past main are listed is kept with the solution's
     // other window state; a solution without it lists them up to main.
     new WindowSession(
@@ -202,8 +206,13 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
     });
     return threads;
   }
-  if (objectName == QLatin1String("$ide_disassembly_window"))
-    return new DisassemblyWindow(host, window);
+  if (objectName == QLatin1String("$ide_disassembly_window")) {
+    auto *listing = new DisassemblyWindow(host, window);
+    // Its margin shows and sets breakpoints by address.
+    if (auto *breakpoints = qobject_cast<BreakpointWindow *>(window->madeDockWindow(QStringLiteral("Breakpoints"))))
+      listing->setBreakpointList(breakpoints->model());
+    return listing;
+  }
   if (objectName == QLatin1String("$ide_trace_window")) {
     auto *trace = new TraceWindow(host, window);
     QObject::connect(trace, &TraceWindow::locateAddress, window, &TolmWindow::locateToPC);
@@ -259,6 +268,10 @@ void registerWatchSession(TolmWindow *window, WatchWindow *watch, int number)
     window, watch, QStringLiteral("Watch%1").arg(number),
     [watch](QDomDocument &d, QDomElement &e, const QString &dir) { watch->saveSession(e, d, dir); },
     [watch](const QDomElement &e, const QString &dir) { watch->restoreSession(e, dir); });
+  // Watches keep their lines as the source is edited, as breakpoints do.
+  QObject::connect(window, &TolmWindow::fileLinesChanged, watch, [watch](const Path &file, int line, int delta) {
+    watch->editorLinesChanged(file.toString(), line, delta);
+  });
 }
 
 BreakpointWindow *TolmWindow::breakpointWindow() const
@@ -313,14 +326,14 @@ void TolmWindow::connectDebuggerWindows()
   if (!breakpoints)
     return;
   connect(this, &TolmWindow::fileLinesChanged, breakpoints->model(), &BreakpointList::editorLinesChanged);
-  // Toggle Breakpoint of the Call Stack's context menu sets a breakpoint in
-  // the Breakpoints window's list.
-  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
+  // The call stack and the disassembly listing made before: as they are
+  // made later, they take the list then.
+  if (auto *calls = findChild<CallsWindow *>())
     calls->setBreakpointList(breakpoints->model());
-  // The disassembly listing's margin shows and sets breakpoints by address.
   if (auto *listing = findChild<DisassemblyWindow *>())
     listing->setBreakpointList(breakpoints->model());
-  // So do the listings of opened files, under the listing's name.
+  // The listings of opened files show and set breakpoints by address, under
+  // the listing's name.
   QPointer<BreakpointList> model(breakpoints->model());
   DisassemblyCodeEdit2::addressBreakpoints().state = [model](const QString &expression, bool *trace) {
     bool traced = false;
@@ -405,14 +418,6 @@ void TolmWindow::connectDebuggerWindows()
     if (self)
       self->newBinaryEditor(name, bytes);
   });
-  // The watch windows' part of the session.
-  for (int n = 1; n <= 4; ++n)
-    if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n)))) {
-      registerWatchSession(this, watch, n);
-      // Watches keep their lines as the source is edited, as breakpoints do.
-      connect(this, &TolmWindow::fileLinesChanged, watch,
-              [watch](const Path &file, int line, int delta) { watch->editorLinesChanged(file.toString(), line, delta); });
-    }
 }
 
 void TolmWindow::locateToPC(unsigned address)
@@ -422,7 +427,7 @@ void TolmWindow::locateToPC(unsigned address)
     return;
   QString program, file;
   const int line = d->lineOfAddress(address, program, file);
-  DisassemblyWindow *listing = findChild<DisassemblyWindow *>();
+  auto *listing = qobject_cast<DisassemblyWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
   QWidget *focus = QApplication::focusWidget();
   const bool listingFocused =
     listing && listing->isVisible() && focus && (focus == listing->view() || listing->view()->isAncestorOf(focus));
@@ -460,7 +465,10 @@ void TolmWindow::refreshCallWindows()
   SymbolicDebuggerInterface *d = currentDebugger();
   const bool frames = state() == Stopped && d && d->frameCount() > 0;
   refreshCallFrameSelector();
-  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")))) {
+  // A call stack not made yet has nothing to clear.
+  auto *calls = frames ? qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")))
+                       : findChild<CallsWindow *>();
+  if (calls) {
     if (frames) {
       calls->updateDisplay();
       calls->selectFrame(qBound(0, currentCallFrame(), d->frameCount() - 1));

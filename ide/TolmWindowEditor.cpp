@@ -340,9 +340,7 @@ void TolmWindow::installEditorHooks()
     }
     WatchWindow *watch = WatchWindow::activeWatchWindow();
     if (!watch)
-      for (WatchWindow *w : window->findChildren<WatchWindow *>())
-        if (w->actionName() == QLatin1String("Watch1Window"))
-          watch = w;
+      watch = qobject_cast<WatchWindow *>(window->dockWindow(QStringLiteral("Watch1")));
     if (!watch)
       return;
     if (command == QLatin1String("addToWatch")) {

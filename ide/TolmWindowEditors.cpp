@@ -933,10 +933,11 @@ void TolmWindow::updateEditInfo()
     if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
       place->setText(binary->positionText());
   }
-  // With no editor left there is no caret to tell of.
+  // With no editor left there is no caret to tell of, nor a mode it types in.
   if (!code && !qobject_cast<BinaryEdit *>(edit))
-    if (QLabel *place = statusItem(QStringLiteral("Show Caret Pos")))
-      place->clear();
+    for (const char *field : {"Show Caret Pos", "Show Insert Mode"})
+      if (QLabel *label = statusItem(QLatin1String(field)))
+        label->clear();
   const auto undoRedo = [](QAction *action, bool can, const QString &verb, const QString &key, const QString &desc) {
     if (!action)
       return;

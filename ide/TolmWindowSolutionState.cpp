@@ -72,7 +72,8 @@ void TolmWindow::clearSolutionWindows()
     debug_->records.clear();
     debug_->current = nullptr;
   }
-  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window"))))
+  // (Windows not made yet have nothing to clear.)
+  if (auto *calls = findChild<CallsWindow *>())
     calls->clear();
   WorkspaceHistories *histories = WorkspaceHistories::of(this);
   histories->waypoints()->clear();
@@ -82,7 +83,7 @@ void TolmWindow::clearSolutionWindows()
   if (auto *usage = findChild<MemoryUsageWindow *>())
     usage->invalidate();
   for (int n = 1; n <= 4; ++n)
-    if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n))))
+    if (auto *watch = qobject_cast<WatchWindow *>(madeDockWindow(QStringLiteral("Watch%1").arg(n))))
       for (const QString &name : watch->watchedExpressions())
         watch->removeWatch(name);
   if (projectCombo())

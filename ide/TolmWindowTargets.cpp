@@ -1,12 +1,11 @@
 // The target side of the main window: the Targets window over the user's
 // target list (with the installation's default targets), the serial
-// terminal emulator, the ETM registers window, the import of projects of
-// the two other ARM tool chains and the debug search paths dialog.
+// terminal emulator, the import of projects of the two other ARM tool
+// chains and the debug search paths dialog.
 
 #include "TolmWindow.h"
 
 #include "DebugSearchPathDialog.h"
-#include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "EnvironmentTargetDefinitionStore.h"
@@ -301,7 +300,6 @@ void TolmWindow::createTargetWindows()
   connect(this, &TolmWindow::preConnect, terminal, &TerminalEmulatorWindow::preConnect);
   connect(this, &TolmWindow::onDisconnect, terminal, &TerminalEmulatorWindow::onDisconnect);
   terminal->hide();
-  (new ETMWindow(debugWindowHost(), this))->hide();
   applyTolmDirSetting(true);
   // With an external GCC the tool variants are that tool chain's own;
   // otherwise the environment's defaults apply to every ARM project.

@@ -222,8 +222,8 @@ int main(int argc, char **argv)
   };
   const QString solution = work.filePath(QStringLiteral("hello/hello.kqp"));
   const Case cases[] = {
-    {"with the example", {"-disable-launcher", "-rootuserdir", work.filePath("user-example"), solution}, 529},
-    {"without a solution", {"-disable-launcher", "-rootuserdir", work.filePath("user-none")}, 415},
+    {"with the example", {"-disable-launcher", "-rootuserdir", work.filePath("user-example"), solution}, 344},
+    {"without a solution", {"-disable-launcher", "-rootuserdir", work.filePath("user-none")}, 282},
   };
   std::printf("sarnel start-up to the first drawn frame under Xvfb%s, median of %d runs\n",
               x.hasManager ? " with openbox" : "", runs);
@@ -243,7 +243,7 @@ int main(int argc, char **argv)
     if (example.empty())
       example = done;
   }
-  std::printf("  goal: the example's window drawn within 500 ms, RSS at most 90 MB (last: 84 MB)\n");
+  std::printf("  goal: the example's window drawn within 500 ms, RSS at most 90 MB (last: 82 MB)\n");
   if (!example.empty()) {
     std::printf("  phases of the median run with the example (start ms, length ms):\n");
     printPhases(example[example.size() / 2]);

@@ -270,6 +270,19 @@ void GUIBuilder::registerWidget(QWidget *widget, const QString &name)
     registry().insert(name, widget);
 }
 
+namespace {
+std::function<QObject *(const QString &)> &objectMaker()
+{
+  static std::function<QObject *(const QString &)> maker;
+  return maker;
+}
+} // namespace
+
+void GUIBuilder::setObjectMaker(std::function<QObject *(const QString &name)> maker)
+{
+  objectMaker() = std::move(maker);
+}
+
 QObject *GUIBuilder::findObject(const QString &name)
 {
   // values() lists the latest insertion first.
@@ -277,6 +290,8 @@ QObject *GUIBuilder::findObject(const QString &name)
   for (const auto &object : objects)
     if (object)
       return object;
+  if (objectMaker())
+    return objectMaker()(name);
   return nullptr;
 }
 

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,10 @@ public:
   static void registerObject(QObject *object);
   static void registerWidget(QWidget *widget, const QString &name);
   static QObject *findObject(const QString &name);
+  // What findObject() asks for a name nothing registered has: an object
+  // made on first use (a dock window made when it is first looked up), or
+  // null.
+  static void setObjectMaker(std::function<QObject *(const QString &name)> maker);
 
   bool populate(QWidget *target, const QString &definitionName);
   bool populateFromDefinition(QWidget *target, const QString &name);

@@ -199,6 +199,9 @@ bool HUD::hostsWindows(const QString &perspective) const
     for (TolmDockWindow *dock : WindowGroup::dockWindows())
       if (dockSiteHost(perspective, dock)->propertyValue() == g->objectName())
         return true;
+    for (const WindowGroup::PendingDockWindow &pending : WindowGroup::pendingDockWindows())
+      if (dockSiteHost(perspective, pending.caption, pending.defaultSite(perspective))->propertyValue() == g->objectName())
+        return true;
   }
   return false;
 }

@@ -53,7 +53,99 @@ Lookup &hosts()
   return lookup;
 }
 
+// The commands made before their window, until it takes them over.
+struct ReservedCommands
+{
+  QPointer<QObject> owner;
+  QString actionName;
+  QPointer<TolmAction> focus, show, hide, toggle;
+  QList<QMetaObject::Connection> links;
+};
+
+QList<ReservedCommands> &reservedCommands()
+{
+  static QList<ReservedCommands> list;
+  return list;
+}
+
+// The commands reserved for the window of this owner and action name (the
+// entry is taken out), or an entry without commands.
+ReservedCommands takeReservedCommands(QObject *owner, const QString &actionName)
+{
+  QList<ReservedCommands> &list = reservedCommands();
+  for (int i = 0; i < list.size(); ++i) {
+    if (!list[i].owner) {
+      list.removeAt(i--);
+      continue;
+    }
+    if (list[i].owner == owner && list[i].actionName == actionName) {
+      ReservedCommands taken = list.takeAt(i);
+      for (const QMetaObject::Connection &link : taken.links)
+        QObject::disconnect(link);
+      if (taken.focus && taken.show && taken.hide && taken.toggle)
+        return taken;
+      return {};
+    }
+  }
+  return {};
+}
+
+// The texts a window gives its commands that have none of their own.
+void giveCommandTexts(const QString &caption, TolmAction *show, TolmAction *hide, TolmAction *toggle,
+                      TolmAction *focus)
+{
+  const QString plain = QString(caption).remove(QLatin1Char('&'));
+  if (show->labelText().isEmpty())
+    show->setText(caption);
+  if (hide->labelText().isEmpty())
+    hide->setText(QStringLiteral("Hide ") + plain);
+  if (toggle->labelText().isEmpty())
+    toggle->setText(caption);
+  if (focus->labelText().isEmpty())
+    focus->setText(QStringLiteral("Focus ") + plain);
+}
+
 } // namespace
+
+void TolmDockWindow::reserveCommands(QObject *owner, const QString &caption, const QString &actionName,
+                                     std::function<TolmDockWindow *()> make)
+{
+  ReservedCommands reserved;
+  reserved.owner = owner;
+  reserved.actionName = actionName;
+  reserved.focus = new TolmAction(owner, QStringLiteral("Focus") + actionName);
+  reserved.show = new TolmAction(owner, QStringLiteral("Show") + actionName);
+  reserved.hide = new TolmAction(owner, QStringLiteral("Hide") + actionName);
+  reserved.toggle = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  reserved.focus->setShiftClickAction(reserved.toggle);
+  reserved.show->setShiftClickAction(reserved.toggle);
+  giveCommandTexts(caption, reserved.show, reserved.hide, reserved.toggle, reserved.focus);
+  // As the window without an icon of its own gives them.
+  for (TolmAction *action : {reserved.show.data(), reserved.hide.data(), reserved.focus.data(), reserved.toggle.data()})
+    action->setIconSet(QIcon());
+  // Until the window is made it is hidden: Hide has nothing to do.
+  reserved.links << QObject::connect(reserved.show, &TolmAction::activated, owner, [make] {
+    if (TolmDockWindow *window = make())
+      window->showWindow();
+  });
+  reserved.links << QObject::connect(reserved.focus, &TolmAction::activated, owner, [make] {
+    if (TolmDockWindow *window = make())
+      window->focusWindow();
+  });
+  QPointer<TolmAction> toggle = reserved.toggle;
+  reserved.links << QObject::connect(reserved.toggle, &QAction::toggled, owner, [make, toggle](bool on) {
+    if (!on)
+      return;
+    if (TolmDockWindow *window = make())
+      window->showWindow();
+    else if (toggle) {
+      const bool blocked = toggle->blockSignals(true);
+      toggle->setChecked(false);
+      toggle->blockSignals(blocked);
+    }
+  });
+  reservedCommands().append(reserved);
+}
 
 void TolmDockWindow::setProgressHandler(void (*handler)(const QString &text)) { progressHandler = handler; }
 
@@ -77,24 +169,25 @@ TolmDockWindow::TolmDockWindow(const QString &caption, const QString &actionName
   setWidget(content);
 
   // The commands belong to the main window and live as long as it.
+  // A window made on first use takes over the commands made before it.
   QObject *owner = parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(this);
-  focus_ = new TolmAction(owner, QStringLiteral("Focus") + actionName);
-  show_ = new TolmAction(owner, QStringLiteral("Show") + actionName);
-  hide_ = new TolmAction(owner, QStringLiteral("Hide") + actionName);
-  toggle_ = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  if (ReservedCommands reserved = takeReservedCommands(owner, actionName); reserved.show) {
+    focus_ = reserved.focus;
+    show_ = reserved.show;
+    hide_ = reserved.hide;
+    toggle_ = reserved.toggle;
+  } else {
+    focus_ = new TolmAction(owner, QStringLiteral("Focus") + actionName);
+    show_ = new TolmAction(owner, QStringLiteral("Show") + actionName);
+    hide_ = new TolmAction(owner, QStringLiteral("Hide") + actionName);
+    toggle_ = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  }
   toggleAlive_ = toggle_;
   focus_->setShiftClickAction(toggle_);
   show_->setShiftClickAction(toggle_);
   GUIBuilder::registerObject(this);
   // Without texts of its own in the description a command names the window.
-  if (show_->labelText().isEmpty())
-    show_->setText(caption);
-  if (hide_->labelText().isEmpty())
-    hide_->setText(QStringLiteral("Hide ") + caption_);
-  if (toggle_->labelText().isEmpty())
-    toggle_->setText(caption);
-  if (focus_->labelText().isEmpty())
-    focus_->setText(QStringLiteral("Focus ") + caption_);
+  giveCommandTexts(caption, show_, hide_, toggle_, focus_);
   setIcon(icon);
 
   connect(show_, &TolmAction::activated, this, &TolmDockWindow::showWindow);
@@ -271,16 +364,26 @@ void TolmDockWindow::focusWindow()
 
 EnvironmentPropertyValue *dockWindowState(const QString &perspective, const TolmDockWindow *window)
 {
-  const QString id = perspective + QLatin1Char('/') + window->caption();
+  return dockWindowState(perspective, window->caption(), window->defaultState(perspective));
+}
+
+EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window)
+{
+  return dockSiteHost(perspective, window->caption(), window->dockSiteName(perspective));
+}
+
+EnvironmentPropertyValue *dockWindowState(const QString &perspective, const QString &caption, int defaultState)
+{
+  const QString id = perspective + QLatin1Char('/') + caption;
   states().follow();
   auto it = states().values.find(id);
   if (it != states().values.end())
     return *it;
   static const QStringList names = {QStringLiteral("Hide"), QStringLiteral("Show"), QStringLiteral("Active")};
   const QString internal = QStringLiteral("(Internal)");
-  auto *cls = new PropertyClass(QStringLiteral("Environment/%1/Perspectives/%2/State").arg(window->caption(), perspective),
+  auto *cls = new PropertyClass(QStringLiteral("Environment/%1/Perspectives/%2/State").arg(caption, perspective),
                                 PropertyClass::Enumeration, internal, internal, internal, internal,
-                                names.value(window->defaultState(perspective)));
+                                names.value(defaultState));
   cls->setEnumerates(names);
   states().classes.append(cls);
   auto *value = new EnvironmentPropertyValue(cls, EnvironmentPropertyValue::VersionScope);
@@ -288,17 +391,17 @@ EnvironmentPropertyValue *dockWindowState(const QString &perspective, const Tolm
   return value;
 }
 
-EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window)
+EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const QString &caption, const QString &defaultSite)
 {
-  const QString id = perspective + QLatin1Char('/') + window->caption();
+  const QString id = perspective + QLatin1Char('/') + caption;
   hosts().follow();
   auto it = hosts().values.find(id);
   if (it != hosts().values.end())
     return *it;
   const QString internal = QStringLiteral("(Internal)");
   auto *cls = new PropertyClass(
-    QStringLiteral("Environment/%1/Perspectives/%2/Dock Site Host").arg(window->caption(), perspective),
-    PropertyClass::String, internal, internal, internal, internal, window->dockSiteName(perspective));
+    QStringLiteral("Environment/%1/Perspectives/%2/Dock Site Host").arg(caption, perspective),
+    PropertyClass::String, internal, internal, internal, internal, defaultSite);
   hosts().classes.append(cls);
   auto *value = new EnvironmentPropertyValue(cls, EnvironmentPropertyValue::VersionScope);
   hosts().values.insert(id, value);

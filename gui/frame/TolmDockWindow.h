@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <functional>
+
 class EnvironmentPropertyValue;
 class PropertyClass;
 class QVBoxLayout;
@@ -46,6 +48,13 @@ public:
   void setIcon(const QPixmap &icon);
   // Shown: in a group, among its shown windows (current or not).
   bool isShownWindow() const;
+
+  // The commands of a window made on first use: "Focus%1", "Show%1",
+  // "Hide%1" and "Toggle%1" exist (children of owner) before the window,
+  // and Focus, Show and Toggle on make it with make() and act on it; the
+  // window made later with the same owner and action name takes them over.
+  static void reserveCommands(QObject *owner, const QString &caption, const QString &actionName,
+                              std::function<TolmDockWindow *()> make);
 
   // Where start-up progress texts go ("Creating %1...").
   static void setProgressHandler(void (*handler)(const QString &text));
@@ -91,3 +100,7 @@ private:
 // one setting per perspective and caption, made on first use.
 EnvironmentPropertyValue *dockWindowState(const QString &perspective, const TolmDockWindow *window);
 EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window);
+// The same settings of a window not made yet, by its caption (without "&")
+// and its default state and site in the perspective.
+EnvironmentPropertyValue *dockWindowState(const QString &perspective, const QString &caption, int defaultState);
+EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const QString &caption, const QString &defaultSite);

@@ -288,6 +288,38 @@ void WindowGroup::setDockWindows(const QList<TolmDockWindow *> &windows)
     dockWindowList().append(w);
 }
 
+namespace {
+struct PendingDockWindows
+{
+  std::function<QList<WindowGroup::PendingDockWindow>()> list;
+  std::function<void()> makeAll;
+};
+
+PendingDockWindows &pendingDocks()
+{
+  static PendingDockWindows pending;
+  return pending;
+}
+} // namespace
+
+void WindowGroup::setPendingDockWindows(std::function<QList<PendingDockWindow>()> pending,
+                                        std::function<void()> makeAll)
+{
+  pendingDocks().list = std::move(pending);
+  pendingDocks().makeAll = std::move(makeAll);
+}
+
+QList<WindowGroup::PendingDockWindow> WindowGroup::pendingDockWindows()
+{
+  return pendingDocks().list ? pendingDocks().list() : QList<PendingDockWindow>();
+}
+
+void WindowGroup::makePendingDockWindows()
+{
+  if (pendingDocks().makeAll)
+    pendingDocks().makeAll();
+}
+
 QList<TolmDockWindow *> WindowGroup::dockWindows()
 {
   QList<TolmDockWindow *> list;
@@ -309,6 +341,7 @@ bool WindowGroup::isDragging() { return drag().dragging; }
 
 void WindowGroup::resetLayout(const QString &perspective)
 {
+  makePendingDockWindows();
   for (TolmDockWindow *dock : dockWindows())
     if (WindowGroup *site = group(dock->dockSiteName(perspective)))
       site->addWindow(dock, dock->defaultState(perspective));
@@ -790,6 +823,7 @@ void WindowGroup::toggleDockTitles()
 
 void WindowGroup::showDockToolbars()
 {
+  makePendingDockWindows();
   if (QWidget *main = mainWindow() ? mainWindow() : window())
     for (TolmDockWindow *dock : main->findChildren<TolmDockWindow *>())
       if (dock->hasToolStrip())
@@ -798,6 +832,7 @@ void WindowGroup::showDockToolbars()
 
 void WindowGroup::hideDockToolbars()
 {
+  makePendingDockWindows();
   if (QWidget *main = mainWindow() ? mainWindow() : window())
     for (TolmDockWindow *dock : main->findChildren<TolmDockWindow *>())
       if (dock->hasToolStrip())

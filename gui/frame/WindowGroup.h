@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class EnvironmentSettings;
 class QContextMenuEvent;
 class QScrollArea;
@@ -44,6 +46,19 @@ public:
   // The dock windows restorePerspective places.
   static void setDockWindows(const QList<TolmDockWindow *> &windows);
   static QList<TolmDockWindow *> dockWindows();
+  // Dock windows made on first use, while they are not made: the caption of
+  // each (the key of its perspective settings) with its default site in a
+  // perspective, and what makes them all (before a layout is reset or
+  // every window's tool bar is switched).
+  struct PendingDockWindow
+  {
+    QString caption;
+    std::function<QString(const QString &perspective)> defaultSite;
+  };
+  static void setPendingDockWindows(std::function<QList<PendingDockWindow>()> pending,
+                                    std::function<void()> makeAll);
+  static QList<PendingDockWindow> pendingDockWindows();
+  static void makePendingDockWindows();
   // The window floating groups and new head-up windows belong to.
   static void setMainWindow(QWidget *window);
   static QWidget *mainWindow();

@@ -75,3 +75,44 @@ TEST_F(CaretField, IsEmptyWhileNoEditorHasACaret)
 }
 
 } // namespace
+
+// The insert mode field tells how the current editor types (Insert switches
+// it) and is empty while no editor is open, like the caret's.
+TEST_F(CaretField, InsertModeIsEmptyWhileNoEditorIsOpen)
+{
+  QLabel *mode = window_->statusItem("Show Insert Mode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->text(), QString());
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  QApplication::processEvents();
+  ASSERT_EQ(window_->currentCodeEdit(true), nullptr);
+  EXPECT_EQ(mode->text(), QString());
+
+  const struct
+  {
+    const char *what, *command;
+  } cases[] = {{"the editor closed by File > Close", "FileClose"},
+               {"the solution closed by File > Close Solution", "FileCloseSolution"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!window_->isSolutionLoaded())
+      ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+    TolmCodeEdit *code = window_->openTextFile(Path(sample_ + "/main.c"));
+    ASSERT_NE(code, nullptr);
+    window_->focusEdit(code);
+    code->setFocus();
+    QApplication::processEvents();
+    window_->updateEditInfo();
+    ASSERT_EQ(mode->text(), code->isOverwrite() ? "OVR" : "INS");
+    const QString before = mode->text();
+    QTest::keyClick(code, Qt::Key_Insert);
+    QApplication::processEvents();
+    window_->updateEditInfo();
+    EXPECT_NE(mode->text(), before);
+    EXPECT_EQ(mode->text(), code->isOverwrite() ? "OVR" : "INS");
+    trigger(c.command);
+    QApplication::processEvents();
+    ASSERT_EQ(window_->currentCodeEdit(true), nullptr);
+    EXPECT_EQ(mode->text(), QString());
+  }
+}
