@@ -33,11 +33,6 @@ namespace {
 // that the IDE now reads, so that an option leaves the list as soon as the
 // IDE applies it at start-up and on change.
 const char *const stillWithoutReader[] = {
-  // The console histories of the Immediate and Calculator windows, read
-  // when the window is made at its first use (FrameCommands.cpp): the
-  // witness's session shows neither.
-  "Environment/Calcpad/Console History",
-  "Environment/Debug Immediate Window/Console History",
   // Hidden, never shown in Tools > Options: the bookmarks themselves are
   // kept in the session file, and nothing reads this list.
   "Environment/Bookmarks",

@@ -211,6 +211,11 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
   lines << QStringLiteral("workload: solution opened");
   if (QAction *show = command("ShowProjectExplorerWindow"))
     show->trigger();
+  // The console windows a user opens from the View menu: they are made at
+  // their first use and read their histories then.
+  for (const char *name : {"ShowDebugImmediateWindow", "ShowCalcpadWindow"})
+    if (QAction *show = command(name))
+      show->trigger();
   settle();
   const QString source = QFileInfo(solution).absolutePath() + QStringLiteral("/main.c");
   window->openTextFile(Path(source));
