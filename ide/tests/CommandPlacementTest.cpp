@@ -167,6 +167,12 @@ protected:
         continue;
       view->setCurrentIndex(index);
       walkContextMenu(view->viewport(), where, rect.center());
+      // Some lists offer other commands over their other columns.
+      const QRect second = view->visualRect(index.siblingAtColumn(1));
+      if (index.siblingAtColumn(1).isValid() && !second.isEmpty()) {
+        view->setCurrentIndex(index);
+        walkContextMenu(view->viewport(), where, second.center());
+      }
     }
   }
   void walkAll()
@@ -189,10 +195,6 @@ protected:
       walkContextMenu(code, QStringLiteral("code editor"));
       code->document()->setSelection(CodeBufferPosition(0, 4), CodeBufferPosition(0, 8));
       walkContextMenu(code, QStringLiteral("code editor"));
-      // A bookmark on its first line, so the Bookmarks window has a row.
-      code->document()->setCaret(0, 0);
-      if (QAction *toggle = command("BookmarkToggle"))
-        toggle->trigger();
     }
     // The context menu of each window group, over its current document.
     for (WindowGroup *group : window_->findChildren<WindowGroup *>())
@@ -208,7 +210,9 @@ protected:
       walkContextMenu(code, QStringLiteral("HTML editor"));
     }
     for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>()) {
-      dock->show();
+      // Brought to the front of its group, as its View menu command does.
+      dock->showWindow();
+      QApplication::processEvents();
       for (QAbstractItemView *view : dock->findChildren<QAbstractItemView *>())
         if (view->isVisible())
           walkRows(view, dock->objectName());
@@ -256,7 +260,7 @@ const struct
 // (the test fails while a placed command is still on it).
 const QStringList kNotPlacedYet = {
   "EditMemoryMap", "ImportMemoryMap", "EditSectionPlacement", "ImportSectionPlacement", "TargetDisconnectConnected",
-  "TargetReconnectConnected", "TargetResetConnected", "ViewMultipleDocumentButtons", "BookmarkDelete",
+  "TargetReconnectConnected", "TargetResetConnected", "BookmarkDelete",
   "BookmarkGoTo", "BreakpointDeleteGroup", "BreakpointDisableGroup", "BreakpointEnableGroup"
 };
 
