@@ -346,8 +346,8 @@ TEST_F(PlacedCommands, TheHelpBrowsersContextMenuStepsTheTextSize)
 }
 
 // The Debug menu's starts from idle: Run to Main stops at the function
-// arm-none-eabi-addr2line names main; Step Into Active Project stops at the
-// address readelf gives as the program's entry point. The tool bar offers
+// arm-none-eabi-addr2line names main; Target > Step Into Active Project
+// stops at the address readelf gives as the program's entry point. The tool bar offers
 // Run to Main too.
 TEST_F(PlacedCommands, DebugMenuStartsRunToMainAndStepIntoTheProgram)
 {
@@ -363,17 +363,17 @@ TEST_F(PlacedCommands, DebugMenuStartsRunToMainAndStepIntoTheProgram)
   EXPECT_TRUE(onBar.contains(QStringLiteral("Debug.RunToMain"))) << onBar.join(QLatin1Char(' ')).toStdString();
   const struct
   {
-    const char *item;
+    QStringList path;
     std::function<void()> check;
   } rows[] = {
-      {"Run to Main",
+      {{"Debug", "Run to Main"},
        [this] {
          const QString named = toolOutput("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(pc(), 0, 16)})
                                    .section(QLatin1Char('\n'), 0, 0)
                                    .trimmed();
          EXPECT_EQ(named, QStringLiteral("main"));
        }},
-      {"Step Into Active Project",
+      {{"Debug", "Target", "Step Into Active Project"},
        [this] {
          // The program is built by now.
          const QString entry = toolOutput("readelf", {"-h", elf_})
@@ -385,9 +385,10 @@ TEST_F(PlacedCommands, DebugMenuStartsRunToMainAndStepIntoTheProgram)
        }},
   };
   for (const auto &row : rows) {
+    const std::string where = row.path.join(QStringLiteral(" > ")).toStdString();
     window_->setState(TolmWindow::Idle);
-    ASSERT_TRUE(choose({"Debug", QLatin1String(row.item)})) << row.item;
-    ASSERT_TRUE(waitForStop()) << row.item;
+    ASSERT_TRUE(choose(row.path)) << where;
+    ASSERT_TRUE(waitForStop()) << where;
     row.check();
     window_->stopDebugging();
     QApplication::processEvents();
