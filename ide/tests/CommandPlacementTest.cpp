@@ -195,6 +195,9 @@ protected:
       walkContextMenu(code, QStringLiteral("code editor"));
       code->document()->setSelection(CodeBufferPosition(0, 4), CodeBufferPosition(0, 8));
       walkContextMenu(code, QStringLiteral("code editor"));
+      // Over the text itself, past the gutter.
+      walkContextMenu(code, QStringLiteral("code editor"),
+                      QPoint(code->gutterWidth() + 5 * code->characterWidth() + 1, code->lineHeight() / 2));
     }
     // The context menu of each window group, over its current document.
     for (WindowGroup *group : window_->findChildren<WindowGroup *>())

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -285,9 +286,9 @@ TEST_F(PlacedCommands, TheViewMenuShowsEveryDebugAndOtherWindow)
   {
     QStringList path;
     const char *command;
-  } rows[] = {{{"View", "Debug Windows", "Watch 2"}, "ShowWatch2Window"},
-              {{"View", "Debug Windows", "Registers 3"}, "ShowRegisters3Window"},
-              {{"View", "Debug Windows", "Memory 4"}, "ShowMemory4Window"},
+  } rows[] = {{{"View", "Debug Windows", "More Watches", "Watch 2"}, "ShowWatch2Window"},
+              {{"View", "Debug Windows", "More Registers", "Registers 3"}, "ShowRegisters3Window"},
+              {{"View", "Debug Windows", "More Memory", "Memory 4"}, "ShowMemory4Window"},
               {{"View", "Debug Windows", "Immediate"}, "ShowDebugImmediateWindow"},
               {{"View", "Debug Windows", "Frame Buffer"}, "ShowFrameBufferWindow"},
               {{"View", "Other Windows", "Calculator"}, "ShowCalcpadWindow"},
@@ -393,6 +394,27 @@ TEST_F(PlacedCommands, DebugMenuStartsRunToMainAndStepIntoTheProgram)
     window_->stopDebugging();
     QApplication::processEvents();
   }
+}
+
+// Every menu of the menu bar, as it opens, fits on a 1400x900 screen.
+TEST_F(PlacedCommands, EveryMenuFitsOnTheScreen)
+{
+  QStringList faults;
+  QSet<QMenu *> seen;
+  std::function<void(QMenu *, const QString &)> walk = [&](QMenu *menu, const QString &where) {
+    if (!menu || seen.contains(menu))
+      return;
+    seen.insert(menu);
+    Q_EMIT menu->aboutToShow();
+    for (QAction *action : menu->actions())
+      walk(action->menu(), where + QStringLiteral(" > ") + plain(action->text()));
+    if (menu->sizeHint().height() > 900)
+      faults << where + QStringLiteral(": %1 pixels high").arg(menu->sizeHint().height());
+  };
+  for (QAction *action : window_->menuBar()->actions())
+    walk(action->menu(), plain(action->text()));
+  EXPECT_GT(seen.size(), 10);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
