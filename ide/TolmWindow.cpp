@@ -34,6 +34,8 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmPopupMenu.h"
+#include <QPointer>
+#include <algorithm>
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
@@ -364,6 +366,7 @@ void TolmWindow::loadGUIConfiguration()
     return;
   createSelectors();
   createLogMenu();
+  createToolbarMenu();
   createSearchField();
   createTools();
   createDropdowns();
@@ -1092,9 +1095,63 @@ void TolmWindow::stopDebugging()
 
 void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }
 
-void TolmWindow::closeAllLeft() {}
-void TolmWindow::closeAllRight() {}
-void TolmWindow::tabsSortAlphabetically() {}
+void TolmWindow::closeEditorsBeside(int side)
+{
+  WindowGroup *group = groupOf(QApplication::focusWidget());
+  if (!group)
+    group = editGroup();
+  if (!group)
+    return;
+  QWidget *current = group->currentWindow();
+  const QList<QWidget *> all = editors();
+  const QList<QWidget *> shown = group->shownWindows();
+  const int at = int(shown.indexOf(current));
+  if (at < 0)
+    return;
+  QList<QWidget *> closing;
+  for (int i = 0; i < shown.size(); ++i)
+    if ((side < 0 ? i < at : i > at) && all.contains(shown.at(i)))
+      closing.append(shown.at(i));
+  // Stops at the first editor whose own question is answered Cancel.
+  for (QWidget *editor : closing) {
+    if (auto *code = qobject_cast<CodeEdit *>(editor))
+      if (code->document()->maybeSave() < 0)
+        break;
+    if (!editor->close())
+      break;
+    group->removeWindow(editor);
+    editorDestroyed(editor);
+  }
+  focusEdit(current);
+}
+
+void TolmWindow::closeAllLeft() { closeEditorsBeside(-1); }
+void TolmWindow::closeAllRight() { closeEditorsBeside(1); }
+
+void TolmWindow::tabsSortAlphabetically()
+{
+  WindowGroup *group = groupOf(QApplication::focusWidget());
+  if (!group)
+    group = editGroup();
+  if (!group)
+    return;
+  QWidget *current = group->currentWindow();
+  const QList<QWidget *> all = editors();
+  QList<QWidget *> sorted;
+  for (QWidget *w : group->shownWindows())
+    if (all.contains(w))
+      sorted.append(w);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const QWidget *a, const QWidget *b) {
+    return QString::localeAwareCompare(a->windowTitle(), b->windowTitle()) < 0;
+  });
+  // Each editor hidden and shown again in turn: its button goes last.
+  for (QWidget *w : sorted) {
+    group->setWindowState(w, WindowGroup::Hidden);
+    group->setWindowState(w, WindowGroup::Shown);
+  }
+  if (current)
+    group->showWidget(current, true);
+}
 
 void TolmWindow::showTranscript()
 {
@@ -1385,6 +1442,8 @@ void TolmWindow::updateDebugActions()
     {"DebugExecuteActive", canExecute && activeOK},
     {"Debug.StartActive", canStart && activeOK},
     {"DebugStepIntoActive", canStart && activeOK},
+    // Starts the active project as Start does, and runs it to main.
+    {"Debug.RunToMain", canStart && activeOK},
     {"DebugResetActive", canStart && activeOK},
     {"DebugAttachActive", canAttach && activeOK},
     {"DebugVerifyActive", canVerify && activeOK},
@@ -1527,6 +1586,56 @@ void TolmWindow::hideAllToolbars()
 {
   for (TolmToolBar *bar : toolBars_)
     bar->hide();
+}
+
+void TolmWindow::createToolbarMenu()
+{
+  if (findChild<TolmPopupMenu *>(QStringLiteral("ToolbarMenu"), Qt::FindDirectChildrenOnly))
+    return;
+  auto *menu = new TolmPopupMenu(this, QStringLiteral("ToolbarMenu"));
+  menu->setObjectName(QStringLiteral("ToolbarMenu"));
+  GUIBuilder::registerWidget(menu, menu->objectName());
+  connect(menu, &QMenu::aboutToShow, this, &TolmWindow::toolbarMenuAboutToShow);
+}
+
+void TolmWindow::toolbarMenuAboutToShow()
+{
+  auto *menu = findChild<TolmPopupMenu *>(QStringLiteral("ToolbarMenu"), Qt::FindDirectChildrenOnly);
+  if (!menu)
+    return;
+  menu->clear();
+  for (TolmToolBar *bar : toolBars_) {
+    if (bar->windowTitle().isEmpty())
+      continue;
+    QAction *item = menu->addAction(bar->windowTitle());
+    item->setCheckable(true);
+    item->setChecked(bar->isVisibleTo(this));
+    QPointer<TolmToolBar> target(bar);
+    connect(item, &QAction::toggled, this, [target](bool on) {
+      if (target)
+        target->setVisible(on);
+    });
+  }
+  menu->addSeparator();
+  for (const char *name : {"ShowAllToolbars", "HideAllToolbars"})
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      menu->addAction(action);
+}
+
+QMenu *TolmWindow::createPopupMenu()
+{
+  // The View menu's own entries in a menu of the caller's (it deletes it).
+  QMenu *view = nullptr;
+  for (QAction *action : menuBar()->actions())
+    if (action->menu() && action->menu()->objectName().section(QLatin1Char(':'), 0, 0) == QLatin1String("ViewMenu"))
+      view = action->menu();
+  if (!view)
+    return QMainWindow::createPopupMenu();
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("ViewMenu"));
+  Q_EMIT view->aboutToShow();
+  menu->addActions(view->actions());
+  return menu;
 }
 
 void TolmWindow::showDockToolbars()

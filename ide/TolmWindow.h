@@ -1217,8 +1217,20 @@ public slots:
   void logMenuAboutToShow();
   void logWindowSelected(int index);
 
+  // The tool-bar menu ("ToolbarMenu"): one checked item per tool bar, then
+  // Show All / Hide All Toolbars.
+  void toolbarMenuAboutToShow();
+
+protected:
+  // A right click on a tool bar or dock area offers the View menu.
+  QMenu *createPopupMenu() override;
+
 private:
   void createLogMenu();
+  void createToolbarMenu();
+  // Closes the editors of the current group on one side of its current
+  // one (-1 before it, 1 after it, in the order of its buttons).
+  void closeEditorsBeside(int side);
 
 public:
   // The clipboard ring: what the editors cut and copy, shown by the

@@ -15,6 +15,7 @@
 #include "TolmCodeEdit.h"
 #include "CodeEditDocument.h"
 #include "TolmStatusBar.h"
+#include "WindowGroup.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "Path.h"
@@ -166,6 +167,12 @@ protected:
         continue;
       view->setCurrentIndex(index);
       walkContextMenu(view->viewport(), where, rect.center());
+      // Some lists offer other commands over their other columns.
+      const QRect second = view->visualRect(index.siblingAtColumn(1));
+      if (index.siblingAtColumn(1).isValid() && !second.isEmpty()) {
+        view->setCurrentIndex(index);
+        walkContextMenu(view->viewport(), where, second.center());
+      }
     }
   }
   void walkAll()
@@ -188,7 +195,14 @@ protected:
       walkContextMenu(code, QStringLiteral("code editor"));
       code->document()->setSelection(CodeBufferPosition(0, 4), CodeBufferPosition(0, 8));
       walkContextMenu(code, QStringLiteral("code editor"));
+      // Over the text itself, past the gutter.
+      walkContextMenu(code, QStringLiteral("code editor"),
+                      QPoint(code->gutterWidth() + 5 * code->characterWidth() + 1, code->lineHeight() / 2));
     }
+    // The context menu of each window group, over its current document.
+    for (WindowGroup *group : window_->findChildren<WindowGroup *>())
+      if (group->isVisible())
+        walkContextMenu(group, QStringLiteral("window group"));
     const QString page = dir.filePath(QStringLiteral("walk.html"));
     QFile html(page);
     if (html.open(QIODevice::WriteOnly))
@@ -199,7 +213,9 @@ protected:
       walkContextMenu(code, QStringLiteral("HTML editor"));
     }
     for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>()) {
-      dock->show();
+      // Brought to the front of its group, as its View menu command does.
+      dock->showWindow();
+      QApplication::processEvents();
       for (QAbstractItemView *view : dock->findChildren<QAbstractItemView *>())
         if (view->isVisible())
           walkRows(view, dock->objectName());
@@ -236,46 +252,19 @@ const struct
 } kRunFromCode[] = {
   {"CrashTest", "made only when sarnel runs with the crash-test option, for a description that places it"},
   {"messages.tolm", "the main window's message texts, not a command"},
+  {"ToolPreferences", "a second name of Tools > Options..., which the Tools menu already offers"},
+  {"ViewFavoriteProperties", "described with no behaviour: no slot carries it out"},
+  {"ProjectLoadAndInstall", "described with no behaviour: no slot carries it out"},
+  {"ToolAnalyze", "described with no behaviour: no slot carries it out"},
 };
 
 // The described commands that no menu, tool bar, strip, context menu or key
 // offers yet; each change that places one takes its name off this list
 // (the test fails while a placed command is still on it).
 const QStringList kNotPlacedYet = {
-  "EditMemoryMap", "ImportMemoryMap", "EditSectionPlacement", "ImportSectionPlacement", "FileNewBlankFile",
-  "TargetDisconnectConnected", "TargetReconnectConnected", "TargetResetConnected",
-  "ProjectExplorerCollapseSolutions", "ProjectExplorerCollapseProjects", "ProjectExplorerCollapseFolders",
-  "ProjectExplorerCollapseFiles", "ToggleProjectNameFilter", "EditFindInProject", "EditFindInSolution",
-  "EditFindInDocument", "EditFindFixmeTags", "EditFindAttentionTags", "EditFindLintTags", "EditSetArgument0",
-  "EditSetArgument1", "EditSetArgument2", "EditSetArgument3", "EditSetArgument4", "EditSetArgument5",
-  "EditSetArgument6", "EditSetArgument7", "EditSetArgument8", "EditSetArgument9", "EditUndoAll", "EditRedoAll",
-  "EditCutMarked", "EditCutMarkedAppend", "EditCutLines", "EditCutLinesAppend", "EditCutToNewDocument",
-  "EditCopyMarked", "EditCopyMarkedAppend", "EditCopyLines", "EditCopyLinesAppend", "EditCopyToNewDocument",
-  "EditPasteAsHTML", "EditPasteAsNewDocument", "EditConvertToString", "EditConvertToHTML", "EditDeleteWord",
-  "EditDeleteStartOfLine", "EditDeleteEndOfLine", "EditSwapAnchors", "EditInsertFile", "EditShowSuggestions",
-  "EditSelectWord", "EditSplitcase", "EditColumnTidy", "EditFormat", "EditJoinLinesWithoutSpace",
-  "EditTransposeWords", "EditAlignLeft", "EditAlignRight", "EditCenter", "EditProperties", "EditScrollToTop",
-  "EditScrollToMiddle", "EditScrollToBottom", "EditFindIncremental", "EditFindMethod", "EditFindSymbol",
-  "BuildFindConfiguration", "TargetFindConnection", "ProjectFindProject", "EditFindInclude", "EditReplaceNext",
-  "EditReplaceAll", "EditFindNextSelected", "EditFindMarkAll", "EditGoToDeclaration", "EditGoToHeader",
-  "EditGoToHeaderOpposite", "EditFindNextFunction", "EditFindPrevFunction", "ViewFavoriteProperties", "ProjectExplorerDelete", "ProjectLoadAndInstall",
-  "ProjectReload", "HideAllToolbars", "ShowAllToolbars", "WindowMoveOpposite", "ViewMultipleDocumentButtons",
-  "ExportBatchBuildSolution", "BackgroundBuildBuildProject", "BuildBatchBuildProject", "BuildBatchRebuildProject",
-  "BuildBatchCleanProject", "ExportBatchBuildProject", "BatchBuildBuildSelection", "BatchBuildRebuildSelection",
-  "BatchBuildCleanSelection", "BatchExportBuildSelection", "BuildBuildSelectionOnly", "BuildRebuildSelectionOnly",
-  "BuildCleanSelectionOnly", "ExportBuildSelectionOnly", "FocusProjectFilter",
-  "ToolCheckSyntax", "ToolAnalyze", "ToolTidyDocument", "ToolPreferences", "RemoveAllUserData", "CompareRedo",
-  "CompareNextDifference", "ComparePreviousDifference", "CompareSideBySide", "CompareAboveAndBelow",
-  "CompareSwapFiles", "NewBinaryFileComparison", "HelpSyncContents", "HelpReload", "BrowserIncreaseTextSize",
-  "BrowserDecreaseTextSize", "ShowStatusBar", "BookmarkDelete", "BookmarkGoTo", "EditorNext", "EditorPrev", "EditorNextTab",
-  "EditorPrevTab", "WindowSwitchPrev", "WindowCloseFocused", "WindowCloseAllUnedited", "WindowCloseWindowsLeft",
-  "WindowCloseWindowsRight", "WindowSortAlphabetically", "DebugStepIntoActive", "DebugExecuteActive",
-  "Debug.Continue", "Debug.RunToMain", "Debug.SetNextStatement",
-  "DebugAddToWatch", "DebugDeleteWatch", "DebugLocateMemory", "DebugSetToZero", "DebugSetToOne", "DebugIncrement",
-  "DebugDecrement", "DebugNegate", "DebugInvert", "BreakpointGoToNext", "BreakpointGoToPrev",
-  "BreakpointDeleteGroup", "BreakpointDisableGroup", "BreakpointEnableGroup", "SetExpressionBreakpoint",
-  "SourceControlShowStatus", "SourceControlShowHistory", "FileSelectInExplorer",
-  "FileCopyFullPath", "HideTolm"
+  "EditMemoryMap", "ImportMemoryMap", "EditSectionPlacement", "ImportSectionPlacement", "TargetDisconnectConnected",
+  "TargetReconnectConnected", "TargetResetConnected", "BookmarkDelete",
+  "BookmarkGoTo", "BreakpointDeleteGroup", "BreakpointDisableGroup", "BreakpointEnableGroup"
 };
 
 // The same window recording the slots its own table runs.
