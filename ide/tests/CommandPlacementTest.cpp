@@ -258,14 +258,36 @@ const struct
   {"ToolAnalyze", "described with no behaviour: no slot carries it out"},
 };
 
-// The described commands that no menu, tool bar, strip, context menu or key
-// offers yet; each change that places one takes its name off this list
-// (the test fails while a placed command is still on it).
-const QStringList kNotPlacedYet = {
-  "EditMemoryMap", "ImportMemoryMap", "EditSectionPlacement", "ImportSectionPlacement", "TargetDisconnectConnected",
-  "TargetReconnectConnected", "TargetResetConnected", "BookmarkDelete",
-  "BookmarkGoTo", "BreakpointDeleteGroup", "BreakpointDisableGroup", "BreakpointEnableGroup"
+// The described commands offered only by a context menu of a row this
+// walk's solution does not have: a bookmark row, a breakpoint group, a
+// project node with a memory map or a section placement file.  Each is
+// named here with where it is offered; a change that lets the walk meet
+// such a row takes its commands off the list (the test fails while a
+// placed command is still on it).
+const struct
+{
+  const char *command, *where;
+} kOnRowsNotWalked[] = {
+  {"EditMemoryMap", "the Project Explorer's context menu of a node with a memory map file"},
+  {"ImportMemoryMap", "the Project Explorer's context menu of a node with a memory map file"},
+  {"EditSectionPlacement", "the Project Explorer's context menu of a node with a section placement file"},
+  {"ImportSectionPlacement", "the Project Explorer's context menu of a node with a section placement file"},
+  {"BookmarkDelete", "the Bookmarks window's context menu of a bookmark row"},
+  {"BookmarkGoTo", "the Bookmarks window's context menu of a bookmark row"},
+  {"BreakpointDeleteGroup", "the Breakpoints window's context menu of a group row"},
+  {"BreakpointDisableGroup", "the Breakpoints window's context menu of a group row"},
+  {"BreakpointEnableGroup", "the Breakpoints window's context menu of a group row"},
 };
+
+QStringList commandsOnRowsNotWalked()
+{
+  QStringList names;
+  for (const auto &row : kOnRowsNotWalked)
+    names << QLatin1String(row.command);
+  return names;
+}
+
+const QStringList kOnlyOnRowsNotWalked = commandsOnRowsNotWalked();
 
 // The same window recording the slots its own table runs.
 class CommandWiring : public CommandPlacement
@@ -350,10 +372,10 @@ TEST_F(CommandPlacement, EveryDescribedCommandIsPlacedOrRunFromCode)
     fromCode.insert(QLatin1String(row.command));
   QStringList unplaced, placedNow;
   for (const QString &name : described) {
-    const bool listed = fromCode.contains(name) || kNotPlacedYet.contains(name);
+    const bool listed = fromCode.contains(name) || kOnlyOnRowsNotWalked.contains(name);
     if (!placed_.contains(name) && !listed)
       unplaced << name;
-    if (placed_.contains(name) && kNotPlacedYet.contains(name))
+    if (placed_.contains(name) && kOnlyOnRowsNotWalked.contains(name))
       placedNow << name + QStringLiteral(" (") + placed_.values(name).join(QStringLiteral(", ")) + QLatin1Char(')');
   }
   EXPECT_TRUE(unplaced.isEmpty()) << "placed nowhere: " << unplaced.join(QLatin1Char(' ')).toStdString();
