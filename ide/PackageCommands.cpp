@@ -383,17 +383,6 @@ void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QStr
   const QString category = group.isEmpty() ? QStringLiteral("Uncategorized") : group;
   if (helpSystem_)
     helpSystem_->addPackageDocument({file, title, category, source});
-  // The package's own documentation joins the favourites once: the record
-  // of links added on the user's behalf remembers it, so a favourite the
-  // user deleted is not added again while the package stays installed.
-  if (group != QLatin1String("Package Documentation") || file.isEmpty())
-    return;
-  WorkspaceHistories *stores = WorkspaceHistories::of(this);
-  if (stores->autoFavorites()->containsLocation(Bookmark(file, -1, -1, title, Bookmark::Location)))
-    return;
-  const QString name = title.isEmpty() ? QFileInfo(QUrl(file).path()).fileName() : title;
-  stores->autoFavorites()->addFavorite(name, file, info->title, 0, false, source);
-  stores->favorites()->addFavorite(name, file, info->title, 0, false, source);
 }
 
 void TolmWindow::packageRemoved(PackageSystemPackageInfo *info)

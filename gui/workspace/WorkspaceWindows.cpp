@@ -19,6 +19,9 @@
 #include "Waypoints.h"
 #include "WorkspaceLinks.h"
 #include "TextHelpers.h"
+#include "Bookmark.h"
+#include "HostPlatform.h"
+#include "ProductIdentity.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -41,6 +44,119 @@ WorkspaceHistories::WorkspaceHistories(QObject *mainWindow, EnvironmentSettings 
 }
 
 WorkspaceHistories::~WorkspaceHistories() { delete trail_; }
+
+void WorkspaceHistories::addDefaultFavorite(const QString &title, const QString &link, const QString &folder,
+                                            int rating, bool flag)
+{
+  const Bookmark offered(link, -1, -1, title);
+  if (autoFavorites_->containsLocation(offered))
+    return;
+  autoFavorites_->addFavorite(title, offered.location(), folder, rating, flag, QString());
+  favorites_->addFavorite(title, offered.location(), folder, rating, flag, QString());
+}
+
+namespace {
+
+struct DefaultFavorite
+{
+  const char *title;
+  const char *link; // a web address, or a topic of the maker's redirect link
+  int rating;
+};
+
+// Distributors, forums and chip families, each under its folder.
+const DefaultFavorite distributors[] = {
+  {"Australia > element14", "https://au.element14.com/", 0},
+  {"Canada > Digi-Key Electronics", "https://www.digikey.ca/", 0},
+  {"China > LCSC Electronics", "https://www.lcsc.com/", 0},
+  {"France > Farnell", "https://fr.farnell.com/", 0},
+  {"Germany > Reichelt Elektronik", "https://www.reichelt.de/", 0},
+  {"India > Mouser Electronics", "https://www.mouser.in/", 0},
+  {"Italy > RS Components", "https://it.rs-online.com/", 0},
+  {"Japan > Chip One Stop", "https://www.chip1stop.com/", 0},
+  {"Netherlands > Conrad Electronic", "https://www.conrad.nl/", 0},
+  {"Sweden > Elfa Distrelec", "https://www.elfadistrelec.se/", 0},
+  {"Switzerland > Distrelec", "https://www.distrelec.ch/", 0},
+  {"United Kingdom > Farnell", "https://uk.farnell.com/", 0},
+  {"United States > Digi-Key Electronics", "https://www.digikey.com/", 0},
+};
+
+const DefaultFavorite forums[] = {
+  {"ST Microcontroller Forum", "https://community.st.com/", 2},
+  {"SparkFun Electronics Forum", "https://forum.sparkfun.com/", 3},
+  {"AT91 SAM Forum", "https://www.at91.com/", 2},
+  {"LPCZone at NXP", "https://www.nxp.com/lpczone", 5},
+  {"LPCZone on Twitter", "https://twitter.com/lpczone", 1},
+  {"LPCZone on YouTube", "https://www.youtube.com/user/lpczone", 1},
+  {"LPC2000 Mailing List on Yahoo!", "https://groups.yahoo.com/group/lpc2000/", 5},
+  {"TI E2E Community", "https://e2e.ti.com/", 2},
+  {"AVR Freaks", "https://www.avrfreaks.net/", 3},
+};
+
+const DefaultFavorite families[] = {
+  {"Cortex-M1 > Actel", "https://www.microsemi.com/product-directory/fpga-soc/cortex-m1", 0},
+  {"STM32 > STMicroelectonics", "https://www.st.com/stm32", 0},
+  {"STA20xx > STMicroelectonics", "https://www.st.com/sta2062", 0},
+  {"LM3S > Luminary Micro", "https://www.ti.com/product-category/microcontrollers/stellaris", 0},
+  {"EFM32 > Energy Micro", "https://www.silabs.com/mcu/32-bit/efm32-gecko", 0},
+  {"LPC1000 > NXP Semiconductors", "https://www.nxp.com/products/lpc1000", 0},
+  {"LPC2000 > NXP Semiconductors", "https://www.nxp.com/products/lpc2000", 0},
+  {"LPC3000 > NXP Semiconductors", "https://www.nxp.com/products/lpc3000", 0},
+  {"LPC4000 > NXP Semiconductors", "https://www.nxp.com/products/lpc4000", 0},
+  {"TX03 > Toshiba Electronics", "https://toshiba.semicon-storage.com/ap-en/semiconductor/product/microcomputers.html", 0},
+  {"ADuC7000 > Analog Devices", "https://www.analog.com/en/products/processors-microcontrollers.html", 0},
+  {"FM3 > Fujitsu", "https://www.fujitsu.com/global/products/devices/semiconductor/microcontroller/fm3/", 0},
+  {"TMS470 > Texas Instruments", "https://www.ti.com/product-category/microcontrollers/tms470", 0},
+  {"AT91SAM > Atmel", "https://www.microchip.com/en-us/products/microcontrollers-and-microprocessors/32-bit-mcus/sam-32-bit-mcus", 0},
+  {"Kinetis > Freescale", "https://www.nxp.com/products/kinetis", 0},
+  {"NuMicro > Nuvoton", "https://www.nuvoton.com/products/microcontrollers/arm-cortex-m0-mcus/", 0},
+  {"MAXQ > Maxim", "https://www.analog.com/en/product-category/maxq-microcontrollers.html", 0},
+  {"MSP430 > Texas Instruments", "https://www.ti.com/microcontrollers-mcus-processors/msp430-microcontrollers/overview.html", 0},
+  {"AVR > Atmel", "https://www.microchip.com/en-us/products/microcontrollers-and-microprocessors/8-bit-mcus/avr-mcus", 0},
+};
+
+QString topicLink(const char *topic) { return QString::fromUtf8(webLinkTopic(topic)); }
+
+} // namespace
+
+void WorkspaceHistories::addDefaultFavorites()
+{
+  const QString maker = QStringLiteral("Tarvik Associates");
+  const QString site = QString::fromUtf8(homePageAddress());
+  QString install = installDirectory();
+  install.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  addDefaultFavorite(QStringLiteral("Getting Started"), install + QStringLiteral("/html/ide_tutorial.htm"), maker, 4,
+                     true);
+  addDefaultFavorite(QStringLiteral("Frequently Asked Questions"), topicLink("faq"), maker, 5, true);
+  addDefaultFavorite(QStringLiteral("Tarvik Associates Home Page"), site, maker, 2, true);
+  addDefaultFavorite(QStringLiteral("Morvalen Suggestion Forum"), topicLink("suggestion"), maker, 3, true);
+  addDefaultFavorite(QStringLiteral("Morvalen Twitter"), QStringLiteral("https://twitter.com/morvalen"), maker, 1,
+                     true);
+  addDefaultFavorite(QStringLiteral("Software Downloads and Drivers"), site + QStringLiteral("downloads/"), maker, 2,
+                     true);
+  addDefaultFavorite(QStringLiteral("Technical Support"), topicLink("support"), maker, 3, true);
+  addDefaultFavorite(QStringLiteral("Latest News RSS Feed"), site + QStringLiteral("rss/latest.xml"), maker, 5, true);
+  const struct
+  {
+    const char *folder;
+    const DefaultFavorite *first, *end;
+  } groups[] = {
+    {"Morvalen Distributors", std::begin(distributors), std::end(distributors)},
+    {"Forums, Mailing Lists, and Online Resources", std::begin(forums), std::end(forums)},
+    {"Microcontrollers", std::begin(families), std::end(families)},
+  };
+  for (const auto &group : groups)
+    for (const DefaultFavorite *f = group.first; f != group.end; ++f)
+      addDefaultFavorite(QString::fromUtf8(f->title), QString::fromUtf8(f->link), QString::fromUtf8(group.folder),
+                         f->rating, false);
+  const QString news = QStringLiteral("Industry News");
+  addDefaultFavorite(QStringLiteral("EETimes Semiconductor News"),
+                     QStringLiteral("https://www.eetimes.com/designline/semiconductors/feed.xml"), news, 4, false);
+  addDefaultFavorite(QStringLiteral("ARM News RSS Feed"), QStringLiteral("https://www.arm.com/company/news/feed.xml"),
+                     news, 3, false);
+  addDefaultFavorite(QStringLiteral("electronicsweekly.com"), QStringLiteral("https://www.electronicsweekly.com/"),
+                     news, 3, false);
+}
 
 WorkspaceHistories *WorkspaceHistories::of(QObject *mainWindow)
 {
@@ -149,6 +265,8 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
                                      mainWindow, objectName, (stores->*e.store)());
     window->setColumns(e.columns, e.groupKeys, e.grouping);
     window->setEmptyText(QString::fromLatin1(e.emptyText));
+    if (e.store == &WorkspaceHistories::favorites)
+      stores->addDefaultFavorites();
     if (e.store == &WorkspaceHistories::tasks)
       window->setDefaultDockSite(QStringLiteral("DockBottom"));
     return window;

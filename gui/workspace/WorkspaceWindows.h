@@ -38,6 +38,14 @@ public:
   HistoryManager *packageFiles() const { return packageFiles_; }
   WaypointTrail *trail() const { return trail_; }
 
+  // Offers a link to the favourites on the user's behalf: added there and to
+  // the record of links added so (autoFavorites) with that title, folder,
+  // rating and pin, unless the record already holds the link, so that a
+  // favourite the user deleted is never added again.
+  void addDefaultFavorite(const QString &title, const QString &link, const QString &folder, int rating, bool flag);
+  // The links a new user finds among the favourites, offered in order.
+  void addDefaultFavorites();
+
 private:
   HistoryManager *files_;
   HistoryManager *projects_;

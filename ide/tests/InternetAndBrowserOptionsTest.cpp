@@ -188,6 +188,8 @@ TEST_F(InternetAndBrowserOptions, FeedsAndPackagesAreFetchedAgainAsTheInternetOp
   favourite.setTitle("Board news");
   favourite.setPinned(true);
   WorkspaceHistories *histories = WorkspaceHistories::of(window_);
+  // The only feed among the favourites (the maker's is not fetched here).
+  histories->favorites()->clear();
   histories->favorites()->addBookmark(favourite);
   // The start-up's packages and news feeds, with both options off.
   window_->startPackageSystem();
@@ -252,6 +254,8 @@ TEST_F(InternetAndBrowserOptions, AtStartUpTheFeedsAreUpdatedOnlyWithTheOption)
   favourite.setLocation(QStringLiteral("http://127.0.0.1:%1/start.rss").arg(server.port()));
   favourite.setTitle("Board news");
   favourite.setPinned(true);
+  // The only feed among the favourites (the maker's is not fetched here).
+  WorkspaceHistories::of(window_)->favorites()->clear();
   WorkspaceHistories::of(window_)->favorites()->addBookmark(favourite);
   for (const char *update : {"No", "Yes"}) {
     SCOPED_TRACE(update);
@@ -270,6 +274,7 @@ TEST_F(InternetAndBrowserOptions, AtStartUpTheFeedsAreUpdatedOnlyWithTheOption)
     delete window_;
     window_ = nullptr;
     makeWindow();
+    WorkspaceHistories::of(window_)->favorites()->clear();
     WorkspaceHistories::of(window_)->favorites()->addBookmark(favourite);
   }
 }
@@ -278,6 +283,12 @@ TEST_F(InternetAndBrowserOptions, AtStartUpTheFeedsAreUpdatedOnlyWithTheOption)
 TEST(InternetOptionsStartUp, TheSplashScreenNamesTheFeedUpdateWhenTheOptionIsOn)
 {
   testApplication();
+  // The feeds it fetches go to a proxy on loopback that takes no
+  // connection, so nothing leaves the machine.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const QString closedPort = QString::number(closed.serverPort());
+  closed.close();
   for (const char *update : {"Yes", "No"}) {
     SCOPED_TRACE(update);
     QTemporaryDir home;
@@ -286,7 +297,9 @@ TEST(InternetOptionsStartUp, TheSplashScreenNamesTheFeedUpdateWhenTheOptionIsOn)
                                        {"-disable-launcher", "-noclang", "-set-setting", "Environment/Splash Screen=Show",
                                         "-set-setting", QStringLiteral("Environment/Internet/RSS Update=%1").arg(update),
                                         "-set-setting", "Environment/Internet/Check Packages=No", "-set-setting",
-                                        "Environment/Internet/Check Updates=No"},
+                                        "Environment/Internet/Check Updates=No", "-set-setting",
+                                        "Environment/Internet/HTTP Proxy Server=127.0.0.1", "-set-setting",
+                                        "Environment/Internet/HTTP Proxy Port=" + closedPort},
                                        home.path(), {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"}, 150000);
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     ASSERT_EQ(r.status, 0) << r.output.toStdString();

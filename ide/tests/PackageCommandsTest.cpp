@@ -17,6 +17,7 @@
 #include "HelpLinks.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "Bookmark.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
 #include "PackageManagerListView.h"
@@ -38,6 +39,7 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
+#include "WorkspaceWindows.h"
 
 #include <QLayout>
 #include <QApplication>
@@ -773,12 +775,12 @@ QStringList favoriteTitles(HistoryWindow *favorites)
 
 } // namespace
 
-// A package's documentation joins the Favorites window, and the record of
-// links added on the user's behalf keeps it in the settings file, so a
-// favourite the user deleted is not added again when the package is
-// installed once more.  Removing the package through the package manager
-// takes its favourites and that record away.
-TEST_F(PackageCommands, PackageDocumentationIsAFavoriteUntilThePackageGoes)
+// A package's documentation joins the help's package documents, tagged
+// with the package, and stays out of the favourites and of the record of
+// links added on the user's behalf.  Removing the package through the
+// package manager takes its documents away, and with them every entry of
+// the histories tagged with the package; other entries stay.
+TEST_F(PackageCommands, PackageDocumentationJoinsTheHelpUntilThePackageGoes)
 {
   window_->makeConnections(); // the commands, as sarnel wires them
   const QString pkg = makePackage(
@@ -787,33 +789,60 @@ TEST_F(PackageCommands, PackageDocumentationIsAFavoriteUntilThePackageGoes)
       "<file file_name=\"$(PackagesDir)/guide/manual.htm\" title=\"Guide Manual\"/></package>",
       {{"guide/manual.htm", "<html><head><title>Manual</title></head><body><p>The manual.</p></body></html>"}});
   TolmWindow::setPackageFileChooser([&](QWidget *, const QString &) { return QStringList{pkg}; });
-  window_->manualInstallPackages();
-  ASSERT_TRUE(window_->packageSystem()->find("guide"));
-  ASSERT_TRUE(window_->packageSystem()->find("guide")->isInstalled());
-
+  HelpSystem *help = window_->helpSystem();
+  ASSERT_NE(help, nullptr);
+  auto guideDocuments = [help] {
+    QStringList found;
+    for (const HelpPackageDocument &d : help->packageDocuments())
+      if (d.packageKey.section(';', 0, 0) == "guide")
+        found << d.title + " | " + d.category + " | " + d.packageKey + " | " + QUrl(d.location).toLocalFile();
+    return found;
+  };
   auto *favorites = qobject_cast<HistoryWindow *>(GUIBuilder::findObject("$ide_favorites_window"));
   ASSERT_NE(favorites, nullptr);
   favorites->showAction()->trigger();
-  EXPECT_EQ(favoriteTitles(favorites), QStringList{"Guide Manual"});
-  HistoryListViewItem *row = nullptr;
-  for (QTreeWidgetItemIterator it(favorites->listView()); *it && !row; ++it)
-    if ((*it)->type() == HistoryListViewItem::ItemType)
-      row = static_cast<HistoryListViewItem *>(*it);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(QUrl(row->bookmark().location()).toLocalFile(), packages_ + "/guide/manual.htm");
+  const QStringList favouritesBefore = favoriteTitles(favorites);
 
-  // File > Save All writes the settings file, the record in it.
+  window_->manualInstallPackages();
+  ASSERT_TRUE(window_->packageSystem()->find("guide"));
+  ASSERT_TRUE(window_->packageSystem()->find("guide")->isInstalled());
+  const QString document = "Guide Manual | Package Documentation | guide;Guide Library | " + packages_ + "/guide/manual.htm";
+  EXPECT_EQ(guideDocuments(), QStringList{document});
+  EXPECT_EQ(favoriteTitles(favorites), favouritesBefore);
+
+  // File > Save All writes the settings file: the record has no entry of
+  // the package.
   settings_->setSaveEnabled(true);
   auto *saveAllCommand = qobject_cast<QAction *>(GUIBuilder::findObject("FileSaveAll"));
   ASSERT_NE(saveAllCommand, nullptr);
   ASSERT_TRUE(saveAllCommand->isEnabled());
   saveAllCommand->trigger();
   QStringList stored = storedSettings(root_.path(), "Environment/Browser/Favorites Auto Added");
-  ASSERT_FALSE(stored.isEmpty());
-  EXPECT_TRUE(stored.join('\n').contains("Guide Manual")) << stored.join('\n').toStdString();
+  EXPECT_FALSE(stored.join('\n').contains("Guide Manual")) << stored.join('\n').toStdString();
 
-  // Removed through the package manager, the package takes its favourite
-  // and the record with it.
+  // Entries of the histories tagged with the package (one kept from an
+  // earlier run), and others that are not.
+  WorkspaceHistories *stores = WorkspaceHistories::of(window_);
+  const QList<HistoryManager *> managers{stores->files(), stores->projects(), stores->favorites(),
+                                         stores->autoFavorites(), stores->browser()};
+  const QString tagged = root_.filePath("tagged.htm"), other = root_.filePath("other.htm");
+  for (HistoryManager *manager : managers) {
+    manager->addFavorite("Tagged", tagged, "Guide Library", 1, false, "guide;Guide Library");
+    manager->addFavorite("Other", other, "Mine", 1, false, "guidebook");
+  }
+  auto locations = [tagged, other](HistoryManager *manager) {
+    QStringList found;
+    for (const Bookmark &b : manager->sortedBookmarks(HistoryGrouping(1, 0, 0), 9999))
+      if (b.location() == tagged || b.location() == other)
+        found << b.title();
+    found.sort();
+    return found;
+  };
+  for (int i = 0; i < managers.size(); ++i)
+    ASSERT_EQ(locations(managers[i]), (QStringList{"Other", "Tagged"})) << "store " << i;
+
+  // Removed through the package manager, the package takes its documents
+  // and the tagged entries with it.
   TolmWindow::setPackageDialogRunner([](PackageManagerDialog &dialog) {
     dialog.show();
     dialog.showPage(dialog.packagesPage());
@@ -829,25 +858,19 @@ TEST_F(PackageCommands, PackageDocumentationIsAFavoriteUntilThePackageGoes)
   PackageSystemPackageInfo *gone = window_->packageSystem()->find("guide");
   EXPECT_TRUE(!gone || !gone->isInstalled());
   EXPECT_FALSE(QFile::exists(packages_ + "/guide/manual.htm"));
-  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
+  EXPECT_TRUE(guideDocuments().isEmpty());
+  for (int i = 0; i < managers.size(); ++i)
+    EXPECT_EQ(locations(managers[i]), QStringList{"Other"}) << "store " << i;
   saveAllCommand->trigger();
   stored = storedSettings(root_.path(), "Environment/Browser/Favorites Auto Added");
-  EXPECT_FALSE(stored.join('\n').contains("Guide Manual")) << stored.join('\n').toStdString();
+  ASSERT_FALSE(stored.isEmpty());
+  EXPECT_FALSE(stored.join('\n').contains("Tagged")) << stored.join('\n').toStdString();
+  EXPECT_TRUE(stored.join('\n').contains("Other")) << stored.join('\n').toStdString();
 
-  // Installed again it is back; deleted by the user, it stays deleted when
-  // the package is installed once more.
+  // Installed again, its documents are back, and still not a favourite.
   window_->manualInstallPackages();
   ASSERT_TRUE(window_->packageSystem()->find("guide")->isInstalled());
-  EXPECT_EQ(favoriteTitles(favorites), QStringList{"Guide Manual"});
-  row = nullptr;
-  for (QTreeWidgetItemIterator it(favorites->listView()); *it && !row; ++it)
-    if ((*it)->type() == HistoryListViewItem::ItemType)
-      row = static_cast<HistoryListViewItem *>(*it);
-  ASSERT_NE(row, nullptr);
-  favorites->listView()->setCurrentItem(row);
-  favorites->removeBookmark();
-  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
-  window_->manualInstallPackages();
-  EXPECT_TRUE(favoriteTitles(favorites).isEmpty());
+  EXPECT_EQ(guideDocuments(), QStringList{document});
+  EXPECT_FALSE(favoriteTitles(favorites).contains("Guide Manual"));
   settings_->setSaveEnabled(false);
 }
