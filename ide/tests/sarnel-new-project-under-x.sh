@@ -164,11 +164,11 @@ key shift+F5
 wait_title "Sarnel for ARM$" || fail "debugging did not stop: $(xdotool getwindowname "$window")"
 sleep 2
 
-# File > Close Solution (the tenth item, after the recent solutions and files).
+# File > Close Solution (the eleventh item, after the recent solutions and files).
 focus
 xdotool key --window "$window" alt+f
 sleep 1
-xdotool key Down Down Down Down Down Down Down Down Down Return
+xdotool key Down Down Down Down Down Down Down Down Down Down Return
 wait_title "^Sarnel for ARM$" || fail "the solution is still open: $(xdotool getwindowname "$window")"
 sleep 1
 picture "$shots-11-closed.png"
