@@ -152,6 +152,7 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
 void createOutputWindow(TolmWindow *window)
 {
   auto *output = new OutputWindow(window);
+  TolmDockWindow::showProgress(QStringLiteral("Creating Build Log..."));
   auto *transcript = new BuildLog(output, QStringLiteral("#Build_Log"));
   auto *target = new BuildLog(output, QStringLiteral("#Target_Log"));
   window->setBuildLog(transcript, output);

@@ -19,6 +19,7 @@
 #include "SourceCodeControlSystem.h"
 #include "SystemMacros.h"
 #include "TolmDebugSession.h"
+#include "TolmDockWindow.h"
 
 #include <QAction>
 #include <QObject>
@@ -69,6 +70,7 @@ void TolmWindow::createSourceControlSystem(QObject *owner)
   const QString macro = SystemMacros::instance() ? SystemMacros::instance()->systemMacro(QStringLiteral("TolmDir")) : QString();
   auto system = std::make_unique<SourceCodeControlSystem>(macro.isEmpty() ? installDirectory() : macro,
                                                           EnvironmentSettings::instance());
+  TolmDockWindow::showProgress(QStringLiteral("Loading Source Control Providers..."));
   system->readProviderList();
   system->loadProviders();
   new SourceControlHolder(owner ? owner : this, std::move(system));

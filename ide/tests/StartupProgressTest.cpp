@@ -61,21 +61,28 @@ TEST(StartupProgress, TheSplashScreenShowsEachStepInOrderAndIsGoneBeforeTheWindo
     EXPECT_EQ(seen, steps) << r.output;
     // Between the main window and the head-up windows the main window makes
     // its script system, then each dock window names itself as it is made:
-    // the Project Explorer first, then the memory usage, downloads, news
-    // and recent-files windows; the help system comes with the help windows.
+    // the Project Explorer first with the source-control providers it
+    // owns, then the memory usage, downloads, news and recent-files
+    // windows; the help system comes with the help windows, the build and
+    // target logs with the Output window.
     const int from = lines.indexOf("Creating Tolm Window...");
     const int to = lines.indexOf("Creating HUDs...");
     ASSERT_GE(from, 0);
-    ASSERT_GT(to, from + 6) << r.output;
-    EXPECT_EQ(lines.mid(from + 1, 6),
-              (QStringList{"Creating Script System...", "Creating Project Explorer...", "Creating Memory Usage...",
-                           "Creating Downloads...", "Creating Latest News...", "Creating Recent Files..."}));
+    ASSERT_GT(to, from + 7) << r.output;
+    EXPECT_EQ(lines.mid(from + 1, 7),
+              (QStringList{"Creating Script System...", "Creating Project Explorer...",
+                           "Loading Source Control Providers...", "Creating Memory Usage...", "Creating Downloads...",
+                           "Creating Latest News...", "Creating Recent Files..."}));
+    const int output = lines.indexOf("Creating Output...");
+    EXPECT_GT(output, from) << r.output;
+    EXPECT_EQ(lines.value(output + 1), "Creating Build Log...") << r.output;
     const int help = lines.indexOf("Creating Help System...");
     EXPECT_GT(help, from + 6) << r.output;
     EXPECT_LT(help, to) << r.output;
     EXPECT_EQ(lines.value(help + 1), "Creating Contents...") << r.output;
     for (int i = from + 1; i < to; ++i)
-      EXPECT_TRUE(lines[i].startsWith("Creating ")) << lines[i].toStdString();
+      EXPECT_TRUE(lines[i].startsWith("Creating ") || lines[i] == "Loading Source Control Providers...")
+        << lines[i].toStdString();
     EXPECT_TRUE(lines.mid(from, to - from).contains("Creating Targets...")) << r.output;
   }
 }
