@@ -268,6 +268,13 @@ void TolmWindow::installEditorHooks()
     auto *tools = window->findChild<QMenu *>(QStringLiteral("ToolsMenu"));
     return tools && !tools->actions().isEmpty() ? tools : nullptr;
   };
+  services.webSearchTools = [window] {
+    QList<QAction *> tools;
+    if (window)
+      for (WebSearchTool *tool : window->webSearchTools())
+        tools << tool;
+    return tools;
+  };
   // The index arguments of a file of the solution, and the active
   // project's C and C++ sources, for the symbol commands: as the index
   // parses them.

@@ -209,6 +209,8 @@ public:
   WebSearchTool(TolmWindow *window, const QString &name, const QString &query);
   QString query() const { return query_; }
   void runOnNode(ProjectElement *) override {}
+  // A search needs no node or file: it runs on the current editor's word.
+  bool isApplicable() const override { return true; }
 
 public slots:
   // The current code editor searches the web for its word or selection.

@@ -1209,9 +1209,16 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   if (!sym.isEmpty()) {
     auto *extras = menu->addMenu(tr("Find E&xtras"));
+    const QList<QAction *> web = services().webSearchTools ? services().webSearchTools() : QList<QAction *>();
+    if (!web.isEmpty())
+      extras->addSection(QStringLiteral("In %1...").arg(QString::fromUtf8(tolmNameShort())));
     extras->addAction(action(QStringLiteral("EditFindInDocument")));
     extras->addAction(action(QStringLiteral("EditFindInProject")));
     extras->addAction(action(QStringLiteral("EditFindInSolution")));
+    if (!web.isEmpty()) {
+      extras->addSection(tr("On the Web..."));
+      extras->addActions(web);
+    }
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("EditFindReferences")));
     menu->addMenu(extras);

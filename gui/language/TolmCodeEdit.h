@@ -137,6 +137,9 @@ public:
     // The main window's tools menu, with the project node of the file as
     // the tools' context; null for none.
     std::function<QMenu *(const QString &path)> toolsMenu;
+    // The main window's web searches, each running its query on the
+    // current editor; empty for none.
+    std::function<QList<QAction *>()> webSearchTools;
     // Whether the project system can check the syntax of the file (it is a
     // source of the loaded solution's build), and the check itself; unset,
     // only the document's own checker checks.

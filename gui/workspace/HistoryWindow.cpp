@@ -228,6 +228,8 @@ bool HistoryListView::dropBookmarks(const QMimeData *data)
 
 bool HistoryListView::pasteBookmarks() { return dropBookmarks(QApplication::clipboard()->mimeData()); }
 
+void HistoryListView::paste() { pasteBookmarks(); }
+
 bool HistoryListView::dragBookmark(Bookmark *bookmark) const
 {
   QTreeWidgetItem *item = currentItem();

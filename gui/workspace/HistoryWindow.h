@@ -90,6 +90,9 @@ public slots:
   void populate();
   void refresh();
   void openItem(QTreeWidgetItem *item);
+  // Edit > Paste while the list has the focus: the clipboard's bookmark,
+  // URI list or text becomes an entry (pasteBookmarks).
+  void paste();
 
 signals:
   void locateBookmark(const Bookmark &bookmark);

@@ -15,6 +15,8 @@
 #include "Path.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +116,58 @@ TEST_F(HistoryRows, TheContextMenuOffersOpenWith)
       expected << b->text();
   EXPECT_FALSE(expected.isEmpty());
   EXPECT_EQ(withEntries, expected);
+}
+
+// Ctrl+V with the focus in a history list stores the clipboard's link or
+// text as an entry of category "Inbox" and shows its row.
+TEST_F(HistoryRows, PasteWithTheFocusInAHistoryListStoresTheClipboard)
+{
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  const struct
+  {
+    const char *window;
+    const char *clipboard;
+    bool asUrl;
+    const char *location;
+    const char *title;
+  } cases[] = {{"$ide_favorites_window", "https://example.org/datasheet.html", true,
+                "https://example.org/datasheet.html", "https://example.org/datasheet.html"},
+               {"$ide_tasks_window", "check the clock tree\nafter the PLL change", false, "check the clock tree",
+                "check the clock tree"},
+               {"$ide_browser_history_window", "https://example.org/errata?id=7", false,
+                "https://example.org/errata?id=7", "https://example.org/errata?id=7"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    auto *history = qobject_cast<HistoryWindow *>(GUIBuilder::findObject(c.window));
+    ASSERT_NE(history, nullptr);
+    history->showWindow();
+    auto *data = new QMimeData;
+    if (c.asUrl)
+      data->setUrls({QUrl(QString::fromUtf8(c.clipboard))});
+    data->setText(QString::fromUtf8(c.clipboard));
+    QApplication::clipboard()->setMimeData(data);
+    HistoryListView *list = history->listView();
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    window_->updateGUI();
+    const int before = history->manager()->count();
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(history->manager()->count(), before + 1);
+    Bookmark stored;
+    for (const Bookmark &b : history->manager()->sortedBookmarks(Bookmark::TitleAttribute, 1000))
+      if (b.location() == QString::fromUtf8(c.location))
+        stored = b;
+    EXPECT_EQ(stored.location(), QString::fromUtf8(c.location));
+    EXPECT_EQ(stored.title(), QString::fromUtf8(c.title));
+    EXPECT_EQ(stored.category(), QStringLiteral("Inbox"));
+    bool shown = false;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+      if ((*it)->type() == HistoryListViewItem::ItemType &&
+          static_cast<HistoryListViewItem *>(*it)->bookmark().location() == c.location)
+        shown = true;
+    EXPECT_TRUE(shown);
+  }
 }
 
 // The action of a menu bar path of texts (mnemonics left out), each menu

@@ -890,6 +890,9 @@ TEST_F(ToolsMenu, SearchProvidersOfTheGuiDescriptionFillTheWebSearchMenu)
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
   QString text = QString::fromUtf8(shipped.readAll());
   ASSERT_TRUE(text.contains("</tolm>"));
+  // Only the providers below.
+  text.remove(QRegularExpression(QStringLiteral("<searchproviders>.*</searchproviders>"),
+                                 QRegularExpression::DotMatchesEverythingOption));
   text.replace("</tolm>", "  <searchproviders>\n"
                           "    <item name=\"Search.Datasheets\">\n"
                           "      <menu>&amp;Datasheets</menu>\n"
@@ -919,6 +922,93 @@ TEST_F(ToolsMenu, SearchProvidersOfTheGuiDescriptionFillTheWebSearchMenu)
   EXPECT_EQ(window_->userTools().size(), 2);
   delete window_;
   window_ = nullptr;
+}
+
+// The shipped web searches, chosen from Search > Find In > On the Web and
+// from the
+// editor's Find Extras submenu: the browser of the setting gets the
+// provider's address with the selection (or the word at the caret)
+// percent-encoded as one argument of its own, never through a shell.
+TEST_F(ToolsMenu, AWebSearchHandsTheBrowserTheQueryOfTheWordAtTheCaret)
+{
+  const QString bin = work_.filePath("bin");
+  QDir().mkpath(bin);
+  const QString record = work_.filePath("browser.txt");
+  writeFile(bin + "/record-browser", QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.part\"\n"
+                                                    "mv \"%1.part\" \"%1\"\n")
+                                         .arg(record)
+                                         .toUtf8());
+  QFile::setPermissions(bin + "/record-browser", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  settings_->option("Environment/External Web Browser")->setValue("\"" + bin + "/record-browser\" --new-tab");
+  writeFile(work_.filePath("words.c"), "int uart_init(void);\nchar *s = \"a b&c;$(touch x)\";\n");
+  TolmCodeEdit *edit = window_->openTextFile(Path(work_.filePath("words.c")));
+  ASSERT_NE(edit, nullptr);
+  auto entryOf = [](QMenu *menu, const QString &text) -> QAction * {
+    for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+      if (a->text() == text)
+        return a;
+    return nullptr;
+  };
+  struct Case {
+    const char *how;
+    int line, column, selectTo; // selectTo < 0: no selection
+    const char *entry;
+    bool fromEditor;
+    const char *url;
+  } cases[] = {
+    {"Search menu, word at caret", 0, 6, -1, "&Web Search", false, "https://duckduckgo.com/?q=uart_init"},
+    {"Find Extras, word at caret", 0, 6, -1, "&Code Search", true, "https://github.com/search?type=code&q=uart_init"},
+    {"Find Extras, selection", 1, 11, 27, "&Web Search", true,
+     "https://duckduckgo.com/?q=a%20b%26c%3B%24%28touch%20x%29"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    QFile::remove(record);
+    window_->focusEdit(edit);
+    edit->document()->clearSelection();
+    edit->document()->setCaret(c.line, c.column);
+    if (c.selectTo >= 0)
+      // Selected from its end, the caret on the word "a" it starts with.
+      edit->document()->setSelection(CodeBufferPosition(c.line, c.selectTo), CodeBufferPosition(c.line, c.column));
+    QAction *entry = nullptr;
+    std::unique_ptr<QMenu> context;
+    if (c.fromEditor) {
+      context.reset(edit->contextMenu(QPoint()));
+      QMenu *extras = nullptr;
+      for (QAction *a : context->actions())
+        if (a->menu() && a->text() == "Find E&xtras")
+          extras = a->menu();
+      ASSERT_NE(extras, nullptr);
+      QStringList sections;
+      for (QAction *a : extras->actions())
+        if (a->isSeparator() && !a->text().isEmpty())
+          sections << a->text();
+      EXPECT_EQ(sections, (QStringList{"In Sarnel...", "On the Web..."}));
+      entry = entryOf(extras, c.entry);
+    } else {
+      QMenu *search = nullptr;
+      for (QAction *a : window_->menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == "SearchMenu")
+          search = a->menu();
+      ASSERT_NE(search, nullptr);
+      QAction *findIn = entryOf(search, "Find In");
+      ASSERT_NE(findIn, nullptr);
+      QAction *web = entryOf(findIn->menu(), "On the &Web");
+      ASSERT_NE(web, nullptr);
+      entry = entryOf(web->menu(), c.entry);
+    }
+    ASSERT_NE(entry, nullptr) << c.entry;
+    ASSERT_TRUE(edit->document()->hasSelection() || c.selectTo < 0);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000))
+      << "the browser was not started: " << boxes_.join('\n').toStdString();
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{"--new-tab", c.url}));
+  }
+  EXPECT_FALSE(QFile::exists(work_.filePath("x")));
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join('\n').toStdString();
 }
 
 // Tools > Check Syntax in the editor of a source file of the solution: the
