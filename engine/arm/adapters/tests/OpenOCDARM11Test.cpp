@@ -164,16 +164,6 @@ QMap<QString, uint32_t> listingLabels(const QString &path)
   return labels;
 }
 
-// The "@@" lines of a run, trimmed.
-QStringList markedLines(const QString &out)
-{
-  QStringList lines;
-  for (const QString &line : out.split('\n'))
-    if (line.startsWith("@@"))
-      lines << line.trimmed();
-  return lines;
-}
-
 constexpr int storeLoopSteps = 6;
 
 } // namespace

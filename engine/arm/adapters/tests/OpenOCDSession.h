@@ -37,6 +37,16 @@ inline QString runOpenOCDSession(int port, const QStringList &setup, const QStri
 }
 #endif
 
+// The "@@" lines a gdb or OpenOCD run printed with its marks, trimmed.
+inline QStringList markedLines(const QString &out)
+{
+  QStringList lines;
+  for (const QString &line : out.split('\n'))
+    if (line.startsWith("@@"))
+      lines << line.trimmed();
+  return lines;
+}
+
 // The last value OpenOCD printed for a register ("name (/32): 0x…");
 // 0xBAD0BAD0 when it printed none.
 inline uint32_t openOCDRegisterValue(const QString &out, const QString &name)

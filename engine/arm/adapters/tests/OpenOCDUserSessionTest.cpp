@@ -453,16 +453,6 @@ QStringList stepScript(const QString &remote)
   return args;
 }
 
-// The "@@" lines of a gdb run.
-QStringList markedLines(const QString &out)
-{
-  QStringList lines;
-  for (const QString &line : out.split('\n'))
-    if (line.startsWith("@@"))
-      lines << line.trimmed();
-  return lines;
-}
-
 QString runGdb(const QStringList &args)
 {
   QProcess p;
