@@ -16,7 +16,7 @@
 #include "ARMProjectSystem.h"
 #include "ElfDwarfFile.h"
 #include "ARMTargetInterface.h"
-#include "ARMTargetInterfaceFactory.h"
+#include "ARMAdapterTargetInterfaceFactory.h"
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "GlobalsWindow.h"
@@ -221,7 +221,7 @@ DebugFields::DebugFields(TolmWindow *window)
     helper(std::make_unique<TolmProjectTargetInterfaceHelperFunctions>(files.get())),
     autoConnectTarget(QStringLiteral("sim"))
 {
-  targetFactory = std::make_unique<ARMTargetInterfaceFactory>(helper.get());
+  targetFactory = std::make_unique<ARMAdapterTargetInterfaceFactory>(helper.get());
   helper->setDebuggerSource([window] { return window->currentDebugger(); });
   debugEvaluator = std::make_unique<DebugObjectEvaluator>([window] { return window->currentDebugger(); });
   debugScriptClass = std::make_unique<DebugScriptObjectClass>(debugEvaluator.get());

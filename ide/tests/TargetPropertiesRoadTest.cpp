@@ -100,3 +100,66 @@ TEST_F(TargetPropertiesRoad, TheSelectedTargetsValuesShowInThePropertiesWindow)
   EXPECT_NE(properties->mode(), "target-properties");
   EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
 }
+
+// The Targets window's New Target Interface menu offers every kind of
+// connection an ARM project can choose, in the order the user is given
+// them; each one chosen there makes a row of its kind, kept in the saved
+// list under its class name.
+TEST_F(TargetPropertiesRoad, NewTargetInterfaceOffersEveryConnectionKindAndMakesEach)
+{
+  auto *targets = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
+  ASSERT_NE(targets, nullptr);
+  const struct
+  {
+    const char *text, *typeName;
+  } kinds[] = {{"USB ZephConnect for ARM", "ARMUSBZephConnectTargetInterface"},
+               {"ARM Simulator", "ARMSimulatorTargetInterface"},
+               {"Serial Loader", "SerialLoaderTargetInterface"},
+               {"Olimex ARM-USB-OCD", "OlimexARMUSBOCDTargetInterface"},
+               {"Olimex ARM-USB-TINY", "OlimexARMUSBTinyTargetInterface"},
+               {"Amontec JTAGkey", "AmontecJTAGkeyTargetInterface"},
+               {"Xverve Signalyzer H", "XverveSignalyzerHTargetInterface"},
+               {"Generic FT2232 Device", "GenericFT2232TargetInterface"},
+               {"CMSIS-DAP", "CMSIS_DAP_ARMTargetInterface"},
+               {"Macraigor Wiggler (20 Pin)", "ARM20PinWigglerTargetInterface"},
+               {"Macraigor Wiggler (14 Pin)", "ARM14PinWigglerTargetInterface"},
+               {"Generic", "ARMGenericTargetInterface"},
+               {"Zylin ZY1000", "TarvikZylinZY1000TargetInterface"}};
+  QStringList offered;
+  {
+    std::unique_ptr<QMenu> menu(targets->buildContextMenu(nullptr));
+    QAction *sub = actionTitled(menu->actions(), "New Target Interface");
+    ASSERT_TRUE(sub && sub->menu());
+    for (QAction *action : sub->menu()->actions())
+      offered << action->text();
+  }
+  QStringList expected;
+  for (const auto &kind : kinds)
+    expected << QString::fromLatin1(kind.text);
+  EXPECT_EQ(offered, expected);
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.text);
+    const int before = targets->targets().count();
+    std::unique_ptr<QMenu> menu(targets->buildContextMenu(nullptr));
+    QAction *sub = actionTitled(menu->actions(), "New Target Interface");
+    ASSERT_TRUE(sub && sub->menu());
+    QAction *choice = actionTitled(sub->menu()->actions(), kind.text);
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    ASSERT_EQ(targets->targets().count(), before + 1);
+    bool made = false;
+    for (int i = 0; i < targets->targets().count(); ++i)
+      if (targets->targets().at(i).typeName == QLatin1String(kind.typeName) && targets->targets().at(i).target)
+        made = true;
+    EXPECT_TRUE(made);
+  }
+  // The saved list holds a definition of each kind, named by its class.
+  QDomDocument document;
+  ASSERT_TRUE(document.setContent(EnvironmentSettings::instance()->option("Target/Targets")->valueText()));
+  QStringList saved;
+  for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    saved << e.tagName();
+  for (const auto &kind : kinds)
+    EXPECT_TRUE(saved.contains(QLatin1String(kind.typeName))) << kind.typeName << " in " << saved.join(' ').toStdString();
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+}
