@@ -395,7 +395,7 @@ TEST_F(PlacedCommands, DebugMenuStartsRunToMainAndStepIntoTheProgram)
     QApplication::processEvents();
   }
 }
-
+// Every menu of the menu bar, as it opens, fits on a laptop's 768-pixel-high screen.
 // Every menu of the menu bar, as it opens, fits on a 1400x900 screen.
 TEST_F(PlacedCommands, EveryMenuFitsOnTheScreen)
 {
@@ -408,7 +408,7 @@ TEST_F(PlacedCommands, EveryMenuFitsOnTheScreen)
     Q_EMIT menu->aboutToShow();
     for (QAction *action : menu->actions())
       walk(action->menu(), where + QStringLiteral(" > ") + plain(action->text()));
-    if (menu->sizeHint().height() > 900)
+    if (menu->sizeHint().height() > 768)
       faults << where + QStringLiteral(": %1 pixels high").arg(menu->sizeHint().height());
   };
   for (QAction *action : window_->menuBar()->actions())
