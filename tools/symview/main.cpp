@@ -153,8 +153,9 @@ std::string knownArchitectureNames()
   return names;
 }
 
-// The disassembly's text, gathered in a large buffer and handed to the
-// stream in big pieces (a line is several small writes).
+// The disassembly's text, gathered in a buffer and handed to the stream in
+// big pieces (a line is several small writes).  The buffer is used over and
+// over: a small file's whole output would cost a page fault per 4 KB.
 class SourceWriter
 {
 public:
@@ -199,7 +200,7 @@ public:
   }
 
 private:
-  static constexpr size_t capacity = 1 << 18;
+  static constexpr size_t capacity = 1 << 16;
   FILE *out;
   std::unique_ptr<char[]> buffer;
   size_t used = 0;
@@ -648,7 +649,8 @@ struct DisassemblyScratch
 {
   struct Line
   {
-    uint32_t text;   // offset of the text in the pool
+    // The texts lie in the pool one after another in the order of the
+    // lines, each ended by a NUL.
     uint32_t length; // bytes of the text
     uint32_t encoding;
     uint8_t size; // bytes of the instruction
@@ -1231,6 +1233,7 @@ void Symview::disassemble(ElfFile &elf)
   std::unordered_map<std::string_view, int> uses;
   std::vector<TableSymbol> &symbols = scratch.symbols;
   tableSymbols(elf, symbols);
+  uses.reserve(symbols.size());
   for (const TableSymbol &symbol : symbols) {
     const unsigned shndx = symbol.entry.st_shndx;
     // Every undefined symbol is declared, so that the object keeps the ones
@@ -1282,6 +1285,8 @@ void Symview::disassemble(ElfFile &elf)
   }
   std::deque<std::string> uniqueNames;
   std::unordered_map<uint32_t, const char *> allTargets;
+  if (!relocatable)
+    allTargets.reserve(symbols.size());
   for (auto &sectionLabels : labels) {
     for (Label &label : sectionLabels) {
       if (uses[label.name] > 1 && label.symbol->binding() != 1) {
@@ -1371,13 +1376,19 @@ void Symview::disassemble(ElfFile &elf)
     targets.clear();
     labelled.clear();
     dataRanges.clear();
-    // About a line per two bytes of code, a little over 20 characters each.
-    if (lines.capacity() < section->contentSize() / 2 + 1) {
-      lines.reserve(section->contentSize() / 2 + 1);
-      populate(lines.data(), lines.capacity() * sizeof(Line));
+    // At most a line per two bytes of code; Thumb-2 code has about one per
+    // 2.7 bytes, with 15 to 16 characters each.  Only the pages that are
+    // likely to be used are made at once: every page made costs as much as
+    // the decoding of a few dozen instructions.
+    const size_t codeBytes = section->contentSize();
+    if (lines.capacity() < codeBytes / 2 + 1) {
+      lines.reserve(codeBytes / 2 + 1);
+      populate(lines.data(), std::min(lines.capacity(), codeBytes * 2 / 5 + 1) * sizeof(Line));
+      starts.reserve(codeBytes * 2 / 5 + 1);
+      populate(starts.data(), starts.capacity() * sizeof(uint32_t));
     }
-    if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
-      pool.reserve(size_t(section->contentSize()) * 12 + 64);
+    if (pool.capacity() < codeBytes * 13 / 2 + 64) {
+      pool.reserve(codeBytes * 13 / 2 + 64);
       populate(pool.begin(), pool.capacity());
     }
     MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
@@ -1394,7 +1405,7 @@ void Symview::disassemble(ElfFile &elf)
       // first instruction in the other state.
       bool thumb = false;
       uint32_t offset = 0;
-      size_t nextLabel = 0, nextMapping = 0, nextLine = 0, nextLabelled = 0;
+      size_t nextLabel = 0, nextMapping = 0, nextLine = 0, nextLabelled = 0, nextText = 0;
       char region = 0;
       while (offset < size) {
         const uint32_t address = sectionStart + offset;
@@ -1524,7 +1535,7 @@ void Symview::disassemble(ElfFile &elf)
         }
         // One instruction: decoded in the first walk, written in the second.
         if (walk == 0) {
-          Line line{uint32_t(pool.size()), 0, 0, 4, false, false};
+          Line line{0, 0, 4, false, false};
           const size_t targetsBefore = disassembler.targets.size();
           int pending = 0;
           disassembler.lineAddress = address;
@@ -1571,13 +1582,13 @@ void Symview::disassemble(ElfFile &elf)
         if (nextLine == lines.size())
           break;
         const Line &line = lines[nextLine++];
+        const char *text = pool.data() + nextText;
+        nextText += size_t(line.length) + 1;
         offset += line.size;
         if (thumb != assemblerThumb) {
           w.put(thumb ? "\t.thumb\n" : "\t.arm\n");
           assemblerThumb = thumb;
         }
-        // The pool's texts end with a NUL.
-        const char *text = pool.data() + line.text;
         size_t length = line.length;
         if (line.marked) {
           resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
@@ -2252,6 +2263,12 @@ uint32_t bigEndian32(const unsigned char *p)
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+[[noreturn]] void finish(int status);
+
+// Ends the process at the end of a successful run, from inside it: the
+// file's mapping and the disassembly's lists (several hundred kilobytes)
+// would otherwise be given back page by page just before the process
+// gives back everything at once.
 int run(int argc, char **argv)
 {
   ErrorChannel channel(argv[0], std::cerr);
@@ -2317,7 +2334,7 @@ int run(int argc, char **argv)
     if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     finishOutput();
-    return 0;
+    finish(0);
   }
 
   // An ar archive: 60-byte member headers, data padded to even lengths.
@@ -2398,12 +2415,9 @@ int run(int argc, char **argv)
   if (archiveModified)
     writeWholeFile(options.elfFile, file.data(), file.size());
   finishOutput();
-  return 0;
+  finish(0);
 }
 
-} // namespace
-
-namespace {
 // The end of the process once everything is written.  The libraries'
 // exit handlers and the destructors of their static objects only give
 // memory back to a process that is going away, and on a small file they
