@@ -534,7 +534,10 @@ void populate(void *buffer, size_t size)
 // that patches stay in memory until they are written back; writable only
 // when patches are asked for, since the kernel copies every page of a
 // writable private mapping that it fills in advance); anything else (a
-// pipe) is read.
+// pipe) is read.  A large file's pages are all mapped at once; a small
+// file's are mapped as they are first read, a run of them at a time, since
+// a dump reads only part of it (the disassembly reads none of the
+// debugging information, most of a small program's bytes).
 class WholeFile
 {
 public:
@@ -544,7 +547,8 @@ public:
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       const size_t size = size_t(st.st_size);
-      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      const int populate = size > (size_t(1) << 20) ? MAP_POPULATE : 0;
+      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | populate, fd, 0);
       if (p != MAP_FAILED) {
         close(fd);
         mapped = static_cast<unsigned char *>(p);
