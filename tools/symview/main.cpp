@@ -649,6 +649,35 @@ private:
   size_t used = 0, room = 0;
 };
 
+// A set of the addresses of one section, a bit each: a look-up where a
+// sorted list would take a search per branch.
+class AddressMarks
+{
+public:
+  void reset(uint32_t start, uint32_t size)
+  {
+    first = start;
+    count = size;
+    bits.assign((size_t(size) + 63) / 64, 0);
+  }
+  // Whether the address lies in the section.
+  bool covers(uint32_t address) const { return address - first < count; }
+  void insert(uint32_t address)
+  {
+    const uint32_t at = address - first;
+    bits[at >> 6] |= uint64_t(1) << (at & 63);
+  }
+  bool contains(uint32_t address) const
+  {
+    const uint32_t at = address - first;
+    return at < count && ((bits[at >> 6] >> (at & 63)) & 1);
+  }
+
+private:
+  uint32_t first = 0, count = 0;
+  std::vector<uint64_t> bits;
+};
+
 struct DisassemblyScratch
 {
   struct Line
@@ -663,7 +692,10 @@ struct DisassemblyScratch
   };
   std::vector<Line> lines;
   TextPool pool;
-  std::vector<uint32_t> starts, targets, labelled;
+  // The addresses where an instruction starts, and the targets that get
+  // a local label, among the section's addresses.
+  AddressMarks starts, labelledMarks;
+  std::vector<uint32_t> targets, labelled;
   std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
   std::vector<TableSymbol> symbols;
 };
@@ -878,7 +910,8 @@ int architectureOf(int cpuArch, int profile, int armIsa, int simd)
 // section (which the assembler resolves without a relocation), else the
 // address.
 void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t sectionStart, uint32_t sectionEnd,
-                    const std::vector<uint32_t> &labelled, int labelSection, std::string &resolved)
+                    const std::vector<uint32_t> &labelled, const AddressMarks &labelledMarks, int labelSection,
+                    std::string &resolved)
 {
   resolved.clear();
   const char *end = text + length;
@@ -893,7 +926,9 @@ void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t 
     uint32_t target = 0;
     for (int i = 1; i <= 8; ++i)
       target = (target << 4) | uint32_t(marker[i] <= '9' ? marker[i] - '0' : marker[i] - 'A' + 10);
-    if (std::binary_search(labelled.begin(), labelled.end(), target)) {
+    const bool hasLabel = labelledMarks.covers(target) ? labelledMarks.contains(target)
+                                                       : std::binary_search(labelled.begin(), labelled.end(), target);
+    if (hasLabel) {
       appendLocalLabelName(resolved, target, labelSection);
     } else if (target >= sectionStart && target < sectionEnd) {
       const uint32_t distance = target >= address ? target - address : address - target;
@@ -1372,11 +1407,13 @@ void Symview::disassemble(ElfFile &elf)
     using Line = DisassemblyScratch::Line;
     std::vector<Line> &lines = scratch.lines;
     TextPool &pool = scratch.pool;
-    std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
+    AddressMarks &starts = scratch.starts, &labelledMarks = scratch.labelledMarks;
+    std::vector<uint32_t> &targets = scratch.targets, &labelled = scratch.labelled;
     std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
     lines.clear();
     pool.clear();
-    starts.clear();
+    starts.reset(h.sh_addr, section->contentSize());
+    labelledMarks.reset(h.sh_addr, section->contentSize());
     targets.clear();
     labelled.clear();
     dataRanges.clear();
@@ -1388,8 +1425,6 @@ void Symview::disassemble(ElfFile &elf)
     if (lines.capacity() < codeBytes / 2 + 1) {
       lines.reserve(codeBytes / 2 + 1);
       populate(lines.data(), std::min(lines.capacity(), codeBytes * 2 / 5 + 1) * sizeof(Line));
-      starts.reserve(codeBytes * 2 / 5 + 1);
-      populate(starts.data(), starts.capacity() * sizeof(uint32_t));
     }
     if (pool.capacity() < codeBytes * 13 / 2 + 64) {
       pool.reserve(codeBytes * 13 / 2 + 64);
@@ -1576,7 +1611,7 @@ void Symview::disassemble(ElfFile &elf)
             }
           }
           offset += line.size;
-          starts.push_back(address);
+          starts.insert(address);
           line.length = uint32_t(disassembler.textLength());
           line.marked = disassembler.targets.size() != targetsBefore;
           pool.append(disassembler.text(), disassembler.textLength() + 1);
@@ -1595,7 +1630,8 @@ void Symview::disassemble(ElfFile &elf)
         }
         size_t length = line.length;
         if (line.marked) {
-          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
+          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelledMarks, labelSection,
+                         resolved);
           text = resolved.c_str();
           length = resolved.size();
         }
@@ -1624,8 +1660,11 @@ void Symview::disassemble(ElfFile &elf)
           auto range = std::upper_bound(dataRanges.begin(), dataRanges.end(), target,
                                         [](uint32_t t, const std::pair<uint32_t, uint32_t> &r) { return t < r.first; });
           const bool inData = range != dataRanges.begin() && target < std::prev(range)->second;
-          if (inData || std::binary_search(starts.begin(), starts.end(), target))
+          if (inData || starts.contains(target)) {
             labelled.push_back(target);
+            if (labelledMarks.covers(target))
+              labelledMarks.insert(target);
+          }
         }
       }
     }
