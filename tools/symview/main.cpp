@@ -1261,9 +1261,14 @@ void Symview::disassemble(ElfFile &elf)
   // than one of them has (static functions of two files) is made unique
   // with the address, so that the source assembles.  The section's mapping
   // symbols mark where ARM code ($a), Thumb code ($t) and data ($d) begin.
+  // What the walks over the code ask of every label is kept beside its
+  // address (the symbol and the name are elsewhere in memory).
   struct Label
   {
     uint32_t address;
+    int8_t kind;     // the symbol's ARMElfSymbol kind
+    uint8_t binding; // the symbol's binding
+    bool local;      // the name is a local one (".L")
     const TableSymbol *symbol;
     const char *name;
   };
@@ -1319,7 +1324,8 @@ void Symview::disassemble(ElfFile &elf)
     }
     if (!raw[0] || symbol.type() == 3 || symbol.type() == 4)
       continue;
-    labels[shndx].push_back({symbol.value, &symbol, raw});
+    labels[shndx].push_back({symbol.value, int8_t(symbol.kind), uint8_t(symbol.binding()), startsWith(raw, ".L"),
+                             &symbol, raw});
     ++uses[raw];
   }
   std::deque<std::string> uniqueNames;
@@ -1452,9 +1458,9 @@ void Symview::disassemble(ElfFile &elf)
           const Label &label = sectionLabels[nextLabel];
           if (label.address < address)
             continue; // inside an instruction
-          if (walk && (label.symbol->binding() == 1 || label.symbol->binding() == 2))
+          if (walk && (label.binding == 1 || label.binding == 2))
           {
-            w.put(label.symbol->binding() == 2 ? "\t.weak " : "\t.global ");
+            w.put(label.binding == 2 ? "\t.weak " : "\t.global ");
             w.put(label.name);
             w.put('\n');
           }
@@ -1462,7 +1468,7 @@ void Symview::disassemble(ElfFile &elf)
           // and a relocation against a local label that is no function
           // becomes one against its section: such a Thumb function is
           // typed instead, in Thumb state.
-          const bool localName = startsWith(label.name, ".L");
+          const bool localName = label.local;
           const bool typedThumb = relocatable && localName && label.symbol->type() == 2 &&
                                   label.symbol->kind == ARMElfSymbol::ThumbCode;
           if (walk && typedThumb && !assemblerThumb) {
@@ -1488,13 +1494,13 @@ void Symview::disassemble(ElfFile &elf)
             w.put(std::to_string(label.symbol->entry.st_size));
             w.put('\n');
           }
-          if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
+          if (label.kind == ARMElfSymbol::ThumbCode) {
             if (walk && !typedThumb) {
               w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }
             thumb = true;
-          } else if (label.symbol->kind == ARMElfSymbol::ARMCode) {
+          } else if (label.kind == ARMElfSymbol::ARMCode) {
             thumb = false;
           }
           if (walk)
