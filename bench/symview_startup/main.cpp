@@ -255,7 +255,8 @@ int main(int argc, char **argv)
     } pairs[] = {{"-symbols / -t", "-symbols", "-t"}, {"-disassemble / -d", "-disassemble", "-d"}};
     for (const auto &pair : pairs) {
       // The floor is measured in turn with the two, under the same load.
-      const std::vector<Timing> t = bestOfEach({{symview, pair.ours, file.second}, {objdump, pair.theirs, file.second}, {qt}}, runs);
+      const std::vector<Timing> t =
+        bestOfEach({{symview, pair.ours, file.second}, {objdump, pair.theirs, file.second}, {qt}}, runs);
       const Timing &ours = t[0], &theirs = t[1];
       const double qtFloor = t[2].status == 0 ? t[2].wall : -1;
       if (ours.status != 0 || theirs.status != 0) {

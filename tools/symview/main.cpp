@@ -683,9 +683,9 @@ struct DisassemblyScratch
   struct Line
   {
     // The texts lie in the pool one after another in the order of the
-    // lines, each ended by a NUL.
+    // lines, each ended by a NUL; the encoding is read again from the
+    // section's bytes.
     uint32_t length; // bytes of the text
-    uint32_t encoding;
     uint8_t size; // bytes of the instruction
     bool wide;    // a 32-bit Thumb instruction
     bool marked;  // the text has a target marker
@@ -1425,8 +1425,8 @@ void Symview::disassemble(ElfFile &elf)
     dataRanges.clear();
     // At most a line per two bytes of code; Thumb-2 code has about one per
     // 2.7 bytes, with 15 to 16 characters each.  Only the pages that are
-    // likely to be used are made at once: every page made costs as much as
-    // the decoding of a few dozen instructions.
+    // likely to be used are made at once: making a page takes about as long as
+    // decoding fifteen instructions.
     const size_t codeBytes = section->contentSize();
     if (lines.capacity() < codeBytes / 2 + 1) {
       lines.reserve(codeBytes / 2 + 1);
@@ -1580,7 +1580,7 @@ void Symview::disassemble(ElfFile &elf)
         }
         // One instruction: decoded in the first walk, written in the second.
         if (walk == 0) {
-          Line line{0, 0, 4, false, false};
+          Line line{0, 4, false, false};
           const size_t targetsBefore = disassembler.targets.size();
           int pending = 0;
           disassembler.lineAddress = address;
@@ -1593,8 +1593,7 @@ void Symview::disassemble(ElfFile &elf)
           if (!thumb) {
             if (size - offset < 4)
               break;
-            line.encoding = elf.read32(bytes + offset);
-            disassembler.disassemble(true, address, line.encoding, pending);
+            disassembler.disassemble(true, address, elf.read32(bytes + offset), pending);
           } else {
             if (size - offset < 2)
               break;
@@ -1608,11 +1607,9 @@ void Symview::disassemble(ElfFile &elf)
               if (size - offset < 4)
                 break;
               const uint16_t second = elf.read16(bytes + offset + 2);
-              line.encoding = (uint32_t(first) << 16) | second;
               disassembler.disassemble(false, address + 2, second, pending);
               line.wide = true;
             } else {
-              line.encoding = first;
               line.size = 2;
             }
           }
@@ -1629,6 +1626,13 @@ void Symview::disassemble(ElfFile &elf)
         const Line &line = lines[nextLine++];
         const char *text = pool.data() + nextText;
         nextText += size_t(line.length) + 1;
+        // An ARM word, a 32-bit Thumb instruction (its first halfword in
+        // the high half) or a 16-bit one.
+        uint32_t encoding;
+        if (line.wide)
+          encoding = (uint32_t(elf.read16(bytes + offset)) << 16) | elf.read16(bytes + offset + 2);
+        else
+          encoding = line.size == 2 ? elf.read16(bytes + offset) : elf.read32(bytes + offset);
         offset += line.size;
         if (thumb != assemblerThumb) {
           w.put(thumb ? "\t.thumb\n" : "\t.arm\n");
@@ -1641,13 +1645,13 @@ void Symview::disassemble(ElfFile &elf)
           text = resolved.c_str();
           length = resolved.size();
         }
-        if (exactForm(text, length, thumb, line.wide, line.encoding, rules, exact)) {
+        if (exactForm(text, length, thumb, line.wide, encoding, rules, exact)) {
           text = exact.c_str();
           length = exact.size();
         }
         if (!relocations.empty()) {
           auto r = relocations.find(address);
-          if (r != relocations.end() && movRelocationText(r->second, thumb, line.encoding, text, length, moved)) {
+          if (r != relocations.end() && movRelocationText(r->second, thumb, encoding, text, length, moved)) {
             text = moved.c_str();
             length = moved.size();
           }
