@@ -34,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -217,6 +218,37 @@ struct BranchRelocation
   const char *none = nullptr;
 };
 
+// The addresses of a table of names, a bit each in a table some eight
+// times as long as the names are many: most branch targets are named by no
+// symbol, and for them one bit answers where the table would be searched.
+class NamedAddressFilter
+{
+public:
+  explicit NamedAddressFilter(const std::unordered_map<uint32_t, const char *> &names)
+  {
+    size_t count = 64;
+    while (count < names.size() * 8)
+      count <<= 1;
+    mask = uint32_t(count - 1);
+    bits.assign(count / 64, 0);
+    for (const auto &name : names) {
+      const uint32_t at = slot(name.first);
+      bits[at >> 6] |= uint64_t(1) << (at & 63);
+    }
+  }
+  // False when no name has the address.
+  bool mayName(uint32_t address) const
+  {
+    const uint32_t at = slot(address);
+    return (bits[at >> 6] >> (at & 63)) & 1;
+  }
+
+private:
+  uint32_t slot(uint32_t address) const { return (address >> 1) & mask; }
+  uint32_t mask = 0;
+  std::vector<uint64_t> bits;
+};
+
 // The disassembler of symview.  A branch target is named by the first
 // symbol at the address, by the relocation's symbol where the instruction
 // has one, else it is left as a marker (markerByte and the eight hex
@@ -229,8 +261,9 @@ class MyARMInstructionSetDisassembler : public ARMInstructionSetDisassembler
 public:
   static constexpr char markerByte = '\x01';
 
-  MyARMInstructionSetDisassembler(int architecture, const std::unordered_map<uint32_t, const char *> &symbols)
-    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols)
+  MyARMInstructionSetDisassembler(int architecture, const std::unordered_map<uint32_t, const char *> &symbols,
+                                  const NamedAddressFilter &named)
+    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols), named(named)
   {
   }
 
@@ -249,10 +282,12 @@ public:
       }
       return;
     }
-    auto it = symbols.find(targetAddress);
-    if (it != symbols.end()) {
-      putText(it->second, strlen(it->second));
-      return;
+    if (named.mayName(targetAddress)) {
+      auto it = symbols.find(targetAddress);
+      if (it != symbols.end()) {
+        putText(it->second, strlen(it->second));
+        return;
+      }
     }
     targets.push_back(targetAddress);
     char text[10];
@@ -276,6 +311,7 @@ public:
 
 private:
   const std::unordered_map<uint32_t, const char *> &symbols;
+  const NamedAddressFilter &named;
 };
 
 // The local label of a target: by its address, and in a relocatable
@@ -1346,6 +1382,7 @@ void Symview::disassemble(ElfFile &elf)
     std::stable_sort(sectionLabels.begin(), sectionLabels.end(),
                      [](const Label &a, const Label &b) { return a.address < b.address; });
   }
+  const NamedAddressFilter allNamed(allTargets);
   for (auto &mapping : mappings)
     std::stable_sort(mapping.begin(), mapping.end(),
                      [](const std::pair<uint32_t, char> &a, const std::pair<uint32_t, char> &b) {
@@ -1436,7 +1473,11 @@ void Symview::disassemble(ElfFile &elf)
       pool.reserve(codeBytes * 13 / 2 + 64);
       populate(pool.begin(), pool.capacity());
     }
-    MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
+    std::optional<NamedAddressFilter> sectionNamed;
+    if (relocatable)
+      sectionNamed.emplace(sectionTargets);
+    MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets,
+                                                 relocatable ? *sectionNamed : allNamed);
     disassembler.unifiedSyntax = options.ual ? 1 : 0;
     const uint32_t sectionStart = h.sh_addr;
     const uint32_t size = section->contentSize();
