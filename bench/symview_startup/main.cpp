@@ -13,6 +13,10 @@
 // with the benchmark, or on the files named.  Each figure is the best wall
 // time of a number of runs, so that a busy machine disturbs it less; the
 // ratio is objdump's time over symview's (the goal for small files: 10).
+// Beside each row: the time the goal asks for (a tenth of objdump's), the
+// floor (a process that only loads Qt Core, as symview does, and so the
+// best ratio symview could reach there), how far symview is from the goal
+// and whether the goal is reachable at all.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -72,26 +76,25 @@ Timing runOnce(const std::vector<std::string> &command, char **environment = nul
   return t;
 }
 
-// The best of runs: the two commands alternate, so that a change in the
-// machine's load weighs on both alike.  A command that fails gives its
+// The best of runs: the commands take turns, so that a change in the
+// machine's load weighs on each alike.  A command that fails gives its
 // status at once.
-void bestOfBoth(const std::vector<std::string> &a, const std::vector<std::string> &b, int runs, Timing &ta,
-                Timing &tb)
+std::vector<Timing> bestOfEach(const std::vector<std::vector<std::string>> &commands, int runs)
 {
-  ta = Timing();
-  tb = Timing();
+  std::vector<Timing> fastest(commands.size());
   for (int i = 0; i < runs; ++i) {
-    for (int side = 0; side < 2; ++side) {
-      const Timing t = runOnce(side ? b : a);
-      Timing &best = side ? tb : ta;
+    for (size_t c = 0; c < commands.size(); ++c) {
+      const Timing t = runOnce(commands[c]);
+      Timing &best = fastest[c];
       if (t.status != 0) {
         best = t;
-        return;
+        return fastest;
       }
       if (best.wall < 0 || t.wall < best.wall)
         best = t;
     }
   }
+  return fastest;
 }
 
 Timing best(const std::vector<std::string> &command, int runs)
@@ -234,8 +237,9 @@ int main(int argc, char **argv)
     loaderReport(start.first, start.second);
 
   std::printf("\nsmall files, whole process against whole process, output to /dev/null, best of %d runs\n", runs);
-  std::printf("%-28s %9s  %-22s %10s %8s %10s %8s %7s\n", "file", "size", "symview / objdump", "symview ms", "faults",
-              "objdump ms", "faults", "ratio");
+  std::printf("%-28s %9s  %-20s %10s %7s %10s %7s %7s %8s %8s %7s %9s  %s\n", "file", "size", "symview / objdump",
+              "symview ms", "faults", "objdump ms", "faults", "ratio", "goal ms", "floor ms", "best", "to goal",
+              "goal");
   int failures = 0;
   std::vector<std::string> budgets;
   for (const auto &file : files) {
@@ -250,24 +254,47 @@ int main(int argc, char **argv)
       const char *what, *ours, *theirs;
     } pairs[] = {{"-symbols / -t", "-symbols", "-t"}, {"-disassemble / -d", "-disassemble", "-d"}};
     for (const auto &pair : pairs) {
-      Timing ours, theirs;
-      bestOfBoth({symview, pair.ours, file.second}, {objdump, pair.theirs, file.second}, runs, ours, theirs);
+      // The floor is measured in turn with the two, under the same load.
+      const std::vector<Timing> t =
+        bestOfEach({{symview, pair.ours, file.second}, {objdump, pair.theirs, file.second}, {qt}}, runs);
+      const Timing &ours = t[0], &theirs = t[1];
+      const double qtFloor = t[2].status == 0 ? t[2].wall : -1;
       if (ours.status != 0 || theirs.status != 0) {
         std::printf("%-28s %-22s failed: symview %d, objdump %d\n", file.first.c_str(), pair.what, ours.status,
                     theirs.status);
         ++failures;
         continue;
       }
-      std::printf("%-28s %7.1f KB  %-22s %10.2f %8ld %10.2f %8ld %6.2fx\n", file.first.c_str(),
-                  double(st.st_size) / 1e3, pair.what, ours.wall * 1e3, ours.faults, theirs.wall * 1e3, theirs.faults,
-                  theirs.wall / ours.wall);
-      char budget[200];
-      std::snprintf(budget, sizeof budget, "%s, %s: 10x objdump is %.2f ms for the whole process", file.first.c_str(),
-                    pair.what, theirs.wall * 1e2);
+      // The goal: a tenth of objdump's time.  The best symview could do is
+      // the floor, a process that does nothing but load Qt Core.
+      const double goal = theirs.wall / 10;
+      const bool reachable = qtFloor > 0 && goal > qtFloor;
+      char best[16] = "-";
+      if (qtFloor > 0)
+        std::snprintf(best, sizeof best, "%.2fx", theirs.wall / qtFloor);
+      std::printf("%-28s %7.1f KB  %-20s %10.2f %7ld %10.2f %7ld %6.2fx %8.2f %8.2f %7s %+8.2f  %s\n",
+                  file.first.c_str(), double(st.st_size) / 1e3, pair.what, ours.wall * 1e3, ours.faults,
+                  theirs.wall * 1e3, theirs.faults, theirs.wall / ours.wall, goal * 1e3, qtFloor * 1e3, best,
+                  (ours.wall - goal) * 1e3, ours.wall <= goal ? "met" : reachable ? "reachable" : "below the floor");
+      char budget[400];
+      if (qtFloor > 0)
+        std::snprintf(budget, sizeof budget,
+                      "%s, %s: 10x objdump is %.2f ms for the whole process; symview takes %.2f ms, %.2f ms of it "
+                      "beyond loading Qt Core; %s",
+                      file.first.c_str(), pair.what, goal * 1e3, ours.wall * 1e3, (ours.wall - qtFloor) * 1e3,
+                      ours.wall <= goal ? "the goal is met"
+                      : reachable       ? "the goal is reachable: it leaves symview's own work the time between "
+                                          "the floor and the goal"
+                                        : "the goal is below the floor: no program that loads Qt Core can meet it");
+      else
+        std::snprintf(budget, sizeof budget, "%s, %s: 10x objdump is %.2f ms for the whole process",
+                      file.first.c_str(), pair.what, goal * 1e3);
       budgets.emplace_back(budget);
     }
   }
   std::printf("ratio: objdump's wall time over symview's (above 1: symview is faster; the goal is 10)\n");
+  std::printf("goal: a tenth of objdump's time; floor: a process that only loads Qt Core; best: objdump's time over\n"
+              "the floor, the most a program on Qt Core can reach; to goal: symview's time less the goal\n");
   for (const std::string &budget : budgets)
     std::printf("  %s\n", budget.c_str());
   if (floors[1].wall > 0)

@@ -34,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -153,8 +154,9 @@ std::string knownArchitectureNames()
   return names;
 }
 
-// The disassembly's text, gathered in a large buffer and handed to the
-// stream in big pieces (a line is several small writes).
+// The disassembly's text, gathered in a buffer and handed to the stream in
+// big pieces (a line is several small writes).  The buffer is used over and
+// over: a small file's whole output would cost a page fault per 4 KB.
 class SourceWriter
 {
 public:
@@ -199,7 +201,7 @@ public:
   }
 
 private:
-  static constexpr size_t capacity = 1 << 18;
+  static constexpr size_t capacity = 1 << 16;
   FILE *out;
   std::unique_ptr<char[]> buffer;
   size_t used = 0;
@@ -216,6 +218,37 @@ struct BranchRelocation
   const char *none = nullptr;
 };
 
+// The addresses of a table of names, a bit each in a table some eight
+// times as long as the names are many: most branch targets are named by no
+// symbol, and for them one bit answers where the table would be searched.
+class NamedAddressFilter
+{
+public:
+  explicit NamedAddressFilter(const std::unordered_map<uint32_t, const char *> &names)
+  {
+    size_t count = 64;
+    while (count < names.size() * 8)
+      count <<= 1;
+    mask = uint32_t(count - 1);
+    bits.assign(count / 64, 0);
+    for (const auto &name : names) {
+      const uint32_t at = slot(name.first);
+      bits[at >> 6] |= uint64_t(1) << (at & 63);
+    }
+  }
+  // False when no name has the address.
+  bool mayName(uint32_t address) const
+  {
+    const uint32_t at = slot(address);
+    return (bits[at >> 6] >> (at & 63)) & 1;
+  }
+
+private:
+  uint32_t slot(uint32_t address) const { return (address >> 1) & mask; }
+  uint32_t mask = 0;
+  std::vector<uint64_t> bits;
+};
+
 // The disassembler of symview.  A branch target is named by the first
 // symbol at the address, by the relocation's symbol where the instruction
 // has one, else it is left as a marker (markerByte and the eight hex
@@ -228,8 +261,9 @@ class MyARMInstructionSetDisassembler : public ARMInstructionSetDisassembler
 public:
   static constexpr char markerByte = '\x01';
 
-  MyARMInstructionSetDisassembler(int architecture, const std::unordered_map<uint32_t, const char *> &symbols)
-    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols)
+  MyARMInstructionSetDisassembler(int architecture, const std::unordered_map<uint32_t, const char *> &symbols,
+                                  const NamedAddressFilter &named)
+    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols), named(named)
   {
   }
 
@@ -248,10 +282,12 @@ public:
       }
       return;
     }
-    auto it = symbols.find(targetAddress);
-    if (it != symbols.end()) {
-      putText(it->second, strlen(it->second));
-      return;
+    if (named.mayName(targetAddress)) {
+      auto it = symbols.find(targetAddress);
+      if (it != symbols.end()) {
+        putText(it->second, strlen(it->second));
+        return;
+      }
     }
     targets.push_back(targetAddress);
     char text[10];
@@ -275,6 +311,7 @@ public:
 
 private:
   const std::unordered_map<uint32_t, const char *> &symbols;
+  const NamedAddressFilter &named;
 };
 
 // The local label of a target: by its address, and in a relocatable
@@ -533,7 +570,10 @@ void populate(void *buffer, size_t size)
 // that patches stay in memory until they are written back; writable only
 // when patches are asked for, since the kernel copies every page of a
 // writable private mapping that it fills in advance); anything else (a
-// pipe) is read.
+// pipe) is read.  A large file's pages are all mapped at once; a small
+// file's are mapped as they are first read, a run of them at a time, since
+// a dump reads only part of it (the disassembly reads none of the
+// debugging information, most of a small program's bytes).
 class WholeFile
 {
 public:
@@ -543,7 +583,8 @@ public:
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       const size_t size = size_t(st.st_size);
-      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      const int populate = size > (size_t(1) << 20) ? MAP_POPULATE : 0;
+      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | populate, fd, 0);
       if (p != MAP_FAILED) {
         close(fd);
         mapped = static_cast<unsigned char *>(p);
@@ -644,20 +685,53 @@ private:
   size_t used = 0, room = 0;
 };
 
+// A set of the addresses of one section, a bit each: a look-up where a
+// sorted list would take a search per branch.
+class AddressMarks
+{
+public:
+  void reset(uint32_t start, uint32_t size)
+  {
+    first = start;
+    count = size;
+    bits.assign((size_t(size) + 63) / 64, 0);
+  }
+  // Whether the address lies in the section.
+  bool covers(uint32_t address) const { return address - first < count; }
+  void insert(uint32_t address)
+  {
+    const uint32_t at = address - first;
+    bits[at >> 6] |= uint64_t(1) << (at & 63);
+  }
+  bool contains(uint32_t address) const
+  {
+    const uint32_t at = address - first;
+    return at < count && ((bits[at >> 6] >> (at & 63)) & 1);
+  }
+
+private:
+  uint32_t first = 0, count = 0;
+  std::vector<uint64_t> bits;
+};
+
 struct DisassemblyScratch
 {
   struct Line
   {
-    uint32_t text;   // offset of the text in the pool
+    // The texts lie in the pool one after another in the order of the
+    // lines, each ended by a NUL; the encoding is read again from the
+    // section's bytes.
     uint32_t length; // bytes of the text
-    uint32_t encoding;
     uint8_t size; // bytes of the instruction
     bool wide;    // a 32-bit Thumb instruction
     bool marked;  // the text has a target marker
   };
   std::vector<Line> lines;
   TextPool pool;
-  std::vector<uint32_t> starts, targets, labelled;
+  // The addresses where an instruction starts, and the targets that get
+  // a local label, among the section's addresses.
+  AddressMarks starts, labelledMarks;
+  std::vector<uint32_t> targets, labelled;
   std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
   std::vector<TableSymbol> symbols;
 };
@@ -872,7 +946,8 @@ int architectureOf(int cpuArch, int profile, int armIsa, int simd)
 // section (which the assembler resolves without a relocation), else the
 // address.
 void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t sectionStart, uint32_t sectionEnd,
-                    const std::vector<uint32_t> &labelled, int labelSection, std::string &resolved)
+                    const std::vector<uint32_t> &labelled, const AddressMarks &labelledMarks, int labelSection,
+                    std::string &resolved)
 {
   resolved.clear();
   const char *end = text + length;
@@ -887,7 +962,9 @@ void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t 
     uint32_t target = 0;
     for (int i = 1; i <= 8; ++i)
       target = (target << 4) | uint32_t(marker[i] <= '9' ? marker[i] - '0' : marker[i] - 'A' + 10);
-    if (std::binary_search(labelled.begin(), labelled.end(), target)) {
+    const bool hasLabel = labelledMarks.covers(target) ? labelledMarks.contains(target)
+                                                       : std::binary_search(labelled.begin(), labelled.end(), target);
+    if (hasLabel) {
       appendLocalLabelName(resolved, target, labelSection);
     } else if (target >= sectionStart && target < sectionEnd) {
       const uint32_t distance = target >= address ? target - address : address - target;
@@ -1220,9 +1297,14 @@ void Symview::disassemble(ElfFile &elf)
   // than one of them has (static functions of two files) is made unique
   // with the address, so that the source assembles.  The section's mapping
   // symbols mark where ARM code ($a), Thumb code ($t) and data ($d) begin.
+  // What the walks over the code ask of every label is kept beside its
+  // address (the symbol and the name are elsewhere in memory).
   struct Label
   {
     uint32_t address;
+    int8_t kind;     // the symbol's ARMElfSymbol kind
+    uint8_t binding; // the symbol's binding
+    bool local;      // the name is a local one (".L")
     const TableSymbol *symbol;
     const char *name;
   };
@@ -1231,6 +1313,7 @@ void Symview::disassemble(ElfFile &elf)
   std::unordered_map<std::string_view, int> uses;
   std::vector<TableSymbol> &symbols = scratch.symbols;
   tableSymbols(elf, symbols);
+  uses.reserve(symbols.size());
   for (const TableSymbol &symbol : symbols) {
     const unsigned shndx = symbol.entry.st_shndx;
     // Every undefined symbol is declared, so that the object keeps the ones
@@ -1277,11 +1360,14 @@ void Symview::disassemble(ElfFile &elf)
     }
     if (!raw[0] || symbol.type() == 3 || symbol.type() == 4)
       continue;
-    labels[shndx].push_back({symbol.value, &symbol, raw});
+    labels[shndx].push_back({symbol.value, int8_t(symbol.kind), uint8_t(symbol.binding()), startsWith(raw, ".L"),
+                             &symbol, raw});
     ++uses[raw];
   }
   std::deque<std::string> uniqueNames;
   std::unordered_map<uint32_t, const char *> allTargets;
+  if (!relocatable)
+    allTargets.reserve(symbols.size());
   for (auto &sectionLabels : labels) {
     for (Label &label : sectionLabels) {
       if (uses[label.name] > 1 && label.symbol->binding() != 1) {
@@ -1296,6 +1382,7 @@ void Symview::disassemble(ElfFile &elf)
     std::stable_sort(sectionLabels.begin(), sectionLabels.end(),
                      [](const Label &a, const Label &b) { return a.address < b.address; });
   }
+  const NamedAddressFilter allNamed(allTargets);
   for (auto &mapping : mappings)
     std::stable_sort(mapping.begin(), mapping.end(),
                      [](const std::pair<uint32_t, char> &a, const std::pair<uint32_t, char> &b) {
@@ -1363,24 +1450,34 @@ void Symview::disassemble(ElfFile &elf)
     using Line = DisassemblyScratch::Line;
     std::vector<Line> &lines = scratch.lines;
     TextPool &pool = scratch.pool;
-    std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
+    AddressMarks &starts = scratch.starts, &labelledMarks = scratch.labelledMarks;
+    std::vector<uint32_t> &targets = scratch.targets, &labelled = scratch.labelled;
     std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
     lines.clear();
     pool.clear();
-    starts.clear();
+    starts.reset(h.sh_addr, section->contentSize());
+    labelledMarks.reset(h.sh_addr, section->contentSize());
     targets.clear();
     labelled.clear();
     dataRanges.clear();
-    // About a line per two bytes of code, a little over 20 characters each.
-    if (lines.capacity() < section->contentSize() / 2 + 1) {
-      lines.reserve(section->contentSize() / 2 + 1);
-      populate(lines.data(), lines.capacity() * sizeof(Line));
+    // At most a line per two bytes of code; Thumb-2 code has about one per
+    // 2.7 bytes, with 15 to 16 characters each.  Only the pages that are
+    // likely to be used are made at once: making a page takes about as long as
+    // decoding fifteen instructions.
+    const size_t codeBytes = section->contentSize();
+    if (lines.capacity() < codeBytes / 2 + 1) {
+      lines.reserve(codeBytes / 2 + 1);
+      populate(lines.data(), std::min(lines.capacity(), codeBytes * 2 / 5 + 1) * sizeof(Line));
     }
-    if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
-      pool.reserve(size_t(section->contentSize()) * 12 + 64);
+    if (pool.capacity() < codeBytes * 13 / 2 + 64) {
+      pool.reserve(codeBytes * 13 / 2 + 64);
       populate(pool.begin(), pool.capacity());
     }
-    MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
+    std::optional<NamedAddressFilter> sectionNamed;
+    if (relocatable)
+      sectionNamed.emplace(sectionTargets);
+    MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets,
+                                                 relocatable ? *sectionNamed : allNamed);
     disassembler.unifiedSyntax = options.ual ? 1 : 0;
     const uint32_t sectionStart = h.sh_addr;
     const uint32_t size = section->contentSize();
@@ -1394,7 +1491,7 @@ void Symview::disassemble(ElfFile &elf)
       // first instruction in the other state.
       bool thumb = false;
       uint32_t offset = 0;
-      size_t nextLabel = 0, nextMapping = 0, nextLine = 0, nextLabelled = 0;
+      size_t nextLabel = 0, nextMapping = 0, nextLine = 0, nextLabelled = 0, nextText = 0;
       char region = 0;
       while (offset < size) {
         const uint32_t address = sectionStart + offset;
@@ -1402,9 +1499,9 @@ void Symview::disassemble(ElfFile &elf)
           const Label &label = sectionLabels[nextLabel];
           if (label.address < address)
             continue; // inside an instruction
-          if (walk && (label.symbol->binding() == 1 || label.symbol->binding() == 2))
+          if (walk && (label.binding == 1 || label.binding == 2))
           {
-            w.put(label.symbol->binding() == 2 ? "\t.weak " : "\t.global ");
+            w.put(label.binding == 2 ? "\t.weak " : "\t.global ");
             w.put(label.name);
             w.put('\n');
           }
@@ -1412,7 +1509,7 @@ void Symview::disassemble(ElfFile &elf)
           // and a relocation against a local label that is no function
           // becomes one against its section: such a Thumb function is
           // typed instead, in Thumb state.
-          const bool localName = startsWith(label.name, ".L");
+          const bool localName = label.local;
           const bool typedThumb = relocatable && localName && label.symbol->type() == 2 &&
                                   label.symbol->kind == ARMElfSymbol::ThumbCode;
           if (walk && typedThumb && !assemblerThumb) {
@@ -1438,13 +1535,13 @@ void Symview::disassemble(ElfFile &elf)
             w.put(std::to_string(label.symbol->entry.st_size));
             w.put('\n');
           }
-          if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
+          if (label.kind == ARMElfSymbol::ThumbCode) {
             if (walk && !typedThumb) {
               w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }
             thumb = true;
-          } else if (label.symbol->kind == ARMElfSymbol::ARMCode) {
+          } else if (label.kind == ARMElfSymbol::ARMCode) {
             thumb = false;
           }
           if (walk)
@@ -1524,7 +1621,7 @@ void Symview::disassemble(ElfFile &elf)
         }
         // One instruction: decoded in the first walk, written in the second.
         if (walk == 0) {
-          Line line{uint32_t(pool.size()), 0, 0, 4, false, false};
+          Line line{0, 4, false, false};
           const size_t targetsBefore = disassembler.targets.size();
           int pending = 0;
           disassembler.lineAddress = address;
@@ -1537,8 +1634,7 @@ void Symview::disassemble(ElfFile &elf)
           if (!thumb) {
             if (size - offset < 4)
               break;
-            line.encoding = elf.read32(bytes + offset);
-            disassembler.disassemble(true, address, line.encoding, pending);
+            disassembler.disassemble(true, address, elf.read32(bytes + offset), pending);
           } else {
             if (size - offset < 2)
               break;
@@ -1552,16 +1648,14 @@ void Symview::disassemble(ElfFile &elf)
               if (size - offset < 4)
                 break;
               const uint16_t second = elf.read16(bytes + offset + 2);
-              line.encoding = (uint32_t(first) << 16) | second;
               disassembler.disassemble(false, address + 2, second, pending);
               line.wide = true;
             } else {
-              line.encoding = first;
               line.size = 2;
             }
           }
           offset += line.size;
-          starts.push_back(address);
+          starts.insert(address);
           line.length = uint32_t(disassembler.textLength());
           line.marked = disassembler.targets.size() != targetsBefore;
           pool.append(disassembler.text(), disassembler.textLength() + 1);
@@ -1571,26 +1665,34 @@ void Symview::disassemble(ElfFile &elf)
         if (nextLine == lines.size())
           break;
         const Line &line = lines[nextLine++];
+        const char *text = pool.data() + nextText;
+        nextText += size_t(line.length) + 1;
+        // An ARM word, a 32-bit Thumb instruction (its first halfword in
+        // the high half) or a 16-bit one.
+        uint32_t encoding;
+        if (line.wide)
+          encoding = (uint32_t(elf.read16(bytes + offset)) << 16) | elf.read16(bytes + offset + 2);
+        else
+          encoding = line.size == 2 ? elf.read16(bytes + offset) : elf.read32(bytes + offset);
         offset += line.size;
         if (thumb != assemblerThumb) {
           w.put(thumb ? "\t.thumb\n" : "\t.arm\n");
           assemblerThumb = thumb;
         }
-        // The pool's texts end with a NUL.
-        const char *text = pool.data() + line.text;
         size_t length = line.length;
         if (line.marked) {
-          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
+          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelledMarks, labelSection,
+                         resolved);
           text = resolved.c_str();
           length = resolved.size();
         }
-        if (exactForm(text, length, thumb, line.wide, line.encoding, rules, exact)) {
+        if (exactForm(text, length, thumb, line.wide, encoding, rules, exact)) {
           text = exact.c_str();
           length = exact.size();
         }
         if (!relocations.empty()) {
           auto r = relocations.find(address);
-          if (r != relocations.end() && movRelocationText(r->second, thumb, line.encoding, text, length, moved)) {
+          if (r != relocations.end() && movRelocationText(r->second, thumb, encoding, text, length, moved)) {
             text = moved.c_str();
             length = moved.size();
           }
@@ -1609,8 +1711,11 @@ void Symview::disassemble(ElfFile &elf)
           auto range = std::upper_bound(dataRanges.begin(), dataRanges.end(), target,
                                         [](uint32_t t, const std::pair<uint32_t, uint32_t> &r) { return t < r.first; });
           const bool inData = range != dataRanges.begin() && target < std::prev(range)->second;
-          if (inData || std::binary_search(starts.begin(), starts.end(), target))
+          if (inData || starts.contains(target)) {
             labelled.push_back(target);
+            if (labelledMarks.covers(target))
+              labelledMarks.insert(target);
+          }
         }
       }
     }
@@ -2252,6 +2357,12 @@ uint32_t bigEndian32(const unsigned char *p)
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+[[noreturn]] void finish(int status);
+
+// Ends the process at the end of a successful run, from inside it: the
+// file's mapping and the disassembly's lists (several hundred kilobytes)
+// would otherwise be given back page by page just before the process
+// gives back everything at once.
 int run(int argc, char **argv)
 {
   ErrorChannel channel(argv[0], std::cerr);
@@ -2317,7 +2428,7 @@ int run(int argc, char **argv)
     if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     finishOutput();
-    return 0;
+    finish(0);
   }
 
   // An ar archive: 60-byte member headers, data padded to even lengths.
@@ -2398,12 +2509,9 @@ int run(int argc, char **argv)
   if (archiveModified)
     writeWholeFile(options.elfFile, file.data(), file.size());
   finishOutput();
-  return 0;
+  finish(0);
 }
 
-} // namespace
-
-namespace {
 // The end of the process once everything is written.  The libraries'
 // exit handlers and the destructors of their static objects only give
 // memory back to a process that is going away, and on a small file they
