@@ -2464,12 +2464,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::dataImmediate:
     case D::dataShifted: {
+      const uint32_t op = d.x & 15;
       {
         const int h = copyFor(d.rd);
-        if (h >= 0 && dataInCopy(d, h))
+        if (h >= 0 && dataInCopy(d, h)) {
+          if (d.y && (op == 8 || op == 13) && d.rd != 13 && !keepFlags && !conditional)
+            out.flagsFrom(op == 8);
           break;
+        }
       }
-      const uint32_t op = d.x & 15;
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
       // flag-setting logical operation, which reads no carry).
