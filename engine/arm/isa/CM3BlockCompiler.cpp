@@ -94,6 +94,29 @@ public:
   // one that ends in the block (bound once both are put together).
   std::vector<size_t> toCutLoop;
   bool broken = false;
+  // Where the host's own flags are those of the subtraction (or addition)
+  // of an instruction that set N, Z, C and V from it: the code offset right
+  // after that instruction's code (SIZE_MAX: nowhere), so that a
+  // conditional branch that follows at once can test them there.  No jump
+  // may land where a branch did (broken: one did).
+  size_t flagsAt = SIZE_MAX;
+  bool flagsOfAddition = false;
+  std::vector<size_t> flagsTestedAt;
+  void flagsFrom(bool addition)
+  {
+    flagsAt = here();
+    flagsOfAddition = addition;
+  }
+  // The host's condition code for ARM condition cond (0-13) on the host's
+  // flags at flagsAt, -1 when they cannot give it here.
+  int hostCondition(uint32_t cond) const
+  {
+    if (flagsAt != here())
+      return -1;
+    static const int8_t kAfterSubtraction[14] = {E, NE, AE, B, S, NS, O, NO, A, BE, GE, L, G, LE};
+    static const int8_t kAfterAddition[14] = {E, NE, B, AE, S, NS, O, NO, -1, -1, GE, L, G, LE};
+    return cond < 14 ? (flagsOfAddition ? kAfterAddition : kAfterSubtraction)[cond] : -1;
+  }
   // The copies of registers r0-r14 in host registers (cachedIn: the host
   // register, -1 none), written through: every write of the register file
   // puts the value in the copy too, so that the file is always current and
@@ -578,8 +601,9 @@ public:
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
     if (target == here())
-      heldAt = SIZE_MAX;
-    if (std::find(elided.begin(), elided.end(), target) != elided.end())
+      heldAt = flagsAt = SIZE_MAX;
+    if (std::find(elided.begin(), elided.end(), target) != elided.end() ||
+        std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
       broken = true;
   }
 };
@@ -1801,11 +1825,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       setRegister(rd, dst);
     }
   };
-  // A jump taken when condition cond holds on the deferred flags.
-  const auto conditionJump = [&](uint32_t cond) -> size_t {
+  // The test of condition cond (0-13) on the deferred flags: the host's
+  // condition code that then holds where it does.
+  const auto conditionTest = [&](uint32_t cond) -> int {
     plan.reads[current] |= allFlags;
-    if (cond == 14)
-      return out.jump(); // AL
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
     switch (cond >> 1) {
@@ -1818,7 +1841,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     case 2: // MI
       out.test(kN, kN);
-      return out.jump(inverted ? NS : S);
+      return inverted ? NS : S;
     case 3: // VS
       out.test(kV, kV);
       break;
@@ -1844,7 +1867,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       holdsWhenZero = true;
       break;
     }
-    return out.jump(holdsWhenZero != inverted ? E : NE);
+    return holdsWhenZero != inverted ? E : NE;
+  };
+  // A jump taken when condition cond holds on the deferred flags.
+  const auto conditionJump = [&](uint32_t cond) -> size_t {
+    if (cond == 14) {
+      plan.reads[current] |= allFlags;
+      return out.jump(); // AL
+    }
+    return out.jump(conditionTest(cond));
   };
   // A branch taken from entry index to target: back to the block's start at
   // once while the budget holds all of it again, else out of the block.
@@ -2225,6 +2256,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         putV();
         out.store(kRegisters, reg(d.rd), h);
         putNZ(h);
+        if (!keepFlags && !conditional)
+          out.flagsFrom(add);
         break;
       }
       out.load(RAX, kRegisters, reg(d.rn));
@@ -2237,6 +2270,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.operation != D::compareImmediate)
         out.store(kRegisters, reg(d.rd), RAX);
       putNZ(RAX);
+      if (!keepFlags && !conditional)
+        out.flagsFrom(add);
       break;
     }
     case D::moveImmediate: {
@@ -2290,6 +2325,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           if (d.x <= 1 || d.x == 12)
             out.store(kRegisters, reg(d.rd), RAX);
           putNZ(RAX);
+          if ((d.x == 10 || d.x == 11) && !conditional)
+            out.flagsFrom(d.x == 11);
           break;
         }
       }
@@ -2378,6 +2415,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putC(AE);
       putV();
       putNZ(RAX);
+      if (!conditional)
+        out.flagsFrom(false);
       break;
     case D::moveHigh: {
       // (Straight into rd's copy where it has one.)
@@ -2425,12 +2464,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::dataImmediate:
     case D::dataShifted: {
+      const uint32_t op = d.x & 15;
       {
         const int h = copyFor(d.rd);
-        if (h >= 0 && dataInCopy(d, h))
+        if (h >= 0 && dataInCopy(d, h)) {
+          if (d.y && (op == 8 || op == 13) && d.rd != 13 && !keepFlags && !conditional)
+            out.flagsFrom(op == 8);
           break;
+        }
       }
-      const uint32_t op = d.x & 15;
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
       // flag-setting logical operation, which reads no carry).
@@ -2538,6 +2580,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         setRegister(d.rd, result);
       if (d.y && d.rd != 13)
         putNZ(result);
+      if (d.y && (op == 8 || op == 13) && d.rd != 13 && !keepFlags && !conditional)
+        out.flagsFrom(op == 8);
       break;
     }
     case D::branch:
@@ -2552,6 +2596,34 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (A jump past the branch when it is not taken: the opposite
       // condition, x ^ 1.)
       size_t notTaken;
+      const int hostCC = d.operation == D::branchConditional ? out.hostCondition(d.x ^ 1u) : -1;
+      if (hostCC >= 0) {
+        // Straight on the host's flags of the instruction before.  A run
+        // that takes the code up at the branch finds other host flags: its
+        // entry is a test of the deferred flags after the taken path, eax
+        // loaded again with the word the entry gives it.
+        // (So are the entries before it whose code is empty, as NOP's,
+        // which start where it does.)
+        plan.reads[current] |= allFlags;
+        const bool held = out.heldAt == out.here();
+        const int32_t heldWord = out.heldWord;
+        const size_t branchAt = out.here();
+        out.flagsTestedAt.push_back(branchAt);
+        notTaken = out.jump(hostCC);
+        const size_t takenAt = out.here();
+        taken(i, pc + d.imm);
+        for (uint32_t j = 1; entries && j <= i; ++j)
+          if (entries->at[j] == branchAt)
+            entries->at[j] = uint32_t(out.here());
+        const int cc = conditionTest(d.x ^ 1u);
+        if (held)
+          out.memoryForm(0x8B, false, RAX, kRegisters, heldWord);
+        const size_t alsoNotTaken = out.jump(cc);
+        out.bindTo(out.jump(), takenAt);
+        out.bind(notTaken);
+        out.bind(alsoNotTaken);
+        break;
+      }
       if (d.operation == D::branchConditional) {
         notTaken = conditionJump(d.x ^ 1u);
       } else {

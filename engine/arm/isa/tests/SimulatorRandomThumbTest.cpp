@@ -1888,6 +1888,64 @@ TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuO
   }
 }
 
+// A compare or a flag-setting add or subtract with each condition's branch
+// right after it: the 16-bit CMP/CMN/ADDS/SUBS forms, CMP of high
+// registers, and the 32-bit CMP, CMN, ADDS and SUBS of immediates and
+// shifted registers, each followed by all fourteen conditional branches
+// (over an add whose amount tells which were taken), at once or after a
+// NOP.  The operands start
+// random, at the signed and unsigned edges (overflow both ways, equal
+// values) and small, and move every round.
+TEST(SimulatorRandomThumbCases, FlagSettingFormsWithTheirBranchesMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  static const char *const kSetters[] = {
+    "cmp r0, #100",        "cmp r1, r2",           "cmn r3, r4",           "cmp r8, r1",
+    "adds r0, r0, r1",     "subs r2, #3",          "subs r3, r4, r5",      "adds r6, r6, #7",
+    "cmp.w r5, #0x80000000", "cmp.w r6, r7, lsl #1", "cmn.w r9, #5",       "cmn.w r1, r2, asr #3",
+    "adds.w r11, r3, r4, ror #2", "subs.w r11, r8, #0x7F000000", "subs.w r4, r4, r1", "adds.w r8, r8, r9, lsl #31",
+  };
+  static const uint32_t kEdges[12] = {0x7FFFFFF0u, 0x80000005u, 0x80000005u, 0xFFFFFFFBu, 0x00000005u, 0x7FFFFFFFu,
+                                      0x80000000u, 0x3FFFFFFFu, 0x80000001u, 0xFFFFFFFFu, 0x00000010u, 0u};
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const char *setter : kSetters)
+    for (uint32_t k = 0; k < 3; ++k) {
+      Case c;
+      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 1);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(k == 0 ? seed ^ (r * 0x01234567u) : k == 1 ? kEdges[r] : (r & 3) * 50u);
+      c.init.push_back(k == 2 ? 0x60000000u : 0x90000000u);
+      c.init.resize(14 + 32, 0);
+      for (uint32_t cond = 0; cond < 14; ++cond) {
+        const std::string l = "fb" + std::to_string(labels++);
+        // (Every other one with a NOP between, whose code is empty.)
+        c.forms.push_back(std::string(setter) + (cond & 1 ? "\n  nop" : "") + "\n  b" + kConditions[cond] + " " + l +
+                          "\n  add.w r12, r12, #" + std::to_string(1u << cond) + "\n" + l + ":");
+      }
+      // (The operands move: another round sees other flags.)
+      c.forms.push_back("add r0, r0, r7\n  eor r1, r1, r0, ror #7\n  add r8, r8, r3\n  sub r5, r5, r0");
+      c.iterations = 100;
+      cases.push_back(c);
+    }
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  for (const Machine *m : {&kMachines[0], &kMachines[1]}) {
+    const Outcome o = runProgram(*m, cases, indices, "flagbranches");
+    ASSERT_TRUE(o.built) << o.buildError;
+    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+    for (size_t p = 0; p < o.differences.size(); ++p) {
+      const int at = o.differences[p].first;
+      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+    }
+  }
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
