@@ -180,6 +180,11 @@ bool EditorLocationOpener::openLocation(const Bookmark &bookmark)
 {
   auto *editor = window_->openFileAtLine(Path(bookmark.location()), bookmark.column(), bookmark.line());
   auto *code = qobject_cast<TolmCodeEdit *>(editor);
+  // The caret stays on the bookmark's column (or where the line put it),
+  // and what the place was found by becomes the editor's find text.
+  if (code && bookmark.line() > 0 && !bookmark.findText().isEmpty())
+    code->putCursorOn(bookmark.column() > 0 ? bookmark.column() - 1 : code->document()->caret().column,
+                      bookmark.findText());
   // A diagnostic that quotes a name ("... before 'x'", "variable 'count'")
   // puts the caret on that name in its line, else in the line above.
   const int kind = bookmark.kind();

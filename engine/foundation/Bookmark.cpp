@@ -62,6 +62,7 @@ void Bookmark::setChannel(const QString &channel) { m_channel = channel; changed
 void Bookmark::setDescription(const QString &description) { m_description = description; changed(); }
 void Bookmark::setContentType(const QString &type) { m_contentType = type; changed(); }
 void Bookmark::setColour(int colour) { m_colour = colour; changed(); }
+void Bookmark::setFindText(const QString &text) { m_findText = text; changed(); }
 
 QUuid Bookmark::identifier() const
 {

@@ -84,6 +84,10 @@ public:
   const QString &description() const { return m_description; }
   const QString &contentType() const { return m_contentType; }
   int colour() const { return m_colour; }
+  // The text the place was found by (a match of a search, a referenced
+  // name); opening the place makes it the editor's find text.  Empty when
+  // made.
+  const QString &findText() const { return m_findText; }
   // Made on first request (a random identifier, shared by copies made
   // afterwards); never stored, so every loaded bookmark gets a new one.
   QUuid identifier() const;
@@ -115,6 +119,7 @@ public:
   void setDescription(const QString &description);
   void setContentType(const QString &type);
   void setColour(int colour);
+  void setFindText(const QString &text);
 
   // Two values the windows cache per bookmark; cleared by every setter.
   int cachedValue(int which) const { return which ? m_cached2 : m_cached1; }
@@ -148,6 +153,7 @@ private:
   QString m_description;
   QString m_contentType;
   int m_colour = 0;
+  QString m_findText;
   mutable QUuid m_identifier;
   QDateTime m_created;
   int m_cached1;

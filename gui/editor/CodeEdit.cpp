@@ -3126,6 +3126,20 @@ void CodeEdit::gotoLine(int line, int column, const QString &text) {
   ensureCaretVisible(true);
   update();
 }
+void CodeEdit::putCursorOn(int column, const QString &findText) {
+  const int line = document_->caret().line;
+  const int length = line < document_->lineCount() ? document_->buffer().lineLength(line) : 0;
+  document_->beginTransaction(CodeEditDocument::ClearSelection | CodeEditDocument::CentreJump, 0);
+  document_->setCaret(line, qBound(0, column, length));
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+  if (!findText.isEmpty()) {
+    findHighlight() = makeFindRegExp(findText, false, true);
+    if (EnvironmentSettings *settings = findSettings())
+      addHistoryEntry(*settings, QStringLiteral("Text Editor/Find/History"), findText, false);
+  }
+  ensureCaretVisible(true);
+  update();
+}
 void CodeEdit::gotoLineAndSelect(int line, const QString &text) {
   commands_.gotoLineAndSelect(line, text);
   ensureCaretVisible(true);

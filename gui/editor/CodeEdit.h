@@ -552,6 +552,10 @@ public slots:
   void gotoLine(int line, const QString &text);
   void gotoLine(int line, int column, const QString &text);
   void gotoLineAndSelect(int line, const QString &text);
+  // The caret to a column (from 0) of its line; a text given becomes the
+  // editor's find text: the find highlight and the head of the find
+  // history, which Find Next and Find Previous search for.
+  void putCursorOn(int column, const QString &findText);
 
   // The repeat count for the next counting command; digits typed while a
   // count is set extend it.

@@ -300,8 +300,11 @@ void FindWindow::addResult(const FileSearchResult &result) {
       length += start;
       start = length < 0 ? -1 : 0;
     }
-    BuildLogItem *row = log_->addResult(file, Bookmark(Path(result.file), m.line, m.column, text, Bookmark::SearchEntry),
-                                        MatchRowFlags, -1, 0);
+    Bookmark place(Path(result.file), m.line, m.column, text, Bookmark::SearchEntry);
+    // What the search matched in the line; opening the row makes it the
+    // editor's find text.
+    if (m.column >= 1 && m.length > 0) place.setFindText(m.text.mid(m.column - 1, m.length));
+    BuildLogItem *row = log_->addResult(file, place, MatchRowFlags, -1, 0);
     // The row leads with the line number.
     const QString lead = QStringLiteral("%1: ").arg(m.line);
     row->setMessage(lead + text);

@@ -151,7 +151,9 @@ void ReferencesWindow::showReferences(const QString &name, const std::vector<Sou
         length += start;
         start = length > 0 ? 0 : -1;
       }
-      log_->addResult(group, Bookmark(file, place.line + 1, place.column + 1, text), 0, start, qMax(length, 0));
+      Bookmark reference(file, place.line + 1, place.column + 1, text);
+      reference.setFindText(shortName);
+      log_->addResult(group, reference, 0, start, qMax(length, 0));
       ++matches_;
     }
     log_->endGroup(group, QString(),

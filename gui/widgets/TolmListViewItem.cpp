@@ -330,7 +330,9 @@ int TolmListViewItem::baseHeight() const {
   int ph = 0;
   for (int c = 0; c < columnCount(); ++c)
     ph = qMax(ph, pixmap(c).deviceIndependentSize().toSize().height());
-  int h = qMax(fm.height() + 2, ph);
+  // The list's item margin is 0: rows are as tall as the font or the
+  // tallest pixmap, made even.
+  int h = qMax(fm.height(), ph);
   return h + (h % 2);
 }
 
@@ -375,7 +377,7 @@ void TolmListViewItem::updateHeight() {
       }
     }
   }
-  h = h + 2;
+  // Twice the item margin (0) is added here.
   if (style_ == Described)
     h += 30;
   height_ = h;
@@ -731,7 +733,11 @@ void TolmListViewItem::paintCellMethod(QPainter *p, const QPalette &pal, int col
   p->setPen(textColor(column));
   const int align = column == 0 ? int(Qt::AlignLeft | (style_ == Described ? Qt::AlignBottom : Qt::AlignVCenter))
                                 : int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-  drawAligned(p, QRect(x, 0, a, hh), align, t);
+  // The text is drawn unclipped, neither at the cell nor at its rectangle:
+  // a text that is not shortened (fixed pitch) runs on past its cell, where
+  // the next cell, painted after this one, covers it with its own.
+  p->setClipping(false);
+  drawAligned(p, QRect(x, 0, a, hh), align | Qt::TextDontClip, t);
   if (style_ == Described && column == 0) {
     QLinearGradient band(x, 0, x + 399, 0);
     band.setColorAt(0, pal.color(QPalette::Active, QPalette::Highlight));

@@ -5,14 +5,26 @@
 // status bar, coloured by its kind, with no message box.
 #include "Bookmark.h"
 #include "BuildLog.h"
+#include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "EnvironmentSettings.h"
+#include "FindFilesDialog.h"
+#include "FindParameters.h"
+#include "FindComboBox.h"
+#include "PropertyHistoryComboBox.h"
+#include "FindWindow.h"
+#include "GUIBuilder.h"
 #include "IdeTestFixture.h"
 #include "TolmCodeEdit.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QProcess>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -219,6 +231,149 @@ TEST_F(LocateBookmark, ALinkersUndefinedReferenceOpensTheSourceNeverTheObject)
         sourceShown = sourceShown || editor->document()->caret().line + 1 == referenceLine;
   }
   EXPECT_TRUE(sourceShown);
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join('\n').toStdString();
+}
+
+// A match of Find in Files opened with Return: the text it matched in the
+// line becomes the editor's find text, so Find Next (F3) goes on from that
+// place through every occurrence of it, as grep -o -b lists them, and the
+// editor's Find dialog offers it first.
+TEST_F(LocateBookmark, AFindInFilesMatchBecomesTheEditorsFindText)
+{
+  const QByteArray tally = "/* Count the calls */\n"
+                           "static int count;\n"
+                           "int next(void) { count = count + 1; return count; }\n"
+                           "int reset(void) { int old = count; count = 0; return old; }\n"
+                           "/* COUNT ends here */\n";
+  const QString path = work_.filePath("tally.c");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tally);
+  }
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  ASSERT_NE(settings, nullptr);
+  // Find in Files ignores case; the editor's find matches it.
+  setBooleanSetting(*settings, "Find In Files/Match Case", false);
+  setBooleanSetting(*settings, "Find In Files/Use RegExp", false);
+  setBooleanSetting(*settings, "Find In Files/Match Whole Word", false);
+  setBooleanSetting(*settings, "Text Editor/Find/Match Case", true);
+  setBooleanSetting(*settings, "Text Editor/Find/Use RegExp", false);
+  setBooleanSetting(*settings, "Text Editor/Find/Match Whole Word", false);
+
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findField()->setEditText("count");
+    dialog->contextField()->setCurrentIndex(dialog->contextField()->findText("Single Folder Only"));
+    dialog->folderField()->setEditText(work_.path());
+    dialog->fileTypesField()->setEditText("tally.c");
+    dialog->findButton()->click();
+  });
+  trigger("ToolFindInFiles");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 60000));
+  QApplication::processEvents();
+
+  // Each occurrence of a text, as (line, column) from 1, from grep's byte
+  // offsets in the file (all of it ASCII).
+  auto occurrences = [&](const QString &text) {
+    QProcess grep;
+    grep.start("grep", {"-o", "-b", "-F", "--", text, path});
+    EXPECT_TRUE(grep.waitForFinished(30000));
+    QList<QPair<int, int>> places;
+    for (const QString &out : QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+      const int offset = out.section(':', 0, 0).toInt();
+      const int lineStart = int(tally.lastIndexOf('\n', offset - 1)) + 1;
+      places.append({int(tally.left(offset).count('\n')) + 1, offset - lineStart + 1});
+    }
+    return places;
+  };
+  // The reference for the rows: grep -n -i's lines, the first match of each
+  // as the line holds it.
+  QProcess grep;
+  grep.start("grep", {"-n", "-i", "-F", "count", path});
+  ASSERT_TRUE(grep.waitForFinished(30000));
+  QMap<int, QString> matched;
+  QMap<int, int> column;
+  for (const QString &out : QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const int line = out.section(':', 0, 0).toInt();
+    const QString text = out.section(':', 1);
+    const int at = int(text.indexOf("count", 0, Qt::CaseInsensitive));
+    matched.insert(line, text.mid(at, 5));
+    column.insert(line, at + 1);
+  }
+  ASSERT_EQ(matched.keys(), (QList<int>{1, 2, 3, 4, 5}));
+
+  QTreeWidget *list = find->resultList();
+  auto rowOf = [&](int line) -> QTreeWidgetItem * {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *file = list->topLevelItem(i);
+      for (int k = 0; k < file->childCount(); ++k)
+        if (file->child(k)->text(0).section(':', 0, 0).toInt() == line)
+          return file->child(k);
+    }
+    return nullptr;
+  };
+  // "Count" once, "count" six times, "COUNT" once.
+  for (int line : {3, 1, 5}) {
+    SCOPED_TRACE(line);
+    const QString text = matched[line];
+    QTreeWidgetItem *row = rowOf(line);
+    ASSERT_NE(row, nullptr);
+    list->setFocus();
+    list->setCurrentItem(row);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    TolmCodeEdit *editor = window_->currentCodeEdit(true);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QFileInfo(editor->filePath()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(editor->document()->caret().line + 1, line);
+    EXPECT_EQ(editor->document()->caret().column + 1, column[line]);
+    EXPECT_EQ(historyEntries(*settings, "Text Editor/Find/History", false).value(0), text);
+
+    // F3 from there: the occurrence at the caret, then each one after it,
+    // round to the first again.
+    const QList<QPair<int, int>> all = occurrences(text);
+    const int from = int(all.indexOf(qMakePair(line, column[line])));
+    ASSERT_GE(from, 0) << text.toStdString();
+    QList<QPair<int, int>> expected, visited;
+    for (int i = 0; i <= all.size(); ++i)
+      expected << all[(from + i) % all.size()];
+    window_->show();
+    window_->activateWindow();
+    window_->focusEdit(editor);
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }, 30000));
+    for (int i = 0; i <= all.size(); ++i) {
+      QTest::keyClick(editor, Qt::Key_F3);
+      QApplication::processEvents();
+      const CodeEditDocument *document = editor->document();
+      if (!document->hasSelection()) {
+        visited << qMakePair(-1, -1);
+        continue;
+      }
+      const CodeBufferPosition first = document->selection().first();
+      EXPECT_EQ(document->selectedText(), text);
+      visited << qMakePair(first.line + 1, first.column + 1);
+    }
+    EXPECT_EQ(visited, expected) << text.toStdString();
+
+    // The editor's Find dialog offers the text first.
+    QStringList offered{"(no dialog)"};
+    CodeEdit::setDialogRunner([&](QDialog *dialog) {
+      offered.clear();
+      if (auto *box = dialog->findChild<FindStringComboBox *>())
+        for (int i = 0; i < box->comboBox()->count(); ++i)
+          offered << box->comboBox()->itemText(i);
+      return int(QDialog::Rejected);
+    });
+    window_->updateGUI();
+    trigger("EditFind");
+    CodeEdit::setDialogRunner(nullptr);
+    EXPECT_EQ(offered.value(0), text);
+  }
   EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join('\n').toStdString();
 }
 

@@ -37,6 +37,7 @@ TEST(BookmarkTest, MadeFromAPathOrAText)
     EXPECT_FALSE(c.bookmark.isPinned()) << c.name;
     EXPECT_TRUE(c.bookmark.category().isEmpty()) << c.name;
     EXPECT_TRUE(c.bookmark.texts().isEmpty()) << c.name;
+    EXPECT_TRUE(c.bookmark.findText().isEmpty()) << c.name;
     EXPECT_TRUE(c.bookmark.lastVisited().isNull()) << c.name;
     EXPECT_EQ(c.bookmark.window.count, 0) << c.name;
     EXPECT_FALSE(c.bookmark.window.displayComputed) << c.name;
@@ -60,6 +61,7 @@ TEST(BookmarkTest, EachBookmarkHasItsOwnNumber)
   a.setCategory("work");
   a.setTexts({"x", "y"});
   a.window.text1 = "history";
+  a.setFindText("count");
   Bookmark copy = a;
   QList<Bookmark> list{a};
   QMap<int, Bookmark> map;
@@ -71,6 +73,7 @@ TEST(BookmarkTest, EachBookmarkHasItsOwnNumber)
     EXPECT_EQ(c.category(), "work");
     EXPECT_EQ(c.texts(), QStringList({"x", "y"}));
     EXPECT_EQ(c.window.text1, "history");
+    EXPECT_EQ(c.findText(), "count");
     EXPECT_EQ(c.location(), "/src/main.c");
   }
   b = a;

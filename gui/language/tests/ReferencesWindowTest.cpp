@@ -154,6 +154,11 @@ TEST_F(ReferencesWindowTest, RowsFilterAndLocate)
   }
   ASSERT_GE(located[0].line(), 1);
   EXPECT_TRUE(lines.value(located[0].line() - 1).contains("uart_put")) << located[0].line();
+  // The name is what the place was found by, and it stands at the column.
+  EXPECT_EQ(located[0].findText(), "uart_put");
+  ASSERT_GE(located[0].column(), 1);
+  EXPECT_TRUE(lines.value(located[0].line() - 1).mid(located[0].column() - 1).startsWith("uart_put"))
+    << located[0].column();
   ASSERT_TRUE(window.locateNext());
   ASSERT_EQ(located.size(), 2);
   EXPECT_FALSE(located[1].location() == located[0].location() && located[1].line() == located[0].line());

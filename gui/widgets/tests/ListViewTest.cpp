@@ -522,9 +522,11 @@ TEST(TolmListView, RowAndColumnLinesAreDrawnByTheirFlags) {
 }
 
 // Row heights of plain rows in italic, in the fixed-pitch font and with
-// word wrap: the cell font's height (a one-pixel margin above and below,
-// as every row here has), one more font height for each line the words
-// wrap onto at the column's width; a wider column takes the words back.
+// word wrap: the cell font's height (the list's item margin is 0, so
+// nothing is added above or below), one more font height for each line
+// the words wrap onto at the column's width; a wider column takes the
+// words back.  A plain row is as tall as the font or its tallest pixmap,
+// made even.
 TEST(TolmListViewItem, ItalicFixedPitchAndWrappedRowsTakeTheirFontsHeight) {
   testApplication();
   TolmListView list;
@@ -575,9 +577,10 @@ TEST(TolmListViewItem, ItalicFixedPitchAndWrappedRowsTakeTheirFontsHeight) {
     TolmListViewItem *item;
     int expected;
   } rows[] = {
-    {italic, QFontMetrics(italicFont).height() + 2},
-    {fixed, QFontMetrics(fixedFont).height() + 2},
-    {wrapped, lines(narrow) * cell.height() + 2},
+    {italic, QFontMetrics(italicFont).height()},
+    {fixed, QFontMetrics(fixedFont).height()},
+    {wrapped, lines(narrow) * cell.height()},
+    {plain, cell.height() + cell.height() % 2},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.item->text(0).toStdString());
@@ -594,8 +597,19 @@ TEST(TolmListViewItem, ItalicFixedPitchAndWrappedRowsTakeTheirFontsHeight) {
   QApplication::processEvents();
   const int wide = list.columnWidth(0);
   ASSERT_LT(lines(wide), lines(narrow)) << wide;
-  EXPECT_EQ(wrapped->height(), lines(wide) * cell.height() + 2);
-  EXPECT_EQ(list.visualItemRect(wrapped).height(), lines(wide) * cell.height() + 2);
+  EXPECT_EQ(wrapped->height(), lines(wide) * cell.height());
+  EXPECT_EQ(list.visualItemRect(wrapped).height(), lines(wide) * cell.height());
+
+  // A pixmap taller than the font makes the plain row as tall as it (odd
+  // heights made even).
+  const int tall = cell.height() + 7;
+  QPixmap icon(10, tall);
+  icon.fill(Qt::red);
+  auto *pictured = new TolmListViewItem(&list, {"pictured"});
+  pictured->setPixmap(0, icon);
+  QApplication::processEvents();
+  EXPECT_EQ(pictured->height(), tall + tall % 2);
+  EXPECT_EQ(list.visualItemRect(pictured).height(), tall + tall % 2);
 }
 
 namespace {
@@ -781,4 +795,95 @@ TEST(TolmListViewItem, RowsPaintTheirFillsPixmapsAndSpanningTitles) {
   EXPECT_GE(inkSpan(image, t, x1, x1 + w1).first, 0);
   const QFontMetrics fm(list.font());
   ASSERT_GT(13 + fm.horizontalAdvance(title->text(0)), x1 + 10);
+}
+
+namespace {
+// The first x with ink of a text that Qt itself draws at x, left and
+// vertically centred in a band h high, in the font: where the same text
+// drawn at that x by the list must start.
+int referenceInkStart(const QFont &font, const QString &text, int x, int h) {
+  QImage image(x + QFontMetrics(font).horizontalAdvance(text) + 20, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QRect(x, 0, image.width() - x, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  p.end();
+  return inkSpan(image, QRect(0, 0, image.width(), h), 0, image.width()).first;
+}
+}  // namespace
+
+// A row's text starts 4 pixels into its cell in both painting methods (the
+// list's item margin is 0 and adds nothing), in the first column and in
+// the others alike.
+TEST(TolmListViewItem, TextStartsFourPixelsIntoItsCell) {
+  testApplication();
+  for (bool allColumns : {true, false}) {
+    SCOPED_TRACE(allColumns ? "row method" : "cell method");
+    TolmListView list;
+    list.setColumnCount(2);
+    list.setRootIsDecorated(false);
+    list.setAllColumnsShowFocus(allColumns);
+    auto *item = new TolmListViewItem(&list, {"Hello", "World"});
+    list.header()->resizeSection(0, 100);
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect r = list.visualItemRect(item);
+    for (int column : {0, 1}) {
+      SCOPED_TRACE(column);
+      const int left = list.header()->sectionViewportPosition(column);
+      const int right = left + list.header()->sectionSize(column);
+      const int expected = referenceInkStart(item->cellFont(column), item->text(column), 4, r.height());
+      ASSERT_GE(expected, 4);
+      EXPECT_EQ(inkSpan(image, r, left, right).first, left + expected);
+    }
+  }
+}
+
+// The cell method draws its text unclipped: a fixed-pitch text, which is
+// never shortened, runs on past its cell into the free space after the
+// last column, while a shortened text stays inside. A text running on
+// from the first column is painted over by the next cell, which shows
+// only its own text.
+TEST(TolmListViewItem, AnUnshortenedTextRunsPastItsCell) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(2);
+  list.setRootIsDecorated(false);
+  list.setAllColumnsShowFocus(false);
+  list.header()->setStretchLastSection(false);
+  const QString longText = "a_rather_long_function_name";
+  auto *fixedLast = new TolmListViewItem(&list, {"x", longText});
+  fixedLast->setMonospace(true);
+  auto *shortenedLast = new TolmListViewItem(&list, {"x", longText});
+  auto *fixedFirst = new TolmListViewItem(&list, {longText, "y"});
+  fixedFirst->setMonospace(true);
+  auto *plainFirst = new TolmListViewItem(&list, {"x", "y"});
+  plainFirst->setMonospace(true);
+  list.header()->resizeSection(0, 60);
+  list.header()->resizeSection(1, 60);
+  list.resize(400, 200);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  QApplication::processEvents();
+  const QImage image = list.viewport()->grab().toImage();
+  const int end = list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1);
+  ASSERT_LT(end + 100, image.width());
+  // Where the whole fixed-pitch text ends, drawn 4 pixels into the cell.
+  const QFontMetrics fixed(fixedLast->cellFont(1));
+  ASSERT_GT(4 + fixed.horizontalAdvance(longText), 60 + 40);
+  const auto [pastFirst, pastLast] = inkSpan(image, list.visualItemRect(fixedLast), end, image.width());
+  EXPECT_GE(pastFirst, end);
+  EXPECT_GE(pastLast, end + 30);
+  EXPECT_EQ(inkSpan(image, list.visualItemRect(shortenedLast), end, image.width()).first, -1);
+  // The second cell of the row whose first text runs on shows its "y" as
+  // the row with a short first text does.
+  const int x1 = list.header()->sectionViewportPosition(1);
+  const auto over = inkSpan(image, list.visualItemRect(fixedFirst), x1, end);
+  const auto clean = inkSpan(image, list.visualItemRect(plainFirst), x1, end);
+  ASSERT_GE(clean.first, 0);
+  EXPECT_EQ(over, clean);
 }
