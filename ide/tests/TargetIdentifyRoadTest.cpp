@@ -5,11 +5,17 @@
 // target's Device Type shows the device the installation's device list
 // names for the idcode, in the Properties window and in the status bar's
 // target label; with it off the Device Type stays empty and the label
-// names the target alone.
+// names the target alone.  A Cortex-M is named from its CPUID as the
+// architecture manual lays the register out, and its identification lines
+// (the name, the breakpoint and watchpoint unit counts) go to the target
+// log only when identifying.
 #include "IdeTestFixture.h"
 #include "OptionsDialogDriver.h"
 
+#include "BuildLog.h"
+#include "CortexMDebugModel.h"
 #include "GenericTestState.h"
+#include "OutputWindow.h"
 #include "PropertiesWindow.h"
 #include "PropertyClass.h"
 #include "PropertyGridItem.h"
@@ -29,6 +35,7 @@
 
 #include <dlfcn.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -73,9 +80,9 @@ protected:
 
   // The row's context menu command of the object name, triggered; false
   // when it is missing or disabled.
-  bool rowCommand(TargetWindow *targets, QTreeWidgetItem *row, const char *name)
+  bool rowCommand(QTreeWidgetItem *row, const char *name)
   {
-    std::unique_ptr<QMenu> menu(targets->buildContextMenu(row));
+    std::unique_ptr<QMenu> menu(targets_->buildContextMenu(row));
     QAction *a = actionNamed(menu->actions(), name);
     if (!a || !a->isEnabled())
       return false;
@@ -83,78 +90,129 @@ protected:
     return true;
   }
 
+  // The target's row in the Targets window, selected.
+  QTreeWidgetItem *select()
+  {
+    QTreeWidgetItem *row = targets_->itemOf(target_);
+    if (row) {
+      targets_->listView()->setCurrentItem(row);
+      row->setSelected(true);
+    }
+    return row;
+  }
+
+  // The target's row of the Properties window of the property name or
+  // title.
+  PropertyGridItem *propertyRow(const char *propertyName)
+  {
+    PropertyValueList values;
+    target_->propertyValues(values);
+    for (PropertyValue *value : values)
+      if (value->propertyClass()->name() == QLatin1String(propertyName) ||
+          value->propertyClass()->shortDescription() == QLatin1String(propertyName))
+        return PropertiesWindow::instance()->grid()->rowFor(value->propertyClass());
+    return nullptr;
+  }
+
+  // The project opened, a Generic target made with the Targets window's New
+  // Target Interface menu and its debug library, kept in the user's
+  // directory, chosen in its "Generic DLL File" row; device_ is the state
+  // of the library it loaded.
+  void genericTargetFor(const char *directory, const char *solution, const char *project)
+  {
+    open(directory, solution, project, "Debug");
+    ASSERT_FALSE(HasFatalFailure());
+    targets_ = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
+    ASSERT_NE(targets_, nullptr);
+    ASSERT_NE(PropertiesWindow::instance(), nullptr);
+    {
+      std::unique_ptr<QMenu> menu(targets_->buildContextMenu(nullptr));
+      QAction *sub = actionTitled(menu->actions(), "New Target Interface");
+      ASSERT_TRUE(sub && sub->menu());
+      QAction *generic = actionTitled(sub->menu()->actions(), "Generic");
+      ASSERT_NE(generic, nullptr);
+      generic->trigger();
+    }
+    for (int i = 0; i < targets_->targets().count(); ++i)
+      if (targets_->targets().at(i).typeName == "ARMGenericTargetInterface")
+        target_ = targets_->targets().at(i).target;
+    ASSERT_NE(target_, nullptr);
+    QTreeWidgetItem *row = select();
+    ASSERT_NE(row, nullptr);
+    name_ = row->text(0);
+    ASSERT_EQ(PropertiesWindow::instance()->mode(), "target-properties");
+    const QString user = EnvironmentSettings::rootUserDirectory();
+    ASSERT_TRUE(QDir().mkpath(user));
+    const QString path = user + QStringLiteral("/generic_probe.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GENERIC_TEST_LIBRARY), path));
+    PropertyGridItem *dllRow = propertyRow("DLLFileName");
+    ASSERT_NE(dllRow, nullptr);
+    ASSERT_TRUE(dllRow->setValue(dllRow->propertyValue(), path));
+    library_ = dlopen(QFile::encodeName(QFileInfo(path).canonicalFilePath()).constData(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library_, nullptr) << "the target did not load the library";
+    auto stateOf = reinterpret_cast<GenericTestStateFunction>(dlsym(library_, "genericTestState"));
+    ASSERT_NE(stateOf, nullptr);
+    device_ = stateOf();
+    ASSERT_NE(device_, nullptr);
+  }
+
+  // Tools > Options' "Identify Target On Connect" set, then the target
+  // connected with its row's Connect command.
+  void connectWithIdentify(const char *identify)
+  {
+    ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Target/Identify", identify}}));
+    boxes_.clear();
+    QTreeWidgetItem *row = select();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(rowCommand(row, "TargetConnectSelected")) << "no Connect command for the row";
+    ASSERT_TRUE(target_->isConnected()) << targets_->lastError().toStdString() << boxes_.join("; ").toStdString();
+    ASSERT_TRUE(window_->isTargetConnected());
+  }
+
+  // What the user sees of the device type: the Properties window's Device
+  // Type row and the status bar's target label; then the row's Disconnect.
+  void expectDeviceTypeShownThenDisconnect(const QString &deviceType)
+  {
+    EXPECT_EQ(target_->deviceType(), deviceType);
+    ASSERT_NE(select(), nullptr);
+    PropertyGridItem *typeRow = propertyRow("Device Type");
+    ASSERT_NE(typeRow, nullptr);
+    // (The grid shows an empty value as "None".)
+    EXPECT_EQ(typeRow->text(1), deviceType.isEmpty() ? QStringLiteral("None") : deviceType);
+    QLabel *label = window_->statusItem(QStringLiteral("Show Target"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), deviceType.isEmpty() ? QStringLiteral(" %1 ").arg(name_)
+                                                  : QStringLiteral(" %1 on %2 ").arg(deviceType, name_));
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+    ASSERT_TRUE(rowCommand(select(), "TargetDisconnectSelected"));
+    EXPECT_FALSE(target_->isConnected());
+    EXPECT_FALSE(window_->isTargetConnected());
+    EXPECT_EQ(label->text(), QStringLiteral(" Disconnected (%1)").arg(name_));
+  }
+
   QStringList boxes_;
   void *library_ = nullptr;
+  TargetWindow *targets_ = nullptr;
+  TargetInterface *target_ = nullptr;
+  QString name_;
+  GenericTestState *device_ = nullptr;
 };
+
+// Every line of the log's rows and their rows, in order.
+void collectLines(QTreeWidgetItem *item, QStringList &lines)
+{
+  for (int i = 0; i < item->childCount(); ++i) {
+    lines << static_cast<BuildLogItem *>(item->child(i))->message();
+    collectLines(item->child(i), lines);
+  }
+}
 
 } // namespace
 
 TEST_F(TargetIdentifyRoad, TheConnectedDeviceIsNamedFromTheDeviceListOnlyWhenAsked)
 {
   // An ARM7TDMI project.
-  open(MORVALEN_TEST_DATA "/debugirq", "irq.kqp", "irq", "Debug");
-  ASSERT_FALSE(HasFatalFailure());
-  auto *targets = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
-  ASSERT_NE(targets, nullptr);
-  PropertiesWindow *properties = PropertiesWindow::instance();
-  ASSERT_NE(properties, nullptr);
-  QLabel *label = window_->statusItem(QStringLiteral("Show Target"));
-  ASSERT_NE(label, nullptr);
-
-  // A Generic target made with the window's New Target Interface menu.
-  {
-    std::unique_ptr<QMenu> menu(targets->buildContextMenu(nullptr));
-    QAction *sub = actionTitled(menu->actions(), "New Target Interface");
-    ASSERT_TRUE(sub && sub->menu());
-    QAction *generic = actionTitled(sub->menu()->actions(), "Generic");
-    ASSERT_NE(generic, nullptr);
-    generic->trigger();
-  }
-  TargetInterface *target = nullptr;
-  for (int i = 0; i < targets->targets().count(); ++i)
-    if (targets->targets().at(i).typeName == "ARMGenericTargetInterface")
-      target = targets->targets().at(i).target;
-  ASSERT_NE(target, nullptr);
-  QTreeWidgetItem *row = targets->itemOf(target);
-  ASSERT_NE(row, nullptr);
-  const QString name = row->text(0);
-  auto select = [&] {
-    row = targets->itemOf(target);
-    ASSERT_NE(row, nullptr);
-    targets->listView()->setCurrentItem(row);
-    row->setSelected(true);
-  };
-  ASSERT_NO_FATAL_FAILURE(select());
-  ASSERT_EQ(properties->mode(), "target-properties");
-
-  // The target's rows of the Properties window, by property name.
-  auto propertyRow = [&](const char *propertyName) -> PropertyGridItem * {
-    PropertyValueList values;
-    target->propertyValues(values);
-    for (PropertyValue *value : values)
-      if (value->propertyClass()->name() == QLatin1String(propertyName) ||
-          value->propertyClass()->shortDescription() == QLatin1String(propertyName))
-        return properties->grid()->rowFor(value->propertyClass());
-    return nullptr;
-  };
-
-  // The debug library, kept in the user's directory, chosen in the
-  // "Generic DLL File" row.
-  const QString user = EnvironmentSettings::rootUserDirectory();
-  ASSERT_TRUE(QDir().mkpath(user));
-  const QString path = user + QStringLiteral("/generic_probe.so");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(GENERIC_TEST_LIBRARY), path));
-  PropertyGridItem *dllRow = propertyRow("DLLFileName");
-  ASSERT_NE(dllRow, nullptr);
-  ASSERT_TRUE(dllRow->setValue(dllRow->propertyValue(), path));
-  // The library the target loaded, and its device.
-  library_ = dlopen(QFile::encodeName(QFileInfo(path).canonicalFilePath()).constData(), RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library_, nullptr) << "the target did not load the library";
-  auto stateOf = reinterpret_cast<GenericTestStateFunction>(dlsym(library_, "genericTestState"));
-  ASSERT_NE(stateOf, nullptr);
-  GenericTestState *device = stateOf();
-  ASSERT_NE(device, nullptr);
-
+  ASSERT_NO_FATAL_FAILURE(genericTargetFor(MORVALEN_TEST_DATA "/debugirq", "irq.kqp", "irq"));
   const struct
   {
     const char *what;
@@ -170,30 +228,48 @@ TEST_F(TargetIdentifyRoad, TheConnectedDeviceIsNamedFromTheDeviceListOnlyWhenAsk
                                    : QString::asprintf("Device ID: 0x%08X", c.idcode);
     for (const char *identify : {"Yes", "No"}) {
       SCOPED_TRACE(std::string(c.what) + ", identify " + identify);
-      const bool on = QString(identify) == "Yes";
-      ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Target/Identify", identify}}));
-      device->idcode = c.idcode;
-      boxes_.clear();
-      ASSERT_NO_FATAL_FAILURE(select());
-      ASSERT_TRUE(rowCommand(targets, row, "TargetConnectSelected")) << "no Connect command for the row";
-      ASSERT_TRUE(target->isConnected()) << targets->lastError().toStdString() << boxes_.join("; ").toStdString();
-      ASSERT_TRUE(window_->isTargetConnected());
-      EXPECT_EQ(device->coreCode, 0) << "selected as an ARM7TDMI";
-      EXPECT_EQ(target->deviceType(), on ? named : QString());
-      // What the user sees: the Properties window's Device Type row and
-      // the status bar's target label.
-      ASSERT_NO_FATAL_FAILURE(select());
-      PropertyGridItem *typeRow = propertyRow("Device Type");
-      ASSERT_NE(typeRow, nullptr);
-      // (The grid shows an empty value as "None".)
-      EXPECT_EQ(typeRow->text(1), on ? named : QStringLiteral("None"));
-      EXPECT_EQ(label->text(), on ? QStringLiteral(" %1 on %2 ").arg(named, name) : QStringLiteral(" %1 ").arg(name));
-      EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
-      // Disconnected with the row's Disconnect command.
-      ASSERT_TRUE(rowCommand(targets, row, "TargetDisconnectSelected"));
-      EXPECT_FALSE(target->isConnected());
-      EXPECT_FALSE(window_->isTargetConnected());
-      EXPECT_EQ(label->text(), QStringLiteral(" Disconnected (%1)").arg(name));
+      device_->idcode = c.idcode;
+      ASSERT_NO_FATAL_FAILURE(connectWithIdentify(identify));
+      EXPECT_EQ(device_->coreCode, 0) << "selected as an ARM7TDMI";
+      ASSERT_NO_FATAL_FAILURE(expectDeviceTypeShownThenDisconnect(QString(identify) == "Yes" ? named : QString()));
     }
+  }
+}
+
+TEST_F(TargetIdentifyRoad, ACortexMIsNamedByItsCPUIDAndLogsItsUnitsOnlyWhenAsked)
+{
+  // A Cortex-M3 project; the library's device is a Cortex-M.
+  ASSERT_NO_FATAL_FAILURE(genericTargetFor(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello"));
+  auto *targetLog = qobject_cast<BuildLog *>(window_->outputWindow()->findLog("&Target"));
+  ASSERT_NE(targetLog, nullptr);
+  for (const char *identify : {"Yes", "No"}) {
+    SCOPED_TRACE(std::string("identify ") + identify);
+    const bool on = QString(identify) == "Yes";
+    targetLog->clear();
+    ASSERT_NO_FATAL_FAILURE(connectWithIdentify(identify));
+    ASSERT_NE(device_->model, nullptr);
+    // The device's own registers: CPUID (PARTNO in bits 15:4, variant in
+    // 23:20, revision in 3:0), FP_CTRL's NUM_CODE (bits 7:4) and
+    // DWT_CTRL's NUMCOMP (bits 31:28).
+    uint32_t cpuid = 0, fpCtrl = 0, dwtCtrl = 0;
+    ASSERT_TRUE(device_->model->readWord(0xE000ED00u, cpuid));
+    ASSERT_TRUE(device_->model->readWord(0xE0002000u, fpCtrl));
+    ASSERT_TRUE(device_->model->readWord(0xE0001000u, dwtCtrl));
+    // The cores' part numbers as ARM's reference manuals give them.
+    const std::map<uint32_t, const char *> parts = {{0xC20, "Cortex-M0"}, {0xC21, "Cortex-M1"}, {0xC23, "Cortex-M3"},
+                                                    {0xC24, "Cortex-M4"}, {0xC27, "Cortex-M7"}, {0xC60, "Cortex-M0+"}};
+    const auto part = parts.find((cpuid >> 4) & 0xFFF);
+    ASSERT_NE(part, parts.end()) << std::hex << cpuid;
+    const QString named = QString::asprintf("%s r%up%u", part->second, (cpuid >> 20) & 0xF, cpuid & 0xF);
+    QStringList lines;
+    for (BuildLogItem *top : targetLog->topLevelItems()) {
+      lines << top->message();
+      collectLines(top, lines);
+    }
+    const QStringList units = {QString::asprintf("Num Breakpoints %u", (fpCtrl >> 4) & 0xF),
+                               QString::asprintf("Num Watchpoints %u", dwtCtrl >> 28)};
+    for (const QString &line : QStringList{named} + units)
+      EXPECT_EQ(lines.contains(line), on) << line.toStdString() << " in " << lines.join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectDeviceTypeShownThenDisconnect(on ? named : QString()));
   }
 }
