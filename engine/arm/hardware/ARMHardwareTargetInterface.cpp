@@ -344,6 +344,14 @@ ARMv7MDebugInterface::Host ARMHardwareTargetInterface::debugHost()
     if (helper)
       helper->message(line);
   };
+  host.beginGroup = [this](const QString &title) {
+    if (helper)
+      helper->beginGroup(title, false, false, false);
+  };
+  host.endGroup = [this](const QString &result) {
+    if (helper)
+      helper->endGroup(result);
+  };
   host.idle = [this]() { callIdleCallback(); };
   host.readOnlyAt = [this](uint32_t address) {
     const AddressRange *r = accessibleRanges().find(address);

@@ -34,14 +34,35 @@ void ARMv7MDebugInterface::identify(bool enable)
   // The part's own name, where the target has a script for it, names the
   // core in place of the CPUID's.
   const QString partName = host.partName ? host.partName() : QString();
+  // The walk and the core's name go in an "Identifying" group of the
+  // target log; a failure on the way still closes it.
+  struct Group
+  {
+    const Host &host;
+    bool open = true;
+    explicit Group(const Host &h) : host(h)
+    {
+      if (host.beginGroup)
+        host.beginGroup(QStringLiteral("Identifying"));
+    }
+    void end(const QString &result)
+    {
+      if (open && host.endGroup)
+        host.endGroup(result);
+      open = false;
+    }
+    ~Group() { end(QString()); }
+  } group(host);
   if (componentBases.empty())
     walkROMTable(romTableBase() & ~3u);
   else
     for (uint32_t base : componentBases)
       identifyComponent(base);
-  if (coreKind != 1 && coreKind != 2 && coreKind != 3 && coreKind != 10 && coreKind != 11)
+  if (coreKind != 1 && coreKind != 2 && coreKind != 3 && coreKind != 10 && coreKind != 11) {
+    group.end(QStringLiteral("Core type mismatch"));
     throw HException("Detected core type doesn't agree with debug interface type project property: " +
                      detectedCoreText().toStdString() + ", not an M-profile one");
+  }
   const uint32_t cpuid = readWord(CPUID);
   const uint32_t partHigh = (cpuid >> 8) & 0xFF, part = (cpuid >> 4) & 0xFF0;
   if (partHigh == 0xC2)
@@ -63,6 +84,7 @@ void ARMv7MDebugInterface::identify(bool enable)
   numDwtComparators = int(dwtCtrl >> 28);
   output(QString::asprintf("Num Breakpoints %d", numCodeComparators));
   output(QString::asprintf("Num Watchpoints %d", numDwtComparators));
+  group.end(QString());
   cycleCounter = (coreKind == 2 || coreKind == 3) && !(dwtCtrl & (1u << 25));
   sampleClock.start();
   if (coreDebugBase) {

@@ -43,6 +43,10 @@ public:
     int stopTimeoutMs = 500;
     // The text of the target's get-part-name script; empty without one.
     std::function<QString()> partName;
+    // A group of the target log, opened with its title and closed with a
+    // result text (empty when it went well); either may be missing.
+    std::function<void(const QString &)> beginGroup;
+    std::function<void(const QString &)> endGroup;
   };
 
   ARMv7MDebugInterface(MemoryAccessPort *port, Host host);

@@ -2,6 +2,7 @@
 // walks that must end in bounded time on forged tables.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "ARMRegisters.h"
@@ -15,6 +16,8 @@ struct Identified
 {
   CortexMDebugModel model;
   QStringList lines;
+  // The lines with the log groups' openings and closings among them.
+  QStringList events;
   ARMv7MDebugInterface debug;
   explicit Identified(const CortexMDebugModel::Options &options = CortexMDebugModel::Options())
       : model(options), debug(&model, host())
@@ -23,7 +26,12 @@ struct Identified
   ARMv7MDebugInterface::Host host()
   {
     ARMv7MDebugInterface::Host h;
-    h.output = [this](const QString &line) { lines << line; };
+    h.output = [this](const QString &line) {
+      lines << line;
+      events << line;
+    };
+    h.beginGroup = [this](const QString &title) { events << "begin " + title; };
+    h.endGroup = [this](const QString &result) { events << "end " + result; };
     return h;
   }
 };
@@ -178,4 +186,36 @@ TEST(CoreSightIdentification, TablesNestedTooDeeplyAreNotWalked)
   EXPECT_THROW(t.debug.identify(true), HException);
   EXPECT_TRUE(t.lines.contains("ROM Table 0xe0108000 nested deeper than 8 tables: not walked"))
       << t.lines.join("\n").toStdString();
+}
+
+// The walk and the core's name are one "Identifying" group of the target
+// log, closed when the comparators are counted, or with "Core type
+// mismatch" when no M-profile core was found; a failure closes it too.
+TEST(CoreSightIdentification, TheIdentificationIsOneLogGroup)
+{
+  {
+    Identified t;
+    t.debug.identify(true);
+    ASSERT_GE(t.events.size(), 3);
+    EXPECT_EQ(t.events.front(), "begin Identifying");
+    EXPECT_EQ(t.events.mid(1, t.lines.size()), t.lines);
+    EXPECT_EQ(t.events.back(), "end ");
+    EXPECT_EQ(t.events.count("end "), 1);
+  }
+  {
+    // A table whose entries read as all ones names no system control space.
+    Identified t;
+    for (uint32_t i = 0; i < 1024; ++i)
+      t.model.overrideWord(0xE00FF000u + 4 * i, 0xFFFFFFFFu);
+    EXPECT_THROW(t.debug.identify(true), HException);
+    EXPECT_EQ(t.events.front(), "begin Identifying");
+    EXPECT_EQ(t.events.back(), "end Core type mismatch");
+    EXPECT_EQ(t.events.filter(QRegularExpression("^end ")).size(), 1) << t.events.join("\n").toStdString();
+  }
+  {
+    // Without identification nothing is written.
+    Identified t;
+    t.debug.identify(false);
+    EXPECT_TRUE(t.events.isEmpty());
+  }
 }
