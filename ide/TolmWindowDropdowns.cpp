@@ -3,9 +3,13 @@
 
 #include "TolmWindow.h"
 
+#include "EnvironmentSettings.h"
+#include "FindParameters.h"
 #include "GUIBuilder.h"
 #include "TolmAction.h"
+#include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
+#include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 
 #include <QIcon>
@@ -60,8 +64,10 @@ void TolmWindow::createDropdowns()
       connect(action, &TolmAction::activated, this, &TolmWindow::addNewFileToActiveProject);
     else if (name == QLatin1String("FileOpenFileDropdown"))
       connect(action, &TolmAction::activated, this, &TolmWindow::fileOpenFileClicked);
-    else if (name == QLatin1String("BrowserTextSizeDropdown"))
+    else if (name == QLatin1String("BrowserTextSizeDropdown")) {
       connect(action, &TolmAction::activated, this, &TolmWindow::browseIncreaseTextSize);
+      createFindLineEdit();
+    }
     else if (name == QLatin1String("WindowListDropdown"))
       connect(action, &TolmAction::activated, this, &TolmWindow::focusWindowsWindow);
     else if (name == QLatin1String("TolmWindowDropdown"))
@@ -94,4 +100,35 @@ void TolmWindow::installDropdownMenus()
     builder_->populate(menu, QString::fromLatin1(row.menu));
     action->setPopup(menu);
   }
+}
+
+// The tool bar's find field: Return makes its text the editor's find text
+// (the first entry of the find history) and finds the next occurrence in
+// the current editor, as Find Next does.
+void TolmWindow::createFindLineEdit()
+{
+  auto *field = new TolmLineEdit(nullptr, QStringLiteral("FindLineEdit:flat"));
+  field->setFixedWidth(200);
+  field->setPlaceholderText(tr("Find"));
+  field->setToolTip(tr("Find in the current document"));
+  field->setStatusTip(tr("Finds the text in the current document."));
+  connect(field, &QLineEdit::returnPressed, this, [this, field] { findFromToolBar(field->text()); });
+  // The tool bar's description places it by name; until then this window
+  // owns it.
+  field->setParent(this);
+  GUIBuilder::registerWidget(field, field->objectName());
+}
+
+void TolmWindow::findFromToolBar(const QString &text)
+{
+  if (text.isEmpty())
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    addHistoryEntry(*settings, QStringLiteral("Text Editor/Find/History"), text, false);
+  TolmCodeEdit *code = currentCodeEdit(false);
+  if (!code) {
+    showMessage(tr("No document to search"));
+    return;
+  }
+  code->findNext();
 }
