@@ -1019,7 +1019,8 @@ private:
   void createFindLineEdit();
   void followConnectedTargetCommands();
   void applyShowContentsWhileSizing();
-  void findFromToolBar(const QString &text);
+  // False when the page shown lacks the text.
+  bool findInBrowserPage(const QString &text);
   void installDropdownMenus();
   // The View commands on the dock headings and the dock tool strips.
   void connectDockHeadingCommands();

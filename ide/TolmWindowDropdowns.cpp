@@ -3,16 +3,17 @@
 
 #include "TolmWindow.h"
 
-#include "EnvironmentSettings.h"
-#include "FindParameters.h"
 #include "GUIBuilder.h"
+#include "HTMLView.h"
+#include "HelpBrowser.h"
+#include "HelpView.h"
 #include "TolmAction.h"
-#include "TolmCodeEdit.h"
 #include "TolmDockWindow.h"
 #include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 
 #include <QIcon>
+#include <QRegularExpression>
 
 namespace {
 
@@ -102,33 +103,30 @@ void TolmWindow::installDropdownMenus()
   }
 }
 
-// The tool bar's find field: Return makes its text the editor's find text
-// (the first entry of the find history) and finds the next occurrence in
-// the current editor, as Find Next does.
+// The help browser's find field: Return finds its text in the page shown,
+// from the selection on, wrapping once at the end.
 void TolmWindow::createFindLineEdit()
 {
+  if (findChild<TolmLineEdit *>(QStringLiteral("FindLineEdit:flat")))
+    return;
   auto *field = new TolmLineEdit(nullptr, QStringLiteral("FindLineEdit:flat"));
   field->setFixedWidth(200);
-  field->setPlaceholderText(tr("Find"));
-  field->setToolTip(tr("Find in the current document"));
-  field->setStatusTip(tr("Finds the text in the current document."));
-  connect(field, &QLineEdit::returnPressed, this, [this, field] { findFromToolBar(field->text()); });
-  // The tool bar's description places it by name; until then this window
+  field->setPlaceholderText(tr("Find in Page"));
+  field->setToolTip(tr("Find in the page shown"));
+  // "No match" at the field's right end while the page lacks the text.
+  connect(field, &QLineEdit::returnPressed, this,
+          [this, field] { field->setBadge(findInBrowserPage(field->text()) ? QString() : tr("No match")); });
+  connect(field, &QLineEdit::textEdited, field, [field] { field->setBadge(QString()); });
+  // The strip's description places it by name; until then this window
   // owns it.
   field->setParent(this);
   GUIBuilder::registerWidget(field, field->objectName());
 }
 
-void TolmWindow::findFromToolBar(const QString &text)
+bool TolmWindow::findInBrowserPage(const QString &text)
 {
-  if (text.isEmpty())
-    return;
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    addHistoryEntry(*settings, QStringLiteral("Text Editor/Find/History"), text, false);
-  TolmCodeEdit *code = currentCodeEdit(false);
-  if (!code) {
-    showMessage(tr("No document to search"));
-    return;
-  }
-  code->findNext();
+  HTMLView *page = helpBrowser_ && helpBrowser_->helpView() ? helpBrowser_->helpView()->pageView() : nullptr;
+  if (text.isEmpty() || !page)
+    return true;
+  return page->find(QRegularExpression::escape(text), false, false);
 }

@@ -1,4 +1,4 @@
-// The Standard tool bar's find field, the dividers of the dock sites as
+// The help browser's find field, the dividers of the dock sites as
 // "Show Contents While Sizing" sets them in Tools > Options, and the
 // editor's Options menu entry of "Column Mode Tab", each reached as a user
 // reaches it.
@@ -6,6 +6,9 @@
 #include "OptionsDialogDriver.h"
 
 #include "CodeEditDocument.h"
+#include "HTMLView.h"
+#include "HelpBrowser.h"
+#include "HelpView.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "Path.h"
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include <memory>
 
@@ -29,7 +33,7 @@
 
 namespace {
 
-class ToolBarFindAndSizing : public IdeTestFixture
+class FindFieldAndSizing : public IdeTestFixture
 {
 protected:
   void SetUp() override
@@ -67,19 +71,6 @@ protected:
   QTemporaryDir dir_;
 };
 
-// The 1-based numbers of the lines grep finds the word on.
-QList<int> grepLines(const QString &word, const QString &path)
-{
-  QProcess grep;
-  grep.start("grep", {"-n", "-F", "-w", word, path});
-  grep.waitForFinished(10000);
-  QList<int> lines;
-  for (const QByteArray &line : grep.readAllStandardOutput().split('\n'))
-    if (!line.isEmpty())
-      lines << line.left(line.indexOf(':')).toInt();
-  return lines;
-}
-
 // The entry of the editor's context menu, Options submenu, with the text.
 QAction *optionsEntry(QMenu *menu, const QString &text)
 {
@@ -93,48 +84,73 @@ QAction *optionsEntry(QMenu *menu, const QString &text)
 
 } // namespace
 
-// Typing in the Standard tool bar's find field and pressing Return finds
-// the text in the current editor from the caret on, each Return the next
-// occurrence, on the lines grep finds it on; the text becomes the first
-// entry of the editor's find history.
-TEST_F(ToolBarFindAndSizing, TheToolBarFindFieldFindsTheTextInTheCurrentEditor)
+// Typing in the help browser's find field and pressing Return selects the
+// text in the page shown, each Return the next occurrence, as many as grep
+// counts in the page's file, then the first again.
+TEST_F(FindFieldAndSizing, TheBrowsersFindFieldFindsTheTextInThePageShown)
 {
-  const QByteArray text = "int alpha;\n"
-                          "/* the needle in a haystack */\n"
-                          "int beta;\n"
-                          "int needles;\n"
-                          "int gamma; /* needle again */\n";
-  TolmCodeEdit *code = openFile("haystack.c", text);
-  ASSERT_NE(code, nullptr);
-  code->document()->setCaret(0, 0);
-  QToolBar *bar = window_->findChild<QToolBar *>(QStringLiteral("StandardToolBar"));
-  ASSERT_NE(bar, nullptr);
-  auto *field = bar->findChild<TolmLineEdit *>(QStringLiteral("FindLineEdit:flat"));
+  const QString path = dir_.filePath("page.html");
+  {
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Haystack</h1>\n"
+               "<p>The needle is here.</p>\n"
+               "<p>Nothing on this line.</p>\n"
+               "<p>Another needle, and a third needle.</p>\n"
+               "</body></html>\n");
+  }
+  QProcess grep;
+  grep.start("grep", {"-o", "-F", "needle", path});
+  ASSERT_TRUE(grep.waitForFinished(10000));
+  const int occurrences = int(grep.readAllStandardOutput().count('\n'));
+  ASSERT_EQ(occurrences, 3);
+  QAction *browser = command("ShowWebBrowser");
+  ASSERT_NE(browser, nullptr);
+  browser->trigger();
+  QApplication::processEvents();
+  window_->followInternalLink(QUrl::fromLocalFile(path).toString());
+  QApplication::processEvents();
+  HelpBrowser *help = window_->helpBrowser();
+  ASSERT_NE(help, nullptr);
+  HTMLView *view = help->helpView()->pageView();
+  ASSERT_TRUE(QTest::qWaitFor([view] { return view->toPlainText().contains("Haystack"); }, 10000));
+  // The field is on the browser's own strip.
+  auto *field = help->findChild<TolmLineEdit *>(QStringLiteral("FindLineEdit:flat"));
   ASSERT_NE(field, nullptr);
-  EXPECT_TRUE(field->isVisibleTo(bar));
+  EXPECT_TRUE(field->isVisibleTo(help));
   EXPECT_EQ(field->width(), 200);
-  // Whole words: "needles" is passed over, as grep -w passes it.
-  ASSERT_TRUE(changeInOptionsDialog(command("ToolOptions"), {{"Text Editor/Find/Match Whole Word", "Yes"}}));
-  const QList<int> expected = grepLines("needle", dir_.filePath("haystack.c"));
-  ASSERT_EQ(expected.size(), 2);
   QTest::mouseClick(field, Qt::LeftButton);
   QTest::keyClicks(field, "needle");
-  for (int line : expected) {
+  QList<int> starts;
+  for (int i = 0; i <= occurrences; ++i) {
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(code->document()->caret().line + 1, line);
-    EXPECT_EQ(code->document()->selectedText(), QStringLiteral("needle"));
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("needle"));
+    starts << view->textCursor().selectionStart();
   }
-  EnvironmentPropertyValue *history = settings_->option(QStringLiteral("Text Editor/Find/History"));
-  ASSERT_NE(history, nullptr);
-  ASSERT_FALSE(history->stringListValue().isEmpty());
-  EXPECT_EQ(history->stringListValue().first(), QStringLiteral("needle"));
+  // Three places, each after the one before, then the first again.
+  EXPECT_LT(starts[0], starts[1]);
+  EXPECT_LT(starts[1], starts[2]);
+  EXPECT_EQ(starts[3], starts[0]);
+  // A text the page lacks leaves the selection; the field says so.
+  field->clear();
+  QTest::keyClicks(field, "haybale");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("needle"));
+  EXPECT_EQ(field->badgeText(), QStringLiteral("No match"));
+  // Typing again takes the badge away; a text the page has finds it.
+  field->clear();
+  QTest::keyClicks(field, "third");
+  EXPECT_EQ(field->badgeText(), QString());
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("third"));
+  EXPECT_EQ(field->badgeText(), QString());
 }
 
 // With "Show Contents While Sizing" on, dragging a divider between two dock
 // sites resizes them as the mouse moves; with it off they keep their sizes
 // until the button is released.
-TEST_F(ToolBarFindAndSizing, ShowContentsWhileSizingDecidesWhetherADividerDragResizesAtOnce)
+TEST_F(FindFieldAndSizing, ShowContentsWhileSizingDecidesWhetherADividerDragResizesAtOnce)
 {
   ASSERT_NE(openFile("main.c", "int main(void)\n{\n  return 0;\n}\n"), nullptr);
   QAction *output = command("ShowOutputWindow");
@@ -183,7 +199,7 @@ TEST_F(ToolBarFindAndSizing, ShowContentsWhileSizingDecidesWhetherADividerDragRe
 // "Column Mode Tab" is an entry of the editor's Options menu, checked as
 // the setting is; choosing it switches the setting, and Tools > Options
 // switches the entry.
-TEST_F(ToolBarFindAndSizing, ColumnModeTabIsACheckableEntryOfTheEditorsOptionsMenu)
+TEST_F(FindFieldAndSizing, ColumnModeTabIsACheckableEntryOfTheEditorsOptionsMenu)
 {
   TolmCodeEdit *code = openFile("main.c", "int main(void)\n{\n  return 0;\n}\n");
   ASSERT_NE(code, nullptr);
