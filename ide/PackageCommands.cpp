@@ -150,6 +150,8 @@ void TolmWindow::populateBrowserStrip()
   if (!helpBrowser_ || !builder_ || helpBrowser_->hasToolStrip() ||
       !GUIBuilder::findObject(QStringLiteral("Browser.Back")))
     return;
+  // The strip's find field, when the browser comes before the tool bars.
+  createFindLineEdit();
   builder_->populate(helpBrowser_->toolStrip(), QStringLiteral("BrowserStrip"));
 }
 

@@ -371,6 +371,7 @@ void TolmWindow::loadGUIConfiguration()
   createTools();
   createDropdowns();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
+  followConnectedTargetCommands();
   populateBrowserStrip();
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
@@ -1847,6 +1848,8 @@ void TolmWindow::settingChanged(const QString &key)
     applyBacktraceLimit();
   if (key == QLatin1String("Environment/General/Large Icons"))
     applyLargeIcons();
+  if (key == QLatin1String("Environment/General/Show Contents While Sizing"))
+    applyShowContentsWhileSizing();
   // The caption names the solution by its name or its full path.
   if (key == QLatin1String("Environment/General/Title Bar/Show Full Solution Path"))
     updateCaption();

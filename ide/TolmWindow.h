@@ -1016,6 +1016,11 @@ private:
   // The drop-down commands of the tool bars, made before the bars are
   // filled; their menus, filled from the description, afterwards.
   void createDropdowns();
+  void createFindLineEdit();
+  void followConnectedTargetCommands();
+  void applyShowContentsWhileSizing();
+  // False when the page shown lacks the text.
+  bool findInBrowserPage(const QString &text);
   void installDropdownMenus();
   // The View commands on the dock headings and the dock tool strips.
   void connectDockHeadingCommands();

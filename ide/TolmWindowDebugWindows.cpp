@@ -499,14 +499,17 @@ void TolmWindow::refreshCallFrameSelector()
     for (const CallStackRow &row : CallStackModel::build(d, 0, settings))
       texts.insert(row.frameIndex, CallStackModel::text(row, CallStackModel::Function, d, settings));
     for (int i = n - 1; i >= 0; --i) {
-      QString text = texts.value(i);
-      if (text.isEmpty()) {
-        QString function, returnType, file;
-        int line = 0;
-        uint32_t pc = 0, sp = 0;
-        d->describeFrame(d->frame(i), function, returnType, file, line, pc, sp);
-        text = QStringLiteral("0x%1").arg(pc, 8, 16, QLatin1Char('0'));
-      }
+      // A frame without a function name (the call stack window's row says
+      // "(Unknown function)") is named by its address.
+      QString function, returnType, file;
+      int line = 0;
+      uint32_t pc = 0, sp = 0;
+      d->describeFrame(d->frame(i), function, returnType, file, line, pc, sp);
+      QString text;
+      if (function.isEmpty())
+        text = tr("Unknown function at ") + d->codeAddressText(pc);
+      else
+        text = texts.value(i, function + QStringLiteral("()"));
       selector->insertItem(text);
     }
     selector->setCurrentItem(n - qBound(0, currentCallFrame(), n - 1) - 1);

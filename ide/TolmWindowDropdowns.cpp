@@ -4,11 +4,16 @@
 #include "TolmWindow.h"
 
 #include "GUIBuilder.h"
+#include "HTMLView.h"
+#include "HelpBrowser.h"
+#include "HelpView.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
+#include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 
 #include <QIcon>
+#include <QRegularExpression>
 
 namespace {
 
@@ -60,8 +65,10 @@ void TolmWindow::createDropdowns()
       connect(action, &TolmAction::activated, this, &TolmWindow::addNewFileToActiveProject);
     else if (name == QLatin1String("FileOpenFileDropdown"))
       connect(action, &TolmAction::activated, this, &TolmWindow::fileOpenFileClicked);
-    else if (name == QLatin1String("BrowserTextSizeDropdown"))
+    else if (name == QLatin1String("BrowserTextSizeDropdown")) {
       connect(action, &TolmAction::activated, this, &TolmWindow::browseIncreaseTextSize);
+      createFindLineEdit();
+    }
     else if (name == QLatin1String("WindowListDropdown"))
       connect(action, &TolmAction::activated, this, &TolmWindow::focusWindowsWindow);
     else if (name == QLatin1String("TolmWindowDropdown"))
@@ -94,4 +101,32 @@ void TolmWindow::installDropdownMenus()
     builder_->populate(menu, QString::fromLatin1(row.menu));
     action->setPopup(menu);
   }
+}
+
+// The help browser's find field: Return finds its text in the page shown,
+// from the selection on, wrapping once at the end.
+void TolmWindow::createFindLineEdit()
+{
+  if (findChild<TolmLineEdit *>(QStringLiteral("FindLineEdit:flat")))
+    return;
+  auto *field = new TolmLineEdit(nullptr, QStringLiteral("FindLineEdit:flat"));
+  field->setFixedWidth(200);
+  field->setPlaceholderText(tr("Find in Page"));
+  field->setToolTip(tr("Find in the page shown"));
+  // "No match" at the field's right end while the page lacks the text.
+  connect(field, &QLineEdit::returnPressed, this,
+          [this, field] { field->setBadge(findInBrowserPage(field->text()) ? QString() : tr("No match")); });
+  connect(field, &QLineEdit::textEdited, field, [field] { field->setBadge(QString()); });
+  // The strip's description places it by name; until then this window
+  // owns it.
+  field->setParent(this);
+  GUIBuilder::registerWidget(field, field->objectName());
+}
+
+bool TolmWindow::findInBrowserPage(const QString &text)
+{
+  HTMLView *page = helpBrowser_ && helpBrowser_->helpView() ? helpBrowser_->helpView()->pageView() : nullptr;
+  if (text.isEmpty() || !page)
+    return true;
+  return page->find(QRegularExpression::escape(text), false, false);
 }

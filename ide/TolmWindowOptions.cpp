@@ -17,6 +17,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QStringList>
 
 namespace {
@@ -92,6 +93,7 @@ void TolmWindow::restoreWindowSettings()
       restoringToolBars_ = false;
     }
   }
+  settingChanged(QStringLiteral("Environment/General/Show Contents While Sizing"));
   // The normal geometry, kept on the screen.
   EnvironmentPropertyValue *geometry = windowOption("Environment/Main Window/Geometry");
   QRect r = rectangleFromText(geometry ? geometry->valueText() : QString());
@@ -171,4 +173,19 @@ void TolmWindow::applyBuildProgressDisplay()
   for (BuildLog *log : findChildren<BuildLog *>())
     if (log->listView())
       log->listView()->viewport()->update();
+}
+
+// The dock sites' dividers redraw the windows while they are dragged, or
+// only where they are dropped.
+void TolmWindow::applyShowContentsWhileSizing()
+{
+  EnvironmentPropertyValue *value = windowOption("Environment/General/Show Contents While Sizing");
+  const bool opaque = !value || value->toBool();
+  QWidget *central = centralWidget();
+  if (!central)
+    return;
+  for (const char *name : {"Main Splitter", "Left Splitter", "Central Splitter", "Right Splitter", "Edit Splitter",
+                           "Bottom Splitter"})
+    if (auto *splitter = central->findChild<QSplitter *>(QString::fromLatin1(name)))
+      splitter->setOpaqueResize(opaque);
 }

@@ -284,6 +284,11 @@ void TolmWindow::createTargetWindows()
                                    tolmDirectory() + QStringLiteral("/targets/targets.xml"));
   targets->setLoadFileFactory(f->loadFileFactory.get());
   registerDockWindow(QStringLiteral("TargetWindow"), targets);
+  // A target connected or disconnected anywhere (a debug session's own
+  // connection too) gives the window's commands their state and names.
+  connect(this, &TolmWindow::onConnect, targets, &TargetWindow::refresh);
+  connect(this, &TolmWindow::onDisconnect, targets, &TargetWindow::refresh);
+  followConnectedTargetCommands();
   new TargetWindowSession(this, targets);
   if (QLabel *label = statusItem(QStringLiteral("Show Target")))
     new TargetLabelCommands(label, targets, this);
@@ -449,4 +454,36 @@ void TolmWindow::setJTAGDevice(int deviceType, int preIR, int postIR, int preDR,
   ps->setLocalValue(project, "arm_linker_jtag_pad_post_ir", common, QString::number(postIR));
   ps->setLocalValue(project, "arm_linker_jtag_pad_pre_dr", common, QString::number(preDR));
   ps->setLocalValue(project, "arm_linker_jtag_pad_post_dr", common, QString::number(postDR));
+}
+
+// The connected target's commands take its name as their text, empty while
+// none is connected.  Without a name each is hidden, and so is a submenu
+// left without a visible entry, so that no menu shows a blank line.
+void TolmWindow::followConnectedTargetCommands()
+{
+  for (const char *name : {"TargetDisconnectConnected", "TargetReconnectConnected", "TargetResetConnected"}) {
+    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    if (!action)
+      continue;
+    auto follow = [action] {
+      const bool named = !action->text().isEmpty();
+      if (action->isVisible() != named)
+        action->setVisible(named);
+      for (QObject *holder : action->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(holder);
+        if (!menu)
+          continue;
+        bool shown = false;
+        for (QAction *entry : menu->actions())
+          shown = shown || (entry->isVisible() && !entry->isSeparator());
+        if (menu->menuAction()->isVisible() != shown)
+          menu->menuAction()->setVisible(shown);
+      }
+    };
+    if (!action->property("followsConnectedTarget").toBool()) {
+      action->setProperty("followsConnectedTarget", true);
+      connect(action, &QAction::changed, action, follow);
+    }
+    follow();
+  }
 }

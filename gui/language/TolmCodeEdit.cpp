@@ -1278,7 +1278,8 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       for (const char *key : {"Text Editor/Suggest Completion While Typing", "Text Editor/Preprocessor Definition Suggestions",
                               "Text Editor/Template Suggestions", "Text Editor/Spell Checking",
-                              "Text Editor/Grey Out Skipped Code", "Text Editor/Show Tooltip"})
+                              "Text Editor/Column Mode Tab", "Text Editor/Grey Out Skipped Code",
+                              "Text Editor/Show Tooltip"})
         if (EnvironmentPropertyValue *value = settings->option(QLatin1String(key)))
           builder->addPropertyToMenu(options, value, QString());
   options->addSeparator();

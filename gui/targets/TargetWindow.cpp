@@ -311,7 +311,7 @@ void TargetWindow::updateActions()
   action(QStringLiteral("TargetDisconnectConnected"))->setEnabled(currentConnected);
   action(QStringLiteral("TargetDisconnectConnected"))->setText(currentName);
   action(QStringLiteral("TargetReconnectSelected"))->setEnabled(selectedConnected);
-  action(QStringLiteral("TargetReconnectConnected"))->setEnabled(selectedConnected);
+  action(QStringLiteral("TargetReconnectConnected"))->setEnabled(currentConnected);
   action(QStringLiteral("TargetReconnectConnected"))->setText(currentName);
   action(QStringLiteral("TargetResetSelected"))->setEnabled(selectedConnected && bit(4));
   action(QStringLiteral("TargetResetConnected"))

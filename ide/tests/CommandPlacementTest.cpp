@@ -251,13 +251,6 @@ const struct
   const char *command, *reason;
 } kRunFromCode[] = {
   {"CrashTest", "made only when sarnel runs with the crash-test option, for a description that places it"},
-  // Their text is the connected target's name, empty while none is
-  // connected, so a menu entry of theirs would be a blank line; the
-  // Targets window's context menu disconnects, reconnects and resets its
-  // connected row instead (TargetDisconnectSelected and the rest).
-  {"TargetDisconnectConnected", "its text is the connected target's name, empty while none is connected"},
-  {"TargetReconnectConnected", "its text is the connected target's name, empty while none is connected"},
-  {"TargetResetConnected", "its text is the connected target's name, empty while none is connected"},
   {"messages.tolm", "the main window's message texts, not a command"},
   {"ToolPreferences", "a second name of Tools > Options..., which the Tools menu already offers"},
   {"ViewFavoriteProperties", "described with no behaviour: no slot carries it out"},

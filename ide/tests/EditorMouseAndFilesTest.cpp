@@ -20,6 +20,7 @@
 #include "IdeTestSupport.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "PropertyClass.h"
 #include "TolmCodeEdit.h"
 #include "TolmLabel.h"
 #include "TolmWindow.h"
@@ -283,8 +284,20 @@ TEST_F(EditorMouseAndFiles, TheMenusOfferPropertiesAndTheKeysOfTheirCommands)
   EXPECT_EQ(entries.last()->objectName(), "EditProperties");
   EXPECT_EQ(entries.last()->text(), "P&roperties...");
   EXPECT_TRUE(entries[entries.size() - 2]->isSeparator());
+  // The editor settings a user switches while editing, each an entry
+  // bound to its setting, in this order.
+  QStringList bound, expected;
+  for (const char *key : {"Text Editor/Suggest Completion While Typing", "Text Editor/Preprocessor Definition Suggestions",
+                          "Text Editor/Template Suggestions", "Text Editor/Spell Checking", "Text Editor/Column Mode Tab",
+                          "Text Editor/Grey Out Skipped Code", "Text Editor/Show Tooltip"}) {
+    EnvironmentPropertyValue *value = EnvironmentSettings::instance()->option(QLatin1String(key));
+    ASSERT_NE(value, nullptr) << key;
+    expected << value->propertyClass()->shortDescription();
+  }
   for (QAction *a : entries)
-    EXPECT_NE(a->text().remove('&'), "Column Mode Tab");
+    if (expected.contains(a->text()) && a->isCheckable())
+      bound << a->text();
+  EXPECT_EQ(bound, expected);
   // A key given to the command that opens each menu is shown in it.
   struct Case
   {

@@ -62,13 +62,17 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
     menus << a->text().trimmed();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&View", "&Project", "&Build", "&Debug", "&Tools",
                                 "&Window", "&Help"}));
+  // The connected target's commands take its name, none while no target
+  // is connected; until then they are hidden, never a blank entry.
+  const QStringList namedByTheConnectedTarget = {"TargetDisconnectConnected", "TargetReconnectConnected",
+                                                 "TargetResetConnected"};
   QStringList untexted;
   int placed = 0;
   for (TolmAction *action : window->findChildren<TolmAction *>()) {
     if (action->associatedObjects().isEmpty())
       continue;
     ++placed;
-    if (action->text().isEmpty())
+    if (action->text().isEmpty() && (action->isVisible() || !namedByTheConnectedTarget.contains(action->objectName())))
       untexted << action->objectName();
   }
   EXPECT_GT(placed, 100);

@@ -162,7 +162,7 @@ TEST(OptionReaders, EveryDefinedOptionIsReadByTheRunningIde)
                                    "debugger?\", not built, stopped"))
     << r.output.toStdString();
   for (const char *line :
-       {"workload: ran EditLocateNext", "workload: changed source reloaded", "workload: acted in EditFind",
+       {"workload: ran EditLocateNext", "workload: editor context menu", "workload: changed source reloaded", "workload: acted in EditFind",
         "workload: acted in EditReplace", "workload: editor tool tip", "workload: comment painted",
         "workload: ran HelpTarvikHomePage", "workload: stats.h compared and merged",
         "workload: definition asked \"Can't find the symbol 'undeclared_thing' do you want to index the project?\"",

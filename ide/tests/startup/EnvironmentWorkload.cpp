@@ -341,6 +341,15 @@ QStringList runEnvironmentWorkload(TolmWindow *window, const QString &solution)
     QApplication::sendEvent(code, &tip);
     lines << QStringLiteral("workload: editor tool tip");
   }
+  // The editor's context menu, whose Options submenu holds entries bound
+  // to editor settings.
+  if (TolmCodeEdit *code = window->currentCodeEdit(false)) {
+    QMenu *menu = code->contextMenu(code->mapToGlobal(QPoint(code->gutterWidth() + 4, 4)));
+    const bool options = menu && !menu->findChildren<QMenu *>().isEmpty();
+    delete menu;
+    if (options)
+      lines << QStringLiteral("workload: editor context menu");
+  }
   // A comment painted, its words spelt as it is coloured.
   const QString spelling = QFileInfo(solution).absolutePath() + QStringLiteral("/spelling.c");
   {
