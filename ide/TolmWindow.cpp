@@ -1,5 +1,7 @@
 #include "TolmWindow.h"
 
+#include "TargetWindow.h"
+
 #include "ElfDwarfLoadFileFactory.h"
 #include "ARMElfDwarfFiles.h"
 #include "ElfDisassemblyCodeEdit.h"
@@ -1373,6 +1375,12 @@ void TolmWindow::setState(int state)
     showExecutionLine();
   const bool solution = state != Building && isSolutionLoaded();
   updateDebugActions();
+  // The Targets window's commands of the connected target depend on
+  // whether a session runs or is stopped.
+  const auto debugging = [](int s) { return s == Running || s == Stopped; };
+  if (debugging(previous) != debugging(state))
+    if (auto *targets = findChild<TargetWindow *>())
+      targets->refresh();
   if (QAction *cancel = command("BuildCancelBuild"))
     cancel->setEnabled(state == Building && isSolutionLoaded());
   static const char *const withSolution[] = {

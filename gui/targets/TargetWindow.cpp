@@ -302,7 +302,11 @@ void TargetWindow::updateActions()
   auto bit = [flags](int n) { return (flags >> n) & 1u; };
   const QString selectedName = selected ? list_->at(currentRow()).name : QString();
   const int currentRowIndex = current ? list_->rowOf(current) : -1;
-  const QString currentName = currentRowIndex >= 0 ? list_->at(currentRowIndex).name : QString();
+  // A target that a debug session made for its project has no row: it
+  // goes by its own name.
+  const QString currentName = currentRowIndex >= 0 ? list_->at(currentRowIndex).name
+                              : current            ? current->interfaceName()
+                                                   : QString();
 
   action(QStringLiteral("TargetProperties"))->setEnabled(true);
   action(QStringLiteral("TargetConnectSelected"))->setEnabled(selected && !selectedConnected);

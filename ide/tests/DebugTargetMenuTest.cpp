@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -336,4 +337,47 @@ TEST_F(DebugTargetMenu, TheCallFrameSelectorNamesAFrameWithoutAFunctionByItsAddr
   if (selector->count() > 1)
     EXPECT_TRUE(selector->itemText(selector->count() - 2).startsWith(QStringLiteral("main("))) <<
         selector->itemText(selector->count() - 2).toStdString();
+}
+
+// A debug session started from the Debug menu connects the project's
+// target on its own; the entries then name that target, as the status
+// bar's target label does, and go again when the session's target is
+// disconnected.
+TEST_F(DebugTargetMenu, TheEntriesNameTheTargetASessionConnected)
+{
+  ASSERT_FALSE(window_->isTargetConnected());
+  QAction *startDebugging = menuPath({"Debug", "Go"});
+  ASSERT_NE(startDebugging, nullptr);
+  ASSERT_TRUE(startDebugging->isEnabled());
+  startDebugging->trigger();
+  ASSERT_TRUE(waitForStop());
+  ASSERT_TRUE(window_->isTargetConnected());
+  TargetInterface *connected = window_->targetInterface();
+  ASSERT_NE(connected, nullptr);
+  const QLabel *label = window_->statusItem(QStringLiteral("Show Target"));
+  ASSERT_NE(label, nullptr);
+  for (const QStringList &path : {QStringList{"Debug", "Target", "Disconnect"},
+                                  QStringList{"Debug", "Target", "Reconnect"},
+                                  QStringList{"Debug", "Target", "Reset Target"}}) {
+    QAction *submenu = menuPath(path);
+    ASSERT_NE(submenu, nullptr) << path.join(" > ").toStdString();
+    EXPECT_TRUE(submenu->isVisible()) << path.join(" > ").toStdString();
+    const QList<QAction *> shown = shownEntries(submenu);
+    ASSERT_EQ(shown.size(), 1) << path.join(" > ").toStdString();
+    EXPECT_FALSE(shown.first()->text().isEmpty());
+    EXPECT_TRUE(label->text().contains(shown.first()->text()))
+        << label->text().toStdString() << " / " << shown.first()->text().toStdString();
+  }
+  // Reset is not offered while the session runs or is stopped.
+  EXPECT_FALSE(shownEntries(menuPath({"Debug", "Target", "Reset Target"})).first()->isEnabled());
+  window_->stopDebugging();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() == TolmWindow::Idle; }, 30000));
+  {
+    const QList<QAction *> shown = shownEntries(menuPath({"Debug", "Target", "Disconnect"}));
+    ASSERT_EQ(shown.size(), 1);
+    shown.first()->trigger();
+    QApplication::processEvents();
+  }
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_FALSE(menuPath({"Debug", "Target", "Disconnect"})->isVisible());
 }
