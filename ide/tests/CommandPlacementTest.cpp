@@ -387,26 +387,6 @@ TEST_F(CommandPlacement, EveryDescribedCommandIsPlacedOrRunFromCode)
     EXPECT_TRUE(placed_.contains(QLatin1String(name))) << name;
 }
 
-// The action of a menu bar path of texts (mnemonics left out), or null.
-QAction *menuAction(QMenuBar *bar, const QStringList &path)
-{
-  QList<QAction *> actions = bar->actions();
-  QAction *found = nullptr;
-  for (const QString &step : path) {
-    found = nullptr;
-    for (QAction *action : actions)
-      if (action->text().remove(QLatin1Char('&')).trimmed() == step)
-        found = action;
-    if (!found)
-      return nullptr;
-    if (QMenu *menu = found->menu()) {
-      Q_EMIT menu->aboutToShow();
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
 // The popup a right click on the widget opens, handed to check() while it
 // is up, then closed; false when none opened.
 bool withContextMenu(QWidget *widget, const std::function<void(QMenu *)> &check)

@@ -32,29 +32,6 @@
 
 namespace {
 
-QString plain(QString text) { return text.remove(QLatin1Char('&')).trimmed(); }
-
-// The action of a menu bar path of texts (mnemonics left out), or null;
-// each menu on the way is filled as it is when it opens.
-QAction *menuAction(QMenuBar *bar, const QStringList &path)
-{
-  QList<QAction *> actions = bar->actions();
-  QAction *found = nullptr;
-  for (const QString &step : path) {
-    found = nullptr;
-    for (QAction *action : actions)
-      if (plain(action->text()) == step)
-        found = action;
-    if (!found)
-      return nullptr;
-    if (QMenu *menu = found->menu()) {
-      Q_EMIT menu->aboutToShow();
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
 // The entries a user sees in a submenu: the visible ones but separators.
 QList<QAction *> shownEntries(QAction *submenu)
 {

@@ -44,26 +44,6 @@ QString addr2lineFunction(const QString &elf, uint32_t pc)
   return out.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-// The action of a menu bar path of texts (mnemonics left out), or null.
-QAction *menuAction(QMenuBar *bar, const QStringList &path)
-{
-  QList<QAction *> actions = bar->actions();
-  QAction *found = nullptr;
-  for (const QString &step : path) {
-    found = nullptr;
-    for (QAction *action : actions)
-      if (action->text().remove(QLatin1Char('&')).trimmed() == step)
-        found = action;
-    if (!found)
-      return nullptr;
-    if (QMenu *menu = found->menu()) {
-      Q_EMIT menu->aboutToShow();
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
 class DebugToolBarCommands : public IdeTestFixture
 {
 protected:

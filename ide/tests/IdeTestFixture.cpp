@@ -7,6 +7,8 @@
 #include "SymbolicDebuggerInterface.h"
 
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -179,6 +181,27 @@ QAction *actionTitled(const QList<QAction *> &actions, const char *title)
   for (QAction *a : actions)
     if (QString(a->text()).remove(QLatin1Char('&')) == QLatin1String(title))
       found = a;
+  return found;
+}
+
+QString plain(QString text) { return text.remove(QLatin1Char('&')).trimmed(); }
+
+QAction *menuAction(QMenuBar *bar, const QStringList &path)
+{
+  QList<QAction *> actions = bar->actions();
+  QAction *found = nullptr;
+  for (const QString &step : path) {
+    found = nullptr;
+    for (QAction *action : actions)
+      if (plain(action->text()) == step)
+        found = action;
+    if (!found)
+      return nullptr;
+    if (QMenu *menu = found->menu()) {
+      Q_EMIT menu->aboutToShow();
+      actions = menu->actions();
+    }
+  }
   return found;
 }
 

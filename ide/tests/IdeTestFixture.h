@@ -42,6 +42,13 @@ QAction *actionNamed(const QList<QAction *> &actions, const char *name);
 // null.
 QAction *actionTitled(const QList<QAction *> &actions, const char *title);
 
+// A menu text without its '&' and the blanks around it.
+QString plain(QString text);
+
+// The action of a menu bar path of texts (mnemonics left out), or null;
+// each menu on the way is filled as it is when it opens.
+QAction *menuAction(QMenuBar *bar, const QStringList &path);
+
 // The IDE as sarnel starts it, for a test of its main window: the system
 // macros, the ARM settings under a private root user directory (never
 // saved), message boxes answered by the fixture's answerer and the GUI

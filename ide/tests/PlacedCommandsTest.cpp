@@ -36,29 +36,6 @@
 
 namespace {
 
-QString plain(QString text) { return text.remove(QLatin1Char('&')).trimmed(); }
-
-// The action of a menu bar path of texts (mnemonics left out), or null;
-// each menu on the way is filled as it is when it opens.
-QAction *menuAction(QMenuBar *bar, const QStringList &path)
-{
-  QList<QAction *> actions = bar->actions();
-  QAction *found = nullptr;
-  for (const QString &step : path) {
-    found = nullptr;
-    for (QAction *action : actions)
-      if (plain(action->text()) == step)
-        found = action;
-    if (!found)
-      return nullptr;
-    if (QMenu *menu = found->menu()) {
-      Q_EMIT menu->aboutToShow();
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
 // The popup a right click on the widget opens, handed to check() while it
 // is up, then closed; false when none opened.
 bool withContextMenu(QWidget *widget, const std::function<void(QMenu *)> &check, QPoint at = QPoint(4, 4))
