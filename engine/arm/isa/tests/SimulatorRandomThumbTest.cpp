@@ -1465,6 +1465,24 @@ std::string describe(const Case &c)
   return s.str();
 }
 
+// Every case at once on the machine, on every path, beside qemu: the
+// program must build, qemu must finish it, and no path may differ.
+void expectEveryCaseAsOnQemu(const Machine &m, const std::vector<Case> &cases, const std::string &stem)
+{
+  std::vector<int> indices;
+  for (size_t i = 0; i < cases.size(); ++i)
+    indices.push_back(int(i));
+  const Outcome o = runProgram(m, cases, indices, stem);
+  ASSERT_TRUE(o.built) << o.buildError;
+  ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
+  ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
+  for (size_t p = 0; p < o.differences.size(); ++p) {
+    const int at = o.differences[p].first;
+    EXPECT_LT(at, 0) << m.name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
+                     << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
+  }
+}
+
 uint32_t environmentNumber(const char *name, uint32_t fallback)
 {
   const char *v = std::getenv(name);
@@ -1661,20 +1679,8 @@ TEST(SimulatorRandomThumbCases, DspAndSaturationEdgesMatchQemuOnEveryPath)
     add(k, {"usat16 r0, #0, r1", "usat16 r3, #1, r2", "usat16 r11, #8, r4", "ssat16 r12, #15, r5"});
     add(k, {"pkhbt r0, r1, r2, lsl #16", "pkhtb r3, r1, r2, asr #32", "pkhtb r11, r4, r5", "pkhbt r12, r5, r4, lsl #31"});
   }
-  std::vector<int> indices;
-  for (size_t i = 0; i < cases.size(); ++i)
-    indices.push_back(int(i));
-  for (const Machine *m : {&kMachines[1], &kMachines[2]}) {
-    const Outcome o = runProgram(*m, cases, indices, "dsp");
-    ASSERT_TRUE(o.built) << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
-    for (size_t p = 0; p < o.differences.size(); ++p) {
-      const int at = o.differences[p].first;
-      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
-                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
-    }
-  }
+  for (const Machine *m : {&kMachines[1], &kMachines[2]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "dsp"));
 }
 
 // The exclusive monitor beside qemu: a store-exclusive with no load-exclusive
@@ -1722,20 +1728,8 @@ TEST(SimulatorRandomThumbCases, ExclusiveMonitorMatchesQemuOnEveryPath)
     c.iterations = 100;
     cases.push_back(c);
   }
-  std::vector<int> indices;
-  for (size_t i = 0; i < cases.size(); ++i)
-    indices.push_back(int(i));
-  for (const Machine *m : {&kMachines[0], &kMachines[2]}) {
-    const Outcome o = runProgram(*m, cases, indices, "exclusive");
-    ASSERT_TRUE(o.built) << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
-    for (size_t p = 0; p < o.differences.size(); ++p) {
-      const int at = o.differences[p].first;
-      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
-                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
-    }
-  }
+  for (const Machine *m : {&kMachines[0], &kMachines[2]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "exclusive"));
 }
 
 // Adds, subtracts and multiplies with exact and inexact results beside qemu,
@@ -1802,20 +1796,8 @@ TEST(SimulatorRandomThumbCases, FloatingPointExactnessMatchesQemuOnEveryPath)
   } runs[] = {{&kMachines[1], casesOf(singleRows, singles)},
               {&kMachines[2], casesOf(singleRows, singles)},
               {&kMachines[3], casesOf(doubleRows, doubles)}};
-  for (const auto &run : runs) {
-    std::vector<int> indices;
-    for (size_t i = 0; i < run.cases.size(); ++i)
-      indices.push_back(int(i));
-    const Outcome o = runProgram(*run.machine, run.cases, indices, "exactness");
-    ASSERT_TRUE(o.built) << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), run.cases.size()) << "qemu did not finish:\n" << o.qemu;
-    for (size_t p = 0; p < o.differences.size(); ++p) {
-      const int at = o.differences[p].first;
-      EXPECT_LT(at, 0) << run.machine->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
-                       << (at >= 0 && at < int(run.cases.size()) ? "\ncase:\n" + describe(run.cases[size_t(at)]) : "");
-    }
-  }
+  for (const auto &run : runs)
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*run.machine, run.cases, "exactness"));
 }
 
 // Returns through MOV PC, Rm (to an odd and an even address, in and out of
@@ -1872,20 +1854,8 @@ TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuO
       c.iterations = 100;
       cases.push_back(c);
     }
-  std::vector<int> indices;
-  for (size_t i = 0; i < cases.size(); ++i)
-    indices.push_back(int(i));
-  for (const Machine *m : {&kMachines[0], &kMachines[1]}) {
-    const Outcome o = runProgram(*m, cases, indices, "returns");
-    ASSERT_TRUE(o.built) << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
-    for (size_t p = 0; p < o.differences.size(); ++p) {
-      const int at = o.differences[p].first;
-      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
-                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
-    }
-  }
+  for (const Machine *m : {&kMachines[0], &kMachines[1]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "returns"));
 }
 
 // A compare or a flag-setting add or subtract with each condition's branch
@@ -1930,20 +1900,8 @@ TEST(SimulatorRandomThumbCases, FlagSettingFormsWithTheirBranchesMatchQemuOnEver
       c.iterations = 100;
       cases.push_back(c);
     }
-  std::vector<int> indices;
-  for (size_t i = 0; i < cases.size(); ++i)
-    indices.push_back(int(i));
-  for (const Machine *m : {&kMachines[0], &kMachines[1]}) {
-    const Outcome o = runProgram(*m, cases, indices, "flagbranches");
-    ASSERT_TRUE(o.built) << o.buildError;
-    ASSERT_EQ(o.qemuStatus, 0) << "the reference failed:\n" << o.qemu;
-    ASSERT_EQ(splitLines(o.qemu).size(), cases.size()) << "qemu did not finish:\n" << o.qemu;
-    for (size_t p = 0; p < o.differences.size(); ++p) {
-      const int at = o.differences[p].first;
-      EXPECT_LT(at, 0) << m->name << ", " << pathName(kPaths[p]) << ": " << o.differences[p].second
-                       << (at >= 0 && at < int(cases.size()) ? "\ncase:\n" + describe(cases[size_t(at)]) : "");
-    }
-  }
+  for (const Machine *m : {&kMachines[0], &kMachines[1]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "flagbranches"));
 }
 
 // The Cortex-M7's double-precision rules the random programs found wrong,
