@@ -215,7 +215,10 @@ void CodeEdit::linesReloaded() {
   update();
 }
 
-void CodeEdit::resizeEvent(QResizeEvent *) { layoutScrollBars(); }
+void CodeEdit::resizeEvent(QResizeEvent *) {
+  layoutScrollBars();
+  if (followAcrossPending_ && painted_) followCaretAcross();
+}
 
 void CodeEdit::setLineNumberMode(int mode) {
   if (lineNumberMode_ == 5) return;
@@ -602,19 +605,32 @@ void CodeEdit::ensureCaretVisible(bool centre) {
   document_->endTransaction(0);
 }
 
+void CodeEdit::followCaretAcross() {
+  // An editor never painted yet (just opened, before its window's layout
+  // gave it its size) has no text area to follow the caret in: it scrolls
+  // when it is first painted.
+  if (!painted_ || charWidth_ <= 0 || textAreaWidth() < charWidth_) {
+    followAcrossPending_ = true;
+    return;
+  }
+  followAcrossPending_ = false;
+  const CodeBufferPosition c = document_->caret();
+  const int x = columnX(c.line, c.column) - gutterWidth();
+  // With the keep margins enabled and room for both, the caret keeps the
+  // left and right margins' columns from the edges of a scrolled view.
+  const int columns = textAreaWidth() / charWidth_;
+  if (marginsEnabled_ && columns > leftMargin_ + rightMargin_ + 1) {
+    const int at = x >= 0 ? x / charWidth_ : -((-x + charWidth_ - 1) / charWidth_);
+    if (at < leftMargin_ && leftColumn_ > 0) setLeftColumn(qMax(0, leftColumn_ + at - leftMargin_));
+    else if (at > columns - 1 - rightMargin_) setLeftColumn(leftColumn_ + at - (columns - 1 - rightMargin_));
+  } else if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
+  else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
+}
+
 void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
   const CodeBufferPosition c = document_->caret();
   if (!(pendingFlags & CodeEditDocument::NoFollowCaret)) {
-    const int x = columnX(c.line, c.column) - gutterWidth();
-    // With the keep margins enabled and room for both, the caret keeps the
-    // left and right margins' columns from the edges of a scrolled view.
-    const int columns = charWidth_ > 0 ? textAreaWidth() / charWidth_ : 0;
-    if (marginsEnabled_ && charWidth_ > 0 && columns > leftMargin_ + rightMargin_ + 1) {
-      const int at = x >= 0 ? x / charWidth_ : -((-x + charWidth_ - 1) / charWidth_);
-      if (at < leftMargin_ && leftColumn_ > 0) setLeftColumn(qMax(0, leftColumn_ + at - leftMargin_));
-      else if (at > columns - 1 - rightMargin_) setLeftColumn(leftColumn_ + at - (columns - 1 - rightMargin_));
-    } else if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
-    else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
+    followCaretAcross();
     // A caret that comes into a keep margin from the middle of the view
     // scrolls the view so the margin stays clear; one already in a margin
     // when the command began does not.
@@ -937,6 +953,10 @@ QColor CodeEdit::marginTextColour(const QPalette &palette) {
 }
 
 void CodeEdit::paintEvent(QPaintEvent *) {
+  if (!painted_) {
+    painted_ = true;
+    if (followAcrossPending_) followCaretAcross();
+  }
   if (topLine_ + visibleLines_ > document_->lineCount()) viewPastEnd();
   QPainter p(this);
   const QPalette &pal = palette();

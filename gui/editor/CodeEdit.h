@@ -652,6 +652,9 @@ private:
   // and the caret stay where they were.
   void aboutToWrite() override;
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
+  // Scrolls sideways so that the caret is in view (keeping the left and
+  // right margins clear when they are enabled).
+  void followCaretAcross();
   void computeFontMetrics();
   void layoutScrollBars();
   void updateScrollRanges();
@@ -751,6 +754,10 @@ private:
   void mouseTick();
   QTimer blinkTimer_;
   bool caretInTopMargin_ = false;
+  // The caret moved while the editor had no text area yet; and whether it
+  // was ever painted (it has its size from its window's layout then).
+  bool followAcrossPending_ = false;
+  bool painted_ = false;
   bool caretInBottomMargin_ = false;
   LineColourer lineColourer_;
   bool rightPressTaken_ = false;

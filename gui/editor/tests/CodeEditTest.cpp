@@ -218,6 +218,41 @@ TEST(CodeEditWidget, LongLineScrollsSideways) {
   EXPECT_EQ(e.edit.leftColumn(), 0);
 }
 
+// A caret placed before the editor is laid out (a file opened at a place)
+// scrolls the view sideways only once there is a text area, and only as
+// far as the caret needs.
+TEST(CodeEditWidget, ACaretPlacedBeforeLayoutScrollsOnlyWhenItMustOnceShown) {
+  app();
+  const QString line = "/* The debugger formats printf on the host */" + QString(300, ' ') + "end";
+  {
+    CodeEdit edit;
+    edit.resize(0, 0);
+    edit.document()->setText(line);
+    edit.putCursorOn(24, "printf");
+    EXPECT_EQ(edit.document()->caret().column, 24);
+    edit.resize(640, 400);
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.leftColumn(), 0);
+  }
+  {
+    CodeEdit edit;
+    edit.resize(0, 0);
+    edit.document()->setText(line);
+    edit.putCursorOn(line.size(), QString());
+    edit.resize(640, 400);
+    edit.show();
+    QApplication::processEvents();
+    // The caret at the end of the line (every character one cell wide) is
+    // inside the text area.
+    ASSERT_GT(edit.characterWidth(), 0);
+    const int x = (int(line.size()) - edit.leftColumn()) * edit.characterWidth();
+    EXPECT_GT(edit.leftColumn(), 0);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x, edit.textAreaWidth());
+  }
+}
+
 TEST(CodeEditWidget, TabColumnsAndTextSize) {
   Editor e;
   e.doc().setText("a\tb");
