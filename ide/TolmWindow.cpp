@@ -1,7 +1,5 @@
 #include "TolmWindow.h"
 
-#include "TargetWindow.h"
-
 #include "ElfDwarfLoadFileFactory.h"
 #include "ARMElfDwarfFiles.h"
 #include "ElfDisassemblyCodeEdit.h"
@@ -36,8 +34,7 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmPopupMenu.h"
-#include <QPointer>
-#include <algorithm>
+#include "TargetWindow.h"
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
@@ -72,6 +69,7 @@
 #include "Waypoints.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDialog>
 #include <QComboBox>
 #include <QCursor>
@@ -82,6 +80,8 @@
 #include <QClipboard>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QTime>
@@ -1098,11 +1098,15 @@ void TolmWindow::stopDebugging()
 
 void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }
 
-void TolmWindow::closeEditorsBeside(int side)
+WindowGroup *TolmWindow::focusedOrEditGroup() const
 {
   WindowGroup *group = groupOf(QApplication::focusWidget());
-  if (!group)
-    group = editGroup();
+  return group ? group : editGroup();
+}
+
+void TolmWindow::closeEditorsBeside(int side)
+{
+  WindowGroup *group = focusedOrEditGroup();
   if (!group)
     return;
   QWidget *current = group->currentWindow();
@@ -1133,9 +1137,7 @@ void TolmWindow::closeAllRight() { closeEditorsBeside(1); }
 
 void TolmWindow::tabsSortAlphabetically()
 {
-  WindowGroup *group = groupOf(QApplication::focusWidget());
-  if (!group)
-    group = editGroup();
+  WindowGroup *group = focusedOrEditGroup();
   if (!group)
     return;
   QWidget *current = group->currentWindow();

@@ -1236,6 +1236,9 @@ private:
   // Closes the editors of the current group on one side of its current
   // one (-1 before it, 1 after it, in the order of its buttons).
   void closeEditorsBeside(int side);
+  // The group of the window with the focus, else the edit group; the one
+  // the window commands act on.
+  WindowGroup *focusedOrEditGroup() const;
 
 public:
   // The clipboard ring: what the editors cut and copy, shown by the

@@ -87,9 +87,7 @@ void TolmWindow::copyFullPath()
 
 void TolmWindow::closeOtherWindows()
 {
-  WindowGroup *group = groupOf(QApplication::focusWidget());
-  if (!group)
-    group = editGroup();
+  WindowGroup *group = focusedOrEditGroup();
   if (!group)
     return;
   QWidget *current = group->currentWindow();

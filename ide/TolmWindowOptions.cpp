@@ -93,7 +93,7 @@ void TolmWindow::restoreWindowSettings()
       restoringToolBars_ = false;
     }
   }
-  settingChanged(QStringLiteral("Environment/General/Show Contents While Sizing"));
+  applyShowContentsWhileSizing();
   // The normal geometry, kept on the screen.
   EnvironmentPropertyValue *geometry = windowOption("Environment/Main Window/Geometry");
   QRect r = rectangleFromText(geometry ? geometry->valueText() : QString());

@@ -377,7 +377,6 @@ void TolmListViewItem::updateHeight() {
       }
     }
   }
-  // Twice the item margin (0) is added here.
   if (style_ == Described)
     h += 30;
   height_ = h;
