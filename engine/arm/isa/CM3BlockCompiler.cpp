@@ -26,8 +26,13 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
 // fields: [rbp + offset].  The word at [rsp] counts the steps done before
 // the running block's start (by loops back to a block's start and blocks
-// gone on from), the one at [rsp + 16] is the budget, r12d (in the code for
-// a budget that ends in the block) the steps it leaves the block.
+// gone on from), the one at [rsp + 16] is the budget.  In the code for a
+// budget that ends in the block, and in the code of a block that loops
+// back to its start, r12d holds the steps the budget leaves from the
+// block's start (the budget less the looped steps): the code for a whole
+// budget counts a round in r12d alone, and the looped steps are the budget
+// less r12d wherever it leaves; the cut code keeps the word at [rsp] as
+// well.
 constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
 constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
@@ -1331,8 +1336,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
-  // Cut: r12d := the steps the budget leaves the block.
-  if (cut) {
+  // r12d := the steps the budget leaves the block.
+  bool loopsBack = false;
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const D &d = block.entries[i].d;
+    if ((d.operation == D::branch || d.operation == D::branchConditional || d.operation == D::compareBranchZero) &&
+        block.entries[i].address + 4 + d.imm == block.start)
+      loopsBack = true;
+  }
+  const bool countsLeft = cut || loopsBack;
+  if (countsLeft) {
     out.load(kLeft, RSP, kBudgetSlot);
     out.arithmeticMemory(SUB, kLeft, RSP, kLoopedSlot);
   }
@@ -1473,7 +1486,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // state the translation has there, and only the code changes it.)
     if (itGoesOn)
       plain.push_back(out.jump());
-    out.load(RCX, RSP, kLoopedSlot);
+    // (The looped steps.)
+    if (countsLeft) {
+      out.load(RCX, RSP, kBudgetSlot);
+      out.arithmetic(SUB, RCX, kLeft);
+    } else {
+      out.load(RCX, RSP, kLoopedSlot);
+    }
     out.arithmeticImmediate(ADD, RCX, index);
     out.load(RSI, RSP, kBudgetSlot);
     out.arithmetic(SUB, RSI, RCX);
@@ -1887,25 +1906,49 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
-      out.load(RAX, RSP, kLoopedSlot);
-      out.arithmeticImmediate(ADD, RAX, index + 1);
-      out.load(RCX, RSP, kBudgetSlot);
-      out.arithmetic(SUB, RCX, RAX);
-      const size_t none = out.jump(E);
-      if (!cut) {
+      if (!cut && !countsLeft) {
+        // (A loop back the block's scan did not see: the looped steps in
+        // [rsp] alone.)
+        out.load(RAX, RSP, kLoopedSlot);
+        out.arithmeticImmediate(ADD, RAX, index + 1);
+        out.load(RCX, RSP, kBudgetSlot);
+        out.arithmetic(SUB, RCX, RAX);
+        const size_t none = out.jump(E);
         out.arithmeticImmediate(CMP, RCX, block.count);
         const size_t part = out.jump(B);
         out.store(RSP, kLoopedSlot, RAX);
-        // (The copies are current: past their loads.)
         out.bindTo(out.jump(), copiesLoaded);
         out.bind(part);
         out.store(RSP, kLoopedSlot, RAX);
         out.toCutLoop.push_back(out.jump());
+        out.bind(none);
+      } else if (!cut) {
+        // Round again while what is left holds the block.  (The copies are
+        // current: past their loads.)
+        out.arithmeticImmediate(SUB, kLeft, index + 1);
+        out.arithmeticImmediate(CMP, kLeft, block.count);
+        out.bindTo(out.jump(AE), copiesLoaded);
+        out.test(kLeft, kLeft);
+        const size_t none = out.jump(E);
+        // The rest ends in the block: on in the cut code, which takes the
+        // looped steps from [rsp].
+        out.load(RAX, RSP, kBudgetSlot);
+        out.arithmetic(SUB, RAX, kLeft);
+        out.store(RSP, kLoopedSlot, RAX);
+        out.toCutLoop.push_back(out.jump());
+        out.bind(none);
+        // (The exit counts this round's steps itself.)
+        out.arithmeticImmediate(ADD, kLeft, index + 1);
       } else {
+        out.load(RAX, RSP, kLoopedSlot);
+        out.arithmeticImmediate(ADD, RAX, index + 1);
+        out.load(RCX, RSP, kBudgetSlot);
+        out.arithmetic(SUB, RCX, RAX);
+        const size_t none = out.jump(E);
         out.store(RSP, kLoopedSlot, RAX);
         out.bindTo(out.jump(), loopStart);
+        out.bind(none);
       }
-      out.bind(none);
     }
     out.storeImmediate(kRegisters, reg(15), target);
     chainedExit(index + 1, target, target != block.entries[index].next);
@@ -3795,7 +3838,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.store(kMachine, flagC, kC);
   out.store(kMachine, flagV, kV);
   // rax := the looped steps << 32 | eax.
-  out.load(RDX, RSP, kLoopedSlot);
+  if (countsLeft) {
+    out.load(RDX, RSP, kBudgetSlot);
+    out.arithmetic(SUB, RDX, kLeft);
+  } else {
+    out.load(RDX, RSP, kLoopedSlot);
+  }
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
