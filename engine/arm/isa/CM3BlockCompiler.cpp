@@ -1340,7 +1340,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   bool loopsBack = false;
   for (uint32_t i = 0; i < block.count; ++i) {
     const D &d = block.entries[i].d;
-    if ((d.operation == D::branch || d.operation == D::branchConditional || d.operation == D::compareBranchZero) &&
+    if ((d.operation == D::branch || d.operation == D::branchLink || d.operation == D::branchConditional ||
+         d.operation == D::compareBranchZero) &&
         block.entries[i].address + 4 + d.imm == block.start)
       loopsBack = true;
   }
@@ -1906,23 +1907,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (The code for a budget that ends in the block goes round while a
       // step is left, and that for a whole budget goes on in it once the
       // rest no longer holds the block.)
-      if (!cut && !countsLeft) {
-        // (A loop back the block's scan did not see: the looped steps in
-        // [rsp] alone.)
-        out.load(RAX, RSP, kLoopedSlot);
-        out.arithmeticImmediate(ADD, RAX, index + 1);
-        out.load(RCX, RSP, kBudgetSlot);
-        out.arithmetic(SUB, RCX, RAX);
-        const size_t none = out.jump(E);
-        out.arithmeticImmediate(CMP, RCX, block.count);
-        const size_t part = out.jump(B);
-        out.store(RSP, kLoopedSlot, RAX);
-        out.bindTo(out.jump(), copiesLoaded);
-        out.bind(part);
-        out.store(RSP, kLoopedSlot, RAX);
-        out.toCutLoop.push_back(out.jump());
-        out.bind(none);
-      } else if (!cut) {
+      if (!countsLeft)
+        out.broken = true; // (a loop back the scan above missed: no code)
+      if (!cut) {
         // Round again while what is left holds the block.  (The copies are
         // current: past their loads.)
         out.arithmeticImmediate(SUB, kLeft, index + 1);
