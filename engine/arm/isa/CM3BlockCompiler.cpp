@@ -294,6 +294,16 @@ public:
     if (dst != RAX)
       kept(before);
   }
+  // dst := src rotated right by amount (1-31) with RORX, the flags kept.
+  void rotateRightXRegister(int dst, int src, uint32_t amount)
+  {
+    byte(0xC4);
+    byte(0x43 | ((dst & 8) ? 0 : 0x80) | ((src & 8) ? 0 : 0x20));
+    byte(0x7B); // (W0, no second source, 32 bits, F2)
+    byte(0xF0);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    byte(amount & 31);
+  }
   // dst := ~inverted & the register-file word at disp (ANDN), from its
   // copy, else from eax where it holds the word, else from the file.
   void andNot(int dst, int inverted, int32_t disp)
@@ -644,6 +654,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
+  }
+  // (Without the fetch window in reach, loads test the others only.)
+  for (const void *field : {fields.fetchData, fields.fetchBase, fields.fetchSize, fields.fetchSpan}) {
+    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
+    if (!field || offset < 0 || offset > 0x7FFFFFF0)
+      fields.fetchBase = nullptr;
   }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus}) {
@@ -1638,20 +1654,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // (Then the parts of the store window below and above the code, where
   // the stores go.)
-  const LoadWindow loadWindows[5] = {
+  // (And last the fetch window, which holds the code's own region, its
+  // literals and tables, whichever load window the handlers last used.)
+  const LoadWindow loadWindows[6] = {
     {fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
     {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
     {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData},
     {fields.storeBase, fields.storeLowerSize, fields.storeLowerSpan, fields.storeData},
-    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData}};
+    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData},
+    {fields.fetchBase, fields.fetchSize, fields.fetchSpan, fields.fetchData}};
   struct ColdLoad
   {
     size_t miss, back;
     uint32_t index, entry, length;
-    uint32_t windows[2], count;
+    uint32_t windows[4], count;
     // The window whose base the address is rebuilt from (its offset in
     // rcx), -1: the address is in eax.
     int32_t rebuiltFrom;
+    // The alignment tested out of line (1: none), and whether an unaligned
+    // access may go through the windows (while CCR.UNALIGN_TRP is clear).
+    uint32_t alignment;
+    bool anyAlignment;
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
@@ -1697,7 +1720,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const bool lost = hintLost;
     hintLost = false;
     const int address = addressInRcx ? RCX : RAX;
-    if (alignment > 1) {
+    // (An access of up to 4 bytes: its offset below the span; a longer one:
+    // offset + length within the size.)
+    const bool short_ = length <= 4;
+    // (Folded: a halfword's or word's offset rotated right by 1 or 2 below
+    // the span in halfwords or words, which no unaligned one is; the tests
+    // out of line tell an unaligned access from an access elsewhere.)
+    // (Only where the hint was aligned: the way out of line is longer.)
+    const bool folded =
+      short_ && (alignment == 2 || alignment == 4) && hostRotateX() && !lost && !(hint & (alignment - 1));
+    if (alignment > 1 && !folded) {
       out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
         plan.sideExit[current] = true;
@@ -1708,14 +1740,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         side(index, NE);
       }
     }
-    // (An access of up to 4 bytes: its offset below the span; a longer one:
-    // offset + length within the size.)
-    const bool short_ = length <= 4;
     const auto compareWith = [&](const LoadWindow &w) {
       if (!addressInRcx)
         out.move(RCX, RAX);
       out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
-      if (short_) {
+      if (folded) {
+        out.rotateRightXRegister(RDX, RCX, alignment == 2 ? 1 : 2);
+        out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 4 : 8));
+      } else if (short_) {
         out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
       } else {
         out.leaAdd(RDX, RCX, int32_t(length), true);
@@ -1727,13 +1759,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const int misses = short_ ? AE : A;
     ColdLoad cold;
     cold.rebuiltFrom = -1;
+    cold.alignment = folded ? alignment : 1;
+    cold.anyAlignment = anyAlignment && fields.ccr;
+    if (folded)
+      plan.sideExit[current] = true;
     if (!isStore) {
       // (The store window first unless a load window alone held the hint:
       // it stays where the program stores, and the handlers never swap it;
-      // after a load window, the other one, as the handlers swap them.)
-      uint32_t order[3] = {2, 0, 1};
+      // the fetch window first where it held the hint then, and the load
+      // windows after it; after a load window, the other one, as the
+      // handlers swap them.)
+      uint32_t order[4] = {2, 0, 1, 0}, windows = 3;
       if (!lost && !loadWindows[2].holds(hint, length)) {
-        if (loadWindows[1].holds(hint, length)) {
+        if (fields.fetchBase && loadWindows[5].holds(hint, length)) {
+          order[0] = 5;
+          order[1] = 0;
+          order[2] = 1;
+          order[3] = 2;
+          windows = 4;
+        } else if (loadWindows[1].holds(hint, length)) {
           order[0] = 1;
           order[1] = 0;
           order[2] = 2;
@@ -1750,9 +1794,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       cold.index = index;
       cold.entry = current;
       cold.length = length;
-      cold.windows[0] = order[1];
-      cold.windows[1] = order[2];
-      cold.count = 2;
+      // (Where the test in line was folded, its window again.)
+      cold.count = 0;
+      for (uint32_t k = folded ? 0 : 1; k < windows; ++k)
+        cold.windows[cold.count++] = order[k];
       if (addressInRcx)
         cold.rebuiltFrom = int32_t(order[0]);
       sideITWord[index] |= !itWordClear;
@@ -1768,9 +1813,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     cold.index = index;
     cold.entry = current;
     cold.length = length;
-    cold.windows[0] = first == 3 ? 4 : 3;
-    cold.windows[1] = 0;
-    cold.count = 1;
+    cold.windows[0] = folded ? first : first == 3 ? 4 : 3;
+    cold.windows[1] = first == 3 ? 4 : 3;
+    cold.count = folded ? 2 : 1;
     if (addressInRcx)
       cold.rebuiltFrom = int32_t(first);
     sideITWord[index] |= !itWordClear;
@@ -1790,6 +1835,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (cold.rebuiltFrom >= 0) {
         out.move(RAX, RCX);
         out.arithmeticMemory(ADD, RAX, kMachine, at(loadWindows[cold.rebuiltFrom].base));
+      }
+      if (cold.alignment > 1) {
+        out.testImmediate(RAX, cold.alignment - 1);
+        if (cold.anyAlignment) {
+          const size_t aligned = out.jump(E);
+          out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
+          side(cold.index, NE);
+          out.bind(aligned);
+        } else {
+          side(cold.index, NE);
+        }
       }
       const bool short_ = cold.length <= 4;
       for (uint32_t k = 0; k < cold.count; ++k) {

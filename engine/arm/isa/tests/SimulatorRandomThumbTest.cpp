@@ -1768,6 +1768,15 @@ TEST(SimulatorRandomThumbCases, LoadAndStoreAddressFormsMatchQemuOnEveryPath)
      "eor r4, r4, r2", "add r4, r4, r3"},
     {"and r6, r5, #127", "add r3, r10, r6, lsl #2", "cmp r6, #64", "itt ne", "ldrne r0, [r3, #4]!",
      "strne r0, [r3], #4", "it eq", "ldreq r1, [r3, #-8]!", "add r5, r5, #1", "add r7, r7, r3"},
+    // Bases set at the end of the round, so that the block is made while
+    // they hold an aligned address: one round in eight they are one byte
+    // off, with UNALIGN_TRP set in every other such round (the faults
+    // skipped; clear again after the last round); and a base in the code's
+    // read-only data every other round.
+    {"ldr r0, [r7, #4]", "ldrh r1, [r7, #2]", "ldrsh r2, [r7, #6]", "str r0, [r10, #8]", "ldr r4, [r11, #4]",
+     "ldrh r6, [r11, #2]", "add r5, r5, #1", "and r6, r5, #7", "cmp r6, #7", "ite eq", "moveq r6, #1", "movne r6, #0",
+     "add r7, r10, r6", "tst r5, #1", "ite eq", "ldreq r11, =case_table", "movne r11, r10",
+     "ldr r3, =0xE000ED14", "ldr r4, [r3]", "bic r4, r4, #8", "and r6, r5, #8", "orr r4, r4, r6", "str r4, [r3]"},
   };
   for (const char *access : {"ldr r8, [r3, #4]!", "str r8, [r3], #-2", "ldrh r9, [r3, #-6]!",
                              "ldr r9, [r10, r7, lsl #2]", "strh r8, [r10, r7, lsl #1]"}) {
