@@ -1934,6 +1934,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.arithmetic(ADD, RCX, RDX);
       return;
     }
+    if (!shift && out.currentCopy(reg(rn)) < 0 && out.currentCopy(reg(rm)) < 0) {
+      out.load(RCX, kRegisters, reg(rn));
+      out.arithmeticMemory(ADD, RCX, kRegisters, reg(rm));
+      return;
+    }
     int base = out.copyOf(reg(rn));
     if (base < 0) {
       out.load(RCX, kRegisters, reg(rn));
@@ -3500,7 +3505,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.store(kRegisters, reg(d.rn), h);
           break;
         }
-        if (d.rn != 13 && out.cachedIn[d.rn] < 0 && !analysing) {
+        if (d.rn < 15 && d.rn != 13 && out.cachedIn[d.rn] < 0 && !analysing) {
           // (A word of the file without a copy: added to in place.)
           out.noteWrite(kRegisters, reg(d.rn));
           if (d.imm)

@@ -1779,7 +1779,8 @@ TEST(SimulatorRandomThumbCases, LoadAndStoreAddressFormsMatchQemuOnEveryPath)
      "ldr r3, =0xE000ED14", "ldr r4, [r3]", "bic r4, r4, #8", "and r6, r5, #8", "orr r4, r4, r6", "str r4, [r3]"},
   };
   for (const char *access : {"ldr r8, [r3, #4]!", "str r8, [r3], #-2", "ldrh r9, [r3, #-6]!",
-                             "ldr r9, [r10, r7, lsl #2]", "strh r8, [r10, r7, lsl #1]"}) {
+                             "ldr r9, [r10, r7, lsl #2]", "strh r8, [r10, r7, lsl #1]", "ldrb r9, [r10, r7]",
+                             "str r8, [r10, r7]"}) {
     std::vector<std::string> row = busy;
     row.insert(row.end(), {"and r7, r5, #127", "add r3, r10, r7", access, "add r5, r5, #1", "add r8, r8, r9"});
     rows.push_back(row);
