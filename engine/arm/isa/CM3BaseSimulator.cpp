@@ -1545,6 +1545,16 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeUpperBase = &storeParts.upperBase;
     f.storeUpperSize = &storeParts.upperSize;
     f.storeUpperSpan = &storeParts.upperSpan;
+    f.fetchData = &fetchWindow.data;
+    f.fetchBase = &fetchWindow.base;
+    f.fetchSize = &fetchWindow.size;
+    f.fetchSpan = &fetchWindow.loadSpan;
+    // (Each span's counts in halfwords and words right after it.)
+    static_assert(offsetof(DirectWindow, loadSpanWords) == offsetof(DirectWindow, loadSpan) + 8 &&
+                    offsetof(DirectWindow, storeSpanWords) == offsetof(DirectWindow, storeSpan) + 8 &&
+                    offsetof(StoreParts, lowerSpanWords) == offsetof(StoreParts, lowerSpan) + 8 &&
+                    offsetof(StoreParts, upperSpanWords) == offsetof(StoreParts, upperSpan) + 8,
+                  "the aligned spans after each span");
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
     f.inITBlock = &inITBlock;
@@ -1728,6 +1738,8 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
   }
   window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
   window.storeSpan = window.readOnly ? 0 : window.loadSpan;
+  setAlignedSpans(window.loadSpan, window.loadSpanHalves, window.loadSpanWords, window.base);
+  setAlignedSpans(window.storeSpan, window.storeSpanHalves, window.storeSpanWords, window.base);
   if (&window == &storeWindow)
     setStoreParts();
   return inWindow(window, address, length);
@@ -1750,10 +1762,12 @@ void CM3BaseSimulator::setStoreParts()
   const auto span = [](uint64_t size) { return uint32_t(size >= 4 ? size - 3 : 0); };
   parts.lowerSize = uint32_t(lower);
   parts.lowerSpan = span(lower);
+  setAlignedSpans(parts.lowerSpan, parts.lowerSpanHalves, parts.lowerSpanWords, window.base);
   if (upper < end) {
     parts.upperBase = uint32_t(upper);
     parts.upperSize = uint32_t(end - upper);
     parts.upperSpan = span(end - upper);
+    setAlignedSpans(parts.upperSpan, parts.upperSpanHalves, parts.upperSpanWords, parts.upperBase);
     parts.upperData = window.data + (upper - base);
   }
 }

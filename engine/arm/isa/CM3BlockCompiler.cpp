@@ -299,6 +299,16 @@ public:
     if (dst != RAX)
       kept(before);
   }
+  // dst := src rotated right by amount (1-31) with RORX, the flags kept.
+  void rotateRightXRegister(int dst, int src, uint32_t amount)
+  {
+    byte(0xC4);
+    byte(0x43 | ((dst & 8) ? 0 : 0x80) | ((src & 8) ? 0 : 0x20));
+    byte(0x7B); // (W0, no second source, 32 bits, F2)
+    byte(0xF0);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    byte(amount & 31);
+  }
   // dst := ~inverted & the register-file word at disp (ANDN), from its
   // copy, else from eax where it holds the word, else from the file.
   void andNot(int dst, int inverted, int32_t disp)
@@ -534,6 +544,18 @@ public:
     registerForm(opcode, false, dst, src, true);
   }
   void leaAdd(int dst, int base, int32_t disp, bool wide) { memoryForm(0x8D, wide, dst, base, disp); }
+  // dst := base + (index << scale) (32 bits; index not rsp).
+  void leaIndexed(int dst, int base, int index, uint32_t scale)
+  {
+    rex(false, dst, index, base);
+    byte(0x8D);
+    // (No displacement, save from rbp and r13, which need one.)
+    const bool disp8 = (base & 7) == RBP;
+    byte((disp8 ? 0x44 : 0x04) | ((dst & 7) << 3));
+    byte((scale << 6) | ((index & 7) << 3) | (base & 7));
+    if (disp8)
+      byte(0);
+  }
   // [base + disp] := [base + disp] | src
   void orMemory(int base, int32_t disp, int src) { memoryForm(0x09, false, src, base, disp); }
   // A two-byte SSE operation with its prefix (0x66, 0xF2, 0xF3 or none):
@@ -637,6 +659,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
+  }
+  // (Without the fetch window in reach, loads test the others only.)
+  for (const void *field : {fields.fetchData, fields.fetchBase, fields.fetchSize, fields.fetchSpan}) {
+    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
+    if (!field || offset < 0 || offset > 0x7FFFFFF0)
+      fields.fetchBase = nullptr;
   }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus}) {
@@ -1646,17 +1674,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // (Then the parts of the store window below and above the code, where
   // the stores go.)
-  const LoadWindow loadWindows[5] = {
+  // (And last the fetch window, which holds the code's own region, its
+  // literals and tables, whichever load window the handlers last used.)
+  const LoadWindow loadWindows[6] = {
     {fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
     {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
     {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData},
     {fields.storeBase, fields.storeLowerSize, fields.storeLowerSpan, fields.storeData},
-    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData}};
+    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData},
+    {fields.fetchBase, fields.fetchSize, fields.fetchSpan, fields.fetchData}};
   struct ColdLoad
   {
     size_t miss, back;
     uint32_t index, entry, length;
-    uint32_t windows[2], count;
+    uint32_t windows[4], count;
+    // The window whose base the address is rebuilt from (its offset in
+    // rcx), -1: the address is in eax.
+    int32_t rebuiltFrom;
+    // The alignment tested out of line (1: none), and whether an unaligned
+    // access may go through the windows (while CCR.UNALIGN_TRP is clear).
+    uint32_t alignment;
+    bool anyAlignment;
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
@@ -1694,13 +1732,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // the address was when the block was compiled) then, and the others out
   // of line.  (The windows are read as they are when the code runs: the
   // handlers swap the load windows and open any window on another region
-  // between two runs.)
+  // between two runs.)  addressInRcx: the address is in ecx instead, and
+  // eax is left alone on the way through the window tested in line (the
+  // tests out of line set it to the address).
   const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index, uint32_t hint,
-                          bool anyAlignment = false) {
+                          bool anyAlignment = false, bool addressInRcx = false) {
     const bool lost = hintLost;
     hintLost = false;
-    if (alignment > 1) {
-      out.testImmediate(RAX, alignment - 1);
+    const int address = addressInRcx ? RCX : RAX;
+    // (An access of up to 4 bytes: its offset below the span; a longer one:
+    // offset + length within the size.)
+    const bool short_ = length <= 4;
+    // (Folded: a halfword's or word's offset rotated right by 1 or 2 below
+    // the span in halfwords or words, which no unaligned one is; the tests
+    // out of line tell an unaligned access from an access elsewhere.)
+    // (Only where the hint was aligned: the way out of line is longer.)
+    const bool folded =
+      short_ && (alignment == 2 || alignment == 4) && hostRotateX() && !lost && !(hint & (alignment - 1));
+    if (alignment > 1 && !folded) {
+      out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
         plan.sideExit[current] = true;
         const size_t jump = out.jump(NE);
@@ -1710,13 +1760,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         side(index, NE);
       }
     }
-    // (An access of up to 4 bytes: its offset below the span; a longer one:
-    // offset + length within the size.)
-    const bool short_ = length <= 4;
     const auto compareWith = [&](const LoadWindow &w) {
-      out.move(RCX, RAX);
+      if (!addressInRcx)
+        out.move(RCX, RAX);
       out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
-      if (short_) {
+      if (folded) {
+        out.rotateRightXRegister(RDX, RCX, alignment == 2 ? 1 : 2);
+        out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 4 : 8));
+      } else if (short_) {
         out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
       } else {
         out.leaAdd(RDX, RCX, int32_t(length), true);
@@ -1726,13 +1777,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     };
     // (The condition codes of a fit and of a miss.)
     const int misses = short_ ? AE : A;
+    ColdLoad cold;
+    cold.rebuiltFrom = -1;
+    cold.alignment = folded ? alignment : 1;
+    cold.anyAlignment = anyAlignment && fields.ccr;
+    if (folded)
+      plan.sideExit[current] = true;
     if (!isStore) {
       // (The store window first unless a load window alone held the hint:
       // it stays where the program stores, and the handlers never swap it;
-      // after a load window, the other one, as the handlers swap them.)
-      uint32_t order[3] = {2, 0, 1};
+      // the fetch window first where it held the hint then, and the load
+      // windows after it; after a load window, the other one, as the
+      // handlers swap them.)
+      uint32_t order[4] = {2, 0, 1, 0}, windows = 3;
       if (!lost && !loadWindows[2].holds(hint, length)) {
-        if (loadWindows[1].holds(hint, length)) {
+        if (fields.fetchBase && loadWindows[5].holds(hint, length)) {
+          order[0] = 5;
+          order[1] = 0;
+          order[2] = 1;
+          order[3] = 2;
+          windows = 4;
+        } else if (loadWindows[1].holds(hint, length)) {
           order[0] = 1;
           order[1] = 0;
           order[2] = 2;
@@ -1743,16 +1808,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       compareWith(loadWindows[order[0]]);
-      ColdLoad cold;
       cold.miss = out.jump(misses);
       out.load64(RDX, kMachine, at(loadWindows[order[0]].data));
       cold.back = out.here();
       cold.index = index;
       cold.entry = current;
       cold.length = length;
-      cold.windows[0] = order[1];
-      cold.windows[1] = order[2];
-      cold.count = 2;
+      // (Where the test in line was folded, its window again.)
+      cold.count = 0;
+      for (uint32_t k = folded ? 0 : 1; k < windows; ++k)
+        cold.windows[cold.count++] = order[k];
+      if (addressInRcx)
+        cold.rebuiltFrom = int32_t(order[0]);
       sideITWord[index] |= !itWordClear;
       coldLoads.push_back(cold);
       return;
@@ -1760,16 +1827,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (The part above the code first only when it alone held the hint.)
     const uint32_t first = !lost && !loadWindows[3].holds(hint, length) && loadWindows[4].holds(hint, length) ? 4 : 3;
     compareWith(loadWindows[first]);
-    ColdLoad cold;
     cold.miss = out.jump(misses);
     out.load64(RDX, kMachine, at(loadWindows[first].data));
     cold.back = out.here();
     cold.index = index;
     cold.entry = current;
     cold.length = length;
-    cold.windows[0] = first == 3 ? 4 : 3;
-    cold.windows[1] = 0;
-    cold.count = 1;
+    cold.windows[0] = folded ? first : first == 3 ? 4 : 3;
+    cold.windows[1] = first == 3 ? 4 : 3;
+    cold.count = folded ? 2 : 1;
+    if (addressInRcx)
+      cold.rebuiltFrom = int32_t(first);
     sideITWord[index] |= !itWordClear;
     coldLoads.push_back(cold);
   };
@@ -1783,6 +1851,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     for (const ColdLoad &cold : coldLoads) {
       current = cold.entry;
       out.bind(cold.miss);
+      // (The address again from the offset in the window tested in line.)
+      if (cold.rebuiltFrom >= 0) {
+        out.move(RAX, RCX);
+        out.arithmeticMemory(ADD, RAX, kMachine, at(loadWindows[cold.rebuiltFrom].base));
+      }
+      if (cold.alignment > 1) {
+        out.testImmediate(RAX, cold.alignment - 1);
+        if (cold.anyAlignment) {
+          const size_t aligned = out.jump(E);
+          out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
+          side(cold.index, NE);
+          out.bind(aligned);
+        } else {
+          side(cold.index, NE);
+        }
+      }
       const bool short_ = cold.length <= 4;
       for (uint32_t k = 0; k < cold.count; ++k) {
         const LoadWindow &w = loadWindows[cold.windows[k]];
@@ -1828,8 +1912,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (The value straight from or into rd's copy where it has one: a byte
   // only from r13-r15, whose low bytes have encodings.)
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint,
-                            bool aligned = false) {
-    window(isStore, aligned ? 1 : size, size, index, hint, true);
+                            bool aligned = false, bool addressInRcx = false) {
+    window(isStore, aligned ? 1 : size, size, index, hint, true, addressInRcx);
     const int copy = out.currentCopy(reg(rd));
     if (isStore) {
       if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
@@ -1844,6 +1928,48 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       loadValue(size, isSigned, dst, 0);
       setRegister(rd, dst);
     }
+  };
+  // ecx := the address base register rn plus offset (the register-file
+  // words read as any read of them).
+  const auto addressOf = [&](uint32_t rn, uint32_t offset) {
+    const int copy = out.copyOf(reg(rn));
+    if (copy >= 0 && offset) {
+      out.leaAdd(RCX, copy, int32_t(offset), false);
+      return;
+    }
+    if (copy >= 0) {
+      out.move(RCX, copy);
+      return;
+    }
+    out.load(RCX, kRegisters, reg(rn));
+    if (offset)
+      out.arithmeticImmediate(ADD, RCX, offset);
+  };
+  // ecx := base register rn plus index register rm shifted left by shift.
+  const auto indexedAddressOf = [&](uint32_t rn, uint32_t rm, uint32_t shift) {
+    if (shift > 3) {
+      out.load(RCX, kRegisters, reg(rn));
+      out.load(RDX, kRegisters, reg(rm));
+      out.shift(SHL, RDX, shift);
+      out.arithmetic(ADD, RCX, RDX);
+      return;
+    }
+    if (!shift && out.currentCopy(reg(rn)) < 0 && out.currentCopy(reg(rm)) < 0) {
+      out.load(RCX, kRegisters, reg(rn));
+      out.arithmeticMemory(ADD, RCX, kRegisters, reg(rm));
+      return;
+    }
+    int base = out.copyOf(reg(rn));
+    if (base < 0) {
+      out.load(RCX, kRegisters, reg(rn));
+      base = RCX;
+    }
+    int index = out.copyOf(reg(rm));
+    if (index < 0) {
+      out.load(RDX, kRegisters, reg(rm));
+      index = RDX;
+    }
+    out.leaIndexed(RCX, base, index, shift);
   };
   // The test of condition cond (0-13) on the deferred flags: the host's
   // condition code that then holds where it does.
@@ -2717,8 +2843,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::loadLiteral:
       // (An aligned address, known as the block is compiled, needs no
       // alignment test.)
-      out.moveImmediate(RAX, (pc & ~3u) + d.imm);
-      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0);
+      out.moveImmediate(RCX, (pc & ~3u) + d.imm);
+      transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0, true);
       break;
     case D::loadWord:
     case D::loadByte:
@@ -2743,18 +2869,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // storeWord, storeByte, storeHalfword
       static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
       static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
-      out.load(RAX, kRegisters, reg(d.rn));
-      if (registerOffset) {
-        out.load(RCX, kRegisters, reg(d.rm));
-        if (d.imm)
-          out.shift(SHL, RCX, d.imm);
-        out.arithmetic(ADD, RAX, RCX);
-      } else if (d.imm) {
-        out.arithmeticImmediate(ADD, RAX, d.imm);
-      }
+      if (registerOffset)
+        indexedAddressOf(d.rn, d.rm, d.imm);
+      else
+        addressOf(d.rn, d.imm);
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
                registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm,
-               !registerOffset && alignmentAt(d.rn, d.imm, kSize[form]) == 1);
+               !registerOffset && alignmentAt(d.rn, d.imm, kSize[form]) == 1, true);
       break;
     }
     case D::floatTransfer: {
@@ -3402,11 +3523,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t width = isStore || !isSigned ? size : (x == 12 ? 1 : 2);
       const bool aligned = alignmentAt(d.rn, d.y ? d.imm : 0u, width) == 1;
       if (d.rd != d.rn) {
-        // The base read again after the transfer, which leaves it as it was.
-        out.load(RAX, kRegisters, reg(d.rn));
-        if (d.y && d.imm)
-          out.arithmeticImmediate(ADD, RAX, d.imm);
-        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned);
+        // The base read again after the transfer, which leaves it as it
+        // was: in its copy where it has one.
+        addressOf(d.rn, d.y ? d.imm : 0u);
+        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned, true);
+        const int h = copyFor(d.rn);
+        if (h >= 0) {
+          out.copyOf(reg(d.rn)); // (a use)
+          if (d.imm)
+            out.arithmeticImmediate(ADD, h, d.imm);
+          out.store(kRegisters, reg(d.rn), h);
+          break;
+        }
+        if (d.rn < 15 && d.rn != 13 && out.cachedIn[d.rn] < 0 && !analysing) {
+          // (A word of the file without a copy: added to in place.)
+          out.noteWrite(kRegisters, reg(d.rn));
+          if (d.imm)
+            out.arithmeticMemoryImmediate(ADD, kRegisters, reg(d.rn), d.imm);
+          break;
+        }
         out.load(RCX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(ADD, RCX, d.imm);
         setRegister(d.rn, RCX, !(d.imm & 3));

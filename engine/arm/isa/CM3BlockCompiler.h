@@ -58,7 +58,10 @@ public:
     const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
     const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr;
     // The windows' spans: offsets below them hold any access of up to 4
-    // bytes (0: none).
+    // bytes (0: none).  Each is followed by two words: the same count in
+    // halfwords and in words, below which an offset aligned to them and
+    // shifted right by 1 or 2 lies (0 for a window whose base is not so
+    // aligned).
     const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     // The parts of the store window that hold no code blocks were made
     // from, where the code's stores go: the lower one from the window's
@@ -67,6 +70,9 @@ public:
     const void *storeLowerSize = nullptr, *storeLowerSpan = nullptr;
     const void *storeUpperData = nullptr, *storeUpperBase = nullptr, *storeUpperSize = nullptr,
                *storeUpperSpan = nullptr;
+    // The fetch window (data, base, size and span as the others'; nullptr:
+    // none), where loads from the code's region are tested first.
+    const void *fetchData = nullptr, *fetchBase = nullptr, *fetchSize = nullptr, *fetchSpan = nullptr;
     // CCR, whose UNALIGN_TRP clear lets a load or store of one register
     // (LDR, STR, LDRH, STRH, LDRSH) be unaligned in a window; nullptr: the
     // machine leaves every unaligned access to the handlers.

@@ -1732,6 +1732,72 @@ TEST(SimulatorRandomThumbCases, ExclusiveMonitorMatchesQemuOnEveryPath)
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "exclusive"));
 }
 
+// The address forms of loads and stores beside qemu, with bases and
+// indices both kept in host registers (used most in their loops) and not:
+// register offsets with each shift, pre- and post-indexed writeback up and
+// down, bases one to three bytes off (unaligned accesses allowed), SP's
+// forms, literals at aligned and unaligned places, conditional writeback,
+// and a base that moves between the RAM and the code's read-only data from
+// one round to the next, so that the windows not tested first are reached.
+TEST(SimulatorRandomThumbCases, LoadAndStoreAddressFormsMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // (The busy registers r0, r1, r2, r4 and r6 of the last rows leave the
+  // bases and indices without host registers.)
+  const std::vector<std::string> busy = {"add r0, r0, r1", "add r1, r1, r2", "add r2, r2, r4", "add r4, r4, r6",
+                                         "add r6, r6, r0", "eor r0, r0, r4", "eor r1, r1, r6", "eor r2, r2, r0",
+                                         "eor r4, r4, r1", "eor r6, r6, r2"};
+  std::vector<std::vector<std::string>> rows = {
+    {"and r3, r4, #60", "ldr r0, [r10, r3, lsl #2]", "ldr r1, [r10, r3, lsl #3]", "strh r0, [r10, r3, lsl #1]",
+     "strb r1, [r10, r3]", "ldrsh r2, [r10, r3, lsl #3]", "str r2, [r10, r3, lsl #2]", "add r4, r4, #7",
+     "add r4, r4, r0, lsr #29"},
+    {"and r6, r5, #255", "add r3, r10, r6, lsl #2", "ldr r0, [r3, #4]!", "ldr r1, [r3], #-8", "str r0, [r3, #12]!",
+     "ldrh r2, [r3, #2]!", "strb r2, [r3], #-255", "ldrsb r4, [r3, #-3]!", "str r4, [r3], #0", "add r5, r5, #1",
+     "eor r7, r7, r0", "add r7, r7, r1, ror #3", "add r7, r7, r3"},
+    {"and r6, r5, #3", "add r3, r10, r6", "ldr r0, [r3, #4]!", "str r0, [r3], #8", "ldrh r1, [r3, #-3]!",
+     "ldrsh r2, [r3], #5", "strh r2, [r3, #1]!", "ldr r4, [r3, #-1]", "add r5, r5, #1", "add r7, r7, r3"},
+    {"and r3, r5, #15", "ldr r0, [r10, r3]", "ldrh r1, [r10, r3, lsl #1]", "str r1, [r10, r3]",
+     "ldrsh r2, [r10, r3]", "strh r0, [r10, r3, lsl #1]", "ldr r4, [r10, r3, lsl #2]", "add r5, r5, #3"},
+    {"tst r5, #1", "ite eq", "moveq r3, r10", "ldrne r3, =case_table", "ldr r0, [r3, #4]", "ldr r1, [r3], #4",
+     "ldrh r2, [r3, #2]!", "ldrb r4, [r3, #1]", "add r5, r5, #1", "eor r7, r0, r1", "add r7, r7, r3"},
+    {"str r4, [sp, #-8]!", "ldr r1, [sp], #8", "strh r2, [sp, #-4]", "ldrb r3, [sp, #-4]", "ldr r0, [sp, #-3]",
+     "str r0, [sp, #-12]!", "ldrsh r6, [sp, #-2]", "add sp, sp, #12", "add r4, r4, r1"},
+    {"ldr r0, =0x12345678", "ldr.w r1, [pc, #2]", "ldr.w r2, [pc, #4]", "ldr.w r3, [pc, #1]", "add r4, r0, r1",
+     "eor r4, r4, r2", "add r4, r4, r3"},
+    {"and r6, r5, #127", "add r3, r10, r6, lsl #2", "cmp r6, #64", "itt ne", "ldrne r0, [r3, #4]!",
+     "strne r0, [r3], #4", "it eq", "ldreq r1, [r3, #-8]!", "add r5, r5, #1", "add r7, r7, r3"},
+    // Bases set at the end of the round, so that the block is made while
+    // they hold an aligned address: one round in eight they are one byte
+    // off, with UNALIGN_TRP set in every other such round (the faults
+    // skipped; clear again after the last round); and a base in the code's
+    // read-only data every other round.
+    {"ldr r0, [r7, #4]", "ldrh r1, [r7, #2]", "ldrsh r2, [r7, #6]", "str r0, [r10, #8]", "ldr r4, [r11, #4]",
+     "ldrh r6, [r11, #2]", "add r5, r5, #1", "and r6, r5, #7", "cmp r6, #7", "ite eq", "moveq r6, #1", "movne r6, #0",
+     "add r7, r10, r6", "tst r5, #1", "ite eq", "ldreq r11, =case_table", "movne r11, r10",
+     "ldr r3, =0xE000ED14", "ldr r4, [r3]", "bic r4, r4, #8", "and r6, r5, #8", "orr r4, r4, r6", "str r4, [r3]"},
+  };
+  for (const char *access : {"ldr r8, [r3, #4]!", "str r8, [r3], #-2", "ldrh r9, [r3, #-6]!",
+                             "ldr r9, [r10, r7, lsl #2]", "strh r8, [r10, r7, lsl #1]", "ldrb r9, [r10, r7]",
+                             "str r8, [r10, r7]"}) {
+    std::vector<std::string> row = busy;
+    row.insert(row.end(), {"and r7, r5, #127", "add r3, r10, r7", access, "add r5, r5, #1", "add r8, r8, r9"});
+    rows.push_back(row);
+  }
+  std::vector<Case> cases;
+  for (const std::vector<std::string> &forms : rows) {
+    Case c;
+    c.init = {0x01020304u, 0x9ABCDEF0u, 0xA5A5A5A5u, 0, 0x11223344u, 0, 3, 9, 0x55AA55AAu, 0x0F0F0F0Fu, 0, 0, 0, 0};
+    c.init.resize(14 + 32, 0);
+    c.forms = forms;
+    c.iterations = 150;
+    cases.push_back(c);
+  }
+  for (const Machine &m : kMachines)
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(m, cases, "addresses"));
+}
+
 // Adds, subtracts and multiplies with exact and inexact results beside qemu,
 // FPSCR cleared (r7) before each and read after it, so that IXC shows each
 // operation's own exactness: sums exact and inexact with either operand the
