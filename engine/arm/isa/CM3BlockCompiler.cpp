@@ -1483,8 +1483,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.memoryForm(0x3B, false, RCX, RSP, kLeftSlot);
       unlinked.push_back(out.jump(A));
       out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
-      out.linkForm(0x8B, true, RAX, link, offsetof(Link, block));
-      out.store64(kMachine, chainBlock, RAX);
       out.jumpThroughLink(link, offsetof(Link, code));
       for (size_t jump : unlinked)
         out.bind(jump);
@@ -1563,7 +1561,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));
       out.memoryForm(0x8D, true, RCX, RDX, prologueBytes); // lea rcx, [rdx + prologueBytes]
       out.linkForm(0x89, true, RCX, link, offsetof(Link, code));
-      out.linkForm(0x89, true, RAX, link, offsetof(Link, block));
       out.memoryForm(0x8D, false, RCX, RDI, int32_t(index)); // lea ecx, [rdi + index]
       out.linkForm(0x89, false, RCX, link, offsetof(Link, need));
       if (dynamic) {
@@ -1580,7 +1577,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
     out.bind(fits);
     out.store(RSP, kLeftSlot, RCX);
-    out.store64(kMachine, chainBlock, RAX);
     out.add64Immediate(RDX, prologueBytes);
     out.jumpTo(RDX);
     for (size_t jump : plain)
@@ -3883,6 +3879,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   for (size_t jump : epilogueJumps)
     out.bind(jump);
+  // (The code runs only for its own block, the one it ends in: the blocks
+  // going on into it leave that to it.)
+  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
+  out.store64(kMachine, chainBlock, RCX);
   out.store(kMachine, flagN, kN);
   out.store(kMachine, flagZ, kZ);
   out.store(kMachine, flagC, kC);

@@ -74,7 +74,7 @@ public:
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
     // The chain's stamp and fetch block (base, last offset), and the block
-    // whose code runs (which the code sets when it goes on into another).
+    // whose code ran last (which the code sets as it ends).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
     // The machine's blocks by address (the entry of address a: (a >> 1) &
     // blockTableMask; nullptr: none), where the code looks for the block
@@ -188,17 +188,16 @@ private:
   enum { prologueBytes = 48 };
   // An exit's link to the block it went on into last: the link generation
   // it was made in (0: none), the code past that block's prologue, the
-  // block, the steps the budget must leave from the exiting block's start
-  // for all of it, and (an exit to the address PC holds) its start.
+  // steps the budget must leave from the exiting block's start for all of
+  // it, and (an exit to the address PC holds) its start.
   struct Link
   {
     uint64_t generation;
     uint64_t code;
-    uint64_t block;
     uint32_t need;
     uint32_t target;
   };
-  static_assert(sizeof(Link) == 32, "links of 32 bytes");
+  static_assert(sizeof(Link) == 24, "links of 24 bytes");
   void newLinkGeneration();
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
