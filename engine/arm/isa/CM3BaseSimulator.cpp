@@ -905,11 +905,13 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   if (b.start == address && b.bytes) {
     if (b.stamp == stamp)
       return b.count ? &b : nullptr;
+    ++linkGeneration;
     if (std::memcmp(data + (address - base), b.code, b.bytes) == 0) {
       b.stamp = stamp;
       return b.count ? &b : nullptr;
     }
   }
+  ++linkGeneration;
   b.stamp = stamp;
   b.start = address;
   b.count = 0;
@@ -1116,7 +1118,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   slowPathTaken = 0;
   dropStaleWindows();
   deferFlags();
-  chainStamp = blockStamp();
+  takeChainStamp(blockStamp());
+  if (base != compiledChainBase || span != compiledChainSpan)
+    ++linkGeneration;
   // (Once the compiler is made, its conditions in line.)
   const bool compiled = (blockCompiler && blockCompilerEnabled && !hasSecurityExtension && plainWriteLimit == 13 &&
                          plainReadLimit == 15 && !directBigEndian) ||
@@ -1397,7 +1401,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         next = findBlock(address, data, base, span, bigEndian);
         if (!next)
           goto endOfChain;
-        chainStamp = blockStamp();
+        takeChainStamp(blockStamp());
         if (branchedOut)
           block->successor[2] = before;
         successor = next;
@@ -1566,6 +1570,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.chainSpan = &compiledChainSpan;
     f.blockTable = blockTable.get();
     f.blockTableMask = blockTableSize - 1;
+    f.linkGeneration = &linkGeneration;
     if (hasFPU) {
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);

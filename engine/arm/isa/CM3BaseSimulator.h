@@ -440,6 +440,7 @@ private:
   {
     ++*codeWrites;
     chainStamp = 0;
+    ++linkGeneration;
     if (uint32_t(address + size - 1 - blockCodeStart) < blockCodeBytes + size - 1)
       slowPathTaken = 1;
   }
@@ -737,6 +738,16 @@ private:
   // offset) for the code going on from block to block.
   Block *compiledChainBlock = nullptr;
   uint32_t compiledChainBase = 0, compiledChainSpan = 0;
+  // Made new whenever a block of the table is made or checked again, or
+  // the chain's stamp or fetch block changes (see
+  // CM3BlockCompiler::Fields::linkGeneration).
+  uint64_t linkGeneration = 1;
+  void takeChainStamp(uint64_t stamp)
+  {
+    if (stamp != chainStamp)
+      ++linkGeneration;
+    chainStamp = stamp;
+  }
   // Whether runBlocks() may run compiled blocks (making the compiler).
   bool compiledBlocksServe();
   // The compiled code's call of the unit's data processing (see

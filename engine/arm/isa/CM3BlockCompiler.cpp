@@ -24,17 +24,15 @@ enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
 enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
-// fields: [rbp + offset].  The word at [rsp] counts the steps done before
-// the running block's start (by loops back to a block's start and blocks
-// gone on from), the one at [rsp + 16] is the budget.  In the code for a
-// budget that ends in the block, and in the code of a block that loops
-// back to its start, r12d holds the steps the budget leaves from the
-// block's start (the budget less the looped steps): the code for a whole
-// budget counts a round in r12d alone, and the looped steps are the budget
-// less r12d wherever it leaves; the cut code keeps the word at [rsp] as
-// well.
+// fields: [rbp + offset].  The word at [rsp] is what the budget leaves from
+// the running block's start on (the budget less the steps done before it,
+// by loops back to a block's start and blocks gone on from), the one at
+// [rsp + 16] is the budget.  r12d holds the same in the code for a budget
+// that ends in the block and in the code of a block that loops back to its
+// start: there a round counts in r12d alone, and [rsp] is brought up to it
+// where the code goes on into another block.
 constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
-constexpr int32_t kLoopedSlot = 0, kBudgetSlot = 16;
+constexpr int32_t kLeftSlot = 0, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
 // (r13-r15 only for that; rsi, rdi also the scratch registers of some
 // translations, which load them again after them).
@@ -363,6 +361,31 @@ public:
     barrier();
     registerForm(0xFF, false, 4, target);
   }
+  // The links of the code's exits (see Link): opcode reg, [rip + the
+  // field of link number], the displacement set once the code and its
+  // links are placed.
+  struct LinkUse
+  {
+    uint32_t at, link, field;
+  };
+  std::vector<LinkUse> linkUses;
+  uint32_t links = 0;
+  void linkForm(uint32_t opcode, bool wide, int reg, uint32_t link, uint32_t field, bool twoByte = false)
+  {
+    rex(wide, reg, 0, 0);
+    if (twoByte)
+      byte(0x0F);
+    byte(opcode);
+    byte(0x05 | ((reg & 7) << 3));
+    linkUses.push_back({uint32_t(here()), link, field});
+    u32(0);
+  }
+  // jmp [rip + the field of link]
+  void jumpThroughLink(uint32_t link, uint32_t field)
+  {
+    barrier();
+    linkForm(0xFF, false, 4, link, field);
+  }
   // A write through a copy: its event, and whether its store to the file
   // is to be left out.
   bool throughCopy(int32_t disp)
@@ -639,10 +662,14 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
 {
 #ifdef CM3_BLOCK_COMPILER
   bufferSize = size_t(8) << 20;
-  void *p = mmap(nullptr, bufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  linksSize = size_t(2) << 20;
+  // (The links right after the code, within reach of its rip-relative
+  // operands; their pages are never executable.)
+  void *p = mmap(nullptr, bufferSize + linksSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED)
     return;
   buffer = static_cast<uint8_t *>(p);
+  linkArea = buffer + bufferSize;
   usable = mprotect(buffer, bufferSize, PROT_READ | PROT_EXEC) == 0;
   // Every field within reach of a 32-bit displacement.
   const void *const all[] = {fields.deferredN,     fields.deferredZ,  fields.deferredC,   fields.deferredV,
@@ -666,6 +693,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       fields.fetchBase = nullptr;
   }
+  if (fields.linkGeneration) {
+    const int64_t offset =
+      static_cast<const char *>(fields.linkGeneration) - static_cast<const char *>(fields.anchor);
+    if (offset < 0 || offset > 0x7FFFFFF0)
+      fields.linkGeneration = nullptr;
+  }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus}) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
@@ -688,7 +721,7 @@ CM3BlockCompiler::~CM3BlockCompiler()
 {
 #ifdef CM3_BLOCK_COMPILER
   if (buffer)
-    munmap(buffer, bufferSize);
+    munmap(buffer, bufferSize + linksSize);
 #endif
 }
 
@@ -697,9 +730,17 @@ int32_t CM3BlockCompiler::at(const void *field) const
   return int32_t(static_cast<const char *>(field) - static_cast<const char *>(fields.anchor));
 }
 
+void CM3BlockCompiler::newLinkGeneration()
+{
+  if (fields.linkGeneration)
+    ++*static_cast<uint64_t *>(const_cast<void *>(fields.linkGeneration));
+}
+
 void CM3BlockCompiler::dropCode()
 {
   ++epoch;
+  linksUsed = 0;
+  newLinkGeneration();
   // (No block of the table keeps code of an older epoch, so that the code
   // going on into a block needs only see that it has code.)
   if (Block *const table = static_cast<Block *>(const_cast<void *>(fields.blockTable))) {
@@ -789,6 +830,9 @@ void *CM3BlockCompiler::compile(const Block &block)
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
       out.bindTo(jump, cutOffset + prologueBytes);
+    for (Emitter::LinkUse use : cut.linkUses)
+      out.linkUses.push_back({uint32_t(cutOffset + use.at), out.links + use.link, use.field});
+    out.links += cut.links;
   }
   // The entry from another entry on (registers, machine, budget, target,
   // held): the prologue of the block's start, eax := the held word, r12d
@@ -805,7 +849,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.push(R15);
     entry.push(RDX); // (the budget)
     entry.pushZero();
-    entry.pushZero(); // (the looped steps)
+    entry.push(RDX); // (the steps left)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
@@ -838,9 +882,10 @@ void *CM3BlockCompiler::compile(const Block &block)
   // code of the blocks compiled before it happened to end.)
   const size_t lead = (kCodeAlignment - prologueBytes % kCodeAlignment) % kCodeAlignment;
   const size_t size = (lead + out.code.size() + kCodeAlignment - 1) & ~size_t(kCodeAlignment - 1);
-  if (size > bufferSize)
+  const size_t linkBytes = size_t(out.links) * sizeof(Link);
+  if (size > bufferSize || linkBytes > linksSize)
     return nullptr;
-  if (used + size > bufferSize) {
+  if (used + size > bufferSize || linksUsed + linkBytes > linksSize) {
     // Full: everything compiled so far is dropped (an older epoch's code
     // never runs again).
     dropCode();
@@ -857,6 +902,15 @@ void *CM3BlockCompiler::compile(const Block &block)
   uint8_t *const code = buffer + used + lead;
   std::memset(buffer + used, 0xCC, lead);
   std::memcpy(code, out.code.data(), out.code.size());
+  // The exits' links, none made yet (no generation is 0).
+  uint8_t *const links = linkArea + linksUsed;
+  std::memset(links, 0, linkBytes);
+  linksUsed += linkBytes;
+  for (Emitter::LinkUse use : out.linkUses) {
+    const int64_t disp = (links + size_t(use.link) * sizeof(Link) + use.field) - (code + use.at + 4);
+    const int32_t rel = int32_t(disp);
+    std::memcpy(code + use.at, &rel, 4);
+  }
 
   if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
@@ -1344,7 +1398,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
   // Prologue: rbx the registers, rbp the machine, the budget, a word of
-  // padding and the looped steps (0) on the stack (nine pushes keep it
+  // padding and the steps left (the budget) on the stack (nine pushes keep it
   // 16-byte aligned).
   out.push(RBX);
   out.push(RBP);
@@ -1354,7 +1408,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.push(R15);
   out.push(RDX);
   out.pushZero();
-  out.pushZero();
+  out.push(RDX); // (the steps left)
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
   out.load(kN, kMachine, flagN);
@@ -1364,7 +1418,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
-  // r12d := the steps the budget leaves the block.
+  // r12d := the steps the budget leaves the block (in the cut code and in
+  // a block that loops back to its start).
   bool loopsBack = false;
   for (uint32_t i = 0; i < block.count; ++i) {
     const D &d = block.entries[i].d;
@@ -1375,8 +1430,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   const bool countsLeft = cut || loopsBack;
   if (countsLeft) {
-    out.load(kLeft, RSP, kBudgetSlot);
-    out.arithmeticMemory(SUB, kLeft, RSP, kLoopedSlot);
+    out.load(kLeft, RSP, kLeftSlot);
   }
   // The copies of registers in host registers, loaded wherever code is
   // entered (here, at a resume entry, and after a call) and wherever a
@@ -1445,9 +1499,37 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1, itWordClear);
+    // (What is left, which the rounds counted in r12d alone.)
+    if (countsLeft && !cut)
+      out.store(RSP, kLeftSlot, kLeft);
     // An IT block going on past the exit: the runner takes the rest.
     const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
+    // With the table: first the exit's link, the block it went on into
+    // last, while nothing it was found by changed since (the machine's link
+    // generation is the one it was made in: no block was made or checked
+    // again, no code dropped, the chain's stamp and fetch block the same)
+    // and the budget holds all of it (else the way it was found, below).
+    const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
+    const uint32_t link = linked ? out.links++ : 0;
+    std::vector<size_t> unlinked;
+    if (linked) {
+      out.load64(RAX, kMachine, at(fields.linkGeneration));
+      out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
+      unlinked.push_back(out.jump(NE));
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
+        unlinked.push_back(out.jump(NE));
+      }
+      out.linkForm(0x8B, false, RCX, link, offsetof(Link, need)); // the steps left it takes
+      out.memoryForm(0x3B, false, RCX, RSP, kLeftSlot);
+      unlinked.push_back(out.jump(A));
+      out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
+      out.jumpThroughLink(link, offsetof(Link, code));
+      for (size_t jump : unlinked)
+        out.bind(jump);
+    }
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
     const auto startsThere = [&](uint32_t which, std::vector<size_t> &miss) {
@@ -1515,25 +1597,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // state the translation has there, and only the code changes it.)
     if (itGoesOn)
       plain.push_back(out.jump());
-    // (The looped steps.)
-    if (countsLeft) {
-      out.load(RCX, RSP, kBudgetSlot);
-      out.arithmetic(SUB, RCX, kLeft);
-    } else {
-      out.load(RCX, RSP, kLoopedSlot);
-    }
-    out.arithmeticImmediate(ADD, RCX, index);
-    out.load(RSI, RSP, kBudgetSlot);
-    out.arithmetic(SUB, RSI, RCX);
-    plain.push_back(out.jump(E)); // (the budget is used up)
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
-    out.arithmetic(CMP, RSI, RDI);
+    if (linked) {
+      // The link to it from here on.
+      out.load64(RCX, kMachine, at(fields.linkGeneration));
+      out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));
+      out.memoryForm(0x8D, true, RCX, RDX, prologueBytes); // lea rcx, [rdx + prologueBytes]
+      out.linkForm(0x89, true, RCX, link, offsetof(Link, code));
+      out.memoryForm(0x8D, false, RCX, RDI, int32_t(index)); // lea ecx, [rdi + index]
+      out.linkForm(0x89, false, RCX, link, offsetof(Link, need));
+      if (dynamic) {
+        out.load(RCX, kRegisters, reg(15));
+        out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
+      }
+    }
+    out.load(RCX, RSP, kLeftSlot);
+    out.arithmeticImmediate(SUB, RCX, index);
+    plain.push_back(out.jump(E)); // (the budget is used up)
+    out.arithmetic(CMP, RCX, RDI);
     const size_t fits = out.jump(AE);
     // The rest of the budget ends in it: its cut code.
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
     out.bind(fits);
-    out.store(RSP, kLoopedSlot, RCX);
-    out.store64(kMachine, chainBlock, RAX);
+    out.store(RSP, kLeftSlot, RCX);
     out.add64Immediate(RDX, prologueBytes);
     out.jumpTo(RDX);
     for (size_t jump : plain)
@@ -2043,22 +2129,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bindTo(out.jump(AE), copiesLoaded);
         out.test(kLeft, kLeft);
         const size_t none = out.jump(E);
-        // The rest ends in the block: on in the cut code, which takes the
-        // looped steps from [rsp].
-        out.load(RAX, RSP, kBudgetSlot);
-        out.arithmetic(SUB, RAX, kLeft);
-        out.store(RSP, kLoopedSlot, RAX);
+        // The rest ends in the block: on in the cut code, which takes what
+        // is left from [rsp].
+        out.store(RSP, kLeftSlot, kLeft);
         out.toCutLoop.push_back(out.jump());
         out.bind(none);
         // (The exit counts this round's steps itself.)
         out.arithmeticImmediate(ADD, kLeft, index + 1);
       } else {
-        out.load(RAX, RSP, kLoopedSlot);
-        out.arithmeticImmediate(ADD, RAX, index + 1);
-        out.load(RCX, RSP, kBudgetSlot);
-        out.arithmetic(SUB, RCX, RAX);
+        out.load(RAX, RSP, kLeftSlot);
+        out.arithmeticImmediate(SUB, RAX, index + 1);
         const size_t none = out.jump(E);
-        out.store(RSP, kLoopedSlot, RAX);
+        out.store(RSP, kLeftSlot, RAX);
         out.bindTo(out.jump(), loopStart);
         out.bind(none);
       }
@@ -3955,21 +4037,24 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   for (size_t jump : epilogueJumps)
     out.bind(jump);
+  // (The code runs only for its own block, the one it ends in: the blocks
+  // going on into it leave that to it.)
+  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
+  out.store64(kMachine, chainBlock, RCX);
   out.store(kMachine, flagN, kN);
   out.store(kMachine, flagZ, kZ);
   out.store(kMachine, flagC, kC);
   out.store(kMachine, flagV, kV);
-  // rax := the looped steps << 32 | eax.
-  if (countsLeft) {
-    out.load(RDX, RSP, kBudgetSlot);
+  // rax := the steps done before the block's start << 32 | eax.
+  out.load(RDX, RSP, kBudgetSlot);
+  if (countsLeft)
     out.arithmetic(SUB, RDX, kLeft);
-  } else {
-    out.load(RDX, RSP, kLoopedSlot);
-  }
+  else
+    out.arithmeticMemory(SUB, RDX, RSP, kLeftSlot);
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
-  out.add64Immediate(RSP, 24); // (the looped steps, the padding, the budget)
+  out.add64Immediate(RSP, 24); // (the steps left, the padding, the budget)
   out.pop(R15);
   out.pop(kLeft);
   out.pop(R14);

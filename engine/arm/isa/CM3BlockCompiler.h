@@ -80,7 +80,7 @@ public:
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
     // The chain's stamp and fetch block (base, last offset), and the block
-    // whose code runs (which the code sets when it goes on into another).
+    // whose code ran last (which the code sets as it ends).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
     // The machine's blocks by address (the entry of address a: (a >> 1) &
     // blockTableMask; nullptr: none), where the code looks for the block
@@ -88,6 +88,12 @@ public:
     // compiler drops the code of its blocks when it starts a new epoch.
     const void *blockTable = nullptr;
     uint32_t blockTableMask = 0;
+    // A 64-bit count (never 0) that the machine makes new whenever a block
+    // of the table is made or checked again, or the chain's stamp or fetch
+    // block changes (the compiler: whenever it makes or drops code): the
+    // code's exits take a link to the block they went on into last while
+    // it is the same (nullptr: no links, the table searched every time).
+    const void *linkGeneration = nullptr;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
     // compiled).
@@ -137,6 +143,7 @@ public:
       if (++block.heat < compileThreshold)
         return notRun;
       block.heat = 0;
+      newLinkGeneration();
       block.compiled = compile(block); // (which may start a new epoch)
       block.compiledCut = cutCode;
       block.compiledResume = resumeCode;
@@ -184,7 +191,20 @@ public:
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 49 };
+  enum { prologueBytes = 48 };
+  // An exit's link to the block it went on into last: the link generation
+  // it was made in (0: none), the code past that block's prologue, the
+  // steps the budget must leave from the exiting block's start for all of
+  // it, and (an exit to the address PC holds) its start.
+  struct Link
+  {
+    uint64_t generation;
+    uint64_t code;
+    uint32_t need;
+    uint32_t target;
+  };
+  static_assert(sizeof(Link) == 24, "links of 24 bytes");
+  void newLinkGeneration();
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)
@@ -233,6 +253,9 @@ private:
   uint32_t epoch = 1;
   uint8_t *buffer = nullptr; // executable, never writable at the same time
   size_t bufferSize = 0, used = 0;
+  // The exits' links (writable, never executable), right after the buffer.
+  uint8_t *linkArea = nullptr;
+  size_t linksSize = 0, linksUsed = 0;
   bool usable = false;
   // The host has the fused multiply-adds (FMA3, with AVX state kept).
   bool hostFusedMultiplyAdd = false;

@@ -1924,6 +1924,66 @@ TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuO
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "returns"));
 }
 
+// Short blocks going on into each other, each case run often enough for
+// its blocks to be compiled: branches to known targets one after another,
+// a function returning to two callers in turn (BX LR, POP {PC}, LDR PC of
+// the stack), calls through a register whose target changes every round,
+// a conditional branch out that is taken every other round, and a
+// function rewritten by a store now and then and called again (its block
+// made and compiled anew while the code going on into it stands), beside
+// qemu on a Cortex-M3 and the M4F on every path (the budgets cut the
+// chains at every length).
+TEST(SimulatorRandomThumbCases, BlocksGoingOnIntoEachOtherMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // "@" in a body stands for a number of the case's own (its labels).
+  static const std::vector<std::string> kBodies[] = {
+    {"b a@\nb@:\n  adds r1, r1, #3\n  b c@\na@:\n  adds r0, r0, r1\n  b b@\nc@:\n  eor r2, r2, r0, ror #5\n"
+     "  b d@\nd@:",
+     "add r3, r3, r2"},
+    {"bl g@\n  add r0, r0, #1\n  bl g@\n  eor r1, r1, r0\n  bl g@\n  b n@\ng@:\n  adds r2, r2, r0\n  bx lr\nn@:",
+     "add r3, r3, r2"},
+    {"bl g@\n  adds r4, r4, r2\n  bl h@\n  b n@\ng@:\n  push {r5, lr}\n  add r5, r0, r1\n  bl h@\n"
+     "  add r2, r2, r5\n  pop {r5, pc}\nh@:\n  str lr, [sp, #-4]!\n  eor r0, r0, r4, ror #3\n  ldr pc, [sp], #4\nn@:",
+     "sub r1, r1, r0"},
+    {"add r12, r12, #1\n  tst r12, #1\n  ite eq\n  adreq r3, fa@\n  adrne r3, fb@\n  adds r3, r3, #1\n  blx r3\n"
+     "  b n@\n  .balign 4\nfa@:\n  add r0, r0, r1\n  bx lr\n  .balign 4\nfb@:\n  eor r1, r1, r0, ror #3\n  bx lr\nn@:",
+     "add r2, r2, r0"},
+    {"add r12, r12, #1\n  lsls r4, r12, #31\n  bne o@\n  adds r0, r0, #5\n  b j@\no@:\n  subs r1, r1, r0\nj@:",
+     "adds r2, r2, r1"},
+    // (ADDS r2, #k with k toggled between two values every 32 rounds, by
+    // a store to the function's first halfword; the calls after it from a
+    // block of their own.)
+    {"add r12, r12, #1\n  tst r12, #31\n  bne c@\n  adr r3, p@\n  ldrh r4, [r3]\n  eor r4, r4, #1\n"
+     "  strh r4, [r3]\n  b c@\nc@:\n  adds r1, r1, #1\n  bl p@\n  eor r1, r1, r2\n  bl p@\n  bl p@\n  b n@\n"
+     "  .balign 4\np@:\n  adds r2, r2, #6\n  add r0, r0, r2\n  bx lr\nn@:",
+     "eor r1, r1, r2"},
+  };
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const std::vector<std::string> &body : kBodies)
+    for (uint32_t k = 0; k < 2; ++k) {
+      Case c;
+      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 7);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
+      c.init.push_back((k & 1) ? 0x90000000u : 0x20000000u);
+      c.init.resize(14 + 32, 0);
+      for (std::string form : body) {
+        for (size_t at; (at = form.find('@')) != std::string::npos;)
+          form.replace(at, 1, std::to_string(labels));
+        c.forms.push_back(form);
+      }
+      ++labels;
+      c.iterations = 300;
+      cases.push_back(c);
+    }
+  for (const Machine *m : {&kMachines[0], &kMachines[1]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "chains"));
+}
+
 // A compare or a flag-setting add or subtract with each condition's branch
 // right after it: the 16-bit CMP/CMN/ADDS/SUBS forms, CMP of high
 // registers, and the 32-bit CMP, CMN, ADDS and SUBS of immediates and
