@@ -85,6 +85,12 @@ bool hostLeadingZeros()
 class CM3BlockCompiler::Emitter
 {
 public:
+  // (Room for the code of most blocks and their events from the start.)
+  Emitter()
+  {
+    code.reserve(4096);
+    events.reserve(256);
+  }
   std::vector<uint8_t> code;
   // The word of the register file that eax holds at code offset heldAt (a
   // store of eax there, then only code that changes neither eax nor that
