@@ -85,6 +85,12 @@ bool hostLeadingZeros()
 class CM3BlockCompiler::Emitter
 {
 public:
+  // (Room for the code of most blocks and their events from the start.)
+  Emitter()
+  {
+    code.reserve(4096);
+    events.reserve(256);
+  }
   std::vector<uint8_t> code;
   // The word of the register file that eax holds at code offset heldAt (a
   // store of eax there, then only code that changes neither eax nor that
@@ -156,13 +162,24 @@ public:
   // a read of the word in the file, or anything the code may leave or jump
   // at (after which the file must be current).  A write is dead when the
   // next of these for its word is another write through the copy.
-  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200 };
-  std::vector<uint32_t> events; // (word | readWord, barrierEvent, or word | write number << 10)
+  // (exitEvent: a way out to the handlers whose stub stores the words left
+  // unstored, no barrier.)
+  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200, exitEvent = 0x300 };
+  std::vector<uint32_t> events; // (word | readWord, barrierEvent, exitEvent, or word | write number << 10)
   uint32_t writes = 0;
   // The writes whose store to the file is left out (by number; set from
   // the events of an earlier translation of the same code).
   std::vector<bool> deadWrites;
-  void barrier() { events.push_back(barrierEvent); }
+  // The words with copies whose last write left its store out: the file's
+  // word is stale there and the copy holds the value.  Where everything
+  // can read the file (a barrier) it is current again; the stubs of the
+  // ways out to the handlers that are no barrier store these words first.
+  uint32_t unstored = 0;
+  void barrier()
+  {
+    events.push_back(barrierEvent);
+    unstored = 0;
+  }
   void readOf(int base, int32_t disp)
   {
     if (base == kRegisters && disp >= 0 && disp < 60 && !(disp & 3) && cachedIn[disp / 4] >= 0)
@@ -175,7 +192,9 @@ public:
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
     for (uint32_t e : events) {
-      if (e == barrierEvent) {
+      if (e == exitEvent) {
+        continue;
+      } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
       } else if (e & readWord) {
         pending[e & 0xFF] = -1;
@@ -392,7 +411,12 @@ public:
   {
     const uint32_t number = writes++;
     events.push_back(uint32_t(disp / 4) | (number << 10));
-    return number < deadWrites.size() && deadWrites[number];
+    const bool left = number < deadWrites.size() && deadWrites[number];
+    if (left)
+      unstored |= 1u << (disp / 4);
+    else
+      unstored &= ~(1u << (disp / 4));
+    return left;
   }
   // The registers r0-r14 the code has written so far (for the address
   // hints of the window tests).
@@ -636,6 +660,31 @@ public:
   size_t jump(int cc = -1)
   {
     barrier();
+    return jumpOnly(cc);
+  }
+  // A jump to a way out to the handlers whose stub stores the words
+  // unstored holds here from their copies (or back into the code at once):
+  // no barrier.  (Broken where such a copy is not current here.)
+  size_t exitJump(int cc = -1)
+  {
+    for (uint32_t left = unstored; left; left &= left - 1) {
+      const int host = cachedIn[__builtin_ctz(left)];
+      if (host < 0 || stale[host])
+        broken = true;
+    }
+    events.push_back(exitEvent);
+    return jumpOnly(cc);
+  }
+  // The stores of the words of mask from their copies (no events).
+  void storeFromCopies(uint32_t mask)
+  {
+    for (uint32_t left = mask; left; left &= left - 1) {
+      const uint32_t n = uint32_t(__builtin_ctz(left));
+      memoryForm(0x89, false, cachedIn[n], kRegisters, reg(n), false, false);
+    }
+  }
+  size_t jumpOnly(int cc)
+  {
     if (cc < 0) {
       byte(0xE9);
     } else {
@@ -806,13 +855,15 @@ void *CM3BlockCompiler::compile(const Block &block)
     // Once more without the stores to the file of the writes through copies
     // that a later write replaces before anything can read the file (the
     // code for a whole budget only: the other may stop at every entry).
+    // (The ways out to the handlers store the words they leave unstored
+    // themselves: no barrier.)
     const std::vector<bool> dead = Emitter::dead(out.events, out.writes);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean;
       lean.deadWrites = dead;
       Entries leanEntries;
       if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
-          lean.writes == out.writes) {
+          lean.writes == out.writes && lean.events == out.events) {
         out = std::move(lean);
         mainEntries = leanEntries;
       }
@@ -1448,8 +1499,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
-  // (normal: PC is set), each a jump to be bound to its stub.
-  std::vector<std::vector<size_t>> sideExits(block.count);
+  // (normal: PC is set), each a jump to be bound to its stub.  A side
+  // exit's jump is no barrier: its stub stores the words whose store was
+  // left out where it jumps (the second of each pair) from their copies.
+  std::vector<std::vector<std::pair<size_t, uint32_t>>> sideExits(block.count);
   std::vector<size_t> epilogueJumps;
   // The entry being translated.
   uint32_t current = 0;
@@ -1650,7 +1703,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
     sideITWord[index] |= !itWordClear;
-    sideExits[index].push_back(out.jump(cc));
+    const uint32_t unstored = out.unstored;
+    sideExits[index].push_back({out.exitJump(cc), unstored});
+  };
+  // The same from code out of line, left with the words of unstored not
+  // stored.
+  const auto sideFromOutOfLine = [&](uint32_t index, int cc, uint32_t unstored) {
+    plan.sideExit[current] = true;
+    sideExits[index].push_back({out.jumpOnly(cc), unstored});
   };
   // Whether the entry's write of flags is seen (the analysis records it).
   const auto seen = [&](uint32_t flags) {
@@ -1740,7 +1800,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   struct Unaligned
   {
     size_t jump, back;
-    uint32_t index;
+    uint32_t index, unstored;
   };
   std::vector<Unaligned> unaligned;
   // The windows a load may lie in (the load windows, then the store
@@ -1781,6 +1841,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // access may go through the windows (while CCR.UNALIGN_TRP is clear).
     uint32_t alignment;
     bool anyAlignment;
+    // The words whose store was left out where the test in line missed.
+    uint32_t unstored;
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
@@ -1827,8 +1889,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     hintLost = false;
     const int address = addressInRcx ? RCX : RAX;
     // (An access of up to 4 bytes: its offset below the span; a longer one:
-    // offset + length within the size.)
+    // offset + length within the size, in rsi, whose copy the translations
+    // of such accesses leave stale; the ways out of one that does not store
+    // nothing.)
     const bool short_ = length <= 4;
+    if (!short_ && !out.stale[RSI])
+      out.barrier();
     // (Folded: a halfword's or word's offset rotated right by 1 or 2 below
     // the span in halfwords or words, which no unaligned one is; the tests
     // out of line tell an unaligned access from an access elsewhere.)
@@ -1839,9 +1905,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
         plan.sideExit[current] = true;
-        const size_t jump = out.jump(NE);
+        const uint32_t unstored = out.unstored;
+        const size_t jump = out.exitJump(NE);
         sideITWord[index] |= !itWordClear;
-        unaligned.push_back({jump, out.here(), index});
+        unaligned.push_back({jump, out.here(), index, unstored});
       } else {
         side(index, NE);
       }
@@ -1867,6 +1934,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     cold.rebuiltFrom = -1;
     cold.alignment = folded ? alignment : 1;
     cold.anyAlignment = anyAlignment && fields.ccr;
+    cold.unstored = out.unstored;
     if (folded)
       plan.sideExit[current] = true;
     if (!isStore) {
@@ -1894,7 +1962,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       compareWith(loadWindows[order[0]]);
-      cold.miss = out.jump(misses);
+      cold.miss = out.exitJump(misses);
       out.load64(RDX, kMachine, at(loadWindows[order[0]].data));
       cold.back = out.here();
       cold.index = index;
@@ -1913,7 +1981,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (The part above the code first only when it alone held the hint.)
     const uint32_t first = !lost && !loadWindows[3].holds(hint, length) && loadWindows[4].holds(hint, length) ? 4 : 3;
     compareWith(loadWindows[first]);
-    cold.miss = out.jump(misses);
+    cold.miss = out.exitJump(misses);
     out.load64(RDX, kMachine, at(loadWindows[first].data));
     cold.back = out.here();
     cold.index = index;
@@ -1947,10 +2015,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (cold.anyAlignment) {
           const size_t aligned = out.jump(E);
           out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
-          side(cold.index, NE);
+          sideFromOutOfLine(cold.index, NE, cold.unstored);
           out.bind(aligned);
         } else {
-          side(cold.index, NE);
+          sideFromOutOfLine(cold.index, NE, cold.unstored);
         }
       }
       const bool short_ = cold.length <= 4;
@@ -1970,7 +2038,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bindTo(out.jump(), cold.back);
         out.bind(next);
       }
-      side(cold.index, -1);
+      sideFromOutOfLine(cold.index, -1, cold.unstored);
     }
     current = was;
     itWordClear = wordWas;
@@ -4013,7 +4081,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   for (const Unaligned &u : unaligned) {
     out.bind(u.jump);
     out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
-    sideExits[u.index].push_back(out.jump(NE));
+    sideExits[u.index].push_back({out.jumpOnly(NE), u.unstored});
     out.bindTo(out.jump(), u.back);
   }
   for (uint32_t i = 0; i < block.count; ++i) {
@@ -4027,13 +4095,26 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     epilogueJumps.push_back(out.jump());
   }
   for (uint32_t i = 0; i < block.count; ++i) {
-    if (sideExits[i].empty())
-      continue;
-    for (size_t jump : sideExits[i])
-      out.bind(jump);
-    putRecordAfter(int(i) - 1, !sideITWord[i]);
-    out.moveImmediate(RAX, i | interpretFrom);
-    epilogueJumps.push_back(out.jump());
+    // (A stub for each set of words left unstored; broken past 16 of them.)
+    uint32_t sets[16], count = 0;
+    for (const auto &jump : sideExits[i]) {
+      if (std::find(sets, sets + count, jump.second) != sets + count)
+        continue;
+      if (count == 16)
+        out.broken = true;
+      else
+        sets[count++] = jump.second;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t unstored = sets[k];
+      for (const auto &jump : sideExits[i])
+        if (jump.second == unstored)
+          out.bind(jump.first);
+      out.storeFromCopies(unstored);
+      putRecordAfter(int(i) - 1, !sideITWord[i]);
+      out.moveImmediate(RAX, i | interpretFrom);
+      epilogueJumps.push_back(out.jump());
+    }
   }
   for (size_t jump : epilogueJumps)
     out.bind(jump);

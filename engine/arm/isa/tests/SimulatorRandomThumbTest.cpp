@@ -1798,6 +1798,73 @@ TEST(SimulatorRandomThumbCases, LoadAndStoreAddressFormsMatchQemuOnEveryPath)
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(m, cases, "addresses"));
 }
 
+// Registers written again and again (r0 and r1 the most used, which the
+// compiled code keeps in host registers) with loads and stores between them
+// that leave the block: loads whose base moves between the RAM, the code's
+// read-only data and the system control space (which the handlers load)
+// from one round to the next, stores to the system control space, unaligned
+// accesses that fault while UNALIGN_TRP is set, an SVC between the writes,
+// conditional writes in IT blocks, and loads of two words and more.  On
+// every path, whichever access the block is left at, every register must be
+// what qemu has.
+TEST(SimulatorRandomThumbCases, RegistersWrittenAgainAcrossAccessesMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // (r3 at the round's end: the system control space one round in four
+  // (SCR, CCR), the code's read-only data one, the RAM the others.)
+  const std::vector<std::string> moveBase = {"add r5, r5, #1",        "and r6, r5, #3",    "cmp r6, #1",
+                                             "ite eq",                "ldreq r3, =0xE000ED10", "movne r3, r10",
+                                             "cmp r6, #2",            "it eq",             "ldreq r3, =case_table"};
+  std::vector<std::vector<std::string>> rows = {
+    {"add r0, r0, r1", "eor r1, r1, r0, ror #7", "ldr r4, [r3, #4]", "add r0, r0, r4", "add r1, r1, r0",
+     "ldr r6, [r3]", "eor r0, r0, r6", "add r1, r1, #3", "str r1, [r10, #8]", "add r0, r0, r1, lsl #1",
+     "ldr r6, [r3, #4]", "add r1, r1, r6", "eor r2, r2, r0", "add r2, r2, r1"},
+    {"ldr r8, =0xE000ED14", "add r0, r0, r1", "eor r1, r1, r0, ror #5", "ldr r4, [r8]", "add r0, r0, r4",
+     "add r1, r1, r0", "str r4, [r8]", "eor r0, r0, r1", "add r1, r1, #7", "ldr r6, [r10, #12]", "add r0, r0, r6",
+     "str r0, [r10, #12]", "add r1, r1, r0", "eor r0, r0, r1, lsr #3", "str r4, [r8]", "add r0, r0, #9",
+     "add r1, r1, r0"},
+    // (r7 one byte off one round in eight, with UNALIGN_TRP set in every
+    // other such round, the faults skipped; clear after the last round.)
+    {"and r6, r5, #7", "cmp r6, #7", "ite eq", "moveq r6, #1", "movne r6, #0", "add r7, r10, r6",
+     "add r0, r0, r1", "ldr r4, [r7, #4]", "eor r1, r1, r0", "add r0, r0, r4", "ldrh r6, [r7, #2]",
+     "add r1, r1, r6", "eor r0, r0, r1, ror #3", "str r0, [r7, #8]", "add r1, r1, r0", "strh r1, [r7, #6]",
+     "add r0, r0, #5", "add r1, r1, r0", "add r5, r5, #1", "ldr r3, =0xE000ED14", "ldr r4, [r3]",
+     "bic r4, r4, #8", "and r6, r5, #8", "orr r4, r4, r6", "str r4, [r3]"},
+    {"add r0, r0, r1", "eor r1, r1, r0, ror #3", "ldr r4, [r10, #16]", "add r0, r0, r4", "svc #0",
+     "add r1, r1, r0", "str r1, [r10, #16]", "eor r0, r0, r1", "ldr r6, [r10, #20]", "add r1, r1, r6",
+     "add r0, r0, #1", "svc #0", "add r1, r1, r0"},
+    {"cmp r5, r7", "ite lt", "addlt r0, r0, r1", "eorge r0, r0, r1", "ldr r4, [r3, #4]", "cmp r4, r0", "itt ne",
+     "addne r1, r1, r0", "addne r0, r0, r4", "str r0, [r10, #24]", "add r1, r1, r0, ror #9", "it cs",
+     "ldrcs r6, [r3]", "add r0, r0, r6", "add r1, r1, r0"},
+    {"add r0, r0, r1", "ldrd r4, r6, [r11]", "add r0, r0, r4", "eor r1, r1, r0", "add r1, r1, r6",
+     "ldm r10, {r4, r6}", "add r0, r0, r6", "add r1, r1, r4", "stm r10, {r0, r1}", "eor r0, r0, r1, ror #11",
+     "add r1, r1, #1", "tst r5, #1", "ite eq", "ldreq r11, =case_table", "movne r11, r10"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (i != 1 && i != 2 && i != 3 && i != 5)
+      rows[i].insert(rows[i].end(), moveBase.begin(), moveBase.end());
+  rows[5].push_back("add r5, r5, #1");
+  std::vector<Case> cases;
+  for (const std::vector<std::string> &forms : rows) {
+    Case c;
+    // (r3 the system control space, r11 the RAM's start, in the first round.)
+    c.init = {0x01020304u, 0x9ABCDEF0u, 0xA5A5A5A5u, 0xE000ED10u, 0x11223344u, 0, 3, 9, 0x55AA55AAu, 0x0F0F0F0Fu,
+              0, 0, 0, 0};
+    c.init.resize(14 + 32, 0);
+    c.forms = forms;
+    c.iterations = 150;
+    cases.push_back(c);
+  }
+  for (const Machine &m : kMachines) {
+    std::vector<Case> own = cases;
+    for (Case &c : own)
+      c.init[10] = m.ramBase; // r11
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(m, own, "rewritten"));
+  }
+}
+
 // Adds, subtracts and multiplies with exact and inexact results beside qemu,
 // FPSCR cleared (r7) before each and read after it, so that IXC shows each
 // operation's own exactness: sums exact and inexact with either operand the
