@@ -748,6 +748,18 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     if (offset < 0 || offset > 0x7FFFFFF0)
       fields.linkGeneration = nullptr;
   }
+  // The target links (a place's at its offset times 32: the table's mask
+  // shifted left by 5 within 32 bits), in the low 2 GB, so that the code
+  // finds a place's by its offset and a displacement (none when the host
+  // gives no pages there).
+  if (fields.linkGeneration && fields.blockTable && fields.blockTableMask < (1u << 26)) {
+    targetLinksSize = (size_t(fields.blockTableMask) + 1) * sizeof(TargetLink);
+    void *t = mmap(nullptr, targetLinksSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (t != MAP_FAILED && reinterpret_cast<uintptr_t>(t) + targetLinksSize < 0x7FFF0000u)
+      targetLinks = static_cast<TargetLink *>(t);
+    else if (t != MAP_FAILED)
+      munmap(t, targetLinksSize);
+  }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus}) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
@@ -771,6 +783,8 @@ CM3BlockCompiler::~CM3BlockCompiler()
 #ifdef CM3_BLOCK_COMPILER
   if (buffer)
     munmap(buffer, bufferSize + linksSize);
+  if (targetLinks)
+    munmap(targetLinks, targetLinksSize);
 #endif
 }
 
@@ -1566,12 +1580,24 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
     const uint32_t link = linked ? out.links++ : 0;
     std::vector<size_t> unlinked;
+    // (An exit to the address PC holds: then the target link of the
+    // table's place there, the same way.)
+    const bool targetLinked = linked && dynamic && targetLinks;
+    // dst := the offset of the target link of the place of pc, whose
+    // fields are at the answer (the target links' address) from it.
+    const auto targetLinkOf = [&](int dst, int pc) {
+      out.move(dst, pc);
+      out.shift(SHL, dst, 4);
+      out.arithmeticImmediate(AND, dst, fields.blockTableMask << 5);
+      return int32_t(reinterpret_cast<uintptr_t>(targetLinks));
+    };
     if (linked) {
+      if (dynamic)
+        out.load(RCX, kRegisters, reg(15));
       out.load64(RAX, kMachine, at(fields.linkGeneration));
       out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
       unlinked.push_back(out.jump(NE));
       if (dynamic) {
-        out.load(RCX, kRegisters, reg(15));
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
       }
@@ -1580,6 +1606,36 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       unlinked.push_back(out.jump(A));
       out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
       out.jumpThroughLink(link, offsetof(Link, code));
+      if (targetLinked) {
+        // Then the target link of PC's place (rax: the link generation,
+        // ecx: PC), which becomes the exit's own link, while the budget
+        // holds all of the block (else the way it was found, below).
+        std::vector<size_t> missed;
+        for (size_t jump : unlinked)
+          out.bind(jump);
+        unlinked.clear();
+        const int32_t record = targetLinkOf(RDX, RCX);
+        out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
+        missed.push_back(out.jump(NE));
+        out.arithmeticMemory(CMP, RCX, RDX, record + int32_t(offsetof(TargetLink, target)));
+        missed.push_back(out.jump(NE));
+        out.linkForm(0x89, true, RAX, link, offsetof(Link, generation));
+        out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
+        out.load64(RAX, RDX, record + int32_t(offsetof(TargetLink, code)));
+        out.linkForm(0x89, true, RAX, link, offsetof(Link, code));
+        out.load(RAX, RDX, record + int32_t(offsetof(TargetLink, count)));
+        out.arithmeticImmediate(ADD, RAX, index);
+        out.linkForm(0x89, false, RAX, link, offsetof(Link, need));
+        out.load(RCX, RSP, kLeftSlot);
+        out.arithmeticImmediate(SUB, RCX, index);
+        out.arithmeticMemory(CMP, RCX, RDX, record + int32_t(offsetof(TargetLink, count)));
+        missed.push_back(out.jump(B)); // (the budget ends in it: the way below)
+        out.store(RSP, kLeftSlot, RCX);
+        out.barrier();
+        out.memoryForm(0xFF, false, 4, RDX, record + int32_t(offsetof(TargetLink, code))); // jmp [rdx + code]
+        for (size_t jump : missed)
+          out.bind(jump);
+      }
       for (size_t jump : unlinked)
         out.bind(jump);
     }
@@ -1662,6 +1718,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (dynamic) {
         out.load(RCX, kRegisters, reg(15));
         out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
+      }
+      if (targetLinked) {
+        // And the target link of its place.
+        const int32_t record = targetLinkOf(RSI, RCX);
+        out.memoryForm(0x89, false, RCX, RSI, record + int32_t(offsetof(TargetLink, target)));
+        out.memoryForm(0x89, false, RDI, RSI, record + int32_t(offsetof(TargetLink, count)));
+        out.memoryForm(0x8D, true, RCX, RDX, prologueBytes);
+        out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, code)));
+        out.load64(RCX, kMachine, at(fields.linkGeneration));
+        out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, generation)));
       }
     }
     out.load(RCX, RSP, kLeftSlot);

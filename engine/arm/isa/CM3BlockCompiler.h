@@ -204,6 +204,21 @@ private:
     uint32_t target;
   };
   static_assert(sizeof(Link) == 24, "links of 24 bytes");
+  // By place of the machine's table: the block an exit to the address PC
+  // holds went on into last at that place (its start, its code past the
+  // prologue and its count), while the link generation is the one it was
+  // found in (0: none).  Every such exit shares them, so that a return to
+  // one of many callers, which its own link misses, finds its way on in a
+  // few loads and compares (and takes it as its link).
+  struct TargetLink
+  {
+    uint64_t generation;
+    uint64_t code;
+    uint32_t target;
+    uint32_t count;
+    uint64_t unused;
+  };
+  static_assert(sizeof(TargetLink) == 32, "target links of 32 bytes");
   void newLinkGeneration();
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
@@ -256,6 +271,9 @@ private:
   // The exits' links (writable, never executable), right after the buffer.
   uint8_t *linkArea = nullptr;
   size_t linksSize = 0, linksUsed = 0;
+  // The target links by place of the table (nullptr: none).
+  TargetLink *targetLinks = nullptr;
+  size_t targetLinksSize = 0;
   bool usable = false;
   // The host has the fused multiply-adds (FMA3, with AVX state kept).
   bool hostFusedMultiplyAdd = false;

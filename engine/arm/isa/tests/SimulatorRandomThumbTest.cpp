@@ -1283,7 +1283,13 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
         length = 1 + (next++ % 300);
       else if (path == Path::blocksRandomLength)
         length = 1 + lengths() % (lengths() % 2 ? 7 : 700);
-      const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(length, maxSteps - i)));
+      const uint32_t budget = uint32_t(std::min<uint64_t>(length, maxSteps - i));
+      const uint32_t n = machine.run(budget);
+      // (A run never takes more steps than it was given.)
+      if (n > budget) {
+        run.failure = "a run of at most " + std::to_string(budget) + " steps took " + std::to_string(n);
+        break;
+      }
       i += n ? n : 1;
     }
     if (machine.running)
@@ -2027,6 +2033,31 @@ TEST(SimulatorRandomThumbCases, BlocksGoingOnIntoEachOtherMatchQemuOnEveryPath)
      "  strh r4, [r3]\n  b c@\nc@:\n  adds r1, r1, #1\n  bl p@\n  eor r1, r1, r2\n  bl p@\n  bl p@\n  b n@\n"
      "  .balign 4\np@:\n  adds r2, r2, #6\n  add r0, r0, r2\n  bx lr\nn@:",
      "eor r1, r1, r2"},
+    // (Returns by BX LR and POP {PC} to six callers in turn.)
+    {"bl g@\n  adds r0, r0, #1\n  bl g@\n  eor r1, r1, r0\n  bl g@\n  add r2, r2, r1\n  bl h@\n"
+     "  sub r0, r0, r2\n  bl g@\n  bl h@\n  eor r0, r0, r1, ror #3\n  bl h@\n  b n@\ng@:\n  adds r2, r2, r0\n"
+     "  bx lr\nh@:\n  push {r4, lr}\n  add r4, r1, r2\n  eors r0, r0, r4\n  pop {r4, pc}\nn@:",
+     "add r3, r3, r2"},
+    // (A jump through a table by LDR PC to four places in turn, and calls
+    // by BLX to two of them, each ending in a return.)
+    {"add r12, r12, #1\n  and r4, r12, #3\n  adr r3, t@\n  ldr pc, [r3, r4, lsl #2]\n  .balign 4\n"
+     "t@:\n  .word s0@ + 1, s1@ + 1, s2@ + 1, s3@ + 1\ns0@:\n  adds r0, r0, r1\n  b j@\ns1@:\n"
+     "  eor r1, r1, r0, ror #3\n  b j@\ns2@:\n  sub r2, r2, r0\n  b j@\ns3@:\n  add r0, r0, r2, lsl #1\nj@:\n"
+     "  tst r12, #4\n  ite eq\n  adreq r3, fa@\n  adrne r3, fb@\n  adds r3, r3, #1\n  blx r3\n  b n@\n"
+     "  .balign 4\nfa@:\n  add r0, r0, r1\n  bx lr\n  .balign 4\nfb@:\n  eor r1, r1, r0, ror #3\n  bx lr\nn@:",
+     "adds r2, r2, r1"},
+    // (The block a call returns to changed by a store every 16 rounds,
+    // between two returns to it.)
+    {"add r12, r12, #1\n  tst r12, #15\n  bne c@\n  adr r3, p@\n  ldrh r4, [r3]\n  eor r4, r4, #1\n"
+     "  strh r4, [r3]\nc@:\n  bl g@\n  .balign 4\np@:\n  adds r2, r2, #6\n  add r0, r0, r2\n  bl g@\n"
+     "  eor r1, r1, r2\n  b n@\ng@:\n  add r1, r1, r0\n  bx lr\nn@:",
+     "sub r3, r3, r1"},
+    // (Two places a call returns to 4096 bytes apart, the same place of the
+    // machine's blocks, taken 128 times in turn.)
+    {"add r12, r12, #1\n  movs r5, #8\nl@:\n  tst r12, #16\n  bne o@\n  bl g@\na@:\n  adds r0, r0, r1\n"
+     "  subs r5, r5, #1\n  bne l@\n  b n@\n  .ltorg\n  .space a@ + 4092 - .\no@:\n  bl g@\nb@:\n"
+     "  eor r1, r1, r0, ror #3\n  subs r5, r5, #1\n  bne l@\n  b n@\ng@:\n  add r2, r2, r0\n  bx lr\nn@:",
+     "add r3, r3, r2"},
   };
   std::vector<Case> cases;
   int labels = 0;
