@@ -1939,6 +1939,35 @@ TEST(SimulatorRandomThumbCases, FloatingPointExactnessMatchesQemuOnEveryPath)
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*run.machine, run.cases, "exactness"));
 }
 
+// The cases of bodies of forms (variants of each), "@" in a body standing
+// for a number of the case's own (its labels): r0-r11 from a seed of the
+// case, r12 in RAM or in the other region by variant.
+template <size_t N>
+std::vector<Case> labelledCases(const std::vector<std::string> (&bodies)[N], uint32_t variants, uint32_t seedBias,
+                                int iterations)
+{
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const std::vector<std::string> &body : bodies)
+    for (uint32_t k = 0; k < variants; ++k) {
+      Case c;
+      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + seedBias);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
+      c.init.push_back((k & 1) ? 0x90000000u : 0x20000000u);
+      c.init.resize(14 + 32, 0);
+      for (std::string form : body) {
+        for (size_t at; (at = form.find('@')) != std::string::npos;)
+          form.replace(at, 1, std::to_string(labels));
+        c.forms.push_back(form);
+      }
+      ++labels;
+      c.iterations = iterations;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
 // Returns through MOV PC, Rm (to an odd and an even address, in and out of
 // an IT block), the unprivileged loads and stores of every size, LDREX
 // (alone, unaligned, and before a STREX to the same word) and ISB between the other
@@ -1974,25 +2003,7 @@ TEST(SimulatorRandomThumbCases, ReturnsUnprivilegedAccessesAndBarriersMatchQemuO
     {"add r12, r10, r0, lsr #30", "ldrex r6, [r12]", "add r1, r1, r6"},
     {"isb", "adds r0, r0, r1", "isb", "eor r1, r1, r0, ror #5", "isb sy"},
   };
-  std::vector<Case> cases;
-  int labels = 0;
-  for (const std::vector<std::string> &body : kBodies)
-    for (uint32_t k = 0; k < 3; ++k) {
-      Case c;
-      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 1);
-      for (uint32_t r = 0; r < 12; ++r)
-        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
-      c.init.push_back((k & 1) ? 0x90000000u : 0x20000000u);
-      c.init.resize(14 + 32, 0);
-      for (std::string form : body) {
-        for (size_t at; (at = form.find('@')) != std::string::npos;)
-          form.replace(at, 1, std::to_string(labels));
-        c.forms.push_back(form);
-      }
-      ++labels;
-      c.iterations = 100;
-      cases.push_back(c);
-    }
+  const std::vector<Case> cases = labelledCases(kBodies, 3, 1, 100);
   for (const Machine *m : {&kMachines[0], &kMachines[1]})
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "returns"));
 }
@@ -2059,25 +2070,7 @@ TEST(SimulatorRandomThumbCases, BlocksGoingOnIntoEachOtherMatchQemuOnEveryPath)
      "  eor r1, r1, r0, ror #3\n  subs r5, r5, #1\n  bne l@\n  b n@\ng@:\n  add r2, r2, r0\n  bx lr\nn@:",
      "add r3, r3, r2"},
   };
-  std::vector<Case> cases;
-  int labels = 0;
-  for (const std::vector<std::string> &body : kBodies)
-    for (uint32_t k = 0; k < 2; ++k) {
-      Case c;
-      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 7);
-      for (uint32_t r = 0; r < 12; ++r)
-        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
-      c.init.push_back((k & 1) ? 0x90000000u : 0x20000000u);
-      c.init.resize(14 + 32, 0);
-      for (std::string form : body) {
-        for (size_t at; (at = form.find('@')) != std::string::npos;)
-          form.replace(at, 1, std::to_string(labels));
-        c.forms.push_back(form);
-      }
-      ++labels;
-      c.iterations = 300;
-      cases.push_back(c);
-    }
+  const std::vector<Case> cases = labelledCases(kBodies, 2, 7, 300);
   for (const Machine *m : {&kMachines[0], &kMachines[1]})
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "chains"));
 }
