@@ -302,29 +302,31 @@ public:
     const int src = copy >= 0 ? copy : holds(disp) ? RAX : -1;
     if (src == RAX)
       elided.push_back(before);
-    byte(0xC4);
-    byte(0x43 | ((dst & 8) ? 0 : 0x80) | (((src >= 0 ? src : kRegisters) & 8) ? 0 : 0x20));
-    byte(0x7B); // (W0, no second source, 32 bits, F2)
-    byte(0xF0);
     if (src >= 0) {
-      byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+      rotateRightXRegister(dst, src, amount);
     } else {
+      rotateRightXPrefix(dst, kRegisters);
       readOf(kRegisters, disp);
       modrmMemory(dst, kRegisters, disp);
+      byte(amount & 31);
     }
-    byte(amount & 31);
     if (dst != RAX)
       kept(before);
   }
   // dst := src rotated right by amount (1-31) with RORX, the flags kept.
   void rotateRightXRegister(int dst, int src, uint32_t amount)
   {
-    byte(0xC4);
-    byte(0x43 | ((dst & 8) ? 0 : 0x80) | ((src & 8) ? 0 : 0x20));
-    byte(0x7B); // (W0, no second source, 32 bits, F2)
-    byte(0xF0);
+    rotateRightXPrefix(dst, src);
     byte(0xC0 | ((dst & 7) << 3) | (src & 7));
     byte(amount & 31);
+  }
+  // (RORX's VEX prefix and opcode, r/m base or register rm.)
+  void rotateRightXPrefix(int dst, int rm)
+  {
+    byte(0xC4);
+    byte(0x43 | ((dst & 8) ? 0 : 0x80) | ((rm & 8) ? 0 : 0x20));
+    byte(0x7B); // (W0, no second source, 32 bits, F2)
+    byte(0xF0);
   }
   // dst := ~inverted & the register-file word at disp (ANDN), from its
   // copy, else from eax where it holds the word, else from the file.
@@ -720,6 +722,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   buffer = static_cast<uint8_t *>(p);
   linkArea = buffer + bufferSize;
   usable = mprotect(buffer, bufferSize, PROT_READ | PROT_EXEC) == 0;
+  // Whether a field lies within reach of a 32-bit displacement from the
+  // anchor (and limit bytes past it).
+  const auto inReach = [&](const void *field, int64_t limit = 0x7FFFFFF0) {
+    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
+    return field && offset >= 0 && offset <= limit;
+  };
   // Every field within reach of a 32-bit displacement.
   const void *const all[] = {fields.deferredN,     fields.deferredZ,  fields.deferredC,   fields.deferredV,
                              fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
@@ -731,23 +739,15 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.storeLowerSize, fields.storeLowerSpan, fields.storeUpperData,
                              fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan,
                              fields.exclusiveOpen, fields.exclusiveAddress};
-  for (const void *field : all) {
-    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
-    if (!field || offset < 0 || offset > 0x7FFFFFF0)
+  for (const void *field : all)
+    if (!inReach(field))
       usable = false;
-  }
   // (Without the fetch window in reach, loads test the others only.)
-  for (const void *field : {fields.fetchData, fields.fetchBase, fields.fetchSize, fields.fetchSpan}) {
-    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
-    if (!field || offset < 0 || offset > 0x7FFFFFF0)
+  for (const void *field : {fields.fetchData, fields.fetchBase, fields.fetchSize, fields.fetchSpan})
+    if (!inReach(field))
       fields.fetchBase = nullptr;
-  }
-  if (fields.linkGeneration) {
-    const int64_t offset =
-      static_cast<const char *>(fields.linkGeneration) - static_cast<const char *>(fields.anchor);
-    if (offset < 0 || offset > 0x7FFFFFF0)
-      fields.linkGeneration = nullptr;
-  }
+  if (!inReach(fields.linkGeneration))
+    fields.linkGeneration = nullptr;
   // The target links (a place's at its offset times 32: the table's mask
   // shifted left by 5 within 32 bits), in the low 2 GB, so that the code
   // finds a place's by its offset and a displacement (none when the host
@@ -761,11 +761,9 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
       munmap(t, targetLinksSize);
   }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
-                            fields.hostStatus}) {
-    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
-    if (field && (offset < 0 || offset > 0x7FFFFF00))
+                            fields.hostStatus})
+    if (field && !inReach(field, 0x7FFFFF00))
       fields.floatRegisters = nullptr;
-  }
   if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
   if (fields.ccr) {
@@ -834,15 +832,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     // once in a block that loops back to its start and uses no scratch
     // registers, where the copies are loaded once for all its rounds) get
     // copies in host registers.
-    bool loops = false;
-    for (uint32_t i = 0; i < block.count; ++i) {
-      const BlockEntry &e = block.entries[i];
-      if ((e.d.operation == D::branch || e.d.operation == D::branchConditional ||
-           e.d.operation == D::compareBranchZero) &&
-          e.address + 4 + e.d.imm == block.start)
-        loops = true;
-    }
-    const uint32_t least = loops && !analysis.scratchUses ? 1 : 3;
+    const uint32_t least = loopsBack(block) && !analysis.scratchUses ? 1 : 3;
     uint32_t order[15];
     for (uint32_t n = 0; n < 15; ++n)
       order[n] = n;
@@ -1065,6 +1055,18 @@ bool simdLanes(uint32_t hook, uint32_t packed)
 bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !simdLanes(hook, packed); }
 
 } // namespace
+
+bool CM3BlockCompiler::loopsBack(const Block &block)
+{
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const D &d = block.entries[i].d;
+    if ((d.operation == D::branch || d.operation == D::branchLink || d.operation == D::branchConditional ||
+         d.operation == D::compareBranchZero) &&
+        block.entries[i].address + 4 + d.imm == block.start)
+      return true;
+  }
+  return false;
+}
 
 bool CM3BlockCompiler::madeInLine(const D &d)
 {
@@ -1485,15 +1487,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return false;
   // r12d := the steps the budget leaves the block (in the cut code and in
   // a block that loops back to its start).
-  bool loopsBack = false;
-  for (uint32_t i = 0; i < block.count; ++i) {
-    const D &d = block.entries[i].d;
-    if ((d.operation == D::branch || d.operation == D::branchLink || d.operation == D::branchConditional ||
-         d.operation == D::compareBranchZero) &&
-        block.entries[i].address + 4 + d.imm == block.start)
-      loopsBack = true;
-  }
-  const bool countsLeft = cut || loopsBack;
+  const bool countsLeft = cut || loopsBack(block);
   if (countsLeft) {
     out.load(kLeft, RSP, kLeftSlot);
   }

@@ -183,6 +183,8 @@ public:
   void *compile(const Block &block);
   // Whether every entry of the block has a translation.
   static bool compilable(const Block &block);
+  // Whether the block branches (or calls) back to its own start.
+  static bool loopsBack(const Block &block);
   // Whether the translation of an entry of this form is made in line
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);
