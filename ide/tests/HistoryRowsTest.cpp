@@ -5,6 +5,7 @@
 #include "GUIBuilder.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
+#include "IdeTestFixture.h"
 #include "IdeTestSupport.h"
 #include "TolmCodeEdit.h"
 #include "TolmWindow.h"
@@ -170,27 +171,6 @@ TEST_F(HistoryRows, PasteWithTheFocusInAHistoryListStoresTheClipboard)
   }
 }
 
-// The action of a menu bar path of texts (mnemonics left out), each menu
-// filled as it would be when shown; null when the path is not there.
-QAction *menuBarAction(QMenuBar *bar, const QStringList &path)
-{
-  QList<QAction *> actions = bar->actions();
-  QAction *found = nullptr;
-  for (const QString &step : path) {
-    found = nullptr;
-    for (QAction *action : actions)
-      if (action->text().remove(QLatin1Char('&')).trimmed() == step)
-        found = action;
-    if (!found)
-      return nullptr;
-    if (QMenu *menu = found->menu()) {
-      Q_EMIT menu->aboutToShow();
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
 struct MenuRows
 {
   QStringList headings, labels, tips;
@@ -276,7 +256,7 @@ TEST_F(HistoryRows, TheHistoryMenusHeadAndNameTheirEntriesByTheirPresenter)
     b.setRating(p.rating);
     favorites->setBookmark(b);
   }
-  QAction *item = menuBarAction(window_->menuBar(), {"View", "Favorites"});
+  QAction *item = menuAction(window_->menuBar(), {"View", "Favorites"});
   ASSERT_NE(item, nullptr);
   ASSERT_NE(item->menu(), nullptr);
   const MenuRows fav = rowsOf(item->menu());
@@ -289,7 +269,7 @@ TEST_F(HistoryRows, TheHistoryMenusHeadAndNameTheirEntriesByTheirPresenter)
   // A page visited now is under "Today".
   window_->focusURL(helpHomePage());
   QApplication::processEvents();
-  QAction *pages = menuBarAction(window_->menuBar(), {"Help", "Browser History"});
+  QAction *pages = menuAction(window_->menuBar(), {"Help", "Browser History"});
   ASSERT_NE(pages, nullptr);
   ASSERT_NE(pages->menu(), nullptr);
   const MenuRows browsed = rowsOf(pages->menu());
@@ -299,7 +279,7 @@ TEST_F(HistoryRows, TheHistoryMenusHeadAndNameTheirEntriesByTheirPresenter)
   // Recent Files: the file name, then its directory; no tooltip.
   ASSERT_TRUE(window_->openSolution(solution_));
   ASSERT_NE(window_->openTextFile(Path(file("main.c"))), nullptr);
-  QAction *recent = menuBarAction(window_->menuBar(), {"File", "Recent Files"});
+  QAction *recent = menuAction(window_->menuBar(), {"File", "Recent Files"});
   ASSERT_NE(recent, nullptr);
   ASSERT_NE(recent->menu(), nullptr);
   const MenuRows files = rowsOf(recent->menu());
