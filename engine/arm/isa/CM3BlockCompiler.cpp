@@ -846,6 +846,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   for (uint32_t i = block.count; i-- > 0;) {
     const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
     plan.liveAfter[i] = uint8_t(after);
+    plan.livePast[i] = uint8_t(live);
     const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : plan.writes[i];
     live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
   }
@@ -1053,6 +1054,25 @@ bool simdLanes(uint32_t hook, uint32_t packed)
   return hook == 14 && prefix != 2 && prefix != 5 && (op == 0 || op == 1 || op == 3 || op == 4);
 }
 bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !simdLanes(hook, packed); }
+
+// Whether the code of an entry of this form (outside an IT block) ends with
+// the host's flags those of its subtraction or addition, N, Z, C and V set
+// from them and its result in a host register.
+bool setsFlagsOnHost(const D &d)
+{
+  switch (d.operation) {
+  case D::addRegister: case D::subtractRegister: case D::addImmediate: case D::subtractImmediate:
+  case D::compareImmediate: case D::compareHigh:
+    return true;
+  case D::dataProcessing16:
+    return d.x == 10 || d.x == 11; // CMP, CMN
+  case D::dataImmediate:
+  case D::dataShifted:
+    return d.y && ((d.x & 15) == 8 || (d.x & 15) == 13) && d.rd != 13;
+  default:
+    return false;
+  }
+}
 
 } // namespace
 
@@ -1801,22 +1821,60 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // An operation of an IT block that sets the flags only outside one keeps
   // them.
   bool keepFlags = false;
+  // The flags of a comparison (or addition or subtraction) that a
+  // conditional branch tests at once, where the way past the branch needs
+  // none of them: they are put only where the branch is taken, from the
+  // host's flags and the result as the operation leaves them.  (Set while
+  // that entry's code is made.  Each pair is a flag's host register and the
+  // condition code it is set from, or 0xF0 | the host register of the
+  // result it copies.)
+  bool keepingFlags = false;
+  std::vector<std::pair<int, uint8_t>> keptFlags;
+  // (SETcc and MOV leave the host's flags as they were.)
+  const auto putKeptFlags = [&]() {
+    const bool onHost = out.flagsAt == out.here();
+    for (const auto &[host, code] : keptFlags) {
+      if (code >= 0xF0)
+        out.move(host, code & 0x0F);
+      else
+        out.setByte(code, host);
+    }
+    keptFlags.clear();
+    if (onHost)
+      out.flagsAt = out.here();
+  };
   const auto putNZ = [&](int src) {
     if (keepFlags)
       return;
-    if (seen(flagBitN))
-      out.move(kN, src);
-    if (seen(flagBitZ))
-      out.move(kZ, src);
+    if (seen(flagBitN)) {
+      if (keepingFlags)
+        keptFlags.push_back({kN, uint8_t(0xF0 | src)});
+      else
+        out.move(kN, src);
+    }
+    if (seen(flagBitZ)) {
+      if (keepingFlags)
+        keptFlags.push_back({kZ, uint8_t(0xF0 | src)});
+      else
+        out.move(kZ, src);
+    }
   };
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
-    if (!keepFlags && seen(flagBitC))
-      out.setByte(cc, kC);
+    if (!keepFlags && seen(flagBitC)) {
+      if (keepingFlags)
+        keptFlags.push_back({kC, cc});
+      else
+        out.setByte(cc, kC);
+    }
   };
   const auto putV = [&]() {
-    if (!keepFlags && seen(flagBitV))
-      out.setByte(O, kV);
+    if (!keepFlags && seen(flagBitV)) {
+      if (keepingFlags)
+        keptFlags.push_back({kV, uint8_t(O)});
+      else
+        out.setByte(O, kV);
+    }
   };
   // The passed path of an instruction of an IT block records it once
   // nothing can leave the block at it any more (a side exit leaves the
@@ -2512,6 +2570,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    // (A run taken up at a branch finds other host flags: kept flags that it
+    // cannot test on the host are put before it.)
+    if (!keptFlags.empty() && (d.operation != D::branchConditional || (e.flags & CM3BaseSimulator::inIT) ||
+                               out.hostCondition(d.x ^ 1u) < 0))
+      putKeptFlags();
     // Code may be entered here from another run, with eax set to the word
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
@@ -2532,6 +2595,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     const bool wordBefore = itWordClear;
+    keepingFlags = !analysing && !cut && !conditional && setsFlagsOnHost(d);
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
       itCondition = it >> 4;
@@ -2976,6 +3040,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const size_t branchAt = out.here();
         out.flagsTestedAt.push_back(branchAt);
         notTaken = out.jump(hostCC);
+        putKeptFlags();
         const size_t takenAt = out.here();
         taken(i, pc + d.imm);
         for (uint32_t j = 1; entries && j <= i; ++j)
@@ -4117,6 +4182,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     default:
       return false;
     }
+    if (keepingFlags) {
+      // (The host's flags must be the operation's where its code ends.)
+      keepingFlags = false;
+      if (out.flagsAt != out.here())
+        out.broken = true;
+      // Kept for the branch that follows where the way past it needs none
+      // of them; else put at once.
+      uint8_t kept = 0;
+      for (const auto &flag : keptFlags)
+        kept |= flag.first == kN ? flagBitN : flag.first == kZ ? flagBitZ : flag.first == kC ? flagBitC : flagBitV;
+      const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+      if (!(next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT) &&
+            !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & kept)))
+        putKeptFlags();
+    }
     if (scratch)
       loadCopies(true);
     if (conditional) {
@@ -4132,6 +4212,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
     }
   }
+  if (!keptFlags.empty())
+    out.broken = true;
   // Past the last entry: on at the address after it.
   out.storeImmediate(kRegisters, reg(15), block.entries[block.count - 1].next);
   current = block.count - 1;

@@ -231,6 +231,9 @@ private:
     uint8_t reads[CM3BaseSimulator::blockLength + 1] = {};
     uint8_t writes[CM3BaseSimulator::blockLength + 1] = {};
     uint8_t liveAfter[CM3BaseSimulator::blockLength + 1] = {};
+    // Those something may read after it on the way past it (a branch not
+    // taken), whether or not it may leave the block.
+    uint8_t livePast[CM3BaseSimulator::blockLength + 1] = {};
     bool sideExit[CM3BaseSimulator::blockLength + 1] = {};
     bool leaves[CM3BaseSimulator::blockLength + 1] = {};
   };

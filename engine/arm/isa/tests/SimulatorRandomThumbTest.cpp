@@ -2121,6 +2121,91 @@ TEST(SimulatorRandomThumbCases, FlagSettingFormsWithTheirBranchesMatchQemuOnEver
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "flagbranches"));
 }
 
+// Flags set by a comparison, addition or subtraction and read only later,
+// beside qemu: each setter (immediate, register, high register and 32-bit
+// forms, rd = rn among them), then
+// entries between: writes of other registers, N and Z or N, Z and C set
+// again alone, a write of one of its registers, and loads and stores
+// through the data pointer and through a register that points at the data
+// and at the system control space by turns (which the handlers do); then
+// what reads the flags: a conditional branch (every condition; the flags
+// read where it is taken and not past it, or past it and not where it is
+// taken), another setter, ADC, IT blocks, a branch.
+TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  static const char *const kSetters[] = {
+    "cmp r0, #100",      "cmp r1, r2",        "cmn r3, r4",          "cmp r8, r1",          "subs r2, #3",
+    "adds r6, r6, #7",   "subs r3, r4, r5",   "adds r5, r6, r7",     "cmp.w r5, #0x80000000", "cmn.w r7, #5",
+    "cmp.w r6, r7",      "cmn.w r1, r2",      "subs.w r4, r4, #0x100", "adds.w r3, r3, #0x7F000000",
+    "adds.w r0, r1, #255", "subs.w r8, r2, r3", "adds r0, r0, r1",   "cmp.w r6, r7, lsl #1",
+  };
+  static const char *const kBetween[] = {
+    "",
+    "ldr r9, [r10, #8]\n  add r12, r12, r9\n  str r12, [r10, #12]",
+    "ldr r9, [r11]\n  eor r12, r12, r9, ror #3\n  str r9, [r11]",
+    "movs r9, #0\n  add r12, r12, #1",
+    "lsls r9, r12, #1\n  ldrb r9, [r10, #5]",
+    "ands.w r9, r12, #0xF0\n  ldrh r9, [r10, #6]",
+    "add r0, r0, #1\n  add r12, r12, r0",
+    "ldr r9, [r10, #4]\n  mov r4, r9",
+  };
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const char *setter : kSetters)
+    for (const char *between : kBetween) {
+      Case c;
+      const uint32_t k = uint32_t(cases.size());
+      const uint32_t seed = 0x9E3779B9u * (k + 1);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(k % 3 == 0 ? seed ^ (r * 0x01234567u) : k % 3 == 1 ? (r & 3) * 50u : 0x7FFFFFF0u + r);
+      c.init[10] = 0xE000ED14u; // r11: CCR, then the data and CCR by turns
+      c.init.push_back(k & 1 ? 0x60000000u : 0x90000000u);
+      c.init.resize(14 + 32, 0);
+      // (Each form starts with other flags, so that flags the setter's
+      // code failed to put show.)
+      uint32_t form = 0;
+      // (Put before the setter by the load after them: Z and C, N, C and V,
+      // C alone.)
+      static const char *const kBefore[4] = {"mov r9, #0\n  cmp r9, #0", "mov r9, #1\n  cmp r9, #2",
+                                             "mov r9, #0x80000000\n  cmp r9, #1", "mov r9, #5\n  cmp r9, #3"};
+      const auto first = [&]() {
+        return std::string(kBefore[(form++ + k) & 3]) + "\n  ldr r9, [r10, #20]\n  " + setter +
+               (*between ? std::string("\n  ") + between : "");
+      };
+      // (N, Z, C and V read.)
+      const std::string reader = "adc r12, r12, #0\n  it mi\n  addmi r12, r12, #7\n  it vs\n  addvs r12, r12, #13\n"
+                                 "  it eq\n  addeq r12, r12, #29";
+      for (uint32_t cond = 0; cond < 14; ++cond) {
+        // (The flags read where the branch is taken and not past it, then
+        // past it and not where it is taken.)
+        const std::string taken = "fo" + std::to_string(labels++), past = "fo" + std::to_string(labels++),
+                          over = "fo" + std::to_string(labels++);
+        c.forms.push_back(first() + "\n  b" + kConditions[cond] + " " + taken + "\n  add.w r12, r12, #" +
+                          std::to_string(1u << cond) + "\n  cmp r12, r9\n  b " + past + "\n" + taken +
+                          ":\n  " + reader + "\n" + past + ":");
+        c.forms.push_back(first() + "\n  b" + kConditions[cond] + " " + over + "\n  adc r12, r12, #" +
+                          std::to_string(1u << cond) + "\n" + over + ":\n  cmp r12, r9");
+      }
+      const std::string l = "fo" + std::to_string(labels++);
+      c.forms.push_back(first() + "\n  cmp r12, #40\n  it hi\n  addhi r12, r12, #3");
+      c.forms.push_back(first() + "\n  adc r12, r12, #0");
+      c.forms.push_back(first() + "\n  ite ge\n  addge r12, r12, #5\n  sublt r12, r12, #9");
+      c.forms.push_back(first() + "\n  " + reader);
+      c.forms.push_back(first() + "\n  b " + l + "\n" + l + ":\n  adc r12, r12, #0");
+      // (The operands move: another round sees other flags.)
+      c.forms.push_back("add r0, r0, r7\n  eor r1, r1, r0, ror #7\n  add r8, r8, r3\n  sub r5, r5, r0\n"
+                        "  add r2, r2, r12\n  eor r6, r6, r1\n  ldr r9, =0xE000ED14\n  eor r9, r9, r10\n"
+                        "  eor r11, r11, r9");
+      c.iterations = 150; // (blocks are compiled once they have run 64 times)
+      cases.push_back(c);
+    }
+  for (const Machine *m : {&kMachines[0], &kMachines[1]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "flagsread"));
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
