@@ -2125,7 +2125,8 @@ TEST(SimulatorRandomThumbCases, FlagSettingFormsWithTheirBranchesMatchQemuOnEver
 // beside qemu: each setter (immediate, register, high register and 32-bit
 // forms, rd = rn among them), then
 // entries between: writes of other registers, N and Z or N, Z and C set
-// again alone, a write of one of its registers, and loads and stores
+// again alone (after a load that may leave for the handlers, too), writes
+// of its registers, and loads and stores
 // through the data pointer and through a register that points at the data
 // and at the system control space by turns (which the handlers do); then
 // what reads the flags: a conditional branch (every condition; the flags
@@ -2147,9 +2148,10 @@ TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath
     "ldr r9, [r10, #8]\n  add r12, r12, r9\n  str r12, [r10, #12]",
     "ldr r9, [r11]\n  eor r12, r12, r9, ror #3\n  str r9, [r11]",
     "movs r9, #0\n  add r12, r12, #1",
+    "ldr r9, [r11]\n  lsls r9, r9, #1\n  add r12, r12, r9",
     "lsls r9, r12, #1\n  ldrb r9, [r10, #5]",
     "ands.w r9, r12, #0xF0\n  ldrh r9, [r10, #6]",
-    "add r0, r0, #1\n  add r12, r12, r0",
+    "mvn r0, r0\n  mvn r1, r1\n  add r12, r12, r1",
     "ldr r9, [r10, #4]\n  mov r4, r9",
   };
   std::vector<Case> cases;
@@ -2196,9 +2198,14 @@ TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath
       c.forms.push_back(first() + "\n  " + reader);
       c.forms.push_back(first() + "\n  b " + l + "\n" + l + ":\n  adc r12, r12, #0");
       // (The operands move: another round sees other flags.)
+      // (In every other case the setters' operands start each round where
+      // their flags change: the rd = rn forms' results there.)
       c.forms.push_back("add r0, r0, r7\n  eor r1, r1, r0, ror #7\n  add r8, r8, r3\n  sub r5, r5, r0\n"
                         "  add r2, r2, r12\n  eor r6, r6, r1\n  ldr r9, =0xE000ED14\n  eor r9, r9, r10\n"
-                        "  eor r11, r11, r9");
+                        "  eor r11, r11, r9" +
+                        std::string(k & 1 ? "\n  mov r0, #100\n  mov r2, #3\n  ldr r3, =0x80FFFFFF\n"
+                                            "  mov r4, #0x100\n  ldr r6, =0x7FFFFFF9\n  mov r1, #100"
+                                          : ""));
       c.iterations = 150; // (blocks are compiled once they have run 64 times)
       cases.push_back(c);
     }
