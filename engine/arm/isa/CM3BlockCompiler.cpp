@@ -1713,6 +1713,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // and the budget holds all of it (else the way it was found, below).
     const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
     const uint32_t link = linked ? out.links++ : 0;
+    // PC := target (an exit to a known one) where the code may stop: the
+    // block gone on into by the link sets it wherever it does.
+    if (!dynamic && !linked)
+      out.storeImmediate(kRegisters, reg(15), target);
     std::vector<size_t> unlinked;
     // (An exit to the address PC holds: then the target link of the
     // table's place there, the same way.)
@@ -1772,6 +1776,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       for (size_t jump : unlinked)
         out.bind(jump);
+      if (!dynamic)
+        out.storeImmediate(kRegisters, reg(15), target);
     }
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
@@ -2541,7 +2547,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(none);
       }
     }
-    out.storeImmediate(kRegisters, reg(15), target);
     chainedExit(index + 1, target, target != block.entries[index].next);
   };
   // r := r shifted by type and amount as the immediate shifts do; the
@@ -4479,7 +4484,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   if (owingValid)
     putOwing();
   // Past the last entry: on at the address after it.
-  out.storeImmediate(kRegisters, reg(15), block.entries[block.count - 1].next);
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
   emitColdLoads();
