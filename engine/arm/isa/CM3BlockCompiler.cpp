@@ -2106,9 +2106,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The unit enabled, no lazy state preservation due and no new context to
   // begin (CONTROL.FPCA set, or FPCCR.ASPEN clear): else the handlers run
   // the entry, access check first.  False: the machine has no unit.
+  // (Tested once on the way through the code: nothing the code runs after
+  // a test passed changes what it tests, which only the handlers, an
+  // exception or the debugger do.  So no run is taken up past the first
+  // test, and an operation called out tests again.)
+  bool floatTested = false;
   const auto floatReady = [&](uint32_t index) {
     if (!fields.floatRegisters)
       return false;
+    if (floatTested)
+      return true;
+    // (One inside an IT block may be skipped.)
+    floatTested = !(block.entries[current].flags & CM3BaseSimulator::inIT);
     out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
     side(index, E);
     out.load(RAX, kMachine, at(fields.fpccr));
@@ -2811,7 +2820,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
     // of the instruction before it, which are what the code has here too.
-    if (entries && i) {
+    if (entries && i && !floatTested) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -3498,6 +3507,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                                (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
+      floatTested = false;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
       loadCopies(false);
@@ -4002,6 +4012,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.moveImmediate(RDX, d.imm);
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
+      floatTested = false;
       out.written |= 0x1FFFu;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);

@@ -950,7 +950,8 @@ TEST_P(SimulatorBlockCompiler, AccessesOutsideTheWindowsStopAtTheirInstruction)
 // is enabled with a context active; then the unit disabled (NOCP), a new
 // context due (CONTROL.FPCA cleared: FPSCR from FPDSCR), lazy state
 // preservation pending: the compiled block leaves each to the handlers at
-// its first floating-point instruction, with the same state.
+// its first floating-point instruction (also where the run before was cut
+// short past it), with the same state.
 TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
 {
   const MachineKind &kind = GetParam();
@@ -973,6 +974,9 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
     for (int i = 0; i < 120; ++i)
       ASSERT_EQ(pair.run(6), "");
     EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    // (Cut short past the first of the unit's instructions, so that the
+    // next run may go on in the block after the change.)
+    ASSERT_EQ(pair.run(3), "");
     pair.each([&](CM3BaseSimulator &m) {
       if (change == 0)
         m.setSCS(CM3Simulator::CPACR, 0);
@@ -985,6 +989,37 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
     for (int i = 0; i < 20; ++i)
       ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
   }
+}
+
+// The unit's access check of a floating-point instruction in an IT block
+// whose condition fails is skipped with it: the next one makes its own.
+// Compiled while the condition held and the unit was enabled; then the
+// condition fails and the unit is disabled (NOCP at the second VMOV).
+TEST_P(SimulatorBlockCompiler, AnAccessCheckSkippedInAnITBlockIsMadeByTheNextInstruction)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  Machines pair(kind, true);
+  // cmp r0, #0; it ne; vmovne s3, r0; vmov s4, r1; adds r2, #1; b (the start)
+  pair.code(kStart, {0x2800, 0xBF18, 0xEE01, 0x0A90, 0xEE02, 0x1A10, 0x3201, 0xE7F7});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[0] = 1;
+    m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+    m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
+    m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+  });
+  for (int i = 0; i < 120; ++i)
+    ASSERT_EQ(pair.run(6), "");
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[0] = 0;
+    m.setSCS(CM3Simulator::CPACR, 0);
+  });
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
 }
 
 // A loop of floating-point arithmetic, a compare, VMRS to the flags, VPUSH
