@@ -946,6 +946,17 @@ TEST_P(SimulatorBlockCompiler, AccessesOutsideTheWindowsStopAtTheirInstruction)
   }
 }
 
+// The floating-point unit enabled, a new context's FPSCR the default, and
+// the place of lazily preserved state in the data.
+namespace {
+void enableTheUnit(CM3BaseSimulator &m)
+{
+  m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+  m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
+  m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+}
+} // namespace
+
 // A loop of floating-point moves, loads and stores compiled while the unit
 // is enabled with a context active; then the unit disabled (NOCP), a new
 // context due (CONTROL.FPCA cleared: FPSCR from FPDSCR), lazy state
@@ -967,9 +978,7 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
     pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       m.registerFile.values[7] = kBase;
-      m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
-      m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
-      m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+      enableTheUnit(m);
     });
     for (int i = 0; i < 120; ++i)
       ASSERT_EQ(pair.run(6), "");
@@ -1007,9 +1016,7 @@ TEST_P(SimulatorBlockCompiler, AnAccessCheckSkippedInAnITBlockIsMadeByTheNextIns
   pair.each([&](CM3BaseSimulator &m) {
     m.registerFile.values[15] = kStart;
     m.registerFile.values[0] = 1;
-    m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
-    m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
-    m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+    enableTheUnit(m);
   });
   for (int i = 0; i < 120; ++i)
     ASSERT_EQ(pair.run(6), "");
