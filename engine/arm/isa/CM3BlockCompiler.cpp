@@ -1055,6 +1055,126 @@ bool simdLanes(uint32_t hook, uint32_t packed)
 }
 bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !simdLanes(hook, packed); }
 
+// How the flags an entry set can be had again later from registers: the
+// subtraction (or addition) of b (a register, or imm) from a's value plus
+// adjust, while neither a nor b is written.
+struct FlagRecipe
+{
+  bool addition = false, byImmediate = true;
+  uint32_t a = 0, b = 0, imm = 0, adjust = 0;
+  // The flags still to be put from it (flagBit*).
+  uint8_t owed = 0;
+};
+
+// The recipe of an entry of a form setsFlagsOnHost() accepts (false: its
+// flags cannot be had again from its registers).
+bool recipeOf(const D &d, FlagRecipe &r)
+{
+  r = FlagRecipe();
+  switch (d.operation) {
+  case D::compareImmediate:
+    r.a = d.rn;
+    r.imm = d.imm;
+    return d.rn < 15;
+  case D::addImmediate:
+  case D::subtractImmediate:
+    r.addition = d.operation == D::addImmediate;
+    r.a = d.rn;
+    r.imm = d.imm;
+    // (rd = rn: rn's value before it again from rd's.)
+    if (d.rd == d.rn)
+      r.adjust = r.addition ? 0u - d.imm : d.imm;
+    return d.rn < 15 && d.rd < 15;
+  case D::addRegister:
+  case D::subtractRegister:
+    r.addition = d.operation == D::addRegister;
+    r.byImmediate = false;
+    r.a = d.rn;
+    r.b = d.rm;
+    return d.rd != d.rn && d.rd != d.rm && d.rn < 15 && d.rm < 15 && d.rd < 15;
+  case D::compareHigh:
+    r.byImmediate = false;
+    r.a = d.rn;
+    r.b = d.rm;
+    return d.rn < 15 && d.rm < 15;
+  case D::dataProcessing16:
+    r.addition = d.x == 11;
+    r.byImmediate = false;
+    r.a = d.rd;
+    r.b = d.rm;
+    return (d.x == 10 || d.x == 11) && d.rd < 15 && d.rm < 15;
+  case D::dataImmediate:
+  case D::dataShifted: {
+    const uint32_t op = d.x & 15;
+    r.addition = op == 8;
+    r.a = d.rn;
+    if (d.operation == D::dataImmediate) {
+      r.imm = d.imm;
+    } else {
+      // (rm as it stands only: LSL #0.)
+      if (d.imm)
+        return false;
+      r.byImmediate = false;
+      r.b = d.rm;
+      if (d.rm >= 15 || d.rm == d.rd)
+        return false;
+    }
+    if (d.rd == d.rn) {
+      if (!r.byImmediate)
+        return false;
+      r.adjust = r.addition ? 0u - d.imm : d.imm;
+    }
+    return d.y && (op == 8 || op == 13) && d.rn < 15 && (d.rd < 13 || d.rd == 14 || d.rd == 15);
+  }
+  default:
+    return false;
+  }
+}
+
+// The registers (bit n: rn) an entry of this form writes, where it is one
+// that may run while another entry's flags are owed from its recipe: code
+// in line (no call out) that reads no flags, does not leave the block but
+// through the ways out to the handlers, and writes no flags but N, Z, C and
+// V of its own; ~0: another.
+uint32_t writesWhileFlagsOwed(const D &d)
+{
+  const uint32_t rd = 1u << d.rd;
+  switch (d.operation) {
+  case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+  case D::subtractImmediate: case D::moveImmediate: case D::extend16: case D::addToPC: case D::addToRegister:
+  case D::moveWide: case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32:
+  case D::bitField: case D::reverse: case D::shiftRegister: case D::loadLiteral: case D::loadWord:
+  case D::loadByte: case D::loadSignedByte: case D::loadHalfword: case D::loadSignedHalfword:
+  case D::loadWordRegister: case D::loadByteRegister: case D::loadSignedByteRegister:
+  case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+    return d.rd < 15 ? rd : ~0u;
+  case D::compareImmediate: case D::compareHigh:
+  case D::storeWord: case D::storeByte: case D::storeHalfword: case D::storeWordRegister:
+  case D::storeByteRegister: case D::storeHalfwordRegister: case D::noOperation:
+    return 0;
+  case D::dataProcessing16:
+    // (TST, CMP and CMN write no register; ADC, SBC and ROR read or may
+    // keep C.)
+    if (d.x == 5 || d.x == 6 || d.x == 7)
+      return ~0u;
+    return d.x == 8 || d.x == 10 || d.x == 11 ? 0 : rd;
+  case D::dataImmediate:
+  case D::dataShifted:
+    return d.rd == 15 ? 0 : d.rd == 13 ? ~0u : rd;
+  case D::moveHigh:
+  case D::addHigh:
+    return d.rd < 13 || d.rd == 14 ? rd : ~0u;
+  case D::adjustStack:
+    return 1u << 13;
+  case D::transferIndexed:
+    // (A load or store with its base written back; one that loads its base
+    // calls out.)
+    return d.rd < 15 && d.rn < 15 && d.rd != d.rn ? rd | 1u << d.rn : ~0u;
+  default:
+    return ~0u;
+  }
+}
+
 // Whether the code of an entry of this form (outside an IT block) ends with
 // the host's flags those of its subtraction or addition, N, Z, C and V set
 // from them and its result in a host register.
@@ -1530,7 +1650,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (normal: PC is set), each a jump to be bound to its stub.  A side
   // exit's jump is no barrier: its stub stores the words whose store was
   // left out where it jumps (the second of each pair) from their copies.
-  std::vector<std::vector<std::pair<size_t, uint32_t>>> sideExits(block.count);
+  std::vector<std::vector<std::pair<size_t, uint64_t>>> sideExits(block.count);
   std::vector<size_t> epilogueJumps;
   // The entry being translated.
   uint32_t current = 0;
@@ -1786,15 +1906,66 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // PC): on into the block that followed there last as chainedExit goes
   // on, while it starts where PC points.
   const auto computedExit = [&](uint32_t index) { chainedExitTo(index, 0, 1, true); };
+  // Flags owed: those an entry set whose putting is left to where something
+  // reads them (a later entry, an exit), had again there from its recipe;
+  // each way out to the handlers on the way has the recipe (a number from
+  // 1 in recipes, in its words' bits 63:32) and puts them itself.
+  std::vector<FlagRecipe> recipes;
+  FlagRecipe owing;
+  bool owingValid = false, owingAgain = false;
+  size_t owingNumber = 0;
+  const auto exitWords = [&]() -> uint64_t {
+    uint64_t words = out.unstored;
+    if (owingValid && owing.owed) {
+      if (!owingNumber) {
+        recipes.push_back(owing);
+        owingNumber = recipes.size();
+      }
+      words |= uint64_t(owingNumber) << 32;
+    }
+    return words;
+  };
+  // The host's flags those of the recipe's operation again, its result in
+  // eax (fromFile: out of line, where every word of the file is current).
+  const auto onHostAgain = [&](const FlagRecipe &r, bool fromFile) {
+    if (fromFile)
+      out.memoryForm(0x8B, false, RAX, kRegisters, reg(r.a), false, false);
+    else
+      out.load(RAX, kRegisters, reg(r.a));
+    if (r.adjust)
+      out.arithmeticImmediate(ADD, RAX, r.adjust);
+    const uint8_t op = r.addition ? ADD : SUB;
+    if (r.byImmediate)
+      out.arithmeticImmediate(op, RAX, r.imm);
+    else if (fromFile)
+      out.memoryForm(uint32_t(op) * 8 + 3, false, RAX, kRegisters, reg(r.b), false, false);
+    else
+      out.arithmeticMemory(op, RAX, kRegisters, reg(r.b));
+  };
+  // The flags of owed from the host's flags and the result in result.
+  const auto putFromHost = [&](uint8_t owed, bool addition, int result) {
+    if (owed & flagBitC)
+      out.setByte(addition ? B : AE, kC);
+    if (owed & flagBitV)
+      out.setByte(O, kV);
+    if (owed & flagBitN)
+      out.move(kN, result);
+    if (owed & flagBitZ)
+      out.move(kZ, result);
+  };
+  const auto putOwedFlags = [&](const FlagRecipe &r, bool fromFile) {
+    onHostAgain(r, fromFile);
+    putFromHost(r.owed, r.addition, RAX);
+  };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
     sideITWord[index] |= !itWordClear;
-    const uint32_t unstored = out.unstored;
+    const uint64_t unstored = exitWords();
     sideExits[index].push_back({out.exitJump(cc), unstored});
   };
   // The same from code out of line, left with the words of unstored not
   // stored.
-  const auto sideFromOutOfLine = [&](uint32_t index, int cc, uint32_t unstored) {
+  const auto sideFromOutOfLine = [&](uint32_t index, int cc, uint64_t unstored) {
     plan.sideExit[current] = true;
     sideExits[index].push_back({out.jumpOnly(cc), unstored});
   };
@@ -1849,6 +2020,43 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (onHost)
       out.flagsAt = out.here();
   };
+  // Whether owing flags from entry j on (with a recipe of these registers)
+  // saves putting them: an entry sets them all anew before anything but
+  // the ways out to the handlers needs them, on every way past the
+  // conditional branches on the way.  (A branch back to the block's start
+  // needs them put on every round.)
+  const auto owingPays = [&](uint32_t j, uint32_t recipeRegisters) {
+    for (const uint32_t first = j; j < block.count; ++j) {
+      const BlockEntry &f = block.entries[j];
+      if (f.flags & CM3BaseSimulator::inIT)
+        return false;
+      if (setsFlagsOnHost(f.d) && !plan.reads[j])
+        return true;
+      if (f.d.operation == D::branchConditional) {
+        // (A branch back, likely taken, where the flags must be had again
+        // to test, would put them on most rounds.)
+        if (f.address + 4 + f.d.imm == block.start || (j != first && int32_t(f.d.imm) < 0))
+          return false;
+        continue;
+      }
+      const uint32_t writes = writesWhileFlagsOwed(f.d);
+      if (plan.reads[j] || writes == ~0u || (writes & recipeRegisters))
+        return false;
+    }
+    return false;
+  };
+  // The owed flags put: from the host's flags where they are still the
+  // operation's, else from the recipe.
+  const auto putOwing = [&]() {
+    if (!keptFlags.empty() && out.flagsAt == out.here())
+      putKeptFlags();
+    else if (owingAgain)
+      putOwedFlags(owing, false);
+    else
+      out.broken = true;
+    keptFlags.clear();
+    owingValid = false;
+  };
   const auto putNZ = [&](int src) {
     if (keepFlags)
       return;
@@ -1898,9 +2106,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The unit enabled, no lazy state preservation due and no new context to
   // begin (CONTROL.FPCA set, or FPCCR.ASPEN clear): else the handlers run
   // the entry, access check first.  False: the machine has no unit.
-  const auto floatReady = [&](uint32_t index) {
+  // (Tested once on the way through the code: nothing the code runs after
+  // a test passed changes what it tests, which only the handlers, an
+  // exception or the debugger do.  So no run is taken up past the first
+  // test, and an operation called out tests again.  The transfers of
+  // several registers (always) test each time: random programs ran
+  // otherwise from qemu where one went without.)
+  bool floatTested = false;
+  const auto floatReady = [&](uint32_t index, bool always = false) {
     if (!fields.floatRegisters)
       return false;
+    if (floatTested && !always)
+      return true;
+    // (One inside an IT block may be skipped.)
+    floatTested = !(block.entries[current].flags & CM3BaseSimulator::inIT);
     out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
     side(index, E);
     out.load(RAX, kMachine, at(fields.fpccr));
@@ -1924,7 +2143,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   struct Unaligned
   {
     size_t jump, back;
-    uint32_t index, unstored;
+    uint32_t index;
+    uint64_t unstored;
   };
   std::vector<Unaligned> unaligned;
   // The windows a load may lie in (the load windows, then the store
@@ -1965,8 +2185,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // access may go through the windows (while CCR.UNALIGN_TRP is clear).
     uint32_t alignment;
     bool anyAlignment;
-    // The words whose store was left out where the test in line missed.
-    uint32_t unstored;
+    // The words whose store was left out where the test in line missed
+    // (and the flags' recipe, as exitWords() gives them).
+    uint64_t unstored;
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
@@ -2029,7 +2250,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
         plan.sideExit[current] = true;
-        const uint32_t unstored = out.unstored;
+        const uint64_t unstored = exitWords();
         const size_t jump = out.exitJump(NE);
         sideITWord[index] |= !itWordClear;
         unaligned.push_back({jump, out.here(), index, unstored});
@@ -2058,7 +2279,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     cold.rebuiltFrom = -1;
     cold.alignment = folded ? alignment : 1;
     cold.anyAlignment = anyAlignment && fields.ccr;
-    cold.unstored = out.unstored;
+    cold.unstored = exitWords();
     if (folded)
       plan.sideExit[current] = true;
     if (!isStore) {
@@ -2575,16 +2796,33 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
-    // (A run taken up at a branch finds other host flags: kept flags that it
-    // cannot test on the host are put before it.)
-    if (!keptFlags.empty() && (d.operation != D::branchConditional || (e.flags & CM3BaseSimulator::inIT) ||
-                               out.hostCondition(d.x ^ 1u) < 0))
-      putKeptFlags();
+    // Flags owed from an entry before: the entry goes on owing them where it
+    // may (it leaves the recipe's registers alone and reads no flags), a
+    // conditional branch tests them on the host, and any other puts them
+    // first (an entry that sets them all anew drops them).
+    const bool setter = !analysing && !cut && !(e.flags & CM3BaseSimulator::inIT) && setsFlagsOnHost(d);
+    // (A run taken up at the entry finds other host flags: what is put from
+    // them is put before it.)
+    if (owingValid && setter && !plan.reads[i]) {
+      owingValid = false;
+      keptFlags.clear();
+    } else if (owingValid && d.operation == D::branchConditional && !(e.flags & CM3BaseSimulator::inIT) &&
+               !keptFlags.empty() && out.hostCondition(d.x ^ 1u) < 0) {
+      putOwing();
+    } else if (owingValid && (d.operation != D::branchConditional || (e.flags & CM3BaseSimulator::inIT))) {
+      const uint32_t writes = writesWhileFlagsOwed(d);
+      const uint32_t recipeRegisters = (1u << owing.a) | (owing.byImmediate ? 0 : 1u << owing.b);
+      if (owingAgain && !(e.flags & CM3BaseSimulator::inIT) && !plan.reads[i] && writes != ~0u &&
+          !(writes & recipeRegisters))
+        keptFlags.clear(); // (the host's flags are the operation's no longer)
+      else
+        putOwing();
+    }
     // Code may be entered here from another run, with eax set to the word
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
     // of the instruction before it, which are what the code has here too.
-    if (entries && i) {
+    if (entries && i && !floatTested) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -2600,7 +2838,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     const bool wordBefore = itWordClear;
-    keepingFlags = !analysing && !cut && !conditional && setsFlagsOnHost(d);
+    keepingFlags = setter;
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
       itCondition = it >> 4;
@@ -3031,6 +3269,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (A jump past the branch when it is not taken: the opposite
       // condition, x ^ 1.)
       size_t notTaken;
+      if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
+        // The owed flags on the host again to test (the way taken puts them).
+        keptFlags.clear();
+        if (owingAgain && owing.owed == allFlags) {
+          onHostAgain(owing, false);
+          out.flagsFrom(owing.addition);
+          keptFlags = {{kC, owing.addition ? B : AE}, {kV, O}, {kN, 0xF0 | RAX}, {kZ, 0xF0 | RAX}};
+        } else {
+          putOwing();
+        }
+      }
       const int hostCC = d.operation == D::branchConditional ? out.hostCondition(d.x ^ 1u) : -1;
       if (hostCC >= 0) {
         // Straight on the host's flags of the instruction before.  A run
@@ -3058,8 +3307,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bindTo(out.jump(), takenAt);
         out.bind(notTaken);
         out.bind(alsoNotTaken);
+        // (Past the branch they are still owed where they can be had again.)
+        owingValid = owingValid && owingAgain;
         break;
       }
+      if (owingValid)
+        putOwing();
       if (d.operation == D::branchConditional) {
         notTaken = conditionJump(d.x ^ 1u);
       } else {
@@ -3256,6 +3509,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                                (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
+      floatTested = false;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
       loadCopies(false);
@@ -3760,6 +4014,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.moveImmediate(RDX, d.imm);
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
+      floatTested = false;
       out.written |= 0x1FFFu;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
@@ -3767,7 +4022,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::floatMultiple: {
-      if (!floatReady(i))
+      if (!floatReady(i, true))
         return false;
       // The window holds every word, else the handlers move them one by one.
       const uint32_t words = d.imm & 0x7F, distance = (d.imm >> 8) * 4;
@@ -4192,15 +4447,37 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       keepingFlags = false;
       if (out.flagsAt != out.here())
         out.broken = true;
-      // Kept for the branch that follows where the way past it needs none
-      // of them; else put at once.
-      uint8_t kept = 0;
-      for (const auto &flag : keptFlags)
-        kept |= flag.first == kN ? flagBitN : flag.first == kZ ? flagBitZ : flag.first == kC ? flagBitC : flagBitV;
+      FlagRecipe r;
+      const bool again = recipeOf(d, r);
+      for (const auto &kept : keptFlags)
+        r.owed |= kept.first == kN ? flagBitN : kept.first == kZ ? flagBitZ : kept.first == kC ? flagBitC : flagBitV;
+      // Owed where they can be had again, or where the next entry is a
+      // conditional branch and the way past it needs none of them; else
+      // put at once.
       const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
-      if (!(next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT) &&
-            !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & kept)))
+      const bool branchNext =
+          next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+      const uint32_t recipeRegisters = (1u << r.a) | (r.byImmediate ? 0 : 1u << r.b);
+      if (r.owed && ((again && owingPays(i + 1, recipeRegisters)) ||
+                     (branchNext && !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & r.owed)))) {
+        owing = r;
+        owingValid = true;
+        owingAgain = again;
+        owingNumber = 0;
+      } else {
         putKeptFlags();
+      }
+    } else if (owingValid) {
+      // (What the entry wrote of them is owed no longer.)
+      const uint8_t left = uint8_t(owing.owed & ~plan.writes[i]);
+      if (left != owing.owed) {
+        owing.owed = left;
+        owingNumber = 0;
+      }
+      if (!left) {
+        owingValid = false;
+        keptFlags.clear();
+      }
     }
     if (scratch)
       loadCopies(true);
@@ -4217,8 +4494,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
     }
   }
-  if (!keptFlags.empty())
-    out.broken = true;
+  if (owingValid)
+    putOwing();
   // Past the last entry: on at the address after it.
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
@@ -4242,7 +4519,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   for (uint32_t i = 0; i < block.count; ++i) {
     // (A stub for each set of words left unstored; broken past 16 of them.)
-    uint32_t sets[16], count = 0;
+    uint64_t sets[16], count = 0;
     for (const auto &jump : sideExits[i]) {
       if (std::find(sets, sets + count, jump.second) != sets + count)
         continue;
@@ -4252,11 +4529,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         sets[count++] = jump.second;
     }
     for (uint32_t k = 0; k < count; ++k) {
-      const uint32_t unstored = sets[k];
+      const uint64_t unstored = sets[k];
       for (const auto &jump : sideExits[i])
         if (jump.second == unstored)
           out.bind(jump.first);
-      out.storeFromCopies(unstored);
+      out.storeFromCopies(uint32_t(unstored));
+      // (The file is current now: the flags owed from it.)
+      if (unstored >> 32)
+        putOwedFlags(recipes[size_t(unstored >> 32) - 1], true);
       putRecordAfter(int(i) - 1, !sideITWord[i]);
       out.moveImmediate(RAX, i | interpretFrom);
       epilogueJumps.push_back(out.jump());

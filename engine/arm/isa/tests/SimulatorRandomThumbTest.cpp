@@ -2131,7 +2131,8 @@ TEST(SimulatorRandomThumbCases, FlagSettingFormsWithTheirBranchesMatchQemuOnEver
 // and at the system control space by turns (which the handlers do); then
 // what reads the flags: a conditional branch (every condition; the flags
 // read where it is taken and not past it, or past it and not where it is
-// taken), another setter, ADC, IT blocks, a branch.
+// taken), another setter, one that reads C first (RRX), ADC, IT blocks, a
+// branch.
 TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath)
 {
   ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
@@ -2194,6 +2195,7 @@ TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath
       const std::string l = "fo" + std::to_string(labels++);
       c.forms.push_back(first() + "\n  cmp r12, #40\n  it hi\n  addhi r12, r12, #3");
       c.forms.push_back(first() + "\n  adc r12, r12, #0");
+      c.forms.push_back(first() + "\n  adds.w r9, r12, r9, rrx\n  add r12, r12, r9");
       c.forms.push_back(first() + "\n  ite ge\n  addge r12, r12, #5\n  sublt r12, r12, #9");
       c.forms.push_back(first() + "\n  " + reader);
       c.forms.push_back(first() + "\n  b " + l + "\n" + l + ":\n  adc r12, r12, #0");
