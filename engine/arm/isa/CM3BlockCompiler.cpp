@@ -442,6 +442,10 @@ public:
   {
     if (base == kRegisters && disp >= 0 && disp < 60)
       written |= 1u << (disp / 4);
+    // (A word written otherwise than from eax is eax's no longer, its
+    // store left out for its copy or not.)
+    if (base == kRegisters && disp == heldWord)
+      heldAt = SIZE_MAX;
   }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
@@ -2109,14 +2113,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (Tested once on the way through the code: nothing the code runs after
   // a test passed changes what it tests, which only the handlers, an
   // exception or the debugger do.  So no run is taken up past the first
-  // test, and an operation called out tests again.  The transfers of
-  // several registers (always) test each time: random programs ran
-  // otherwise from qemu where one went without.)
+  // test, and an operation called out tests again.)
   bool floatTested = false;
-  const auto floatReady = [&](uint32_t index, bool always = false) {
+  const auto floatReady = [&](uint32_t index) {
     if (!fields.floatRegisters)
       return false;
-    if (floatTested && !always)
+    if (floatTested)
       return true;
     // (One inside an IT block may be skipped.)
     floatTested = !(block.entries[current].flags & CM3BaseSimulator::inIT);
@@ -4022,7 +4024,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::floatMultiple: {
-      if (!floatReady(i, true))
+      if (!floatReady(i))
         return false;
       // The window holds every word, else the handlers move them one by one.
       const uint32_t words = d.imm & 0x7F, distance = (d.imm >> 8) * 4;

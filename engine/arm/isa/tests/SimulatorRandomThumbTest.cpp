@@ -2215,6 +2215,34 @@ TEST(SimulatorRandomThumbCases, FlagsReadAfterEntriesBetweenMatchQemuOnEveryPath
     ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "flagsread"));
 }
 
+// A register written from eax (USAT's result), then written again through
+// its copy (MOV, LDR) with the store of the first write left out, then read
+// (PKHBT, ADD): the reader takes the second value, beside qemu.  (A sweep
+// of random programs found the reader taking eax, the first.)
+TEST(SimulatorRandomThumbCases, ARegisterWrittenAgainThroughItsCopyIsReadAsWritten)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  static const char *const kAgain[] = {"mov lr, r11", "ldr lr, [r10, #4]", "add lr, r11, #3"};
+  static const char *const kReaders[] = {"pkhbt r6, r1, lr, lsl #11", "add r6, r1, lr, lsl #11"};
+  std::vector<Case> cases;
+  for (const char *again : kAgain)
+    for (const char *reader : kReaders) {
+      Case c;
+      c.init = {0x80808080u, 0xEE445AA2u, 0x22B1AADu, 0xFFFFFFFEu, 0x254A70u, 0xDA6DC73Au, 0x371B671u,
+                0x1B001F5Au, 3u, 0xFu, 0x11C5B490u, 0xFFFFFFFFu, 0x80020000u, 0};
+      c.init.resize(14 + 32, 0);
+      c.forms = {"mov lr, r4", "usat lr, #11, r5, asr #3", "mov r3, lr", again, reader, "add r3, r10, #112",
+                 "stmdb r3!, {r0, r2, r5, r7, r8}", "add r11, r11, r6, ror #7"};
+      c.iterations = 100;
+      cases.push_back(c);
+    }
+  for (const Machine &m : kMachines)
+    if (m.dsp)
+      ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(m, cases, "heldagain"));
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
