@@ -1720,6 +1720,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.loopHead = out.events.size();
     out.unstored |= out.loopCarried;
   }
+  // Whether a round of a block that loops back to its start needs none of
+  // the flags the round before left: up to an entry that sets them all
+  // anew, each runs in line outside an IT block, reads no flags and never
+  // leaves the block.  The flags its branch back tests are then put only on
+  // the ways out of the loop.
+  bool roundsNeedNoFlags = false;
+  if (!cut && !analysing && countsLeft)
+    for (uint32_t j = 0; j < block.count; ++j) {
+      const BlockEntry &f = block.entries[j];
+      if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[j] || plan.sideExit[j] || plan.leaves[j])
+        break;
+      if (setsFlagsOnHost(f.d)) {
+        roundsNeedNoFlags = true;
+        break;
+      }
+      if (writesWhileFlagsOwed(f.d) == ~0u)
+        break;
+    }
+  // (Set while the branch back of such a block is made: the flags owed,
+  // put on the way out past its jump back.)
+  bool roundOwes = false;
+  FlagRecipe roundOwed;
   std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
@@ -2110,8 +2132,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return true;
       if (f.d.operation == D::branchConditional) {
         // (A branch back, likely taken, where the flags must be had again
-        // to test, would put them on most rounds.)
-        if (f.address + 4 + f.d.imm == block.start || (j != first && int32_t(f.d.imm) < 0))
+        // to test, would put them on most rounds; unless it is the branch
+        // back to the start of rounds that need none of them, which puts
+        // them only on the ways out of the loop.)
+        const bool back = f.address + 4 + f.d.imm == block.start;
+        if (back && roundsNeedNoFlags && j == block.count - 1)
+          return true;
+        if (back || (j != first && int32_t(f.d.imm) < 0))
           return false;
         continue;
       }
@@ -2615,6 +2642,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(CMP, kLeft, block.count);
         out.bindTo(out.loopJump(AE), copiesLoaded);
         out.storeUnstored(out.unstored);
+        if (roundOwes)
+          putOwedFlags(roundOwed, false);
         out.test(kLeft, kLeft);
         const size_t none = out.jump(E);
         // The rest ends in the block: on in the cut code, which takes what
@@ -3380,9 +3409,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const size_t branchAt = out.here();
         out.flagsTestedAt.push_back(branchAt);
         notTaken = jumpPast(hostCC);
-        putKeptFlags();
+        roundOwes = roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        if (roundOwes) {
+          // (Round again owing them; the way past puts them below.)
+          roundOwed = owing;
+          keptFlags.clear();
+        } else {
+          putKeptFlags();
+        }
         const size_t takenAt = out.here();
         taken(i, pc + d.imm);
+        roundOwes = false;
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
             entries->at[j] = uint32_t(out.here());

@@ -2249,12 +2249,15 @@ TEST(SimulatorRandomThumbCases, ARegisterWrittenAgainThroughItsCopyIsReadAsWritt
 // to the handlers at the start of the next round before the register is
 // written again (loads and stores through r11, which a round moves between
 // two words of RAM, or between RAM and the system control space's CCR,
-// whose accesses the handlers make: "%" sets it up), and code
-// that uses the host registers as scratch or reads the file (PUSH/POP,
-// LDM/STM); branches back on the host's flags, on flags set further up,
-// and inside an IT block.  Each case runs often enough for its loop to be
-// compiled, beside qemu on a Cortex-M3 and the M4F on every path.
-TEST(SimulatorRandomThumbCases, LoopsLeavingTheirStoresToTheWaysOutMatchQemuOnEveryPath)
+// whose accesses the handlers make: "%" sets it up), and code that uses
+// the host registers as scratch or reads the file (PUSH/POP, LDM/STM);
+// branches back on the host's flags, on flags set further up and inside an
+// IT block, the flags they test left to the ways out of the loop where a
+// round sets them anew before anything reads them (rounds that read them
+// first, after a way out to the handlers too).  Each case runs often
+// enough for its loop to be compiled, beside qemu on a Cortex-M3 and the
+// M4F on every path.
+TEST(SimulatorRandomThumbCases, LoopsLeavingTheirStoresAndFlagsToTheWaysOutMatchQemuOnEveryPath)
 {
   ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
@@ -2285,6 +2288,13 @@ TEST(SimulatorRandomThumbCases, LoopsLeavingTheirStoresToTheWaysOutMatchQemuOnEv
     {"movs r5, #5\nl@:\n  adds r0, r0, r1\n  eor r1, r1, r0, ror #3\n  subs r5, r5, #1\n  it ne\n  bne l@",
      "add r2, r2, r1"},
     {"movs r6, #6\nl@:\n  mla r0, r1, r0, r2\n  ror r2, r2, #7\n  subs r6, #1\n  bhi l@", "add r3, r3, r0"},
+    // (The next round reads the flags the branch back tested.)
+    {"movs r5, #7\n  adds r0, r0, r1\nl@:\n  adc r2, r2, r0\n  eor r0, r0, r2, ror #3\n  subs r5, r5, #1\n"
+     "  bne l@",
+     "add r3, r3, r2"},
+    {"%\n  movs r5, #5\nl@:\n  ldr r6, [r11]\n  adcs r7, r7, r6\n  eor r11, r11, r8\n  cmp r5, #2\n"
+     "  sub r5, r5, #1\n  bhi l@",
+     "eor r0, r0, r7"},
     // (More registers than the host keeps; scratch use and reads of the
     // file between.)
     {"movs r9, #7\nl@:\n  add r0, r0, r1\n  add r1, r1, r2\n  add r2, r2, r3\n  add r3, r3, r4\n"
