@@ -163,8 +163,11 @@ public:
   // at (after which the file must be current).  A write is dead when the
   // next of these for its word is another write through the copy.
   // (exitEvent: a way out to the handlers whose stub stores the words left
-  // unstored, no barrier.)
-  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200, exitEvent = 0x300 };
+  // unstored, or a jump out of a loop whose target stores them, no barrier;
+  // loopEvent: the jump of a block that loops back to its start, to the
+  // events from loopHead on, the way out of the loop past it storing the
+  // words left unstored.)
+  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200, exitEvent = 0x300, loopEvent = 0x3FF };
   std::vector<uint32_t> events; // (word | readWord, barrierEvent, exitEvent, or word | write number << 10)
   uint32_t writes = 0;
   // The writes whose store to the file is left out (by number; set from
@@ -175,6 +178,12 @@ public:
   // can read the file (a barrier) it is current again; the stubs of the
   // ways out to the handlers that are no barrier store these words first.
   uint32_t unstored = 0;
+  // In a block that loops back to its start: the event where the rounds
+  // start again (SIZE_MAX: none), and the words whose last write of a
+  // round leaves its store out (set from an earlier translation's events):
+  // where the rounds start, the file's word may be stale.
+  size_t loopHead = SIZE_MAX;
+  uint32_t loopCarried = 0;
   void barrier()
   {
     events.push_back(barrierEvent);
@@ -185,15 +194,39 @@ public:
     if (base == kRegisters && disp >= 0 && disp < 60 && !(disp & 3) && cachedIn[disp / 4] >= 0)
       events.push_back(uint32_t(disp / 4) | readWord);
   }
-  // The writes of events that are dead.
-  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes)
+  // The writes of events that are dead; carried: the words whose write
+  // before a loop's jump back is dead because a round writes them again
+  // before anything reads the file.
+  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes, size_t loopHead,
+                                uint32_t &carried)
   {
     std::vector<bool> result(writes, false);
+    carried = 0;
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
-    for (uint32_t e : events) {
+    for (size_t at = 0; at < events.size(); ++at) {
+      const uint32_t e = events[at];
       if (e == exitEvent) {
         continue;
+      } else if (e == loopEvent) {
+        // Round again: each word's first event from the loop's start on.
+        // (The way out past the jump stores what is left unstored.)
+        for (uint32_t word = 0; word < 15 && loopHead < at; ++word) {
+          if (pending[word] < 0)
+            continue;
+          for (size_t next = loopHead; next < at; ++next) {
+            const uint32_t f = events[next];
+            if (f == barrierEvent || f == loopEvent)
+              break;
+            if (f == exitEvent || (f & 0xFF) != word)
+              continue;
+            if (!(f & readWord)) {
+              result[uint32_t(pending[word])] = true;
+              carried |= 1u << word;
+            }
+            break;
+          }
+        }
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
       } else if (e & readWord) {
@@ -681,6 +714,34 @@ public:
     events.push_back(exitEvent);
     return jumpOnly(cc);
   }
+  // A jump out of a loop whose target stores the words unstored holds here
+  // (returned in mask; see storeUnstored()): no barrier.
+  size_t storingJump(int cc, uint32_t &mask)
+  {
+    mask = unstored;
+    return exitJump(cc);
+  }
+  // The jump back to the start of a loop's rounds (no barrier: the way
+  // past it, out of the loop, stores what is left unstored).
+  size_t loopJump(int cc)
+  {
+    events.push_back(loopEvent);
+    return jumpOnly(cc);
+  }
+  // The words of mask stored from their copies where code leaves a loop,
+  // the file current again after them.  (Broken where such a copy is not
+  // current here.)
+  void storeUnstored(uint32_t mask)
+  {
+    for (uint32_t left = mask; left; left &= left - 1) {
+      const int host = cachedIn[__builtin_ctz(left)];
+      if (host < 0 || stale[host])
+        broken = true;
+    }
+    if (!broken)
+      storeFromCopies(mask);
+    barrier();
+  }
   // The stores of the words of mask from their copies (no events).
   void storeFromCopies(uint32_t mask)
   {
@@ -865,11 +926,15 @@ void *CM3BlockCompiler::compile(const Block &block)
     // that a later write replaces before anything can read the file (the
     // code for a whole budget only: the other may stop at every entry).
     // (The ways out to the handlers store the words they leave unstored
-    // themselves: no barrier.)
-    const std::vector<bool> dead = Emitter::dead(out.events, out.writes);
+    // themselves: no barrier.  In a block that loops back to its start, a
+    // round's last write of a word the next round writes again before
+    // anything reads the file is left to the ways out of the loop.)
+    uint32_t carried = 0;
+    const std::vector<bool> dead = Emitter::dead(out.events, out.writes, out.loopHead, carried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean;
       lean.deadWrites = dead;
+      lean.loopCarried = carried;
       Entries leanEntries;
       if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
@@ -1648,6 +1713,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   loadCopies(false);
   const size_t copiesLoaded = out.here();
+  // (Where a round starts again, the words a round leaves unstored are
+  // stale in the file; the first time round they are current, and storing
+  // them again changes nothing.)
+  if (!cut && !analysing && countsLeft) {
+    out.loopHead = out.events.size();
+    out.unstored |= out.loopCarried;
+  }
+  // Whether a round of a block that loops back to its start needs none of
+  // the flags the round before left: up to an entry that sets them all
+  // anew, each runs in line outside an IT block, reads no flags and never
+  // leaves the block.  The flags its branch back tests are then put only on
+  // the ways out of the loop.
+  bool roundsNeedNoFlags = false;
+  if (!cut && !analysing && countsLeft)
+    for (uint32_t j = 0; j < block.count; ++j) {
+      const BlockEntry &f = block.entries[j];
+      if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[j] || plan.sideExit[j] || plan.leaves[j])
+        break;
+      if (setsFlagsOnHost(f.d)) {
+        roundsNeedNoFlags = true;
+        break;
+      }
+      if (writesWhileFlagsOwed(f.d) == ~0u)
+        break;
+    }
+  // (Set while the branch back of such a block is made: the flags owed,
+  // put on the way out past its jump back.)
+  bool roundOwes = false;
+  FlagRecipe roundOwed;
   std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
@@ -2038,8 +2132,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return true;
       if (f.d.operation == D::branchConditional) {
         // (A branch back, likely taken, where the flags must be had again
-        // to test, would put them on most rounds.)
-        if (f.address + 4 + f.d.imm == block.start || (j != first && int32_t(f.d.imm) < 0))
+        // to test, would put them on most rounds; unless it is the branch
+        // back to the start of rounds that need none of them, which puts
+        // them only on the ways out of the loop.)
+        const bool back = f.address + 4 + f.d.imm == block.start;
+        if (back && roundsNeedNoFlags && j == block.count - 1)
+          return true;
+        if (back || (j != first && int32_t(f.d.imm) < 0))
           return false;
         continue;
       }
@@ -2541,7 +2640,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // current: past their loads.)
         out.arithmeticImmediate(SUB, kLeft, index + 1);
         out.arithmeticImmediate(CMP, kLeft, block.count);
-        out.bindTo(out.jump(AE), copiesLoaded);
+        out.bindTo(out.loopJump(AE), copiesLoaded);
+        out.storeUnstored(out.unstored);
+        if (roundOwes)
+          putOwedFlags(roundOwed, false);
         out.test(kLeft, kLeft);
         const size_t none = out.jump(E);
         // The rest ends in the block: on in the cut code, which takes what
@@ -3283,6 +3385,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       const int hostCC = d.operation == D::branchConditional ? out.hostCondition(d.x ^ 1u) : -1;
+      // A branch back to the start of a loop's rounds: the way past it
+      // stores the words the round left unstored (the way taken, round
+      // again or out of the loop, sees to them itself).
+      const bool roundsBack = !cut && countsLeft && pc + d.imm == block.start;
+      uint32_t unstoredPast = 0;
+      const auto jumpPast = [&](int cc) { return roundsBack ? out.storingJump(cc, unstoredPast) : out.jump(cc); };
+      const auto bindPast = [&](size_t jump) {
+        out.bind(jump);
+        if (roundsBack)
+          out.storeUnstored(unstoredPast | out.unstored);
+      };
       if (hostCC >= 0) {
         // Straight on the host's flags of the instruction before.  A run
         // that takes the code up at the branch finds other host flags: its
@@ -3295,10 +3408,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const int32_t heldWord = out.heldWord;
         const size_t branchAt = out.here();
         out.flagsTestedAt.push_back(branchAt);
-        notTaken = out.jump(hostCC);
-        putKeptFlags();
+        notTaken = jumpPast(hostCC);
+        roundOwes = roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        if (roundOwes) {
+          // (Round again owing them; the way past puts them below.)
+          roundOwed = owing;
+          keptFlags.clear();
+        } else {
+          putKeptFlags();
+        }
         const size_t takenAt = out.here();
         taken(i, pc + d.imm);
+        roundOwes = false;
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
             entries->at[j] = uint32_t(out.here());
@@ -3307,8 +3428,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.memoryForm(0x8B, false, RAX, kRegisters, heldWord);
         const size_t alsoNotTaken = out.jump(cc);
         out.bindTo(out.jump(), takenAt);
-        out.bind(notTaken);
         out.bind(alsoNotTaken);
+        bindPast(notTaken);
         // (Past the branch they are still owed where they can be had again.)
         owingValid = owingValid && owingAgain;
         break;
@@ -3316,13 +3437,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (owingValid)
         putOwing();
       if (d.operation == D::branchConditional) {
-        notTaken = conditionJump(d.x ^ 1u);
+        notTaken = (d.x ^ 1u) == 14 ? conditionJump(14) : jumpPast(conditionTest(d.x ^ 1u));
       } else {
         out.compareMemoryImmediate(kRegisters, reg(d.rn), 0);
-        notTaken = out.jump(d.x ? E : NE);
+        notTaken = jumpPast(d.x ? E : NE);
       }
       taken(i, pc + d.imm);
-      out.bind(notTaken);
+      bindPast(notTaken);
       break;
     }
     case D::branchExchange:

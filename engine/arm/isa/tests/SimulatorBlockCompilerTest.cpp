@@ -1103,7 +1103,11 @@ TEST_P(SimulatorBlockCompiler, BreakpointsStopWhereTheHandlersStop)
 // handlers there, which stop where the budget ends); and the same where
 // what leaves the code is a store between two blocks, which the handlers
 // carry out in line as a write to code (block 0x400 goes on into the code of
-// block 0x40c, whose store every other four rounds goes to 0x404).
+// block 0x40c, whose store every other four rounds goes to 0x404); and a
+// block that loops back to its start by a conditional branch whose load
+// leaves the windows every other round (for the system control space, or
+// for no memory, where it faults and the exception stacks the flags the
+// round before left).
 TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
 {
   const MachineKind &kind = GetParam();
@@ -1112,6 +1116,8 @@ TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
     const char *name;
     std::vector<uint16_t> code;
     uint32_t r7, runs, longest;
+    std::vector<std::pair<uint32_t, uint32_t>> registers = {}; // (others set first: number, value)
+    uint32_t faultHandler = 0; // (0: none)
   };
   const Case cases[] = {
     // adds r0, #1; lsls r1, r0, #2; str r1, [r7]; cmp r0, #200; bne 0x400; movs r0, #0; b 0x400
@@ -1125,15 +1131,44 @@ TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
     {"store between blocks",
      {0x3001, 0xE003, 0, 0, 0, 0, 0x2504, 0x4005, 0x06ED, 0x5178, 0x3101, 0x3201, 0x3301, 0xE7F1},
      kStart + 4, 3000, 41},
+    // A block that loops back to its start, whose load leaves the windows
+    // every other round before the round sets the flags anew:
+    // 0x400: ldr r1, [r7, r5]; mov r9, r5; mov r5, r6; mov r6, r9;
+    //        adds r3, r3, r2; cmp r3, r0; bhi 0x400; adds r0, r0, r1; b 0x400
+    // (r5 and r6 swapped every round; r3 going round in steps of r2, N
+    // changes every few rounds.)
+    // (r6 the offset of CPUID, in the system control space, from r7.)
+    {"loop whose load leaves the windows",
+     {0x5979, 0x46A9, 0x4635, 0x464E, 0x189B, 0x4283, 0xD8F8, 0x1840, 0xE7F6},
+     kBase,
+     3000,
+     61,
+     {{0, 0}, {2, 0x30000001u}, {3, 0}, {5, 0}, {6, 0xE000ED00u - kBase}}},
+    // The same whose load faults every other round, the fault handler
+    // keeping the xPSR the exception stacked and going on past the load:
+    // 0x412: ldr r4, [sp, #28]; str r4, [r7, #8]; ldr r4, [sp, #24];
+    //        adds r4, #2; str r4, [sp, #24]; bx lr
+    {"loop whose load faults",
+     {0x5979, 0x46A9, 0x4635, 0x464E, 0x189B, 0x4283, 0xD8F8, 0x1840, 0xE7F6, 0x9C07, 0x60BC, 0x9C06, 0x3402, 0x9406,
+      0x4770},
+     kBase,
+     3000,
+     61,
+     {{0, 0}, {2, 0x30000001u}, {3, 0}, {5, 0}, {6, 0x1EFF0000u - kBase}},
+     kStart + 0x12},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Machines pair(kind);
     pair.code(kStart, c.code);
+    if (c.faultHandler)
+      routeFaultsTo(pair, c.faultHandler);
     pair.reset();
     pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       m.registerFile.values[7] = c.r7;
+      for (const auto &[n, value] : c.registers)
+        m.registerFile.values[n] = value;
       m.stopOnMemoryError = 0;
     });
     for (uint32_t n = 0; n < c.runs; ++n)

@@ -2243,6 +2243,95 @@ TEST(SimulatorRandomThumbCases, ARegisterWrittenAgainThroughItsCopyIsReadAsWritt
       ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(m, cases, "heldagain"));
 }
 
+// Blocks that loop back to their start, whose rounds leave the stores of
+// the registers they keep in host registers to the ways out of the loop:
+// the branch back falling through, the budget ending in a round, a way out
+// to the handlers at the start of the next round before the register is
+// written again (loads and stores through r11, which a round moves between
+// two words of RAM, or between RAM and the system control space's CCR,
+// whose accesses the handlers make: "%" sets it up), and code that uses
+// the host registers as scratch or reads the file (PUSH/POP, LDM/STM);
+// branches back on the host's flags, on flags set further up and inside an
+// IT block, the flags they test left to the ways out of the loop where a
+// round sets them anew before anything reads them (rounds that read them
+// first, after a way out to the handlers too).  Each case runs often
+// enough for its loop to be compiled, beside qemu on a Cortex-M3 and the
+// M4F on every path.
+TEST(SimulatorRandomThumbCases, LoopsLeavingTheirStoresAndFlagsToTheWaysOutMatchQemuOnEveryPath)
+{
+  ASSERT_STRNE(ARMISA_GCC, "") << "arm-none-eabi-gcc is needed for this test and was not found";
+  ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
+  ASSERT_FALSE(workDirectory().empty()) << "no temporary directory";
+  // "@" in a body stands for a number of the case's own (its labels).
+  static const std::vector<std::string> kBodies[] = {
+    // (Bit by bit, as a CRC: every register of the round written again.)
+    {"movs r5, #9\nl@:\n  sbfx r3, r2, #0, #1\n  ands r3, r0\n  subs r5, r5, #1\n  eor r2, r3, r2, lsr #1\n"
+     "  bne l@",
+     "add r4, r4, r2"},
+    // (A load first in the round, before the registers are written again.)
+    {"%\n  movs r5, #6\nl@:\n  ldr r3, [r11]\n  eors r3, r2\n  uxtb r3, r3\n  add r1, r1, #1\n"
+     "  eor r2, r3, r2, lsr #8\n  eor r11, r11, r8\n  subs r5, r5, #1\n  bne l@",
+     "add r0, r0, r2"},
+    {"%\n  movs r5, #4\nl@:\n  ldr r6, [r11]\n  add r7, r7, r6\n  str r6, [r11]\n  str r7, [r10, #8]\n"
+     "  eor r11, r11, r8\n  subs r5, r5, #1\n  bne l@",
+     "eor r0, r0, r7"},
+    // (A store first, the compare right before the branch back.)
+    {"and r3, r0, #7\n  movs r4, #3\n  add r6, r3, #20\nl@:\n  strb r1, [r10, r3]\n  add r3, r4\n"
+     "  cmp r3, r6\n  bls l@",
+     "add r0, r0, r3"},
+    {"%\n  and r3, r0, #7\n  movs r4, #5\n  add r6, r3, #40\nl@:\n  ldr r9, [r11]\n  str r9, [r11]\n"
+     "  eor r11, r11, r8\n  add r3, r4\n  cmp r3, r6\n  bls l@",
+     "add r0, r0, r3"},
+    // (The flags set further up; a branch back in an IT block.)
+    {"movs r5, #8\nl@:\n  subs r5, r5, #1\n  add r0, r0, r5\n  eor r1, r1, r0, lsl #2\n  bne l@",
+     "add r2, r2, r1"},
+    {"movs r5, #5\nl@:\n  adds r0, r0, r1\n  eor r1, r1, r0, ror #3\n  subs r5, r5, #1\n  it ne\n  bne l@",
+     "add r2, r2, r1"},
+    {"movs r6, #6\nl@:\n  mla r0, r1, r0, r2\n  ror r2, r2, #7\n  subs r6, #1\n  bhi l@", "add r3, r3, r0"},
+    // (The next round reads the flags the branch back tested.)
+    {"movs r5, #7\n  adds r0, r0, r1\nl@:\n  adc r2, r2, r0\n  eor r0, r0, r2, ror #3\n  subs r5, r5, #1\n"
+     "  bne l@",
+     "add r3, r3, r2"},
+    {"%\n  movs r5, #5\nl@:\n  ldr r6, [r11]\n  adcs r7, r7, r6\n  eor r11, r11, r8\n  cmp r5, #2\n"
+     "  sub r5, r5, #1\n  bhi l@",
+     "eor r0, r0, r7"},
+    // (More registers than the host keeps; scratch use and reads of the
+    // file between.)
+    {"movs r9, #7\nl@:\n  add r0, r0, r1\n  add r1, r1, r2\n  add r2, r2, r3\n  add r3, r3, r4\n"
+     "  add r4, r4, r5\n  add r5, r5, r6\n  add r6, r6, r7\n  eor r7, r7, r0\n  subs r9, r9, #1\n  bne l@",
+     "add r8, r8, r7"},
+    {"movs r5, #5\nl@:\n  add r0, r0, r5\n  push {r0, r1}\n  eor r1, r1, r0\n  pop {r2, r3}\n"
+     "  add r1, r1, r3\n  subs r5, r5, #1\n  bne l@",
+     "add r4, r4, r2"},
+    {"movs r5, #3\nl@:\n  stmia r10, {r0, r1, r2}\n  ldmia r10, {r3, r4, r6}\n  add r0, r0, r3\n"
+     "  add r1, r1, r6, ror #5\n  subs r5, r5, #1\n  bne l@",
+     "eor r2, r2, r1"},
+  };
+  std::vector<Case> cases;
+  int labels = 0;
+  for (const std::vector<std::string> &body : kBodies)
+    for (uint32_t k = 0; k < 2; ++k) {
+      Case c;
+      const uint32_t seed = 0x9E3779B9u * (uint32_t(cases.size()) + 11);
+      for (uint32_t r = 0; r < 12; ++r)
+        c.init.push_back(seed ^ (r * 0x01234567u) ^ (k << (r + 3)));
+      c.init.resize(14 + 32, 0);
+      for (std::string form : body) {
+        for (size_t at; (at = form.find('@')) != std::string::npos;)
+          form.replace(at, 1, std::to_string(labels));
+        for (size_t at; (at = form.find('%')) != std::string::npos;)
+          form.replace(at, 1,
+                       k ? "movw r11, #0xED14\n  movt r11, #0xE000\n  eor r8, r11, r10" : "add r11, r10, #4\n  eor r8, r11, r10");
+        c.forms.push_back(form);
+      }
+      ++labels;
+      c.iterations = 200;
+      cases.push_back(c);
+    }
+  for (const Machine *m : {&kMachines[0], &kMachines[1]})
+    ASSERT_NO_FATAL_FAILURE(expectEveryCaseAsOnQemu(*m, cases, "loopstores"));
+}
+
 // The Cortex-M7's double-precision rules the random programs found wrong,
 // beside qemu: VCVTB/VCVTT between half and double precision (infinities,
 // a tie to infinity, signalling and quiet NaNs, a denormal half result; in
