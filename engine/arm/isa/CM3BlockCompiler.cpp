@@ -2212,8 +2212,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (Tested once on the way through the code: nothing the code runs after
   // a test passed changes what it tests, which only the handlers, an
   // exception or the debugger do.  So no run is taken up past the first
-  // test, and an operation called out tests again.)
+  // test, and the code after a processor operation called out tests again;
+  // the unit's own arithmetic, called out, changes none of it.  Where the
+  // test is the first code of a block that loops back to its start, its
+  // rounds after the first go round past it while nothing called out on
+  // the way: roundsPastFloatTest.)
   bool floatTested = false;
+  size_t roundsPastFloatTest = 0;
   const auto floatReady = [&](uint32_t index) {
     if (!fields.floatRegisters)
       return false;
@@ -2221,6 +2226,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       return true;
     // (One inside an IT block may be skipped.)
     floatTested = !(block.entries[current].flags & CM3BaseSimulator::inIT);
+    const bool first = floatTested && current == 0 && out.here() == copiesLoaded;
     out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
     side(index, E);
     out.load(RAX, kMachine, at(fields.fpccr));
@@ -2231,6 +2237,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.testMemoryImmediate(kRegisters, reg(19), 0x04000000u);
     side(index, E);
     out.bind(noContexts);
+    if (first)
+      roundsPastFloatTest = out.here();
     return true;
   };
   const auto carryIn = [&]() {
@@ -2640,7 +2648,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // current: past their loads.)
         out.arithmeticImmediate(SUB, kLeft, index + 1);
         out.arithmeticImmediate(CMP, kLeft, block.count);
-        out.bindTo(out.loopJump(AE), copiesLoaded);
+        out.bindTo(out.loopJump(AE), floatTested && roundsPastFloatTest ? roundsPastFloatTest : copiesLoaded);
         out.storeUnstored(out.unstored);
         if (roundOwes)
           putOwedFlags(roundOwed, false);
@@ -3632,7 +3640,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                                (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
-      floatTested = false;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);
       loadCopies(false);
@@ -4138,6 +4145,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
       floatTested = false;
+      roundsPastFloatTest = 0;
       out.written |= 0x1FFFu;
       for (int r : {kV, kC, kZ, kN})
         out.pop(r);

@@ -1000,6 +1000,52 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
   }
 }
 
+// A loop whose first instruction is the unit's, whose rounds after the
+// first go round past the access check within a run: with the unit's own
+// arithmetic (round to nearest) and with its operation called out on every
+// round (round towards zero), in runs of many rounds; then the unit
+// disabled, a new context due, lazy state preservation pending between two
+// runs: the next run leaves each to the handlers at the loop's first
+// instruction, as they do.
+TEST_P(SimulatorBlockCompiler, FloatingPointLoopRoundsGoOnPastTheAccessCheck)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  for (uint32_t fpscr : {0u, 0x00C00000u})
+    for (int change = 0; change < 3; ++change) {
+      SCOPED_TRACE("FPSCR " + hex(fpscr) + ", change " + std::to_string(change));
+      Machines pair(kind, true);
+      // vadd.f32 s0, s0, s1; adds r0, #1; vmov r1, s0; cmp r0, r2; bne (the
+      // start); movs r0, #0; b (the start)
+      pair.code(kStart, {0xEE30, 0x0A20, 0x3001, 0xEE10, 0x1A10, 0x4290, 0xD1F8, 0x2000, 0xE7F6});
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        m.registerFile.values[15] = kStart;
+        m.registerFile.values[0] = 0;
+        m.registerFile.values[2] = 50;
+        enableTheUnit(m);
+        m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+        m.fpscr = fpscr;
+        m.s[0] = 0x3F800000u; // 1.0
+        m.s[1] = 0x3DCCCCCDu; // 0.1
+      });
+      for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(pair.run(40 + 37 * (i % 5)), "") << "run " << i;
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+      pair.each([&](CM3BaseSimulator &m) {
+        if (change == 0)
+          m.setSCS(CM3Simulator::CPACR, 0);
+        else if (change == 1)
+          m.registerFile.values[19] &= ~0x04000000u;
+        else
+          m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
+      });
+      for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
+    }
+}
+
 // The unit's access check of a floating-point instruction in an IT block
 // whose condition fails is skipped with it: the next one makes its own.
 // Compiled while the condition held and the unit was enabled; then the
