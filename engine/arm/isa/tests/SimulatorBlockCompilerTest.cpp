@@ -955,6 +955,18 @@ void enableTheUnit(CM3BaseSimulator &m)
   m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
   m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
 }
+// What the debugger changes of the unit's access between runs: 0 the unit
+// disabled (NOCP), 1 a new context due (CONTROL.FPCA cleared), 2 lazy
+// state preservation pending (FPCCR.LSPACT).
+void changeTheUnitsAccess(CM3BaseSimulator &m, int change)
+{
+  if (change == 0)
+    m.setSCS(CM3Simulator::CPACR, 0);
+  else if (change == 1)
+    m.registerFile.values[19] &= ~0x04000000u;
+  else
+    m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
+}
 } // namespace
 
 // A loop of floating-point moves, loads and stores compiled while the unit
@@ -987,12 +999,7 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
     // next run may go on in the block after the change.)
     ASSERT_EQ(pair.run(3), "");
     pair.each([&](CM3BaseSimulator &m) {
-      if (change == 0)
-        m.setSCS(CM3Simulator::CPACR, 0);
-      else if (change == 1)
-        m.registerFile.values[19] &= ~0x04000000u;
-      else
-        m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
+      changeTheUnitsAccess(m, change);
       m.fpscr = 0x00400000u;
     });
     for (int i = 0; i < 20; ++i)
@@ -1033,14 +1040,7 @@ TEST_P(SimulatorBlockCompiler, FloatingPointLoopRoundsGoOnPastTheAccessCheck)
       for (int i = 0; i < 60; ++i)
         ASSERT_EQ(pair.run(40 + 37 * (i % 5)), "") << "run " << i;
       EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-      pair.each([&](CM3BaseSimulator &m) {
-        if (change == 0)
-          m.setSCS(CM3Simulator::CPACR, 0);
-        else if (change == 1)
-          m.registerFile.values[19] &= ~0x04000000u;
-        else
-          m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
-      });
+      pair.each([&](CM3BaseSimulator &m) { changeTheUnitsAccess(m, change); });
       for (int i = 0; i < 20; ++i)
         ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
     }
