@@ -91,6 +91,11 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   search_ = new SearchBox(nullptr, QStringLiteral("NavigatorSearchBox"));
   search_->setPlaceholderText(QStringLiteral("Search Symbols"));
   search_->setEscapeMode(SearchBox::EscapeClears);
+  // The search takes the strip's spare room but may narrow below its
+  // preferred width: otherwise that width (seventeen characters of the
+  // font) and the buttons' labels make the window wider than a narrow dock
+  // group, its right edge out of sight.
+  search_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   bar->addWidget(search_, 1);
   // The log's button is an icon: the strip keeps its room for the search.
   showLog_->setIcon(logIcon());

@@ -1975,6 +1975,8 @@ void ProjectWindow::fitNameColumn()
   // When the others leave the names less than two fifths of the tree (and
   // less than the widest name), the names would be cut past reading: they
   // keep the widest name's width and the tree scrolls sideways instead.
+  // Beside the source-control states the names are never cut: a state's
+  // icon is read with the whole name of its file.
   header->setSectionResizeMode(0, QHeaderView::Interactive);
   const int viewport = tree_->viewport()->width();
   int others = 0;
@@ -1985,7 +1987,8 @@ void ProjectWindow::fitNameColumn()
                               static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0));
   const int readable = std::min(widest, std::max(header->minimumSectionSize(), viewport * 2 / 5));
   const int left = viewport - others;
-  const int width = left >= readable ? left : widest;
+  const bool states = !tree_->isColumnHidden(ProjectItem::StatusColumn);
+  const int width = left >= readable && (!states || left >= widest) ? left : widest;
   if (header->sectionSize(0) != width)
     header->resizeSection(0, width);
   tree_->setHorizontalScrollBarPolicy(width + others > viewport ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -236,11 +236,16 @@ TEST_F(MemoryWindowRoad, AMouseRangeIsSavedAsTheProgramHoldsIt)
   EXPECT_EQ(view_->cursorPane(), int(MemoryWindowView::DataPane));
   EXPECT_EQ(view_->cursorEntry(), last);
 
+  // A cell is highlighted when the highlight colour, not the view's white,
+  // is the ground its character stands on.  The character's own pixels
+  // count for neither: a dense glyph (the byte 0xF0 shows as a tall eth)
+  // covers about half of its cell, highlighted or not.
   const QRgb highlight = view_->palette().color(QPalette::Highlight).rgb();
+  const QRgb ground = QColor(Qt::white).rgb();
   const auto highlighted = [&](int pane, int entry) {
     const QImage image = view_->grab().toImage();
     const QRect r = view_->cellRect(pane, entry, 0);
-    return pixelsOf(image, r, highlight) * 2 > r.width() * r.height();
+    return pixelsOf(image, r, highlight) > pixelsOf(image, r, ground);
   };
   // The caret's pane shows the range, the other pane does not; the bytes
   // outside it are not highlighted.
