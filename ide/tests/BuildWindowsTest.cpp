@@ -469,9 +469,14 @@ TEST_F(BuildWindows, ShowCommandLinesEchoesWhatTheBuildRuns)
     // The echoed lines of the log, at any depth.
     QStringList compiles;
     std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+      // (The program is the line's first word, quoted where its path has
+      // spaces.)
       if (auto *row = dynamic_cast<BuildLogItem *>(item))
-        if ((row->flags() & 0x100000) && row->message().contains("/cc1 ") && row->message().contains("main.c"))
-          compiles << row->message();
+        if ((row->flags() & 0x100000) && row->message().contains("main.c")) {
+          const QStringList words = QProcess::splitCommand(row->message());
+          if (!words.isEmpty() && words.first().endsWith("/cc1"))
+            compiles << row->message();
+        }
       for (int i = 0; i < item->childCount(); ++i)
         walk(item->child(i));
     };
