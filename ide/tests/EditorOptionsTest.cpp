@@ -1362,10 +1362,14 @@ TEST_F(EditorOptions, SpellCheckingMarksMisspeltWordsOfComments)
   ASSERT_NE(CodeEditCommentServices::spellChecker(), nullptr);
   // hunspell over the same dictionary says which of the comment's words
   // is misspelt.
+  // (hunspell reads -d as a list split at commas: the dictionary is named
+  // from its own folder, whatever that folder's path holds.)
   write("words.txt", "wrold world\n");
-  ASSERT_EQ(toolOutput("hunspell", {"-d", QStringLiteral(MORVALEN_INSTALL_TREE "/bin/en_us"), "-l", file("words.txt")})
-              .trimmed(),
-            "wrold");
+  QProcess hunspell;
+  hunspell.setWorkingDirectory(QStringLiteral(MORVALEN_INSTALL_TREE "/bin"));
+  hunspell.start(QStringLiteral("hunspell"), {"-d", "./en_us", "-l", file("words.txt")});
+  ASSERT_TRUE(hunspell.waitForFinished(60000));
+  ASSERT_EQ(QString::fromUtf8(hunspell.readAllStandardOutput()).trimmed(), "wrold");
   write("spelling.c", "/* wrold */\nint x;\n");
   TolmCodeEdit *edit = open("spelling.c");
   ASSERT_NE(edit, nullptr);
