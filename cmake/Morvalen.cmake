@@ -15,11 +15,16 @@ endfunction()
 
 # morvalen_precompile(<target> [GUI] [TESTS])
 # Precompiles the Qt and standard headers that most files of a target
-# include, once per target (GCC takes a precompiled header only under the
-# very compile options and definitions it was made with, so targets cannot
-# share one).  GUI adds the widget headers, TESTS GoogleTest's and, for a
-# target that links Qt6::Test, QTest's.  A target of few files is left as it
-# is: making the header would cost more than it saves.
+# include.  GCC takes a precompiled header only under the compile options
+# and definitions it was made with, and each header is some 150-200 MB, so
+# targets of one kind share one: the engine's libraries, the windows'
+# libraries, and the test programs of each (with and without QTest).  A
+# small target per kind (morvalen_pch_<kind>) makes the header under that
+# kind's options: a library's position-independent code, a test program's
+# own compile options and GoogleTest, the widget headers for the windows.
+# GUI adds the widget headers, TESTS GoogleTest's and, for a target that
+# links Qt6::Test, QTest's.  A target of few files is left as it is: making
+# the header would cost more than it saves.
 option(MORVALEN_PCH "Precompile the headers most files include" ON)
 set(MORVALEN_PCH_CORE
   <algorithm> <functional> <map> <memory> <string> <vector>
@@ -40,18 +45,59 @@ function(morvalen_precompile target)
   if(_count LESS 6)
     return()
   endif()
+  set(_kind core)
+  set(_unset)
   set(_headers ${MORVALEN_PCH_CORE})
+  set(_qt Qt6::Core)
   if(PC_GUI)
+    set(_kind gui)
     list(APPEND _headers ${MORVALEN_PCH_GUI})
+    set(_qt Qt6::Widgets)
   endif()
   if(PC_TESTS)
+    string(APPEND _kind _tests)
     list(APPEND _headers <gtest/gtest.h>)
+    list(APPEND _qt GTest::gtest GTest::gtest_main)
     get_target_property(_libraries ${target} LINK_LIBRARIES)
     if("Qt6::Test" IN_LIST _libraries)
+      string(APPEND _kind _qtest)
       list(APPEND _headers <QTest>)
+      list(APPEND _qt Qt6::Test)
+      # QtTest defines the test's build and source folders, which differ
+      # from target to target and which the header would be made under.
+      # The tests find their data through MORVALEN_TEST_DATA and never
+      # call QFINDTESTDATA, the one user of the two.
+      set(_unset -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+      target_compile_options(${target} PRIVATE ${_unset})
+      if(PC_GUI)
+        # QTest takes its network helpers in where QtNetwork is linked, as
+        # it is for most windows' tests: the rest link it too, so that all
+        # are compiled under the one header.
+        list(APPEND _qt Qt6::Network)
+        target_link_libraries(${target} PRIVATE Qt6::Network)
+      endif()
     endif()
   endif()
-  target_precompile_headers(${target} PRIVATE ${_headers})
+  set(_host morvalen_pch_${_kind})
+  if(NOT TARGET ${_host})
+    set(_source ${CMAKE_BINARY_DIR}/pch/${_kind}.cpp)
+    if(NOT EXISTS ${_source})
+      file(WRITE ${_source} "// Makes the precompiled header its kind of target shares.\n")
+    endif()
+    if(PC_TESTS)
+      # A test program's kind is an executable: its code is compiled
+      # position-independent for an executable, not for a library.
+      add_executable(${_host} ${_source})
+      morvalen_test_binary(${_host})
+    else()
+      add_library(${_host} STATIC ${_source})
+    endif()
+    set_target_properties(${_host} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    target_link_libraries(${_host} PRIVATE ${_qt})
+    target_compile_options(${_host} PRIVATE ${_unset})
+    target_precompile_headers(${_host} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_host})
 endfunction()
 
 # morvalen_library(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>])

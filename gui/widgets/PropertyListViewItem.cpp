@@ -92,6 +92,15 @@ QString PropertyListViewItem::displayText(const PropertyValue *value, bool *none
   return shown;
 }
 
+void PropertyListViewItem::updateHeight() {
+  AdornedListViewItem::updateHeight();
+  // The grid's line is drawn across a row's last pixel row (see paintCell):
+  // the row has that row under the text of either column's font.
+  const int text = qMax(QFontMetrics(cellFont(0)).height(), QFontMetrics(cellFont(1)).height());
+  if (rowHeight() < text + 1)
+    setRowHeight(text + 1);
+}
+
 void PropertyListViewItem::paintCell(QPainter *p, const QPalette &pal, int column, int w, int) {
   placeAdornments();
   const int h = height();
@@ -110,7 +119,8 @@ void PropertyListViewItem::paintCell(QPainter *p, const QPalette &pal, int colum
     p->drawPixmap(x, (h - ps.height()) / 2, pm);
     x += ps.width() + 4;
   }
-  const QRect textRect(x, 0, qMax(0, w - x), h);
+  // Above the grid's line, where descenders and underscores stay in sight.
+  const QRect textRect(x, 0, qMax(0, w - x), h - 1);
   if (column == 1) {
     bool none = false;
     const QString shown = displayText(value_, &none);

@@ -25,6 +25,7 @@ public:
   static QString displayText(const PropertyValue *value, bool *none = nullptr);
 
   void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
+  void updateHeight() override;
 
 private:
   void init();

@@ -331,8 +331,11 @@ int TolmListViewItem::baseHeight() const {
   for (int c = 0; c < columnCount(); ++c)
     ph = qMax(ph, pixmap(c).deviceIndependentSize().toSize().height());
   // The list's item margin is 0: rows are as tall as the font or the
-  // tallest pixmap, made even.
-  int h = qMax(fm.height(), ph);
+  // tallest pixmap, made even; a list with row lines has the line's pixel
+  // row under the font's (see paintRow).
+  const TolmListView *lines = listView();
+  const int line = lines && (lines->displayFlags() & TolmListView::RowLines) ? 1 : 0;
+  int h = qMax(fm.height() + line, ph);
   return h + (h % 2);
 }
 
@@ -379,6 +382,9 @@ void TolmListViewItem::updateHeight() {
   }
   if (style_ == Described)
     h += 30;
+  // The row line under the text (see paintRow).
+  if (const TolmListView *lines = listView(); lines && (lines->displayFlags() & TolmListView::RowLines))
+    h = qMax(h, cell.height() + 1);
   height_ = h;
 }
 
@@ -653,15 +659,19 @@ void TolmListViewItem::paintRow(QPainter *p, const QPalette &pal, int column, in
     bx += bs.width() + 8;
   }
   const int columnAlign = column == 0 ? int(Qt::AlignLeft) : (alignment & Qt::AlignHorizontal_Mask);
+  // A row line is drawn across the row's last pixel row: the text goes
+  // above it, where the font's descenders and underscores stay in sight.
+  const bool rowLine = listView() && (listView()->displayFlags() & TolmListView::RowLines);
+  const int th = rowLine ? h - 1 : h;
   if ((alignment & Qt::AlignRight) && column != 0) {
-    drawAligned(p, QRect(x, 0, a - 4, h), Qt::AlignRight | Qt::AlignVCenter, t);
+    drawAligned(p, QRect(x, 0, a - 4, th), Qt::AlignRight | Qt::AlignVCenter, t);
   } else if (column == 0 && matchStart_ >= 0 && matchLength_ >= 1) {
     const QString parts[3] = {t.left(matchStart_), t.mid(matchStart_, matchLength_), t.mid(matchStart_ + matchLength_)};
     const QColor pen = p->pen().color();
     int px = x;
     for (int i = 0; i < 3; ++i) {
       p->setPen(i == 1 ? matchColour_ : pen);
-      drawAligned(p, QRect(px, 0, qMax(0, x + a - px), h), Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
+      drawAligned(p, QRect(px, 0, qMax(0, x + a - px), th), Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
       px += fm.horizontalAdvance(parts[i]);
     }
     p->setPen(pen);
@@ -681,7 +691,7 @@ void TolmListViewItem::paintRow(QPainter *p, const QPalette &pal, int column, in
       }
     }
   } else {
-    drawAligned(p, QRect(x, 0, a, h), columnAlign | Qt::AlignVCenter, t);
+    drawAligned(p, QRect(x, 0, a, th), columnAlign | Qt::AlignVCenter, t);
   }
   if (listView()) {
     p->setPen(gridColour);

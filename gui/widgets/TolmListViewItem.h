@@ -112,6 +112,7 @@ protected:
   void repaint() { emitDataChanged(); }
   // For a subclass's updateHeight: the height the row reports.
   void setRowHeight(int h) { height_ = h; }
+  int rowHeight() const { return height_; }
 
 private:
   void init();

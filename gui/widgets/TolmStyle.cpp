@@ -461,6 +461,12 @@ void TolmStyle::drawControl(ControlElement element, const QStyleOption *option, 
   case CE_HeaderLabel:
     if (auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
       QRect textRect = header->rect;
+      // The label's rectangle is the section less its margins, which may be
+      // shorter than the font; the text is clipped to it, so it is made as
+      // tall as the font (into the margins), or the underscores and the
+      // descenders' last pixel rows are cut off.
+      if (const int short_ = header->fontMetrics.height() - textRect.height(); short_ > 0)
+        textRect.adjust(0, -(short_ / 2), 0, short_ - short_ / 2);
       if (!header->icon.isNull()) {
         const int size = pixelMetric(PM_SmallIconSize, option, widget);
         const QPixmap pm = header->icon.pixmap(QSize(size, size), painter->device()->devicePixelRatio());

@@ -1,11 +1,16 @@
 #include "DialogTestHelpers.h"
 #include "PaintHelpers.h"
+#include "PropertyClass.h"
+#include "PropertyListViewItem.h"
+#include "SimplePropertyValue.h"
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmListView.h"
 #include "TitleItemWithButtons.h"
 #include "TolmListViewItem.h"
 #include "TolmLinearGradient.h"
+#include "TolmOffice2007Style.h"
+#include "TolmStyle.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -886,4 +891,117 @@ TEST(TolmListViewItem, AnUnshortenedTextRunsPastItsCell) {
   const auto clean = inkSpan(image, list.visualItemRect(plainFirst), x1, end);
   ASSERT_GE(clean.first, 0);
   EXPECT_EQ(over, clean);
+}
+
+// Text that reaches the font's last pixel row (underscores, the tails of g,
+// j and q) keeps every pixel of its ink where a line is drawn under it: the
+// rows of a list with row lines, the property grid's rows (which always
+// draw one) and the header's labels, whose rectangle less the margins is
+// shorter than the font.  Each row or label is measured against one
+// without the text, and the difference against the text drawn freely in
+// the same font: losing the last pixel row loses most of an underscore.
+namespace {
+int darkPixels(const QImage &image, const QRect &area) {
+  int n = 0;
+  const QRect r = area & image.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      n += qGray(image.pixel(x, y)) < 128;
+  return n;
+}
+
+int freeInk(const QFont &font, const QString &text) {
+  QImage image(400, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(20, 50, text);
+  p.end();
+  return darkPixels(image, image.rect());
+}
+}  // namespace
+
+TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
+  testApplication();
+  const QString text = QStringLiteral("gjq__");
+  for (int points : {9, 16}) {
+    SCOPED_TRACE(points);
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    const int expected = freeInk(font, text);
+    ASSERT_GT(expected, 0);
+    {
+      SCOPED_TRACE("a list with row lines");
+      TolmListView list;
+      list.setFont(font);
+      list.setColumnCount(2);
+      list.setRootIsDecorated(false);
+      list.setDisplayFlags(TolmListView::RowLines);
+      list.setAllColumnsShowFocus(true);
+      new TolmListViewItem(&list, {"a", "b"});
+      auto *with = new TolmListViewItem(&list, {text, "b"});
+      auto *without = new TolmListViewItem(&list, {"", "b"});
+      list.header()->resizeSection(0, 200);
+      list.resize(400, 200);
+      list.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+      QApplication::processEvents();
+      const QImage image = list.viewport()->grab().toImage();
+      const QRect a = list.visualItemRect(with), b = list.visualItemRect(without);
+      EXPECT_GE(a.height(), QFontMetrics(font).height() + 1);
+      EXPECT_EQ(darkPixels(image, QRect(0, a.top(), 200, a.height())) -
+                    darkPixels(image, QRect(0, b.top(), 200, b.height())),
+                expected);
+    }
+    {
+      SCOPED_TRACE("the property grid");
+      PropertyClass first("Project/A", PropertyClass::String, "Project", "", "a", "");
+      PropertyClass named("Project/B", PropertyClass::String, "Project", "", text, "");
+      PropertyClass unnamed("Project/C", PropertyClass::String, "Project", "", "", "");
+      SimplePropertyValue a(&first, QString()), b(&named, QString()), c(&unnamed, QString());
+      TolmListView grid;
+      grid.setFont(font);
+      grid.setColumnCount(2);
+      grid.setRootIsDecorated(false);
+      // (The first row is the current one, painted as the selection.)
+      auto *row = new PropertyListViewItem(&grid, nullptr, &a);
+      auto *with = new PropertyListViewItem(&grid, row, &b);
+      auto *without = new PropertyListViewItem(&grid, with, &c);
+      grid.header()->resizeSection(0, 200);
+      grid.resize(400, 200);
+      grid.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+      QApplication::processEvents();
+      const QImage image = grid.viewport()->grab().toImage();
+      const QRect r = grid.visualItemRect(with), e = grid.visualItemRect(without);
+      EXPECT_EQ(darkPixels(image, QRect(0, r.top(), 200, r.height())) -
+                    darkPixels(image, QRect(0, e.top(), 200, e.height())),
+                expected);
+    }
+    for (int office = 0; office < 2; ++office) {
+      SCOPED_TRACE(office ? "the header, Office 2007 style" : "the header, base style");
+      TolmStyle base;
+      TolmOffice2007Style office2007;
+      QStyle *style = office ? static_cast<QStyle *>(&office2007) : &base;
+      int ink[2];
+      for (int labelled = 0; labelled < 2; ++labelled) {
+        TolmListView list;
+        list.header()->setStyle(style);
+        list.header()->setFont(font);
+        list.setColumnCount(2);
+        list.setHeaderLabels({labelled ? text : QString(), "b"});
+        list.header()->resizeSection(0, 200);
+        list.resize(400, 200);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QApplication::processEvents();
+        const QImage image = list.header()->grab().toImage();
+        ink[labelled] = darkPixels(image, QRect(0, 0, 200, image.height()));
+      }
+      // (The header's gradient is darker than white, which can only make
+      // more of the text's smoothed edges count as dark.)
+      EXPECT_GE(ink[1] - ink[0], expected);
+    }
+  }
 }
