@@ -344,6 +344,13 @@ int TolmListViewItem::height() {
     updateHeight();
     heightDirty_ = false;
   }
+  // A list of uniform row heights gives every row the first row's height:
+  // a row paints (and places its text) in the height it is given, or what
+  // it draws past that is covered by the row below.
+  const QTreeWidget *list = treeWidget();
+  if (list && list->uniformRowHeights())
+    if (auto *first = dynamic_cast<TolmListViewItem *>(list->topLevelItem(0)); first && first != this)
+      return first->height();
   return height_;
 }
 

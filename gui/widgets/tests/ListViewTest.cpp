@@ -931,17 +931,30 @@ TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
     font.setPointSize(points);
     const int expected = freeInk(font, text);
     ASSERT_GT(expected, 0);
-    {
-      SCOPED_TRACE("a list with row lines");
+    for (int form = 0; form < 8; ++form) {
+      // With and without row lines, painting whole rows or cells, and in
+      // rows of uniform height under a bold first row, the others with a
+      // pixmap taller than the font (as the source navigator's are).
+      SCOPED_TRACE(form);
       TolmListView list;
       list.setFont(font);
       list.setColumnCount(2);
       list.setRootIsDecorated(false);
-      list.setDisplayFlags(TolmListView::RowLines);
-      list.setAllColumnsShowFocus(true);
-      new TolmListViewItem(&list, {"a", "b"});
+      list.setDisplayFlags(form & 1 ? TolmListView::RowLines : 0);
+      list.setAllColumnsShowFocus(form & 2);
+      const bool uniform = form & 4;
+      list.setUniformRowHeights(uniform);
+      auto *first = new TolmListViewItem(&list, {"a", "b"});
       auto *with = new TolmListViewItem(&list, {text, "b"});
       auto *without = new TolmListViewItem(&list, {"", "b"});
+      new TolmListViewItem(&list, {"a", "b"});
+      if (uniform) {
+        first->setBold(true);
+        QPixmap tall(16, QFontMetrics(font).height() + 4);
+        tall.fill(QColor(200, 200, 200));
+        with->setPixmap(0, tall);
+        without->setPixmap(0, tall);
+      }
       list.header()->resizeSection(0, 200);
       list.resize(400, 200);
       list.show();
@@ -949,7 +962,8 @@ TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
       QApplication::processEvents();
       const QImage image = list.viewport()->grab().toImage();
       const QRect a = list.visualItemRect(with), b = list.visualItemRect(without);
-      EXPECT_GE(a.height(), QFontMetrics(font).height() + 1);
+      EXPECT_GE(a.height(), QFontMetrics(font).height() + (form & 1));
+      EXPECT_EQ(a.height(), with->height());
       EXPECT_EQ(darkPixels(image, QRect(0, a.top(), 200, a.height())) -
                     darkPixels(image, QRect(0, b.top(), 200, b.height())),
                 expected);
