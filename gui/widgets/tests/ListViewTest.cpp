@@ -920,6 +920,24 @@ int freeInk(const QFont &font, const QString &text) {
   p.end();
   return darkPixels(image, image.rect());
 }
+
+// Shows the list with its first column 200 wide, where the measures look.
+bool shownForMeasuring(TolmListView &list) {
+  list.header()->resizeSection(0, 200);
+  list.resize(400, 200);
+  list.show();
+  if (!QTest::qWaitForWindowExposed(&list))
+    return false;
+  QApplication::processEvents();
+  return true;
+}
+
+// The dark pixels of the first column of row with, less those of without.
+int inkBetweenRows(TolmListView &list, QTreeWidgetItem *with, QTreeWidgetItem *without) {
+  const QImage image = list.viewport()->grab().toImage();
+  const QRect a = list.visualItemRect(with), b = list.visualItemRect(without);
+  return darkPixels(image, QRect(0, a.top(), 200, a.height())) - darkPixels(image, QRect(0, b.top(), 200, b.height()));
+}
 }  // namespace
 
 TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
@@ -955,18 +973,11 @@ TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
         with->setPixmap(0, tall);
         without->setPixmap(0, tall);
       }
-      list.header()->resizeSection(0, 200);
-      list.resize(400, 200);
-      list.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-      QApplication::processEvents();
-      const QImage image = list.viewport()->grab().toImage();
-      const QRect a = list.visualItemRect(with), b = list.visualItemRect(without);
-      EXPECT_GE(a.height(), QFontMetrics(font).height() + (form & 1));
-      EXPECT_EQ(a.height(), with->height());
-      EXPECT_EQ(darkPixels(image, QRect(0, a.top(), 200, a.height())) -
-                    darkPixels(image, QRect(0, b.top(), 200, b.height())),
-                expected);
+      ASSERT_TRUE(shownForMeasuring(list));
+      const int height = list.visualItemRect(with).height();
+      EXPECT_GE(height, QFontMetrics(font).height() + (form & 1));
+      EXPECT_EQ(height, with->height());
+      EXPECT_EQ(inkBetweenRows(list, with, without), expected);
     }
     {
       SCOPED_TRACE("the property grid");
@@ -982,16 +993,8 @@ TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
       auto *row = new PropertyListViewItem(&grid, nullptr, &a);
       auto *with = new PropertyListViewItem(&grid, row, &b);
       auto *without = new PropertyListViewItem(&grid, with, &c);
-      grid.header()->resizeSection(0, 200);
-      grid.resize(400, 200);
-      grid.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-      QApplication::processEvents();
-      const QImage image = grid.viewport()->grab().toImage();
-      const QRect r = grid.visualItemRect(with), e = grid.visualItemRect(without);
-      EXPECT_EQ(darkPixels(image, QRect(0, r.top(), 200, r.height())) -
-                    darkPixels(image, QRect(0, e.top(), 200, e.height())),
-                expected);
+      ASSERT_TRUE(shownForMeasuring(grid));
+      EXPECT_EQ(inkBetweenRows(grid, with, without), expected);
     }
     for (int office = 0; office < 2; ++office) {
       SCOPED_TRACE(office ? "the header, Office 2007 style" : "the header, base style");
@@ -1005,11 +1008,7 @@ TEST(TolmListViewItem, UnderscoresAndDescendersStayInSightOfTheLinesUnderThem) {
         list.header()->setFont(font);
         list.setColumnCount(2);
         list.setHeaderLabels({labelled ? text : QString(), "b"});
-        list.header()->resizeSection(0, 200);
-        list.resize(400, 200);
-        list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        QApplication::processEvents();
+        ASSERT_TRUE(shownForMeasuring(list));
         const QImage image = list.header()->grab().toImage();
         ink[labelled] = darkPixels(image, QRect(0, 0, 200, image.height()));
       }
