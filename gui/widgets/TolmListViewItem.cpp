@@ -324,6 +324,11 @@ void TolmListViewItem::updateRowColor() {
   rowColour_ = grey ? QColor(240, 240, 240) : QColor(Qt::white);
 }
 
+bool TolmListViewItem::hasRowLine() const {
+  const TolmListView *list = listView();
+  return list && (list->displayFlags() & TolmListView::RowLines);
+}
+
 int TolmListViewItem::baseHeight() const {
   const QTreeWidget *list = treeWidget();
   const QFontMetrics fm(list ? list->font() : QApplication::font());
@@ -333,9 +338,7 @@ int TolmListViewItem::baseHeight() const {
   // The list's item margin is 0: rows are as tall as the font or the
   // tallest pixmap, made even; a list with row lines has the line's pixel
   // row under the font's (see paintRow).
-  const TolmListView *lines = listView();
-  const int line = lines && (lines->displayFlags() & TolmListView::RowLines) ? 1 : 0;
-  int h = qMax(fm.height() + line, ph);
+  int h = qMax(fm.height() + (hasRowLine() ? 1 : 0), ph);
   return h + (h % 2);
 }
 
@@ -390,7 +393,7 @@ void TolmListViewItem::updateHeight() {
   if (style_ == Described)
     h += 30;
   // The row line under the text (see paintRow).
-  if (const TolmListView *lines = listView(); lines && (lines->displayFlags() & TolmListView::RowLines))
+  if (hasRowLine())
     h = qMax(h, cell.height() + 1);
   height_ = h;
 }
@@ -668,7 +671,7 @@ void TolmListViewItem::paintRow(QPainter *p, const QPalette &pal, int column, in
   const int columnAlign = column == 0 ? int(Qt::AlignLeft) : (alignment & Qt::AlignHorizontal_Mask);
   // A row line is drawn across the row's last pixel row: the text goes
   // above it, where the font's descenders and underscores stay in sight.
-  const bool rowLine = listView() && (listView()->displayFlags() & TolmListView::RowLines);
+  const bool rowLine = hasRowLine();
   const int th = rowLine ? h - 1 : h;
   if ((alignment & Qt::AlignRight) && column != 0) {
     drawAligned(p, QRect(x, 0, a - 4, th), Qt::AlignRight | Qt::AlignVCenter, t);
@@ -702,7 +705,7 @@ void TolmListViewItem::paintRow(QPainter *p, const QPalette &pal, int column, in
   }
   if (listView()) {
     p->setPen(gridColour);
-    if (listView()->displayFlags() & TolmListView::RowLines)
+    if (rowLine)
       p->drawLine(-99, h - 1, w - 1, h - 1);
     if ((listView()->displayFlags() & TolmListView::ColumnLines) && column > 0)
       p->drawLine(0, 0, 0, h - 1);

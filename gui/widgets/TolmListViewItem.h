@@ -113,6 +113,9 @@ protected:
   // For a subclass's updateHeight: the height the row reports.
   void setRowHeight(int h) { height_ = h; }
   int rowHeight() const { return height_; }
+  // Whether the row's list draws a line under each row, across the row's
+  // last pixel row (the text is placed above it).
+  bool hasRowLine() const;
 
 private:
   void init();

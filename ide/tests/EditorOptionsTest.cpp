@@ -1365,11 +1365,8 @@ TEST_F(EditorOptions, SpellCheckingMarksMisspeltWordsOfComments)
   // (hunspell reads -d as a list split at commas: the dictionary is named
   // from its own folder, whatever that folder's path holds.)
   write("words.txt", "wrold world\n");
-  QProcess hunspell;
-  hunspell.setWorkingDirectory(QStringLiteral(MORVALEN_INSTALL_TREE "/bin"));
-  hunspell.start(QStringLiteral("hunspell"), {"-d", "./en_us", "-l", file("words.txt")});
-  ASSERT_TRUE(hunspell.waitForFinished(60000));
-  ASSERT_EQ(QString::fromUtf8(hunspell.readAllStandardOutput()).trimmed(), "wrold");
+  ASSERT_EQ(toolOutput("hunspell", {"-d", "./en_us", "-l", file("words.txt")}, QStringLiteral(MORVALEN_INSTALL_TREE "/bin")),
+            "wrold");
   write("spelling.c", "/* wrold */\nint x;\n");
   TolmCodeEdit *edit = open("spelling.c");
   ASSERT_NE(edit, nullptr);

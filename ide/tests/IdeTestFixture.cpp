@@ -13,9 +13,11 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-QString toolOutput(const QString &program, const QStringList &arguments)
+QString toolOutput(const QString &program, const QStringList &arguments, const QString &directory)
 {
   QProcess p;
+  if (!directory.isEmpty())
+    p.setWorkingDirectory(directory);
   p.start(program, arguments);
   p.waitForFinished(60000);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -20,8 +20,9 @@
 
 class ProjectElement;
 
-// A program's standard output, trimmed, after it ran (a minute at most).
-QString toolOutput(const QString &program, const QStringList &arguments);
+// A program's standard output, trimmed, after it ran (a minute at most), in
+// the directory when one is given.
+QString toolOutput(const QString &program, const QStringList &arguments, const QString &directory = QString());
 
 // git's standard output of a command run in the directory.
 QString gitOutput(const QString &directory, const QStringList &arguments);

@@ -20,13 +20,21 @@ struct Frame
 };
 
 // gdb's and our file names both end in the path below the source tree.
-// (gdb's frame lines name the file as it is, spaces and all: "at
-// /a b/crasher.cpp:12".)
 QString sourceRelative(const QString &path)
 {
   const QString clean = QDir::cleanPath(path);
   const int at = clean.lastIndexOf(QStringLiteral("engine/foundation/"));
   return at < 0 ? clean : clean.mid(at);
+}
+
+// A frame line of gdb's backtrace with its source: the function (1), the
+// file (2) and the line (3).  gdb names the file as it is, spaces and all:
+// "at /a b/crasher.cpp:12".
+const QRegularExpression &gdbFrameWithSource()
+{
+  static const QRegularExpression row(
+      QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (.+):(\\d+)$"));
+  return row;
 }
 
 // gdb's backtrace of the crasher crashing the given way, run with the
@@ -71,7 +79,7 @@ QList<Frame> gdbFrames(const QString &crasher, const QString &how,
 {
   const QString out = gdbBacktrace(crasher, how, env, QStringLiteral("bt 40"), setup);
   QList<Frame> frames;
-  const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (.+):(\\d+)$"));
+  const QRegularExpression &row = gdbFrameWithSource();
   for (const QString &line : out.split(QLatin1Char('\n'))) {
     const QRegularExpressionMatch m = row.match(line.trimmed());
     if (m.hasMatch() && m.captured(2).endsWith(QStringLiteral("crasher.cpp")))
@@ -569,7 +577,7 @@ QList<QList<Frame>> gdbThreadFrames(const QString &crasher, const QString &how)
   EXPECT_TRUE(gdb.waitForFinished(60000));
   const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput());
   QList<QList<Frame>> threads;
-  const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (.+):(\\d+)$"));
+  const QRegularExpression &row = gdbFrameWithSource();
   bool started = false;
   for (const QString &line : out.split(QLatin1Char('\n'))) {
     const QString text = line.trimmed();
