@@ -2468,6 +2468,126 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
   runLoopCases(kind, body, cases, kSeed + 41);
 }
 
+// A loop whose round leaves to the handlers before its flag setter and
+// goes round on a conditional branch back: the flags the round before set
+// are put at the way out only from the second round on, the first finding
+// them as the block started.  The way out is a load from an address that
+// EORS (which sets N and Z) makes unaligned every other round, before the
+// load or after it; the fault stacks the flags, and its handler steps past
+// the load.
+TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
+{
+  const MachineKind &kind = GetParam();
+  struct Round
+  {
+    const char *name;
+    std::vector<uint16_t> setter;
+    uint32_t cond;
+    uint16_t again; // (r3 set again past the loop)
+  };
+  const std::vector<Round> rounds = {
+    {"ADD then CMP, BNE", {0x4433, 0x42BB}, 1, 0x2300},      // add r3, r6; cmp r3, r7; movs r3, #0
+    {"ADD then CMP, BCC", {0x4433, 0x42BB}, 3, 0x2300},
+    {"SUBS by 3, BNE (its result tested)", {0x3B03}, 1, 0x23C8}, // subs r3, #3; movs r3, #200
+    {"SUBS by 3, BHI", {0x3B03}, 8, 0x23C8},
+    {"SUBS by 3, BPL", {0x3B03}, 5, 0x23C8},
+    {"SUBS by 3, BGE", {0x3B03}, 10, 0x23C8},
+  };
+  // The fault's handler: the stacked PC past the 16-bit load.
+  constexpr uint32_t kSkip = 0xE00u;
+  for (const Round &r : rounds)
+    for (bool loadFirst : {true, false}) {
+      SCOPED_TRACE(std::string(r.name) + (loadFirst ? ", the load before EORS" : ", the load after EORS"));
+      // ldr r2, [r4]; eors r4, r5 (or the other way round); the setter;
+      // b<cond> (the start); r3 again; b (the start)
+      std::vector<uint16_t> loop = loadFirst ? std::vector<uint16_t>{0x6822, 0x406C} : std::vector<uint16_t>{0x406C, 0x6822};
+      loop.insert(loop.end(), r.setter.begin(), r.setter.end());
+      const auto back = [&](uint32_t op, uint32_t bits) {
+        const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
+        loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+      };
+      back(0xD000 | (r.cond << 8), 0xFF);
+      loop.push_back(r.again);
+      back(0xE000, 0x7FF);
+      Machines pair(kind, true);
+      pair.code(kStart, loop);
+      // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
+      pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
+      pair.writeWord(3 * 4, kSkip | 1); // HardFault
+      pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+      pair.writeWord(kBase, 0x12345678u);
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        m.registerFile.values[15] = kStart;
+        m.registerFile.values[3] = 0;
+        m.registerFile.values[4] = kBase;
+        m.registerFile.values[5] = 2;
+        m.registerFile.values[6] = 1;
+        m.registerFile.values[7] = 40;
+        m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+      });
+      for (uint32_t n = 0; n < 800; ++n)
+        ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+    }
+}
+
+// The compiled code keeps N and Z in one word, which cannot hold both set.
+// A loop sets all sixteen NZCV values by turns from a register (MSR APSR,
+// and on a machine with the unit VMSR FPSCR and VMRS APSR_nzcv as well),
+// reads them with MRS and branches on every condition: the rounds with N
+// and Z both set leave the compiled code at their MSR (or VMRS), and the
+// blocks after them start in the handlers until the flags are set again.
+TEST_P(SimulatorBlockCompiler, StatusWordsWithNAndZBothSetMatch)
+{
+  const MachineKind &kind = GetParam();
+  for (bool throughTheUnit : {false, true}) {
+    if (throughTheUnit && !kind.fpu)
+      continue;
+    SCOPED_TRACE(throughTheUnit ? "VMRS APSR_nzcv" : "MSR APSR");
+    std::vector<uint16_t> loop = {0xF381, 0x8800}; // msr APSR_nzcvq, r1
+    if (throughTheUnit) {
+      // vmsr fpscr, r1; vmrs APSR_nzcv, fpscr (after an MSR of other flags)
+      loop = {0xF384, 0x8800, 0xEEE1, 0x1A10, 0xEEF1, 0xFA10}; // (msr APSR_nzcvq, r4)
+    }
+    loop.insert(loop.end(), {0xF3EF, 0x8200, 0x4416}); // mrs r2, APSR; add r6, r2
+    // Each condition but AL over one add (add r5, r7 or add r5, r5, which
+    // leave the flags).
+    for (uint32_t cond = 0; cond < 14; ++cond)
+      loop.insert(loop.end(), {uint16_t(0xD000 | (cond << 8)), uint16_t(cond & 1 ? 0x442D : 0x443D)});
+    // adds r1, r1, r3 (the next NZCV); subs r0, #1; bne (the start);
+    // movs r0, #200; b (the start)
+    loop.insert(loop.end(), {0x18C9, 0x3801});
+    const auto back = [&](uint32_t op, uint32_t bits) {
+      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
+      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+    };
+    back(0xD100, 0xFF);
+    loop.push_back(0x20C8);
+    back(0xE000, 0x7FF);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[0] = 200;
+      m.registerFile.values[1] = 0;
+      m.registerFile.values[3] = 0x50000000u; // (5 steps the top nibble through all 16)
+      m.registerFile.values[4] = 0x30000000u;
+      m.registerFile.values[7] = 1;
+      if (throughTheUnit) {
+        enableTheUnit(m);
+        m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+      }
+    });
+    for (int i = 0; i < 120; ++i)
+      ASSERT_EQ(pair.run(11 + 29 * (i % 7)), "") << "run " << i;
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
 // The 16-bit logical operations with rm from its copy, from the file and
 // the same as rd; shifts by an immediate beside the register eax holds
 // (the message schedule of SHA-256) and beside another register, and
