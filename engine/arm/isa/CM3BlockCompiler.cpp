@@ -1163,6 +1163,8 @@ struct FlagRecipe
   // The operation's result is a's value (rd = rn), whose test gives N and Z.
   bool resultInA = false;
   uint32_t a = 0, b = 0, imm = 0, adjust = 0;
+  // (b's value then from b's plus this, where b has moved since.)
+  uint32_t adjustB = 0;
   // The flags still to be put from it (flagBit*).
   uint8_t owed = 0;
 };
@@ -1277,6 +1279,26 @@ uint32_t writesWhileFlagsOwed(const D &d)
   default:
     return ~0u;
   }
+}
+
+// Whether an entry of this form moves register r by a constant step (a base
+// written back, an addition or subtraction of an immediate without flags),
+// besides any register writesWhileFlagsOwed() names.
+bool immediateStep(const D &d, uint32_t &r, uint32_t &step)
+{
+  // (Not SP, which loses bits 1:0.)
+  if (d.operation == D::transferIndexed && d.rd < 15 && (d.rn < 13 || d.rn == 14) && d.rd != d.rn) {
+    r = d.rn;
+    step = d.imm;
+    return true;
+  }
+  if (d.operation == D::dataImmediate && !d.y && d.rd == d.rn && d.rd < 13 &&
+      ((d.x & 15) == 8 || (d.x & 15) == 13)) {
+    r = d.rd;
+    step = (d.x & 15) == 8 ? d.imm : 0u - d.imm;
+    return true;
+  }
+  return false;
 }
 
 // Whether the code of an entry of this form (outside an IT block) ends with
@@ -1762,7 +1784,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // Entries before that setter may leave to the handlers where the flags
   // the round before left can be had again from the setter's recipe: no
   // entry before the last of them writes the recipe's registers (a way out
-  // leaves before its entry's effects).  Their ways out then put
+  // leaves before its entry's effects) but by a constant step, which the
+  // recipe takes back (headStep).  Their ways out then put
   // them in the rounds after the first (the first finds them put: r12d is
   // then still what [rsp] holds), those that the entries before them did
   // not set again.
@@ -1772,6 +1795,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   if (!cut && !analysing && countsLeft) {
     uint32_t headWrites = 0, writesBeforeExits = 0;
     bool headExits = false;
+    uint32_t stepped = 0, step = 0;
     for (uint32_t j = 0; j < block.count; ++j) {
       const BlockEntry &f = block.entries[j];
       if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[j] || (plan.sideExit[j] && !out.headOwing) ||
@@ -1796,9 +1820,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t writes = writesWhileFlagsOwed(f.d);
       if (writes == ~0u)
         break;
-      headWrites |= writes;
+      headWrites |= immediateStep(f.d, stepped, step) ? writes & ~(1u << stepped) : writes;
     }
   }
+  // (What the entries before the current one stepped each register by.)
+  uint32_t headStep[15] = {};
+  size_t headNumber = 0;
   // (Whether the branch back at the end goes round owing them, and whether
   // any other way round again does.)
   bool roundOwedMade = false, roundedOtherwise = false;
@@ -2087,8 +2114,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       words |= uint64_t(owingNumber) << 32;
     } else if (current < headEnd && headRecipe.owed) {
-      recipes.push_back(headRecipe);
-      words |= uint64_t(recipes.size()) << 32 | afterTheFirstRound;
+      if (!headNumber) {
+        FlagRecipe r = headRecipe;
+        r.adjust -= headStep[r.a];
+        if (!r.byImmediate)
+          r.adjustB = 0u - headStep[r.b];
+        recipes.push_back(r);
+        headNumber = recipes.size();
+      }
+      words |= uint64_t(headNumber) << 32 | afterTheFirstRound;
       out.headOwed = true;
     }
     return words;
@@ -2103,9 +2137,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (r.adjust)
       out.arithmeticImmediate(ADD, RAX, r.adjust);
     const uint8_t op = r.addition ? ADD : SUB;
-    if (r.byImmediate)
+    if (r.byImmediate) {
       out.arithmeticImmediate(op, RAX, r.imm);
-    else if (fromFile)
+    } else if (r.adjustB) {
+      // (Out of line only, where rcx is free.)
+      if (fromFile)
+        out.memoryForm(0x8B, false, RCX, kRegisters, reg(r.b), false, false);
+      else
+        out.load(RCX, kRegisters, reg(r.b));
+      out.arithmeticImmediate(ADD, RCX, r.adjustB);
+      out.arithmetic(op, RAX, RCX);
+    } else if (fromFile)
       out.memoryForm(uint32_t(op) * 8 + 3, false, RAX, kRegisters, reg(r.b), false, false);
     else
       out.arithmeticMemory(op, RAX, kRegisters, reg(r.b));
@@ -2993,8 +3035,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
-    if (i && i <= headEnd)
+    if (i && i <= headEnd) {
       headRecipe.owed = uint8_t(headRecipe.owed & ~plan.writes[i - 1]);
+      uint32_t stepped, step;
+      if (immediateStep(block.entries[i - 1].d, stepped, step))
+        headStep[stepped] += step;
+      headNumber = 0;
+    }
     // Flags owed from an entry before: the entry goes on owing them where it
     // may (it leaves the recipe's registers alone and reads no flags), a
     // conditional branch tests them on the host, and any other puts them

@@ -2474,64 +2474,91 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 // them as the block started.  The way out is a load from an address that
 // EORS (which sets N and Z) makes unaligned every other round, before the
 // load or after it; the fault stacks the flags, and its handler steps past
-// the load.
+// the load.  In some rounds an operand of the setter moves by a constant
+// step before the way out (a base written back, ADD.W of an immediate).
 TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
 {
   const MachineKind &kind = GetParam();
   struct Round
   {
     const char *name;
-    std::vector<uint16_t> setter;
+    bool thumb2;
+    std::vector<uint16_t> body; // (up to the branch back)
     uint32_t cond;
-    uint16_t again; // (r3 set again past the loop)
+    uint16_t again; // (the setter's register set again past the loop)
+    uint32_t r1 = 0, r7 = 40; // (r6: r1)
+  };
+  // ldr r2, [r4] (the way out); eors r4, r5; and each other way round.
+  const uint16_t load = 0x6822, eors = 0x406C;
+  const std::vector<uint16_t> stepR1 = {0xF851, 0x0F04}; // ldr.w r0, [r1, #4]!
+  const std::vector<uint16_t> addR1 = {0xF101, 0x4180};  // add.w r1, r1, #0x40000000
+  const auto join = [](std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> all;
+    for (const auto &p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
   };
   const std::vector<Round> rounds = {
-    {"ADD then CMP, BNE", {0x4433, 0x42BB}, 1, 0x2300},      // add r3, r6; cmp r3, r7; movs r3, #0
-    {"ADD then CMP, BCC", {0x4433, 0x42BB}, 3, 0x2300},
-    {"SUBS by 3, BNE (its result tested)", {0x3B03}, 1, 0x23C8}, // subs r3, #3; movs r3, #200
-    {"SUBS by 3, BHI", {0x3B03}, 8, 0x23C8},
-    {"SUBS by 3, BPL", {0x3B03}, 5, 0x23C8},
-    {"SUBS by 3, BGE", {0x3B03}, 10, 0x23C8},
+    // add r3, r6; cmp r3, r7; movs r3, #0
+    {"load, EORS, ADD then CMP, BNE", false, {load, eors, 0x4433, 0x42BB}, 1, 0x2300},
+    {"EORS, load, ADD then CMP, BCC", false, {eors, load, 0x4433, 0x42BB}, 3, 0x2300},
+    // subs r3, #3; movs r3, #200
+    {"load, EORS, SUBS by 3, BNE (its result tested)", false, {load, eors, 0x3B03}, 1, 0x23C8},
+    {"EORS, load, SUBS by 3, BHI", false, {eors, load, 0x3B03}, 8, 0x23C8},
+    {"load, EORS, SUBS by 3, BPL", false, {load, eors, 0x3B03}, 5, 0x23C8},
+    {"EORS, load, SUBS by 3, BGE", false, {eors, load, 0x3B03}, 10, 0x23C8},
+    // cmp r1, r7 (or r7, r1); mov r1, r6; r1 a base in the data, or a
+    // value that ADD.W steps by a quarter of the range, so that the flags
+    // of each round differ from the next's
+    {"base written back, EORS, load, CMP of it, BNE", true, join({stepR1, {eors, load, 0x42B9}}), 1, 0x4631,
+     kBase + 0x100, kBase + 0x100 + 4 * 40},
+    {"base written back, EORS, load, CMP with it, BHI", true, join({stepR1, {eors, load, 0x428F}}), 8, 0x4631,
+     kBase + 0x100, kBase + 0x100 + 4 * 40},
+    {"ADD.W, load, EORS, CMP of it, BNE", true, join({addR1, {load, eors, 0x42B9}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
+    {"ADD.W, EORS, load, CMP with it, BNE", true, join({addR1, {eors, load, 0x428F}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
+    {"ADD.W, EORS, load, CMP of it, BNE", true, join({addR1, {eors, load, 0x42B9}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
   };
   // The fault's handler: the stacked PC past the 16-bit load.
   constexpr uint32_t kSkip = 0xE00u;
-  for (const Round &r : rounds)
-    for (bool loadFirst : {true, false}) {
-      SCOPED_TRACE(std::string(r.name) + (loadFirst ? ", the load before EORS" : ", the load after EORS"));
-      // ldr r2, [r4]; eors r4, r5 (or the other way round); the setter;
-      // b<cond> (the start); r3 again; b (the start)
-      std::vector<uint16_t> loop = loadFirst ? std::vector<uint16_t>{0x6822, 0x406C} : std::vector<uint16_t>{0x406C, 0x6822};
-      loop.insert(loop.end(), r.setter.begin(), r.setter.end());
-      const auto back = [&](uint32_t op, uint32_t bits) {
-        const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
-        loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
-      };
-      back(0xD000 | (r.cond << 8), 0xFF);
-      loop.push_back(r.again);
-      back(0xE000, 0x7FF);
-      Machines pair(kind, true);
-      pair.code(kStart, loop);
-      // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
-      pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
-      pair.writeWord(3 * 4, kSkip | 1); // HardFault
-      pair.writeWord(6 * 4, kSkip | 1); // UsageFault
-      pair.writeWord(kBase, 0x12345678u);
-      pair.reset();
-      pair.each([&](CM3BaseSimulator &m) {
-        m.registerFile.values[15] = kStart;
-        m.registerFile.values[3] = 0;
-        m.registerFile.values[4] = kBase;
-        m.registerFile.values[5] = 2;
-        m.registerFile.values[6] = 1;
-        m.registerFile.values[7] = 40;
-        m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
-      });
-      for (uint32_t n = 0; n < 800; ++n)
-        ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
+  for (const Round &r : rounds) {
+    if (r.thumb2 && kind.architecture == v6M)
+      continue;
+    SCOPED_TRACE(r.name);
+    std::vector<uint16_t> loop = r.body;
+    const auto back = [&](uint32_t op, uint32_t bits) {
+      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
+      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+    };
+    back(0xD000 | (r.cond << 8), 0xFF); // b<cond> (the start)
+    loop.push_back(r.again);
+    back(0xE000, 0x7FF); // b (the start)
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
+    pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
+    pair.writeWord(3 * 4, kSkip | 1); // HardFault
+    pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+    pair.writeWord(kBase, 0x12345678u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[1] = r.r1;
+      m.registerFile.values[3] = 0;
+      m.registerFile.values[4] = kBase;
+      m.registerFile.values[5] = 2;
+      m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
+      m.registerFile.values[7] = r.r7;
+      m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+    });
+    for (uint32_t n = 0; n < 800; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
 #if defined(__x86_64__) && defined(__linux__)
-      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
-    }
+  }
 }
 
 // The compiled code keeps N and Z in one word, which cannot hold both set.
