@@ -1829,6 +1829,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (Whether the branch back at the end goes round owing them, and whether
   // any other way round again does.)
   bool roundOwedMade = false, roundedOtherwise = false;
+  // The jump of a run taken up at a conditional branch whose way past goes
+  // on into the next one's test of the host's flags (SIZE_MAX: none), to
+  // that entry's test of the deferred flags.
+  size_t notTakenOnDeferred = SIZE_MAX;
+  uint32_t notTakenFor = 0;
   // (Set while the branch back of such a block is made: the flags owed,
   // put on the way out past its jump back.)
   bool roundOwes = false;
@@ -3035,6 +3040,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
+      out.broken = true; // (never bound)
     if (i && i <= headEnd) {
       headRecipe.owed = uint8_t(headRecipe.owed & ~plan.writes[i - 1]);
       uint32_t stepped, step;
@@ -3068,7 +3075,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
     // of the instruction before it, which are what the code has here too.
-    if (entries && i && !floatTested) {
+    // (Not while flags are owed: the code would have them again from the
+    // registers of their recipe, which the debugger, or a handler run
+    // between, may have changed since the handlers ran the entry that set
+    // them, as it may have changed the flags.)
+    if (entries && i && !floatTested && !owingValid) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -3576,11 +3587,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
             entries->at[j] = uint32_t(out.here());
+        if (notTakenOnDeferred != SIZE_MAX) {
+          // (The way past the branch before, taken up there.)
+          out.bind(notTakenOnDeferred);
+          notTakenOnDeferred = SIZE_MAX;
+        }
         const int cc = conditionTest(d.x ^ 1u);
         if (held)
           out.memoryForm(0x8B, false, RAX, kRegisters, heldWord);
         const size_t alsoNotTaken = out.jump(cc);
         out.bindTo(out.jump(), takenAt);
+        // Where the next entry is a conditional branch on the same flags,
+        // which are put (none owed or kept), it tests the host's flags as
+        // this one did: only the way past this one comes to it, and the
+        // run taken up at this one goes on at the next one's test of the
+        // deferred flags.
+        const BlockEntry *after = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+        if (!cut && !roundsBack && !owingValid && keptFlags.empty() && after &&
+            after->d.operation == D::branchConditional && !(after->flags & CM3BaseSimulator::inIT)) {
+          bindPast(notTaken);
+          out.flagsAt = out.here();
+          if (out.hostCondition(after->d.x ^ 1u) >= 0) {
+            notTakenOnDeferred = alsoNotTaken;
+            notTakenFor = i + 1;
+            break;
+          }
+          out.flagsAt = SIZE_MAX;
+          out.bind(alsoNotTaken);
+          break;
+        }
         out.bind(alsoNotTaken);
         bindPast(notTaken);
         // (Past the branch they are still owed where they can be had again.)
@@ -4768,6 +4803,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   if (owingValid)
     putOwing();
   if (out.headOwed && (!roundOwedMade || roundedOtherwise))
+    out.broken = true;
+  if (notTakenOnDeferred != SIZE_MAX)
     out.broken = true;
   // Past the last entry: on at the address after it.
   current = block.count - 1;

@@ -2615,6 +2615,33 @@ TEST_P(SimulatorBlockCompiler, StatusWordsWithNAndZBothSetMatch)
   }
 }
 
+// Conditional branches one after another on the flags of one comparison
+// (or addition): the later ones test the host's flags where the earlier
+// ones' ways past lead to them, the deferred flags where a run is taken up
+// at an earlier one (after the debugger wrote the registers, too);
+// conditions the host's flags of an addition cannot give (HI after CMN)
+// test the deferred flags throughout.  The flags are owed to a later
+// setter in the first three groups and put at once in the last.
+TEST_P(SimulatorBlockCompiler, ConditionalBranchesOneAfterAnotherMatch)
+{
+  const MachineKind &kind = GetParam();
+  // adds r0, r0, r1; eors r2, r1; subs r3, r3, r0; lsls r1, r1, #3;
+  // adds r1, r1, r2; then
+  //   cmp r0, r3; beq 1f; bge 2f; 1: adds r2, #1
+  //   2: bhi 3f; bcc 3f; bvs 3f; adds r4, #1
+  //   3: cmn r0, r1; bcs 4f; bhi 4f; beq 4f; adds r4, #2
+  //   4: cmp r2, r7; bcs 5f; blt 5f; add r4, r7; 5:
+  const std::vector<std::vector<uint16_t>> body = {
+    {0x1840}, {0x404A}, {0x1A1B}, {0x00C9}, {0x1889}, {0x4298}, {0xD000}, {0xDA00}, {0x3201}, {0xD802}, {0xD301},
+    {0xD600}, {0x3401}, {0x42C8}, {0xD202}, {0xD801}, {0xD000}, {0x3402}, {0x42BA}, {0xD201}, {0xDB00}, {0x443C},
+  };
+  const std::vector<LoopCase> cases = {
+    {"alone", {}},
+    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+  };
+  runLoopCases(kind, body, cases, kSeed + 45);
+}
+
 // The 16-bit logical operations with rm from its copy, from the file and
 // the same as rd; shifts by an immediate beside the register eax holds
 // (the message schedule of SHA-256) and beside another register, and
