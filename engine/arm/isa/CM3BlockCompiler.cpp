@@ -34,15 +34,20 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
 constexpr int32_t kLeftSlot = 0, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
-// (r13-r15 only for that; rsi, rdi also the scratch registers of some
+// (r13-r15 and r9 only for that, though r9 is lost across the calls out, which
+// load every copy again after them; rsi, rdi also the scratch registers of some
 // translations, which load them again after them).
-constexpr int kCacheHosts[5] = {R13, R14, R15, RSI, RDI};
-constexpr uint32_t kCopies = 5, kFirstScratchCopy = 3;
+constexpr int kCacheHosts[6] = {R13, R14, R15, R9, RSI, RDI};
+constexpr uint32_t kCopies = 6, kFirstScratchCopy = 4;
 // Blocks' code is placed in lines of this many bytes.
 constexpr size_t kCodeAlignment = 32;
 // The deferred flags while the code runs (in the machine before and after):
-// N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
-constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
+// N and Z of one word in r8d (N its bit 31, Z its being zero), C and V (0
+// or 1) in r10d, r11d.  The machine's N and Z words are both that word
+// where the code starts (see CM3BlockCompiler::nzInOneWord) and where it
+// ends; a status word with N and Z both set, which one word cannot hold,
+// is the handlers'.
+constexpr int kNZ = R8, kC = R10, kV = R11;
 constexpr int32_t reg(uint32_t n) { return int32_t(4 * n); }
 // Whether the host has RORX (BMI2): a rotation by an immediate from any
 // register or memory into another register, the flags kept.
@@ -103,6 +108,13 @@ public:
   // one that ends in the block (bound once both are put together).
   std::vector<size_t> toCutLoop;
   bool broken = false;
+  // Whether the ways out to the handlers before the first flag setter of a
+  // loop's round may owe the flags of the round before (rounds after the
+  // first) from that setter's recipe; and whether any did, which holds only
+  // where the round goes round again owing them (broken otherwise, and the
+  // code made again without).
+  bool headOwing = true;
+  bool headOwed = false;
   // Where the host's own flags are those of the subtraction (or addition)
   // of an instruction that set N, Z, C and V from it: the code offset right
   // after that instruction's code (SIZE_MAX: nowhere), so that a
@@ -111,10 +123,18 @@ public:
   size_t flagsAt = SIZE_MAX;
   bool flagsOfAddition = false;
   std::vector<size_t> flagsTestedAt;
+  // (Of a test or comparison with 0 of a result: its N and Z only.)
+  bool flagsOfTest = false;
   void flagsFrom(bool addition)
   {
     flagsAt = here();
     flagsOfAddition = addition;
+    flagsOfTest = false;
+  }
+  void flagsFromTest()
+  {
+    flagsAt = here();
+    flagsOfTest = true;
   }
   // The host's condition code for ARM condition cond (0-13) on the host's
   // flags at flagsAt, -1 when they cannot give it here.
@@ -124,7 +144,8 @@ public:
       return -1;
     static const int8_t kAfterSubtraction[14] = {E, NE, AE, B, S, NS, O, NO, A, BE, GE, L, G, LE};
     static const int8_t kAfterAddition[14] = {E, NE, B, AE, S, NS, O, NO, -1, -1, GE, L, G, LE};
-    return cond < 14 ? (flagsOfAddition ? kAfterAddition : kAfterSubtraction)[cond] : -1;
+    static const int8_t kAfterTest[14] = {E, NE, -1, -1, S, NS, -1, -1, -1, -1, -1, -1, -1, -1};
+    return cond < 14 ? (flagsOfTest ? kAfterTest : flagsOfAddition ? kAfterAddition : kAfterSubtraction)[cond] : -1;
   }
   // The copies of registers r0-r14 in host registers (cachedIn: the host
   // register, -1 none), written through: every write of the register file
@@ -919,7 +940,16 @@ void *CM3BlockCompiler::compile(const Block &block)
   // ends (for a budget shorter than the block).
   Emitter out;
   Entries mainEntries, cutEntries;
-  if (!translate(block, out, plan, false, false, copies, &mainEntries) || out.broken)
+  bool made = translate(block, out, plan, false, false, copies, &mainEntries);
+  if (made && out.broken && out.headOwed) {
+    // (Rounds that could not owe the flags to the ways out before their
+    // setter after all: made again putting them.)
+    out = Emitter();
+    out.headOwing = false;
+    mainEntries = Entries();
+    made = translate(block, out, plan, false, false, copies, &mainEntries);
+  }
+  if (!made || out.broken)
     return nullptr;
   {
     // Once more without the stores to the file of the writes through copies
@@ -933,6 +963,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     const std::vector<bool> dead = Emitter::dead(out.events, out.writes, out.loopHead, carried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean;
+      lean.headOwing = out.headOwing;
       lean.deadWrites = dead;
       lean.loopCarried = carried;
       Entries leanEntries;
@@ -978,8 +1009,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
     entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
-    entry.load(kN, kMachine, at(fields.deferredN));
-    entry.load(kZ, kMachine, at(fields.deferredZ));
+    entry.load(kNZ, kMachine, at(fields.deferredN));
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
     entry.move(kLeft, RDX);
@@ -1130,7 +1160,11 @@ bool inlineMediaScratch(uint32_t hook, uint32_t packed) { return hook == 14 && !
 struct FlagRecipe
 {
   bool addition = false, byImmediate = true;
+  // The operation's result is a's value (rd = rn), whose test gives N and Z.
+  bool resultInA = false;
   uint32_t a = 0, b = 0, imm = 0, adjust = 0;
+  // (b's value then from b's plus this, where b has moved since.)
+  uint32_t adjustB = 0;
   // The flags still to be put from it (flagBit*).
   uint8_t owed = 0;
 };
@@ -1151,8 +1185,10 @@ bool recipeOf(const D &d, FlagRecipe &r)
     r.a = d.rn;
     r.imm = d.imm;
     // (rd = rn: rn's value before it again from rd's.)
-    if (d.rd == d.rn)
+    if (d.rd == d.rn) {
       r.adjust = r.addition ? 0u - d.imm : d.imm;
+      r.resultInA = true;
+    }
     return d.rn < 15 && d.rd < 15;
   case D::addRegister:
   case D::subtractRegister:
@@ -1192,6 +1228,7 @@ bool recipeOf(const D &d, FlagRecipe &r)
       if (!r.byImmediate)
         return false;
       r.adjust = r.addition ? 0u - d.imm : d.imm;
+      r.resultInA = true;
     }
     return d.y && (op == 8 || op == 13) && d.rn < 15 && (d.rd < 13 || d.rd == 14 || d.rd == 15);
   }
@@ -1242,6 +1279,26 @@ uint32_t writesWhileFlagsOwed(const D &d)
   default:
     return ~0u;
   }
+}
+
+// Whether an entry of this form moves register r by a constant step (a base
+// written back, an addition or subtraction of an immediate without flags),
+// besides any register writesWhileFlagsOwed() names.
+bool immediateStep(const D &d, uint32_t &r, uint32_t &step)
+{
+  // (Not SP, which loses bits 1:0.)
+  if (d.operation == D::transferIndexed && d.rd < 15 && (d.rn < 13 || d.rn == 14) && d.rd != d.rn) {
+    r = d.rn;
+    step = d.imm;
+    return true;
+  }
+  if (d.operation == D::dataImmediate && !d.y && d.rd == d.rn && d.rd < 13 &&
+      ((d.x & 15) == 8 || (d.x & 15) == 13)) {
+    r = d.rd;
+    step = (d.x & 15) == 8 ? d.imm : 0u - d.imm;
+    return true;
+  }
+  return false;
 }
 
 // Whether the code of an entry of this form (outside an IT block) ends with
@@ -1687,8 +1744,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.push(RDX); // (the steps left)
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-  out.load(kN, kMachine, flagN);
-  out.load(kZ, kMachine, flagZ);
+  out.load(kNZ, kMachine, flagN);
   out.load(kC, kMachine, flagC);
   out.load(kV, kMachine, flagV);
   const size_t loopStart = out.here();
@@ -1725,19 +1781,59 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // anew, each runs in line outside an IT block, reads no flags and never
   // leaves the block.  The flags its branch back tests are then put only on
   // the ways out of the loop.
+  // Entries before that setter may leave to the handlers where the flags
+  // the round before left can be had again from the setter's recipe: no
+  // entry before the last of them writes the recipe's registers (a way out
+  // leaves before its entry's effects) but by a constant step, which the
+  // recipe takes back (headStep).  Their ways out then put
+  // them in the rounds after the first (the first finds them put: r12d is
+  // then still what [rsp] holds), those that the entries before them did
+  // not set again.
   bool roundsNeedNoFlags = false;
-  if (!cut && !analysing && countsLeft)
+  FlagRecipe headRecipe;
+  uint32_t headEnd = 0;
+  if (!cut && !analysing && countsLeft) {
+    uint32_t headWrites = 0, writesBeforeExits = 0;
+    bool headExits = false;
+    uint32_t stepped = 0, step = 0;
     for (uint32_t j = 0; j < block.count; ++j) {
       const BlockEntry &f = block.entries[j];
-      if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[j] || plan.sideExit[j] || plan.leaves[j])
+      if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[j] || (plan.sideExit[j] && !out.headOwing) ||
+          plan.leaves[j])
         break;
+      if (plan.sideExit[j]) {
+        headExits = true;
+        writesBeforeExits = headWrites;
+      }
       if (setsFlagsOnHost(f.d)) {
-        roundsNeedNoFlags = true;
+        if (!headExits) {
+          roundsNeedNoFlags = true;
+        } else if (recipeOf(f.d, headRecipe) &&
+                   !(writesBeforeExits &
+                     ((1u << headRecipe.a) | (headRecipe.byImmediate ? 0 : 1u << headRecipe.b)))) {
+          roundsNeedNoFlags = true;
+          headRecipe.owed = allFlags;
+          headEnd = j;
+        }
         break;
       }
-      if (writesWhileFlagsOwed(f.d) == ~0u)
+      const uint32_t writes = writesWhileFlagsOwed(f.d);
+      if (writes == ~0u)
         break;
+      headWrites |= immediateStep(f.d, stepped, step) ? writes & ~(1u << stepped) : writes;
     }
+  }
+  // (What the entries before the current one stepped each register by.)
+  uint32_t headStep[15] = {};
+  size_t headNumber = 0;
+  // (Whether the branch back at the end goes round owing them, and whether
+  // any other way round again does.)
+  bool roundOwedMade = false, roundedOtherwise = false;
+  // The jump of a run taken up at a conditional branch whose way past goes
+  // on into the next one's test of the host's flags (SIZE_MAX: none), to
+  // that entry's test of the deferred flags.
+  size_t notTakenOnDeferred = SIZE_MAX;
+  uint32_t notTakenFor = 0;
   // (Set while the branch back of such a block is made: the flags owed,
   // put on the way out past its jump back.)
   bool roundOwes = false;
@@ -2012,6 +2108,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   FlagRecipe owing;
   bool owingValid = false, owingAgain = false;
   size_t owingNumber = 0;
+  // (Bit 63: only in the rounds after the first; see headRecipe.)
+  constexpr uint64_t afterTheFirstRound = uint64_t(1) << 63;
   const auto exitWords = [&]() -> uint64_t {
     uint64_t words = out.unstored;
     if (owingValid && owing.owed) {
@@ -2020,6 +2118,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         owingNumber = recipes.size();
       }
       words |= uint64_t(owingNumber) << 32;
+    } else if (current < headEnd && headRecipe.owed) {
+      if (!headNumber) {
+        FlagRecipe r = headRecipe;
+        r.adjust -= headStep[r.a];
+        if (!r.byImmediate)
+          r.adjustB = 0u - headStep[r.b];
+        recipes.push_back(r);
+        headNumber = recipes.size();
+      }
+      words |= uint64_t(headNumber) << 32 | afterTheFirstRound;
+      out.headOwed = true;
     }
     return words;
   };
@@ -2033,9 +2142,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (r.adjust)
       out.arithmeticImmediate(ADD, RAX, r.adjust);
     const uint8_t op = r.addition ? ADD : SUB;
-    if (r.byImmediate)
+    if (r.byImmediate) {
       out.arithmeticImmediate(op, RAX, r.imm);
-    else if (fromFile)
+    } else if (r.adjustB) {
+      // (Out of line only, where rcx is free.)
+      if (fromFile)
+        out.memoryForm(0x8B, false, RCX, kRegisters, reg(r.b), false, false);
+      else
+        out.load(RCX, kRegisters, reg(r.b));
+      out.arithmeticImmediate(ADD, RCX, r.adjustB);
+      out.arithmetic(op, RAX, RCX);
+    } else if (fromFile)
       out.memoryForm(uint32_t(op) * 8 + 3, false, RAX, kRegisters, reg(r.b), false, false);
     else
       out.arithmeticMemory(op, RAX, kRegisters, reg(r.b));
@@ -2046,10 +2163,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.setByte(addition ? B : AE, kC);
     if (owed & flagBitV)
       out.setByte(O, kV);
-    if (owed & flagBitN)
-      out.move(kN, result);
-    if (owed & flagBitZ)
-      out.move(kZ, result);
+    if (owed & (flagBitN | flagBitZ))
+      out.move(kNZ, result);
   };
   const auto putOwedFlags = [&](const FlagRecipe &r, bool fromFile) {
     onHostAgain(r, fromFile);
@@ -2163,18 +2278,34 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto putNZ = [&](int src) {
     if (keepFlags)
       return;
-    if (seen(flagBitN)) {
+    // (Both asked, so that the analysis records both.)
+    const bool n = seen(flagBitN), z = seen(flagBitZ);
+    if (n || z) {
       if (keepingFlags)
-        keptFlags.push_back({kN, uint8_t(0xF0 | src)});
+        keptFlags.push_back({kNZ, uint8_t(0xF0 | src)});
       else
-        out.move(kN, src);
+        out.move(kNZ, src);
     }
-    if (seen(flagBitZ)) {
-      if (keepingFlags)
-        keptFlags.push_back({kZ, uint8_t(0xF0 | src)});
-      else
-        out.move(kZ, src);
-    }
+  };
+  // An entry that sets N and Z from status word src (bits 31 and 30) is
+  // left to the handlers where both are set, which the code's one word of
+  // them cannot hold (src kept; rcx lost).
+  const auto leaveIfNZBoth = [&](uint32_t index, int src) {
+    out.move(RCX, src);
+    out.arithmeticImmediate(AND, RCX, 0xC0000000u);
+    out.arithmeticImmediate(CMP, RCX, 0xC0000000u);
+    side(index, E);
+  };
+  // The word of N and Z from status word src past that test: 0 with Z set
+  // (N is then clear), N's bit and 1 with it clear (rcx lost).
+  const auto nzFromStatus = [&](int src) {
+    out.move(kNZ, src);
+    out.unary(2, kNZ);
+    out.shift(SHR, kNZ, 30);
+    out.arithmeticImmediate(AND, kNZ, 1); // (1: Z clear)
+    out.move(RCX, src);
+    out.arithmeticImmediate(AND, RCX, 0x80000000u);
+    out.arithmetic(OR, kNZ, RCX);
   };
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
@@ -2586,36 +2717,36 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
     switch (cond >> 1) {
-    case 0: // EQ: z is 0
-      out.test(kZ, kZ);
+    case 0: // EQ: the word is 0
+      out.test(kNZ, kNZ);
       holdsWhenZero = true;
       break;
     case 1: // CS
       out.test(kC, kC);
       break;
     case 2: // MI
-      out.test(kN, kN);
+      out.test(kNZ, kNZ);
       return inverted ? NS : S;
     case 3: // VS
       out.test(kV, kV);
       break;
-    case 4: // HI: C and z not 0
-      out.move(RAX, kZ);
+    case 4: // HI: C and the word not 0
+      out.move(RAX, kNZ);
       out.unary(3, RAX);
       out.arithmetic(SBB, RAX, RAX);
       out.arithmetic(AND, RAX, kC);
       break;
     case 5: // GE: N = V
-      out.move(RAX, kN);
+      out.move(RAX, kNZ);
       out.shift(SHR, RAX, 31);
       out.arithmetic(CMP, RAX, kV);
       holdsWhenZero = true;
       break;
-    default: // GT: z not 0 and N = V
-      out.move(RAX, kN);
+    default: // GT: the word not 0 and N = V
+      out.move(RAX, kNZ);
       out.shift(SHR, RAX, 31);
       out.arithmetic(XOR, RAX, kV);
-      out.arithmeticImmediate(CMP, kZ, 1);
+      out.arithmeticImmediate(CMP, kNZ, 1);
       out.arithmetic(SBB, RCX, RCX);
       out.arithmetic(OR, RAX, RCX);
       holdsWhenZero = true;
@@ -2643,6 +2774,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // rest no longer holds the block.)
       if (!countsLeft)
         out.broken = true; // (a loop back the scan above missed: no code)
+      roundedOtherwise = roundedOtherwise || !roundOwes;
       if (!cut) {
         // Round again while what is left holds the block.  (The copies are
         // current: past their loads.)
@@ -2908,6 +3040,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
+      out.broken = true; // (never bound)
+    if (i && i <= headEnd) {
+      headRecipe.owed = uint8_t(headRecipe.owed & ~plan.writes[i - 1]);
+      uint32_t stepped, step;
+      if (immediateStep(block.entries[i - 1].d, stepped, step))
+        headStep[stepped] += step;
+      headNumber = 0;
+    }
     // Flags owed from an entry before: the entry goes on owing them where it
     // may (it leaves the recipe's registers alone and reads no flags), a
     // conditional branch tests them on the host, and any other puts them
@@ -2934,7 +3075,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
     // of the instruction before it, which are what the code has here too.
-    if (entries && i && !floatTested) {
+    // (Not while flags are owed: the code would have them again from the
+    // registers of their recipe, which the debugger, or a handler run
+    // between, may have changed since the handlers ran the entry that set
+    // them, as it may have changed the flags.)
+    if (entries && i && !floatTested && !owingValid) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -3381,13 +3526,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (A jump past the branch when it is not taken: the opposite
       // condition, x ^ 1.)
       size_t notTaken;
+      bool takenPutsOwing = false;
       if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
         // The owed flags on the host again to test (the way taken puts them).
         keptFlags.clear();
-        if (owingAgain && owing.owed == allFlags) {
+        const bool onlyNZ = d.operation == D::branchConditional && (d.x <= 1 || d.x == 4 || d.x == 5);
+        if (owingAgain && owing.owed == allFlags && owing.resultInA && onlyNZ) {
+          // N and Z alone from the result, which a holds: the way taken
+          // puts the flags from the recipe.
+          out.compareMemoryImmediate(kRegisters, reg(owing.a), 0);
+          out.flagsFromTest();
+          takenPutsOwing = true;
+        } else if (owingAgain && owing.owed == allFlags) {
           onHostAgain(owing, false);
           out.flagsFrom(owing.addition);
-          keptFlags = {{kC, owing.addition ? B : AE}, {kV, O}, {kN, 0xF0 | RAX}, {kZ, 0xF0 | RAX}};
+          keptFlags = {{kC, owing.addition ? B : AE}, {kV, O}, {kNZ, 0xF0 | RAX}};
         } else {
           putOwing();
         }
@@ -3421,7 +3574,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (roundOwes) {
           // (Round again owing them; the way past puts them below.)
           roundOwed = owing;
+          roundOwedMade = true;
           keptFlags.clear();
+        } else if (takenPutsOwing) {
+          putOwedFlags(owing, false);
         } else {
           putKeptFlags();
         }
@@ -3431,11 +3587,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
             entries->at[j] = uint32_t(out.here());
+        if (notTakenOnDeferred != SIZE_MAX) {
+          // (The way past the branch before, taken up there.)
+          out.bind(notTakenOnDeferred);
+          notTakenOnDeferred = SIZE_MAX;
+        }
         const int cc = conditionTest(d.x ^ 1u);
         if (held)
           out.memoryForm(0x8B, false, RAX, kRegisters, heldWord);
         const size_t alsoNotTaken = out.jump(cc);
         out.bindTo(out.jump(), takenAt);
+        // Where the next entry is a conditional branch on the same flags,
+        // which are put (none owed or kept), it tests the host's flags as
+        // this one did: only the way past this one comes to it, and the
+        // run taken up at this one goes on at the next one's test of the
+        // deferred flags.
+        const BlockEntry *after = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+        if (!cut && !roundsBack && !owingValid && keptFlags.empty() && after &&
+            after->d.operation == D::branchConditional && !(after->flags & CM3BaseSimulator::inIT)) {
+          bindPast(notTaken);
+          out.flagsAt = out.here();
+          if (out.hostCondition(after->d.x ^ 1u) >= 0) {
+            notTakenOnDeferred = alsoNotTaken;
+            notTakenFor = i + 1;
+            break;
+          }
+          out.flagsAt = SIZE_MAX;
+          out.bind(alsoNotTaken);
+          break;
+        }
         out.bind(alsoNotTaken);
         bindPast(notTaken);
         // (Past the branch they are still owed where they can be had again.)
@@ -3557,14 +3737,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         } else {
           // APSR.NZCV := FPSCR.NZCV in the deferred form.
           out.load(RAX, kMachine, fpscr);
-          if (seen(flagBitN)) {
-            out.move(kN, RAX);
-            out.arithmeticImmediate(AND, kN, 0x80000000u);
-          }
-          if (seen(flagBitZ)) {
-            out.move(kZ, RAX);
-            out.unary(2, kZ);
-            out.arithmeticImmediate(AND, kZ, 0x40000000u);
+          const bool n = seen(flagBitN), z = seen(flagBitZ);
+          if (n || z) {
+            leaveIfNZBoth(i, RAX);
+            nzFromStatus(RAX);
           }
           if (seen(flagBitC)) {
             out.move(kC, RAX);
@@ -3633,14 +3809,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putRecordAfter(int(i) - 1, itWordClear);
       if (i && recordKind[i - 1] != recordNone)
         itWordClear = !recordNext[i - 1];
-      for (int r : {kN, kZ, kC, kV})
+      for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
       out.moveImmediate(RSI, uint32_t(d.x & 15) | (d.y == 11 ? 0x10u : 0u) | (uint32_t(d.rd) << 8) |
                                (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
       out.registerForm(0xFF, false, 2, RAX); // call rax
-      for (int r : {kV, kC, kZ, kN})
+      for (int r : {kV, kC, int(R9), kNZ})
         out.pop(r);
       loadCopies(false);
       out.test(RAX, RAX);
@@ -3960,11 +4136,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.load(RDX, kRegisters, reg(16));
           out.arithmeticImmediate(AND, RDX, kept);
           if (!(sysm & 4)) {
-            out.move(RAX, kN);
+            out.move(RAX, kNZ);
             out.arithmeticImmediate(AND, RAX, 0x80000000u);
             out.arithmetic(OR, RDX, RAX);
             out.moveImmediate(RCX, 0);
-            out.test(kZ, kZ);
+            out.test(kNZ, kNZ);
             out.setByte(E, RCX);
             out.shift(SHL, RCX, 30);
             out.arithmetic(OR, RDX, RCX);
@@ -3984,6 +4160,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           const uint32_t rn = field(0), mask = field(1);
           uint32_t bits = ((mask & 8) ? 0xF8000000u : 0u) | ((mask & 4) ? 0x000F0000u : 0u);
           out.load(RAX, kRegisters, reg(rn));
+          const bool flagsSeen = (mask & 8) && seen(allFlags);
+          if (flagsSeen)
+            leaveIfNZBoth(i, RAX);
           if (bits) {
             out.move(RCX, RAX);
             out.arithmeticImmediate(AND, RCX, bits);
@@ -3992,12 +4171,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             out.arithmetic(OR, RDX, RCX);
             out.store(kRegisters, reg(16), RDX);
           }
-          if ((mask & 8) && seen(allFlags)) {
-            out.move(kN, RAX);
-            out.arithmeticImmediate(AND, kN, 0x80000000u);
-            out.move(kZ, RAX);
-            out.unary(2, kZ);
-            out.arithmeticImmediate(AND, kZ, 0x40000000u);
+          if (flagsSeen) {
+            nzFromStatus(RAX);
             out.move(kC, RAX);
             out.shift(SHR, kC, 29);
             out.arithmeticImmediate(AND, kC, 1);
@@ -4137,7 +4312,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putRecordAfter(int(i) - 1, itWordClear);
       if (i && recordKind[i - 1] != recordNone)
         itWordClear = !recordNext[i - 1];
-      for (int r : {kN, kZ, kC, kV})
+      for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
         out.push(r);
       out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
       out.moveImmediate(RSI, d.x);
@@ -4147,7 +4322,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       floatTested = false;
       roundsPastFloatTest = 0;
       out.written |= 0x1FFFu;
-      for (int r : {kV, kC, kZ, kN})
+      for (int r : {kV, kC, int(R9), kNZ})
         out.pop(r);
       loadCopies(false);
       break;
@@ -4581,7 +4756,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       FlagRecipe r;
       const bool again = recipeOf(d, r);
       for (const auto &kept : keptFlags)
-        r.owed |= kept.first == kN ? flagBitN : kept.first == kZ ? flagBitZ : kept.first == kC ? flagBitC : flagBitV;
+        r.owed |= kept.first == kNZ ? flagBitN | flagBitZ : kept.first == kC ? flagBitC : flagBitV;
       // Owed where they can be had again, or where the next entry is a
       // conditional branch and the way past it needs none of them; else
       // put at once.
@@ -4627,6 +4802,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   if (owingValid)
     putOwing();
+  if (out.headOwed && (!roundOwedMade || roundedOtherwise))
+    out.broken = true;
+  if (notTakenOnDeferred != SIZE_MAX)
+    out.broken = true;
   // Past the last entry: on at the address after it.
   current = block.count - 1;
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
@@ -4666,8 +4845,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.bind(jump.first);
       out.storeFromCopies(uint32_t(unstored));
       // (The file is current now: the flags owed from it.)
-      if (unstored >> 32)
-        putOwedFlags(recipes[size_t(unstored >> 32) - 1], true);
+      if (unstored >> 32) {
+        const bool onlyAfterTheFirst = (unstored & afterTheFirstRound) != 0;
+        size_t firstRound = 0;
+        if (onlyAfterTheFirst) {
+          out.arithmeticMemory(CMP, kLeft, RSP, kLeftSlot);
+          firstRound = out.jump(E);
+        }
+        putOwedFlags(recipes[size_t((unstored & ~afterTheFirstRound) >> 32) - 1], true);
+        if (onlyAfterTheFirst)
+          out.bind(firstRound);
+      }
       putRecordAfter(int(i) - 1, !sideITWord[i]);
       out.moveImmediate(RAX, i | interpretFrom);
       epilogueJumps.push_back(out.jump());
@@ -4679,8 +4867,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // going on into it leave that to it.)
   out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
   out.store64(kMachine, chainBlock, RCX);
-  out.store(kMachine, flagN, kN);
-  out.store(kMachine, flagZ, kZ);
+  out.store(kMachine, flagN, kNZ);
+  out.store(kMachine, flagZ, kNZ);
   out.store(kMachine, flagC, kC);
   out.store(kMachine, flagV, kV);
   // rax := the steps done before the block's start << 32 | eax.

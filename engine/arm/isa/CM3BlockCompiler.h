@@ -151,7 +151,7 @@ public:
       std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
     }
-    if (!block.compiled)
+    if (!block.compiled || !nzInOneWord())
       return notRun;
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
       registers, const_cast<void *>(fields.anchor), budget);
@@ -165,7 +165,7 @@ public:
       return notRun;
     const int which = block.count <= budget ? 0 : 1;
     const uint32_t offset = block.resumeAt[which][from];
-    if (!offset)
+    if (!offset || !nzInOneWord())
       return notRun;
     // (Inside an IT block the code keeps the IT state to itself and puts
     // it wherever it can be seen: ITSTATE's bits in the status word are
@@ -189,11 +189,32 @@ public:
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);
   uint32_t compiledCount() const { return compiled; }
+  // The code keeps N and Z in one word, N its bit 31 and Z its being zero,
+  // which the machine's N and Z words are both made (as they are already
+  // after any flag-setting instruction); false, with nothing changed, where
+  // N and Z are both set, which one word cannot hold (the handlers run
+  // until they are not).
+  bool nzInOneWord()
+  {
+    uint32_t &n = *static_cast<uint32_t *>(const_cast<void *>(fields.deferredN));
+    uint32_t &z = *static_cast<uint32_t *>(const_cast<void *>(fields.deferredZ));
+    if (n == z)
+      return true;
+    if (!z) {
+      if (n & 0x80000000u)
+        return false;
+      n = 0;
+    } else {
+      n = (n & 0x80000000u) | 1u;
+      z = n;
+    }
+    return true;
+  }
 
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 48 };
+  enum { prologueBytes = 41 };
   // An exit's link to the block it went on into last: the link generation
   // it was made in (0: none), the code past that block's prologue, the
   // steps the budget must leave from the exiting block's start for all of
@@ -248,10 +269,10 @@ private:
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
   // The registers (r0-r14; -1: none) whose copies the code keeps in the
-  // host registers r13, r14, r15, rsi and rdi.
+  // host registers r13, r14, r15, r9, rsi and rdi.
   struct Copies
   {
-    int8_t arm[5] = {-1, -1, -1, -1, -1};
+    int8_t arm[6] = {-1, -1, -1, -1, -1, -1};
   };
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;

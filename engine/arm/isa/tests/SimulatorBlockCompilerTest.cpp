@@ -2468,6 +2468,180 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
   runLoopCases(kind, body, cases, kSeed + 41);
 }
 
+// A loop whose round leaves to the handlers before its flag setter and
+// goes round on a conditional branch back: the flags the round before set
+// are put at the way out only from the second round on, the first finding
+// them as the block started.  The way out is a load from an address that
+// EORS (which sets N and Z) makes unaligned every other round, before the
+// load or after it; the fault stacks the flags, and its handler steps past
+// the load.  In some rounds an operand of the setter moves by a constant
+// step before the way out (a base written back, ADD.W of an immediate).
+TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
+{
+  const MachineKind &kind = GetParam();
+  struct Round
+  {
+    const char *name;
+    bool thumb2;
+    std::vector<uint16_t> body; // (up to the branch back)
+    uint32_t cond;
+    uint16_t again; // (the setter's register set again past the loop)
+    uint32_t r1 = 0, r7 = 40; // (r6: r1)
+  };
+  // ldr r2, [r4] (the way out); eors r4, r5; and each other way round.
+  const uint16_t load = 0x6822, eors = 0x406C;
+  const std::vector<uint16_t> stepR1 = {0xF851, 0x0F04}; // ldr.w r0, [r1, #4]!
+  const std::vector<uint16_t> addR1 = {0xF101, 0x4180};  // add.w r1, r1, #0x40000000
+  const auto join = [](std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> all;
+    for (const auto &p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<Round> rounds = {
+    // add r3, r6; cmp r3, r7; movs r3, #0
+    {"load, EORS, ADD then CMP, BNE", false, {load, eors, 0x4433, 0x42BB}, 1, 0x2300},
+    {"EORS, load, ADD then CMP, BCC", false, {eors, load, 0x4433, 0x42BB}, 3, 0x2300},
+    // subs r3, #3; movs r3, #200
+    {"load, EORS, SUBS by 3, BNE (its result tested)", false, {load, eors, 0x3B03}, 1, 0x23C8},
+    {"EORS, load, SUBS by 3, BHI", false, {eors, load, 0x3B03}, 8, 0x23C8},
+    {"load, EORS, SUBS by 3, BPL", false, {load, eors, 0x3B03}, 5, 0x23C8},
+    {"EORS, load, SUBS by 3, BGE", false, {eors, load, 0x3B03}, 10, 0x23C8},
+    // cmp r1, r7 (or r7, r1); mov r1, r6; r1 a base in the data, or a
+    // value that ADD.W steps by a quarter of the range, so that the flags
+    // of each round differ from the next's
+    {"base written back, EORS, load, CMP of it, BNE", true, join({stepR1, {eors, load, 0x42B9}}), 1, 0x4631,
+     kBase + 0x100, kBase + 0x100 + 4 * 40},
+    {"base written back, EORS, load, CMP with it, BHI", true, join({stepR1, {eors, load, 0x428F}}), 8, 0x4631,
+     kBase + 0x100, kBase + 0x100 + 4 * 40},
+    {"ADD.W, load, EORS, CMP of it, BNE", true, join({addR1, {load, eors, 0x42B9}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
+    {"ADD.W, EORS, load, CMP with it, BNE", true, join({addR1, {eors, load, 0x428F}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
+    {"ADD.W, EORS, load, CMP of it, BNE", true, join({addR1, {eors, load, 0x42B9}}), 1, 0x4631, 0x10000000u,
+     0x10000000u},
+  };
+  // The fault's handler: the stacked PC past the 16-bit load.
+  constexpr uint32_t kSkip = 0xE00u;
+  for (const Round &r : rounds) {
+    if (r.thumb2 && kind.architecture == v6M)
+      continue;
+    SCOPED_TRACE(r.name);
+    std::vector<uint16_t> loop = r.body;
+    const auto back = [&](uint32_t op, uint32_t bits) {
+      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
+      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+    };
+    back(0xD000 | (r.cond << 8), 0xFF); // b<cond> (the start)
+    loop.push_back(r.again);
+    back(0xE000, 0x7FF); // b (the start)
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
+    pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
+    pair.writeWord(3 * 4, kSkip | 1); // HardFault
+    pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+    pair.writeWord(kBase, 0x12345678u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[1] = r.r1;
+      m.registerFile.values[3] = 0;
+      m.registerFile.values[4] = kBase;
+      m.registerFile.values[5] = 2;
+      m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
+      m.registerFile.values[7] = r.r7;
+      m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+    });
+    for (uint32_t n = 0; n < 800; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
+// The compiled code keeps N and Z in one word, which cannot hold both set.
+// A loop sets all sixteen NZCV values by turns from a register (MSR APSR,
+// and on a machine with the unit VMSR FPSCR and VMRS APSR_nzcv as well),
+// reads them with MRS and branches on every condition: the rounds with N
+// and Z both set leave the compiled code at their MSR (or VMRS), and the
+// blocks after them start in the handlers until the flags are set again.
+TEST_P(SimulatorBlockCompiler, StatusWordsWithNAndZBothSetMatch)
+{
+  const MachineKind &kind = GetParam();
+  for (bool throughTheUnit : {false, true}) {
+    if (throughTheUnit && !kind.fpu)
+      continue;
+    SCOPED_TRACE(throughTheUnit ? "VMRS APSR_nzcv" : "MSR APSR");
+    std::vector<uint16_t> loop = {0xF381, 0x8800}; // msr APSR_nzcvq, r1
+    if (throughTheUnit) {
+      // vmsr fpscr, r1; vmrs APSR_nzcv, fpscr (after an MSR of other flags)
+      loop = {0xF384, 0x8800, 0xEEE1, 0x1A10, 0xEEF1, 0xFA10}; // (msr APSR_nzcvq, r4)
+    }
+    loop.insert(loop.end(), {0xF3EF, 0x8200, 0x4416}); // mrs r2, APSR; add r6, r2
+    // Each condition but AL over one add (add r5, r7 or add r5, r5, which
+    // leave the flags).
+    for (uint32_t cond = 0; cond < 14; ++cond)
+      loop.insert(loop.end(), {uint16_t(0xD000 | (cond << 8)), uint16_t(cond & 1 ? 0x442D : 0x443D)});
+    // adds r1, r1, r3 (the next NZCV); subs r0, #1; bne (the start);
+    // movs r0, #200; b (the start)
+    loop.insert(loop.end(), {0x18C9, 0x3801});
+    const auto back = [&](uint32_t op, uint32_t bits) {
+      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
+      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+    };
+    back(0xD100, 0xFF);
+    loop.push_back(0x20C8);
+    back(0xE000, 0x7FF);
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[0] = 200;
+      m.registerFile.values[1] = 0;
+      m.registerFile.values[3] = 0x50000000u; // (5 steps the top nibble through all 16)
+      m.registerFile.values[4] = 0x30000000u;
+      m.registerFile.values[7] = 1;
+      if (throughTheUnit) {
+        enableTheUnit(m);
+        m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+      }
+    });
+    for (int i = 0; i < 120; ++i)
+      ASSERT_EQ(pair.run(11 + 29 * (i % 7)), "") << "run " << i;
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
+// Conditional branches one after another on the flags of one comparison
+// (or addition): the later ones test the host's flags where the earlier
+// ones' ways past lead to them, the deferred flags where a run is taken up
+// at an earlier one (after the debugger wrote the registers, too);
+// conditions the host's flags of an addition cannot give (HI after CMN)
+// test the deferred flags throughout.  The flags are owed to a later
+// setter in the first three groups and put at once in the last.
+TEST_P(SimulatorBlockCompiler, ConditionalBranchesOneAfterAnotherMatch)
+{
+  const MachineKind &kind = GetParam();
+  // adds r0, r0, r1; eors r2, r1; subs r3, r3, r0; lsls r1, r1, #3;
+  // adds r1, r1, r2; then
+  //   cmp r0, r3; beq 1f; bge 2f; 1: adds r2, #1
+  //   2: bhi 3f; bcc 3f; bvs 3f; adds r4, #1
+  //   3: cmn r0, r1; bcs 4f; bhi 4f; beq 4f; adds r4, #2
+  //   4: cmp r2, r7; bcs 5f; blt 5f; add r4, r7; 5:
+  const std::vector<std::vector<uint16_t>> body = {
+    {0x1840}, {0x404A}, {0x1A1B}, {0x00C9}, {0x1889}, {0x4298}, {0xD000}, {0xDA00}, {0x3201}, {0xD802}, {0xD301},
+    {0xD600}, {0x3401}, {0x42C8}, {0xD202}, {0xD801}, {0xD000}, {0x3402}, {0x42BA}, {0xD201}, {0xDB00}, {0x443C},
+  };
+  const std::vector<LoopCase> cases = {
+    {"alone", {}},
+    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+  };
+  runLoopCases(kind, body, cases, kSeed + 45);
+}
+
 // The 16-bit logical operations with rm from its copy, from the file and
 // the same as rd; shifts by an immediate beside the register eax holds
 // (the message schedule of SHA-256) and beside another register, and

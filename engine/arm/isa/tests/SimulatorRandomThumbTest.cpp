@@ -2295,6 +2295,14 @@ TEST(SimulatorRandomThumbCases, LoopsLeavingTheirStoresAndFlagsToTheWaysOutMatch
     {"%\n  movs r5, #5\nl@:\n  ldr r6, [r11]\n  adcs r7, r7, r6\n  eor r11, r11, r8\n  cmp r5, #2\n"
      "  sub r5, r5, #1\n  bhi l@",
      "eor r0, r0, r7"},
+    // (N and Z of the owed flags tested by a branch forward, whose way
+    // taken reads the carry and the way past sets it anew.)
+    {"movs r5, #6\nl@:\n  subs r5, r5, #1\n  eor r1, r1, r0, ror #3\n  beq d@\n  adds r2, r2, r1\n  b l@\n"
+     "d@:\n  adc r3, r3, r1",
+     "add r4, r4, r2"},
+    {"movs r5, #5\nl@:\n  subs r6, r6, #3\n  add r0, r0, r6\n  bpl p@\n  adds r2, r2, r0\np@:\n"
+     "  adc r1, r1, r0\n  subs r5, r5, #1\n  bne l@",
+     "add r4, r4, r1"},
     // (More registers than the host keeps; scratch use and reads of the
     // file between.)
     {"movs r9, #7\nl@:\n  add r0, r0, r1\n  add r1, r1, r2\n  add r2, r2, r3\n  add r3, r3, r4\n"
