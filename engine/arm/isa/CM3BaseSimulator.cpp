@@ -1255,8 +1255,25 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     CM3_TAKEN(branchLink)
     // A loop back to the start of the running block: its code is what it
     // was when the block was entered (a store into it would have ended the
-    // block), so it runs again at once while the budget holds all of it.
-#define CM3_LOOP                                                                                                       if (e->flags & loopsToStart) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
+    // block), so it runs again at once while the budget holds all of it, in
+    // its compiled code where it has some (the handlers run a block's rest
+    // where its code has no entry to take a run up at).
+#define CM3_LOOP                                                                                                       \
+  if (e->flags & loopsToStart) {                                                                                       \
+    const uint32_t done = blockChainDone + e->index + 1;                                                               \
+    if (budget - done >= block->count) {                                                                               \
+      blockChainDone = done;                                                                                           \
+      r[15] = block->start;                                                                                            \
+      /* (Its code, where it has some, takes the rounds over.) */                                                      \
+      if (compiled && blockCompiler->hasCode(*block)) {                                                                \
+        restoreCutEntry();                                                                                             \
+        lastConditionPassed = 1;                                                                                       \
+        goto startBlock;                                                                                               \
+      }                                                                                                                \
+      e = block->entries;                                                                                              \
+      goto *e->handler;                                                                                                \
+    }                                                                                                                  \
+  }
   op_branchConditional:
     if (conditionHolds(e->d.x, flagBits<true>())) {
       CM3_LOOP

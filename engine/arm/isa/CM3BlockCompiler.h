@@ -189,6 +189,8 @@ public:
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);
   uint32_t compiledCount() const { return compiled; }
+  // Whether the block has code of the current epoch.
+  bool hasCode(const Block &block) const { return block.compiledEpoch == epoch && block.compiled; }
   // The code keeps N and Z in one word, N its bit 31 and Z its being zero,
   // which the machine's N and Z words are both made (as they are already
   // after any flag-setting instruction); false, with nothing changed, where
