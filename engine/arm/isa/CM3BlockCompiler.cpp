@@ -2263,6 +2263,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return false;
   };
+  // Whether a setter's flags are kept past its code (owed, or put only
+  // where the branch after it is taken), as decided there below; else they
+  // are put at once, as its code works them out.
+  const auto keepsItsFlags = [&](uint32_t i) {
+    FlagRecipe r;
+    const bool again = recipeOf(block.entries[i].d, r);
+    const uint8_t live = plan.liveAfter[i];
+    const uint8_t owed = uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
+    const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+    const bool branchNext =
+        next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+    const uint32_t recipeRegisters = (1u << r.a) | (r.byImmediate ? 0 : 1u << r.b);
+    return owed && ((again && owingPays(i + 1, recipeRegisters)) ||
+                    (branchNext && !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & owed)));
+  };
   // The owed flags put: from the host's flags where they are still the
   // operation's, else from the recipe.
   const auto putOwing = [&]() {
@@ -2280,7 +2295,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       return;
     // (Both asked, so that the analysis records both.)
     const bool n = seen(flagBitN), z = seen(flagBitZ);
-    if (n || z) {
+    if ((n || z) && src != kNZ) {
       if (keepingFlags)
         keptFlags.push_back({kNZ, uint8_t(0xF0 | src)});
       else
@@ -2307,6 +2322,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.arithmeticImmediate(AND, RCX, 0x80000000u);
     out.arithmetic(OR, kNZ, RCX);
   };
+  // Where a comparison works out its result: straight in the word of N and
+  // Z where its flags are put at once (none kept for a branch or owed),
+  // else in eax.
+  const auto comparedIn = [&]() { return keepFlags || keepingFlags ? int(RAX) : kNZ; };
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
     if (!keepFlags && seen(flagBitC)) {
@@ -3095,7 +3114,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     const bool wordBefore = itWordClear;
-    keepingFlags = setter;
+    keepingFlags = setter && keepsItsFlags(i);
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
       itCondition = it >> 4;
@@ -3190,16 +3209,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.flagsFrom(add);
         break;
       }
-      out.load(RAX, kRegisters, reg(d.rn));
+      const int result = d.operation == D::compareImmediate ? comparedIn() : int(RAX);
+      out.load(result, kRegisters, reg(d.rn));
       if (d.operation == D::addRegister || d.operation == D::subtractRegister)
-        out.arithmeticMemory(add ? ADD : SUB, RAX, kRegisters, reg(d.rm));
+        out.arithmeticMemory(add ? ADD : SUB, result, kRegisters, reg(d.rm));
       else
-        out.arithmeticImmediate(add ? ADD : SUB, RAX, d.imm);
+        out.arithmeticImmediate(add ? ADD : SUB, result, d.imm);
       putC(add ? B : AE);
       putV();
       if (d.operation != D::compareImmediate)
-        out.store(kRegisters, reg(d.rd), RAX);
-      putNZ(RAX);
+        out.store(kRegisters, reg(d.rd), result);
+      putNZ(result);
       if (!keepFlags && !conditional)
         out.flagsFrom(add);
       break;
@@ -3246,15 +3266,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // AND, EOR, ORR, TST, CMP and CMN in eax, rm straight from its
           // copy or the file.
           static const uint8_t kHostOperation[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, AND, 0, SUB, ADD, OR};
-          out.load(RAX, kRegisters, reg(d.rd));
-          operateWith(kHostOperation[d.x], RAX, reg(d.rm));
+          const int result = d.x == 8 || d.x == 10 || d.x == 11 ? comparedIn() : int(RAX);
+          out.load(result, kRegisters, reg(d.rd));
+          operateWith(kHostOperation[d.x], result, reg(d.rm));
           if (d.x == 10 || d.x == 11) {
             putC(d.x == 10 ? AE : B);
             putV();
           }
           if (d.x <= 1 || d.x == 12)
-            out.store(kRegisters, reg(d.rd), RAX);
-          putNZ(RAX);
+            out.store(kRegisters, reg(d.rd), result);
+          putNZ(result);
           if ((d.x == 10 || d.x == 11) && !conditional)
             out.flagsFrom(d.x == 11);
           break;
@@ -3339,15 +3360,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       setRegister(d.rd, RAX);
       break;
     }
-    case D::compareHigh:
-      out.load(RAX, kRegisters, reg(d.rn));
-      out.arithmeticMemory(SUB, RAX, kRegisters, reg(d.rm));
+    case D::compareHigh: {
+      const int result = comparedIn();
+      out.load(result, kRegisters, reg(d.rn));
+      out.arithmeticMemory(SUB, result, kRegisters, reg(d.rm));
       putC(AE);
       putV();
-      putNZ(RAX);
+      putNZ(result);
       if (!conditional)
         out.flagsFrom(false);
       break;
+    }
     case D::moveHigh: {
       // (Straight into rd's copy where it has one.)
       // (Straight from rm's copy to the file where rd has none.)
