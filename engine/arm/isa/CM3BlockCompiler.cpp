@@ -2263,9 +2263,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return false;
   };
-  // Whether a setter's flags are kept past its code (owed, or put only
-  // where the branch after it is taken), as decided there below; else they
-  // are put at once, as its code works them out.
+  // Whether a setter's flags are kept past its code, owed from its recipe:
+  // where they can be had again, or where the next entry is a conditional
+  // branch and the way past it needs none of them (they are then put only
+  // where it is taken); else they are put at once, as its code works them
+  // out.
   const auto keepsItsFlags = [&](uint32_t i) {
     FlagRecipe r;
     const bool again = recipeOf(block.entries[i].d, r);
@@ -4780,15 +4782,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool again = recipeOf(d, r);
       for (const auto &kept : keptFlags)
         r.owed |= kept.first == kNZ ? flagBitN | flagBitZ : kept.first == kC ? flagBitC : flagBitV;
-      // Owed where they can be had again, or where the next entry is a
-      // conditional branch and the way past it needs none of them; else
-      // put at once.
-      const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
-      const bool branchNext =
-          next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
-      const uint32_t recipeRegisters = (1u << r.a) | (r.byImmediate ? 0 : 1u << r.b);
-      if (r.owed && ((again && owingPays(i + 1, recipeRegisters)) ||
-                     (branchNext && !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & r.owed)))) {
+      // (keepsItsFlags() chose to keep them.)
+      if (r.owed) {
         owing = r;
         owingValid = true;
         owingAgain = again;

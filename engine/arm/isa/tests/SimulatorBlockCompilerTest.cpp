@@ -63,6 +63,14 @@ std::string hex(uint32_t value)
   return text;
 }
 
+// A 16-bit branch to kStart (op: B or B<cond>, bits: its offset's field)
+// at the end of code that starts there.
+void branchToStart(std::vector<uint16_t> &code, uint32_t op, uint32_t bits)
+{
+  const int32_t offset = -int32_t(2 * code.size() + 4) / 2;
+  code.push_back(uint16_t(op | (uint32_t(offset) & bits)));
+}
+
 class Machines
 {
 public:
@@ -1238,7 +1246,7 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideACutBlockMatch)
   for (int i = 0; i < 7; ++i)
     for (uint16_t h : {0x3001, 0x1809, 0x404A, 0x00D3, 0x803D, 0x883C, 0x18E4})
       loop.push_back(h);
-  loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  branchToStart(loop, 0xE000, 0x7FF);
   const uint32_t entries = uint32_t(loop.size());
   enum Between { nothing, pendSV, debuggerWrite, itWrite, movePC, sysTick };
   struct Case
@@ -1329,7 +1337,7 @@ TEST_P(SimulatorBlockCompiler, RegisterCopiesMatchWhereverTheHandlersReadThem)
   // adds r0, r0, r4; b 0x400
   std::vector<uint16_t> loop = {0x1809, 0x404A, 0x3001, 0x00D3, 0x181B, 0x6833,
                                 0x18D2, 0x4059, 0x603A, 0x683C, 0x1900};
-  loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF)));
+  branchToStart(loop, 0xE000, 0x7FF);
   const uint32_t entries = uint32_t(loop.size());
   enum Between { nothing, registersWritten, pendSV, sysTick, movePC };
   struct Case
@@ -2391,7 +2399,7 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
       loop.insert(loop.end(), i.begin(), i.end());
     for (const auto &i : c.tail)
       loop.insert(loop.end(), i.begin(), i.end());
-    loop.push_back(uint16_t(0xE000 | ((uint32_t(-2 * int(loop.size()) - 4) >> 1) & 0x7FF))); // b kStart
+    branchToStart(loop, 0xE000, 0x7FF); // b kStart
     std::mt19937 rng(seed);
     Machines pair(kind, true);
     pair.code(kStart, loop);
@@ -2528,13 +2536,9 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
       continue;
     SCOPED_TRACE(r.name);
     std::vector<uint16_t> loop = r.body;
-    const auto back = [&](uint32_t op, uint32_t bits) {
-      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
-      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
-    };
-    back(0xD000 | (r.cond << 8), 0xFF); // b<cond> (the start)
+    branchToStart(loop, 0xD000 | (r.cond << 8), 0xFF); // b<cond> (the start)
     loop.push_back(r.again);
-    back(0xE000, 0x7FF); // b (the start)
+    branchToStart(loop, 0xE000, 0x7FF); // b (the start)
     Machines pair(kind, true);
     pair.code(kStart, loop);
     // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
@@ -2587,13 +2591,9 @@ TEST_P(SimulatorBlockCompiler, StatusWordsWithNAndZBothSetMatch)
     // adds r1, r1, r3 (the next NZCV); subs r0, #1; bne (the start);
     // movs r0, #200; b (the start)
     loop.insert(loop.end(), {0x18C9, 0x3801});
-    const auto back = [&](uint32_t op, uint32_t bits) {
-      const int32_t offset = -int32_t(2 * loop.size() + 4) / 2;
-      loop.push_back(uint16_t(op | (uint32_t(offset) & bits)));
-    };
-    back(0xD100, 0xFF);
+    branchToStart(loop, 0xD100, 0xFF);
     loop.push_back(0x20C8);
-    back(0xE000, 0x7FF);
+    branchToStart(loop, 0xE000, 0x7FF);
     Machines pair(kind, true);
     pair.code(kStart, loop);
     pair.reset();
