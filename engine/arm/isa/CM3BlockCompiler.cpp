@@ -158,13 +158,17 @@ public:
   // and how many of its translations use rsi and rdi as scratch registers.
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
+  // (Cleared past a conditional branch back inside the block, likely
+  // taken: what follows it runs seldom, and copies would be loaded for it
+  // wherever the code is entered.)
+  bool countingUses = true;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
   int copyOf(int32_t disp)
   {
     if (disp < 0 || disp >= 60 || (disp & 3))
       return -1;
-    ++uses[disp / 4];
+    uses[disp / 4] += countingUses;
     const int host = cachedIn[disp / 4];
     return host >= 0 && !stale[host] ? host : -1;
   }
@@ -1237,6 +1241,24 @@ bool recipeOf(const D &d, FlagRecipe &r)
   }
 }
 
+// Whether the entry only compares (CMP and CMN of a register or an
+// immediate): it writes flags and no register.
+bool comparisonOnly(const D &d)
+{
+  switch (d.operation) {
+  case D::compareImmediate:
+  case D::compareHigh:
+    return true;
+  case D::dataProcessing16:
+    return d.x == 10 || d.x == 11;
+  case D::dataImmediate:
+  case D::dataShifted:
+    return d.y && d.rd == 15 && ((d.x & 15) == 8 || (d.x & 15) == 13);
+  default:
+    return false;
+  }
+}
+
 // The registers (bit n: rn) an entry of this form writes, where it is one
 // that may run while another entry's flags are owed from its recipe: code
 // in line (no call out) that reads no flags, does not leave the block but
@@ -1894,9 +1916,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1, itWordClear);
-    // (What is left, which the rounds counted in r12d alone.)
-    if (countsLeft && !cut)
-      out.store(RSP, kLeftSlot, kLeft);
     // An IT block going on past the exit: the runner takes the rest.
     const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
@@ -1907,6 +1926,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // and the budget holds all of it (else the way it was found, below).
     const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
     const uint32_t link = linked ? out.links++ : 0;
+    // (What is left, which the rounds counted in r12d alone: the link
+    // checks it there, and every other way stores it first.)
+    const bool leftInR12 = countsLeft && !cut;
+    if (leftInR12 && !linked)
+      out.store(RSP, kLeftSlot, kLeft);
     // PC := target (an exit to a known one) where the code may stop: the
     // block gone on into by the link sets it wherever it does.
     if (!dynamic && !linked)
@@ -1933,19 +1957,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
       }
-      out.linkForm(0x8B, false, RCX, link, offsetof(Link, need)); // the steps left it takes
-      out.memoryForm(0x3B, false, RCX, RSP, kLeftSlot);
-      unlinked.push_back(out.jump(A));
-      out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
+      if (leftInR12) {
+        out.linkForm(0x3B, false, kLeft, link, offsetof(Link, need)); // the steps left it takes
+        unlinked.push_back(out.jump(B));
+        out.arithmeticImmediate(SUB, kLeft, index);
+        out.store(RSP, kLeftSlot, kLeft);
+      } else {
+        // (In edx: ecx keeps PC for the target link below.)
+        out.linkForm(0x8B, false, RDX, link, offsetof(Link, need)); // the steps left it takes
+        out.memoryForm(0x3B, false, RDX, RSP, kLeftSlot);
+        unlinked.push_back(out.jump(A));
+        out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
+      }
       out.jumpThroughLink(link, offsetof(Link, code));
+      for (size_t jump : unlinked)
+        out.bind(jump);
+      unlinked.clear();
+      if (leftInR12)
+        out.store(RSP, kLeftSlot, kLeft);
       if (targetLinked) {
         // Then the target link of PC's place (rax: the link generation,
         // ecx: PC), which becomes the exit's own link, while the budget
         // holds all of the block (else the way it was found, below).
         std::vector<size_t> missed;
-        for (size_t jump : unlinked)
-          out.bind(jump);
-        unlinked.clear();
         const int32_t record = targetLinkOf(RDX, RCX);
         out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
         missed.push_back(out.jump(NE));
@@ -3061,6 +3095,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    if (i && analysing) {
+      const BlockEntry &before = block.entries[i - 1];
+      if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
+          int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
+        out.countingUses = false;
+    }
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
@@ -3136,6 +3176,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     } else if (it) {
       return false; // (the blocks never hold that)
     }
+    // A comparison that keeps its flags, owed from its recipe, where no
+    // conditional branch tests them at once on the host's flags, needs no
+    // code: whatever needs them first has them from the recipe.
+    bool owedWithoutCode = false;
+    if (keepingFlags && !conditional && comparisonOnly(d)) {
+      FlagRecipe r;
+      const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+      const bool branchNext =
+          next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+      if (!branchNext && recipeOf(d, r)) {
+        const uint8_t live = plan.liveAfter[i];
+        r.owed = uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
+        owing = r;
+        owingValid = true;
+        owingAgain = true;
+        owingNumber = 0;
+        keepingFlags = false;
+        keptFlags.clear();
+        // (The host's flags are no longer those of the entry before.)
+        out.flagsAt = SIZE_MAX;
+        owedWithoutCode = true;
+      }
+    }
     // The translations that use rsi or rdi as scratch registers (or call
     // out): the copies there are stale until loaded again after it.
     bool scratch = false;
@@ -3172,7 +3235,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
-    switch (d.operation) {
+    switch (owedWithoutCode ? uint32_t(D::noOperation) : uint32_t(d.operation)) {
     case D::shiftImmediate: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
@@ -3551,7 +3614,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (A jump past the branch when it is not taken: the opposite
       // condition, x ^ 1.)
       size_t notTaken;
-      bool takenPutsOwing = false;
+      bool takenPutsOwing = false, comparedOnly = false;
+      // (Whether the branch goes round again owing the flags, as below.)
+      const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && !cut && countsLeft &&
+                               pc + d.imm == block.start && roundsNeedNoFlags && owingValid && owingAgain &&
+                               i == block.count - 1;
       if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
         // The owed flags on the host again to test (the way taken puts them).
         keptFlags.clear();
@@ -3562,6 +3629,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.compareMemoryImmediate(kRegisters, reg(owing.a), 0);
           out.flagsFromTest();
           takenPutsOwing = true;
+        } else if (owingAgain && owing.owed == allFlags && roundsOwing && !owing.addition && !owing.adjust &&
+                   !owing.adjustB && out.currentCopy(reg(owing.a)) >= 0) {
+          // The branch back of rounds that owe the flags: a comparison
+          // alone, since no way puts them from its result.
+          const int a = out.currentCopy(reg(owing.a));
+          if (owing.byImmediate)
+            out.arithmeticImmediate(CMP, a, owing.imm);
+          else
+            out.arithmeticMemory(CMP, a, kRegisters, reg(owing.b));
+          out.flagsFrom(false);
+          comparedOnly = true;
         } else if (owingAgain && owing.owed == allFlags) {
           onHostAgain(owing, false);
           out.flagsFrom(owing.addition);
@@ -3596,6 +3674,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.flagsTestedAt.push_back(branchAt);
         notTaken = jumpPast(hostCC);
         roundOwes = roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        if (comparedOnly && !roundOwes)
+          out.broken = true; // (no result in eax to put N and Z from)
         if (roundOwes) {
           // (Round again owing them; the way past puts them below.)
           roundOwed = owing;
@@ -4791,7 +4871,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       } else {
         putKeptFlags();
       }
-    } else if (owingValid) {
+    } else if (owingValid && !owedWithoutCode) {
       // (What the entry wrote of them is owed no longer.)
       const uint8_t left = uint8_t(owing.owed & ~plan.writes[i]);
       if (left != owing.owed) {
