@@ -579,6 +579,10 @@ public:
   void compareMemoryImmediate(int base, int32_t disp, uint32_t value)
   {
     const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0 && !value) {
+      test(copy, copy); // (the flags of cmp copy, 0)
+      return;
+    }
     if (copy >= 0) {
       arithmeticImmediate(CMP, copy, value);
       return;
@@ -1017,6 +1021,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
     entry.move(kLeft, RDX);
+    entry.arithmetic(SUB, kLeft, R9); // (the count, into the code for a whole budget of a loop)
     for (uint32_t k = 0; k < kCopies; ++k)
       if (copies.arm[k] >= 0)
         entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
@@ -1239,6 +1244,13 @@ bool recipeOf(const D &d, FlagRecipe &r)
   default:
     return false;
   }
+}
+
+// Whether two recipes are of the same operation on the same registers.
+bool sameOperation(const FlagRecipe &x, const FlagRecipe &y)
+{
+  return x.addition == y.addition && x.byImmediate == y.byImmediate && x.resultInA == y.resultInA && x.a == y.a &&
+         x.b == y.b && x.imm == y.imm && x.adjust == y.adjust && x.adjustB == y.adjustB;
 }
 
 // Whether the entry only compares (CMP and CMN of a register or an
@@ -1775,8 +1787,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // r12d := the steps the budget leaves the block (in the cut code and in
   // a block that loops back to its start).
   const bool countsLeft = cut || loopsBack(block);
+  // In the code for a whole budget r12d holds what is left less the
+  // block's count, so that the branch back rounds again on the borrow of
+  // one subtraction; every way out of the block takes the count back first
+  // (leftBiased: where the code has it so).
+  const bool biasLeft = countsLeft && !cut;
+  bool leftBiased = biasLeft;
   if (countsLeft) {
     out.load(kLeft, RSP, kLeftSlot);
+    if (biasLeft)
+      out.arithmeticImmediate(SUB, kLeft, block.count);
   }
   // The copies of registers in host registers, loaded wherever code is
   // entered (here, at a resume entry, and after a call) and wherever a
@@ -1845,6 +1865,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       headWrites |= immediateStep(f.d, stepped, step) ? writes & ~(1u << stepped) : writes;
     }
   }
+  // (The head's ways out have the flags of the round's first setter again,
+  // which must be the one whose flags the round leaves: the branch back
+  // owes the same operation's.)
+  const FlagRecipe headSetter = headRecipe;
   // (What the entries before the current one stepped each register by.)
   uint32_t headStep[15] = {};
   size_t headNumber = 0;
@@ -1913,7 +1937,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // goes on into it), else back to the runner.
   // (dynamic: the target is the one PC holds, and slot 1 the block that
   // followed a branch out last.)
-  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
+  const auto chainedExitFrom = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1, itWordClear);
     // An IT block going on past the exit: the runner takes the rest.
@@ -2127,6 +2151,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     out.bindTo(out.jump(), plainAt);
   };
+  // (The code after an exit is reached only from before it.)
+  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
+    const bool was = leftBiased;
+    if (was)
+      out.arithmeticImmediate(ADD, kLeft, block.count);
+    leftBiased = false;
+    chainedExitFrom(index, target, slot, dynamic);
+    leftBiased = was;
+  };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);
   };
@@ -2206,6 +2239,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
+    if (leftBiased != biasLeft)
+      out.broken = true; // (the stub takes the count back)
     sideITWord[index] |= !itWordClear;
     const uint64_t unstored = exitWords();
     sideExits[index].push_back({out.exitJump(cc), unstored});
@@ -2214,6 +2249,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // stored.
   const auto sideFromOutOfLine = [&](uint32_t index, int cc, uint64_t unstored) {
     plan.sideExit[current] = true;
+    if (leftBiased != biasLeft)
+      out.broken = true; // (the stub takes the count back)
     sideExits[index].push_back({out.jumpOnly(cc), unstored});
   };
   // Whether the entry's write of flags is seen (the analysis records it).
@@ -2833,9 +2870,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!cut) {
         // Round again while what is left holds the block.  (The copies are
         // current: past their loads.)
+        if (!leftBiased)
+          out.broken = true;
         out.arithmeticImmediate(SUB, kLeft, index + 1);
-        out.arithmeticImmediate(CMP, kLeft, block.count);
         out.bindTo(out.loopJump(AE), floatTested && roundsPastFloatTest ? roundsPastFloatTest : copiesLoaded);
+        out.arithmeticImmediate(ADD, kLeft, block.count);
+        const bool was = leftBiased;
+        leftBiased = false;
         out.storeUnstored(out.unstored);
         if (roundOwes)
           putOwedFlags(roundOwed, false);
@@ -2848,6 +2889,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(none);
         // (The exit counts this round's steps itself.)
         out.arithmeticImmediate(ADD, kLeft, index + 1);
+        chainedExit(index + 1, target, target != block.entries[index].next);
+        leftBiased = was;
+        return;
       } else {
         out.load(RAX, RSP, kLeftSlot);
         out.arithmeticImmediate(SUB, RAX, index + 1);
@@ -4900,7 +4944,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   if (owingValid)
     putOwing();
-  if (out.headOwed && (!roundOwedMade || roundedOtherwise))
+  if (out.headOwed && (!roundOwedMade || roundedOtherwise || !sameOperation(roundOwed, headSetter)))
     out.broken = true;
   if (notTakenOnDeferred != SIZE_MAX)
     out.broken = true;
@@ -4941,6 +4985,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       for (const auto &jump : sideExits[i])
         if (jump.second == unstored)
           out.bind(jump.first);
+      if (biasLeft)
+        out.arithmeticImmediate(ADD, kLeft, block.count);
       out.storeFromCopies(uint32_t(unstored));
       // (The file is current now: the flags owed from it.)
       if (unstored >> 32) {

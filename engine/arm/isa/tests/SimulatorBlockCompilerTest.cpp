@@ -2517,6 +2517,10 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     {"EORS, ADD, CMP, load, BNE", false, {eors, 0x4433, 0x42BB, load}, 1, 0x2300},
     {"EORS, ADD, CMP, load, BCC", false, {eors, 0x4433, 0x42BB, load}, 3, 0x2300},
     {"EORS, ADD, CMP, load, BGT", false, {eors, 0x4433, 0x42BB, load}, 12, 0x2300},
+    // adds r2, r1, r6 (a first setter, whose flags differ from those of
+    // the CMP, which the round leaves)
+    {"load, EORS, ADDS, ADD then CMP, BNE", false, {load, eors, 0x198A, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
+    {"EORS, load, ADDS, ADD then CMP, BCC", false, {eors, load, 0x198A, 0x4433, 0x42BB}, 3, 0x2300, 0xFFFFFFFFu},
     // cmp r3, #40
     {"EORS, ADD, CMP of an immediate, load, BNE", false, {eors, 0x4433, 0x2B28, load}, 1, 0x2300},
     {"EORS, ADD, CMP of an immediate, load, BCC", false, {eors, 0x4433, 0x2B28, load}, 3, 0x2300},
