@@ -32,7 +32,7 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // start: there a round counts in r12d alone, and [rsp] is brought up to it
 // where the code goes on into another block.
 constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
-constexpr int32_t kLeftSlot = 0, kBudgetSlot = 16;
+constexpr int32_t kLeftSlot = 0, kSavedSlot = 8, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
 // (r13-r15 and r9 only for that, though r9 is lost across the calls out, which
 // load every copy again after them; rsi, rdi also the scratch registers of some
@@ -1174,6 +1174,9 @@ struct FlagRecipe
   uint32_t a = 0, b = 0, imm = 0, adjust = 0;
   // (b's value then from b's plus this, where b has moved since.)
   uint32_t adjustB = 0;
+  // (b's value from the frame's saved word instead, where the round saves
+  // it there at the setter: the entries after it write b otherwise.)
+  bool bSaved = false;
   // The flags still to be put from it (flagBit*).
   uint8_t owed = 0;
 };
@@ -1850,12 +1853,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (setsFlagsOnHost(f.d)) {
         if (!headExits) {
           roundsNeedNoFlags = true;
-        } else if (recipeOf(f.d, headRecipe) &&
-                   !(writesBeforeExits &
-                     ((1u << headRecipe.a) | (headRecipe.byImmediate ? 0 : 1u << headRecipe.b)))) {
-          roundsNeedNoFlags = true;
-          headRecipe.owed = allFlags;
-          headEnd = j;
+        } else if (recipeOf(f.d, headRecipe) && !(writesBeforeExits & (1u << headRecipe.a))) {
+          // (A register b that the entries before write otherwise than by
+          // a step is saved at the setter: the ways out take it from there.)
+          const bool bWritten = !headRecipe.byImmediate && (writesBeforeExits & (1u << headRecipe.b));
+          if (!bWritten || (headRecipe.b != headRecipe.a && !headRecipe.resultInA)) {
+            roundsNeedNoFlags = true;
+            headRecipe.owed = allFlags;
+            headRecipe.bSaved = bWritten;
+            headEnd = j;
+          }
         }
         break;
       }
@@ -2189,7 +2196,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!headNumber) {
         FlagRecipe r = headRecipe;
         r.adjust -= headStep[r.a];
-        if (!r.byImmediate)
+        if (!r.byImmediate && !r.bSaved)
           r.adjustB = 0u - headStep[r.b];
         recipes.push_back(r);
         headNumber = recipes.size();
@@ -2211,6 +2218,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint8_t op = r.addition ? ADD : SUB;
     if (r.byImmediate) {
       out.arithmeticImmediate(op, RAX, r.imm);
+    } else if (r.bSaved) {
+      out.memoryForm(uint32_t(op) * 8 + 3, false, RAX, RSP, kSavedSlot);
     } else if (r.adjustB) {
       // (Out of line only, where rcx is free.)
       if (fromFile)
@@ -3198,6 +3207,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       cutITWord[i] |= !itWordClear;
       cutExits[i].push_back(out.jump(BE));
     }
+    if (i == headEnd && headRecipe.bSaved) {
+      // The head's setter: its b saved for the next round's ways out (after
+      // the entry a run may be taken up at, which saves it too).
+      const int copy = out.currentCopy(reg(headRecipe.b));
+      if (copy < 0)
+        out.load(RCX, kRegisters, reg(headRecipe.b));
+      out.store(RSP, kSavedSlot, copy < 0 ? RCX : copy);
+    }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     const bool wordBefore = itWordClear;
     keepingFlags = setter && keepsItsFlags(i);
@@ -3674,11 +3691,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.flagsFromTest();
           takenPutsOwing = true;
         } else if (owingAgain && owing.owed == allFlags && roundsOwing && !owing.addition && !owing.adjust &&
-                   !owing.adjustB && out.currentCopy(reg(owing.a)) >= 0) {
+                   !owing.adjustB &&
+                   (out.currentCopy(reg(owing.a)) >= 0 || owing.byImmediate || out.currentCopy(reg(owing.b)) >= 0)) {
           // The branch back of rounds that owe the flags: a comparison
-          // alone, since no way puts them from its result.
+          // alone, since no way puts them from its result (a from the file
+          // where it has no copy: then it is always current there).
           const int a = out.currentCopy(reg(owing.a));
-          if (owing.byImmediate)
+          if (a < 0 && owing.byImmediate)
+            out.compareMemoryImmediate(kRegisters, reg(owing.a), owing.imm);
+          else if (a < 0)
+            out.memoryForm(0x39, false, out.currentCopy(reg(owing.b)), kRegisters, reg(owing.a)); // cmp [a], b
+          else if (owing.byImmediate)
             out.arithmeticImmediate(CMP, a, owing.imm);
           else
             out.arithmeticMemory(CMP, a, kRegisters, reg(owing.b));

@@ -2486,7 +2486,9 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 // step before the way out (a base written back, ADD.W of an immediate).
 // In others the way out comes after the comparison, before its branch: the
 // comparison has no code of its own, and its flags are owed from its
-// registers.
+// registers.  Where the entries before the way out write the comparison's
+// second register, the round saves its value at the comparison; where the
+// round has two setters, the first one's flags are not those it leaves.
 TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
 {
   const MachineKind &kind = GetParam();
@@ -2521,9 +2523,22 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     // the CMP, which the round leaves)
     {"load, EORS, ADDS, ADD then CMP, BNE", false, {load, eors, 0x198A, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
     {"EORS, load, ADDS, ADD then CMP, BCC", false, {eors, load, 0x198A, 0x4433, 0x42BB}, 3, 0x2300, 0xFFFFFFFFu},
+    // mov r7, r6 (before the way out); mov r7, r8 (40; after it): the
+    // CMP's r7 is not the register's value at the way out
+    {"EORS, MOV to r7, load, MOV to r7, ADD then CMP, BCC", false,
+     {eors, 0x4637, load, 0x4647, 0x4433, 0x42BB}, 3, 0x2300},
+    {"MOV to r7, load, EORS, MOV to r7, ADD then CMP, BNE", false,
+     {0x4637, load, eors, 0x4647, 0x4433, 0x42BB}, 1, 0x2300},
     // cmp r3, #40
     {"EORS, ADD, CMP of an immediate, load, BNE", false, {eors, 0x4433, 0x2B28, load}, 1, 0x2300},
     {"EORS, ADD, CMP of an immediate, load, BCC", false, {eors, 0x4433, 0x2B28, load}, 3, 0x2300},
+    // The same where r3 has no copy: r0, r1 and r9-r12 are used more
+    // (add r9, r10; add r10, r9; add r11, r12; add r12, r11; add r0, r1;
+    // add r1, r0, each twice), and add r0, r1 between CMP and BNE.
+    {"EORS, load, ADDs of six other registers, ADD, CMP of an immediate, ADD, BNE", false,
+     {eors, load, 0x44D1, 0x44CA, 0x44D1, 0x44CA, 0x44E3, 0x44DC, 0x44E3, 0x44DC, 0x4408, 0x4401, 0x4408, 0x4401,
+      0x4433, 0x2B28, 0x4408},
+     1, 0x2300},
     // subs r3, #3; movs r3, #200
     {"load, EORS, SUBS by 3, BNE (its result tested)", false, {load, eors, 0x3B03}, 1, 0x23C8},
     {"EORS, load, SUBS by 3, BHI", false, {eors, load, 0x3B03}, 8, 0x23C8},
@@ -2569,6 +2584,7 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
       m.registerFile.values[5] = 2;
       m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
       m.registerFile.values[7] = r.r7;
+      m.registerFile.values[8] = 40;
       m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
     });
     for (uint32_t n = 0; n < 800; ++n)
@@ -3404,8 +3420,9 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
         }
       }
       // (The debugger set ITSTATE often enough.)
-      if (b.between == debuggerSetsIT)
+      if (b.between == debuggerSetsIT) {
         EXPECT_GT(set, 50u);
+      }
       expectITLoopRan(pair, insideIT, 20, 200);
     }
   }
