@@ -32,7 +32,7 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // start: there a round counts in r12d alone, and [rsp] is brought up to it
 // where the code goes on into another block.
 constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
-constexpr int32_t kLeftSlot = 0, kBudgetSlot = 16;
+constexpr int32_t kLeftSlot = 0, kSavedSlot = 8, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
 // (r13-r15 and r9 only for that, though r9 is lost across the calls out, which
 // load every copy again after them; rsi, rdi also the scratch registers of some
@@ -158,13 +158,17 @@ public:
   // and how many of its translations use rsi and rdi as scratch registers.
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
+  // (Cleared past a conditional branch back inside the block, likely
+  // taken: what follows it runs seldom, and copies would be loaded for it
+  // wherever the code is entered.)
+  bool countingUses = true;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
   int copyOf(int32_t disp)
   {
     if (disp < 0 || disp >= 60 || (disp & 3))
       return -1;
-    ++uses[disp / 4];
+    uses[disp / 4] += countingUses;
     const int host = cachedIn[disp / 4];
     return host >= 0 && !stale[host] ? host : -1;
   }
@@ -575,6 +579,10 @@ public:
   void compareMemoryImmediate(int base, int32_t disp, uint32_t value)
   {
     const int copy = base == kRegisters ? copyOf(disp) : -1;
+    if (copy >= 0 && !value) {
+      test(copy, copy); // (the flags of cmp copy, 0)
+      return;
+    }
     if (copy >= 0) {
       arithmeticImmediate(CMP, copy, value);
       return;
@@ -1013,6 +1021,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));
     entry.move(kLeft, RDX);
+    entry.arithmetic(SUB, kLeft, R9); // (the count, into the code for a whole budget of a loop)
     for (uint32_t k = 0; k < kCopies; ++k)
       if (copies.arm[k] >= 0)
         entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
@@ -1165,6 +1174,9 @@ struct FlagRecipe
   uint32_t a = 0, b = 0, imm = 0, adjust = 0;
   // (b's value then from b's plus this, where b has moved since.)
   uint32_t adjustB = 0;
+  // (b's value from the frame's saved word instead, where the round saves
+  // it there at the setter: the entries after it write b otherwise.)
+  bool bSaved = false;
   // The flags still to be put from it (flagBit*).
   uint8_t owed = 0;
 };
@@ -1232,6 +1244,31 @@ bool recipeOf(const D &d, FlagRecipe &r)
     }
     return d.y && (op == 8 || op == 13) && d.rn < 15 && (d.rd < 13 || d.rd == 14 || d.rd == 15);
   }
+  default:
+    return false;
+  }
+}
+
+// Whether two recipes are of the same operation on the same registers.
+bool sameOperation(const FlagRecipe &x, const FlagRecipe &y)
+{
+  return x.addition == y.addition && x.byImmediate == y.byImmediate && x.resultInA == y.resultInA && x.a == y.a &&
+         x.b == y.b && x.imm == y.imm && x.adjust == y.adjust && x.adjustB == y.adjustB;
+}
+
+// Whether the entry only compares (CMP and CMN of a register or an
+// immediate): it writes flags and no register.
+bool comparisonOnly(const D &d)
+{
+  switch (d.operation) {
+  case D::compareImmediate:
+  case D::compareHigh:
+    return true;
+  case D::dataProcessing16:
+    return d.x == 10 || d.x == 11;
+  case D::dataImmediate:
+  case D::dataShifted:
+    return d.y && d.rd == 15 && ((d.x & 15) == 8 || (d.x & 15) == 13);
   default:
     return false;
   }
@@ -1753,8 +1790,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // r12d := the steps the budget leaves the block (in the cut code and in
   // a block that loops back to its start).
   const bool countsLeft = cut || loopsBack(block);
+  // In the code for a whole budget r12d holds what is left less the
+  // block's count, so that the branch back rounds again on the borrow of
+  // one subtraction; every way out of the block takes the count back first
+  // (leftBiased: where the code has it so).
+  const bool biasLeft = countsLeft && !cut;
+  bool leftBiased = biasLeft;
   if (countsLeft) {
     out.load(kLeft, RSP, kLeftSlot);
+    if (biasLeft)
+      out.arithmeticImmediate(SUB, kLeft, block.count);
   }
   // The copies of registers in host registers, loaded wherever code is
   // entered (here, at a resume entry, and after a call) and wherever a
@@ -1808,12 +1853,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (setsFlagsOnHost(f.d)) {
         if (!headExits) {
           roundsNeedNoFlags = true;
-        } else if (recipeOf(f.d, headRecipe) &&
-                   !(writesBeforeExits &
-                     ((1u << headRecipe.a) | (headRecipe.byImmediate ? 0 : 1u << headRecipe.b)))) {
-          roundsNeedNoFlags = true;
-          headRecipe.owed = allFlags;
-          headEnd = j;
+        } else if (recipeOf(f.d, headRecipe) && !(writesBeforeExits & (1u << headRecipe.a))) {
+          // (A register b that the entries before write otherwise than by
+          // a step is saved at the setter: the ways out take it from there.)
+          const bool bWritten = !headRecipe.byImmediate && (writesBeforeExits & (1u << headRecipe.b));
+          if (!bWritten || (headRecipe.b != headRecipe.a && !headRecipe.resultInA)) {
+            roundsNeedNoFlags = true;
+            headRecipe.owed = allFlags;
+            headRecipe.bSaved = bWritten;
+            headEnd = j;
+          }
         }
         break;
       }
@@ -1823,6 +1872,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       headWrites |= immediateStep(f.d, stepped, step) ? writes & ~(1u << stepped) : writes;
     }
   }
+  // (The head's ways out have the flags of the round's first setter again,
+  // which must be the one whose flags the round leaves: the branch back
+  // owes the same operation's.)
+  const FlagRecipe headSetter = headRecipe;
   // (What the entries before the current one stepped each register by.)
   uint32_t headStep[15] = {};
   size_t headNumber = 0;
@@ -1891,12 +1944,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // goes on into it), else back to the runner.
   // (dynamic: the target is the one PC holds, and slot 1 the block that
   // followed a branch out last.)
-  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
+  const auto chainedExitFrom = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1, itWordClear);
-    // (What is left, which the rounds counted in r12d alone.)
-    if (countsLeft && !cut)
-      out.store(RSP, kLeftSlot, kLeft);
     // An IT block going on past the exit: the runner takes the rest.
     const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;
@@ -1907,6 +1957,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // and the budget holds all of it (else the way it was found, below).
     const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
     const uint32_t link = linked ? out.links++ : 0;
+    // (What is left, which the rounds counted in r12d alone: the link
+    // checks it there, and every other way stores it first.)
+    const bool leftInR12 = countsLeft && !cut;
+    if (leftInR12 && !linked)
+      out.store(RSP, kLeftSlot, kLeft);
     // PC := target (an exit to a known one) where the code may stop: the
     // block gone on into by the link sets it wherever it does.
     if (!dynamic && !linked)
@@ -1933,19 +1988,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
       }
-      out.linkForm(0x8B, false, RCX, link, offsetof(Link, need)); // the steps left it takes
-      out.memoryForm(0x3B, false, RCX, RSP, kLeftSlot);
-      unlinked.push_back(out.jump(A));
-      out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
+      if (leftInR12) {
+        out.linkForm(0x3B, false, kLeft, link, offsetof(Link, need)); // the steps left it takes
+        unlinked.push_back(out.jump(B));
+        out.arithmeticImmediate(SUB, kLeft, index);
+        out.store(RSP, kLeftSlot, kLeft);
+      } else {
+        // (In edx: ecx keeps PC for the target link below.)
+        out.linkForm(0x8B, false, RDX, link, offsetof(Link, need)); // the steps left it takes
+        out.memoryForm(0x3B, false, RDX, RSP, kLeftSlot);
+        unlinked.push_back(out.jump(A));
+        out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
+      }
       out.jumpThroughLink(link, offsetof(Link, code));
+      for (size_t jump : unlinked)
+        out.bind(jump);
+      unlinked.clear();
+      if (leftInR12)
+        out.store(RSP, kLeftSlot, kLeft);
       if (targetLinked) {
         // Then the target link of PC's place (rax: the link generation,
         // ecx: PC), which becomes the exit's own link, while the budget
         // holds all of the block (else the way it was found, below).
         std::vector<size_t> missed;
-        for (size_t jump : unlinked)
-          out.bind(jump);
-        unlinked.clear();
         const int32_t record = targetLinkOf(RDX, RCX);
         out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
         missed.push_back(out.jump(NE));
@@ -2093,6 +2158,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     out.bindTo(out.jump(), plainAt);
   };
+  // (The code after an exit is reached only from before it.)
+  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
+    const bool was = leftBiased;
+    if (was)
+      out.arithmeticImmediate(ADD, kLeft, block.count);
+    leftBiased = false;
+    chainedExitFrom(index, target, slot, dynamic);
+    leftBiased = was;
+  };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
     chainedExitTo(index, target, slot, false);
   };
@@ -2122,7 +2196,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!headNumber) {
         FlagRecipe r = headRecipe;
         r.adjust -= headStep[r.a];
-        if (!r.byImmediate)
+        if (!r.byImmediate && !r.bSaved)
           r.adjustB = 0u - headStep[r.b];
         recipes.push_back(r);
         headNumber = recipes.size();
@@ -2144,6 +2218,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint8_t op = r.addition ? ADD : SUB;
     if (r.byImmediate) {
       out.arithmeticImmediate(op, RAX, r.imm);
+    } else if (r.bSaved) {
+      out.memoryForm(uint32_t(op) * 8 + 3, false, RAX, RSP, kSavedSlot);
     } else if (r.adjustB) {
       // (Out of line only, where rcx is free.)
       if (fromFile)
@@ -2172,6 +2248,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
+    if (leftBiased != biasLeft)
+      out.broken = true; // (the stub takes the count back)
     sideITWord[index] |= !itWordClear;
     const uint64_t unstored = exitWords();
     sideExits[index].push_back({out.exitJump(cc), unstored});
@@ -2180,6 +2258,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // stored.
   const auto sideFromOutOfLine = [&](uint32_t index, int cc, uint64_t unstored) {
     plan.sideExit[current] = true;
+    if (leftBiased != biasLeft)
+      out.broken = true; // (the stub takes the count back)
     sideExits[index].push_back({out.jumpOnly(cc), unstored});
   };
   // Whether the entry's write of flags is seen (the analysis records it).
@@ -2799,9 +2879,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!cut) {
         // Round again while what is left holds the block.  (The copies are
         // current: past their loads.)
+        if (!leftBiased)
+          out.broken = true;
         out.arithmeticImmediate(SUB, kLeft, index + 1);
-        out.arithmeticImmediate(CMP, kLeft, block.count);
         out.bindTo(out.loopJump(AE), floatTested && roundsPastFloatTest ? roundsPastFloatTest : copiesLoaded);
+        out.arithmeticImmediate(ADD, kLeft, block.count);
+        const bool was = leftBiased;
+        leftBiased = false;
         out.storeUnstored(out.unstored);
         if (roundOwes)
           putOwedFlags(roundOwed, false);
@@ -2814,6 +2898,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(none);
         // (The exit counts this round's steps itself.)
         out.arithmeticImmediate(ADD, kLeft, index + 1);
+        chainedExit(index + 1, target, target != block.entries[index].next);
+        leftBiased = was;
+        return;
       } else {
         out.load(RAX, RSP, kLeftSlot);
         out.arithmeticImmediate(SUB, RAX, index + 1);
@@ -3061,6 +3148,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    if (i && analysing) {
+      const BlockEntry &before = block.entries[i - 1];
+      if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
+          int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
+        out.countingUses = false;
+    }
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
@@ -3114,6 +3207,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       cutITWord[i] |= !itWordClear;
       cutExits[i].push_back(out.jump(BE));
     }
+    if (i == headEnd && headRecipe.bSaved) {
+      // The head's setter: its b saved for the next round's ways out (after
+      // the entry a run may be taken up at, which saves it too).
+      const int copy = out.currentCopy(reg(headRecipe.b));
+      if (copy < 0)
+        out.load(RCX, kRegisters, reg(headRecipe.b));
+      out.store(RSP, kSavedSlot, copy < 0 ? RCX : copy);
+    }
     const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     const bool wordBefore = itWordClear;
     keepingFlags = setter && keepsItsFlags(i);
@@ -3135,6 +3236,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       it = itNext;
     } else if (it) {
       return false; // (the blocks never hold that)
+    }
+    // A comparison that keeps its flags, owed from its recipe, where no
+    // conditional branch tests them at once on the host's flags, needs no
+    // code: whatever needs them first has them from the recipe.
+    bool owedWithoutCode = false;
+    if (keepingFlags && !conditional && comparisonOnly(d)) {
+      FlagRecipe r;
+      const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+      const bool branchNext =
+          next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+      if (!branchNext && recipeOf(d, r)) {
+        const uint8_t live = plan.liveAfter[i];
+        r.owed = uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
+        owing = r;
+        owingValid = true;
+        owingAgain = true;
+        owingNumber = 0;
+        keepingFlags = false;
+        keptFlags.clear();
+        // (The host's flags are no longer those of the entry before.)
+        out.flagsAt = SIZE_MAX;
+        owedWithoutCode = true;
+      }
     }
     // The translations that use rsi or rdi as scratch registers (or call
     // out): the copies there are stale until loaded again after it.
@@ -3172,7 +3296,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
-    switch (d.operation) {
+    switch (owedWithoutCode ? uint32_t(D::noOperation) : uint32_t(d.operation)) {
     case D::shiftImmediate: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
@@ -3551,7 +3675,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (A jump past the branch when it is not taken: the opposite
       // condition, x ^ 1.)
       size_t notTaken;
-      bool takenPutsOwing = false;
+      bool takenPutsOwing = false, comparedOnly = false;
+      // (Whether the branch goes round again owing the flags, as below.)
+      const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && !cut && countsLeft &&
+                               pc + d.imm == block.start && roundsNeedNoFlags && owingValid && owingAgain &&
+                               i == block.count - 1;
       if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
         // The owed flags on the host again to test (the way taken puts them).
         keptFlags.clear();
@@ -3562,6 +3690,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.compareMemoryImmediate(kRegisters, reg(owing.a), 0);
           out.flagsFromTest();
           takenPutsOwing = true;
+        } else if (owingAgain && owing.owed == allFlags && roundsOwing && !owing.addition && !owing.adjust &&
+                   !owing.adjustB &&
+                   (out.currentCopy(reg(owing.a)) >= 0 || owing.byImmediate || out.currentCopy(reg(owing.b)) >= 0)) {
+          // The branch back of rounds that owe the flags: a comparison
+          // alone, since no way puts them from its result (a from the file
+          // where it has no copy: then it is always current there).
+          const int a = out.currentCopy(reg(owing.a));
+          if (a < 0 && owing.byImmediate)
+            out.compareMemoryImmediate(kRegisters, reg(owing.a), owing.imm);
+          else if (a < 0)
+            out.memoryForm(0x39, false, out.currentCopy(reg(owing.b)), kRegisters, reg(owing.a)); // cmp [a], b
+          else if (owing.byImmediate)
+            out.arithmeticImmediate(CMP, a, owing.imm);
+          else
+            out.arithmeticMemory(CMP, a, kRegisters, reg(owing.b));
+          out.flagsFrom(false);
+          comparedOnly = true;
         } else if (owingAgain && owing.owed == allFlags) {
           onHostAgain(owing, false);
           out.flagsFrom(owing.addition);
@@ -3596,6 +3741,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.flagsTestedAt.push_back(branchAt);
         notTaken = jumpPast(hostCC);
         roundOwes = roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        if (comparedOnly && !roundOwes)
+          out.broken = true; // (no result in eax to put N and Z from)
         if (roundOwes) {
           // (Round again owing them; the way past puts them below.)
           roundOwed = owing;
@@ -4791,7 +4938,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       } else {
         putKeptFlags();
       }
-    } else if (owingValid) {
+    } else if (owingValid && !owedWithoutCode) {
       // (What the entry wrote of them is owed no longer.)
       const uint8_t left = uint8_t(owing.owed & ~plan.writes[i]);
       if (left != owing.owed) {
@@ -4820,7 +4967,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   if (owingValid)
     putOwing();
-  if (out.headOwed && (!roundOwedMade || roundedOtherwise))
+  if (out.headOwed && (!roundOwedMade || roundedOtherwise || !sameOperation(roundOwed, headSetter)))
     out.broken = true;
   if (notTakenOnDeferred != SIZE_MAX)
     out.broken = true;
@@ -4861,6 +5008,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       for (const auto &jump : sideExits[i])
         if (jump.second == unstored)
           out.bind(jump.first);
+      if (biasLeft)
+        out.arithmeticImmediate(ADD, kLeft, block.count);
       out.storeFromCopies(uint32_t(unstored));
       // (The file is current now: the flags owed from it.)
       if (unstored >> 32) {

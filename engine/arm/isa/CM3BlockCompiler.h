@@ -44,9 +44,12 @@ public:
   // take; see run() for what it answers.
   typedef uint64_t (*Code)(uint32_t *registers, void *machine, uint32_t budget);
   // The entry of a block's code from another entry on: as Code, going on
-  // at target with eax := the register word at held (byte offset).
+  // at target with eax := the register word at held (byte offset); bias:
+  // the block's count where target is in the code for a whole budget of a
+  // block that loops back to its start (which counts what is left less
+  // it), else 0.
   typedef uint64_t (*Resume)(uint32_t *registers, void *machine, uint32_t budget, const void *target,
-                             uint64_t held);
+                             uint64_t held, uint64_t bias);
 
   // What the generated code reads and writes besides the register file;
   // every pointer lies in the machine object (anchor).
@@ -174,7 +177,8 @@ public:
       registers[16] &= ~0x0600FC00u;
     return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
                                                           static_cast<uint8_t *>(block.compiled) + offset,
-                                                          block.resumeHeld[which][from]);
+                                                          block.resumeHeld[which][from],
+                                                          which == 0 && loopsBack(block) ? block.count : 0);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or

@@ -52,8 +52,10 @@ QJsonObject readJson(const QString &path)
 }
 
 // Runs gdb over the program with the rig's script and the settings; the
-// script's JSON result.
-QJsonObject runGdb(const QString &elf, QJsonObject config, const QString &stem, int timeoutMs)
+// script's JSON result.  (mayRetry: a gdb that does not finish in time is
+// no failure but {"timedOut": true}, for the caller to try again.)
+QJsonObject runGdb(const QString &elf, QJsonObject config, const QString &stem, int timeoutMs,
+                   bool mayRetry = false)
 {
   const QString dir = workDirectory().path();
   const QString configPath = dir + "/" + stem + ".json";
@@ -72,6 +74,8 @@ QJsonObject runGdb(const QString &elf, QJsonObject config, const QString &stem, 
   if (!gdb.waitForFinished(timeoutMs)) {
     gdb.kill();
     gdb.waitForFinished(5000);
+    if (mayRetry)
+      return QJsonObject{{"timedOut", true}};
     ADD_FAILURE() << "gdb-multiarch did not finish within " << timeoutMs << " ms over " << elf.toStdString();
   }
   const QJsonObject result = readJson(outputPath);
@@ -262,11 +266,17 @@ Run runReference(const QString &elf, const Options &options)
     config["remote"] = "127.0.0.1:" + QString::number(port);
     // Each run dumps RAM into files of its own.
     config["directory"] = workDirectory().path();
-    const QJsonObject result = runGdb(elf, config, stem + "-" + QString::number(attempt), options.timeoutMs);
+    // (A port taken between freePort() and the board's start leaves gdb
+    // talking to another process, where it may wait for ever: then again
+    // on another port.)
+    const QJsonObject result =
+        runGdb(elf, config, stem + "-" + QString::number(attempt), options.timeoutMs, attempt < 2);
     if (board.state() != QProcess::NotRunning) {
       board.kill();
       board.waitForFinished(5000);
     }
+    if (result["timedOut"].toBool())
+      continue;
     run.setup.clear();
     for (const QJsonValue &v : result["setup"].toArray())
       run.setup << v.toString();

@@ -2484,7 +2484,12 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 // load or after it; the fault stacks the flags, and its handler steps past
 // the load.  In some rounds an operand of the setter moves by a constant
 // step before the way out (a base written back, ADD.W of an immediate).
-TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
+// In others the way out comes after the comparison, before its branch: the
+// comparison has no code of its own, and its flags are owed from its
+// registers.  Where the entries before the way out write the comparison's
+// second register, the round saves its value at the comparison; where the
+// round has two setters, the first one's flags are not those it leaves.
+TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
 {
   const MachineKind &kind = GetParam();
   struct Round
@@ -2510,6 +2515,30 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
     // add r3, r6; cmp r3, r7; movs r3, #0
     {"load, EORS, ADD then CMP, BNE", false, {load, eors, 0x4433, 0x42BB}, 1, 0x2300},
     {"EORS, load, ADD then CMP, BCC", false, {eors, load, 0x4433, 0x42BB}, 3, 0x2300},
+    // (The way out after the comparison, before its branch.)
+    {"EORS, ADD, CMP, load, BNE", false, {eors, 0x4433, 0x42BB, load}, 1, 0x2300},
+    {"EORS, ADD, CMP, load, BCC", false, {eors, 0x4433, 0x42BB, load}, 3, 0x2300},
+    {"EORS, ADD, CMP, load, BGT", false, {eors, 0x4433, 0x42BB, load}, 12, 0x2300},
+    // adds r2, r1, r6 (a first setter, whose flags differ from those of
+    // the CMP, which the round leaves)
+    {"load, EORS, ADDS, ADD then CMP, BNE", false, {load, eors, 0x198A, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
+    {"EORS, load, ADDS, ADD then CMP, BCC", false, {eors, load, 0x198A, 0x4433, 0x42BB}, 3, 0x2300, 0xFFFFFFFFu},
+    // mov r7, r6 (before the way out); mov r7, r8 (40; after it): the
+    // CMP's r7 is not the register's value at the way out
+    {"EORS, MOV to r7, load, MOV to r7, ADD then CMP, BCC", false,
+     {eors, 0x4637, load, 0x4647, 0x4433, 0x42BB}, 3, 0x2300},
+    {"MOV to r7, load, EORS, MOV to r7, ADD then CMP, BNE", false,
+     {0x4637, load, eors, 0x4647, 0x4433, 0x42BB}, 1, 0x2300},
+    // cmp r3, #40
+    {"EORS, ADD, CMP of an immediate, load, BNE", false, {eors, 0x4433, 0x2B28, load}, 1, 0x2300},
+    {"EORS, ADD, CMP of an immediate, load, BCC", false, {eors, 0x4433, 0x2B28, load}, 3, 0x2300},
+    // The same where r3 has no copy: r0, r1 and r9-r12 are used more
+    // (add r9, r10; add r10, r9; add r11, r12; add r12, r11; add r0, r1;
+    // add r1, r0, each twice), and add r0, r1 between CMP and BNE.
+    {"EORS, load, ADDs of six other registers, ADD, CMP of an immediate, ADD, BNE", false,
+     {eors, load, 0x44D1, 0x44CA, 0x44D1, 0x44CA, 0x44E3, 0x44DC, 0x44E3, 0x44DC, 0x4408, 0x4401, 0x4408, 0x4401,
+      0x4433, 0x2B28, 0x4408},
+     1, 0x2300},
     // subs r3, #3; movs r3, #200
     {"load, EORS, SUBS by 3, BNE (its result tested)", false, {load, eors, 0x3B03}, 1, 0x23C8},
     {"EORS, load, SUBS by 3, BHI", false, {eors, load, 0x3B03}, 8, 0x23C8},
@@ -2555,6 +2584,7 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeTheirFlagSetterMatch)
       m.registerFile.values[5] = 2;
       m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
       m.registerFile.values[7] = r.r7;
+      m.registerFile.values[8] = 40;
       m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
     });
     for (uint32_t n = 0; n < 800; ++n)
@@ -2917,6 +2947,38 @@ TEST_P(SimulatorBlockCompiler, BlocksSharingAPlaceInTheTableMatch)
     EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
   }
+}
+
+// A return whose link the budget misses (it holds too few steps for the
+// block returned to) looks its way on up by PC.  The steps that block
+// needs (its 6 entries and the 2 before the return) are the address of
+// another block, which a jump to the address in r5 goes on into: the
+// return must not go on there.
+TEST_P(SimulatorBlockCompiler, AReturnShortOfStepsFindsItsWayOnByPC)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind, true, {"RAM", "0x0", "0x4000", "RAM", "0x20000000", "0x2000"});
+  // 0x400: bl 0x500
+  // 0x404: adds r0, #1; adds r3, #1; adds r4, #1; adds r6, #1; adds r7, #1;
+  //   bx r5 (0x8)
+  // 0x008: adds r1, #1; b 0x400
+  // 0x500: adds r2, #1; bx lr
+  pair.code(kStart, {0xF000, 0xF87E, 0x3001, 0x3301, 0x3401, 0x3601, 0x3701, 0x4728});
+  pair.code(0x8, {0x3101, 0xE1F9});
+  pair.code(0x500, {0x3201, 0x4770});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[0] = r[1] = r[2] = r[3] = r[4] = r[6] = r[7] = 0;
+    r[5] = 0x8 | 1;
+  });
+  for (uint32_t n = 0; n < 600; ++n)
+    ASSERT_EQ(pair.run(n % 2 ? 400 : 1 + (n * 7) % 23), "") << "run " << n;
+  EXPECT_GT(pair.machine[0]->registerFile.values[1], 500u);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 2u);
+#endif
 }
 
 namespace {
@@ -3358,8 +3420,9 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
         }
       }
       // (The debugger set ITSTATE often enough.)
-      if (b.between == debuggerSetsIT)
+      if (b.between == debuggerSetsIT) {
         EXPECT_GT(set, 50u);
+      }
       expectITLoopRan(pair, insideIT, 20, 200);
     }
   }
