@@ -35,8 +35,8 @@ struct ProcessResult
 };
 
 // Runs a program as a user would, with a private root user directory.
-inline ProcessResult runProgram(const QString &program, const QStringList &arguments, const QString &home,
-                                const QStringList &extraEnvironment = {}, int timeoutMs = 60000)
+inline ProcessResult runProgramOnce(const QString &program, const QStringList &arguments, const QString &home,
+                                    const QStringList &extraEnvironment, int timeoutMs)
 {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -60,6 +60,27 @@ inline ProcessResult runProgram(const QString &program, const QStringList &argum
   }
   result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   result.output = QString::fromLocal8Bit(process.readAll());
+  return result;
+}
+
+// The same, where xvfb-run -a -n N runs it under a display of its own:
+// xvfb-run takes the first display from N on whose lock file is missing,
+// which another test's server may take at the same moment; the program
+// then cannot connect to its display, no fault of its own, and runs again
+// from another number (at most three times).
+inline ProcessResult runProgram(const QString &program, const QStringList &arguments, const QString &home,
+                                const QStringList &extraEnvironment = {}, int timeoutMs = 60000)
+{
+  QStringList args = arguments;
+  ProcessResult result;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result = runProgramOnce(program, args, home, extraEnvironment, timeoutMs);
+    const int n = args.indexOf("-n");
+    if (program != "xvfb-run" || n < 0 || n + 1 >= args.size() ||
+        !result.output.contains("could not connect to display"))
+      break;
+    args[n + 1] = QString::number(200 + (args[n + 1].toInt() + 131) % 700);
+  }
   return result;
 }
 
