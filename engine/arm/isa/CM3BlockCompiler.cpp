@@ -1959,8 +1959,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t link = linked ? out.links++ : 0;
     // (What is left, which the rounds counted in r12d alone: the link
     // checks it there, and every other way stores it first.)
-    const bool leftInR12 = countsLeft && !cut;
-    if (leftInR12 && !linked)
+    if (biasLeft && !linked)
       out.store(RSP, kLeftSlot, kLeft);
     // PC := target (an exit to a known one) where the code may stop: the
     // block gone on into by the link sets it wherever it does.
@@ -1988,7 +1987,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
       }
-      if (leftInR12) {
+      if (biasLeft) {
         out.linkForm(0x3B, false, kLeft, link, offsetof(Link, need)); // the steps left it takes
         unlinked.push_back(out.jump(B));
         out.arithmeticImmediate(SUB, kLeft, index);
@@ -2004,7 +2003,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       for (size_t jump : unlinked)
         out.bind(jump);
       unlinked.clear();
-      if (leftInR12)
+      if (biasLeft)
         out.store(RSP, kLeftSlot, kLeft);
       if (targetLinked) {
         // Then the target link of PC's place (rax: the link generation,
@@ -2348,14 +2347,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // branch and the way past it needs none of them (they are then put only
   // where it is taken); else they are put at once, as its code works them
   // out.
+  // The flags a setter at entry i would owe: those seen after it (N and Z
+  // together, as one word holds them).
+  const auto owedAfter = [&](uint32_t i) {
+    const uint8_t live = plan.liveAfter[i];
+    return uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
+  };
+  // Whether the entry after i is a conditional branch outside an IT block.
+  const auto branchesNext = [&](uint32_t i) {
+    const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
+    return next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+  };
   const auto keepsItsFlags = [&](uint32_t i) {
     FlagRecipe r;
     const bool again = recipeOf(block.entries[i].d, r);
-    const uint8_t live = plan.liveAfter[i];
-    const uint8_t owed = uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
-    const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
-    const bool branchNext =
-        next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
+    const uint8_t owed = owedAfter(i);
+    const bool branchNext = branchesNext(i);
     const uint32_t recipeRegisters = (1u << r.a) | (r.byImmediate ? 0 : 1u << r.b);
     return owed && ((again && owingPays(i + 1, recipeRegisters)) ||
                     (branchNext && !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & owed)));
@@ -3243,12 +3250,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     bool owedWithoutCode = false;
     if (keepingFlags && !conditional && comparisonOnly(d)) {
       FlagRecipe r;
-      const BlockEntry *next = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
-      const bool branchNext =
-          next && next->d.operation == D::branchConditional && !(next->flags & CM3BaseSimulator::inIT);
-      if (!branchNext && recipeOf(d, r)) {
-        const uint8_t live = plan.liveAfter[i];
-        r.owed = uint8_t((live & (flagBitC | flagBitV)) | (live & (flagBitN | flagBitZ) ? flagBitN | flagBitZ : 0));
+      if (!branchesNext(i) && recipeOf(d, r)) {
+        r.owed = owedAfter(i);
         owing = r;
         owingValid = true;
         owingAgain = true;
@@ -3676,10 +3679,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // condition, x ^ 1.)
       size_t notTaken;
       bool takenPutsOwing = false, comparedOnly = false;
-      // (Whether the branch goes round again owing the flags, as below.)
-      const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && !cut && countsLeft &&
-                               pc + d.imm == block.start && roundsNeedNoFlags && owingValid && owingAgain &&
-                               i == block.count - 1;
+      // A branch back to the start of a loop's rounds (the last entry), and
+      // whether it goes round again owing the flags (as far as they are
+      // owed from their recipe where it is asked).
+      const bool roundsBack = !cut && countsLeft && pc + d.imm == block.start;
+      const auto roundGoesOnOwing = [&]() {
+        return roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+      };
+      const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && roundGoesOnOwing();
       if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
         // The owed flags on the host again to test (the way taken puts them).
         keptFlags.clear();
@@ -3716,10 +3723,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       const int hostCC = d.operation == D::branchConditional ? out.hostCondition(d.x ^ 1u) : -1;
-      // A branch back to the start of a loop's rounds: the way past it
-      // stores the words the round left unstored (the way taken, round
-      // again or out of the loop, sees to them itself).
-      const bool roundsBack = !cut && countsLeft && pc + d.imm == block.start;
+      // (The way past a branch back to the loop's start stores the words
+      // the round left unstored; the way taken, round again or out of the
+      // loop, sees to them itself.)
       uint32_t unstoredPast = 0;
       const auto jumpPast = [&](int cc) { return roundsBack ? out.storingJump(cc, unstoredPast) : out.jump(cc); };
       const auto bindPast = [&](size_t jump) {
@@ -3740,7 +3746,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const size_t branchAt = out.here();
         out.flagsTestedAt.push_back(branchAt);
         notTaken = jumpPast(hostCC);
-        roundOwes = roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        roundOwes = roundGoesOnOwing();
         if (comparedOnly && !roundOwes)
           out.broken = true; // (no result in eax to put N and Z from)
         if (roundOwes) {

@@ -164,7 +164,7 @@ public:
   // had run; notRun when the code has no entry there.
   uint64_t resume(Block &block, uint32_t *registers, uint32_t budget, uint32_t from)
   {
-    if (block.compiledEpoch != epoch || !block.compiled || !block.compiledResume || from >= block.count)
+    if (!hasCode(block) || !block.compiledResume || from >= block.count)
       return notRun;
     const int which = block.count <= budget ? 0 : 1;
     const uint32_t offset = block.resumeAt[which][from];
