@@ -1571,10 +1571,10 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.fetchSize = &fetchWindow.size;
     f.fetchSpan = &fetchWindow.loadSpan;
     // (Each span's counts in halfwords and words right after it.)
-    static_assert(offsetof(DirectWindow, loadSpanWords) == offsetof(DirectWindow, loadSpan) + 8 &&
-                    offsetof(DirectWindow, storeSpanWords) == offsetof(DirectWindow, storeSpan) + 8 &&
-                    offsetof(StoreParts, lowerSpanWords) == offsetof(StoreParts, lowerSpan) + 8 &&
-                    offsetof(StoreParts, upperSpanWords) == offsetof(StoreParts, upperSpan) + 8,
+    static_assert(offsetof(DirectWindow, loadSpanWords) == offsetof(DirectWindow, loadSpan) + 16 &&
+                    offsetof(DirectWindow, storeSpanWords) == offsetof(DirectWindow, storeSpan) + 16 &&
+                    offsetof(StoreParts, lowerSpanWords) == offsetof(StoreParts, lowerSpan) + 16 &&
+                    offsetof(StoreParts, upperSpanWords) == offsetof(StoreParts, upperSpan) + 16,
                   "the aligned spans after each span");
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
