@@ -245,7 +245,7 @@ private:
   // processor's end of step.  A block holds while its code bytes are what
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
-  enum { blockTableSize = 2048, blockLength = 64 };
+  enum { blockTableSize = 2048, blockLength = 64, blockLiterals = 8 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {
@@ -348,6 +348,24 @@ private:
     uint8_t resumeHeld[2][blockLength];
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
+    // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
+    // the fetch block, as they were when the block was made: the block
+    // holds only while memory still holds them too, and its code may take
+    // them as constants.  (The code range holds them, so that a store to
+    // one has every block checked again.)
+    uint8_t literals;
+    uint32_t literalAddress[blockLiterals];
+    uint32_t literalValue[blockLiterals];
+    // The word of literal at address, false when the block has none there.
+    bool literalAt(uint32_t address, uint32_t &value) const
+    {
+      for (uint32_t k = 0; k < literals; ++k)
+        if (literalAddress[k] == address) {
+          value = literalValue[k];
+          return true;
+        }
+      return false;
+    }
   };
   struct BlockTableFree
   {

@@ -3938,12 +3938,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       recordKind[i] = recordIfThen;
       recordNext[i] = it;
       break;
-    case D::loadLiteral:
+    case D::loadLiteral: {
+      // A word the block holds as it was made (see Block::literals) is a
+      // constant (in rd's copy where it has one).
+      uint32_t value;
+      if (d.rd != 13 && d.rd != 15 && block.literalAt((pc & ~3u) + d.imm, value)) {
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        out.moveImmediate(r, value);
+        setRegister(d.rd, r);
+        break;
+      }
       // (An aligned address, known as the block is compiled, needs no
       // alignment test.)
       out.moveImmediate(RCX, (pc & ~3u) + d.imm);
       transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0, true);
       break;
+    }
     case D::loadWord:
     case D::loadByte:
     case D::loadSignedByte:

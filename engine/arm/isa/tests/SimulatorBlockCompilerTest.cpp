@@ -2374,6 +2374,78 @@ TEST_P(SimulatorBlockCompiler, RegisterOffsetAccessesMatchWhereverTheIndexTakesT
   }
 }
 
+// Literal loads, whose words the compiled code takes as constants: a loop
+// loads the same literal before and after a store of r5 at r4, with r4 on
+// data, then on the literal itself (each round rewrites it between the two
+// loads), then on data again, after which the literal is rewritten from
+// outside (as a debugger or a loader would) between two runs.  The literal
+// lies after the loop (16-bit loads) or, on Thumb-2, before it (LDR.W with
+// a negative offset).  The compiled machine must agree with the handlers
+// after every run.
+TEST_P(SimulatorBlockCompiler, LiteralLoadsSeeTheirWordRewritten)
+{
+  const MachineKind &kind = GetParam();
+  struct Case
+  {
+    const char *name;
+    std::vector<uint16_t> first, second; // ldr r1, [pc, ...] and ldr r2, [pc, ...]
+    uint32_t literal;
+  };
+  const Case cases[] = {
+    {"after", {0x4907}, {0x4A06}, 0x420},
+    {"before", {0xF85F, 0x1014}, {0xF85F, 0x2018}, 0x3F0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.first.size() == 2 && kind.architecture == v6M)
+      continue;
+    Machines pair(kind);
+    // first; str r5, [r4]; second; adds r0, r0, r1; adds r0, r0, r2; adds r5, #1; str r0, [r7]; b loop
+    std::vector<uint16_t> loop = c.first;
+    loop.push_back(0x6025);
+    loop.insert(loop.end(), c.second.begin(), c.second.end());
+    for (uint16_t h : {0x1840, 0x1880, 0x3501, 0x6038})
+      loop.push_back(uint16_t(h));
+    branchToStart(loop, 0xE000, 0x7FF);
+    pair.code(kStart, loop);
+    pair.writeWord(c.literal, 0xA5A50001u);
+    pair.reset();
+    struct Phase
+    {
+      uint32_t r4, runs, rewritten;
+    };
+    const Phase phases[] = {{kDataBase + 0x100, 40, 0},
+                            {c.literal, 20, 0},
+                            {kDataBase + 0x100, 20, 0},
+                            {kDataBase + 0x100, 20, 0x12345678u},
+                            {kDataBase + 0x104, 20, 0x9ABCDEF0u}};
+    uint32_t run = 0;
+    for (const Phase &phase : phases) {
+      if (phase.rewritten)
+        pair.writeWord(c.literal, phase.rewritten);
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[4] = phase.r4;
+        r[5] = 0x100 * run;
+        r[7] = kBase;
+      });
+      for (uint32_t i = 0; i < phase.runs; ++i, ++run)
+        ASSERT_EQ(pair.run(i % 3 ? 25 : 7), "") << "run " << run << " r4 " << hex(phase.r4);
+      // (The last run's second load read the literal as the handlers' memory
+      // holds it, and rewritten from outside, as it was written.)
+      uint8_t word[4] = {};
+      ASSERT_TRUE(pair.memory[1].flatMemory()->readBytes(c.literal, 4, word));
+      const uint32_t literal = word[0] | (word[1] << 8) | (word[2] << 16) | (uint32_t(word[3]) << 24);
+      if (phase.r4 != c.literal)
+        EXPECT_EQ(pair.machine[0]->registerFile.values[2], literal);
+      if (phase.rewritten)
+        EXPECT_EQ(literal, phase.rewritten);
+    }
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
 // Stores through the store window beside code and into it, and into ROM: a
 // loop that stores r5 at r4 (a word, halfword or byte) is compiled with r4
 // on data, then on the code's region, then r4 moves to just below the
