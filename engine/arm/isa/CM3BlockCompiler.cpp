@@ -2590,7 +2590,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // alignment folds the alignment test into its offset's (hint and lost: see
   // window).
   const auto foldsAlignment = [&](uint32_t alignment, uint32_t length, uint32_t hint, bool lost) {
-    return length <= 4 && (alignment == 2 || alignment == 4) && hostRotateX() && !lost && !(hint & (alignment - 1));
+    return length <= 4 && (alignment == 2 || alignment == 4) && hostRotateX() && (lost || !(hint & (alignment - 1)));
   };
   // The window test of an access of length bytes at eax (aligned to
   // alignment, or with anyAlignment unaligned where the machine allows it):
@@ -2763,19 +2763,30 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.move(RAX, RCX);
         out.arithmeticMemory(ADD, RAX, kMachine, at(loadWindows[cold.rebuiltFrom].base));
       }
+      // (Where the test in line was folded, the first window here is the
+      // one it tested: an aligned address missed it, and the tests start
+      // from the next one; an unaligned one the machine allows tests them
+      // all.)
+      const size_t none = ~size_t(0);
+      size_t aligned = none;
+      uint32_t from = 0;
       if (cold.alignment > 1) {
         out.testImmediate(RAX, cold.alignment - 1);
         if (cold.anyAlignment) {
-          const size_t aligned = out.jump(E);
+          aligned = out.jump(E);
           out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
           sideFromOutOfLine(cold.index, NE, cold.unstored);
-          out.bind(aligned);
         } else {
           sideFromOutOfLine(cold.index, NE, cold.unstored);
+          from = 1;
         }
       }
       const bool short_ = cold.length <= 4;
-      for (uint32_t k = 0; k < cold.count; ++k) {
+      for (uint32_t k = from; k < cold.count; ++k) {
+        if (k == 1 && aligned != none) {
+          out.bind(aligned);
+          aligned = none;
+        }
         const LoadWindow &w = loadWindows[cold.windows[k]];
         out.move(RCX, RAX);
         out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
@@ -2799,6 +2810,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bindTo(out.jump(), cold.back);
         out.bind(next);
       }
+      if (aligned != none)
+        out.bind(aligned);
       sideFromOutOfLine(cold.index, -1, cold.unstored);
     }
     current = was;
