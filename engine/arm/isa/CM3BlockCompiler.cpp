@@ -3994,9 +3994,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t size = kSize[form];
       if (registerOffset) {
         const uint32_t hint = indexed(valueOf(d.rn), d.rm, d.imm);
-        // (The index apart from the address where it has a copy and the
-        // alignment test folds or there is none.)
-        if (d.rn != 15 && d.imm <= 3 && out.currentCopy(reg(d.rm)) >= 0 &&
+        // (The index apart from the address for a load, where it has a copy
+        // and the alignment test folds or there is none: a store's address
+        // is no step of a chain of values, and the form takes one more
+        // instruction.)
+        if (form < 5 && d.rn != 15 && d.imm <= 3 && out.currentCopy(reg(d.rm)) >= 0 &&
             (size == 1 || foldsAlignment(size, size, hint, hintLost))) {
           addressOf(d.rn, 0);
           const int indexHost = out.copyOf(reg(d.rm));

@@ -2286,7 +2286,7 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
   }
 }
 
-// Loads and stores with a register offset (r4 + (r2 << shift)), whose
+// Loads and stores with a register offset (r4 + (r2 << shift)); a load's
 // index the compiled code adds apart from the base: a loop compiled with
 // the access in data RAM, then taken to a table in ROM, to an index whose
 // shift reaches past 2^32 (the address wraps back into the window), to a
