@@ -906,7 +906,11 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     if (b.stamp == stamp)
       return b.count ? &b : nullptr;
     ++linkGeneration;
-    if (std::memcmp(data + (address - base), b.code, b.bytes) == 0) {
+    bool literalsHold = true;
+    for (uint32_t k = 0; k < b.literals && literalsHold; ++k)
+      literalsHold = b.literalAddress[k] - base <= span &&
+                     std::memcmp(data + (b.literalAddress[k] - base), &b.literalValue[k], 4) == 0;
+    if (literalsHold && std::memcmp(data + (address - base), b.code, b.bytes) == 0) {
       b.stamp = stamp;
       return b.count ? &b : nullptr;
     }
@@ -916,6 +920,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.start = address;
   b.count = 0;
   b.bytes = 0;
+  b.literals = 0;
   b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
   b.compiled = b.compiledCut = nullptr;
   b.compiledEpoch = b.heat = 0;
@@ -1005,10 +1010,27 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     } else if (inIT)
       --inIT;
   }
+  // The literals its loads read in the fetch block (little-endian memory
+  // only: their words are kept as the host reads them).
+  uint64_t low = address, high = uint64_t(address) + b.bytes;
+  for (uint32_t i = 0; i < b.count && !bigEndian; ++i) {
+    const BlockEntry &e = b.entries[i];
+    if (e.d.operation != D::loadLiteral || (e.d.imm & 3) || b.literals == blockLiterals)
+      continue;
+    const uint32_t at = (e.address & ~3u) + 4 + e.d.imm;
+    uint32_t value;
+    if (at - base > span || b.literalAt(at, value))
+      continue;
+    b.literalAddress[b.literals] = at;
+    std::memcpy(&b.literalValue[b.literals], data + (at - base), 4);
+    ++b.literals;
+    low = std::min<uint64_t>(low, at);
+    high = std::max<uint64_t>(high, uint64_t(at) + 4);
+  }
   if (b.bytes) {
-    // The code range grows to hold the block's bytes.
-    const uint64_t low = blockCodeSpan ? std::min(blockCodeLow, address) : address;
-    const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
+    // The code range grows to hold the block's bytes (and its literals).
+    low = blockCodeSpan ? std::min<uint64_t>(blockCodeLow, low) : low;
+    high = std::max(high, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
     setStoreParts();
@@ -1571,10 +1593,10 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.fetchSize = &fetchWindow.size;
     f.fetchSpan = &fetchWindow.loadSpan;
     // (Each span's counts in halfwords and words right after it.)
-    static_assert(offsetof(DirectWindow, loadSpanWords) == offsetof(DirectWindow, loadSpan) + 8 &&
-                    offsetof(DirectWindow, storeSpanWords) == offsetof(DirectWindow, storeSpan) + 8 &&
-                    offsetof(StoreParts, lowerSpanWords) == offsetof(StoreParts, lowerSpan) + 8 &&
-                    offsetof(StoreParts, upperSpanWords) == offsetof(StoreParts, upperSpan) + 8,
+    static_assert(offsetof(DirectWindow, loadSpanWords) == offsetof(DirectWindow, loadSpan) + 16 &&
+                    offsetof(DirectWindow, storeSpanWords) == offsetof(DirectWindow, storeSpan) + 16 &&
+                    offsetof(StoreParts, lowerSpanWords) == offsetof(StoreParts, lowerSpan) + 16 &&
+                    offsetof(StoreParts, upperSpanWords) == offsetof(StoreParts, upperSpan) + 16,
                   "the aligned spans after each span");
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);

@@ -129,9 +129,9 @@ private:
   // Fast paths over the default memory plug-in: a region of its memory that
   // fetches, loads and stores reach in place, with exactly the result of
   // the plug-in call they stand for.  Any other plug-in has no windows.
-  // (Aligned to 32 bytes, so that what the window tests read, the first 32
-  // bytes, never straddles two cache lines.)
-  struct alignas(32) DirectWindow
+  // (Aligned to 64 bytes, so that what the window tests read never
+  // straddles two cache lines.)
+  struct alignas(64) DirectWindow
   {
     uint8_t *data = nullptr;
     uint32_t base = 0;
@@ -141,14 +141,16 @@ private:
     // loads and for stores (0: none); each followed by the same count in
     // halfwords and in words, for offsets aligned to them (0 where base is
     // not), which hold such offsets shifted right by 1 or 2 below them.
-    uint32_t loadSpan = 0, loadSpanHalves = 0, loadSpanWords = 0;
-    uint32_t storeSpan = 0, storeSpanHalves = 0, storeSpanWords = 0;
+    // (Each below 2^32, in 64 bits for the code's tests of a 64-bit
+    // offset: a base plus an index that may reach past 2^32.)
+    uint64_t loadSpan = 0, loadSpanHalves = 0, loadSpanWords = 0;
+    uint64_t storeSpan = 0, storeSpanHalves = 0, storeSpanWords = 0;
   };
   // The counts in halfwords and words that follow a span.
-  static void setAlignedSpans(uint32_t span, uint32_t &halves, uint32_t &words, uint32_t base)
+  static void setAlignedSpans(uint64_t span, uint64_t &halves, uint64_t &words, uint32_t base)
   {
-    halves = base & 1 ? 0 : uint32_t((uint64_t(span) + 1) >> 1);
-    words = base & 3 ? 0 : uint32_t((uint64_t(span) + 3) >> 2);
+    halves = base & 1 ? 0 : (span + 1) >> 1;
+    words = base & 3 ? 0 : (span + 3) >> 2;
   }
   // The parts of the store window that hold no code blocks were made from,
   // where the compiled stores go: the lower from the window's base
@@ -159,8 +161,10 @@ private:
   // the code grows, emptied with the window.
   struct StoreParts
   {
-    uint32_t lowerSize = 0, lowerSpan = 0, lowerSpanHalves = 0, lowerSpanWords = 0;
-    uint32_t upperBase = 0, upperSize = 0, upperSpan = 0, upperSpanHalves = 0, upperSpanWords = 0;
+    uint32_t lowerSize = 0;
+    uint64_t lowerSpan = 0, lowerSpanHalves = 0, lowerSpanWords = 0;
+    uint32_t upperBase = 0, upperSize = 0;
+    uint64_t upperSpan = 0, upperSpanHalves = 0, upperSpanWords = 0;
     uint8_t *upperData = nullptr;
   };
   void setStoreParts();
@@ -241,7 +245,7 @@ private:
   // processor's end of step.  A block holds while its code bytes are what
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
-  enum { blockTableSize = 2048, blockLength = 64 };
+  enum { blockTableSize = 2048, blockLength = 64, blockLiterals = 8 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {
@@ -344,6 +348,24 @@ private:
     uint8_t resumeHeld[2][blockLength];
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
+    // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
+    // the fetch block, as they were when the block was made: the block
+    // holds only while memory still holds them too, and its code may take
+    // them as constants.  (The code range holds them, so that a store to
+    // one has every block checked again.)
+    uint8_t literals;
+    uint32_t literalAddress[blockLiterals];
+    uint32_t literalValue[blockLiterals];
+    // The word of literal at address, false when the block has none there.
+    bool literalAt(uint32_t address, uint32_t &value) const
+    {
+      for (uint32_t k = 0; k < literals; ++k)
+        if (literalAddress[k] == address) {
+          value = literalValue[k];
+          return true;
+        }
+      return false;
+    }
   };
   struct BlockTableFree
   {

@@ -306,8 +306,9 @@ public:
     byte(opcode);
     modrmMemory(reg, base, disp);
   }
-  // opcode reg, [base + index + disp] (index not rsp)
-  void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false)
+  // opcode reg, [base + (index << scale) + disp] (index not rsp)
+  void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false,
+                   uint32_t scale = 0)
   {
     if (base == kRegisters || index == kRegisters)
       barrier();
@@ -316,7 +317,7 @@ public:
       byte(0x0F);
     byte(opcode);
     byte(0x84 | ((reg & 7) << 3));
-    byte(((index & 7) << 3) | (base & 7));
+    byte((scale << 6) | ((index & 7) << 3) | (base & 7));
     u32(uint32_t(disp));
   }
   // opcode with a register r/m operand: modrm reg, rm
@@ -378,12 +379,19 @@ public:
     byte(0xC0 | ((dst & 7) << 3) | (src & 7));
     byte(amount & 31);
   }
+  // The same in 64 bits (amount 1-63).
+  void rotateRightX64(int dst, int src, uint32_t amount)
+  {
+    rotateRightXPrefix(dst, src, true);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    byte(amount & 63);
+  }
   // (RORX's VEX prefix and opcode, r/m base or register rm.)
-  void rotateRightXPrefix(int dst, int rm)
+  void rotateRightXPrefix(int dst, int rm, bool wide = false)
   {
     byte(0xC4);
     byte(0x43 | ((dst & 8) ? 0 : 0x80) | ((rm & 8) ? 0 : 0x20));
-    byte(0x7B); // (W0, no second source, 32 bits, F2)
+    byte(wide ? 0xFB : 0x7B); // (W1 or W0, no second source, F2)
     byte(0xF0);
   }
   // dst := ~inverted & the register-file word at disp (ANDN), from its
@@ -563,6 +571,11 @@ public:
   // dst := dst op src
   void arithmetic(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, false, src, dst); }
   void arithmetic64(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, true, src, dst); }
+  // dst := dst op [base + disp] in 64 bits (base not the register file).
+  void arithmeticMemory64(uint8_t op, int dst, int base, int32_t disp)
+  {
+    memoryForm(uint32_t(op) * 8 + 3, true, dst, base, disp);
+  }
   void arithmeticMemory(uint8_t op, int dst, int base, int32_t disp)
   {
     const int copy = base == kRegisters ? copyOf(disp) : -1;
@@ -609,6 +622,11 @@ public:
   void shift(uint8_t kind, int dst, uint32_t amount)
   {
     registerForm(0xC1, false, kind, dst);
+    byte(amount);
+  }
+  void shift64(uint8_t kind, int dst, uint32_t amount)
+  {
+    registerForm(0xC1, true, kind, dst);
     byte(amount);
   }
   void unary(uint8_t kind, int dst) { registerForm(0xF7, false, kind, dst); } // 2 NOT, 3 NEG, 6 DIV, 7 IDIV
@@ -659,10 +677,11 @@ public:
     registerForm(opcode, false, dst, src, true);
   }
   void leaAdd(int dst, int base, int32_t disp, bool wide) { memoryForm(0x8D, wide, dst, base, disp); }
-  // dst := base + (index << scale) (32 bits; index not rsp).
-  void leaIndexed(int dst, int base, int index, uint32_t scale)
+  // dst := base + (index << scale) (32 bits, or 64 where wide; index not
+  // rsp).
+  void leaIndexed(int dst, int base, int index, uint32_t scale, bool wide = false)
   {
-    rex(false, dst, index, base);
+    rex(wide, dst, index, base);
     byte(0x8D);
     // (No displacement, save from rbp and r13, which need one.)
     const bool disp8 = (base & 7) == RBP;
@@ -2506,7 +2525,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     bool holds(uint32_t address, uint32_t length) const
     {
       const uint32_t offset = address - *static_cast<const uint32_t *>(base);
-      return length <= 4 ? offset < *static_cast<const uint32_t *>(span)
+      return length <= 4 ? offset < *static_cast<const uint64_t *>(span)
                          : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
     }
   };
@@ -2533,6 +2552,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // access may go through the windows (while CCR.UNALIGN_TRP is clear).
     uint32_t alignment;
     bool anyAlignment;
+    // The host register holding an index kept apart from the address (and
+    // its shift), -1: none.  rcx then holds the base's offset, and the
+    // access goes back with rcx := the window's data + the offset - the
+    // shifted index.
+    int32_t indexHost;
+    uint32_t indexShift;
     // The words whose store was left out where the test in line missed
     // (and the flags' recipe, as exitWords() gives them).
     uint64_t unstored;
@@ -2561,6 +2586,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     hintLost = baseLost;
     return base + (index << shift);
   };
+  // Whether the window test of an access of length bytes aligned to
+  // alignment folds the alignment test into its offset's (hint and lost: see
+  // window).
+  const auto foldsAlignment = [&](uint32_t alignment, uint32_t length, uint32_t hint, bool lost) {
+    return length <= 4 && (alignment == 2 || alignment == 4) && hostRotateX() && (lost || !(hint & (alignment - 1)));
+  };
   // The window test of an access of length bytes at eax (aligned to
   // alignment, or with anyAlignment unaligned where the machine allows it):
   // leaves the offset in rcx and the window's data in rdx, or
@@ -2575,9 +2606,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // handlers swap the load windows and open any window on another region
   // between two runs.)  addressInRcx: the address is in ecx instead, and
   // eax is left alone on the way through the window tested in line (the
-  // tests out of line set it to the address).
+  // tests out of line set it to the address).  indexHost (with
+  // addressInRcx, an access of up to 4 bytes whose alignment test is
+  // folded or none): ecx holds the base alone, and the address is it plus
+  // the register indexHost shifted left by indexShift (0-3).  The test in
+  // line then takes the base's offset and adds the index in 64 bits, and
+  // leaves rcx := the window's data + the base's offset, for an access at
+  // [rcx + (index << shift)]: the index, often the value just loaded or
+  // worked out, goes straight into the access.
   const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index, uint32_t hint,
-                          bool anyAlignment = false, bool addressInRcx = false) {
+                          bool anyAlignment = false, bool addressInRcx = false, int indexHost = -1,
+                          uint32_t indexShift = 0) {
     const bool lost = hintLost;
     hintLost = false;
     const int address = addressInRcx ? RCX : RAX;
@@ -2592,8 +2631,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // the span in halfwords or words, which no unaligned one is; the tests
     // out of line tell an unaligned access from an access elsewhere.)
     // (Only where the hint was aligned: the way out of line is longer.)
-    const bool folded =
-      short_ && (alignment == 2 || alignment == 4) && hostRotateX() && !lost && !(hint & (alignment - 1));
+    const bool folded = foldsAlignment(alignment, length, hint, lost);
+    const bool apart = indexHost >= 0;
     if (alignment > 1 && !folded) {
       out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
@@ -2610,9 +2649,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!addressInRcx)
         out.move(RCX, RAX);
       out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
-      if (folded) {
+      if (apart) {
+        // (In 64 bits: an offset that reaches 2^32 is no window's.)
+        out.leaIndexed(RDX, RCX, indexHost, indexShift, true);
+        if (folded) {
+          out.rotateRightX64(RDX, RDX, alignment == 2 ? 1 : 2);
+          out.arithmeticMemory64(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 8 : 16));
+        } else {
+          out.arithmeticMemory64(CMP, RDX, kMachine, at(w.span));
+        }
+      } else if (folded) {
         out.rotateRightXRegister(RDX, RCX, alignment == 2 ? 1 : 2);
-        out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 4 : 8));
+        out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 8 : 16));
       } else if (short_) {
         out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
       } else {
@@ -2621,10 +2669,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmetic64(CMP, RDX, RSI);
       }
     };
+    // rdx := the window's data, or with the index apart rcx += it.
+    const auto pointAt = [&](const LoadWindow &w) {
+      if (apart)
+        out.arithmeticMemory64(ADD, RCX, kMachine, at(w.data));
+      else
+        out.load64(RDX, kMachine, at(w.data));
+    };
     // (The condition codes of a fit and of a miss.)
     const int misses = short_ ? AE : A;
     ColdLoad cold;
     cold.rebuiltFrom = -1;
+    cold.indexHost = apart ? indexHost : -1;
+    cold.indexShift = indexShift;
     cold.alignment = folded ? alignment : 1;
     cold.anyAlignment = anyAlignment && fields.ccr;
     cold.unstored = exitWords();
@@ -2656,7 +2713,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       compareWith(loadWindows[order[0]]);
       cold.miss = out.exitJump(misses);
-      out.load64(RDX, kMachine, at(loadWindows[order[0]].data));
+      pointAt(loadWindows[order[0]]);
       cold.back = out.here();
       cold.index = index;
       cold.entry = current;
@@ -2675,7 +2732,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t first = !lost && !loadWindows[3].holds(hint, length) && loadWindows[4].holds(hint, length) ? 4 : 3;
     compareWith(loadWindows[first]);
     cold.miss = out.exitJump(misses);
-    out.load64(RDX, kMachine, at(loadWindows[first].data));
+    pointAt(loadWindows[first]);
     cold.back = out.here();
     cold.index = index;
     cold.entry = current;
@@ -2700,22 +2757,36 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.bind(cold.miss);
       // (The address again from the offset in the window tested in line.)
       if (cold.rebuiltFrom >= 0) {
-        out.move(RAX, RCX);
+        if (cold.indexHost >= 0)
+          out.leaIndexed(RAX, RCX, cold.indexHost, cold.indexShift);
+        else
+          out.move(RAX, RCX);
         out.arithmeticMemory(ADD, RAX, kMachine, at(loadWindows[cold.rebuiltFrom].base));
       }
+      // (Where the test in line was folded, the first window here is the
+      // one it tested: an aligned address missed it, and the tests start
+      // from the next one; an unaligned one the machine allows tests them
+      // all.)
+      const size_t none = ~size_t(0);
+      size_t aligned = none;
+      uint32_t from = 0;
       if (cold.alignment > 1) {
         out.testImmediate(RAX, cold.alignment - 1);
         if (cold.anyAlignment) {
-          const size_t aligned = out.jump(E);
+          aligned = out.jump(E);
           out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
           sideFromOutOfLine(cold.index, NE, cold.unstored);
-          out.bind(aligned);
         } else {
           sideFromOutOfLine(cold.index, NE, cold.unstored);
+          from = 1;
         }
       }
       const bool short_ = cold.length <= 4;
-      for (uint32_t k = 0; k < cold.count; ++k) {
+      for (uint32_t k = from; k < cold.count; ++k) {
+        if (k == 1 && aligned != none) {
+          out.bind(aligned);
+          aligned = none;
+        }
         const LoadWindow &w = loadWindows[cold.windows[k]];
         out.move(RCX, RAX);
         out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
@@ -2727,27 +2798,41 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.arithmetic64(CMP, RDX, RSI);
         }
         const size_t next = out.jump(short_ ? AE : A);
-        out.load64(RDX, kMachine, at(w.data));
+        if (cold.indexHost >= 0) {
+          out.arithmeticMemory64(ADD, RCX, kMachine, at(w.data));
+          out.move(RDX, cold.indexHost);
+          if (cold.indexShift)
+            out.shift64(SHL, RDX, cold.indexShift);
+          out.arithmetic64(SUB, RCX, RDX);
+        } else {
+          out.load64(RDX, kMachine, at(w.data));
+        }
         out.bindTo(out.jump(), cold.back);
         out.bind(next);
       }
+      if (aligned != none)
+        out.bind(aligned);
       sideFromOutOfLine(cold.index, -1, cold.unstored);
     }
     current = was;
     itWordClear = wordWas;
   };
-  // eax := the value of size bytes at [rdx + rcx + disp], extended.
-  const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp) {
+  // eax := the value of size bytes at [rdx + rcx + disp], extended (or at
+  // [base + (index << scale) + disp]).
+  const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp, int base = RDX, int index = RCX,
+                             uint32_t scale = 0) {
     if (size == 4)
-      out.indexedForm(0x8B, dst, RDX, RCX, disp);
+      out.indexedForm(0x8B, dst, base, index, disp, false, scale);
     else
-      out.indexedForm(size == 1 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7), dst, RDX, RCX, disp, true);
+      out.indexedForm(size == 1 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7), dst, base, index, disp, true,
+                      scale);
   };
-  // [rdx + rcx] := the low size bytes of eax.
-  const auto storeValue = [&](uint32_t size, int src, int32_t disp) {
+  // [rdx + rcx] (or [base + (index << scale)]) := the low size bytes of eax.
+  const auto storeValue = [&](uint32_t size, int src, int32_t disp, int base = RDX, int index = RCX,
+                              uint32_t scale = 0) {
     if (size == 2)
       out.byte(0x66);
-    out.indexedForm(size == 1 ? 0x88 : 0x89, src, RDX, RCX, disp);
+    out.indexedForm(size == 1 ? 0x88 : 0x89, src, base, index, disp, false, scale);
   };
   // The alignment an access of size bytes at SP + offset needs tested:
   // none where the offset keeps it (SP's bits 1:0 are always zero).
@@ -2758,21 +2843,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (hint: see window.)
   // (The value straight from or into rd's copy where it has one: a byte
   // only from r13-r15, whose low bytes have encodings.)
+  // (indexHost and indexShift: see window.)
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint,
-                            bool aligned = false, bool addressInRcx = false) {
-    window(isStore, aligned ? 1 : size, size, index, hint, true, addressInRcx);
+                            bool aligned = false, bool addressInRcx = false, int indexHost = -1,
+                            uint32_t indexShift = 0) {
+    window(isStore, aligned ? 1 : size, size, index, hint, true, addressInRcx, indexHost, indexShift);
+    const int base = indexHost >= 0 ? RCX : RDX, offset = indexHost >= 0 ? indexHost : RCX;
+    const uint32_t scale = indexHost >= 0 ? indexShift : 0;
     const int copy = out.currentCopy(reg(rd));
     if (isStore) {
       if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
         out.copyOf(reg(rd)); // (a use)
-        storeValue(size, copy, 0);
+        storeValue(size, copy, 0, base, offset, scale);
         return;
       }
       out.load(RAX, kRegisters, reg(rd));
-      storeValue(size, RAX, 0);
+      storeValue(size, RAX, 0, base, offset, scale);
     } else {
       const int dst = copy >= 0 ? copy : RAX;
-      loadValue(size, isSigned, dst, 0);
+      loadValue(size, isSigned, dst, 0, base, offset, scale);
       setRegister(rd, dst);
     }
   };
@@ -3862,12 +3951,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       recordKind[i] = recordIfThen;
       recordNext[i] = it;
       break;
-    case D::loadLiteral:
+    case D::loadLiteral: {
+      // A word the block holds as it was made (see Block::literals) is a
+      // constant (in rd's copy where it has one).
+      uint32_t value;
+      if (d.rd != 13 && d.rd != 15 && block.literalAt((pc & ~3u) + d.imm, value)) {
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        out.moveImmediate(r, value);
+        setRegister(d.rd, r);
+        break;
+      }
       // (An aligned address, known as the block is compiled, needs no
       // alignment test.)
       out.moveImmediate(RCX, (pc & ~3u) + d.imm);
       transfer(false, 4, false, d.rd, i, (pc & ~3u) + d.imm, (d.imm & 3) == 0, true);
       break;
+    }
     case D::loadWord:
     case D::loadByte:
     case D::loadSignedByte:
@@ -3891,13 +3991,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // storeWord, storeByte, storeHalfword
       static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
       static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
-      if (registerOffset)
+      const uint32_t size = kSize[form];
+      if (registerOffset) {
+        const uint32_t hint = indexed(valueOf(d.rn), d.rm, d.imm);
+        // (The index apart from the address for a load, where it has a copy
+        // and the alignment test folds or there is none: a store's address
+        // is no step of a chain of values, and the form takes one more
+        // instruction.)
+        if (form < 5 && d.rn != 15 && d.imm <= 3 && out.currentCopy(reg(d.rm)) >= 0 &&
+            (size == 1 || foldsAlignment(size, size, hint, hintLost))) {
+          addressOf(d.rn, 0);
+          const int indexHost = out.copyOf(reg(d.rm));
+          transfer(form >= 5, size, kSigned[form], d.rd, i, hint, false, true, indexHost, d.imm);
+          break;
+        }
         indexedAddressOf(d.rn, d.rm, d.imm);
-      else
-        addressOf(d.rn, d.imm);
-      transfer(form >= 5, kSize[form], kSigned[form], d.rd, i,
-               registerOffset ? indexed(valueOf(d.rn), d.rm, d.imm) : valueOf(d.rn) + d.imm,
-               !registerOffset && alignmentAt(d.rn, d.imm, kSize[form]) == 1, true);
+        transfer(form >= 5, size, kSigned[form], d.rd, i, hint, false, true);
+        break;
+      }
+      addressOf(d.rn, d.imm);
+      transfer(form >= 5, size, kSigned[form], d.rd, i, valueOf(d.rn) + d.imm, alignmentAt(d.rn, d.imm, size) == 1,
+               true);
       break;
     }
     case D::floatTransfer: {

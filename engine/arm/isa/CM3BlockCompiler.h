@@ -61,10 +61,10 @@ public:
     const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
     const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr;
     // The windows' spans: offsets below them hold any access of up to 4
-    // bytes (0: none).  Each is followed by two words: the same count in
+    // bytes (0: none).  Each is followed by two more: the same count in
     // halfwords and in words, below which an offset aligned to them and
     // shifted right by 1 or 2 lies (0 for a window whose base is not so
-    // aligned).
+    // aligned).  All three are 64-bit words (each below 2^32).
     const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     // The parts of the store window that hold no code blocks were made
     // from, where the code's stores go: the lower one from the window's

@@ -2286,6 +2286,166 @@ TEST_P(SimulatorBlockCompiler, LoadsFindTheirWindowWhereverItIs)
   }
 }
 
+// Loads and stores with a register offset (r4 + (r2 << shift)); a load's
+// index the compiled code adds apart from the base: a loop compiled with
+// the access in data RAM, then taken to a table in ROM, to an index whose
+// shift reaches past 2^32 (the address wraps back into the window), to a
+// base below every region that the index brings into one, across the last
+// bytes of a region and past them, unaligned, across the border of two
+// regions, and back.  The compiled machine must agree with the handlers
+// after every run.
+TEST_P(SimulatorBlockCompiler, RegisterOffsetAccessesMatchWhereverTheIndexTakesThem)
+{
+  const MachineKind &kind = GetParam();
+  const std::vector<const char *> layout = {"ROM", "0x0", "0x1000", "RAM", "0x1000", "0x1000",
+                                            "RAM", "0x20000000", "0x2000"};
+  struct Case
+  {
+    const char *name;
+    std::vector<uint16_t> access; // Thumb-2 (with the shift), or the 16-bit form (no shift) on v6-M
+    uint32_t shift, size;
+    bool store;
+  };
+  const bool thumb2 = kind.architecture != v6M;
+  const Case cases[] = {
+    {"ldr", thumb2 ? std::vector<uint16_t>{0xF854, 0x1022} : std::vector<uint16_t>{0x58A1}, thumb2 ? 2u : 0u, 4, false},
+    {"ldr lsl 3", {0xF854, 0x1032}, 3, 4, false},
+    {"ldrb", thumb2 ? std::vector<uint16_t>{0xF814, 0x1002} : std::vector<uint16_t>{0x5CA1}, 0, 1, false},
+    {"ldrh", thumb2 ? std::vector<uint16_t>{0xF834, 0x1012} : std::vector<uint16_t>{0x5AA1}, thumb2 ? 1u : 0u, 2, false},
+    {"ldrsh", thumb2 ? std::vector<uint16_t>{0xF934, 0x1012} : std::vector<uint16_t>{0x5EA1}, thumb2 ? 1u : 0u, 2, false},
+    {"ldrsb lsl 3", thumb2 ? std::vector<uint16_t>{0xF914, 0x1032} : std::vector<uint16_t>{0x56A1}, thumb2 ? 3u : 0u, 1,
+     false},
+    {"str", thumb2 ? std::vector<uint16_t>{0xF844, 0x0022} : std::vector<uint16_t>{0x50A0}, thumb2 ? 2u : 0u, 4, true},
+    {"strb lsl 1", thumb2 ? std::vector<uint16_t>{0xF804, 0x0012} : std::vector<uint16_t>{0x54A0}, thumb2 ? 1u : 0u, 1,
+     true},
+    {"strh", thumb2 ? std::vector<uint16_t>{0xF824, 0x0012} : std::vector<uint16_t>{0x52A0}, thumb2 ? 1u : 0u, 2, true},
+  };
+  struct Phase
+  {
+    uint32_t r4, r2, r6, runs;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!thumb2 && c.access.size() == 2)
+      continue;
+    const uint32_t s = c.shift, end = kDataBase + kDataSize;
+    const Phase phases[] = {
+      {kDataBase + 0x100, 0, 1, 40},
+      {0x800, 3, 1, 20},
+      // (r2 << s is 2^32 + (4 << s), or for no shift r2 is -0x100.)
+      {kDataBase + 0x200, s ? (1u << (32 - s)) + 4 : 0xFFFFFF00u, 1, 20},
+      {kDataBase - 0x100, 0x180u >> s, 1, 20},
+      {end - 0x40, (0x40u >> s) - 3, 1, 20},
+      {end - 0x40, (0x40u - c.size) >> s, 0, 10},
+      {kDataBase + 0x101, 0, 1, 20},
+      {0xFF0, 0, 1, 20},
+      {0xFE0, 0x7FFFFFFFu >> s, 1, 10},
+      {kDataBase + 0x100, 5, 1, 20},
+    };
+    Machines pair(kind, false, layout);
+    // access; adds r0, r0, r1; adds r2, r2, r6; str r0, [r7]; b loop
+    std::vector<uint16_t> loop = c.access;
+    for (uint16_t h : {0x1840, 0x1992, 0x6038})
+      loop.push_back(uint16_t(h));
+    branchToStart(loop, 0xE000, 0x7FF);
+    pair.code(kStart, loop);
+    for (uint32_t a = 0x800; a < 0x1000; a += 4)
+      pair.writeWord(a, a * 2654435761u);
+    for (uint32_t a = 0x1000; a < 0x2000; a += 4)
+      pair.writeWord(a, (a - 0x1000 + 0x800) * 2246822519u + 1);
+    for (uint32_t a = kDataBase; a < end; a += 4)
+      pair.writeWord(a, (a - kDataBase) * 3266489917u + 7);
+    pair.reset();
+    uint32_t run = 0;
+    for (const Phase &phase : phases) {
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[0] = 0x01020304u + run;
+        r[4] = phase.r4;
+        r[2] = phase.r2;
+        r[6] = phase.r6;
+        r[7] = kBase;
+      });
+      for (uint32_t i = 0; i < phase.runs; ++i, ++run)
+        ASSERT_EQ(pair.run(i % 3 ? 25 : 7), "") << "run " << run << " r4 " << hex(phase.r4) << " r2 " << hex(phase.r2);
+    }
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
+// Literal loads, whose words the compiled code takes as constants: a loop
+// loads the same literal before and after a store of r5 at r4, with r4 on
+// data, then on the literal itself (each round rewrites it between the two
+// loads), then on data again, after which the literal is rewritten from
+// outside (as a debugger or a loader would) between two runs.  The literal
+// lies after the loop (16-bit loads) or, on Thumb-2, before it (LDR.W with
+// a negative offset).  The compiled machine must agree with the handlers
+// after every run.
+TEST_P(SimulatorBlockCompiler, LiteralLoadsSeeTheirWordRewritten)
+{
+  const MachineKind &kind = GetParam();
+  struct Case
+  {
+    const char *name;
+    std::vector<uint16_t> first, second; // ldr r1, [pc, ...] and ldr r2, [pc, ...]
+    uint32_t literal;
+  };
+  const Case cases[] = {
+    {"after", {0x4907}, {0x4A06}, 0x420},
+    {"before", {0xF85F, 0x1014}, {0xF85F, 0x2018}, 0x3F0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.first.size() == 2 && kind.architecture == v6M)
+      continue;
+    Machines pair(kind);
+    // first; str r5, [r4]; second; adds r0, r0, r1; adds r0, r0, r2; adds r5, #1; str r0, [r7]; b loop
+    std::vector<uint16_t> loop = c.first;
+    loop.push_back(0x6025);
+    loop.insert(loop.end(), c.second.begin(), c.second.end());
+    for (uint16_t h : {0x1840, 0x1880, 0x3501, 0x6038})
+      loop.push_back(uint16_t(h));
+    branchToStart(loop, 0xE000, 0x7FF);
+    pair.code(kStart, loop);
+    pair.writeWord(c.literal, 0xA5A50001u);
+    pair.reset();
+    struct Phase
+    {
+      uint32_t r4, runs, rewritten;
+    };
+    const Phase phases[] = {{kDataBase + 0x100, 40, 0},
+                            {c.literal, 20, 0},
+                            {kDataBase + 0x100, 20, 0},
+                            {kDataBase + 0x100, 20, 0x12345678u},
+                            {kDataBase + 0x104, 20, 0x9ABCDEF0u}};
+    uint32_t run = 0;
+    for (const Phase &phase : phases) {
+      if (phase.rewritten)
+        pair.writeWord(c.literal, phase.rewritten);
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        r[4] = phase.r4;
+        r[5] = 0x100 * run;
+        r[7] = kBase;
+      });
+      for (uint32_t i = 0; i < phase.runs; ++i, ++run)
+        ASSERT_EQ(pair.run(i % 3 ? 25 : 7), "") << "run " << run << " r4 " << hex(phase.r4);
+      // (The last run's second load read the literal as the handlers' memory
+      // holds it, and rewritten from outside, as it was written.)
+      uint8_t word[4] = {};
+      ASSERT_TRUE(pair.memory[1].flatMemory()->readBytes(c.literal, 4, word));
+      const uint32_t literal = word[0] | (word[1] << 8) | (word[2] << 16) | (uint32_t(word[3]) << 24);
+      if (phase.r4 != c.literal)
+        EXPECT_EQ(pair.machine[0]->registerFile.values[2], literal);
+      if (phase.rewritten)
+        EXPECT_EQ(literal, phase.rewritten);
+    }
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
 // Stores through the store window beside code and into it, and into ROM: a
 // loop that stores r5 at r4 (a word, halfword or byte) is compiled with r4
 // on data, then on the code's region, then r4 moves to just below the
