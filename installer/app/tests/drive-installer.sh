@@ -35,6 +35,12 @@ timeout 60 "$program" "$@" > "$state/second.log" 2>&1
 echo $? > "$state/second"
 
 xdotool windowfocus --sync "$window"
+# The window may be mapped before it is first drawn: the first picture once
+# the screen is no longer all black.
+for _ in $(seq 1 100); do
+  [ "$(import -window root -colorspace gray -format '%[fx:mean>0]' info: 2>/dev/null)" = 1 ] && break
+  sleep 0.05
+done
 import -window root "$picture-first.png"
 # One key at a time, each once the screen shows what the one before did.
 screen() { import -window root png:- 2>/dev/null | md5sum; }
