@@ -2633,6 +2633,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (Only where the hint was aligned: the way out of line is longer.)
     const bool folded = foldsAlignment(alignment, length, hint, lost);
     const bool apart = indexHost >= 0;
+    if (apart && (!short_ || (alignment > 1 && !folded)))
+      out.broken = true; // (no whole address to test the alignment of)
     if (alignment > 1 && !folded) {
       out.testImmediate(address, alignment - 1);
       if (anyAlignment && fields.ccr) {
