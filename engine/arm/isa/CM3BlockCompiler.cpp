@@ -1378,6 +1378,43 @@ bool setsFlagsOnHost(const D &d)
 
 } // namespace
 
+// An AND of the word SBFX made of one bit at the entry before and another
+// register (`-(x & 1) & m`, as compilers write a bit-serial CRC's step):
+// the result is the other register where rn's bit is set, else 0.  The code
+// takes it so from rn itself (TEST and CMOV), so that the value of rn is two
+// host operations away from the AND's result, not four.  The SBFX still
+// runs in full: its result is the register's value at the AND's start, so
+// a run cut short between them sees it.
+bool CM3BlockCompiler::bitSelect(const Block &block, uint32_t i, BitSelect &s)
+{
+  if (!i || i >= block.count)
+    return false;
+  const BlockEntry &before = block.entries[i - 1], &e = block.entries[i];
+  if ((before.flags | e.flags) & CM3BaseSimulator::inIT)
+    return false;
+  const D &f = before.d, &d = e.d;
+  if (f.operation != D::bitField || f.x != 0 || f.y != 1 || f.rd == f.rn || f.rd >= 13 || f.rn >= 13)
+    return false;
+  uint32_t a, b;
+  if (d.operation == D::dataProcessing16 && d.x == 0) {
+    a = d.rd;
+    b = d.rm;
+  } else if (d.operation == D::dataShifted && (d.x & 15) == 0 && !d.y && !(d.imm & 0x3FF) && d.rd < 13) {
+    a = d.rn;
+    b = d.rm;
+  } else {
+    return false;
+  }
+  if (a != f.rd)
+    std::swap(a, b);
+  if (a != f.rd || b == f.rd || b >= 13)
+    return false;
+  s.source = f.rn;
+  s.bit = f.imm & 31;
+  s.other = b;
+  return true;
+}
+
 bool CM3BlockCompiler::loopsBack(const Block &block)
 {
   for (uint32_t i = 0; i < block.count; ++i) {
@@ -3125,6 +3162,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.arithmeticMemory(op, h, kRegisters, disp);
     }
   };
+  // rd := the other register where the source's bit is set, else 0 (see
+  // bitSelect): in rd's copy where it has one; the host register that holds
+  // it (rax kept).
+  const auto selectBit = [&](uint32_t rd, const BitSelect &select) {
+    const int h = copyFor(rd);
+    const int r = h >= 0 && rd != select.other && rd != select.source ? h : RCX;
+    out.arithmetic(XOR, r, r);
+    const int source = out.copyOf(reg(select.source));
+    if (source >= 0)
+      out.testImmediate(source, 1u << select.bit);
+    else
+      out.testMemoryImmediate(kRegisters, reg(select.source), 1u << select.bit);
+    const int other = out.copyOf(reg(select.other));
+    if (other >= 0)
+      out.registerForm(0x40 + NE, false, r, other, true); // cmovne
+    else
+      out.memoryForm(0x40 + NE, false, r, kRegisters, reg(select.other), true);
+    if (h >= 0 && r != h)
+      out.move(h, r);
+    const int result = h >= 0 ? h : r;
+    out.store(kRegisters, reg(rd), result);
+    return result;
+  };
   // rd := rn BIC the word at disp (rd's copy h, rn's word at rnDisp).
   const auto bitClear = [&](int h, int32_t rnDisp, int32_t disp) {
     int inverted = out.currentCopy(disp);
@@ -3246,6 +3306,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    BitSelect select;
+    const bool selecting = bitSelect(block, i, select);
     if (i && analysing) {
       const BlockEntry &before = block.entries[i - 1];
       if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
@@ -3290,8 +3352,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (Not while flags are owed: the code would have them again from the
     // registers of their recipe, which the debugger, or a handler run
     // between, may have changed since the handlers ran the entry that set
-    // them, as it may have changed the flags.)
-    if (entries && i && !floatTested && !owingValid) {
+    // them, as it may have changed the flags.  Nor at an AND taken as a bit
+    // select: the debugger may have changed the SBFX's result.)
+    if (entries && i && !floatTested && !owingValid && !selecting) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -3454,6 +3517,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::dataProcessing16: {
+      if (selecting) {
+        putNZ(selectBit(d.rd, select));
+        break;
+      }
       {
         // AND, EOR, ORR, BIC, MUL and MVN in rd's copy where it has one.
         const int h = copyFor(d.rd);
@@ -3637,6 +3704,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::dataImmediate:
     case D::dataShifted: {
+      if (selecting) {
+        selectBit(d.rd, select);
+        break;
+      }
       const uint32_t op = d.x & 15;
       {
         const int h = copyFor(d.rd);
@@ -4864,6 +4935,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       } else if (d.y && lsb + d.y <= 32) {
         if (d.rn == 15)
           return false;
+        // An SBFX of a bit that the AND after it overwrites, taken as a bit
+        // select: nothing (where the budget may end between them, the
+        // field for the way out there).
+        BitSelect next;
+        if (!cut && bitSelect(block, i + 1, next) && block.entries[i + 1].d.rd == d.rd)
+          break;
         // UBFX: the field down to bit 0 and the bits above it cleared;
         // SBFX: the field up to bit 31, then down with its sign (in rd's
         // copy where it has one).

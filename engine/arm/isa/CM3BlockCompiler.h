@@ -280,6 +280,12 @@ private:
   {
     int8_t arm[6] = {-1, -1, -1, -1, -1, -1};
   };
+  // An AND of a bit SBFX took at the entry before (see bitSelect()).
+  struct BitSelect
+  {
+    uint32_t source = 0, bit = 0, other = 0;
+  };
+  static bool bitSelect(const Block &block, uint32_t i, BitSelect &s);
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;
   // A new epoch: the code of every block of the machine's table is

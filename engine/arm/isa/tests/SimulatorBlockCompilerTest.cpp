@@ -3307,6 +3307,46 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
   runLoopCases(kind, wide, cases, kSeed + 44);
 }
 
+// SBFX of one bit, then an AND of its result and another register (a CRC's
+// step taken bit by bit: `-(crc & 1) & polynomial`): the AND's result in the
+// field's register, in the other's, in the bit's source and in a fourth; the
+// field as the AND's first operand and as its second; 16-bit ANDS whose N
+// and Z a branch, an IT block and the block's end see; and the forms that are
+// no such select (ANDS.W, the field ANDed with itself, an SBFX two bits
+// wide, the source overwritten).  Runs of every length cut the block between
+// each SBFX and its AND, and the debugger writes the registers between runs,
+// so that runs go on at the AND with a field that is no longer the SBFX's.
+TEST_P(SimulatorBlockCompiler, BitSelectsMatchWhereverTheirFieldIsSeen)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no SBFX";
+  const std::vector<std::vector<uint16_t>> body = {
+    extract(true, 3, 2, 0, 1), {0x400B},              // sbfx r3, r2, #0, #1; ands r3, r1
+    shifted(opEOR, 0, 2, 3, 2, LSR, 1),               // eor.w r2, r3, r2, lsr #1
+    extract(true, 4, 1, 31, 1), {0x4022},             // sbfx r4, r1, #31, #1; ands r2, r4
+    extract(true, 5, 3, 7, 1), shifted(opAND, 0, 5, 5, 8, LSL, 0),   // sbfx r5, r3, #7, #1; and.w r5, r5, r8
+    extract(true, 1, 4, 15, 1), shifted(opAND, 0, 4, 1, 2, LSL, 0),  // sbfx r1, r4, #15, #1; and.w r4, r1, r2
+    extract(true, 2, 5, 1, 1), shifted(opAND, 0, 6, 3, 2, LSL, 0),   // sbfx r2, r5, #1, #1; and.w r6, r3, r2
+    extract(true, 9, 12, 30, 1), shifted(opAND, 0, 10, 9, 11, LSL, 0), // sbfx r9, r12, #30, #1; and.w r10, r9, r11
+    extract(true, 3, 1, 0, 1), shifted(opAND, 0, 3, 2, 3, LSL, 0),   // sbfx r3, r1, #0, #1; and.w r3, r2, r3
+    extract(true, 4, 2, 0, 1), shifted(opAND, 1, 4, 4, 1, LSL, 0),   // sbfx r4, r2, #0, #1; ands.w r4, r4, r1
+    extract(true, 5, 1, 2, 1), shifted(opAND, 0, 5, 5, 5, LSL, 0),   // sbfx r5, r1, #2, #1; and.w r5, r5, r5
+    extract(true, 1, 3, 4, 2), shifted(opAND, 0, 1, 1, 2, LSL, 0),   // sbfx r1, r3, #4, #2; and.w r1, r1, r2
+    extract(true, 2, 2, 0, 1), {0x400A},              // sbfx r2, r2, #0, #1; ands r2, r1
+    shifted(opEOR, 0, 1, 1, 5, ROR, 7),               // eor.w r1, r1, r5, ror #7
+    shifted(opADD, 0, 8, 8, 6, LSL, 0),               // add.w r8, r8, r6
+    extract(true, 3, 4, 3, 1), {0x4013},              // sbfx r3, r4, #3, #1; ands r3, r2
+  };
+  const std::vector<LoopCase> cases = {
+    {"no flags", {}},
+    {"BEQ reads the last ANDS's Z", {{0xD000}, {0x3201}, {0x3301}}}, // beq; adds r2, #1; adds r3, #1
+    {"an IT block reads its N", {{0xBF4C}, {0x3201}, {0x3301}}},     // ite mi; addmi; addpl
+    {"SysTick counting", {}, false, sysTickCounting},
+  };
+  runLoopCases(kind, body, cases, kSeed + 47);
+}
+
 // A loop in the data RAM whose stores (a word at r4, a byte at r5, a push
 // of two words) go below and above its own code in the same region, change
 // sides, move to the other region and back, land on the last bytes beside
