@@ -23,22 +23,23 @@ enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
 // The shift group's /digit.
 enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
-// The register file in the generated code: [rbx + 4 * n]; the machine's own
-// fields: [rbp + offset].  The word at [rsp] is what the budget leaves from
+// The register file in the generated code: [rbp + registersAt + 4 * n]
+// (kRegisters encodes as rbp, the displacement taken up by registersAt); the
+// machine's own fields: [rbp + offset].  The word at [rsp] is what the budget leaves from
 // the running block's start on (the budget less the steps done before it,
 // by loops back to a block's start and blocks gone on from), the one at
 // [rsp + 16] is the budget.  r12d holds the same in the code for a budget
 // that ends in the block and in the code of a block that loops back to its
 // start: there a round counts in r12d alone, and [rsp] is brought up to it
 // where the code goes on into another block.
-constexpr int kRegisters = RBX, kMachine = RBP, kLeft = R12;
+constexpr int kRegisters = 0x10 | RBP, kMachine = RBP, kLeft = R12;
 constexpr int32_t kLeftSlot = 0, kSavedSlot = 8, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
-// (r13-r15 and r9 only for that, though r9 is lost across the calls out, which
-// load every copy again after them; rsi, rdi also the scratch registers of some
-// translations, which load them again after them).
-constexpr int kCacheHosts[6] = {R13, R14, R15, R9, RSI, RDI};
-constexpr uint32_t kCopies = 6, kFirstScratchCopy = 4;
+// (r13-r15, r9 and rbx only for that, though r9 is lost across the calls out,
+// which load every copy again after them; rsi, rdi also the scratch registers
+// of some translations, which load them again after them).
+constexpr int kCacheHosts[7] = {R13, R14, R15, R9, RBX, RSI, RDI};
+constexpr uint32_t kCopies = 7, kFirstScratchCopy = 5;
 // Blocks' code is placed in lines of this many bytes.
 constexpr size_t kCodeAlignment = 32;
 // The deferred flags while the code runs (in the machine before and after):
@@ -91,11 +92,13 @@ class CM3BlockCompiler::Emitter
 {
 public:
   // (Room for the code of most blocks and their events from the start.)
-  Emitter()
+  explicit Emitter(int32_t registersAt_) : registersAt(registersAt_)
   {
     code.reserve(4096);
     events.reserve(256);
   }
+  // Where the register file lies from the machine (see kRegisters).
+  int32_t registersAt;
   std::vector<uint8_t> code;
   // The word of the register file that eax holds at code offset heldAt (a
   // store of eax there, then only code that changes neither eax nor that
@@ -287,6 +290,8 @@ public:
   }
   void modrmMemory(int reg, int base, int32_t disp)
   {
+    if (base == kRegisters)
+      disp += registersAt;
     byte(0x80 | ((reg & 7) << 3) | (base & 7));
     if ((base & 7) == RSP)
       byte(0x24);
@@ -310,8 +315,10 @@ public:
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false,
                    uint32_t scale = 0)
   {
-    if (base == kRegisters || index == kRegisters)
+    if (base == kRegisters)
       barrier();
+    if (base == kRegisters)
+      disp += registersAt;
     rex(false, reg, index, base);
     if (twoByte)
       byte(0x0F);
@@ -855,6 +862,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   for (const void *field : all)
     if (!inReach(field))
       usable = false;
+  // The register file, within reach of the same displacements.
+  knownRegisters = static_cast<const CM3BaseSimulator *>(fields.anchor)->plainRegisters;
+  if (inReach(knownRegisters, 0x7FFFFF00))
+    registersAt = at(knownRegisters);
+  else
+    usable = false;
   // (Without the fetch window in reach, loads test the others only.)
   for (const void *field : {fields.fetchData, fields.fetchBase, fields.fetchSize, fields.fetchSpan})
     if (!inReach(field))
@@ -938,7 +951,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   FlagPlan plan;
   Copies copies;
   {
-    Emitter analysis;
+    Emitter analysis(registersAt);
     if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
     // The registers the code reads and writes most (at least 3 times, or
@@ -965,13 +978,13 @@ void *CM3BlockCompiler::compile(const Block &block)
   }
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
-  Emitter out;
+  Emitter out(registersAt);
   Entries mainEntries, cutEntries;
   bool made = translate(block, out, plan, false, false, copies, &mainEntries);
   if (made && out.broken && out.headOwed) {
     // (Rounds that could not owe the flags to the ways out before their
     // setter after all: made again putting them.)
-    out = Emitter();
+    out = Emitter(registersAt);
     out.headOwing = false;
     mainEntries = Entries();
     made = translate(block, out, plan, false, false, copies, &mainEntries);
@@ -989,7 +1002,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     const std::vector<bool> dead = Emitter::dead(out.events, out.writes, out.loopHead, carried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
-      Emitter lean;
+      Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
       lean.deadWrites = dead;
       lean.loopCarried = carried;
@@ -1007,7 +1020,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     // (It may end the block after any entry: every flag is seen there.)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
-    Emitter cut;
+    Emitter cut(registersAt);
     if (!translate(block, cut, cutPlan, false, true, copies, &cutEntries) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
@@ -1023,7 +1036,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   const size_t resumeOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(resumeOffset, 0xCC);
   {
-    Emitter entry;
+    Emitter entry(registersAt);
     entry.push(RBX);
     entry.push(RBP);
     entry.push(R13);
@@ -1035,7 +1048,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.push(RDX); // (the steps left)
     entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
     entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.indexedForm(0x8B, RAX, RBX, R8, 0); // mov eax, [rbx + r8]
+    entry.indexedForm(0x8B, RAX, kRegisters, R8, 0); // mov eax, [rbp + r8 + registersAt]
     entry.load(kNZ, kMachine, at(fields.deferredN));
     entry.load(kC, kMachine, at(fields.deferredC));
     entry.load(kV, kMachine, at(fields.deferredV));

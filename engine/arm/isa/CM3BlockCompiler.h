@@ -154,7 +154,7 @@ public:
       std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
     }
-    if (!block.compiled || !nzInOneWord())
+    if (!block.compiled || registers != knownRegisters || !nzInOneWord())
       return notRun;
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
       registers, const_cast<void *>(fields.anchor), budget);
@@ -164,7 +164,7 @@ public:
   // had run; notRun when the code has no entry there.
   uint64_t resume(Block &block, uint32_t *registers, uint32_t budget, uint32_t from)
   {
-    if (!hasCode(block) || !block.compiledResume || from >= block.count)
+    if (!hasCode(block) || !block.compiledResume || from >= block.count || registers != knownRegisters)
       return notRun;
     const int which = block.count <= budget ? 0 : 1;
     const uint32_t offset = block.resumeAt[which][from];
@@ -275,10 +275,10 @@ private:
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
   // The registers (r0-r14; -1: none) whose copies the code keeps in the
-  // host registers r13, r14, r15, r9, rsi and rdi.
+  // host registers r13, r14, r15, r9, rbx, rsi and rdi.
   struct Copies
   {
-    int8_t arm[6] = {-1, -1, -1, -1, -1, -1};
+    int8_t arm[7] = {-1, -1, -1, -1, -1, -1, -1};
   };
   // An AND of a bit SBFX took at the entry before (see bitSelect()).
   struct BitSelect
@@ -303,6 +303,10 @@ private:
   bool inlineFloat(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow) const;
 
   Fields fields;
+  // The machine's register file, the only one the code reads and writes
+  // (at registersAt from the anchor).
+  const uint32_t *knownRegisters = nullptr;
+  int32_t registersAt = 0;
   uint32_t epoch = 1;
   uint8_t *buffer = nullptr; // executable, never writable at the same time
   size_t bufferSize = 0, used = 0;
