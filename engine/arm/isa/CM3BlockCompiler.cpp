@@ -315,10 +315,10 @@ public:
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false,
                    uint32_t scale = 0)
   {
-    if (base == kRegisters)
+    if (base == kRegisters) {
       barrier();
-    if (base == kRegisters)
       disp += registersAt;
+    }
     rex(false, reg, index, base);
     if (twoByte)
       byte(0x0F);
@@ -1395,9 +1395,10 @@ bool setsFlagsOnHost(const D &d)
 // register (`-(x & 1) & m`, as compilers write a bit-serial CRC's step):
 // the result is the other register where rn's bit is set, else 0.  The code
 // takes it so from rn itself (TEST and CMOV), so that the value of rn is two
-// host operations away from the AND's result, not four.  The SBFX still
-// runs in full: its result is the register's value at the AND's start, so
-// a run cut short between them sees it.
+// host operations away from the AND's result, not four.  The SBFX's own
+// code is left out only where the AND overwrites its result and no run can
+// stop between them (the code for a whole budget); no run is taken up at
+// the AND.
 bool CM3BlockCompiler::bitSelect(const Block &block, uint32_t i, BitSelect &s)
 {
   if (!i || i >= block.count)
@@ -2615,7 +2616,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
   // run), for the address hints of its accesses.
-  const uint32_t *const known = static_cast<const CM3BaseSimulator *>(fields.anchor)->plainRegisters;
+  const uint32_t *const known = knownRegisters;
   // (hintLost: a register the hint was made from was written earlier in
   // the block.)
   bool hintLost = false;
