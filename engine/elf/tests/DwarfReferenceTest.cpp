@@ -63,6 +63,29 @@ struct ReferenceEntry
   uint32_t nextSibling = ~0u;
 };
 
+// A string as llvm-dwarfdump prints it: in double quotes, backslash,
+// double quote, tab and line feed escaped, and every other byte outside
+// printable ASCII (a path's UTF-8, say) as a backslash and three octal
+// digits.
+QString dumpedString(const char *text)
+{
+  QString out = "\"";
+  for (const char *p = text ? text : ""; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\' || c == '"')
+      out += QString("\\") + QChar(c);
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 0x20 || c >= 0x7F)
+      out += QString::asprintf("\\%03o", c);
+    else
+      out += QChar(c);
+  }
+  return out + "\"";
+}
+
 std::map<uint32_t, ReferenceEntry> parseDwarfdump(const QString &text)
 {
   std::map<uint32_t, ReferenceEntry> entries;
@@ -198,7 +221,7 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
       if (r.attributes.count("DW_AT_name")) {
         QString name = r.attributes.at("DW_AT_name");
         EXPECT_TRUE(e->ownAttribute(Dwarf::DW_AT_name, a));
-        EXPECT_EQ("\"" + QString::fromUtf8(a.text()) + "\"", name);
+        EXPECT_EQ(dumpedString(a.text()), name);
       }
       if (r.attributes.count("DW_AT_low_pc")) {
         EXPECT_EQ(e->lowPc(), r.attributes.at("DW_AT_low_pc").toUInt(nullptr, 16));

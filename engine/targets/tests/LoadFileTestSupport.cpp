@@ -98,7 +98,7 @@ int run(const QString &program, const QStringList &arguments, QByteArray *out, Q
 
 QString fixture(const char *name)
 {
-  return QString::fromLatin1(MORVALEN_TARGET_FIXTURES) + "/" + QString::fromLatin1(name);
+  return QString::fromUtf8(MORVALEN_TARGET_FIXTURES) + "/" + QString::fromUtf8(name);
 }
 
 } // namespace lftest
