@@ -161,10 +161,11 @@ public:
   // and how many of its translations use rsi and rdi as scratch registers.
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
-  // (Cleared past a conditional branch back inside the block, likely
-  // taken: what follows it runs seldom, and copies would be loaded for it
-  // wherever the code is entered.)
-  bool countingUses = true;
+  // (The weight of a use: 0 past a conditional branch back inside the
+  // block, likely taken, where what follows runs seldom and copies would be
+  // loaded for it wherever the code is entered; more between such a branch
+  // and the entry it goes back to, which go round.)
+  uint32_t countingUses = 1;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
   int copyOf(int32_t disp)
@@ -194,8 +195,16 @@ public:
   // unstored, or a jump out of a loop whose target stores them, no barrier;
   // loopEvent: the jump of a block that loops back to its start, to the
   // events from loopHead on, the way out of the loop past it storing the
-  // words left unstored.)
-  enum : uint32_t { readWord = 0x100, barrierEvent = 0x200, exitEvent = 0x300, loopEvent = 0x3FF };
+  // words left unstored; innerLoopEvent: a conditional branch back to an
+  // entry inside the block that goes round there, to the events from its
+  // head on (see innerLoops), the ways on past it storing them likewise.)
+  enum : uint32_t {
+    readWord = 0x100,
+    barrierEvent = 0x200,
+    exitEvent = 0x300,
+    innerLoopEvent = 0x3FE,
+    loopEvent = 0x3FF
+  };
   std::vector<uint32_t> events; // (word | readWord, barrierEvent, exitEvent, or word | write number << 10)
   uint32_t writes = 0;
   // The writes whose store to the file is left out (by number; set from
@@ -212,6 +221,26 @@ public:
   // where the rounds start, the file's word may be stale.
   size_t loopHead = SIZE_MAX;
   uint32_t loopCarried = 0;
+  // The branches back inside the block that go round there: the event of
+  // each one's jump, the event where its rounds start (its target entry's),
+  // and that entry; and by entry, the words whose last write before such a
+  // jump to it leaves its store out (set from an earlier translation's
+  // events), stale in the file where the rounds start again.
+  struct InnerLoop
+  {
+    size_t at, head;
+    uint32_t entry;
+  };
+  std::vector<InnerLoop> innerLoops;
+  uint32_t innerCarried[CM3BaseSimulator::blockLength] = {};
+  // The jump of a branch back to the entry whose events start at head (no
+  // barrier: the ways on past it store what is left unstored).
+  size_t innerLoopJump(int cc, size_t head, uint32_t entry)
+  {
+    innerLoops.push_back({events.size(), head, entry});
+    events.push_back(innerLoopEvent);
+    return jumpOnly(cc);
+  }
   void barrier()
   {
     events.push_back(barrierEvent);
@@ -225,13 +254,36 @@ public:
   // The writes of events that are dead; carried: the words whose write
   // before a loop's jump back is dead because a round writes them again
   // before anything reads the file.
+  // (innerCarried: by entry, the same for the branches back to it of
+  // innerLoops.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes, size_t loopHead,
-                                uint32_t &carried)
+                                uint32_t &carried, const std::vector<InnerLoop> &innerLoops = {},
+                                uint32_t *innerCarried = nullptr)
   {
     std::vector<bool> result(writes, false);
     carried = 0;
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
+    // Round again from head: each word's first event from there on, up to
+    // the jump at; a write there leaves the pending one's store out.
+    const auto roundAgain = [&](size_t head, size_t at, uint32_t &into) {
+      for (uint32_t word = 0; word < 15 && head < at; ++word) {
+        if (pending[word] < 0)
+          continue;
+        for (size_t next = head; next < at; ++next) {
+          const uint32_t f = events[next];
+          if (f == barrierEvent || f == loopEvent || f == innerLoopEvent)
+            break;
+          if (f == exitEvent || (f & 0xFF) != word)
+            continue;
+          if (!(f & readWord)) {
+            result[uint32_t(pending[word])] = true;
+            into |= 1u << word;
+          }
+          break;
+        }
+      }
+    };
     for (size_t at = 0; at < events.size(); ++at) {
       const uint32_t e = events[at];
       if (e == exitEvent) {
@@ -239,22 +291,17 @@ public:
       } else if (e == loopEvent) {
         // Round again: each word's first event from the loop's start on.
         // (The way out past the jump stores what is left unstored.)
-        for (uint32_t word = 0; word < 15 && loopHead < at; ++word) {
-          if (pending[word] < 0)
-            continue;
-          for (size_t next = loopHead; next < at; ++next) {
-            const uint32_t f = events[next];
-            if (f == barrierEvent || f == loopEvent)
-              break;
-            if (f == exitEvent || (f & 0xFF) != word)
-              continue;
-            if (!(f & readWord)) {
-              result[uint32_t(pending[word])] = true;
-              carried |= 1u << word;
-            }
-            break;
+        roundAgain(loopHead, at, carried);
+      } else if (e == innerLoopEvent) {
+        // (Every way on past it stores what is left unstored: a barrier.)
+        uint32_t into = 0;
+        for (const InnerLoop &loop : innerLoops)
+          if (loop.at == at) {
+            roundAgain(loop.head, at, into);
+            if (innerCarried)
+              innerCarried[loop.entry] |= into;
           }
-        }
+        std::fill(pending, pending + 15, -1);
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
       } else if (e & readWord) {
@@ -276,6 +323,25 @@ public:
   }
 
   size_t here() const { return code.size(); }
+  // No-operations up to the next code offset that is from a multiple of
+  // alignment (a power of two) from;  their code changes nothing.
+  void alignTo(size_t alignment, size_t from)
+  {
+    static const uint8_t kNops[9][9] = {{0x90},
+                                        {0x66, 0x90},
+                                        {0x0F, 0x1F, 0x00},
+                                        {0x0F, 0x1F, 0x40, 0x00},
+                                        {0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                        {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                        {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+                                        {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                        {0x66, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    for (size_t left = (from - here()) & (alignment - 1); left;) {
+      const size_t n = left < 9 ? left : 9;
+      code.insert(code.end(), kNops[n - 1], kNops[n - 1] + n);
+      left -= n;
+    }
+  }
   void byte(uint32_t b) { code.push_back(uint8_t(b)); }
   void u32(uint32_t v)
   {
@@ -816,6 +882,16 @@ public:
     u32(0);
     return here() - 4;
   }
+  // The jump back of an inner loop to its start, where eax is loaded again
+  // with the word it holds there first: it may land where a load of it was
+  // saved.
+  void bindInnerLoop(size_t at, size_t target)
+  {
+    const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
+    std::memcpy(code.data() + at, &rel, 4);
+    if (std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
+      broken = true;
+  }
   void bind(size_t at) { bindTo(at, here()); }
   void bindTo(size_t at, size_t target)
   {
@@ -1000,12 +1076,15 @@ void *CM3BlockCompiler::compile(const Block &block)
     // round's last write of a word the next round writes again before
     // anything reads the file is left to the ways out of the loop.)
     uint32_t carried = 0;
-    const std::vector<bool> dead = Emitter::dead(out.events, out.writes, out.loopHead, carried);
+    uint32_t innerCarried[CM3BaseSimulator::blockLength] = {};
+    const std::vector<bool> dead =
+      Emitter::dead(out.events, out.writes, out.loopHead, carried, out.innerLoops, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
       lean.deadWrites = dead;
       lean.loopCarried = carried;
+      std::memcpy(lean.innerCarried, innerCarried, sizeof innerCarried);
       Entries leanEntries;
       if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
@@ -1441,6 +1520,33 @@ bool CM3BlockCompiler::loopsBack(const Block &block)
   return false;
 }
 
+uint32_t CM3BlockCompiler::innerTarget(const Block &block, uint32_t i)
+{
+  const BlockEntry &e = block.entries[i];
+  if ((e.d.operation != D::branchConditional && e.d.operation != D::compareBranchZero) ||
+      (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) >= 0)
+    return 0;
+  const uint32_t target = e.address + 4 + e.d.imm;
+  for (uint32_t j = 1; j < i; ++j)
+    if (block.entries[j].address == target)
+      return (block.entries[j].flags & CM3BaseSimulator::inIT) ? 0 : j;
+  return 0;
+}
+
+uint32_t CM3BlockCompiler::innerLoop(const Block &block)
+{
+  uint32_t head = 0;
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const uint32_t j = innerTarget(block, i);
+    if (j && head && j != head)
+      return 0;
+    head = j ? j : head;
+  }
+  return head;
+}
+
+bool CM3BlockCompiler::countsRounds(const Block &block) { return loopsBack(block) || innerLoop(block); }
+
 bool CM3BlockCompiler::madeInLine(const D &d)
 {
   return d.operation != D::mediaOperation || inlineMedia(d.x, d.imm);
@@ -1857,9 +1963,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
-  // r12d := the steps the budget leaves the block (in the cut code and in
-  // a block that loops back to its start).
-  const bool countsLeft = cut || loopsBack(block);
+  // r12d := the steps the budget leaves the block (in the cut code, and in
+  // a block that loops back to its start or has a loop inside it).
+  const bool countsLeft = cut || countsRounds(block);
+  // (The entry the block's branches back inside it go to, 0: none.)
+  const uint32_t innerEntry = innerLoop(block);
   // In the code for a whole budget r12d holds what is left less the
   // block's count, so that the branch back rounds again on the borrow of
   // one subtraction; every way out of the block takes the count back first
@@ -1907,7 +2015,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   bool roundsNeedNoFlags = false;
   FlagRecipe headRecipe;
   uint32_t headEnd = 0;
-  if (!cut && !analysing && countsLeft) {
+  if (!cut && !analysing && countsLeft && loopsBack(block)) {
     uint32_t headWrites = 0, writesBeforeExits = 0;
     bool headExits = false;
     uint32_t stepped = 0, step = 0;
@@ -1946,6 +2054,40 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // which must be the one whose flags the round leaves: the branch back
   // owes the same operation's.)
   const FlagRecipe headSetter = headRecipe;
+  // The entry the block's branches back inside it go to, where in the code
+  // for a whole budget they go round while what is left holds the rest of
+  // the block from there, its steps taken from r12d as if the block had
+  // started that much later (0: none; not into the head of rounds whose
+  // ways out owe the flags of the round before).  It is where a run may be
+  // taken up (see the entries below): the copies current, the flags put, no
+  // IT block, eax holding the word given there (held, -1: none); the events
+  // from event on are its rounds'.
+  const uint32_t innerHead =
+    !cut && !analysing && biasLeft && entries && (!headSetter.owed || innerEntry > headEnd) ? innerEntry : 0;
+  struct InnerHead
+  {
+    size_t at = 0, event = 0;
+    int32_t held = -1;
+  } inner;
+  // Whether its rounds need none of the flags the round before left (up to
+  // an entry that sets them all anew, each runs in line, reads no flags and
+  // never leaves the block), so that the branch back goes round owing them
+  // and puts them only on its way out.
+  bool innerNeedsNoFlags = false;
+  for (uint32_t k = innerHead; innerHead && k < block.count; ++k) {
+    const BlockEntry &f = block.entries[k];
+    if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[k] || plan.sideExit[k] || plan.leaves[k])
+      break;
+    if (setsFlagsOnHost(f.d)) {
+      innerNeedsNoFlags = true;
+      break;
+    }
+  }
+  // (Set while the branch back to one is made: the entry, and the flags
+  // owed, put on its way out past the jump back.)
+  uint32_t innerTo = 0;
+  bool innerOwes = false;
+  FlagRecipe innerOwed;
   // (What the entries before the current one stepped each register by.)
   uint32_t headStep[15] = {};
   size_t headNumber = 0;
@@ -2401,6 +2543,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // them only on the ways out of the loop.)
         const bool back = f.address + 4 + f.d.imm == block.start;
         if (back && roundsNeedNoFlags && j == block.count - 1)
+          return true;
+        // (Likewise a branch back inside the block to rounds that need
+        // none of them.)
+        if (innerHead && innerTarget(block, j) == innerHead && inner.at && innerNeedsNoFlags)
           return true;
         if (back || (j != first && int32_t(f.d.imm) < 0))
           return false;
@@ -3058,8 +3204,36 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bindTo(out.jump(), loopStart);
         out.bind(none);
       }
+    } else if (innerTo) {
+      // Round again from the entry gone back to while what is left holds
+      // the rest of the block from there (the block as if started that many
+      // steps later), else out of the block to it.
+      const uint32_t back = index + 1 - innerTo;
+      if (inner.held >= 0)
+        out.load(RAX, kRegisters, inner.held);
+      out.arithmeticImmediate(SUB, kLeft, back);
+      out.bindInnerLoop(out.innerLoopJump(AE, inner.event, innerTo), inner.at);
+      out.arithmeticImmediate(ADD, kLeft, back);
+      out.storeUnstored(out.unstored);
+      if (innerOwes)
+        putOwedFlags(innerOwed, false);
     }
     chainedExit(index + 1, target, target != block.entries[index].next);
+  };
+  // The entry the conditional branch of entry i goes round to (0: none; see
+  // innerHead), as the code stands where its translation starts.
+  const auto innerLoopTo = [&](uint32_t i) -> uint32_t {
+    if (!innerHead || innerTarget(block, i) != innerHead || !inner.at || !leftBiased || !itWordClear ||
+        inner.at == out.here() || entries->at[innerHead] != inner.at)
+      return 0;
+    // (Where a load of the word eax holds was saved, eax is loaded again.)
+    if ((inner.held < 0 && std::find(out.elided.begin(), out.elided.end(), inner.at) != out.elided.end()) ||
+        std::find(out.flagsTestedAt.begin(), out.flagsTestedAt.end(), inner.at) != out.flagsTestedAt.end())
+      return 0;
+    for (uint32_t k = 0; k < kCopies; ++k)
+      if (copies.arm[k] >= 0 && out.stale[kCacheHosts[k]])
+        return 0;
+    return innerHead;
   };
   // r := r shifted by type and amount as the immediate shifts do; the
   // carry out goes to C when wanted (and it changes).
@@ -3326,7 +3500,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const BlockEntry &before = block.entries[i - 1];
       if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
           int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
-        out.countingUses = false;
+        out.countingUses = 0;
+    }
+    if (analysing && out.countingUses) {
+      out.countingUses = 1;
+      for (uint32_t k = i; k < block.count && innerEntry && innerEntry <= i; ++k)
+        if (innerTarget(block, k) == innerEntry)
+          out.countingUses = 4;
     }
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
@@ -3359,6 +3539,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       else
         putOwing();
     }
+    // (Where a branch back inside the block goes round, the flags put, and
+    // its rounds' code starting a line.)
+    if (i && i == innerHead && owingValid)
+      putOwing();
+    if (i && i == innerHead && out.heldAt != out.here())
+      out.alignTo(kCodeAlignment, prologueBytes);
     // Code may be entered here from another run, with eax set to the word
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
@@ -3373,6 +3559,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
         entries->held[i] = held ? uint8_t(out.heldWord) : 0;
+        if (i == innerHead) {
+          // Where the branch back inside the block may go round: as a run
+          // taken up here would find it, from the events on.
+          inner = {out.here(), out.events.size(), held ? out.heldWord : -1};
+          out.unstored |= out.innerCarried[i];
+        }
       }
     }
     if (cut && i) {
@@ -3863,6 +4055,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
       };
       const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && roundGoesOnOwing();
+      // A branch back inside the block that goes round there.
+      const uint32_t innerJ = innerLoopTo(i);
       if (owingValid && (keptFlags.empty() || out.flagsAt != out.here())) {
         // The owed flags on the host again to test (the way taken puts them).
         keptFlags.clear();
@@ -3903,10 +4097,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // the round left unstored; the way taken, round again or out of the
       // loop, sees to them itself.)
       uint32_t unstoredPast = 0;
-      const auto jumpPast = [&](int cc) { return roundsBack ? out.storingJump(cc, unstoredPast) : out.jump(cc); };
+      const bool storesPast = roundsBack || innerJ;
+      const auto jumpPast = [&](int cc) { return storesPast ? out.storingJump(cc, unstoredPast) : out.jump(cc); };
       const auto bindPast = [&](size_t jump) {
         out.bind(jump);
-        if (roundsBack)
+        if (storesPast)
           out.storeUnstored(unstoredPast | out.unstored);
       };
       if (hostCC >= 0) {
@@ -3925,10 +4120,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         roundOwes = roundGoesOnOwing();
         if (comparedOnly && !roundOwes)
           out.broken = true; // (no result in eax to put N and Z from)
+        innerOwes = innerJ && innerNeedsNoFlags && owingValid && owingAgain;
         if (roundOwes) {
           // (Round again owing them; the way past puts them below.)
           roundOwed = owing;
           roundOwedMade = true;
+          keptFlags.clear();
+        } else if (innerOwes) {
+          // (Likewise inside the block: its way out puts them.)
+          innerOwed = owing;
           keptFlags.clear();
         } else if (takenPutsOwing) {
           putOwedFlags(owing, false);
@@ -3936,7 +4136,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           putKeptFlags();
         }
         const size_t takenAt = out.here();
+        innerTo = innerJ;
         taken(i, pc + d.imm);
+        innerTo = 0;
+        innerOwes = false;
         roundOwes = false;
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
@@ -3957,7 +4160,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // run taken up at this one goes on at the next one's test of the
         // deferred flags.
         const BlockEntry *after = i + 1 < block.count ? &block.entries[i + 1] : nullptr;
-        if (!cut && !roundsBack && !owingValid && keptFlags.empty() && after &&
+        if (!cut && !roundsBack && !innerJ && !owingValid && keptFlags.empty() && after &&
             after->d.operation == D::branchConditional && !(after->flags & CM3BaseSimulator::inIT)) {
           bindPast(notTaken);
           out.flagsAt = out.here();
@@ -3984,7 +4187,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.compareMemoryImmediate(kRegisters, reg(d.rn), 0);
         notTaken = jumpPast(d.x ? E : NE);
       }
+      innerTo = innerJ;
       taken(i, pc + d.imm);
+      innerTo = 0;
       bindPast(notTaken);
       break;
     }

@@ -46,8 +46,7 @@ public:
   // The entry of a block's code from another entry on: as Code, going on
   // at target with eax := the register word at held (byte offset); bias:
   // the block's count where target is in the code for a whole budget of a
-  // block that loops back to its start (which counts what is left less
-  // it), else 0.
+  // block that counts what is left (less it: see countsRounds), else 0.
   typedef uint64_t (*Resume)(uint32_t *registers, void *machine, uint32_t budget, const void *target,
                              uint64_t held, uint64_t bias);
 
@@ -178,7 +177,7 @@ public:
     return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
                                                           static_cast<uint8_t *>(block.compiled) + offset,
                                                           block.resumeHeld[which][from],
-                                                          which == 0 && loopsBack(block) ? block.count : 0);
+                                                          which == 0 && countsRounds(block) ? block.count : 0);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or
@@ -189,6 +188,15 @@ public:
   static bool compilable(const Block &block);
   // Whether the block branches (or calls) back to its own start.
   static bool loopsBack(const Block &block);
+  // The entry (past the first) that the conditional branch of entry i, one
+  // outside an IT block, goes back to inside the block; 0: none.
+  static uint32_t innerTarget(const Block &block, uint32_t i);
+  // The entry that every such branch of the block goes back to, where the
+  // code may go round (0: none, or more than one).
+  static uint32_t innerLoop(const Block &block);
+  // Whether the code for a whole budget counts what is left in r12d: the
+  // block loops back to its start, or it has an inner loop.
+  static bool countsRounds(const Block &block);
   // Whether the translation of an entry of this form is made in line
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);

@@ -2543,6 +2543,10 @@ struct LoopCase
   std::vector<std::vector<uint16_t>> tail; // after the loop's body
   bool unalignTrap = false;
   LoopInterrupts interrupts = noInterrupts;
+  // Registers whose values (the first ones and the debugger's) are kept
+  // from 1 to 16: a loop's counters; and those the debugger leaves alone
+  // (addresses the loop works out).
+  uint32_t small = 0, kept = 0;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2567,10 +2571,15 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
       pair.writeWord(a, a * 0x9E3779B9u);
     pair.reset();
     uint32_t values[13];
-    for (uint32_t &v : values)
-      v = rng();
+    const auto randomValues = [&]() {
+      for (uint32_t k = 0; k < 13; ++k)
+        values[k] = (c.small >> k) & 1 ? (rng() & 15) + 1 : rng();
+    };
+    randomValues();
     pair.each([&](CM3BaseSimulator &m) {
       std::copy(values, values + 13, m.registerFile.values);
+    });
+    pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       if (c.unalignTrap)
         m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
@@ -2583,9 +2592,12 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
         pendSVEvery(pair, n, 3);
       if (n % 5 == 4) {
         // The debugger writes r0-r12 between runs.
-        for (uint32_t &v : values)
-          v = rng();
-        pair.each([&](CM3BaseSimulator &m) { std::copy(values, values + 13, m.registerFile.values); });
+        randomValues();
+        pair.each([&](CM3BaseSimulator &m) {
+          for (uint32_t k = 0; k < 13; ++k)
+            if (!((c.kept >> k) & 1))
+              m.registerFile.values[k] = values[k];
+        });
       }
     }
 #if defined(__x86_64__) && defined(__linux__)
@@ -2595,6 +2607,96 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
 }
 
 } // namespace
+
+// Loops inside a block: a conditional branch back to an entry past the
+// block's start goes round in the block's code while the budget holds the
+// rest of the block from there, and leaves the block when it does not.
+// Each loop follows an ADDS whose flags it never reads (they are put where
+// the loop starts), and each runs in a block that loops back to its start
+// and in one that does not (a branch to the next instruction before it).
+// The loops: CRC's bit by bit (its round needs no flags the round before
+// left: the branch back goes round owing those of SUBS), one that stores
+// and loads through the windows (ways out before the round's SUBS), one whose round starts with ADCS (the carry of the round
+// before), one counted by a shift, one with an IT block (Thumb-2), one
+// that leaves to the handlers at a division by zero before it writes a
+// register again (Thumb-2), one whose first operand is the word eax holds
+// as it starts (the register has no copy), and two loops in one block
+// (neither goes round inside it).  runLoopCases: runs
+// of every length, the debugger writing r0-r12 between them (the counter
+// r1 kept small), compared with the handlers and the processor's steps.
+TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
+{
+  const MachineKind &kind = GetParam();
+  // The loop, its branch back last (bne to its first instruction, or to
+  // another loop's start given by its index).
+  const auto loop = [](std::vector<uint16_t> round) {
+    round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
+    return round;
+  };
+  const uint16_t movsR1 = 0x2107, addsFlags = 0x18D2; // movs r1, #7; adds r2, r2, r3
+  const uint16_t subsR1 = 0x3901;                     // subs r1, #1
+  // lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
+  // eors r2, r3; subs r1, #1
+  const auto crc = loop({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, subsR1});
+  // movs r7, #1; lsls r7, r7, #29 (the data's RAM); lsls r6, r1, #2;
+  // strb r2, [r7, r6]; ldr r5, [r7, r6]; adds r2, r2, r5; subs r1, #1
+  const auto stores = loop({0x2701, 0x077F, 0x008E, 0x55BA, 0x59BD, 0x1952, subsR1});
+  // adcs r2, r3; lsrs r3, r3, #1; subs r1, #1
+  const auto carries = loop({0x415A, 0x085B, subsR1});
+  // adds r3, r3, r2; lsrs r1, r1, #1
+  const auto shifts = loop({0x189B, 0x0849});
+  // cmp r2, r3; it hi; subhi r2, r2, r3; adds r3, #1; subs r1, #1
+  const auto conditional = loop({0x429A, 0xBF88, 0x1AD2, 0x3301, subsR1});
+  // lsls r3, r2, #31; udiv r5, r2, r3 (by zero every other round: a way
+  // out to the handlers); adds r2, r2, r5; eors r2, r1; adds r2, #3;
+  // eors r2, r3; lsls r6, r2, #1 (r6 written again only some steps after
+  // the way out, where a run may end); eors r2, r6; subs r1, #1
+  const auto divides =
+    loop({0x07D3, 0xFBB2, 0xF5F3, 0x1952, 0x404A, 0x3203, 0x405A, 0x0056, 0x4072, subsR1});
+  // (adds r0, r0, r3 before it) eors r3, r0 (r0 has no copy: eax holds it
+  // where the loop starts, from the ADDS before, but r1 at the branch
+  // back); adds r4, r4, r3; adds r5, r5, r4; adds r6, r6, r5;
+  // adds r7, r7, r6; add r8, r3 (twice); adds r2, r2, r7; subs r1, #1
+  const auto eightRegisters =
+    loop({0x4043, 0x18E4, 0x192D, 0x1976, 0x19BF, 0x4498, 0x4498, 0x19D2, subsR1});
+  struct Loop
+  {
+    const char *name;
+    bool thumb2;
+    std::vector<std::vector<uint16_t>> parts;
+  };
+  const std::vector<Loop> loops = {
+    {"CRC bit by bit", false, {crc}},
+    {"stores and loads", false, {stores}},
+    {"ADCS first", false, {carries}},
+    {"counted by a shift", false, {shifts}},
+    {"an IT block", true, {conditional}},
+    {"a division by zero every other round", true, {divides}},
+    {"more registers than copies", false, {{0x18C0}, eightRegisters}},
+    {"two loops", false, {crc, {movsR1}, carries}},
+  };
+  for (const Loop &l : loops) {
+    if (l.thumb2 && kind.architecture == v6M)
+      continue;
+    for (const bool startsAfterBranch : {false, true}) {
+      SCOPED_TRACE(std::string(l.name) + (startsAfterBranch ? ", after a branch" : ", looping back"));
+      std::vector<std::vector<uint16_t>> body;
+      if (startsAfterBranch)
+        body.push_back({0xE7FF}); // b.n to the next instruction
+      body.push_back({movsR1, addsFlags});
+      for (const auto &part : l.parts)
+        body.push_back(part);
+      // adds r4, r4, r2; eors r4, r1
+      // (r1 the counter; r6, r7 the address of the loop that stores.)
+      const uint32_t small = 1u << 1, kept = 1u << 6 | 1u << 7;
+      const std::vector<LoopCase> cases = {
+        {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
+        {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
+      };
+      runLoopCases(kind, body, cases, kSeed + 46);
+    }
+  }
+}
 
 // Data processing with a register rotated by an immediate (the rounds of
 // SHA-256): every operation's form (the result of a move, beside the
@@ -2745,6 +2847,48 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
       m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
       m.registerFile.values[7] = r.r7;
       m.registerFile.values[8] = 40;
+      m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+    });
+    for (uint32_t n = 0; n < 800; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
+// A loop inside a block that leaves to the handlers at a load made
+// unaligned every other round (EORS of its base with 2, UNALIGN_TRP set),
+// before the round writes r3 again: r3's last write of the round before
+// may have left its store out, and the way out stores it, as the fault
+// that follows stacks it (and its handler steps past the load).  In a
+// block that loops back to its start and in one that does not.
+TEST_P(SimulatorBlockCompiler, LoopsInsideABlockLeavingAtAFaultMatch)
+{
+  const MachineKind &kind = GetParam();
+  constexpr uint32_t kSkip = 0xE00u;
+  for (const bool startsAfterBranch : {false, true}) {
+    SCOPED_TRACE(startsAfterBranch ? "after a branch" : "looping back");
+    std::vector<uint16_t> code;
+    if (startsAfterBranch)
+      code.push_back(0xE7FF); // b.n to the next instruction
+    // movs r1, #7; then eors r4, r5; ldr r2, [r4]; lsls r3, r2, #1;
+    // adds r0, r0, r3; subs r1, #1; bne (the eors)
+    code.insert(code.end(), {0x2107, 0x406C, 0x6822, 0x0053, 0x18C0, 0x3901, 0xD1F9});
+    code.push_back(0x1836); // adds r6, r6, r0
+    branchToStart(code, 0xE000, 0x7FF); // b (the start)
+    Machines pair(kind, true);
+    pair.code(kStart, code);
+    // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
+    pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
+    pair.writeWord(3 * 4, kSkip | 1); // HardFault
+    pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+    pair.writeWord(kBase, 0x12345678u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[4] = kBase;
+      m.registerFile.values[5] = 2;
       m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
     });
     for (uint32_t n = 0; n < 800; ++n)
