@@ -1966,8 +1966,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // r12d := the steps the budget leaves the block (in the cut code, and in
   // a block that loops back to its start or has a loop inside it).
   const bool countsLeft = cut || countsRounds(block);
-  // (The entry the block's branches back inside it go to, 0: none.)
+  // (The entry the block's branches back inside it go to, 0: none, and the
+  // last of them.)
   const uint32_t innerEntry = innerLoop(block);
+  uint32_t lastInnerBranch = 0;
+  for (uint32_t k = innerEntry; innerEntry && k < block.count; ++k)
+    if (innerTarget(block, k) == innerEntry)
+      lastInnerBranch = k;
   // In the code for a whole budget r12d holds what is left less the
   // block's count, so that the branch back rounds again on the borrow of
   // one subtraction; every way out of the block takes the count back first
@@ -3502,12 +3507,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
         out.countingUses = 0;
     }
-    if (analysing && out.countingUses) {
-      out.countingUses = 1;
-      for (uint32_t k = i; k < block.count && innerEntry && innerEntry <= i; ++k)
-        if (innerTarget(block, k) == innerEntry)
-          out.countingUses = 4;
-    }
+    if (analysing && out.countingUses)
+      out.countingUses = innerEntry && innerEntry <= i && i <= lastInnerBranch ? 4 : 1;
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
