@@ -2738,6 +2738,36 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
   runLoopCases(kind, body, cases, kSeed + 41);
 }
 
+namespace {
+
+// The code at kStart, and a handler of HardFault and UsageFault that steps
+// the stacked PC past the faulting 16-bit load (a word at kBase), the
+// machines reset.
+void withSkippingFaults(Machines &pair, const std::vector<uint16_t> &code)
+{
+  constexpr uint32_t kSkip = 0xE00u;
+  pair.code(kStart, code);
+  // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
+  pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
+  pair.writeWord(3 * 4, kSkip | 1); // HardFault
+  pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+  pair.writeWord(kBase, 0x12345678u);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) { m.debugWriteWord(0xE000ED14u, 0x208u); }); // CCR: STKALIGN, UNALIGN_TRP
+}
+
+// Runs of 150 steps and short ones, compared after each.
+void runSkippingFaults(Machines &pair)
+{
+  for (uint32_t n = 0; n < 800; ++n)
+    ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+}
+
+} // namespace
+
 // A loop whose round leaves to the handlers before its flag setter and
 // goes round on a conditional branch back: the flags the round before set
 // are put at the way out only from the second round on, the first finding
@@ -2820,8 +2850,6 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     {"ADD.W, EORS, load, CMP of it, BNE", true, join({addR1, {eors, load, 0x42B9}}), 1, 0x4631, 0x10000000u,
      0x10000000u},
   };
-  // The fault's handler: the stacked PC past the 16-bit load.
-  constexpr uint32_t kSkip = 0xE00u;
   for (const Round &r : rounds) {
     if (r.thumb2 && kind.architecture == v6M)
       continue;
@@ -2831,13 +2859,7 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     loop.push_back(r.again);
     branchToStart(loop, 0xE000, 0x7FF); // b (the start)
     Machines pair(kind, true);
-    pair.code(kStart, loop);
-    // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
-    pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
-    pair.writeWord(3 * 4, kSkip | 1); // HardFault
-    pair.writeWord(6 * 4, kSkip | 1); // UsageFault
-    pair.writeWord(kBase, 0x12345678u);
-    pair.reset();
+    withSkippingFaults(pair, loop);
     pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       m.registerFile.values[1] = r.r1;
@@ -2847,13 +2869,8 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
       m.registerFile.values[6] = r.thumb2 ? r.r1 : 1;
       m.registerFile.values[7] = r.r7;
       m.registerFile.values[8] = 40;
-      m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
     });
-    for (uint32_t n = 0; n < 800; ++n)
-      ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
-#if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-#endif
+    runSkippingFaults(pair);
   }
 }
 
@@ -2866,7 +2883,6 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
 TEST_P(SimulatorBlockCompiler, LoopsInsideABlockLeavingAtAFaultMatch)
 {
   const MachineKind &kind = GetParam();
-  constexpr uint32_t kSkip = 0xE00u;
   for (const bool startsAfterBranch : {false, true}) {
     SCOPED_TRACE(startsAfterBranch ? "after a branch" : "looping back");
     std::vector<uint16_t> code;
@@ -2878,24 +2894,13 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockLeavingAtAFaultMatch)
     code.push_back(0x1836); // adds r6, r6, r0
     branchToStart(code, 0xE000, 0x7FF); // b (the start)
     Machines pair(kind, true);
-    pair.code(kStart, code);
-    // ldr r1, [sp, #24]; adds r1, #2; str r1, [sp, #24]; bx lr
-    pair.code(kSkip, {0x9906, 0x3102, 0x9106, 0x4770});
-    pair.writeWord(3 * 4, kSkip | 1); // HardFault
-    pair.writeWord(6 * 4, kSkip | 1); // UsageFault
-    pair.writeWord(kBase, 0x12345678u);
-    pair.reset();
+    withSkippingFaults(pair, code);
     pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       m.registerFile.values[4] = kBase;
       m.registerFile.values[5] = 2;
-      m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
     });
-    for (uint32_t n = 0; n < 800; ++n)
-      ASSERT_EQ(pair.run(n % 3 ? 150 : 1 + n % 29), "") << "run " << n;
-#if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-#endif
+    runSkippingFaults(pair);
   }
 }
 
