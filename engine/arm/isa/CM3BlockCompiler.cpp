@@ -196,8 +196,8 @@ public:
   // loopEvent: the jump of a block that loops back to its start, to the
   // events from loopHead on, the way out of the loop past it storing the
   // words left unstored; innerLoopEvent: a conditional branch back to an
-  // entry inside the block that goes round there, to the events from its
-  // head on (see innerLoops), the ways on past it storing them likewise.)
+  // entry inside the block that goes round there, to the events from
+  // innerHead on, the ways on past it storing them likewise.)
   enum : uint32_t {
     readWord = 0x100,
     barrierEvent = 0x200,
@@ -221,23 +221,16 @@ public:
   // where the rounds start, the file's word may be stale.
   size_t loopHead = SIZE_MAX;
   uint32_t loopCarried = 0;
-  // The branches back inside the block that go round there: the event of
-  // each one's jump, the event where its rounds start (its target entry's),
-  // and that entry; and by entry, the words whose last write before such a
-  // jump to it leaves its store out (set from an earlier translation's
-  // events), stale in the file where the rounds start again.
-  struct InnerLoop
+  // The same for the loop inside the block (the entry its branches back go
+  // to, where they go round): the event where its rounds start (SIZE_MAX:
+  // none), and the words whose last write before such a branch leaves its
+  // store out.
+  size_t innerHead = SIZE_MAX;
+  uint32_t innerCarried = 0;
+  // The jump of a branch back to the loop inside the block (no barrier:
+  // the ways on past it store what is left unstored).
+  size_t innerLoopJump(int cc)
   {
-    size_t at, head;
-    uint32_t entry;
-  };
-  std::vector<InnerLoop> innerLoops;
-  uint32_t innerCarried[CM3BaseSimulator::blockLength] = {};
-  // The jump of a branch back to the entry whose events start at head (no
-  // barrier: the ways on past it store what is left unstored).
-  size_t innerLoopJump(int cc, size_t head, uint32_t entry)
-  {
-    innerLoops.push_back({events.size(), head, entry});
     events.push_back(innerLoopEvent);
     return jumpOnly(cc);
   }
@@ -254,14 +247,13 @@ public:
   // The writes of events that are dead; carried: the words whose write
   // before a loop's jump back is dead because a round writes them again
   // before anything reads the file.
-  // (innerCarried: by entry, the same for the branches back to it of
-  // innerLoops.)
+  // (innerCarried: the same for the branches back to innerHead.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes, size_t loopHead,
-                                uint32_t &carried, const std::vector<InnerLoop> &innerLoops = {},
-                                uint32_t *innerCarried = nullptr)
+                                uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
     carried = 0;
+    innerCarried = 0;
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
     // Round again from head: each word's first event from there on, up to
@@ -294,13 +286,7 @@ public:
         roundAgain(loopHead, at, carried);
       } else if (e == innerLoopEvent) {
         // (Every way on past it stores what is left unstored: a barrier.)
-        uint32_t into = 0;
-        for (const InnerLoop &loop : innerLoops)
-          if (loop.at == at) {
-            roundAgain(loop.head, at, into);
-            if (innerCarried)
-              innerCarried[loop.entry] |= into;
-          }
+        roundAgain(innerHead, at, innerCarried);
         std::fill(pending, pending + 15, -1);
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
@@ -882,24 +868,16 @@ public:
     u32(0);
     return here() - 4;
   }
-  // The jump back of an inner loop to its start, where eax is loaded again
-  // with the word it holds there first: it may land where a load of it was
-  // saved.
-  void bindInnerLoop(size_t at, size_t target)
-  {
-    const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
-    std::memcpy(code.data() + at, &rel, 4);
-    if (std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
-      broken = true;
-  }
   void bind(size_t at) { bindTo(at, here()); }
-  void bindTo(size_t at, size_t target)
+  // (eaxLoaded: the jump loads eax with the word it holds at target first,
+  // so it may land where a load of it was saved.)
+  void bindTo(size_t at, size_t target, bool eaxLoaded = false)
   {
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
     if (target == here())
       heldAt = flagsAt = SIZE_MAX;
-    if (std::find(elided.begin(), elided.end(), target) != elided.end() ||
+    if ((!eaxLoaded && std::find(elided.begin(), elided.end(), target) != elided.end()) ||
         std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
       broken = true;
   }
@@ -1076,15 +1054,15 @@ void *CM3BlockCompiler::compile(const Block &block)
     // round's last write of a word the next round writes again before
     // anything reads the file is left to the ways out of the loop.)
     uint32_t carried = 0;
-    uint32_t innerCarried[CM3BaseSimulator::blockLength] = {};
+    uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.writes, out.loopHead, carried, out.innerLoops, innerCarried);
+      Emitter::dead(out.events, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
       lean.deadWrites = dead;
       lean.loopCarried = carried;
-      std::memcpy(lean.innerCarried, innerCarried, sizeof innerCarried);
+      lean.innerCarried = innerCarried;
       Entries leanEntries;
       if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
@@ -1523,8 +1501,8 @@ bool CM3BlockCompiler::loopsBack(const Block &block)
 uint32_t CM3BlockCompiler::innerTarget(const Block &block, uint32_t i)
 {
   const BlockEntry &e = block.entries[i];
-  if ((e.d.operation != D::branchConditional && e.d.operation != D::compareBranchZero) ||
-      (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) >= 0)
+  // (CBZ and CBNZ branch forward only.)
+  if (e.d.operation != D::branchConditional || (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) >= 0)
     return 0;
   const uint32_t target = e.address + 4 + e.d.imm;
   for (uint32_t j = 1; j < i; ++j)
@@ -1965,10 +1943,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return false;
   // r12d := the steps the budget leaves the block (in the cut code, and in
   // a block that loops back to its start or has a loop inside it).
-  const bool countsLeft = cut || countsRounds(block);
-  // (The entry the block's branches back inside it go to, 0: none, and the
-  // last of them.)
+  // (innerEntry: the entry the block's branches back inside it go to, 0:
+  // none; lastInnerBranch: the last of them.)
   const uint32_t innerEntry = innerLoop(block);
+  const bool countsLeft = cut || loopsBack(block) || innerEntry;
   uint32_t lastInnerBranch = 0;
   for (uint32_t k = innerEntry; innerEntry && k < block.count; ++k)
     if (innerTarget(block, k) == innerEntry)
@@ -2065,13 +2043,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // started that much later (0: none; not into the head of rounds whose
   // ways out owe the flags of the round before).  It is where a run may be
   // taken up (see the entries below): the copies current, the flags put, no
-  // IT block, eax holding the word given there (held, -1: none); the events
-  // from event on are its rounds'.
+  // IT block, eax holding the word given there (held, -1: none).
   const uint32_t innerHead =
     !cut && !analysing && biasLeft && entries && (!headSetter.owed || innerEntry > headEnd) ? innerEntry : 0;
   struct InnerHead
   {
-    size_t at = 0, event = 0;
+    size_t at = 0;
     int32_t held = -1;
   } inner;
   // Whether its rounds need none of the flags the round before left (up to
@@ -3217,7 +3194,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (inner.held >= 0)
         out.load(RAX, kRegisters, inner.held);
       out.arithmeticImmediate(SUB, kLeft, back);
-      out.bindInnerLoop(out.innerLoopJump(AE, inner.event, innerTo), inner.at);
+      out.bindTo(out.innerLoopJump(AE), inner.at, inner.held >= 0);
       out.arithmeticImmediate(ADD, kLeft, back);
       out.storeUnstored(out.unstored);
       if (innerOwes)
@@ -3563,8 +3540,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (i == innerHead) {
           // Where the branch back inside the block may go round: as a run
           // taken up here would find it, from the events on.
-          inner = {out.here(), out.events.size(), held ? out.heldWord : -1};
-          out.unstored |= out.innerCarried[i];
+          inner = {out.here(), held ? out.heldWord : -1};
+          out.innerHead = out.events.size();
+          out.unstored |= out.innerCarried;
         }
       }
     }

@@ -2578,8 +2578,6 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
     randomValues();
     pair.each([&](CM3BaseSimulator &m) {
       std::copy(values, values + 13, m.registerFile.values);
-    });
-    pair.each([&](CM3BaseSimulator &m) {
       m.registerFile.values[15] = kStart;
       if (c.unalignTrap)
         m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
@@ -2616,19 +2614,19 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
 // and in one that does not (a branch to the next instruction before it).
 // The loops: CRC's bit by bit (its round needs no flags the round before
 // left: the branch back goes round owing those of SUBS), one that stores
-// and loads through the windows (ways out before the round's SUBS), one whose round starts with ADCS (the carry of the round
-// before), one counted by a shift, one with an IT block (Thumb-2), one
-// that leaves to the handlers at a division by zero before it writes a
-// register again (Thumb-2), one whose first operand is the word eax holds
-// as it starts (the register has no copy), and two loops in one block
-// (neither goes round inside it).  runLoopCases: runs
-// of every length, the debugger writing r0-r12 between them (the counter
-// r1 kept small), compared with the handlers and the processor's steps.
+// and loads through the windows (ways out before the round's SUBS), one
+// whose round starts with ADCS (the carry of the round before), one
+// counted by a shift, one with an IT block (Thumb-2), one that leaves to
+// the handlers at a division by zero before it writes a register again
+// (Thumb-2), one whose first operand is the word eax holds as it starts
+// (the register has no copy), and two loops in one block (neither goes
+// round inside it).  runLoopCases: runs of every length, the debugger
+// writing r0-r12 between them (the counter r1 kept small), compared with
+// the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
 {
   const MachineKind &kind = GetParam();
-  // The loop, its branch back last (bne to its first instruction, or to
-  // another loop's start given by its index).
+  // The loop, its branch back last (bne to its first instruction).
   const auto loop = [](std::vector<uint16_t> round) {
     round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
     return round;
