@@ -1610,6 +1610,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.blockTable = blockTable.get();
     f.blockTableMask = blockTableSize - 1;
     f.linkGeneration = &linkGeneration;
+    f.runHost = &compiledRunHost;
     if (hasFPU) {
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);

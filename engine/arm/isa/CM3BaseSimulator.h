@@ -325,6 +325,10 @@ private:
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
+    // The count the code for a whole budget takes up a run from another
+    // entry on with (see compiledResume): the block's count where that
+    // code counts what is left, else 0; decided with the code.
+    uint8_t resumeBias;
     uint16_t bytes; // code bytes the block was made from; 0: empty entry
     // The blocks that followed this one last: [0] at the address after its
     // last instruction, [1] where a branch out of it led, [2] where one led
@@ -764,6 +768,9 @@ private:
   // the chain's stamp or fetch block changes (see
   // CM3BlockCompiler::Fields::linkGeneration).
   uint64_t linkGeneration = 1;
+  // Where the code keeps the host address of a run of word accesses
+  // (see CM3BlockCompiler::Fields::runHost).
+  uint64_t compiledRunHost = 0;
   void takeChainStamp(uint64_t stamp)
   {
     if (stamp != chainStamp)

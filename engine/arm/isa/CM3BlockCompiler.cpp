@@ -1427,6 +1427,143 @@ bool immediateStep(const D &d, uint32_t &r, uint32_t &step)
   return false;
 }
 
+// Whether an entry is a load or store of one word at its base register plus
+// an immediate offset (base: the register, offset: from it, step: what its
+// write-back adds to it, loadsBase: it loads its base).  (Not SP written
+// back by a step that its bits 1:0 would lose.)
+bool wordAccess(const D &d, uint32_t &base, int32_t &offset, int32_t &step, bool &isStore, bool &loadsBase)
+{
+  if (d.operation == D::loadWord || d.operation == D::storeWord) {
+    if (d.rn >= 15 || d.rd >= 15)
+      return false;
+    base = d.rn;
+    offset = int32_t(d.imm);
+    step = 0;
+    isStore = d.operation == D::storeWord;
+    loadsBase = !isStore && d.rd == d.rn;
+    return true;
+  }
+  if (d.operation == D::transferIndexed && (d.x & 3) == 2 && !(d.x & 8) && d.rd < 15 && d.rn < 15 && d.rd != d.rn &&
+      (d.rn != 13 || !(d.imm & 3))) {
+    base = d.rn;
+    offset = d.y ? int32_t(d.imm) : 0;
+    step = int32_t(d.imm);
+    isStore = d.x < 4;
+    loadsBase = false;
+    return true;
+  }
+  return false;
+}
+
+// A run's words lie within this many bytes.
+constexpr int32_t kLongestRun = 1024;
+// A run has at least this many accesses (a run of two saves too little to
+// pay for keeping its address).
+constexpr uint32_t kShortestRun = 3;
+
+} // namespace
+
+// The runs of word loads and stores off one base register: from the first
+// access on, the base moves only by the accesses' own write-backs, and
+// what runs between them is code in line that leaves it alone, outside IT
+// blocks, with no loop's head after the first.  Every word of a run lies
+// at a multiple of 4 bytes from the first's, within kLongestRun bytes of
+// the lowest.
+void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs)
+{
+  runs = AccessRuns();
+  std::fill(std::begin(runs.first), std::end(runs.first), int8_t(-1));
+  int32_t address[CM3BaseSimulator::blockLength] = {};
+  int32_t open = -1, last = -1, moved = 0, low = 0, high = 0;
+  uint32_t base = 0, members = 0;
+  bool stores = false;
+  // Whether an access off base register r may join its run after entry i: one comes
+  // before anything ends the run.
+  const auto joinsLater = [&](uint32_t i, uint32_t r) {
+    for (uint32_t j = i + 1; j < block.count; ++j) {
+      const BlockEntry &e = block.entries[j];
+      if ((e.flags & CM3BaseSimulator::inIT) || (innerEntry && j == innerEntry))
+        return false;
+      uint32_t b = 0;
+      int32_t offset = 0, step = 0;
+      bool isStore = false, loadsBase = false;
+      if (wordAccess(e.d, b, offset, step, isStore, loadsBase) && b == r)
+        return true;
+      const uint32_t writes = writesWhileFlagsOwed(e.d);
+      if (writes == ~0u || ((writes >> r) & 1))
+        return false;
+    }
+    return false;
+  };
+  const auto close = [&]() {
+    if (open < 0)
+      return;
+    for (int32_t k = open; k <= last; ++k) {
+      if (members < kShortestRun) {
+        runs.first[k] = -1;
+        continue;
+      }
+      runs.covered[k] = k != open;
+      if (runs.first[k] == open)
+        runs.at[k] = address[k] - low;
+    }
+    if (members >= kShortestRun) {
+      runs.low[open] = low;
+      runs.length[open] = uint32_t(high - low);
+      runs.stores[open] = stores;
+    }
+    open = -1;
+  };
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const BlockEntry &e = block.entries[i];
+    const bool inIT = (e.flags & CM3BaseSimulator::inIT) != 0;
+    if (inIT || (innerEntry && i == innerEntry))
+      close();
+    uint32_t b = 0;
+    int32_t offset = 0, step = 0;
+    bool isStore = false, loadsBase = false;
+    const bool access = !inIT && wordAccess(e.d, b, offset, step, isStore, loadsBase);
+    if (access && open >= 0 && b == base) {
+      const int32_t a = moved + offset;
+      const int32_t lo = std::min(low, a), hi = std::max(high, a + 4);
+      if (!((a - address[open]) & 3) && hi - lo <= kLongestRun) {
+        runs.first[i] = int8_t(open);
+        address[i] = a;
+        low = lo;
+        high = hi;
+        stores |= isStore;
+        last = int32_t(i);
+        ++members;
+        moved += step;
+        if (loadsBase)
+          close();
+        continue;
+      }
+    }
+    if (open >= 0) {
+      // (An access off another base starts a run of its own where the
+      // open one has no more accesses to come.)
+      const uint32_t writes = writesWhileFlagsOwed(e.d);
+      if (writes == ~0u || ((writes >> base) & 1) || (access && b != base && !joinsLater(i, base)))
+        close();
+    }
+    if (access && open < 0 && !loadsBase) {
+      open = last = int32_t(i);
+      base = b;
+      moved = step;
+      address[i] = offset;
+      low = offset;
+      high = offset + 4;
+      stores = isStore;
+      members = 1;
+      runs.first[i] = int8_t(i);
+    }
+  }
+  close();
+}
+
+namespace {
+
 // Whether the code of an entry of this form (outside an IT block) ends with
 // the host's flags those of its subtraction or addition, N, Z, C and V set
 // from them and its result in a host register.
@@ -1947,6 +2084,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // none; lastInnerBranch: the last of them.)
   const uint32_t innerEntry = innerLoop(block);
   const bool countsLeft = cut || loopsBack(block) || innerEntry;
+  // (Not in the code that stops where the budget ends, which a run may be
+  // taken up in at any entry.)
+  AccessRuns runs;
+  std::fill(std::begin(runs.first), std::end(runs.first), int8_t(-1));
+  if (!cut && fields.runHost)
+    findAccessRuns(block, innerEntry, runs);
   uint32_t lastInnerBranch = 0;
   for (uint32_t k = innerEntry; innerEntry && k < block.count; ++k)
     if (innerTarget(block, k) == innerEntry)
@@ -2493,6 +2636,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // result it copies.)
   bool keepingFlags = false;
   std::vector<std::pair<int, uint8_t>> keptFlags;
+  // Whether nothing sees the flags the current entry would set (the code
+  // may then leave the host's flags as they were).
+  const auto noFlagsSeen = [&]() {
+    return !analysing && !keepingFlags && (keepFlags || !(plan.liveAfter[current] & allFlags));
+  };
   // (SETcc and MOV leave the host's flags as they were.)
   const auto putKeptFlags = [&]() {
     const bool onHost = out.flagsAt == out.here();
@@ -2723,6 +2871,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   {
     size_t miss, back;
     uint32_t index, entry, length;
+    // (A run's first word: the bytes of its other words past it.)
+    uint32_t extra;
     uint32_t windows[4], count;
     // The window whose base the address is rebuilt from (its offset in
     // rcx), -1: the address is in eax.
@@ -2793,6 +2943,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // leaves rcx := the window's data + the base's offset, for an access at
   // [rcx + (index << shift)]: the index, often the value just loaded or
   // worked out, goes straight into the access.
+  // (runExtra: the test of a run's first word tests the words of the next
+  // runExtra bytes too.)
+  uint32_t runExtra = 0;
   const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index, uint32_t hint,
                           bool anyAlignment = false, bool addressInRcx = false, int indexHost = -1,
                           uint32_t indexShift = 0) {
@@ -2841,7 +2994,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       } else if (folded) {
         out.rotateRightXRegister(RDX, RCX, alignment == 2 ? 1 : 2);
-        out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 8 : 16));
+        if (runExtra) {
+          // (In 64 bits, as the rotation of an unaligned offset is near 2^32.)
+          out.add64Immediate(RDX, runExtra / 4);
+          out.arithmeticMemory64(CMP, RDX, kMachine, at(w.span) + 16);
+        } else {
+          out.arithmeticMemory(CMP, RDX, kMachine, at(w.span) + (alignment == 2 ? 8 : 16));
+        }
+      } else if (short_ && runExtra) {
+        out.leaAdd(RDX, RCX, int32_t(runExtra), true);
+        out.arithmeticMemory64(CMP, RDX, kMachine, at(w.span));
       } else if (short_) {
         out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
       } else {
@@ -2860,6 +3022,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (The condition codes of a fit and of a miss.)
     const int misses = short_ ? AE : A;
     ColdLoad cold;
+    cold.extra = runExtra;
     cold.rebuiltFrom = -1;
     cold.indexHost = apart ? indexHost : -1;
     cold.indexShift = indexShift;
@@ -2971,7 +3134,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const LoadWindow &w = loadWindows[cold.windows[k]];
         out.move(RCX, RAX);
         out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
-        if (short_) {
+        if (short_ && cold.extra) {
+          out.leaAdd(RDX, RCX, int32_t(cold.extra), true);
+          out.arithmeticMemory64(CMP, RDX, kMachine, at(w.span));
+        } else if (short_) {
           out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
         } else {
           out.leaAdd(RDX, RCX, int32_t(cold.length), true);
@@ -3061,6 +3227,39 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load(RCX, kRegisters, reg(rn));
     if (offset)
       out.arithmeticImmediate(ADD, RCX, offset);
+  };
+  // A word access of a run (see findAccessRuns): the run's first tests
+  // the words of the whole run in the window that holds them and keeps the
+  // host address of its lowest word; every access reaches its word from
+  // there.
+  const auto runAccess = [&](uint32_t i, bool isStore, uint32_t rd, uint32_t rn) {
+    if (runs.first[i] == int8_t(i)) {
+      const uint32_t low = uint32_t(runs.low[i]);
+      addressOf(rn, low);
+      const uint32_t hint = valueOf(rn) + low;
+      runExtra = runs.length[i] - 4;
+      window(runs.stores[i], alignmentAt(rn, low, 4), 4, i, hint, true, true);
+      runExtra = 0;
+      out.leaIndexed(RDX, RDX, RCX, 0, true);
+      out.store64(kMachine, at(fields.runHost), RDX);
+    } else {
+      out.load64(RDX, kMachine, at(fields.runHost));
+    }
+    const int32_t disp = runs.at[i];
+    const int copy = out.currentCopy(reg(rd));
+    if (isStore) {
+      if (copy >= 0 && !out.holds(reg(rd))) {
+        out.copyOf(reg(rd)); // (a use)
+        out.memoryForm(0x89, false, copy, RDX, disp);
+        return;
+      }
+      out.load(RAX, kRegisters, reg(rd));
+      out.memoryForm(0x89, false, RAX, RDX, disp);
+    } else {
+      const int dst = copy >= 0 ? copy : RAX;
+      out.memoryForm(0x8B, false, dst, RDX, disp);
+      setRegister(rd, dst);
+    }
   };
   // ecx := base register rn plus index register rm shifted left by shift.
   const auto indexedAddressOf = [&](uint32_t rn, uint32_t rm, uint32_t shift) {
@@ -3532,7 +3731,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // between, may have changed since the handlers ran the entry that set
     // them, as it may have changed the flags.  Nor at an AND taken as a bit
     // select: the debugger may have changed the SBFX's result.)
-    if (entries && i && !floatTested && !owingValid && !selecting) {
+    if (entries && i && !floatTested && !owingValid && !selecting && !runs.covered[i]) {
       const bool held = out.heldAt == out.here();
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
@@ -3657,6 +3856,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool add = d.operation == D::addRegister || d.operation == D::addImmediate;
       const bool byRegister = d.operation == D::addRegister || d.operation == D::subtractRegister;
       const int h = d.operation == D::compareImmediate ? -1 : copyFor(d.rd);
+      // (Where nothing sees its flags and its operands are in copies, an
+      // addition into another register is one LEA.)
+      if (h >= 0 && noFlagsSeen() && d.rn != d.rd && (add || !byRegister)) {
+        const int n = out.currentCopy(reg(d.rn));
+        const int m = byRegister && d.rm != d.rd ? out.currentCopy(reg(d.rm)) : -1;
+        if (n >= 0 && (!byRegister || m >= 0)) {
+          out.copyOf(reg(d.rn));
+          if (byRegister) {
+            out.copyOf(reg(d.rm));
+            out.leaIndexed(h, n, m, 0);
+          } else {
+            out.leaAdd(h, n, add ? int32_t(d.imm) : -int32_t(d.imm), false);
+          }
+          out.store(kRegisters, reg(d.rd), h);
+          break;
+        }
+      }
       if (h >= 0 && !(byRegister && d.rm == d.rd && d.rn != d.rd && !add)) {
         // In rd's copy (an ADD of rd to another: the other added to it).
         if (byRegister && d.rm == d.rd && d.rn != d.rd) {
@@ -3860,9 +4076,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       setRegister(d.rd, RAX);
       break;
     case D::addToRegister: {
-      // (In rd's copy where it has one.)
+      // (In rd's copy where it has one; from rn's copy one LEA.)
       const int h = copyFor(d.rd);
       const int r = h >= 0 ? h : RAX;
+      if (h >= 0 && d.rd != 13 && d.rn != d.rd && out.currentCopy(reg(d.rn)) >= 0) {
+        out.leaAdd(h, out.copyOf(reg(d.rn)), int32_t(d.imm), false);
+        setRegister(d.rd, h);
+        break;
+      }
       out.load(r, kRegisters, reg(d.rn));
       out.arithmeticImmediate(ADD, r, d.imm);
       setRegister(d.rd, r);
@@ -4278,6 +4499,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
         indexedAddressOf(d.rn, d.rm, d.imm);
         transfer(form >= 5, size, kSigned[form], d.rd, i, hint, false, true);
+        break;
+      }
+      if (runs.first[i] >= 0) {
+        runAccess(i, form >= 5, d.rd, d.rn);
         break;
       }
       addressOf(d.rn, d.imm);
@@ -4929,8 +5154,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.rd != d.rn) {
         // The base read again after the transfer, which leaves it as it
         // was: in its copy where it has one.
-        addressOf(d.rn, d.y ? d.imm : 0u);
-        transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned, true);
+        if (runs.first[i] >= 0) {
+          runAccess(i, isStore, d.rd, d.rn);
+        } else {
+          addressOf(d.rn, d.y ? d.imm : 0u);
+          transfer(isStore, width, isSigned, d.rd, i, valueOf(d.rn) + (d.y ? d.imm : 0u), aligned, true);
+        }
         const int h = copyFor(d.rn);
         if (h >= 0) {
           out.copyOf(reg(d.rn)); // (a use)

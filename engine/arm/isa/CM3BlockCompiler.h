@@ -96,6 +96,10 @@ public:
     // code's exits take a link to the block they went on into last while
     // it is the same (nullptr: no links, the table searched every time).
     const void *linkGeneration = nullptr;
+    // A 64-bit word where the code keeps the host address of the lowest
+    // word a run of word loads and stores off one base register touches,
+    // tested once for them all (nullptr: each access tests its own).
+    const void *runHost = nullptr;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
     // compiled).
@@ -149,6 +153,7 @@ public:
       block.compiled = compile(block); // (which may start a new epoch)
       block.compiledCut = cutCode;
       block.compiledResume = resumeCode;
+      block.resumeBias = block.compiled && countsRounds(block) ? block.count : 0;
       std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
       std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
@@ -177,7 +182,7 @@ public:
     return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
                                                           static_cast<uint8_t *>(block.compiled) + offset,
                                                           block.resumeHeld[which][from],
-                                                          which == 0 && countsRounds(block) ? block.count : 0);
+                                                          which == 0 ? block.resumeBias : 0);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or
@@ -277,6 +282,22 @@ private:
   // ends.
   // Where each entry's code starts (0: not to be entered there) and the
   // register word eax holds there (byte offset; 0: none).
+  // The runs of word accesses that test their span once (see
+  // findAccessRuns), by entry: the run's first entry (-1: in none); the
+  // access's offset from the run's lowest word; whether a run may not be
+  // taken up there (past the first).  For a run's first: the lowest word's
+  // offset from its base register there, the bytes the run spans, and
+  // whether it stores.
+  struct AccessRuns
+  {
+    int8_t first[CM3BaseSimulator::blockLength] = {};
+    int32_t at[CM3BaseSimulator::blockLength] = {};
+    bool covered[CM3BaseSimulator::blockLength] = {};
+    int32_t low[CM3BaseSimulator::blockLength] = {};
+    uint32_t length[CM3BaseSimulator::blockLength] = {};
+    bool stores[CM3BaseSimulator::blockLength] = {};
+  };
+  static void findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs);
   struct Entries
   {
     uint32_t at[CM3BaseSimulator::blockLength] = {};

@@ -2902,6 +2902,134 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockLeavingAtAFaultMatch)
   }
 }
 
+// Runs of word loads and stores off one base register, whose first access
+// tests every word of the run at once: r4 placed inside the data's RAM, with
+// the run's last word on the RAM's last word, one word past it, and only its
+// first word inside (and the run off SP past it alone); the same at the end
+// of the RAM that holds the code (a window other than the one the code was
+// compiled for); unaligned (which UNALIGN_TRP clear allows but on v6-M);
+// and, last, with the run's last store on the loop's first instruction
+// (rewriting "adds r0, #1" to "adds r0, #2").  Faulting loads and stores are
+// stepped past by the fault's handler.  Between runs of every length the
+// debugger moves r4 between two places, so that a run taken up inside an
+// access run starts from another base.  Beside it a run off SP, and on
+// Thumb-2 cores a run off r5 through its write-backs (pre- and
+// post-indexed, a negative offset).
+TEST_P(SimulatorBlockCompiler, RunsOfWordAccessesMatchWhereverTheirWordsLie)
+{
+  const MachineKind &kind = GetParam();
+  constexpr uint32_t kSkip = 0xE00u, kCodeEnd = 0x1000u, kDataEnd = kDataBase + kDataSize;
+  constexpr uint32_t kRewrite = 0x46C03002u; // adds r0, #2; mov r8, r8
+  struct Body
+  {
+    const char *name;
+    bool thumb2;
+    std::vector<uint16_t> code;
+    uint32_t span; // bytes from r4 the run touches
+    bool rewrites; // its last store at r4 + 12 (r5)
+  };
+  const std::vector<Body> bodies = {
+    // adds r0, #1; mov r8, r8; ldr r1, [r4]; ldr r2, [r4, #8];
+    // adds r1, r1, r2; str r1, [r4, #4]; str r5, [r4, #12];
+    // ldr r3, [r4, #12]; adds r6, r6, r3; str r6, [sp, #4];
+    // ldr r7, [sp, #12]; adds r7, #1
+    {"16-bit forms", false,
+     {0x3001, 0x46C0, 0x6821, 0x68A2, 0x1889, 0x6061, 0x60E5, 0x68E3, 0x18F6, 0x9601, 0x9F03, 0x3701}, 16, true},
+    // adds r0, #1; mov r8, r8; mov r5, r4; ldr.w r1, [r5, #4]!;
+    // ldr r2, [r5], #4; adds r1, r1, r2; str.w r1, [r5, #-8];
+    // ldr.w r3, [r5, #8]; adds r6, r6, r3; str.w r6, [r5, #4]
+    {"write-backs", true,
+     {0x3001, 0x46C0, 0x4625, 0xF855, 0x1F04, 0xF855, 0x2B04, 0x1889, 0xF845, 0x1C08, 0xF8D5, 0x3008, 0x18F6, 0xF8C5,
+      0x6004},
+     20, false},
+  };
+  for (const Body &b : bodies) {
+    if (b.thumb2 && kind.architecture == v6M)
+      continue;
+    SCOPED_TRACE(b.name);
+    std::vector<uint16_t> loop = b.code;
+    branchToStart(loop, 0xE000, 0x7FF); // b (the start)
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    // The fault's handler: the stacked PC past the faulting instruction
+    // (16 or 32 bits).  ldr r1, [sp, #24]; ldrh r2, [r1]; lsrs r2, r2, #11;
+    // cmp r2, #0x1D; bcc (one on); adds r1, #2; adds r1, #2;
+    // str r1, [sp, #24]; bx lr
+    pair.code(kSkip, {0x9906, 0x880A, 0x0AD2, 0x2A1D, 0xD300, 0x3102, 0x3102, 0x9106, 0x4770});
+    pair.writeWord(3 * 4, kSkip | 1); // HardFault
+    // (Words that differ from place to place.)
+    for (uint32_t a = kBase; a < kBase + 0x300; a += 4)
+      pair.writeWord(a, a * 0x9E3779B9u);
+    for (uint32_t a = kDataEnd - 0x40; a < kDataEnd; a += 4)
+      pair.writeWord(a, a * 0x9E3779B9u);
+    for (uint32_t a = kCodeEnd - 0x40; a < kCodeEnd; a += 4)
+      pair.writeWord(a, a * 0x7F4A7C15u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[4] = kBase + 0x100;
+      r[5] = kRewrite;
+      m.stopOnMemoryError = 0;
+    });
+    for (uint32_t n = 0; n < 200; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+#if defined(__x86_64__) && defined(__linux__)
+    ASSERT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+    // (sp: where the run off SP lies, its last word at sp + 12.)
+    struct Place
+    {
+      const char *name;
+      uint32_t r4, other;
+      uint32_t sp = kStackTop;
+    };
+    const Place places[] = {
+      {"inside the data's RAM", kBase + 0x200, kBase + 0x100},
+      {"the last word on the RAM's last", kDataEnd - b.span, kBase + 0x100, kDataEnd - 16},
+      {"the last word past the RAM", kDataEnd - b.span + 4, kDataEnd - b.span, kDataEnd - 12},
+      {"the run off SP past the RAM", kBase + 0x200, kBase + 0x100, kDataEnd - 12},
+      {"only the first word in the RAM", kDataEnd - 4, kBase + 0x100},
+      {"the last word on the code's RAM's last", kCodeEnd - b.span, kCodeEnd - b.span - 0x20},
+      {"the last word past the code's RAM", kCodeEnd - b.span + 4, kCodeEnd - b.span},
+      {"the first words below the data's RAM", kDataBase - 8, kBase + 0x100},
+      // (Allowed on the cores with UNALIGN_TRP, clear here; a fault on v6-M.)
+      {"unaligned inside the data's RAM", kBase + 0x202, kBase + 0x101},
+      {"unaligned, the last word past the RAM", kDataEnd - b.span + 2, kBase + 0x103},
+      {"unaligned, the last word past the code's RAM", kCodeEnd - b.span + 1, kCodeEnd - b.span - 0x1E},
+    };
+    for (const Place &p : places) {
+      SCOPED_TRACE(p.name);
+      pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[13] = p.sp; });
+      for (uint32_t n = 0; n < 300; ++n) {
+        if (n % 3 == 0) {
+          const uint32_t r4 = n % 2 ? p.other : p.r4;
+          pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[4] = r4; });
+        }
+        ASSERT_EQ(pair.run(n % 5 ? 1 + (n * 7) % 41 : 150), "") << "run " << n;
+      }
+    }
+    if (!b.rewrites)
+      continue;
+    // The last store on the loop's first instruction, the others below it
+    // (where the handlers run the rest of the block, which a run may stop
+    // in and the next one take up in the code, r4 moved between).
+    SCOPED_TRACE("the last store on the code");
+    pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[13] = kStackTop; });
+    const uint32_t before = pair.machine[0]->registerFile.values[0];
+    for (uint32_t n = 0; n < 600; ++n) {
+      if (n % 3 == 0) {
+        const uint32_t r4 = n % 2 ? kBase + 0x100 : kStart - 12;
+        pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[4] = r4; });
+      }
+      ASSERT_EQ(pair.run(n % 5 ? 1 + (n * 7) % 41 : 150), "") << "run " << n;
+    }
+    const uint32_t after = pair.machine[0]->registerFile.values[0];
+    // (Some 2 * 12000 / 13 once "adds r0, #2" runs.)
+    EXPECT_GT(after - before, 12000u / 13u * 3u / 2u) << "adds r0, #2 did not run";
+  }
+}
+
 // The compiled code keeps N and Z in one word, which cannot hold both set.
 // A loop sets all sixteen NZCV values by turns from a register (MSR APSR,
 // and on a machine with the unit VMSR FPSCR and VMRS APSR_nzcv as well),
