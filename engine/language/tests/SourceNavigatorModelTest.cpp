@@ -25,15 +25,19 @@ QList<ClangNavigator::ProjectSource> boardProject()
 }
 
 // grep -n -w over the project's files: every (file, 0-based line) naming the word.
+// (-Z ends each file name with a NUL, so a directory holding ':' stays whole.)
 std::set<std::pair<QString, int>> grepLines(const QString &word)
 {
   QProcess grep;
   grep.setWorkingDirectory(kBoard);
-  grep.start("grep", {"-n", "-w", word, kBoard + "/main.c", kBoard + "/board.c", kBoard + "/board.h"});
+  grep.start("grep", {"-n", "-w", "-Z", word, kBoard + "/main.c", kBoard + "/board.c", kBoard + "/board.h"});
   EXPECT_TRUE(grep.waitForFinished(30000));
   std::set<std::pair<QString, int>> lines;
-  for (const QString &line : QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-    lines.insert({line.section(':', 0, 0), line.section(':', 1, 1).toInt() - 1});
+  for (const QString &line : QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const qsizetype end = line.indexOf(QChar(0));
+    EXPECT_GT(end, 0) << line.toStdString();
+    lines.insert({line.left(end), line.mid(end + 1).section(':', 0, 0).toInt() - 1});
+  }
   return lines;
 }
 } // namespace

@@ -39,17 +39,20 @@ std::vector<SourceNavigatorModel::Location> referencesOf(const QString &name, Cl
 }
 
 // file -> the line texts grep -n -w lists for the name, leading spaces off.
+// (-Z ends each file name with a NUL, so a directory holding ':' stays whole.)
 std::map<QString, QStringList> grepLines(const QString &name)
 {
   QProcess grep;
-  grep.start("grep", {"-n", "-w", name, kFixtures + "/main.c", kFixtures + "/uart.c", kFixtures + "/uart.h"});
+  grep.start("grep", {"-n", "-w", "-Z", name, kFixtures + "/main.c", kFixtures + "/uart.c", kFixtures + "/uart.h"});
   EXPECT_TRUE(grep.waitForFinished(30000));
   std::map<QString, QStringList> lines;
   for (const QString &line : QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-    QString text = line.section(':', 2);
+    const qsizetype end = line.indexOf(QChar(0));
+    EXPECT_GT(end, 0) << line.toStdString();
+    QString text = line.mid(end + 1).section(':', 1);
     while (text.startsWith(' '))
       text.remove(0, 1);
-    lines[line.section(':', 0, 0)] << text;
+    lines[line.left(end)] << text;
   }
   return lines;
 }

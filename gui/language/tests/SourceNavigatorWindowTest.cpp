@@ -87,15 +87,20 @@ TEST_F(SourceNavigatorWindowTest, IndexReferencesAndDefinition)
   window->action("Go To Definition")->trigger();
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0][0].toString(), kFixtures + "/uart.c");
+  // grep's lines as file NUL line:text (-Z), so a directory holding ':'
+  // stays whole.
   QProcess grep;
-  grep.start("grep", {"-n", "-w", "uart_put", kFixtures + "/main.c", kFixtures + "/uart.c", kFixtures + "/uart.h"});
+  grep.start("grep", {"-n", "-w", "-Z", "uart_put", kFixtures + "/main.c", kFixtures + "/uart.c", kFixtures + "/uart.h"});
   ASSERT_TRUE(grep.waitForFinished(30000));
   std::set<std::pair<QString, int>> expected;
   int definition = -1;
   for (const QString &line : QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-    expected.insert({line.section(':', 0, 0), line.section(':', 1, 1).toInt() - 1});
-    if (line.contains("uart.c:") && line.section(':', 2).startsWith("int uart_put"))
-      definition = line.section(':', 1, 1).toInt() - 1;
+    const qsizetype end = line.indexOf(QChar(0));
+    ASSERT_GT(end, 0) << line.toStdString();
+    const QString file = line.left(end), rest = line.mid(end + 1);
+    expected.insert({file, rest.section(':', 0, 0).toInt() - 1});
+    if (file.endsWith("/uart.c") && rest.section(':', 1).startsWith("int uart_put"))
+      definition = rest.section(':', 0, 0).toInt() - 1;
   }
   EXPECT_EQ(opened[0][1].toInt(), definition);
 

@@ -406,12 +406,14 @@ TEST_F(SymbolsWindowTest, PropertiesShowWhatReadelfLists)
       sections[m.captured(1)] = m.captured(2);
   }
   ASSERT_EQ(sections["2"], ".text");
-  // Source files by symbol.
+  // Source files by symbol: nm's "file:line" with the line number taken off
+  // the end, since the file's directory may hold ':'.
   std::map<QString, QString> files;
+  const QRegularExpression lineNumber(QStringLiteral(R"(:\d+( \(discriminator \d+\))?$)"));
   for (const QString &line : run("arm-none-eabi-nm", {"-l", GUILANGUAGE_BLINKY}).split('\n')) {
     const QStringList parts = line.split('\t');
     if (parts.size() == 2)
-      files[parts[0].section(' ', -1)] = parts[1].section(':', 0, 0);
+      files[parts[0].section(' ', -1)] = QString(parts[1]).remove(lineNumber);
   }
   ASSERT_FALSE(files.empty());
 

@@ -8,19 +8,26 @@ set -u
 install=$1
 [ -x "$install/bin/zephbuild" ] || { echo "no zephbuild in $install/bin"; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/readme path.XXXXXX") || exit 1
-trap 'command rm -rf "$work"' EXIT
+# PATH separates its directories by ':', so a directory whose name holds
+# one cannot be on it: install/bin goes on PATH through a link to it from
+# a fresh directory whose name holds none.
+tmp=${TMPDIR:-/tmp}
+case $tmp in *:*) tmp=/tmp ;; esac
+links=$(mktemp -d "$tmp/readme-path.XXXXXX") || exit 1
+trap 'command rm -rf "$work" "$links"' EXIT
+ln -s "$install/bin" "$links/bin" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-PATH="$install/bin:$PATH"
+PATH="$links/bin:$PATH"
 export PATH HOME="$work/home"
 mkdir -p "$HOME"
 
 for name in cp rm chmod cc; do
   found=$(command -v "$name")
   case $found in
-    "$install"/*) fail "$name on PATH is the installation's ($found)" ;;
+    "$install"/* | "$links"/*) fail "$name on PATH is the installation's ($found)" ;;
     "") fail "$name is not on PATH at all" ;;
     *) pass "$name is $found" ;;
   esac
