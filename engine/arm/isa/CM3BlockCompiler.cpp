@@ -1472,25 +1472,30 @@ constexpr uint32_t kShortestRun = 3;
 void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs)
 {
   runs = AccessRuns();
-  std::fill(std::begin(runs.first), std::end(runs.first), int8_t(-1));
   int32_t address[CM3BaseSimulator::blockLength] = {};
   int32_t open = -1, last = -1, moved = 0, low = 0, high = 0;
   uint32_t base = 0, members = 0;
   bool stores = false;
-  // Whether an access off base register r may join its run after entry i: one comes
+  // Whether a run ends before entry j (in an IT block, or the loop's head);
+  // and whether entry j, where it is none of its accesses, ends a run off
+  // register r (it calls out, leaves, or writes r).
+  const auto apart = [&](uint32_t j) {
+    return (block.entries[j].flags & CM3BaseSimulator::inIT) || (innerEntry && j == innerEntry);
+  };
+  const auto ends = [&](uint32_t j, uint32_t r) {
+    const uint32_t writes = writesWhileFlagsOwed(block.entries[j].d);
+    return writes == ~0u || ((writes >> r) & 1);
+  };
+  // Whether an access off r may join its run after entry i: one comes
   // before anything ends the run.
   const auto joinsLater = [&](uint32_t i, uint32_t r) {
-    for (uint32_t j = i + 1; j < block.count; ++j) {
-      const BlockEntry &e = block.entries[j];
-      if ((e.flags & CM3BaseSimulator::inIT) || (innerEntry && j == innerEntry))
-        return false;
+    for (uint32_t j = i + 1; j < block.count && !apart(j); ++j) {
       uint32_t b = 0;
       int32_t offset = 0, step = 0;
       bool isStore = false, loadsBase = false;
-      if (wordAccess(e.d, b, offset, step, isStore, loadsBase) && b == r)
+      if (wordAccess(block.entries[j].d, b, offset, step, isStore, loadsBase) && b == r)
         return true;
-      const uint32_t writes = writesWhileFlagsOwed(e.d);
-      if (writes == ~0u || ((writes >> r) & 1))
+      if (ends(j, r))
         return false;
     }
     return false;
@@ -1515,14 +1520,13 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     open = -1;
   };
   for (uint32_t i = 0; i < block.count; ++i) {
-    const BlockEntry &e = block.entries[i];
-    const bool inIT = (e.flags & CM3BaseSimulator::inIT) != 0;
-    if (inIT || (innerEntry && i == innerEntry))
+    if (apart(i))
       close();
     uint32_t b = 0;
     int32_t offset = 0, step = 0;
     bool isStore = false, loadsBase = false;
-    const bool access = !inIT && wordAccess(e.d, b, offset, step, isStore, loadsBase);
+    const bool access = !(block.entries[i].flags & CM3BaseSimulator::inIT) &&
+                        wordAccess(block.entries[i].d, b, offset, step, isStore, loadsBase);
     if (access && open >= 0 && b == base) {
       const int32_t a = moved + offset;
       const int32_t lo = std::min(low, a), hi = std::max(high, a + 4);
@@ -1540,13 +1544,10 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
         continue;
       }
     }
-    if (open >= 0) {
-      // (An access off another base starts a run of its own where the
-      // open one has no more accesses to come.)
-      const uint32_t writes = writesWhileFlagsOwed(e.d);
-      if (writes == ~0u || ((writes >> base) & 1) || (access && b != base && !joinsLater(i, base)))
-        close();
-    }
+    // (An access off another base starts a run of its own where the open
+    // one has no more accesses to come.)
+    if (open >= 0 && (ends(i, base) || (access && b != base && !joinsLater(i, base))))
+      close();
     if (access && open < 0 && !loadsBase) {
       open = last = int32_t(i);
       base = b;
@@ -2087,7 +2088,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (Not in the code that stops where the budget ends, which a run may be
   // taken up in at any entry.)
   AccessRuns runs;
-  std::fill(std::begin(runs.first), std::end(runs.first), int8_t(-1));
   if (!cut && fields.runHost)
     findAccessRuns(block, innerEntry, runs);
   uint32_t lastInnerBranch = 0;
@@ -3165,52 +3165,63 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     itWordClear = wordWas;
   };
   // eax := the value of size bytes at [rdx + rcx + disp], extended (or at
-  // [base + (index << scale) + disp]).
+  // [base + (index << scale) + disp]; index -1: at [base + disp]).
   const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp, int base = RDX, int index = RCX,
                              uint32_t scale = 0) {
-    if (size == 4)
-      out.indexedForm(0x8B, dst, base, index, disp, false, scale);
+    const uint32_t opcode = size == 4 ? 0x8B : size == 1 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7);
+    if (index < 0)
+      out.memoryForm(opcode, false, dst, base, disp, size != 4);
     else
-      out.indexedForm(size == 1 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7), dst, base, index, disp, true,
-                      scale);
+      out.indexedForm(opcode, dst, base, index, disp, size != 4, scale);
   };
-  // [rdx + rcx] (or [base + (index << scale)]) := the low size bytes of eax.
+  // [rdx + rcx] (or [base + (index << scale)], or [base + disp]) := the low
+  // size bytes of eax.
   const auto storeValue = [&](uint32_t size, int src, int32_t disp, int base = RDX, int index = RCX,
                               uint32_t scale = 0) {
     if (size == 2)
       out.byte(0x66);
-    out.indexedForm(size == 1 ? 0x88 : 0x89, src, base, index, disp, false, scale);
+    if (index < 0)
+      out.memoryForm(size == 1 ? 0x88 : 0x89, false, src, base, disp);
+    else
+      out.indexedForm(size == 1 ? 0x88 : 0x89, src, base, index, disp, false, scale);
   };
   // The alignment an access of size bytes at SP + offset needs tested:
   // none where the offset keeps it (SP's bits 1:0 are always zero).
   const auto alignmentAt = [](uint32_t rn, uint32_t offset, uint32_t size) {
     return rn == 13 && size <= 4 && !(offset & (size - 1)) ? 1u : size;
   };
-  // A load of rd from the address in eax, or a store of rd to it.
-  // (hint: see window.)
+  // A load of rd from [base + (index << scale) + disp] (index -1: from
+  // [base + disp]), or a store of rd there.
   // (The value straight from or into rd's copy where it has one: a byte
   // only from r13-r15, whose low bytes have encodings.)
+  const auto moveValue = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, int32_t disp, int base,
+                             int index, uint32_t scale) {
+    const int copy = out.currentCopy(reg(rd));
+    if (isStore) {
+      if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
+        out.copyOf(reg(rd)); // (a use)
+        storeValue(size, copy, disp, base, index, scale);
+        return;
+      }
+      out.load(RAX, kRegisters, reg(rd));
+      storeValue(size, RAX, disp, base, index, scale);
+    } else {
+      const int dst = copy >= 0 ? copy : RAX;
+      loadValue(size, isSigned, dst, disp, base, index, scale);
+      setRegister(rd, dst);
+    }
+  };
+  // A load of rd from the address in eax, or a store of rd to it.
+  // (hint: see window.)
   // (indexHost and indexShift: see window.)
   const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index, uint32_t hint,
                             bool aligned = false, bool addressInRcx = false, int indexHost = -1,
                             uint32_t indexShift = 0) {
     window(isStore, aligned ? 1 : size, size, index, hint, true, addressInRcx, indexHost, indexShift);
-    const int base = indexHost >= 0 ? RCX : RDX, offset = indexHost >= 0 ? indexHost : RCX;
-    const uint32_t scale = indexHost >= 0 ? indexShift : 0;
-    const int copy = out.currentCopy(reg(rd));
-    if (isStore) {
-      if (copy >= 0 && (size != 1 || copy >= R8) && !out.holds(reg(rd))) {
-        out.copyOf(reg(rd)); // (a use)
-        storeValue(size, copy, 0, base, offset, scale);
-        return;
-      }
-      out.load(RAX, kRegisters, reg(rd));
-      storeValue(size, RAX, 0, base, offset, scale);
-    } else {
-      const int dst = copy >= 0 ? copy : RAX;
-      loadValue(size, isSigned, dst, 0, base, offset, scale);
-      setRegister(rd, dst);
-    }
+    if (indexHost >= 0)
+      moveValue(isStore, size, isSigned, rd, 0, RCX, indexHost, indexShift);
+    else
+      moveValue(isStore, size, isSigned, rd, 0, RDX, RCX, 0);
   };
   // ecx := the address base register rn plus offset (the register-file
   // words read as any read of them).
@@ -3245,21 +3256,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     } else {
       out.load64(RDX, kMachine, at(fields.runHost));
     }
-    const int32_t disp = runs.at[i];
-    const int copy = out.currentCopy(reg(rd));
-    if (isStore) {
-      if (copy >= 0 && !out.holds(reg(rd))) {
-        out.copyOf(reg(rd)); // (a use)
-        out.memoryForm(0x89, false, copy, RDX, disp);
-        return;
-      }
-      out.load(RAX, kRegisters, reg(rd));
-      out.memoryForm(0x89, false, RAX, RDX, disp);
-    } else {
-      const int dst = copy >= 0 ? copy : RAX;
-      out.memoryForm(0x8B, false, dst, RDX, disp);
-      setRegister(rd, dst);
-    }
+    moveValue(isStore, 4, false, rd, runs.at[i], RDX, -1, 0);
   };
   // ecx := base register rn plus index register rm shifted left by shift.
   const auto indexedAddressOf = [&](uint32_t rn, uint32_t rm, uint32_t shift) {

@@ -290,7 +290,12 @@ private:
   // whether it stores.
   struct AccessRuns
   {
-    int8_t first[CM3BaseSimulator::blockLength] = {};
+    AccessRuns()
+    {
+      for (int8_t &f : first)
+        f = -1;
+    }
+    int8_t first[CM3BaseSimulator::blockLength];
     int32_t at[CM3BaseSimulator::blockLength] = {};
     bool covered[CM3BaseSimulator::blockLength] = {};
     int32_t low[CM3BaseSimulator::blockLength] = {};
