@@ -37,9 +37,11 @@ constexpr int32_t kLeftSlot = 0, kSavedSlot = 8, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
 // (r13-r15, r9 and rbx only for that, though r9 is lost across the calls out,
 // which load every copy again after them; rsi, rdi also the scratch registers
-// of some translations, which load them again after them).
-constexpr int kCacheHosts[7] = {R13, R14, R15, R9, RBX, RSI, RDI};
-constexpr uint32_t kCopies = 7, kFirstScratchCopy = 5;
+// of some translations, which load them again after them).  The code of a
+// block that keeps its flags in the machine (see Emitter::restFlags) has
+// three more, in r8, r10 and r11.
+constexpr int kCacheHosts[10] = {R13, R14, R15, R9, RBX, RSI, RDI, R8, R10, R11};
+constexpr uint32_t kCopies = 10, kPlainCopies = 7, kFirstScratchCopy = 5;
 // Blocks' code is placed in lines of this many bytes.
 constexpr size_t kCodeAlignment = 32;
 // The deferred flags while the code runs (in the machine before and after):
@@ -111,6 +113,13 @@ public:
   // one that ends in the block (bound once both are put together).
   std::vector<size_t> toCutLoop;
   bool broken = false;
+  // Whether the code keeps the flags in the machine rather than in r8d,
+  // r10d and r11d, which then hold copies of registers: the code where it
+  // starts puts those it is given there, puts every flag it sets there, and
+  // takes them into r8d, r10d and r11d again wherever it goes on into other
+  // code.  Code that reads the flags, or works them out in those registers,
+  // is broken so (and made again with them there).
+  bool restFlags = false;
   // Whether the ways out to the handlers before the first flag setter of a
   // loop's round may owe the flags of the round before (rounds after the
   // first) from that setter's recipe; and whether any did, which holds only
@@ -621,6 +630,14 @@ public:
     if (r >= R8)
       kept(before);
   }
+  // setcc of the byte at [base + disp] (a flag word of the machine, 0 or 1,
+  // whose upper bytes stay 0).
+  void setByteMemory(uint8_t cc, int base, int32_t disp)
+  {
+    const size_t before = here();
+    memoryForm(0x90 + cc, false, 0, base, disp, true, false);
+    kept(before);
+  }
   void moveImmediate(int dst, uint32_t value)
   {
     rex(false, 0, 0, dst);
@@ -1022,6 +1039,13 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
   }
+  // More than seven in a loop: its code keeps the flags in the machine where
+  // it can, for three more copies (else the first seven).
+  Copies plainCopies = copies;
+  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+    plainCopies.arm[k] = -1;
+  if (!loopsBack(block) && !innerLoop(block))
+    copies = plainCopies;
   uint32_t live = allFlags;
   for (uint32_t i = block.count; i-- > 0;) {
     const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
@@ -1034,16 +1058,28 @@ void *CM3BlockCompiler::compile(const Block &block)
   // ends (for a budget shorter than the block).
   Emitter out(registersAt);
   Entries mainEntries, cutEntries;
-  bool made = translate(block, out, plan, false, false, copies, &mainEntries);
-  if (made && out.broken && out.headOwed) {
-    // (Rounds that could not owe the flags to the ways out before their
-    // setter after all: made again putting them.)
-    out = Emitter(registersAt);
-    out.headOwing = false;
-    mainEntries = Entries();
+  bool made = false;
+  for (bool again = false; !made; again = true) {
+    if (again) {
+      // (Code that needs the flags in their registers: the seven copies.)
+      if (copies.arm[kPlainCopies] < 0)
+        break;
+      copies = plainCopies;
+      out = Emitter(registersAt);
+      mainEntries = Entries();
+    }
     made = translate(block, out, plan, false, false, copies, &mainEntries);
+    if (made && out.broken && out.headOwed) {
+      // (Rounds that could not owe the flags to the ways out before their
+      // setter after all: made again putting them.)
+      out = Emitter(registersAt);
+      out.headOwing = false;
+      mainEntries = Entries();
+      made = translate(block, out, plan, false, false, copies, &mainEntries);
+    }
+    made = made && !out.broken;
   }
-  if (!made || out.broken)
+  if (!made)
     return nullptr;
   {
     // Once more without the stores to the file of the writes through copies
@@ -1078,7 +1114,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut(registersAt);
-    if (!translate(block, cut, cutPlan, false, true, copies, &cutEntries) || cut.broken)
+    if (!translate(block, cut, cutPlan, false, true, plainCopies, &cutEntries) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
@@ -1111,9 +1147,25 @@ void *CM3BlockCompiler::compile(const Block &block)
     entry.load(kV, kMachine, at(fields.deferredV));
     entry.move(kLeft, RDX);
     entry.arithmetic(SUB, kLeft, R9); // (the count, into the code for a whole budget of a loop)
-    for (uint32_t k = 0; k < kCopies; ++k)
+    for (uint32_t k = 0; k < kPlainCopies; ++k)
       if (copies.arm[k] >= 0)
         entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
+    if (copies.arm[kPlainCopies] >= 0) {
+      // Into the code for a whole budget, which keeps the flags in the
+      // machine (as they are here): the copies in r8, r10 and r11 too; the
+      // cut code keeps them in those registers.
+      // (lea rdx, [rip + the cut code]; cmp rcx, rdx)
+      entry.byte(0x48);
+      entry.byte(0x8D);
+      entry.byte(0x15);
+      entry.u32(uint32_t(int64_t(cutOffset) - int64_t(resumeOffset + entry.here() + 4)));
+      entry.arithmetic64(CMP, RCX, RDX);
+      const size_t cutTarget = entry.jump(AE);
+      for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+        if (copies.arm[k] >= 0)
+          entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
+      entry.bind(cutTarget);
+    }
     entry.jumpTo(RCX);
     out.code.insert(out.code.end(), entry.code.begin(), entry.code.end());
   }
@@ -2079,6 +2131,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
+  // (The copies in r8, r10 and r11: only in the code for a whole budget,
+  // where the flags are kept in the machine, which the blocks going on into
+  // it give them in those registers.)
+  out.restFlags = copies.arm[kPlainCopies] >= 0 || copies.arm[kPlainCopies + 1] >= 0 ||
+                  copies.arm[kPlainCopies + 2] >= 0;
+  if (out.restFlags && (cut || analysing))
+    return false;
+  if (out.restFlags) {
+    out.store(kMachine, flagN, kNZ);
+    out.store(kMachine, flagZ, kNZ);
+    out.store(kMachine, flagC, kC);
+    out.store(kMachine, flagV, kV);
+  }
+  // The flags in r8d, r10d and r11d again, from the machine, where code
+  // that keeps them there goes on into other code (the copies there are
+  // lost).
+  const auto takeFlags = [&]() {
+    if (!out.restFlags)
+      return;
+    out.load(kNZ, kMachine, flagN);
+    out.load(kC, kMachine, flagC);
+    out.load(kV, kMachine, flagV);
+  };
+  // Code that works with the flags in r8d, r10d and r11d: not where they
+  // are kept in the machine.
+  const auto flagRegisters = [&]() {
+    if (out.restFlags)
+      out.broken = true;
+  };
   // r12d := the steps the budget leaves the block (in the cut code, and in
   // a block that loops back to its start or has a loop inside it).
   // (innerEntry: the entry the block's branches back inside it go to, 0:
@@ -2112,7 +2193,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (copies.arm[k] >= 0)
       out.cachedIn[copies.arm[k]] = int8_t(kCacheHosts[k]);
   const auto loadCopies = [&](bool scratchOnly) {
-    for (uint32_t k = scratchOnly ? kFirstScratchCopy : 0; k < kCopies; ++k)
+    for (uint32_t k = scratchOnly ? kFirstScratchCopy : 0; k < (scratchOnly ? kPlainCopies : kCopies); ++k)
       if (copies.arm[k] >= 0)
         out.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
   };
@@ -2500,7 +2581,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (was)
       out.arithmeticImmediate(ADD, kLeft, block.count);
     leftBiased = false;
+    // (The file is current here: the copies in the flags' registers are
+    // lost on the way out, and stale in its code.)
+    takeFlags();
+    bool stale[3] = {};
+    for (uint32_t k = 0; k < 3; ++k) {
+      stale[k] = out.stale[kCacheHosts[kPlainCopies + k]];
+      out.stale[kCacheHosts[kPlainCopies + k]] = stale[k] || out.restFlags;
+    }
     chainedExitFrom(index, target, slot, dynamic);
+    for (uint32_t k = 0; k < 3; ++k)
+      out.stale[kCacheHosts[kPlainCopies + k]] = stale[k];
     leftBiased = was;
   };
   const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
@@ -2571,6 +2662,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // The flags of owed from the host's flags and the result in result.
   const auto putFromHost = [&](uint8_t owed, bool addition, int result) {
+    if (out.restFlags) {
+      if (owed & flagBitC)
+        out.setByteMemory(addition ? B : AE, kMachine, flagC);
+      if (owed & flagBitV)
+        out.setByteMemory(O, kMachine, flagV);
+      if (owed & (flagBitN | flagBitZ)) {
+        out.store(kMachine, flagN, result);
+        out.store(kMachine, flagZ, result);
+      }
+      return;
+    }
     if (owed & flagBitC)
       out.setByte(addition ? B : AE, kC);
     if (owed & flagBitV)
@@ -2645,7 +2747,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto putKeptFlags = [&]() {
     const bool onHost = out.flagsAt == out.here();
     for (const auto &[host, code] : keptFlags) {
-      if (code >= 0xF0)
+      if (out.restFlags && code >= 0xF0) {
+        out.store(kMachine, flagN, code & 0x0F);
+        out.store(kMachine, flagZ, code & 0x0F);
+      } else if (out.restFlags) {
+        out.setByteMemory(code, kMachine, host == kC ? flagC : flagV);
+      } else if (code >= 0xF0)
         out.move(host, code & 0x0F);
       else
         out.setByte(code, host);
@@ -2731,10 +2838,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (Both asked, so that the analysis records both.)
     const bool n = seen(flagBitN), z = seen(flagBitZ);
     if ((n || z) && src != kNZ) {
-      if (keepingFlags)
+      if (keepingFlags) {
         keptFlags.push_back({kNZ, uint8_t(0xF0 | src)});
-      else
+      } else if (out.restFlags) {
+        out.store(kMachine, flagN, src);
+        out.store(kMachine, flagZ, src);
+      } else {
         out.move(kNZ, src);
+      }
     }
   };
   // An entry that sets N and Z from status word src (bits 31 and 30) is
@@ -2749,6 +2860,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The word of N and Z from status word src past that test: 0 with Z set
   // (N is then clear), N's bit and 1 with it clear (rcx lost).
   const auto nzFromStatus = [&](int src) {
+    flagRegisters();
     out.move(kNZ, src);
     out.unary(2, kNZ);
     out.shift(SHR, kNZ, 30);
@@ -2760,12 +2872,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // Where a comparison works out its result: straight in the word of N and
   // Z where its flags are put at once (none kept for a branch or owed),
   // else in eax.
-  const auto comparedIn = [&]() { return keepFlags || keepingFlags ? int(RAX) : kNZ; };
+  const auto comparedIn = [&]() { return keepFlags || keepingFlags || out.restFlags ? int(RAX) : kNZ; };
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
     if (!keepFlags && seen(flagBitC)) {
       if (keepingFlags)
         keptFlags.push_back({kC, cc});
+      else if (out.restFlags)
+        out.setByteMemory(cc, kMachine, flagC);
       else
         out.setByte(cc, kC);
     }
@@ -2774,6 +2888,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!keepFlags && seen(flagBitV)) {
       if (keepingFlags)
         keptFlags.push_back({kV, uint8_t(O)});
+      else if (out.restFlags)
+        out.setByteMemory(O, kMachine, flagV);
       else
         out.setByte(O, kV);
     }
@@ -2827,6 +2943,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return true;
   };
   const auto carryIn = [&]() {
+    flagRegisters();
     plan.reads[current] |= flagBitC;
     out.bitTest(kC, 0);
   };
@@ -3290,6 +3407,46 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plan.reads[current] |= allFlags;
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
+    if (out.restFlags) {
+      // (The same tests of the machine's flags.)
+      switch (cond >> 1) {
+      case 0: // EQ
+        out.compareMemoryImmediate(kMachine, flagN, 0);
+        holdsWhenZero = true;
+        break;
+      case 1: // CS
+        out.compareMemoryImmediate(kMachine, flagC, 0);
+        break;
+      case 2: // MI
+        out.compareMemoryImmediate(kMachine, flagN, 0);
+        return inverted ? NS : S;
+      case 3: // VS
+        out.compareMemoryImmediate(kMachine, flagV, 0);
+        break;
+      case 4: // HI
+        out.load(RAX, kMachine, flagN);
+        out.unary(3, RAX);
+        out.arithmetic(SBB, RAX, RAX);
+        out.arithmeticMemory(AND, RAX, kMachine, flagC);
+        break;
+      case 5: // GE
+        out.load(RAX, kMachine, flagN);
+        out.shift(SHR, RAX, 31);
+        out.arithmeticMemory(CMP, RAX, kMachine, flagV);
+        holdsWhenZero = true;
+        break;
+      default: // GT
+        out.load(RAX, kMachine, flagN);
+        out.shift(SHR, RAX, 31);
+        out.arithmeticMemory(XOR, RAX, kMachine, flagV);
+        out.compareMemoryImmediate(kMachine, flagN, 1);
+        out.arithmetic(SBB, RCX, RCX);
+        out.arithmetic(OR, RAX, RCX);
+        holdsWhenZero = true;
+        break;
+      }
+      return holdsWhenZero != inverted ? E : NE;
+    }
     switch (cond >> 1) {
     case 0: // EQ: the word is 0
       out.test(kNZ, kNZ);
@@ -3367,6 +3524,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // The rest ends in the block: on in the cut code, which takes what
         // is left from [rsp].
         out.store(RSP, kLeftSlot, kLeft);
+        takeFlags();
         out.toCutLoop.push_back(out.jump());
         out.bind(none);
         // (The exit counts this round's steps itself.)
@@ -3463,8 +3621,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // which is why the entry reads C).
   const auto shiftEaxByRegister = [&](uint32_t type, bool wantCarry) {
     const bool putCarry = wantCarry && !keepFlags && seen(flagBitC);
-    if (wantCarry)
+    if (wantCarry) {
+      flagRegisters();
       plan.reads[current] |= flagBitC;
+    }
     out.arithmeticImmediate(AND, RCX, 0xFF);
     const size_t none = out.jump(E); // (the flags of the AND)
     std::vector<size_t> done;
@@ -3589,8 +3749,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
     }
     static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
-    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
-      out.moveImmediate(kC, d.rm);
+    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
+      if (out.restFlags)
+        out.storeImmediate(kMachine, flagC, d.rm);
+      else
+        out.moveImmediate(kC, d.rm);
+    }
     const int32_t rm = reg(d.rm), rn = reg(d.rn);
     // A shifted operand in ecx (or, for a move, made in h itself).
     const auto shifted = [&](int r) {
@@ -4155,8 +4319,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.move(RCX, RAX);
       }
       if (direct && d.operation == D::dataImmediate) {
-        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
-          out.moveImmediate(kC, d.rm);
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
+          if (out.restFlags)
+            out.storeImmediate(kMachine, flagC, d.rm);
+          else
+            out.moveImmediate(kC, d.rm);
+        }
         static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
         out.load(RAX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(kHostOperation[op], RAX, op == 1 || op == 3 ? ~d.imm : d.imm);
@@ -4171,8 +4339,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticMemory(kHostOperation[op], RAX, kRegisters, reg(d.rn));
       } else if (d.operation == D::dataImmediate) {
         out.moveImmediate(plainMove ? RAX : RCX, d.imm);
-        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
-          out.moveImmediate(kC, d.rm);
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
+          if (out.restFlags)
+            out.storeImmediate(kMachine, flagC, d.rm);
+          else
+            out.moveImmediate(kC, d.rm);
+        }
       } else if ((swapped && rotateX) || shiftInECX) {
         // (the operand in ecx)
       } else if (rotateX) {
@@ -4338,6 +4510,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         innerTo = 0;
         innerOwes = false;
         roundOwes = false;
+        if (out.restFlags) {
+          // (Where the flags are kept in the machine no run is taken up at
+          // the branch, whose test is of the host's flags.)
+          for (uint32_t j = 1; entries && j <= i; ++j)
+            if (entries->at[j] == branchAt)
+              entries->at[j] = 0;
+          bindPast(notTaken);
+          owingValid = owingValid && owingAgain;
+          break;
+        }
         for (uint32_t j = 1; entries && j <= i; ++j)
           if (entries->at[j] == branchAt)
             entries->at[j] = uint32_t(out.here());
@@ -4521,6 +4703,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           setRegister(d.rd, RAX);
         } else {
           // APSR.NZCV := FPSCR.NZCV in the deferred form.
+          flagRegisters();
           out.load(RAX, kMachine, fpscr);
           const bool n = seen(flagBitN), z = seen(flagBitZ);
           if (n || z) {
@@ -4916,6 +5099,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // MRS: NZCV from the deferred flags, Q and GE from the status
           // word (sysm bit 2 clear), the exception number (bit 0 set).
           const uint32_t rd = field(0), sysm = field(1);
+          flagRegisters();
           plan.reads[current] |= allFlags;
           const uint32_t kept = ((sysm & 4) ? 0u : 0x080F0000u) | ((sysm & 1) ? 0xFFu : 0u);
           out.load(RDX, kRegisters, reg(16));
@@ -4943,6 +5127,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // MSR APSR: with mask bit 3 NZCVQ (the flags deferred again), with
           // bit 2 GE.
           const uint32_t rn = field(0), mask = field(1);
+          if (mask & 8)
+            flagRegisters();
           uint32_t bits = ((mask & 8) ? 0xF8000000u : 0u) | ((mask & 4) ? 0x000F0000u : 0u);
           out.load(RAX, kRegisters, reg(rn));
           const bool flagsSeen = (mask & 8) && seen(allFlags);
@@ -5657,10 +5843,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // going on into it leave that to it.)
   out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
   out.store64(kMachine, chainBlock, RCX);
-  out.store(kMachine, flagN, kNZ);
-  out.store(kMachine, flagZ, kNZ);
-  out.store(kMachine, flagC, kC);
-  out.store(kMachine, flagV, kV);
+  if (!out.restFlags) {
+    out.store(kMachine, flagN, kNZ);
+    out.store(kMachine, flagZ, kNZ);
+    out.store(kMachine, flagC, kC);
+    out.store(kMachine, flagV, kV);
+  }
   // rax := the steps done before the block's start << 32 | eax.
   out.load(RDX, RSP, kBudgetSlot);
   if (countsLeft)

@@ -309,10 +309,11 @@ private:
     uint8_t held[CM3BaseSimulator::blockLength] = {};
   };
   // The registers (r0-r14; -1: none) whose copies the code keeps in the
-  // host registers r13, r14, r15, r9, rbx, rsi and rdi.
+  // host registers r13, r14, r15, r9, rbx, rsi and rdi, and in r8, r10 and
+  // r11 where it keeps the flags in the machine.
   struct Copies
   {
-    int8_t arm[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int8_t arm[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   };
   // An AND of a bit SBFX took at the entry before (see bitSelect()).
   struct BitSelect

@@ -2696,6 +2696,91 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
   }
 }
 
+// Loops that use more registers than the host has for copies of them (ten
+// here, seven in the registers that hold no flags): their code keeps the
+// flags in the machine and three more copies in the flags' registers.  Each
+// loop has a block of its own, where nothing reads the flags; the block
+// before it sets them in its host registers (the machine's flags older) and
+// goes on into it, and the block after it reads Z, C and V.  The loops: one
+// whose TST leaves the carry and overflow of the block before, one with a
+// comparison and one with a TST whose flags a branch out of the loop takes
+// (else an ADDS sets them again), and one with a load that leaves to the
+// handlers at every round's start (the rest of the round taken up in the
+// code again).
+// runLoopCases: runs of every length, the debugger writing r0-r12 between
+// them (the counter r1 kept small, its step r9 and the load's address r0
+// left alone).
+TEST_P(SimulatorBlockCompiler, LoopsWithMoreRegistersThanCopiesMatch)
+{
+  const MachineKind &kind = GetParam();
+  // movs r0, #0; mvns r0, r0; mov r9, r0 (the counter's step, -1)
+  const std::vector<uint16_t> step = {0x2000, 0x43C0, 0x4681};
+  // movs r0, #0xE0; lsls r0, r0, #24; movs r6, #0xED; lsls r6, r6, #8;
+  // adds r0, r0, r6 (CPUID's address, which no window holds)
+  const std::vector<uint16_t> cpuid = {0x20E0, 0x0600, 0x26ED, 0x0236, 0x1980};
+  // adds r2, r2, r3 (every flag); b.n to the next instruction (the loop's
+  // block)
+  const std::vector<uint16_t> flags = {0x18D2, 0xE7FF};
+  // The block after the loop's: beq.n past the next; adds r6, #1 (Z);
+  // adcs r4, r4 (C); bvs.n past the next; adds r5, #1 (V)
+  const std::vector<uint16_t> after = {0xD000, 0x3601, 0x4164, 0xD600, 0x3501};
+  // eors r2, r3; ands r3, r4; orrs r4, r5; mvns r5, r6; eors r6, r7;
+  // add r7, r8; mov r8, r12; add r12, r2 (none sets C or V)
+  const std::vector<uint16_t> work = {0x405A, 0x4023, 0x432C, 0x43F5, 0x407E, 0x4447, 0x46E0, 0x4494};
+  // add r1, r9; tst r1, r1 (N and Z)
+  const std::vector<uint16_t> count = {0x4449, 0x4209};
+  // The round, its branch back (bne) and b.n to the block after it; a
+  // conditional branch in the round (offset 0) goes to that block too.
+  const auto loop = [](std::vector<uint16_t> round) {
+    const size_t size = round.size() + 2;
+    for (size_t k = 0; k < round.size(); ++k)
+      if ((round[k] & 0xF0FF) == 0xD000)
+        round[k] = uint16_t(round[k] | ((size - k - 2) & 0xFF));
+    round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
+    round.push_back(0xE7FF);
+    return round;
+  };
+  const auto concat = [](std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> all;
+    for (const auto &p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  // cmp r2, r3; bhi (out); adds r4, r4, r5
+  const std::vector<uint16_t> compared = {0x429A, 0xD800, 0x1964};
+  // tst r2, r3; bmi (out); adds r4, r4, r5
+  const std::vector<uint16_t> tested = {0x421A, 0xD400, 0x1964};
+  // ldr r5, [r0]
+  const std::vector<uint16_t> load = {0x6805};
+  struct Loop
+  {
+    const char *name;
+    std::vector<uint16_t> before, round;
+    uint32_t kept;
+    bool interrupted = true; // (also with SysTick counting)
+  };
+  const uint32_t r0 = 1u << 0, r9 = 1u << 9;
+  const std::vector<Loop> loops = {
+    {"the flags of the block before", concat({step, flags}), concat({work, count}), r9},
+    {"a comparison a branch out takes", concat({step, flags}),
+     concat({{work.begin(), work.begin() + 2}, compared, {work.begin() + 2, work.end()}, count}), r9},
+    {"a TST a branch out takes", concat({step, flags}),
+     concat({{work.begin(), work.begin() + 2}, tested, {work.begin() + 2, work.end()}, count}), r9},
+    // (With SysTick counting nothing of it is compiled: each round leaves
+    // to the handlers at its first instruction.)
+    {"a load left to the handlers", concat({step, cpuid, flags}), concat({load, work, count}), r0 | r9, false},
+  };
+  for (const Loop &l : loops) {
+    SCOPED_TRACE(l.name);
+    const std::vector<std::vector<uint16_t>> body = {l.before, loop(l.round), after};
+    const uint32_t small = 1u << 1;
+    std::vector<LoopCase> cases = {{"no interrupts", {}, false, noInterrupts, small, l.kept}};
+    if (l.interrupted)
+      cases.push_back({"SysTick counting", {}, false, sysTickCounting, small, l.kept});
+    runLoopCases(kind, body, cases, kSeed + 47);
+  }
+}
+
 // Data processing with a register rotated by an immediate (the rounds of
 // SHA-256): every operation's form (the result of a move, beside the
 // register eax holds, beside another, rm the same as rn, the negating
