@@ -3407,77 +3407,61 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plan.reads[current] |= allFlags;
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
-    if (out.restFlags) {
-      // (The same tests of the machine's flags.)
-      switch (cond >> 1) {
-      case 0: // EQ
-        out.compareMemoryImmediate(kMachine, flagN, 0);
-        holdsWhenZero = true;
-        break;
-      case 1: // CS
-        out.compareMemoryImmediate(kMachine, flagC, 0);
-        break;
-      case 2: // MI
-        out.compareMemoryImmediate(kMachine, flagN, 0);
-        return inverted ? NS : S;
-      case 3: // VS
-        out.compareMemoryImmediate(kMachine, flagV, 0);
-        break;
-      case 4: // HI
+    // (The flags where the code keeps them: in their registers, else in the
+    // machine.)
+    const bool rest = out.restFlags;
+    const auto testFlag = [&](int32_t field, int r) {
+      if (rest)
+        out.compareMemoryImmediate(kMachine, field, 0);
+      else
+        out.test(r, r);
+    };
+    const auto withFlag = [&](uint8_t op, int32_t field, int r) {
+      if (rest)
+        out.arithmeticMemory(op, RAX, kMachine, field);
+      else
+        out.arithmetic(op, RAX, r);
+    };
+    const auto loadNZ = [&]() {
+      if (rest)
         out.load(RAX, kMachine, flagN);
-        out.unary(3, RAX);
-        out.arithmetic(SBB, RAX, RAX);
-        out.arithmeticMemory(AND, RAX, kMachine, flagC);
-        break;
-      case 5: // GE
-        out.load(RAX, kMachine, flagN);
-        out.shift(SHR, RAX, 31);
-        out.arithmeticMemory(CMP, RAX, kMachine, flagV);
-        holdsWhenZero = true;
-        break;
-      default: // GT
-        out.load(RAX, kMachine, flagN);
-        out.shift(SHR, RAX, 31);
-        out.arithmeticMemory(XOR, RAX, kMachine, flagV);
-        out.compareMemoryImmediate(kMachine, flagN, 1);
-        out.arithmetic(SBB, RCX, RCX);
-        out.arithmetic(OR, RAX, RCX);
-        holdsWhenZero = true;
-        break;
-      }
-      return holdsWhenZero != inverted ? E : NE;
-    }
+      else
+        out.move(RAX, kNZ);
+    };
     switch (cond >> 1) {
     case 0: // EQ: the word is 0
-      out.test(kNZ, kNZ);
+      testFlag(flagN, kNZ);
       holdsWhenZero = true;
       break;
     case 1: // CS
-      out.test(kC, kC);
+      testFlag(flagC, kC);
       break;
     case 2: // MI
-      out.test(kNZ, kNZ);
+      testFlag(flagN, kNZ);
       return inverted ? NS : S;
     case 3: // VS
-      out.test(kV, kV);
+      testFlag(flagV, kV);
       break;
     case 4: // HI: C and the word not 0
-      out.move(RAX, kNZ);
+      loadNZ();
       out.unary(3, RAX);
       out.arithmetic(SBB, RAX, RAX);
-      out.arithmetic(AND, RAX, kC);
+      withFlag(AND, flagC, kC);
       break;
     case 5: // GE: N = V
-      out.move(RAX, kNZ);
+      loadNZ();
       out.shift(SHR, RAX, 31);
-      out.arithmetic(CMP, RAX, kV);
+      withFlag(CMP, flagV, kV);
       holdsWhenZero = true;
       break;
     default: // GT: the word not 0 and N = V
-      out.move(RAX, kNZ);
+      loadNZ();
       out.shift(SHR, RAX, 31);
-      out.arithmetic(XOR, RAX, kV);
-      out.arithmeticImmediate(CMP, kNZ, 1);
+      withFlag(XOR, flagV, kV);
+      if (rest)
+        out.compareMemoryImmediate(kMachine, flagN, 1);
+      else
+        out.arithmeticImmediate(CMP, kNZ, 1);
       out.arithmetic(SBB, RCX, RCX);
       out.arithmetic(OR, RAX, RCX);
       holdsWhenZero = true;
