@@ -421,7 +421,9 @@ TEST_F(CcProgramTest, PreprocessingWritesTheLastFileOnly)
   EXPECT_TRUE(shown.out.contains("second.c -o ")) << shown.out.toStdString();
   EXPECT_FALSE(shown.out.contains("first.c"));
   EXPECT_FALSE(shown.out.contains("int second"));
-  EXPECT_FALSE(shown.out.contains("kept"));
+  // (Its content is no line of the output; the paths shown may hold any
+  // word.)
+  EXPECT_FALSE(shown.out.split('\n').contains("kept")) << shown.out.toStdString();
   EXPECT_EQ(readFile(work + "/second_PP.c"), "kept\n");
   ASSERT_TRUE(QFile::remove(work + "/second_PP.c"));
   EXPECT_EQ(files(), (QStringList{"first.c", "inc/second.h", "second.c"}));
