@@ -245,7 +245,10 @@ private:
   // processor's end of step.  A block holds while its code bytes are what
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
-  enum { blockTableSize = 2048, blockLength = 64, blockLiterals = 8 };
+  // (The table has a place for each halfword of 16 KB of code: the blocks
+  // of a program that size never take one another's place, which would make
+  // them again, cold, each time the other ran.)
+  enum { blockTableSize = 8192, blockLength = 64, blockLiterals = 8 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {

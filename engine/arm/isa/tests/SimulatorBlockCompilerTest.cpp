@@ -2696,6 +2696,43 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
   }
 }
 
+// Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
+// three functions 4, 8 and 12 KB past it): each keeps its place in the
+// machine's table of blocks and its code, compiled once, and the machine
+// runs as the one with the handlers alone does.
+TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
+{
+  const MachineKind &kind = GetParam();
+  // bl from at to target.
+  const auto branchLink = [](uint32_t at, uint32_t target) -> std::vector<uint16_t> {
+    const uint32_t offset = target - (at + 4);
+    const uint32_t s = (offset >> 24) & 1, j1 = (~(offset >> 23) ^ s) & 1, j2 = (~(offset >> 22) ^ s) & 1;
+    return {uint16_t(0xF000 | (s << 10) | ((offset >> 12) & 0x3FF)),
+            uint16_t(0xD000 | (j1 << 13) | (j2 << 11) | ((offset >> 1) & 0x7FF))};
+  };
+  Machines pair(kind, false, {"RAM", "0x0", "0x10000", "RAM", "0x20000000", "0x2000"});
+  std::vector<uint16_t> loop;
+  for (uint32_t k = 1; k <= 3; ++k) {
+    const std::vector<uint16_t> call = branchLink(kStart + 4 * (k - 1), kStart + 0x1000 * k);
+    loop.insert(loop.end(), call.begin(), call.end());
+    // adds r0, #k; bx lr
+    pair.code(kStart + 0x1000 * k, {uint16_t(0x3000 | k), 0x4770});
+  }
+  branchToStart(loop, 0xE000, 0x7FF); // b kStart
+  pair.code(kStart, loop);
+  pair.reset();
+  pair.each([](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+  for (uint32_t n = 0; n < 400; ++n)
+    ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+  EXPECT_EQ(pair.machine[0]->registerFile.values[0], pair.machine[1]->registerFile.values[0]);
+#if defined(__x86_64__) && defined(__linux__)
+  // Each of the loop's four blocks and the three functions, once (blocks
+  // that took one another's place would be made again before they were hot,
+  // and never compiled).
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 7u);
+#endif
+}
+
 // Loops that use more registers than the host has for copies of them (ten
 // here, seven in the registers that hold no flags): their code keeps the
 // flags in the machine and three more copies in the flags' registers.  Each
