@@ -2134,16 +2134,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (The copies in r8, r10 and r11: only in the code for a whole budget,
   // where the flags are kept in the machine, which the blocks going on into
   // it give them in those registers.)
-  out.restFlags = copies.arm[kPlainCopies] >= 0 || copies.arm[kPlainCopies + 1] >= 0 ||
-                  copies.arm[kPlainCopies + 2] >= 0;
+  // (They are taken in order: an eighth copy, or none past the seventh.)
+  out.restFlags = copies.arm[kPlainCopies] >= 0;
   if (out.restFlags && (cut || analysing))
     return false;
-  if (out.restFlags) {
+  // r8d, r10d and r11d into the machine's flags.
+  const auto storeFlagRegisters = [&]() {
     out.store(kMachine, flagN, kNZ);
     out.store(kMachine, flagZ, kNZ);
     out.store(kMachine, flagC, kC);
     out.store(kMachine, flagV, kV);
-  }
+  };
+  if (out.restFlags)
+    storeFlagRegisters();
   // The flags in r8d, r10d and r11d again, from the machine, where code
   // that keeps them there goes on into other code (the copies there are
   // lost).
@@ -2159,6 +2162,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto flagRegisters = [&]() {
     if (out.restFlags)
       out.broken = true;
+  };
+  // A flag put where the code keeps it: N and Z as the word src (r8d, else
+  // the machine's N and Z words), C or V by SETcc cc (host r10d or r11d,
+  // else the machine's word), C as a constant (0 or 1).
+  const auto putNZWord = [&](int src) {
+    if (out.restFlags) {
+      out.store(kMachine, flagN, src);
+      out.store(kMachine, flagZ, src);
+    } else {
+      out.move(kNZ, src);
+    }
+  };
+  const auto putFlagByte = [&](uint8_t cc, int host) {
+    if (out.restFlags)
+      out.setByteMemory(cc, kMachine, host == kC ? flagC : flagV);
+    else
+      out.setByte(cc, host);
+  };
+  const auto putCarryConstant = [&](uint32_t value) {
+    if (out.restFlags)
+      out.storeImmediate(kMachine, flagC, value);
+    else
+      out.moveImmediate(kC, value);
   };
   // r12d := the steps the budget leaves the block (in the cut code, and in
   // a block that loops back to its start or has a loop inside it).
@@ -2662,23 +2688,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   // The flags of owed from the host's flags and the result in result.
   const auto putFromHost = [&](uint8_t owed, bool addition, int result) {
-    if (out.restFlags) {
-      if (owed & flagBitC)
-        out.setByteMemory(addition ? B : AE, kMachine, flagC);
-      if (owed & flagBitV)
-        out.setByteMemory(O, kMachine, flagV);
-      if (owed & (flagBitN | flagBitZ)) {
-        out.store(kMachine, flagN, result);
-        out.store(kMachine, flagZ, result);
-      }
-      return;
-    }
     if (owed & flagBitC)
-      out.setByte(addition ? B : AE, kC);
+      putFlagByte(addition ? B : AE, kC);
     if (owed & flagBitV)
-      out.setByte(O, kV);
+      putFlagByte(O, kV);
     if (owed & (flagBitN | flagBitZ))
-      out.move(kNZ, result);
+      putNZWord(result);
   };
   const auto putOwedFlags = [&](const FlagRecipe &r, bool fromFile) {
     onHostAgain(r, fromFile);
@@ -2746,16 +2761,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (SETcc and MOV leave the host's flags as they were.)
   const auto putKeptFlags = [&]() {
     const bool onHost = out.flagsAt == out.here();
+    // (N and Z from a register, 0xF0 | its number; C and V by SETcc.)
     for (const auto &[host, code] : keptFlags) {
-      if (out.restFlags && code >= 0xF0) {
-        out.store(kMachine, flagN, code & 0x0F);
-        out.store(kMachine, flagZ, code & 0x0F);
-      } else if (out.restFlags) {
-        out.setByteMemory(code, kMachine, host == kC ? flagC : flagV);
-      } else if (code >= 0xF0)
-        out.move(host, code & 0x0F);
+      if (code >= 0xF0)
+        putNZWord(code & 0x0F);
       else
-        out.setByte(code, host);
+        putFlagByte(code, host);
     }
     keptFlags.clear();
     if (onHost)
@@ -2838,14 +2849,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (Both asked, so that the analysis records both.)
     const bool n = seen(flagBitN), z = seen(flagBitZ);
     if ((n || z) && src != kNZ) {
-      if (keepingFlags) {
+      if (keepingFlags)
         keptFlags.push_back({kNZ, uint8_t(0xF0 | src)});
-      } else if (out.restFlags) {
-        out.store(kMachine, flagN, src);
-        out.store(kMachine, flagZ, src);
-      } else {
-        out.move(kNZ, src);
-      }
+      else
+        putNZWord(src);
     }
   };
   // An entry that sets N and Z from status word src (bits 31 and 30) is
@@ -2878,20 +2885,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!keepFlags && seen(flagBitC)) {
       if (keepingFlags)
         keptFlags.push_back({kC, cc});
-      else if (out.restFlags)
-        out.setByteMemory(cc, kMachine, flagC);
       else
-        out.setByte(cc, kC);
+        putFlagByte(cc, kC);
     }
   };
   const auto putV = [&]() {
     if (!keepFlags && seen(flagBitV)) {
       if (keepingFlags)
         keptFlags.push_back({kV, uint8_t(O)});
-      else if (out.restFlags)
-        out.setByteMemory(O, kMachine, flagV);
       else
-        out.setByte(O, kV);
+        putFlagByte(O, kV);
     }
   };
   // The passed path of an instruction of an IT block records it once
@@ -3733,12 +3736,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
     }
     static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
-    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
-      if (out.restFlags)
-        out.storeImmediate(kMachine, flagC, d.rm);
-      else
-        out.moveImmediate(kC, d.rm);
-    }
+    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+      putCarryConstant(d.rm);
     const int32_t rm = reg(d.rm), rn = reg(d.rn);
     // A shifted operand in ecx (or, for a move, made in h itself).
     const auto shifted = [&](int r) {
@@ -4303,12 +4302,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.move(RCX, RAX);
       }
       if (direct && d.operation == D::dataImmediate) {
-        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
-          if (out.restFlags)
-            out.storeImmediate(kMachine, flagC, d.rm);
-          else
-            out.moveImmediate(kC, d.rm);
-        }
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+          putCarryConstant(d.rm);
         static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
         out.load(RAX, kRegisters, reg(d.rn));
         out.arithmeticImmediate(kHostOperation[op], RAX, op == 1 || op == 3 ? ~d.imm : d.imm);
@@ -4323,12 +4318,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticMemory(kHostOperation[op], RAX, kRegisters, reg(d.rn));
       } else if (d.operation == D::dataImmediate) {
         out.moveImmediate(plainMove ? RAX : RCX, d.imm);
-        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC)) {
-          if (out.restFlags)
-            out.storeImmediate(kMachine, flagC, d.rm);
-          else
-            out.moveImmediate(kC, d.rm);
-        }
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+          putCarryConstant(d.rm);
       } else if ((swapped && rotateX) || shiftInECX) {
         // (the operand in ecx)
       } else if (rotateX) {
@@ -5827,12 +5818,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // going on into it leave that to it.)
   out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
   out.store64(kMachine, chainBlock, RCX);
-  if (!out.restFlags) {
-    out.store(kMachine, flagN, kNZ);
-    out.store(kMachine, flagZ, kNZ);
-    out.store(kMachine, flagC, kC);
-    out.store(kMachine, flagV, kV);
-  }
+  if (!out.restFlags)
+    storeFlagRegisters();
   // rax := the steps done before the block's start << 32 | eax.
   out.load(RDX, RSP, kBudgetSlot);
   if (countsLeft)
