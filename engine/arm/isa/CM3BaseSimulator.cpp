@@ -532,7 +532,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     uint32_t list = d.imm;
     uint32_t at = r[d.rn];
     if ((d.x & 1) && !((list >> d.rn) & 1))
-      setRegister(r, d.rn, at + 4 * d.y);
+      setRegister(r, d.rn, at + 4 * d.y + d.rm);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;

@@ -2262,8 +2262,35 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         writesBeforeExits = headWrites;
       }
       if (setsFlagsOnHost(f.d)) {
+        // The flags the round before left are those of its last setter
+        // before the branch back, which may come after this one (an ADDS
+        // stepping a counter, then its CMP with the bound): their recipe
+        // is the one the head's ways out have again, its registers left
+        // alone by the entries before them.
+        uint32_t back = j;
+        for (uint32_t k = j + 1; k < block.count; ++k) {
+          const BlockEntry &b = block.entries[k];
+          if ((b.d.operation == D::branch || b.d.operation == D::branchConditional) &&
+              b.address + 4 + b.d.imm == block.start)
+            back = k;
+        }
+        uint32_t last = j;
+        for (uint32_t k = back; k > j; --k)
+          if (setsFlagsOnHost(block.entries[k].d)) {
+            last = k;
+            break;
+          }
+        FlagRecipe lastRecipe;
         if (!headExits) {
           roundsNeedNoFlags = true;
+        } else if (last != j) {
+          if (recipeOf(block.entries[last].d, lastRecipe) && !(writesBeforeExits & (1u << lastRecipe.a)) &&
+              (lastRecipe.byImmediate || !(writesBeforeExits & (1u << lastRecipe.b)))) {
+            roundsNeedNoFlags = true;
+            headRecipe = lastRecipe;
+            headRecipe.owed = allFlags;
+            headEnd = j;
+          }
         } else if (recipeOf(f.d, headRecipe) && !(writesBeforeExits & (1u << headRecipe.a))) {
           // (A register b that the entries before write otherwise than by
           // a step is saved at the setter: the ways out take it from there.)
@@ -5359,7 +5386,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {
-        out.leaAdd(RSI, RAX, int32_t(4 * count), false);
+        out.leaAdd(RSI, RAX, int32_t(4 * count + d.rm), false);
         setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;

@@ -61,7 +61,8 @@ struct CM3DecodedInstruction
     // 1:0 size), y 1 pre-indexed (address rn + imm) or 0 post-indexed
     transferIndexed,
     // Several registers (imm: the list, y: how many); x bit 0 write-back,
-    // for stores bit 1 decrement before (else increment after)
+    // for stores bit 1 decrement before (else increment after); for loads
+    // rm bytes more are written back past the words loaded (LDR PC, [Rn], #imm)
     loadMultiple,
     storeMultiple,
     // 32-bit multiply, divide and bit operations on r0-r12

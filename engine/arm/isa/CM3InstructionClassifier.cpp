@@ -109,10 +109,13 @@ public:
   }
   U thumb2LoadStorePostIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
   {
-    // LDR PC, [Rn], #4 (the return of a function that saved only LR) is
-    // LDMIA Rn!, {PC}: the same load, write-back and interworking branch.
-    if (rt == 15 && l && !isSigned && (size & 3) == 2 && u && imm8 == 4 && rn != 15)
-      return multiple(1, rn, 1u << 15, 1);
+    // LDR PC, [SP], #4 (the return of a function that saved only LR) is
+    // LDMIA SP!, {PC}: the same load, write-back and interworking branch.
+    // With #8 or more (a frame kept 8-byte aligned) SP moves on past the
+    // loaded word by the rest.  (Only SP, whose address is always aligned:
+    // from an unaligned one LDM faults where LDR need not.)
+    if (rt == 15 && l && !isSigned && (size & 3) == 2 && u && imm8 >= 4 && !(imm8 & 3) && rn == 13)
+      return multiple(1, rn, 1u << 15, 1, imm8 - 4);
     return indexed(isSigned, size, l, rn, rt, u ? imm8 : 0u - imm8, 0);
   }
   U thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
@@ -560,12 +563,12 @@ private:
     return rn != 15 || ((op == 2 || op == 3) && rd != 15);
   }
   // LDM/STM/PUSH/POP: how = bit 0 write-back, bit 1 decrement before.
-  U multiple(U load, U rn, U list, U how)
+  U multiple(U load, U rn, U list, U how, U beyond = 0)
   {
     list &= 0xFFFF;
     if (rn == 15 || list == 0 || (!load && (list >> 15)))
       return general();
-    return set(load ? D::loadMultiple : D::storeMultiple, 0, rn, 0, how, (U)__builtin_popcount(list), list);
+    return set(load ? D::loadMultiple : D::storeMultiple, 0, rn, beyond, how, (U)__builtin_popcount(list), list);
   }
   // Loads and stores with base write-back.
   U indexed(U isSigned, U size, U l, U rn, U rt, uint32_t offset, U pre)

@@ -2733,6 +2733,54 @@ TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
 #endif
 }
 
+// Functions that save only LR in a frame of their own size (STR LR,
+// [SP, #-n]!) and return with LDR PC, [SP], #n: 4, 8 (gcc's frame kept
+// 8-byte aligned), 12, 16 and 252.  A loop calls each; in runs of every
+// length the machine matches the handlers and the processor's own steps,
+// SP back at its top after every round.
+TEST_P(SimulatorBlockCompiler, ReturnsLoadingPCPastTheirFrameMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit loads and stores";
+  static const uint32_t kFrames[] = {4, 8, 12, 16, 252};
+  Machines pair(kind, true);
+  std::vector<uint16_t> loop;
+  uint32_t function = kFunction;
+  for (uint32_t frame : kFrames) {
+    const uint32_t at = kStart + 2 * uint32_t(loop.size());
+    const uint32_t offset = function - (at + 4);
+    loop.push_back(uint16_t(0xF000 | ((offset >> 12) & 0x3FF)));
+    loop.push_back(uint16_t(0xF800 | ((offset >> 1) & 0x7FF)));
+    // str.w lr, [sp, #-frame]!; adds r0, #frame; ldr.w pc, [sp], #frame
+    pair.code(function, {0xF84D, uint16_t(0xED00 | frame), uint16_t(0x3000 | frame), 0xF85D,
+                         uint16_t(0xFB00 | frame)});
+    function += 0x20;
+  }
+  const uint32_t end = uint32_t(loop.size());
+  branchToStart(loop, 0xE000, 0x7FF); // b kStart
+  pair.code(kStart, loop);
+  pair.reset();
+  pair.each([](CM3BaseSimulator &m) {
+    m.registerFile.values[0] = 0;
+    m.registerFile.values[13] = kStackTop;
+    m.registerFile.values[15] = kStart;
+  });
+  uint32_t rounds = 0;
+  for (uint32_t n = 0; n < 600; ++n) {
+    ASSERT_EQ(pair.run(1 + (n * 5) % 37), "") << "run " << n;
+    const CM3BaseSimulator &m = *pair.machine[0];
+    if ((m.registerFile.values[15] & ~1u) == kStart + 2 * end) {
+      ++rounds;
+      EXPECT_EQ(m.registerFile.values[13], kStackTop) << "run " << n;
+    }
+  }
+  // Each round adds the frames up: 292.
+  const uint32_t r0 = pair.machine[0]->registerFile.values[0];
+  EXPECT_GT(r0, 292u * 100) << "the loop hardly ran";
+  EXPECT_GT(rounds, 0u);
+}
+
 // Loops that use more registers than the host has for copies of them (ten
 // here, seven in the registers that hold no flags): their code keeps the
 // flags in the machine and three more copies in the flags' registers.  Each
@@ -2900,7 +2948,9 @@ void runSkippingFaults(Machines &pair)
 // comparison has no code of its own, and its flags are owed from its
 // registers.  Where the entries before the way out write the comparison's
 // second register, the round saves its value at the comparison; where the
-// round has two setters, the first one's flags are not those it leaves.
+// round has two setters, the first one's flags are not those it leaves (the
+// ways out before it have those of the last one again, unless the entries
+// before them write its registers).
 TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
 {
   const MachineKind &kind = GetParam();
@@ -2935,6 +2985,11 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     // the CMP, which the round leaves)
     {"load, EORS, ADDS, ADD then CMP, BNE", false, {load, eors, 0x198A, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
     {"EORS, load, ADDS, ADD then CMP, BCC", false, {eors, load, 0x198A, 0x4433, 0x42BB}, 3, 0x2300, 0xFFFFFFFFu},
+    // (The CMP's registers written before the way out: r7 by a MOV, r3 by
+    // an ADD of a register.)
+    {"MOV to r7, load, EORS, ADDS, MOV to r7, ADD then CMP, BNE", false,
+     {0x4637, load, eors, 0x198A, 0x4647, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
+    {"ADD, load, EORS, ADDS, CMP, BNE", false, {0x4433, load, eors, 0x198A, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
     // mov r7, r6 (before the way out); mov r7, r8 (40; after it): the
     // CMP's r7 is not the register's value at the way out
     {"EORS, MOV to r7, load, MOV to r7, ADD then CMP, BCC", false,

@@ -18,7 +18,7 @@
 // conversions, compares, loads, stores and moves; LR as the index of
 // loads and stores and as an operand or destination of the DSP and
 // saturating forms, and functions that save only LR and return with
-// LDR PC, [SP], #4.  The Cortex-M7 (qemu's
+// LDR PC, [SP], #n.  The Cortex-M7 (qemu's
 // mps2-an500) has a double-precision unit: its cases start with d0-d15
 // (s0-s31, which every case prints) near the double format's edges and
 // add the F64 forms (arithmetic, conversions to and from single and half
@@ -830,7 +830,7 @@ private:
 
   // LR as the index of a load or store, or as an operand or destination
   // of a DSP or saturating instruction; now and then inside a function that
-  // saves only LR (STR LR, [SP, #-4]!) and returns with LDR PC, [SP], #4.
+  // saves only LR (STR LR, [SP, #-n]!) and returns with LDR PC, [SP], #n.
   // From a sequence of its own, so that the other forms stay as they were.
   std::string lrForm()
   {
@@ -889,9 +889,10 @@ private:
       body += "\n  add " + any() + ", pc";
     if (pickLR(3) != 0)
       return body;
-    const std::string call = label("f"), after = label("r");
-    return "bl " + call + "\n  b " + after + "\n" + call + ":\n  str.w lr, [sp, #-4]!\n  " + body +
-           "\n  ldr.w pc, [sp], #4\n" + after + ":";
+    // (A frame of 4, 8 or 16 bytes: gcc keeps SP 8-byte aligned.)
+    const std::string call = label("f"), after = label("r"), frame = std::to_string(4u << pickLR(3));
+    return "bl " + call + "\n  b " + after + "\n" + call + ":\n  str.w lr, [sp, #-" + frame + "]!\n  " + body +
+           "\n  ldr.w pc, [sp], #" + frame + "\n" + after + ":";
   }
 
   std::string form()

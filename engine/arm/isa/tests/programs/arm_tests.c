@@ -203,6 +203,12 @@ __attribute__((target("thumb"), noinline, naked)) static uint32_t thumb_load_ret
 {
   __asm__ volatile("str lr, [sp, #-4]!\n lsls r0, r0, #2\n ldr.w pc, [sp], #4\n");
 }
+/* The same in a frame kept 8-byte aligned, the argument saved in it. */
+__attribute__((target("thumb"), noinline, naked)) static uint32_t thumb_load_return8(uint32_t a)
+{
+  __asm__ volatile("str lr, [sp, #-8]!\n str r0, [sp, #4]\n ldr r0, [sp, #4]\n adds r0, #3\n"
+                   " ldr.w pc, [sp], #8\n");
+}
 #endif
 
 static void test_interworking(void)
@@ -215,6 +221,13 @@ static void test_interworking(void)
 #if __ARM_ARCH >= 7
   for (unsigned i = 0; i < N_INPUTS; ++i)
     h = mix(h, thumb_load_return(inputs[i]));
+  for (unsigned i = 0; i < N_INPUTS; ++i) {
+    uint32_t before, after;
+    __asm__ volatile("mov %0, sp" : "=r"(before));
+    h = mix(h, thumb_load_return8(inputs[i]));
+    __asm__ volatile("mov %0, sp" : "=r"(after));
+    h = mix(h, before - after);
+  }
 #endif
   put_hex("interwork.load", h);
 }

@@ -229,6 +229,41 @@ static void test_dsp(void)
 }
 #endif
 
+#if CORTEXM_THUMB2
+/* Functions that save only LR in a frame of 4, 8 or 16 bytes and return
+   by loading PC past it, as gcc writes them. */
+__attribute__((noinline, naked)) static uint32_t load_return4(uint32_t a)
+{
+  __asm__ volatile("str lr, [sp, #-4]!\n lsls r0, r0, #1\n ldr.w pc, [sp], #4\n");
+}
+__attribute__((noinline, naked)) static uint32_t load_return8(uint32_t a)
+{
+  __asm__ volatile("str lr, [sp, #-8]!\n str r0, [sp, #4]\n ldr r0, [sp, #4]\n adds r0, #3\n"
+                   " ldr.w pc, [sp], #8\n");
+}
+__attribute__((noinline, naked)) static uint32_t load_return16(uint32_t a)
+{
+  __asm__ volatile("str lr, [sp, #-16]!\n str r0, [sp, #12]\n eors r0, r0, #0x55\n ldr.w pc, [sp], #16\n");
+}
+
+/* Called often enough for their code to be compiled; SP as it was after
+   each call. */
+static void test_load_return(void)
+{
+  uint32_t h = 0;
+  for (unsigned i = 0; i < 300; ++i) {
+    uint32_t before, after;
+    __asm__ volatile("mov %0, sp" : "=r"(before));
+    h = mix(h, load_return4(h + i));
+    h = mix(h, load_return8(h ^ i));
+    h = mix(h, load_return16(h));
+    __asm__ volatile("mov %0, sp" : "=r"(after));
+    h = mix(h, before - after);
+  }
+  put_hex("ldr.pc", h);
+}
+#endif
+
 static void test_multiple(void)
 {
   static uint32_t source[8] = {0x11111111, 0x22222222, 0x33333333, 0x44444444,
@@ -1211,6 +1246,9 @@ int main(void)
   test_float_rules();
 #endif
   test_multiple();
+#if CORTEXM_THUMB2
+  test_load_return();
+#endif
   test_exceptions();
   test_cached_registers();
   test_stack_pointer_bits();
