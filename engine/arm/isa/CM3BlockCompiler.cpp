@@ -127,6 +127,12 @@ public:
   // code made again without).
   bool headOwing = true;
   bool headOwed = false;
+  // Whether a branch to an entry further on in the block may jump there in
+  // the code for a whole budget (else it leaves the block and the block
+  // there runs), and whether one did, which holds only where that entry's
+  // code can take it (broken otherwise, and the code made again without).
+  bool forwardJumps = true;
+  bool forwardJumped = false;
   // Where the host's own flags are those of the subtraction (or addition)
   // of an instruction that set N, Z, C and V from it: the code offset right
   // after that instruction's code (SIZE_MAX: nowhere), so that a
@@ -1069,14 +1075,23 @@ void *CM3BlockCompiler::compile(const Block &block)
       mainEntries = Entries();
     }
     made = translate(block, out, plan, false, false, copies, &mainEntries);
-    if (made && out.broken && out.headOwed) {
-      // (Rounds that could not owe the flags to the ways out before their
-      // setter after all: made again putting them.)
+    // Made again without what the code could not take after all: rounds
+    // that could not owe the flags to the ways out before their setter
+    // (made again putting them), jumps forward that their entry could not
+    // take (made again leaving the block there).
+    const auto makeAgain = [&](bool headOwing, bool forwardJumps) {
       out = Emitter(registersAt);
-      out.headOwing = false;
+      out.headOwing = headOwing;
+      out.forwardJumps = forwardJumps;
       mainEntries = Entries();
       made = translate(block, out, plan, false, false, copies, &mainEntries);
-    }
+    };
+    if (made && out.broken && out.headOwed)
+      makeAgain(false, true);
+    if (made && out.broken && out.forwardJumped)
+      makeAgain(out.headOwing, false);
+    if (made && out.broken && out.headOwed)
+      makeAgain(false, false);
     made = made && !out.broken;
   }
   if (!made)
@@ -1096,6 +1111,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
+      lean.forwardJumps = out.forwardJumps;
       lean.deadWrites = dead;
       lean.loopCarried = carried;
       lean.innerCarried = innerCarried;
@@ -1225,6 +1241,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   used += size;
   ++compiled;
   cutCode = code + cutOffset;
+  countedLeft = out.forwardJumps && branchesForward(block);
   resumeCode = code + resumeOffset;
   return code;
 #else
@@ -1715,6 +1732,21 @@ uint32_t CM3BlockCompiler::innerLoop(const Block &block)
 
 bool CM3BlockCompiler::countsRounds(const Block &block) { return loopsBack(block) || innerLoop(block); }
 
+bool CM3BlockCompiler::branchesForward(const Block &block)
+{
+  for (uint32_t i = 0; i + 2 < block.count; ++i) {
+    const BlockEntry &e = block.entries[i];
+    if ((e.d.operation != D::branchConditional && e.d.operation != D::branch) ||
+        (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) <= 0)
+      continue;
+    const uint32_t target = e.address + 4 + e.d.imm;
+    for (uint32_t m = i + 2; m < block.count && block.entries[m].address <= target; ++m)
+      if (block.entries[m].address == target)
+        return true;
+  }
+  return false;
+}
+
 bool CM3BlockCompiler::madeInLine(const D &d)
 {
   return d.operation != D::mediaOperation || inlineMedia(d.x, d.imm);
@@ -2190,8 +2222,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // a block that loops back to its start or has a loop inside it).
   // (innerEntry: the entry the block's branches back inside it go to, 0:
   // none; lastInnerBranch: the last of them.)
+  // (And in one whose branches may jump forward inside it, which give the
+  // steps they pass by back.)
   const uint32_t innerEntry = innerLoop(block);
-  const bool countsLeft = cut || loopsBack(block) || innerEntry;
+  const bool countsLeft = cut || loopsBack(block) || innerEntry || (out.forwardJumps && branchesForward(block));
   // (Not in the code that stops where the budget ends, which a run may be
   // taken up in at any entry.)
   AccessRuns runs;
@@ -2284,7 +2318,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         if (!headExits) {
           roundsNeedNoFlags = true;
         } else if (last != j) {
-          if (recipeOf(block.entries[last].d, lastRecipe) && !(writesBeforeExits & (1u << lastRecipe.a)) &&
+          // (Where the block's loop inside it goes back before the setter,
+          // its rounds would start where the head's ways out owe flags
+          // that are not theirs: it then goes round in the block's code no
+          // longer, but in the block at its start.  Not where those rounds
+          // need no flags of the round before, which then cost nothing.)
+          bool innerFree = false;
+          for (uint32_t k = innerEntry; innerEntry && innerEntry <= j && k < block.count; ++k) {
+            const BlockEntry &g = block.entries[k];
+            if ((g.flags & CM3BaseSimulator::inIT) || plan.reads[k] || plan.sideExit[k] || plan.leaves[k])
+              break;
+            if (setsFlagsOnHost(g.d)) {
+              innerFree = true;
+              break;
+            }
+          }
+          if (!innerFree && recipeOf(block.entries[last].d, lastRecipe) &&
+              !(writesBeforeExits & (1u << lastRecipe.a)) &&
               (lastRecipe.byImmediate || !(writesBeforeExits & (1u << lastRecipe.b)))) {
             roundsNeedNoFlags = true;
             headRecipe = lastRecipe;
@@ -2363,6 +2413,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   bool roundOwes = false;
   FlagRecipe roundOwed;
   std::vector<std::vector<size_t>> cutExits(block.count);
+  // The jumps of branches to entries further on in the block (see
+  // forwardEntry), each with its entry, bound where that entry's code
+  // starts.
+  std::vector<std::pair<uint32_t, size_t>> pendingForward;
+  // Whether the block holds an operation of the floating-point unit (whose
+  // access is tested once in the code, at the first of them).
+  bool anyFloat = false;
+  for (uint32_t k = 0; k < block.count; ++k) {
+    const uint32_t op = block.entries[k].d.operation;
+    anyFloat = anyFloat || op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple;
+  }
 
   // Exits: to the handlers at an entry (side) or past the block's end
   // (normal: PC is set), each a jump to be bound to its stub.  A side
@@ -3507,10 +3568,45 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return out.jump(conditionTest(cond));
   };
+  // The entry further on in the block (past the next) that a branch from
+  // entry index to target may jump straight to in the code for a whole
+  // budget, the steps between given back (0: none).  Not out of an IT
+  // block or into one, not while a copy is stale, not into or past a run of
+  // accesses whose test comes before the entry, not to an AND taken as a
+  // bit select, nor in a block with floating-point operations (whose
+  // access test the jump might pass by).
+  const auto forwardEntry = [&](uint32_t index, uint32_t target) -> uint32_t {
+    if (cut || analysing || !out.forwardJumps || !biasLeft || !leftBiased || !itWordClear || anyFloat ||
+        target <= block.entries[index].address || recordKind[index] != recordNone)
+      return 0;
+    uint32_t m = index + 2;
+    while (m < block.count && block.entries[m].address < target)
+      ++m;
+    if (m >= block.count || block.entries[m].address != target || (block.entries[m].flags & CM3BaseSimulator::inIT))
+      return 0;
+    for (uint32_t k = 0; k < kCopies; ++k)
+      if (copies.arm[k] >= 0 && out.stale[kCacheHosts[k]])
+        return 0;
+    for (uint32_t t = m; t < block.count; ++t)
+      if (runs.first[t] >= 0 && uint32_t(runs.first[t]) < m)
+        return 0;
+    BitSelect unused;
+    if (bitSelect(block, m, unused))
+      return 0;
+    return m;
+  };
   // A branch taken from entry index to target: back to the block's start at
   // once while the budget holds all of it again, else out of the block.
   const auto taken = [&](uint32_t index, uint32_t target) {
     commitIT();
+    if (const uint32_t m = forwardEntry(index, target)) {
+      // Straight on at entry m, the steps of the entries between given back.
+      plan.leaves[current] = true;
+      out.arithmeticImmediate(ADD, kLeft, m - index - 1);
+      pendingForward.push_back({m, out.jump()});
+      out.forwardJumped = true;
+      return;
+    }
     if (target == block.start) {
       // (The code before the IT block, run again, leaves the record alone.)
       putRecordAfter(int(index), itWordClear);
@@ -3848,6 +3944,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     current = i;
     BitSelect select;
     const bool selecting = bitSelect(block, i, select);
+    if (std::find_if(pendingForward.begin(), pendingForward.end(),
+                     [&](const std::pair<uint32_t, size_t> &p) { return p.first == i; }) != pendingForward.end()) {
+      // Where jumps forward come to: the flags put and the host's own
+      // flags and eax taken to hold nothing, as the jumps bring them.
+      if (owingValid)
+        putOwing();
+      else if (!keptFlags.empty() && out.flagsAt == out.here())
+        putKeptFlags();
+      else if (!keptFlags.empty())
+        out.broken = true;
+      if (notTakenOnDeferred != SIZE_MAX)
+        out.broken = true;
+      for (auto p = pendingForward.begin(); p != pendingForward.end();) {
+        if (p->first == i) {
+          out.bind(p->second);
+          p = pendingForward.erase(p);
+        } else {
+          ++p;
+        }
+      }
+      out.heldAt = out.flagsAt = SIZE_MAX;
+    }
     if (i && analysing) {
       const BlockEntry &before = block.entries[i - 1];
       if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
@@ -5776,6 +5894,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
     }
   }
+  if (!pendingForward.empty())
+    out.broken = true; // (never bound)
   if (owingValid)
     putOwing();
   if (out.headOwed && (!roundOwedMade || roundedOtherwise || !sameOperation(roundOwed, headSetter)))

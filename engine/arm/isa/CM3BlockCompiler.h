@@ -153,7 +153,7 @@ public:
       block.compiled = compile(block); // (which may start a new epoch)
       block.compiledCut = cutCode;
       block.compiledResume = resumeCode;
-      block.resumeBias = block.compiled && countsRounds(block) ? block.count : 0;
+      block.resumeBias = block.compiled && (countsRounds(block) || countedLeft) ? block.count : 0;
       std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
       std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
@@ -200,8 +200,11 @@ public:
   // code may go round (0: none, or more than one).
   static uint32_t innerLoop(const Block &block);
   // Whether the code for a whole budget counts what is left in r12d: the
-  // block loops back to its start, or it has an inner loop.
+  // block loops back to its start, or it has an inner loop (or the code
+  // compiled last jumps forward inside it: countedLeft).
   static bool countsRounds(const Block &block);
+  // Whether a branch of the block goes to an entry past the next one.
+  static bool branchesForward(const Block &block);
   // Whether the translation of an entry of this form is made in line
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);
@@ -359,6 +362,7 @@ private:
   // Block::resumeAt) of the block compile() compiled last.
   void *cutCode = nullptr;
   void *resumeCode = nullptr;
+  bool countedLeft = false;
   uint16_t resumeAt[2][CM3BaseSimulator::blockLength] = {};
   uint8_t resumeHeld[2][CM3BaseSimulator::blockLength] = {};
 };

@@ -2936,6 +2936,100 @@ void runSkippingFaults(Machines &pair)
 
 } // namespace
 
+// A function whose block does not loop, with branches forward inside it
+// (over one entry and over several, conditional and not), called in a loop:
+// its code jumps to the entries they go to, the steps passed by given back.
+// In runs of every length (some taken up inside the function's block) it
+// matches the handlers and the processor's own steps.
+TEST_P(SimulatorBlockCompiler, BranchesForwardInsideABlockMatch)
+{
+  const MachineKind &kind = GetParam();
+  // bl kFunction; b (the start)
+  std::vector<uint16_t> loop = {0xF000 | ((kFunction - kStart - 4) >> 12), 0xF800 | (((kFunction - kStart - 4) >> 1) & 0x7FF)};
+  branchToStart(loop, 0xE000, 0x7FF);
+  // cmp r0, #3; bhi (past two); adds r1, #1; adds r2, r2, r1;
+  // adds r0, #1; ands r0, r3; cmp r2, #100; blo (past four);
+  // movs r2, #0; adds r5, #1; adds r6, r5, r6; b (past one); adds r6, #9;
+  // adds r4, r4, r0; bx lr
+  const std::vector<uint16_t> function = {0x2803, 0xD801, 0x3101, 0x1852, 0x3001, 0x4018, 0x2A64, 0xD303,
+                                          0x2200, 0x3501, 0x19AE, 0xE000, 0x3609, 0x1824, 0x4770};
+  Machines pair(kind, true);
+  pair.code(kStart, loop);
+  pair.code(kFunction, function);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    for (uint32_t k = 0; k < 7; ++k)
+      m.registerFile.values[k] = 0;
+    m.registerFile.values[3] = 7;
+    m.registerFile.values[15] = kStart;
+  });
+  for (uint32_t n = 0; n < 900; ++n)
+    ASSERT_EQ(pair.run(1 + (n * 7) % 43), "") << "run " << n;
+  // (Each path was taken: r5 counts the rounds past the second branch.)
+  EXPECT_GT(pair.machine[0]->registerFile.values[5], 10u);
+  EXPECT_GT(pair.machine[0]->registerFile.values[4], 100u);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+}
+
+// A loop whose branch skips the first of a run of loads off one base
+// (tested together, once, at the first): the run's base is made unaligned
+// in the rounds that skip it (UNALIGN_TRP set), so that each load faults
+// and the handler steps past it.  The branch goes on at the loads only
+// through code that tests each one itself, as the handlers do.
+TEST_P(SimulatorBlockCompiler, BranchesPastTheFirstOfARunOfLoadsMatch)
+{
+  const MachineKind &kind = GetParam();
+  // eors r3, r5; eors r7, r4; cmp r3, #0; beq (past the next);
+  // ldr r0, [r7]; ldr r1, [r7, #4]; ldr r2, [r7, #8]; ldr r6, [r7, #12];
+  // adds r0, r0, r1; b (the start)
+  std::vector<uint16_t> loop = {0x406B, 0x4067, 0x2B00, 0xD000, 0x6838, 0x6879, 0x68BA, 0x68FE, 0x1840};
+  branchToStart(loop, 0xE000, 0x7FF);
+  Machines pair(kind, true);
+  withSkippingFaults(pair, loop);
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[3] = 0;
+    m.registerFile.values[4] = 2;
+    m.registerFile.values[5] = 1;
+    m.registerFile.values[7] = kBase + 2;
+  });
+  runSkippingFaults(pair);
+}
+
+// A loop whose branch skips the first of two moves to the floating-point
+// unit, which is off (CPACR clear): each move faults, and the handler
+// steps past it.  The access of the move past the branch is tested there
+// on every way to it.
+TEST_P(SimulatorBlockCompiler, BranchesPastTheFirstFloatingPointAccessMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  // eors r3, r5; cmp r3, #0; beq (past the next); vmov s0, r1;
+  // vmov s1, r2; adds r0, #1; b (the start)
+  std::vector<uint16_t> loop = {0x406B, 0x2B00, 0xD001, 0xEE00, 0x1A10, 0xEE00, 0x2A90, 0x3001};
+  branchToStart(loop, 0xE000, 0x7FF);
+  Machines pair(kind, true);
+  constexpr uint32_t kSkip = 0xE00u;
+  pair.code(kStart, loop);
+  // ldr r1, [sp, #24]; adds r1, #4; str r1, [sp, #24]; bx lr
+  pair.code(kSkip, {0x9906, 0x3104, 0x9106, 0x4770});
+  pair.writeWord(3 * 4, kSkip | 1); // HardFault
+  pair.writeWord(6 * 4, kSkip | 1); // UsageFault
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.setSCS(CM3Simulator::CPACR, 0);
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[1] = 0x3F800000u;
+    m.registerFile.values[2] = 0x40000000u;
+    m.registerFile.values[3] = 0;
+    m.registerFile.values[5] = 1;
+  });
+  runSkippingFaults(pair);
+}
+
 // A loop whose round leaves to the handlers before its flag setter and
 // goes round on a conditional branch back: the flags the round before set
 // are put at the way out only from the second round on, the first finding
@@ -2990,6 +3084,11 @@ TEST_P(SimulatorBlockCompiler, RoundsLeavingBeforeOrAfterTheirFlagSetterMatch)
     {"MOV to r7, load, EORS, ADDS, MOV to r7, ADD then CMP, BNE", false,
      {0x4637, load, eors, 0x198A, 0x4647, 0x4433, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
     {"ADD, load, EORS, ADDS, CMP, BNE", false, {0x4433, load, eors, 0x198A, 0x42BB}, 1, 0x2300, 0xFFFFFFFFu},
+    // (A loop inside, whose round loads before its ADDS and CMP: movs r0,
+    // #0; ldr r2, [r4]; adds r0, #4; cmp r0, #16; blo (the ldr).  It goes
+    // round in the block at its start.)
+    {"EORS, load, a loop of a load, ADDS and CMP, ADD then CMP, BNE", false,
+     {eors, load, 0x2000, load, 0x3004, 0x2810, 0xD3FB, 0x4433, 0x42BB}, 1, 0x2300},
     // mov r7, r6 (before the way out); mov r7, r8 (40; after it): the
     // CMP's r7 is not the register's value at the way out
     {"EORS, MOV to r7, load, MOV to r7, ADD then CMP, BCC", false,
