@@ -5570,6 +5570,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.store(kRegisters, reg(d.rd), h);
         break;
       }
+      if (h >= 0 && d.x == 1 && d.rn != d.rd && d.rm != d.rd) {
+        // MLA into the added register itself (a sum of products): the
+        // product in eax, added to rd's copy.
+        out.load(RAX, kRegisters, reg(d.rn));
+        const int copy = out.currentCopy(reg(d.rm));
+        if (d.rm == d.rn)
+          out.multiply(RAX, RAX);
+        else if (copy >= 0)
+          out.multiply(RAX, copy);
+        else
+          out.memoryForm(0xAF, false, RAX, kRegisters, reg(d.rm), true);
+        out.arithmetic(ADD, h, RAX);
+        out.store(kRegisters, reg(d.rd), h);
+        break;
+      }
       out.load(RAX, kRegisters, reg(d.rn));
       out.load(RCX, kRegisters, reg(d.rm));
       out.multiply(RAX, RCX);
