@@ -2884,7 +2884,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // none of them.)
         if (innerHead && innerTarget(block, j) == innerHead && inner.at && innerNeedsNoFlags)
           return true;
-        if (back || (j != first && int32_t(f.d.imm) < 0))
+        // (Where the flags are kept in the machine they are put at once
+        // no cheaper than where such a branch is taken.)
+        if (!out.restFlags && (back || (j != first && int32_t(f.d.imm) < 0)))
           return false;
         continue;
       }

@@ -2789,9 +2789,10 @@ TEST_P(SimulatorBlockCompiler, ReturnsLoadingPCPastTheirFrameMatch)
 // goes on into it, and the block after it reads Z, C and V.  The loops: one
 // whose TST leaves the carry and overflow of the block before, one with a
 // comparison and one with a TST whose flags a branch out of the loop takes
-// (else an ADDS sets them again), and one with a load that leaves to the
-// handlers at every round's start (the rest of the round taken up in the
-// code again).
+// (else an ADDS sets them again), one whose comparison a branch back out
+// of the loop's block takes past an ADD (else a SUBS sets them again), and
+// one with a load that leaves to the handlers at every round's start (the
+// rest of the round taken up in the code again).
 // runLoopCases: runs of every length, the debugger writing r0-r12 between
 // them (the counter r1 kept small, its step r9 and the load's address r0
 // left alone).
@@ -2837,6 +2838,10 @@ TEST_P(SimulatorBlockCompiler, LoopsWithMoreRegistersThanCopiesMatch)
   const std::vector<uint16_t> tested = {0x421A, 0xD400, 0x1964};
   // ldr r5, [r0]
   const std::vector<uint16_t> load = {0x6805};
+  // cmp r2, r3; add r7, r8; bhi (back to the b.n before the round's
+  // block); subs r1, #1 (the comparison's flags owed past the ADD to the
+  // branch back out of the block, which puts them where it is taken)
+  const std::vector<uint16_t> comparedBack = {0x429A, 0x4447, 0xD8F3, 0x3901};
   struct Loop
   {
     const char *name;
@@ -2851,6 +2856,7 @@ TEST_P(SimulatorBlockCompiler, LoopsWithMoreRegistersThanCopiesMatch)
      concat({{work.begin(), work.begin() + 2}, compared, {work.begin() + 2, work.end()}, count}), r9},
     {"a TST a branch out takes", concat({step, flags}),
      concat({{work.begin(), work.begin() + 2}, tested, {work.begin() + 2, work.end()}, count}), r9},
+    {"a comparison a branch back inside the round takes", concat({step, flags}), concat({work, comparedBack}), r9},
     // (With SysTick counting nothing of it is compiled: each round leaves
     // to the handlers at its first instruction.)
     {"a load left to the handlers", concat({step, cpuid, flags}), concat({load, work, count}), r0 | r9, false},
