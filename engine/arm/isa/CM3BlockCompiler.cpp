@@ -5572,9 +5572,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.store(kRegisters, reg(d.rd), h);
         break;
       }
-      if (h >= 0 && d.x == 1 && d.rn != d.rd && d.rm != d.rd) {
-        // MLA into the added register itself (a sum of products): the
-        // product in eax, added to rd's copy.
+      if (h >= 0 && (d.x == 1 || (d.x == 2 && d.y == d.rd)) && d.rn != d.rd && d.rm != d.rd) {
+        // MLA into the added register itself (a sum of products), or MLS
+        // from it: the product in eax, added to rd's copy or taken from it.
+        // (An MLA into another register is made above.)
         out.load(RAX, kRegisters, reg(d.rn));
         const int copy = out.currentCopy(reg(d.rm));
         if (d.rm == d.rn)
@@ -5583,7 +5584,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.multiply(RAX, copy);
         else
           out.memoryForm(0xAF, false, RAX, kRegisters, reg(d.rm), true);
-        out.arithmetic(ADD, h, RAX);
+        out.arithmetic(d.x == 1 ? ADD : SUB, h, RAX);
         out.store(kRegisters, reg(d.rd), h);
         break;
       }
