@@ -4063,11 +4063,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       recordKind[i] = recordIT;
       recordNext[i] = itNext;
       recordCondition[i] = itCondition;
+      // (Whether the entry after it in the IT block records its own before
+      // anything can see this one's, in the code for a whole budget: a way
+      // out at that entry runs it in the handlers, which record it.  Not
+      // where either calls out, which may take an exception there.)
+      const auto callsOut = [](const D &c) {
+        return c.operation == D::floatOperation || (c.operation == D::mediaOperation && !madeInLine(c));
+      };
+      const bool passedUnseen = !cut && !analysing && i + 1 < block.count &&
+                                (block.entries[i + 1].flags & CM3BaseSimulator::inIT) && !callsOut(d) &&
+                                !callsOut(block.entries[i + 1].d);
       passedJump = conditionJump(itCondition);
-      putPassed(0);
+      if (!passedUnseen)
+        putPassed(0);
       skip = out.jump();
       out.bind(passedJump);
-      itPending = true;
+      itPending = !passedUnseen;
       keepFlags = (e.flags & CM3BaseSimulator::inITKeepsFlags) != 0;
       it = itNext;
     } else if (it) {
