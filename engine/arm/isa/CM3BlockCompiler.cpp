@@ -4073,12 +4073,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool passedUnseen = !cut && !analysing && i + 1 < block.count &&
                                 (block.entries[i + 1].flags & CM3BaseSimulator::inIT) && !callsOut(d) &&
                                 !callsOut(block.entries[i + 1].d);
-      passedJump = conditionJump(itCondition);
-      if (!passedUnseen)
-        putPassed(0);
-      skip = out.jump();
-      out.bind(passedJump);
-      itPending = !passedUnseen;
+      if (passedUnseen && itCondition < 14) {
+        // (Past the instruction where the condition fails, the opposite
+        // one: the passed path straight on.)
+        skip = conditionJump(itCondition ^ 1u);
+        itPending = false;
+      } else {
+        passedJump = conditionJump(itCondition);
+        if (!passedUnseen)
+          putPassed(0);
+        skip = out.jump();
+        out.bind(passedJump);
+        itPending = !passedUnseen;
+      }
       keepFlags = (e.flags & CM3BaseSimulator::inITKeepsFlags) != 0;
       it = itNext;
     } else if (it) {
