@@ -1736,7 +1736,8 @@ bool CM3BlockCompiler::branchesForward(const Block &block)
 {
   for (uint32_t i = 0; i + 2 < block.count; ++i) {
     const BlockEntry &e = block.entries[i];
-    if ((e.d.operation != D::branchConditional && e.d.operation != D::branch) ||
+    if ((e.d.operation != D::branchConditional && e.d.operation != D::branch &&
+         e.d.operation != D::compareBranchZero) ||
         (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) <= 0)
       continue;
     const uint32_t target = e.address + 4 + e.d.imm;

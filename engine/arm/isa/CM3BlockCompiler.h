@@ -203,7 +203,8 @@ public:
   // block loops back to its start, or it has an inner loop (or the code
   // compiled last jumps forward inside it: countedLeft).
   static bool countsRounds(const Block &block);
-  // Whether a branch of the block goes to an entry past the next one.
+  // Whether a branch (B, B<cond>, CBZ, CBNZ) of the block goes to an entry
+  // past the next one.
   static bool branchesForward(const Block &block);
   // Whether the translation of an entry of this form is made in line
   // (false: its code calls out to the machine's own operation).

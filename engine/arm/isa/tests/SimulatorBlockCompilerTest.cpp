@@ -2943,7 +2943,8 @@ void runSkippingFaults(Machines &pair)
 } // namespace
 
 // A function whose block does not loop, with branches forward inside it
-// (over one entry and over several, conditional and not), called in a loop:
+// (over one entry and over several, conditional and not, CBZ), called in a
+// loop:
 // its code jumps to the entries they go to, the steps passed by given back.
 // In runs of every length (some taken up inside the function's block) it
 // matches the handlers and the processor's own steps.
@@ -2956,9 +2957,15 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideABlockMatch)
   // cmp r0, #3; bhi (past two); adds r1, #1; adds r2, r2, r1;
   // adds r0, #1; ands r0, r3; cmp r2, #100; blo (past four);
   // movs r2, #0; adds r5, #1; adds r6, r5, r6; b (past one); adds r6, #9;
-  // adds r4, r4, r0; bx lr
-  const std::vector<uint16_t> function = {0x2803, 0xD801, 0x3101, 0x1852, 0x3001, 0x4018, 0x2A64, 0xD303,
-                                          0x2200, 0x3501, 0x19AE, 0xE000, 0x3609, 0x1824, 0x4770};
+  // adds r4, r4, r0; cbz r0, (past one) (ARMv6-M: cmp r0, #0; beq);
+  // adds r6, #5; bx lr
+  std::vector<uint16_t> function = {0x2803, 0xD801, 0x3101, 0x1852, 0x3001, 0x4018, 0x2A64, 0xD303, 0x2200,
+                                    0x3501, 0x19AE, 0xE000, 0x3609, 0x1824};
+  if (kind.architecture == v6M)
+    function.insert(function.end(), {0x2800, 0xD000});
+  else
+    function.push_back(0xB100);
+  function.insert(function.end(), {0x3605, 0x4770});
   Machines pair(kind, true);
   pair.code(kStart, loop);
   pair.code(kFunction, function);
