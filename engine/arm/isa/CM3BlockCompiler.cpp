@@ -2281,6 +2281,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // then still what [rsp] holds), those that the entries before them did
   // not set again.
   bool roundsNeedNoFlags = false;
+  // Whether rounds that start at entry from (not 0) need none of the flags
+  // the round before left: up to an entry that sets them all anew, each
+  // runs in line outside an IT block, reads no flags and never leaves the
+  // block.
+  const auto needsNoFlagsFrom = [&](uint32_t from) {
+    for (uint32_t k = from; from && k < block.count; ++k) {
+      const BlockEntry &f = block.entries[k];
+      if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[k] || plan.sideExit[k] || plan.leaves[k])
+        return false;
+      if (setsFlagsOnHost(f.d))
+        return true;
+    }
+    return false;
+  };
   FlagRecipe headRecipe;
   uint32_t headEnd = 0;
   if (!cut && !analysing && countsLeft && loopsBack(block)) {
@@ -2324,16 +2338,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // that are not theirs: it then goes round in the block's code no
           // longer, but in the block at its start.  Not where those rounds
           // need no flags of the round before, which then cost nothing.)
-          bool innerFree = false;
-          for (uint32_t k = innerEntry; innerEntry && innerEntry <= j && k < block.count; ++k) {
-            const BlockEntry &g = block.entries[k];
-            if ((g.flags & CM3BaseSimulator::inIT) || plan.reads[k] || plan.sideExit[k] || plan.leaves[k])
-              break;
-            if (setsFlagsOnHost(g.d)) {
-              innerFree = true;
-              break;
-            }
-          }
+          const bool innerFree = innerEntry && innerEntry <= j && needsNoFlagsFrom(innerEntry);
           if (!innerFree && recipeOf(block.entries[last].d, lastRecipe) &&
               !(writesBeforeExits & (1u << lastRecipe.a)) &&
               (lastRecipe.byImmediate || !(writesBeforeExits & (1u << lastRecipe.b)))) {
@@ -2383,16 +2388,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // an entry that sets them all anew, each runs in line, reads no flags and
   // never leaves the block), so that the branch back goes round owing them
   // and puts them only on its way out.
-  bool innerNeedsNoFlags = false;
-  for (uint32_t k = innerHead; innerHead && k < block.count; ++k) {
-    const BlockEntry &f = block.entries[k];
-    if ((f.flags & CM3BaseSimulator::inIT) || plan.reads[k] || plan.sideExit[k] || plan.leaves[k])
-      break;
-    if (setsFlagsOnHost(f.d)) {
-      innerNeedsNoFlags = true;
-      break;
-    }
-  }
+  const bool innerNeedsNoFlags = needsNoFlagsFrom(innerHead);
   // (Set while the branch back to one is made: the entry, and the flags
   // owed, put on its way out past the jump back.)
   uint32_t innerTo = 0;
