@@ -133,6 +133,8 @@ public:
   // code can take it (broken otherwise, and the code made again without).
   bool forwardJumps = true;
   bool forwardJumped = false;
+  // Whether the code counts what is left in r12d (see translate()).
+  bool countsLeft = false;
   // Where the host's own flags are those of the subtraction (or addition)
   // of an instruction that set N, Z, C and V from it: the code offset right
   // after that instruction's code (SIZE_MAX: nowhere), so that a
@@ -1241,7 +1243,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   used += size;
   ++compiled;
   cutCode = code + cutOffset;
-  countedLeft = out.forwardJumps && branchesForward(block);
+  countedLeft = out.countsLeft;
   resumeCode = code + resumeOffset;
   return code;
 #else
@@ -1729,8 +1731,6 @@ uint32_t CM3BlockCompiler::innerLoop(const Block &block)
   }
   return head;
 }
-
-bool CM3BlockCompiler::countsRounds(const Block &block) { return loopsBack(block) || innerLoop(block); }
 
 bool CM3BlockCompiler::branchesForward(const Block &block)
 {
@@ -2227,6 +2227,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // steps they pass by back.)
   const uint32_t innerEntry = innerLoop(block);
   const bool countsLeft = cut || loopsBack(block) || innerEntry || (out.forwardJumps && branchesForward(block));
+  out.countsLeft = countsLeft;
   // (Not in the code that stops where the budget ends, which a run may be
   // taken up in at any entry.)
   AccessRuns runs;
@@ -2329,7 +2330,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             last = k;
             break;
           }
-        FlagRecipe lastRecipe;
         if (!headExits) {
           roundsNeedNoFlags = true;
         } else if (last != j) {
@@ -2339,6 +2339,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // longer, but in the block at its start.  Not where those rounds
           // need no flags of the round before, which then cost nothing.)
           const bool innerFree = innerEntry && innerEntry <= j && needsNoFlagsFrom(innerEntry);
+          FlagRecipe lastRecipe;
           if (!innerFree && recipeOf(block.entries[last].d, lastRecipe) &&
               !(writesBeforeExits & (1u << lastRecipe.a)) &&
               (lastRecipe.byImmediate || !(writesBeforeExits & (1u << lastRecipe.b)))) {
@@ -3945,8 +3946,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const bool selecting = bitSelect(block, i, select);
     if (std::find_if(pendingForward.begin(), pendingForward.end(),
                      [&](const std::pair<uint32_t, size_t> &p) { return p.first == i; }) != pendingForward.end()) {
-      // Where jumps forward come to: the flags put and the host's own
-      // flags and eax taken to hold nothing, as the jumps bring them.
+      // Where jumps forward come to: the flags put (binding them takes the
+      // host's own flags and eax to hold nothing, as the jumps bring them).
       if (owingValid)
         putOwing();
       else if (!keptFlags.empty() && out.flagsAt == out.here())
@@ -3963,7 +3964,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           ++p;
         }
       }
-      out.heldAt = out.flagsAt = SIZE_MAX;
     }
     if (i && analysing) {
       const BlockEntry &before = block.entries[i - 1];

@@ -46,7 +46,7 @@ public:
   // The entry of a block's code from another entry on: as Code, going on
   // at target with eax := the register word at held (byte offset); bias:
   // the block's count where target is in the code for a whole budget of a
-  // block that counts what is left (less it: see countsRounds), else 0.
+  // block that counts what is left (less it: see countedLeft), else 0.
   typedef uint64_t (*Resume)(uint32_t *registers, void *machine, uint32_t budget, const void *target,
                              uint64_t held, uint64_t bias);
 
@@ -153,7 +153,7 @@ public:
       block.compiled = compile(block); // (which may start a new epoch)
       block.compiledCut = cutCode;
       block.compiledResume = resumeCode;
-      block.resumeBias = block.compiled && (countsRounds(block) || countedLeft) ? block.count : 0;
+      block.resumeBias = block.compiled && countedLeft ? block.count : 0;
       std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
       std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
       block.compiledEpoch = epoch;
@@ -199,10 +199,6 @@ public:
   // The entry that every such branch of the block goes back to, where the
   // code may go round (0: none, or more than one).
   static uint32_t innerLoop(const Block &block);
-  // Whether the code for a whole budget counts what is left in r12d: the
-  // block loops back to its start, or it has an inner loop (or the code
-  // compiled last jumps forward inside it: countedLeft).
-  static bool countsRounds(const Block &block);
   // Whether a branch (B, B<cond>, CBZ, CBNZ) of the block goes to an entry
   // past the next one.
   static bool branchesForward(const Block &block);
@@ -363,6 +359,9 @@ private:
   // Block::resumeAt) of the block compile() compiled last.
   void *cutCode = nullptr;
   void *resumeCode = nullptr;
+  // Whether its code for a whole budget counts what is left in r12d (the
+  // block loops back to its start, has a loop inside it, or jumps forward
+  // inside it).
   bool countedLeft = false;
   uint16_t resumeAt[2][CM3BaseSimulator::blockLength] = {};
   uint8_t resumeHeld[2][CM3BaseSimulator::blockLength] = {};
