@@ -143,6 +143,98 @@ public:
   size_t flagsAt = SIZE_MAX;
   bool flagsOfAddition = false;
   std::vector<size_t> flagsTestedAt;
+  // Where the host's carry flag is the machine's C (carryInverted: its
+  // complement, as a subtraction leaves it): the code offset right after
+  // the SETcc that put C from it (SIZE_MAX: nowhere).  It holds further on
+  // while the code since changes neither the host's flags nor the
+  // register that keeps C (see carryKept()) and no jump lands there.
+  size_t carryAt = SIZE_MAX;
+  bool carryInverted = false;
+  // Whether the code from carryAt to here keeps the host's carry flag and
+  // register r (r10d).  A strict reading of what the code emits: only
+  // moves, loads, stores, LEA, NOT, SETcc and MOVZX/MOVSX, none of them
+  // into r; anything else counts as a change.
+  bool carryKept(int r) const
+  {
+    if (carryAt == SIZE_MAX || carryAt > here())
+      return false;
+    size_t p = carryAt;
+    const size_t end = here();
+    // The bytes of a ModRM operand from p (the ModRM byte itself included);
+    // the register it writes where it names one (rm with REX.B), else -1.
+    const auto operand = [&](uint8_t rex, int &rmRegister) -> bool {
+      if (p >= end)
+        return false;
+      const uint8_t modrm = code[p++];
+      const uint32_t mod = modrm >> 6, rm = modrm & 7;
+      rmRegister = -1;
+      if (mod == 3) {
+        rmRegister = int(rm | ((rex & 1) << 3));
+        return true;
+      }
+      size_t extra = 0;
+      if (rm == 4) {
+        if (p >= end)
+          return false;
+        const uint8_t sib = code[p++];
+        if (mod == 0 && (sib & 7) == 5)
+          extra = 4;
+      } else if (mod == 0 && rm == 5) {
+        extra = 4;
+      }
+      extra += mod == 1 ? 1 : mod == 2 ? 4 : 0;
+      p += extra;
+      return p <= end;
+    };
+    while (p < end) {
+      uint8_t rex = 0;
+      if ((code[p] & 0xF0) == 0x40)
+        rex = code[p++];
+      if (p >= end)
+        return false;
+      const uint8_t op = code[p++];
+      const int regField = (p < end ? (code[p] >> 3) & 7 : 0) | ((rex & 4) << 1);
+      int written = -1, rmRegister = -1;
+      if (op == 0x89 || op == 0x88 || op == 0x8B || op == 0x8A || op == 0x8D) {
+        if (!operand(rex, rmRegister))
+          return false;
+        written = (op == 0x89 || op == 0x88) ? rmRegister : regField;
+      } else if (op >= 0xB8 && op <= 0xBF) {
+        written = int((op & 7) | ((rex & 1) << 3));
+        p += (rex & 8) ? 8 : 4;
+      } else if (op == 0xC7 || op == 0xC6) {
+        if ((regField & 7) != 0 || !operand(rex, rmRegister))
+          return false;
+        written = rmRegister;
+        p += op == 0xC7 ? 4 : 1;
+      } else if (op == 0xF7) {
+        if ((regField & 7) != 2 || !operand(rex, rmRegister)) // (NOT only)
+          return false;
+        written = rmRegister;
+      } else if (op == 0x0F) {
+        if (p >= end)
+          return false;
+        const uint8_t op2 = code[p++];
+        const int regField2 = (p < end ? (code[p] >> 3) & 7 : 0) | ((rex & 4) << 1);
+        if (op2 >= 0x90 && op2 <= 0x9F) {
+          if (!operand(rex, rmRegister))
+            return false;
+          written = rmRegister;
+        } else if (op2 == 0xB6 || op2 == 0xB7 || op2 == 0xBE || op2 == 0xBF) {
+          if (!operand(rex, rmRegister))
+            return false;
+          written = regField2;
+        } else {
+          return false;
+        }
+      } else {
+        return false;
+      }
+      if (p > end || written == r)
+        return false;
+    }
+    return p == end;
+  }
   // (Of a test or comparison with 0 of a result: its N and Z only.)
   bool flagsOfTest = false;
   void flagsFrom(bool addition)
@@ -902,6 +994,8 @@ public:
     std::memcpy(code.data() + at, &rel, 4);
     if (target == here())
       heldAt = flagsAt = SIZE_MAX;
+    if (carryAt != SIZE_MAX && target >= carryAt)
+      carryAt = SIZE_MAX;
     if ((!eaxLoaded && std::find(elided.begin(), elided.end(), target) != elided.end()) ||
         std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
       broken = true;
@@ -2212,8 +2306,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.setByteMemory(cc, kMachine, host == kC ? flagC : flagV);
     else
       out.setByte(cc, host);
+    if (host == kC) {
+      out.carryAt = cc == B || cc == AE ? out.here() : SIZE_MAX;
+      out.carryInverted = cc == AE;
+    }
   };
   const auto putCarryConstant = [&](uint32_t value) {
+    out.carryAt = SIZE_MAX;
     if (out.restFlags)
       out.storeImmediate(kMachine, flagC, value);
     else
@@ -2234,6 +2333,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   if (!cut && fields.runHost)
     findAccessRuns(block, innerEntry, runs);
   uint32_t lastInnerBranch = 0;
+  // (Whether the entry being translated is past a conditional branch back
+  // inside the block, likely taken; see Emitter::countingUses.)
+  bool pastBranchBack = false;
   for (uint32_t k = innerEntry; innerEntry && k < block.count; ++k)
     if (innerTarget(block, k) == innerEntry)
       lastInnerBranch = k;
@@ -3033,9 +3135,30 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       roundsPastFloatTest = out.here();
     return true;
   };
+  // The entries a run may take the code up at while the host's carry was
+  // the machine's C (or its complement) since carryAt: where an instruction
+  // after them takes that carry (needed), a run taken up there finds other
+  // host flags, and enters by a way of its own that sets the carry from
+  // where the code keeps C first.
+  struct CarryEntry
+  {
+    uint32_t entry;
+    size_t at, carryAt;
+    bool inverted, needed;
+  };
+  std::vector<CarryEntry> carryEntries;
   const auto carryIn = [&]() {
     flagRegisters();
     plan.reads[current] |= flagBitC;
+    // (Where the host's carry is still C, or its complement, as the SETcc
+    // that put C left it: that carry.)
+    if (!out.restFlags && out.carryKept(kC)) {
+      for (CarryEntry &e : carryEntries)
+        e.needed = e.needed || e.carryAt == out.carryAt;
+      if (out.carryInverted)
+        out.byte(0xF5); // cmc
+      return;
+    }
     out.bitTest(kC, 0);
   };
 
@@ -3969,10 +4092,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const BlockEntry &before = block.entries[i - 1];
       if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
           int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
-        out.countingUses = 0;
+        pastBranchBack = true;
     }
-    if (analysing && out.countingUses)
-      out.countingUses = innerEntry && innerEntry <= i && i <= lastInnerBranch ? 4 : 1;
+    // (A loop inside the block goes round wherever it is: reached past a
+    // branch back, seldom, it still runs its rounds each time.)
+    if (analysing)
+      out.countingUses = innerEntry && innerEntry <= i && i <= lastInnerBranch ? 4 : pastBranchBack ? 0 : 1;
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
@@ -4010,6 +4135,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       putOwing();
     if (i && i == innerHead && out.heldAt != out.here())
       out.alignTo(kCodeAlignment, prologueBytes);
+    // (The branch back inside the block brings its own host flags here.)
+    if (i && i == innerHead)
+      out.carryAt = SIZE_MAX;
     // Code may be entered here from another run, with eax set to the word
     // the code takes it to hold.  Inside an IT block the run that stopped
     // here left the IT state the entry runs in in ITSTATE, and the record
@@ -4024,6 +4152,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!held || (out.heldWord >= 0 && out.heldWord < 256)) {
         entries->at[i] = uint32_t(out.here());
         entries->held[i] = held ? uint8_t(out.heldWord) : 0;
+        if (out.carryAt != SIZE_MAX)
+          carryEntries.push_back({i, out.here(), out.carryAt, out.carryInverted, false});
         if (i == innerHead) {
           // Where the branch back inside the block may go round: as a run
           // taken up here would find it, from the events on.
@@ -5940,6 +6070,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
   emitColdLoads();
 
+  for (const CarryEntry &e : carryEntries) {
+    // (Unless the entry was moved since, as a conditional branch on the
+    // host's flags moves its own.)
+    if (!e.needed || entries->at[e.entry] != e.at)
+      continue;
+    entries->at[e.entry] = uint32_t(out.here());
+    out.bitTest(kC, 0);
+    if (e.inverted)
+      out.byte(0xF5); // cmc
+    out.bindTo(out.jump(), e.at, true);
+  }
   for (const Unaligned &u : unaligned) {
     out.bind(u.jump);
     out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);

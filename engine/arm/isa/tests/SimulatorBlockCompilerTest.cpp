@@ -2912,6 +2912,44 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
   runLoopCases(kind, body, cases, kSeed + 41);
 }
 
+// ADC and SBC after the instruction that set C: where the code since moved
+// words only, they take the carry the host's flags still hold (a
+// subtraction's complemented), and a run taken up between the two enters
+// by a way that sets it from C first.  Where something changed the host's
+// flags, or C, or a jump lands between (a CBZ over the setter, a loop
+// inside the block going round to the ADC), they take C itself.  In runs
+// of every length, from random registers, they match the handlers.
+TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  const std::vector<std::vector<uint16_t>> body = {
+    {0xEA82, 0x12F1}, // eor.w r2, r2, r1, ror #7
+  };
+  const std::vector<LoopCase> cases = {
+    {"ADDS, ADC.W past a move", {{0x1889}, {0x4635}, {0xEB43, 0x0304}}}, // adds r1, r1, r2; mov r5, r6; adc.w r3, r3, r4
+    {"SUBS, SBC.W at once", {{0x1A89}, {0xEB63, 0x0304}}},                // subs r1, r1, r2; sbc.w r3, r3, r4
+    {"CMP, SBCS, ADCS", {{0x4291}, {0x41A3}, {0x4175}}},                  // cmp r1, r2; sbcs r3, r4; adcs r5, r6
+    {"ADDS, ADC.W past ORR.W", {{0x1889}, {0xEA45, 0x0506}, {0xEB43, 0x0304}}},     // orr.w r5, r5, r6
+    {"ADDS, ADC.W past MOVS of a rotated constant",                                // movs.w r7, #0x80000000
+     {{0x1889}, {0xF05F, 0x4700}, {0xEB43, 0x0304}}},
+    {"SUBS, SBC.W past LSLS", {{0x1A89}, {0x006D}, {0xEB63, 0x0304}}},             // lsls r5, r5, #1
+    {"SUBS, SBCS.W past an IT block", {{0x1A89}, {0xBF38}, {0x3501}, {0xEB73, 0x0304}}}, // it cc; addcc r5, #1
+    {"ADDS jumped over by CBZ, ADC.W", // and.w r6, r1, #1; cbz r6, (the ADC)
+     {{0xF001, 0x0601}, {0xB106}, {0x1889}, {0xEB43, 0x0304}}},
+    // (eor.w r8, r8, r9; eor.w r10, r10, r11; eor.w r12, r12, r0: more
+    // registers than copies, so that r5 has none and its sum is held in
+    // eax where the loop starts, which then starts at once.)
+    {"ADDS, ADC.W heading a loop inside the block", // adds.w r5, r1, r2; 1: adc.w; subs r7, #1; bne 1b
+     {{0xEA88, 0x0809}, {0xEA8A, 0x0A0B}, {0xEA8C, 0x0C00}, {0xEB11, 0x0502}, {0xEB43, 0x0304}, {0x3F01}, {0xD1FB}},
+     false,
+     noInterrupts,
+     1u << 7},
+  };
+  runLoopCases(kind, body, cases, kSeed + 48);
+}
+
 namespace {
 
 // The code at kStart, and a handler of HardFault and UsageFault that steps
