@@ -789,6 +789,13 @@ public:
     registerForm(0xF7, false, 0, dst);
     u32(value);
   }
+  // cmp byte [base + disp], value (a flag's byte as SETcc stores it, read
+  // as it was stored, so that the load takes the store's value at once)
+  void compareByteMemoryImmediate(int base, int32_t disp, uint8_t value)
+  {
+    memoryForm(0x80, false, 7, base, disp);
+    byte(value);
+  }
   void testMemoryImmediate(int base, int32_t disp, uint32_t value)
   {
     memoryForm(0xF7, false, 0, base, disp);
@@ -3038,7 +3045,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       return;
     // (Both asked, so that the analysis records both.)
     const bool n = seen(flagBitN), z = seen(flagBitZ);
-    if ((n || z) && src != kNZ) {
+    // (r8d is the word of N and Z itself, unless the flags are kept in the
+    // machine, where it is a copy: a result in it is put as any other.)
+    if ((n || z) && (src != kNZ || out.restFlags)) {
       if (keepingFlags)
         keptFlags.push_back({kNZ, uint8_t(0xF0 | src)});
       else
@@ -3625,7 +3634,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // machine.)
     const bool rest = out.restFlags;
     const auto testFlag = [&](int32_t field, int r) {
-      if (rest)
+      // (C and V as bytes, as SETcc stores them.)
+      if (rest && (field == flagC || field == flagV))
+        out.compareByteMemoryImmediate(kMachine, field, 0);
+      else if (rest)
         out.compareMemoryImmediate(kMachine, field, 0);
       else
         out.test(r, r);

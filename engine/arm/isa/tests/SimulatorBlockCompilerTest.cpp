@@ -2950,6 +2950,30 @@ TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
   runLoopCases(kind, body, cases, kSeed + 48);
 }
 
+// A loop with more registers than the host has copies for keeps the flags
+// in the machine and a copy in r8d, the word of N and Z otherwise: a MOVS
+// into the register copied there sets N and Z from it as from any other.
+// The uses: r9 5, r2 4, r0, r1, r8, r10 and r11 3, r7 2 (the eighth: its
+// copy in r8d).  In runs of every length the flags match the handlers'.
+TEST_P(SimulatorBlockCompiler, FlagsOfAResultInTheCopyInR8dMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no 32-bit data processing";
+  const std::vector<std::vector<uint16_t>> body = {
+    shifted(opEOR, 0, 8, 8, 9, LSL, 0),   // eor.w r8, r8, r9
+    shifted(opEOR, 0, 9, 9, 10, LSL, 0),  // eor.w r9, r9, r10
+    shifted(opEOR, 0, 10, 10, 11, LSL, 0), // eor.w r10, r10, r11
+    shifted(opEOR, 0, 11, 11, 0, LSL, 0), // eor.w r11, r11, r0
+    shifted(opEOR, 0, 0, 0, 1, LSL, 0),   // eor.w r0, r0, r1
+    shifted(opEOR, 0, 1, 1, 2, LSL, 0),   // eor.w r1, r1, r2
+    shifted(opEOR, 0, 2, 2, 8, LSL, 0),   // eor.w r2, r2, r8
+    {0x0017},                             // movs r7, r2
+    shifted(opADD, 0, 9, 9, 7, LSL, 0),   // add.w r9, r9, r7
+  };
+  runLoopCases(kind, body, {{"no interrupts", {}}}, kSeed + 49);
+}
+
 namespace {
 
 // The code at kStart, and a handler of HardFault and UsageFault that steps
