@@ -2284,12 +2284,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The flags in r8d, r10d and r11d again, from the machine, where code
   // that keeps them there goes on into other code (the copies there are
   // lost).
+  // (C and V as bytes, as SETcc stores them, so that the loads take the
+  // stores' values at once: the words are 0 or 1.)
   const auto takeFlags = [&]() {
     if (!out.restFlags)
       return;
     out.load(kNZ, kMachine, flagN);
-    out.load(kC, kMachine, flagC);
-    out.load(kV, kMachine, flagV);
+    out.loadByte(kC, kMachine, flagC);
+    out.loadByte(kV, kMachine, flagV);
   };
   // Code that works with the flags in r8d, r10d and r11d: not where they
   // are kept in the machine.
