@@ -151,12 +151,12 @@ public:
   size_t carryAt = SIZE_MAX;
   bool carryInverted = false;
   // Whether the code from carryAt to here keeps the host's carry flag and
-  // register r (r10d).  A strict reading of what the code emits: only
-  // moves, loads, stores, LEA, NOT, SETcc and MOVZX/MOVSX, none of them
-  // into r; anything else counts as a change.
-  bool carryKept(int r) const
+  // the register that keeps C (r10d).  A strict reading of what the code
+  // emits: only moves, loads, stores, LEA, NOT, SETcc and MOVZX/MOVSX, none
+  // of them into r10d; anything else counts as a change.
+  bool carryKept() const
   {
-    if (carryAt == SIZE_MAX || carryAt > here())
+    if (carryAt == SIZE_MAX)
       return false;
     size_t p = carryAt;
     const size_t end = here();
@@ -230,7 +230,7 @@ public:
       } else {
         return false;
       }
-      if (p > end || written == r)
+      if (p > end || written == kC)
         return false;
     }
     return p == end;
@@ -846,6 +846,8 @@ public:
     memoryForm(0xBA, false, 4, base, disp, true);
     byte(bit);
   }
+  // CF := !CF (CMC)
+  void complementCarry() { byte(0xF5); }
   void bitTest(int dst, uint32_t bit)
   {
     registerForm(0xBA, false, 4, dst, true);
@@ -3163,11 +3165,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plan.reads[current] |= flagBitC;
     // (Where the host's carry is still C, or its complement, as the SETcc
     // that put C left it: that carry.)
-    if (!out.restFlags && out.carryKept(kC)) {
+    if (!out.restFlags && out.carryKept()) {
       for (CarryEntry &e : carryEntries)
         e.needed = e.needed || e.carryAt == out.carryAt;
       if (out.carryInverted)
-        out.byte(0xF5); // cmc
+        out.complementCarry();
       return;
     }
     out.bitTest(kC, 0);
@@ -6092,7 +6094,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     entries->at[e.entry] = uint32_t(out.here());
     out.bitTest(kC, 0);
     if (e.inverted)
-      out.byte(0xF5); // cmc
+      out.complementCarry();
     out.bindTo(out.jump(), e.at, true);
   }
   for (const Unaligned &u : unaligned) {
