@@ -3160,7 +3160,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     bool inverted, needed;
   };
   std::vector<CarryEntry> carryEntries;
-  const auto carryIn = [&]() {
+  // The host's carry := C (borrow: its complement, which SBB subtracts).
+  const auto carryIn = [&](bool borrow) {
     flagRegisters();
     plan.reads[current] |= flagBitC;
     // (Where the host's carry is still C, or its complement, as the SETcc
@@ -3168,11 +3169,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!out.restFlags && out.carryKept()) {
       for (CarryEntry &e : carryEntries)
         e.needed = e.needed || e.carryAt == out.carryAt;
-      if (out.carryInverted)
+      if (out.carryInverted != borrow)
         out.complementCarry();
       return;
     }
     out.bitTest(kC, 0);
+    if (borrow)
+      out.complementCarry();
   };
 
   // The unaligned accesses of loads and stores of one register: out of
@@ -3852,7 +3855,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (amount) {
         out.shift(ROR, r, amount);
       } else {
-        carryIn();
+        carryIn(false);
         out.shift(RCR, r, 1);
       }
       if (wantCarry)
@@ -4433,11 +4436,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       case 7: shiftEaxByRegister(3, true); break;
       case 5:
       case 6:
-        if (d.x == 6)
-          out.unary(2, RCX);
-        carryIn();
-        out.arithmetic(ADC, RAX, RCX);
-        putC(B);
+        // (SBC: Rn - Rm - NOT C, which is SBB's with the host's carry the
+        // complement of C, and C the complement of its carry out.)
+        carryIn(d.x == 6);
+        out.arithmetic(d.x == 6 ? SBB : ADC, RAX, RCX);
+        putC(d.x == 6 ? AE : B);
         putV();
         break;
       case 8: out.arithmetic(AND, RAX, RCX); write = false; break;
@@ -4649,10 +4652,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       case 8: out.arithmetic(ADD, RAX, RCX); break;
       case 10:
       case 11:
-        if (op == 11)
-          out.unary(2, RCX);
-        carryIn();
-        out.arithmetic(ADC, RAX, RCX);
+        carryIn(op == 11);
+        out.arithmetic(op == 11 ? SBB : ADC, RAX, RCX);
         break;
       case 13: out.arithmetic(SUB, RAX, RCX); break;
       case 14:
@@ -4672,7 +4673,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       const int result = op == 14 ? RCX : RAX;
       if (arithmetic && d.y) {
-        putC(op == 13 || op == 14 ? AE : B);
+        putC(op == 11 || op == 13 || op == 14 ? AE : B);
         putV();
       }
       // (N and Z from the whole result, before SP loses bits 1:0.)

@@ -2913,8 +2913,9 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 }
 
 // ADC and SBC after the instruction that set C: where the code since moved
-// words only, they take the carry the host's flags still hold (a
-// subtraction's complemented), and a run taken up between the two enters
+// words only, they take the carry the host's flags still hold (complemented where
+// the setter leaves it the other way: a subtraction's for ADC, an
+// addition's for SBC, which subtracts the complement), and a run taken up between the two enters
 // by a way that sets it from C first.  Where something changed the host's
 // flags, or C, or a jump lands between (a CBZ over the setter, a loop
 // inside the block going round to the ADC), they take C itself.  In runs
@@ -2932,6 +2933,9 @@ TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
     {"SUBS, SBC.W at once", {{0x1A89}, {0xEB63, 0x0304}}},                // subs r1, r1, r2; sbc.w r3, r3, r4
     {"CMP, SBCS, ADCS", {{0x4291}, {0x41A3}, {0x4175}}},                  // cmp r1, r2; sbcs r3, r4; adcs r5, r6
     {"ADDS, ADC.W past ORR.W", {{0x1889}, {0xEA45, 0x0506}, {0xEB43, 0x0304}}},     // orr.w r5, r5, r6
+    {"ADDS, SBCS at once", {{0x1889}, {0x41A3}}},                                   // sbcs r3, r4
+    {"ADDS, SBC.W past ORR.W", {{0x1889}, {0xEA45, 0x0506}, {0xEB63, 0x0304}}},
+    {"CMP, SBCS.W of an immediate", {{0x4291}, {0xF173, 0x03A5}}}, // sbcs.w r3, r3, #0xA5
     {"ADDS, ADC.W past MOVS of a rotated constant",                                // movs.w r7, #0x80000000
      {{0x1889}, {0xF05F, 0x4700}, {0xEB43, 0x0304}}},
     {"SUBS, SBC.W past LSLS", {{0x1A89}, {0x006D}, {0xEB63, 0x0304}}},             // lsls r5, r5, #1
