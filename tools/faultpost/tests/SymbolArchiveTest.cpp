@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -137,29 +138,30 @@ TEST(SymbolArchive, TextSymbolFilesRoundTripAndRefuseDamage)
   const ModuleSymbols optimisedSymbols = ModuleSymbols::fromElf(optimised, QStringLiteral("optimised"));
   const UnwindTable whole = UnwindTable::fromElf(optimised, QStringLiteral("optimised"));
   EXPECT_FALSE(whole.empty());
-  int covered = 0;
+  // Every such function's entry has rules: at it the CFA is rsp + 8 and
+  // the return address is at CFA - 8.  A part the compiler split off
+  // (named after its function, "[clone .cold]") starts inside its
+  // function's frame instead, so of each name's parts one must start so.
+  const QStringList checked = {QStringLiteral("middleFrame"), QStringLiteral("outerFrame"),
+                               QStringLiteral("recurse"), QStringLiteral("threadMain"),
+                               QStringLiteral("main"), QStringLiteral("installCrashHandlerIn"),
+                               QStringLiteral("removeOldCrashDumps"), QStringLiteral("CrashHandler::CrashHandler")};
+  QMap<QString, int> parts, entries;
   for (const ModuleSymbols::Function &f : optimisedSymbols.functions) {
-    UnwindTable::Rules rules;
-    // Every function's entry has rules, or its code has no entry (a split
-    // off cold part starts inside its function's frame).
-    const bool entry = whole.rulesAt(f.address, rules);
-    if (!QStringList{QStringLiteral("middleFrame"), QStringLiteral("outerFrame"), QStringLiteral("recurse"),
-                     QStringLiteral("threadMain"), QStringLiteral("main"), QStringLiteral("installCrashHandlerIn"),
-                     QStringLiteral("removeOldCrashDumps"),
-                     QStringLiteral("CrashHandler::CrashHandler")}
-             .contains(f.name))
+    if (!checked.contains(f.name))
       continue;
-    EXPECT_TRUE(entry) << f.name.toStdString();
-    if (entry) {
-      ++covered;
-      // At a function's entry the CFA is rsp + 8 and the return address is at CFA - 8.
-      EXPECT_EQ(rules.cfaRegister, 7) << f.name.toStdString();
-      EXPECT_EQ(rules.cfaOffset, 8) << f.name.toStdString();
-      EXPECT_EQ(rules.registers[16].kind, UnwindTable::Rule::Offset);
-      EXPECT_EQ(rules.registers[16].offset, -8);
-    }
+    ++parts[f.name];
+    UnwindTable::Rules rules;
+    if (whole.rulesAt(f.address, rules) && rules.cfaRegister == 7 && rules.cfaOffset == 8 &&
+        rules.registers[16].kind == UnwindTable::Rule::Offset && rules.registers[16].offset == -8)
+      ++entries[f.name];
   }
-  EXPECT_GE(covered, 8);
+  int covered = 0;
+  for (auto p = parts.cbegin(); p != parts.cend(); ++p) {
+    EXPECT_GE(entries.value(p.key()), 1) << p.key().toStdString() << ": no part starts as a function does";
+    covered += entries.value(p.key()) ? 1 : 0;
+  }
+  EXPECT_EQ(covered, checked.size());
   for (int round = 0; round < 20; ++round) {
     QByteArray damaged = optimised;
     for (qsizetype i = 0x40 + round; i < damaged.size(); i += 37 + round)
