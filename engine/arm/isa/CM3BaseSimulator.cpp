@@ -999,11 +999,6 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
-    // A loop back to the start ends the block too: the loop goes round
-    // while the budget holds the block, and what follows it is a block of
-    // its own.
-    if (e.flags & loopsToStart)
-      break;
     if (op == D::ifThen) {
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
       itState = (uint32_t(e.d.x) << 4) | (e.d.imm & 0xF);

@@ -235,7 +235,10 @@ private:
   // A straight run of instructions the step carries out itself, from one
   // address up to and including a branch (or before an instruction the
   // decoder's hooks execute, or blockLength instructions); a conditional
-  // branch in it leaves the block when taken.  run() executes
+  // branch in it leaves the block when taken, but for one back to the
+  // block's start, which goes round again while the budget holds the
+  // whole block (what follows a loop is in its block, so that the way out
+  // of the loop is no way out of the block).  run() executes
   // a block's instructions one after the other without the per-step work:
   // while nothing is pending and no breakpoint is set, the end of every
   // step but the last is only the instruction count and SysTick's plain
