@@ -2696,6 +2696,36 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
   }
 }
 
+// A loop back to the block's start before the block's end: the block goes
+// on past its branch back, so the code after the loop (which here holds a
+// loop inside the block, and sets the first loop's count) runs in the same
+// block.  The first loop CRC's bit by bit, the second one whose round
+// starts with ADCS; runs of every length, with SysTick counting and with
+// PendSV between runs, compared with the handlers and the processor's
+// steps.
+TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
+{
+  const MachineKind &kind = GetParam();
+  const auto loop = [](std::vector<uint16_t> round) {
+    round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
+    return round;
+  };
+  // lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
+  // eors r2, r3; subs r1, #1; bne (the block's start)
+  const auto crc = loop({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, 0x3901});
+  // adcs r2, r3; lsrs r3, r3, #1; subs r1, #1; bne (its ADCS)
+  const auto carries = loop({0x415A, 0x085B, 0x3901});
+  // (movs r1, #7; adds r2, r2, r3 between them, movs r1, #5 after them.)
+  const std::vector<std::vector<uint16_t>> body = {crc, {0x2107, 0x18D2}, carries, {0x2105}};
+  const uint32_t small = 1u << 1;
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small},
+    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small},
+  };
+  runLoopCases(kind, body, cases, kSeed + 50);
+}
+
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
 // three functions 4, 8 and 12 KB past it): each keeps its place in the
 // machine's table of blocks and its code, compiled once, and the machine
