@@ -267,11 +267,12 @@ public:
   int8_t cachedIn[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool stale[16] = {};
   // How often the code reads or writes each register (the analysis counts),
-  // and how many of its translations use rsi and rdi as scratch registers.
+  // and how many of its translations use rsi and rdi as scratch registers
+  // (both weighted as countingUses says).
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
-  // (The weight of a use: 0 past a conditional branch back inside the
-  // block, likely taken, where what follows runs seldom and copies would be
+  // (The weight of a use: 0 past a conditional branch back (to the start
+  // or inside the block), likely taken, where what follows runs seldom and copies would be
   // loaded for it wherever the code is entered; more between such a branch
   // and the entry it goes back to, which go round.)
   uint32_t countingUses = 1;
@@ -2395,6 +2396,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // then still what [rsp] holds), those that the entries before them did
   // not set again.
   bool roundsNeedNoFlags = false;
+  // The last conditional branch back to the start (0: none), which ends
+  // the rounds: what follows it runs once the loop is left.
+  uint32_t roundsEnd = 0;
+  for (uint32_t k = 1; k < block.count; ++k)
+    if (block.entries[k].d.operation == D::branchConditional &&
+        block.entries[k].address + 4 + block.entries[k].d.imm == block.start)
+      roundsEnd = k;
   // Whether rounds that start at entry from (not 0) need none of the flags
   // the round before left: up to an entry that sets them all anew, each
   // runs in line outside an IT block, reads no flags and never leaves the
@@ -2989,7 +2997,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // back to the start of rounds that need none of them, which puts
         // them only on the ways out of the loop.)
         const bool back = f.address + 4 + f.d.imm == block.start;
-        if (back && roundsNeedNoFlags && j == block.count - 1)
+        if (back && roundsNeedNoFlags && j == roundsEnd)
           return true;
         // (Likewise a branch back inside the block to rounds that need
         // none of them.)
@@ -4110,7 +4118,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (i && analysing) {
       const BlockEntry &before = block.entries[i - 1];
       if ((before.d.operation == D::branchConditional || before.d.operation == D::compareBranchZero) &&
-          int32_t(before.d.imm) < 0 && before.address + 4 + before.d.imm != block.start)
+          int32_t(before.d.imm) < 0)
         pastBranchBack = true;
     }
     // (A loop inside the block goes round wherever it is: reached past a
@@ -4279,7 +4287,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x, d.imm))
         break;
       scratch = true;
-      ++out.scratchUses;
+      out.scratchUses += out.countingUses;
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     case D::transferIndexed:
@@ -4288,7 +4296,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       [[fallthrough]];
     default:
       scratch = true;
-      ++out.scratchUses;
+      out.scratchUses += out.countingUses;
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
@@ -4705,7 +4713,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // owed from their recipe where it is asked).
       const bool roundsBack = !cut && countsLeft && pc + d.imm == block.start;
       const auto roundGoesOnOwing = [&]() {
-        return roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == block.count - 1;
+        return roundsBack && roundsNeedNoFlags && owingValid && owingAgain && i == roundsEnd;
       };
       const bool roundsOwing = d.operation == D::branchConditional && d.x < 14 && roundGoesOnOwing();
       // A branch back inside the block that goes round there.

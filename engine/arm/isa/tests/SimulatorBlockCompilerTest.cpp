@@ -2697,12 +2697,13 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
 }
 
 // A loop back to the block's start before the block's end: the block goes
-// on past its branch back, so the code after the loop (which here holds a
-// loop inside the block, and sets the first loop's count) runs in the same
-// block.  The first loop CRC's bit by bit, the second one whose round
-// starts with ADCS; runs of every length, with SysTick counting and with
-// PendSV between runs, compared with the handlers and the processor's
-// steps.
+// on past its branch back, so the code after the loop (which sets the
+// loop's count again) runs in the same block.  The loops: CRC's bit by bit
+// followed by a loop inside the block whose round starts with ADCS, and
+// one that stores and loads through the windows (ways out before the
+// round's SUBS, whose flags the branch back owes) followed by a store.
+// Runs of every length, with SysTick counting and with PendSV between
+// runs, compared with the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
 {
   const MachineKind &kind = GetParam();
@@ -2715,15 +2716,26 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
   const auto crc = loop({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, 0x3901});
   // adcs r2, r3; lsrs r3, r3, #1; subs r1, #1; bne (its ADCS)
   const auto carries = loop({0x415A, 0x085B, 0x3901});
-  // (movs r1, #7; adds r2, r2, r3 between them, movs r1, #5 after them.)
-  const std::vector<std::vector<uint16_t>> body = {crc, {0x2107, 0x18D2}, carries, {0x2105}};
-  const uint32_t small = 1u << 1;
-  const std::vector<LoopCase> cases = {
-    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small},
-    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small},
-    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small},
+  // movs r7, #1; lsls r7, r7, #29 (the data's RAM); lsls r6, r1, #2;
+  // strb r2, [r7, r6]; ldr r5, [r7, r6]; adds r2, r2, r5; subs r1, #1;
+  // bne (the block's start)
+  const auto stores = loop({0x2701, 0x077F, 0x008E, 0x55BA, 0x59BD, 0x1952, 0x3901});
+  const std::vector<std::vector<std::vector<uint16_t>>> bodies = {
+    // (movs r1, #7; adds r2, r2, r3 between them, movs r1, #5 after them.)
+    {crc, {0x2107, 0x18D2}, carries, {0x2105}},
+    // (asrs r4, r2, #3; str r4, [r7, #4]; movs r1, #6 after it.)
+    {stores, {0x10D4, 0x607C, 0x2106}},
   };
-  runLoopCases(kind, body, cases, kSeed + 50);
+  const uint32_t small = 1u << 1, kept = 1u << 6 | 1u << 7;
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small, kept},
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    SCOPED_TRACE(b == 0 ? "CRC, then a loop inside the block" : "stores and loads, then a store");
+    runLoopCases(kind, bodies[b], cases, kSeed + 50 + uint32_t(b));
+  }
 }
 
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
