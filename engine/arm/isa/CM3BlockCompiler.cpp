@@ -1630,8 +1630,88 @@ bool wordAccess(const D &d, uint32_t &base, int32_t &offset, int32_t &step, bool
   return false;
 }
 
-// A run's words lie within this many bytes.
+// A run's words lie within this many bytes (with a table's words, which an
+// index known to lie in a range reaches: kLongestTableRun).
 constexpr int32_t kLongestRun = 1024;
+constexpr int32_t kLongestTableRun = 16384;
+
+// Whether an entry is a load or store of one word at its base register
+// plus an index register shifted left by 2 (a table's word), as a run may
+// hold (isStore, loadsBase as for wordAccess).
+bool tableAccess(const D &d, bool &isStore, bool &loadsBase)
+{
+  if ((d.operation != D::loadWordRegister && d.operation != D::storeWordRegister) || d.imm != 2 || d.rd >= 15 ||
+      d.rn >= 15 || d.rn == 13 || d.rm == 13 || d.rm >= 15 || d.rm == d.rn)
+    return false;
+  isStore = d.operation == D::storeWordRegister;
+  loadsBase = !isStore && d.rd == d.rn;
+  return true;
+}
+
+// The range an entry outside an IT block leaves its register rd in, where
+// its operation bounds it (a zero extension of a byte or halfword, an
+// unsigned bit field, a logical shift right by 16 or more, an AND with a
+// small constant, a constant) or adds a constant to a register known to be
+// in one (lows and highs by register, known: whether each is); false: no
+// range known.
+bool boundedResult(const D &d, const uint32_t *lows, const uint32_t *highs, const bool *known, uint32_t &low,
+                   uint32_t &high)
+{
+  const uint32_t op = d.x & 15;
+  low = 0;
+  switch (d.operation) {
+  case D::extend16:
+    if (d.x != 2 && d.x != 3)
+      return false;
+    high = d.x == 2 ? 0xFFFFu : 0xFFu;
+    return true;
+  case D::extend32:
+    if (d.rn != 15 || (d.x != 1 && d.x != 5))
+      return false;
+    high = d.x == 1 ? 0xFFFFu : 0xFFu;
+    return true;
+  case D::bitField:
+    if (d.x != 1 || d.y < 1 || d.y > 16 || (d.imm & 31) + d.y > 32 || d.rn >= 15)
+      return false;
+    high = (1u << d.y) - 1;
+    return true;
+  case D::shiftImmediate:
+    if (d.x != 1 || d.imm < 16 || d.imm > 31)
+      return false;
+    high = (1u << (32 - d.imm)) - 1;
+    return true;
+  case D::dataShifted:
+    if (op != 2 || d.rn != 15 || ((d.imm >> 8) & 3) != 1 || (d.imm & 0xFF) < 16 || (d.imm & 0xFF) > 31)
+      return false;
+    high = (1u << (32 - (d.imm & 0xFF))) - 1;
+    return true;
+  case D::moveImmediate:
+    if (d.imm > 0xFFFFFFu)
+      return false;
+    low = high = d.imm;
+    return true;
+  case D::dataImmediate:
+    if (op == 2 && d.rn == 15 && d.imm <= 0xFFFFFFu) {
+      low = high = d.imm;
+      return true;
+    }
+    if (op == 0 && d.rn < 15 && d.imm <= 0xFFFFFFu) {
+      high = d.imm;
+      return true;
+    }
+    if (op != 8 || d.rn >= 15)
+      return false;
+    [[fallthrough]];
+  case D::addImmediate:
+    if (d.rn >= 15 || !known[d.rn] || d.imm > 0xFFFFFFu || highs[d.rn] + d.imm > 0xFFFFFFu)
+      return false;
+    low = lows[d.rn] + d.imm;
+    high = highs[d.rn] + d.imm;
+    return true;
+  default:
+    return false;
+  }
+}
 // A run has at least this many accesses (a run of two saves too little to
 // pay for keeping its address).
 constexpr uint32_t kShortestRun = 3;
@@ -1643,7 +1723,12 @@ constexpr uint32_t kShortestRun = 3;
 // what runs between them is code in line that leaves it alone, outside IT
 // blocks, with no loop's head after the first.  Every word of a run lies
 // at a multiple of 4 bytes from the first's, within kLongestRun bytes of
-// the lowest.
+// the lowest.  A table's words (an index register shifted left by 2) join
+// a run where the index is known to lie in a range (from an entry that
+// bounds it, with no branch inside the block landing since): the run then
+// spans every word the range reaches (kLongestTableRun bytes at most), and
+// no run may be taken up after the entry that bounded it, which the
+// handlers would have left to the code with any value there.
 void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs)
 {
   runs = AccessRuns();
@@ -1651,6 +1736,23 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
   int32_t open = -1, last = -1, moved = 0, low = 0, high = 0;
   uint32_t base = 0, members = 0;
   bool stores = false;
+  // The ranges known (see boundedResult) and the entry each was made from
+  // (its chain's first); the first entry after which the open run may not
+  // be taken up (for the table accesses it holds).
+  uint32_t lows[15] = {}, highs[15] = {};
+  bool known[15] = {};
+  int32_t knownFrom[15] = {};
+  int32_t coveredFrom = -1;
+  // Whether a branch of the block lands at entry j (past its start).
+  const auto landing = [&](uint32_t j) {
+    for (uint32_t k = 0; k < block.count; ++k) {
+      const D &b = block.entries[k].d;
+      if ((b.operation == D::branch || b.operation == D::branchConditional || b.operation == D::compareBranchZero) &&
+          block.entries[k].address + 4 + b.imm == block.entries[j].address)
+        return true;
+    }
+    return false;
+  };
   // Whether a run ends before entry j (in an IT block, or the loop's head);
   // and whether entry j, where it is none of its accesses, ends a run off
   // register r (it calls out, leaves, or writes r).
@@ -1669,6 +1771,8 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
       int32_t offset = 0, step = 0;
       bool isStore = false, loadsBase = false;
       if (wordAccess(block.entries[j].d, b, offset, step, isStore, loadsBase) && b == r)
+        return true;
+      if (tableAccess(block.entries[j].d, isStore, loadsBase) && block.entries[j].d.rn == r)
         return true;
       if (ends(j, r))
         return false;
@@ -1691,29 +1795,73 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
       runs.low[open] = low;
       runs.length[open] = uint32_t(high - low);
       runs.stores[open] = stores;
+      for (int32_t k = coveredFrom; k >= 0 && k <= open; ++k)
+        runs.covered[k] = true;
     }
     open = -1;
+    coveredFrom = -1;
+  };
+  // The ranges the entry leaves (after the accesses' use of them).
+  const auto bound = [&](uint32_t i) {
+    const BlockEntry &e = block.entries[i];
+    const uint32_t writes = writesWhileFlagsOwed(e.d);
+    uint32_t lo = 0, hi = 0;
+    const bool bounded = !(e.flags & CM3BaseSimulator::inIT) && writes != ~0u && e.d.rd < 15 &&
+                         boundedResult(e.d, lows, highs, known, lo, hi);
+    const int32_t from = bounded && e.d.operation != D::addImmediate &&
+                             !(e.d.operation == D::dataImmediate && (e.d.x & 15) == 8)
+                           ? int32_t(i)
+                           : bounded ? knownFrom[e.d.rn] : 0;
+    for (uint32_t r = 0; r < 15; ++r)
+      if (writes == ~0u || ((writes >> r) & 1))
+        known[r] = false;
+    if (bounded) {
+      known[e.d.rd] = true;
+      lows[e.d.rd] = lo;
+      highs[e.d.rd] = hi;
+      knownFrom[e.d.rd] = from;
+    }
   };
   for (uint32_t i = 0; i < block.count; ++i) {
     if (apart(i))
       close();
+    if (i && (apart(i) || landing(i)))
+      std::fill(known, known + 15, false);
     uint32_t b = 0;
     int32_t offset = 0, step = 0;
     bool isStore = false, loadsBase = false;
-    const bool access = !(block.entries[i].flags & CM3BaseSimulator::inIT) &&
-                        wordAccess(block.entries[i].d, b, offset, step, isStore, loadsBase);
+    const D &d = block.entries[i].d;
+    bool access = !(block.entries[i].flags & CM3BaseSimulator::inIT) &&
+                  wordAccess(d, b, offset, step, isStore, loadsBase);
+    // (A table's word: its words from the lowest the index reaches, the
+    // extent past that word beyond the 4 bytes of one.)
+    int32_t extent = 0;
+    bool table = false;
+    if (!access && !(block.entries[i].flags & CM3BaseSimulator::inIT) && tableAccess(d, isStore, loadsBase) &&
+        known[d.rm]) {
+      access = table = true;
+      b = d.rn;
+      offset = int32_t(lows[d.rm] << 2);
+      extent = int32_t((highs[d.rm] - lows[d.rm]) << 2);
+      step = 0;
+    }
     if (access && open >= 0 && b == base) {
       const int32_t a = moved + offset;
-      const int32_t lo = std::min(low, a), hi = std::max(high, a + 4);
-      if (!((a - address[open]) & 3) && hi - lo <= kLongestRun) {
+      const int32_t lo = std::min(low, a), hi = std::max(high, a + 4 + extent);
+      if (!((a - address[open]) & 3) && hi - lo <= (table || extent || coveredFrom >= 0 ? kLongestTableRun : kLongestRun)) {
         runs.first[i] = int8_t(open);
-        address[i] = a;
+        // (A table's word: the displacement from the run's lowest word
+        // with the index 0.)
+        address[i] = table ? moved : a;
         low = lo;
         high = hi;
         stores |= isStore;
         last = int32_t(i);
         ++members;
         moved += step;
+        if (table)
+          coveredFrom = coveredFrom < 0 ? knownFrom[d.rm] + 1 : std::min(coveredFrom, knownFrom[d.rm] + 1);
+        bound(i);
         if (loadsBase)
           close();
         continue;
@@ -1727,13 +1875,15 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
       open = last = int32_t(i);
       base = b;
       moved = step;
-      address[i] = offset;
+      address[i] = table ? 0 : offset;
       low = offset;
-      high = offset + 4;
+      high = offset + 4 + extent;
       stores = isStore;
       members = 1;
       runs.first[i] = int8_t(i);
+      coveredFrom = table ? knownFrom[d.rm] + 1 : -1;
     }
+    bound(i);
   }
   close();
 }
@@ -3598,7 +3748,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // the words of the whole run in the window that holds them and keeps the
   // host address of its lowest word; every access reaches its word from
   // there.
-  const auto runAccess = [&](uint32_t i, bool isStore, uint32_t rd, uint32_t rn) {
+  // (rdx := the host address of the run's lowest word.)
+  const auto runHostOf = [&](uint32_t i, uint32_t rn) {
     if (runs.first[i] == int8_t(i)) {
       const uint32_t low = uint32_t(runs.low[i]);
       addressOf(rn, low);
@@ -3611,7 +3762,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     } else {
       out.load64(RDX, kMachine, at(fields.runHost));
     }
+  };
+  const auto runAccess = [&](uint32_t i, bool isStore, uint32_t rd, uint32_t rn) {
+    runHostOf(i, rn);
     moveValue(isStore, 4, false, rd, runs.at[i], RDX, -1, 0);
+  };
+  // A table's word of a run: from there by the index register rm shifted
+  // left by 2 (its copy, else ecx), which lies in the range the run spans.
+  const auto runTableAccess = [&](uint32_t i, bool isStore, uint32_t rd, uint32_t rn, uint32_t rm) {
+    runHostOf(i, rn);
+    int index = out.copyOf(reg(rm));
+    if (index < 0) {
+      out.load(RCX, kRegisters, reg(rm));
+      index = RCX;
+    }
+    moveValue(isStore, 4, false, rd, runs.at[i], RDX, index, 2);
   };
   // ecx := base register rn plus index register rm shifted left by shift.
   const auto indexedAddressOf = [&](uint32_t rn, uint32_t rm, uint32_t shift) {
@@ -4955,6 +5120,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
       static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
       const uint32_t size = kSize[form];
+      if (registerOffset && runs.first[i] >= 0) {
+        runTableAccess(i, form >= 5, d.rd, d.rn, d.rm);
+        break;
+      }
       if (registerOffset) {
         const uint32_t hint = indexed(valueOf(d.rn), d.rm, d.imm);
         // (The index apart from the address for a load, where it has a copy

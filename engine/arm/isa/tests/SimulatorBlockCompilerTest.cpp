@@ -2547,6 +2547,9 @@ struct LoopCase
   // from 1 to 16: a loop's counters; and those the debugger leaves alone
   // (addresses the loop works out).
   uint32_t small = 0, kept = 0;
+  // Bytes of the data's RAM from kDataBase written first (a table the loop
+  // reads).
+  uint32_t table = 0;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2569,6 +2572,8 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
     pair.code(kStart, loop);
     for (uint32_t a = 0x600; a < 0x800; a += 4)
       pair.writeWord(a, a * 0x9E3779B9u);
+    for (uint32_t a = kDataBase; a < kDataBase + c.table; a += 4)
+      pair.writeWord(a, a * 0x85EBCA6Bu);
     pair.reset();
     uint32_t values[13];
     const auto randomValues = [&]() {
@@ -2735,6 +2740,80 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
   for (size_t b = 0; b < bodies.size(); ++b) {
     SCOPED_TRACE(b == 0 ? "CRC, then a loop inside the block" : "stores and loads, then a store");
     runLoopCases(kind, bodies[b], cases, kSeed + 50 + uint32_t(b));
+  }
+}
+
+// Words of tables reached by an index register shifted left by 2 whose
+// value the code knows to lie in a range (a byte or bit field extracted, a
+// shift right by 24, an AND with a constant, then a constant added): they
+// join a run off the table's base, tested once for every word the ranges
+// reach.  Loads and a store, and an index loaded over by its own load; an
+// index another way reaches too (a CBZ landing between the entry that
+// bounds it and its use), bounded again past it; a loop inside the block,
+// whose head none of the ranges before it reach, with a run in its round.
+// Runs of every length, the debugger writing r0-r12 between them (the
+// indices small), with and without SysTick, compared with the handlers
+// and the processor's steps.
+TEST_P(SimulatorBlockCompiler, TableWordsOfBoundedIndicesMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no register-offset loads with a shift";
+  const auto ldrIndexed = [](uint32_t rt, uint32_t rn, uint32_t rm) {
+    return std::vector<uint16_t>{uint16_t(0xF850 | rn), uint16_t((rt << 12) | 0x20 | rm)};
+  };
+  const auto strIndexed = [](uint32_t rt, uint32_t rn, uint32_t rm) {
+    return std::vector<uint16_t>{uint16_t(0xF840 | rn), uint16_t((rt << 12) | 0x20 | rm)};
+  };
+  // movs r7, #1; lsls r7, r7, #29 (the data's RAM, the tables' base)
+  const std::vector<uint16_t> tableBase = {0x2701, 0x077F};
+  const std::vector<std::vector<std::vector<uint16_t>>> bodies = {
+    {tableBase,
+     {0xB2D1, 0x3140},         // uxtb r1, r2; adds r1, #64
+     ldrIndexed(3, 7, 1),      // ldr.w r3, [r7, r1, lsl #2]
+     {0x0E14},                 // lsrs r4, r2, #24
+     ldrIndexed(5, 7, 4),      // ldr.w r5, [r7, r4, lsl #2]
+     {0xF3C2, 0x2607},         // ubfx r6, r2, #8, #8
+     {0xF506, 0x76A0},         // add.w r6, r6, #320
+     strIndexed(3, 7, 6),      // str.w r3, [r7, r6, lsl #2]
+     {0xF002, 0x00FF},         // and.w r0, r2, #255
+     ldrIndexed(0, 7, 0),      // ldr.w r0, [r7, r0, lsl #2]
+     ldrIndexed(4, 7, 4),      // ldr.w r4, [r7, r4, lsl #2]
+     {0x405A, 0x406A, 0x4042}}, // eors r2, r3; eors r2, r5; eors r2, r0
+    {tableBase,
+     {0x0E14, 0x1921},    // lsrs r4, r2, #24; adds r1, r4, r4
+     ldrIndexed(5, 7, 4), // ldr.w r5, [r7, r4, lsl #2]
+     {0xB103, 0xB2E9},    // cbz r3, (past the next); uxtb r1, r5
+     ldrIndexed(0, 7, 1), // ldr.w r0, [r7, r1, lsl #2]
+     {0x0E14},            // lsrs r4, r2, #24
+     ldrIndexed(6, 7, 4), // ldr.w r6, [r7, r4, lsl #2]
+     ldrIndexed(5, 7, 4), // ldr.w r5, [r7, r4, lsl #2]
+     ldrIndexed(3, 7, 4), // ldr.w r3, [r7, r4, lsl #2]
+     {0x405A, 0x4072, 0x406A, 0x4042}}, // eors r2, r3; eors r2, r6; eors r2, r5; eors r2, r0
+    {tableBase,
+     {0xB2D4},               // uxtb r4, r2
+     ldrIndexed(5, 7, 4),    // 1: ldr.w r5, [r7, r4, lsl #2]
+     {0xB2EE},               // uxtb r6, r5
+     ldrIndexed(0, 7, 6),    // ldr.w r0, [r7, r6, lsl #2]
+     ldrIndexed(3, 7, 6),    // ldr.w r3, [r7, r6, lsl #2]
+     strIndexed(0, 7, 6),    // str.w r0, [r7, r6, lsl #2]
+     {0x4058, 0x1C64, 0x3901, 0xD1F2}, // eors r0, r3; adds r4, r4, #1; subs r1, #1; bne 1b
+     ldrIndexed(0, 7, 4),    // ldr.w r0, [r7, r4, lsl #2]
+     {0x406A, 0x4042, 0x2104}}, // eors r2, r5; eors r2, r0; movs r1, #4
+  };
+  const char *const names[] = {"loads and a store", "an index reached past a CBZ", "a loop inside the block"};
+  // (The debugger writes the indices small, where any run taken up finds
+  // its words in the table, and leaves the base alone.)
+  const uint32_t small = 1u << 0 | 1u << 1 | 1u << 4 | 1u << 6, kept = 1u << 7;
+  // (The tables' words, every one the indices reach.)
+  const uint32_t table = 0x1000;
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {}, false, noInterrupts, small, kept, table},
+    {"SysTick counting", {}, false, sysTickCounting, small, kept, table},
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    SCOPED_TRACE(names[b]);
+    runLoopCases(kind, bodies[b], cases, kSeed + 52 + uint32_t(b));
   }
 }
 
