@@ -4162,7 +4162,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t op = d.x & 15;
     const bool arithmetic = op == 8 || op == 13;
     const bool move = (op == 2 || op == 3) && d.rn == 15;
-    if (!(op <= 2 || op == 4 || arithmetic || move) || (d.rn == 15 && !move))
+    const bool withCarry = op == 10 || op == 11;
+    if (!(op <= 2 || op == 4 || arithmetic || move || withCarry) || (d.rn == 15 && !move))
       return false;
     const bool immediate = d.operation == D::dataImmediate;
     const uint32_t type = (d.imm >> 8) & 3, amount = d.imm & 0xFF;
@@ -4170,11 +4171,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!immediate && !plain) {
       // (A shift of 32 and RRX, and a carry out that is seen, take the
       // general path.)
-      if (!amount || amount >= 32 || (!arithmetic && d.y && !keepFlags && seen(flagBitC)))
+      if (!amount || amount >= 32 || (!arithmetic && !withCarry && d.y && !keepFlags && seen(flagBitC)))
         return false;
     }
     static const uint8_t kHostOperation[14] = {AND, AND, OR, OR, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
-    if (immediate && !arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+    if (immediate && !arithmetic && !withCarry && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
       putCarryConstant(d.rm);
     const int32_t rm = reg(d.rm), rn = reg(d.rn);
     // A shifted operand in ecx (or, for a move, made in h itself).
@@ -4186,7 +4187,32 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.shift(type == 0 ? SHL : type == 1 ? SHR : type == 2 ? SAR : ROR, r, amount);
       }
     };
-    if (move) {
+    if (withCarry) {
+      // ADC, SBC (SBB with the host's carry the complement of C): the
+      // operand shifted first, as the carry is taken last.
+      int operand = -1;
+      if (!immediate && !plain) {
+        shifted(RCX);
+        operand = RCX;
+      } else if (!immediate && d.rm == d.rd && d.rn != d.rd) {
+        out.move(RCX, h);
+        operand = RCX;
+      }
+      if (d.rn != d.rd)
+        out.load(h, kRegisters, rn);
+      carryIn(op == 11);
+      const uint8_t hostOperation = op == 11 ? SBB : ADC;
+      if (immediate)
+        out.arithmeticImmediate(hostOperation, h, d.imm);
+      else if (operand >= 0)
+        out.arithmetic(hostOperation, h, operand);
+      else
+        operateWith(hostOperation, h, rm);
+      if (d.y) {
+        putC(op == 11 ? AE : B);
+        putV();
+      }
+    } else if (move) {
       if (immediate)
         out.moveImmediate(h, op == 3 ? ~d.imm : d.imm);
       else if (plain)
@@ -4287,9 +4313,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         pastBranchBack = true;
     }
     // (A loop inside the block goes round wherever it is: reached past a
-    // branch back, seldom, it still runs its rounds each time.)
+    // branch back, seldom, it still runs its rounds each time.  So do the
+    // rounds back to the start before it, which weigh as much.)
     if (analysing)
-      out.countingUses = innerEntry && innerEntry <= i && i <= lastInnerBranch ? 4 : pastBranchBack ? 0 : 1;
+      out.countingUses =
+        innerEntry && ((innerEntry <= i && i <= lastInnerBranch) || (roundsEnd && i <= roundsEnd)) ? 4
+        : pastBranchBack                                                                      ? 0
+                                                                                              : 1;
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
