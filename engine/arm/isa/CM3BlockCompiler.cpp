@@ -4275,6 +4275,119 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     return true;
   };
 
+  // An instruction of an IT block that writes one register from others
+  // or constants and nothing else (no flags, no memory, never leaving the
+  // block): made as a select, its result worked out whatever the condition
+  // and rd := it where the condition holds (CMOV), with no branch for the
+  // predictor to miss where the condition follows the data.
+  const auto selectable = [&](const BlockEntry &e) {
+    const D &d = e.d;
+    const bool keeps = (e.flags & CM3BaseSimulator::inITKeepsFlags) != 0;
+    if (d.rd >= 15 || d.rd == 13)
+      return false;
+    switch (d.operation) {
+    case D::moveHigh:
+      return d.rm < 15;
+    case D::moveImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+    case D::subtractImmediate:
+      return keeps;
+    case D::dataProcessing16:
+      return keeps && (d.x == 0 || d.x == 1 || d.x == 12 || d.x == 14);
+    case D::dataImmediate:
+    case D::dataShifted: {
+      const uint32_t op = d.x & 15, type = (d.imm >> 8) & 3, amount = d.imm & 0xFF;
+      if (d.y || !(op == 0 || op == 1 || op == 2 || op == 4 || op == 8 || op == 13) || (d.rn == 15 && op != 2))
+        return false;
+      return d.operation == D::dataImmediate ||
+             (d.rm < 15 && type != 3 && ((!type && !amount) || (amount && amount < 32)));
+    }
+    default:
+      return false;
+    }
+  };
+  // Its code: the result in ecx (edx a scratch register), then the
+  // condition's test, CMOV and, where record is set, conditionPassed.
+  const auto makeSelect = [&](const BlockEntry &e, uint32_t condition, bool record) {
+    const D &d = e.d;
+    static const uint8_t kLogical[15] = {AND, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, OR, 0, AND};
+    switch (d.operation) {
+    case D::moveHigh:
+      out.load(RCX, kRegisters, reg(d.rm));
+      break;
+    case D::moveImmediate:
+      out.moveImmediate(RCX, d.imm);
+      break;
+    case D::addRegister:
+    case D::subtractRegister:
+      out.load(RCX, kRegisters, reg(d.rn));
+      operateWith(d.operation == D::addRegister ? ADD : SUB, RCX, reg(d.rm));
+      break;
+    case D::addImmediate:
+    case D::subtractImmediate:
+      out.load(RCX, kRegisters, reg(d.rn));
+      out.arithmeticImmediate(d.operation == D::addImmediate ? ADD : SUB, RCX, d.imm);
+      break;
+    case D::dataProcessing16:
+      // (AND, EOR, ORR, BIC of rd and rm.)
+      out.load(RCX, kRegisters, reg(d.rd));
+      if (d.x == 14) {
+        out.load(RDX, kRegisters, reg(d.rm));
+        out.unary(2, RDX);
+        out.arithmetic(AND, RCX, RDX);
+      } else {
+        operateWith(d.x == 1 ? XOR : kLogical[d.x], RCX, reg(d.rm));
+      }
+      break;
+    default: {
+      // (AND, BIC, ORR or MOV, EOR, ADD, SUB of rn and the operand.)
+      const uint32_t op = d.x & 15;
+      static const uint8_t kHostOperation[14] = {AND, AND, OR, 0, XOR, 0, 0, 0, ADD, 0, 0, 0, 0, SUB};
+      if (d.operation == D::dataImmediate) {
+        if (d.rn == 15) {
+          out.moveImmediate(RCX, d.imm);
+        } else {
+          out.load(RCX, kRegisters, reg(d.rn));
+          out.arithmeticImmediate(kHostOperation[op], RCX, op == 1 ? ~d.imm : d.imm);
+        }
+        break;
+      }
+      const uint32_t type = (d.imm >> 8) & 3, amount = d.imm & 0xFF;
+      const bool plain = !type && !amount;
+      if (plain && op != 1) {
+        if (d.rn == 15) {
+          out.load(RCX, kRegisters, reg(d.rm));
+        } else {
+          out.load(RCX, kRegisters, reg(d.rn));
+          operateWith(kHostOperation[op], RCX, reg(d.rm));
+        }
+        break;
+      }
+      out.load(RDX, kRegisters, reg(d.rm));
+      if (!plain)
+        out.shift(type == 0 ? SHL : type == 1 ? SHR : SAR, RDX, amount);
+      if (op == 1)
+        out.unary(2, RDX);
+      if (d.rn == 15) {
+        out.move(RCX, RDX);
+      } else {
+        out.load(RCX, kRegisters, reg(d.rn));
+        out.arithmetic(kHostOperation[op], RCX, RDX);
+      }
+      break;
+    }
+    }
+    const int cc = conditionTest(condition);
+    int h = copyFor(d.rd);
+    if (h < 0) {
+      out.load(RDX, kRegisters, reg(d.rd));
+      h = RDX;
+    }
+    out.registerForm(0x40 + uint32_t(cc), false, h, RCX, true); // cmovcc h, ecx
+    if (record)
+      out.setByteMemory(uint8_t(cc), kMachine, at(fields.conditionPassed));
+    setRegister(d.rd, h);
+  };
+
   // The IT state before the entry (bits 7:0 of ITSTATE).
   uint32_t it = 0;
   for (uint32_t i = 0; i < block.count; ++i) {
@@ -4282,6 +4395,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const D &d = e.d;
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
+    // (An instruction of an IT block made as a select, and whether it
+    // records conditionPassed.)
+    bool madeAsSelect = false, selectRecords = false;
     current = i;
     BitSelect select;
     const bool selecting = bitSelect(block, i, select);
@@ -4422,7 +4538,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool passedUnseen = !cut && !analysing && i + 1 < block.count &&
                                 (block.entries[i + 1].flags & CM3BaseSimulator::inIT) && !callsOut(d) &&
                                 !callsOut(block.entries[i + 1].d);
-      if (passedUnseen && itCondition < 14) {
+      // (As a select where the condition is C's, N's or V's, whose test
+      // takes no scratch register, as of comparisons of data more than of
+      // a count's end; and not where a branch on the same flag follows the
+      // IT block, which the predictor misses or not whatever the select.)
+      const auto branchesAfter = [&]() {
+        uint32_t j = i + 1;
+        while (j < block.count && (block.entries[j].flags & CM3BaseSimulator::inIT))
+          ++j;
+        return j < block.count && block.entries[j].d.operation == D::branchConditional &&
+               (block.entries[j].d.x >> 1) == (itCondition >> 1);
+      };
+      madeAsSelect = itCondition >= 2 && itCondition < 8 && selectable(e) && !callsOut(d) && !branchesAfter();
+      if (madeAsSelect) {
+        selectRecords = !passedUnseen;
+        itPending = false;
+      } else if (passedUnseen && itCondition < 14) {
         // (Past the instruction where the condition fails, the opposite
         // one: the passed path straight on.)
         skip = conditionJump(itCondition ^ 1u);
@@ -4495,7 +4626,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.stale[RSI] = out.stale[RDI] = true;
       break;
     }
-    switch (owedWithoutCode ? uint32_t(D::noOperation) : uint32_t(d.operation)) {
+    if (madeAsSelect)
+      makeSelect(e, itCondition, selectRecords);
+    switch (owedWithoutCode || madeAsSelect ? uint32_t(D::noOperation) : uint32_t(d.operation)) {
     case D::shiftImmediate: {
       // (In rd's copy where it has one.)
       const int h = copyFor(d.rd);
@@ -6271,7 +6404,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (conditional) {
       commitIT();
       keepFlags = false;
-      out.bind(skip);
+      if (!madeAsSelect)
+        out.bind(skip);
       // (Either path may have come here.)
       itWordClear = itWordClear && wordBefore;
       // The IT block's end: its record from here on.

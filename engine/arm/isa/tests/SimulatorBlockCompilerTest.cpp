@@ -2817,6 +2817,51 @@ TEST_P(SimulatorBlockCompiler, TableWordsOfBoundedIndicesMatch)
   }
 }
 
+// Instructions of IT blocks that write one register from others or
+// constants, on C, N and V (selects, with no branch): 16- and 32-bit
+// forms, shifted operands, the last of an IT block (which records its
+// condition) and ITE; in a loop with few registers (the flags in their
+// registers) and in one with more registers than copies (the flags kept in
+// the machine), as soft float's division has them.  Runs of every length,
+// with SysTick counting and PendSV between runs, compared with the
+// handlers and the processor's steps.
+TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT blocks";
+  const std::vector<std::vector<std::vector<uint16_t>>> bodies = {
+    {{0x4291},         // cmp r1, r2
+     {0xBF22},         // ittt cs
+     {0x1A89, 0x460B}, // subcs r1, r1, r2; movcs r3, r1
+     {0xEA40, 0x0083}, // orrcs.w r0, r0, r3, lsl #2
+     {0x3201},         // adds r2, #1
+     {0xBF48, 0x2203}}, // it mi; movmi r2, #3
+    {{0xEBB6, 0x0E02}, // subs.w lr, r6, r2
+     {0xEB75, 0x0E03}, // sbcs.w lr, r5, r3
+     {0xBF22},         // ittt cs
+     {0x1AB6, 0x4675}, // subcs r6, r6, r2; movcs r5, lr
+     {0xEA40, 0x005C}, // orrcs.w r0, r0, ip, lsr #1
+     {0x085B},         // lsrs r3, r3, #1
+     {0xEA4F, 0x0232}, // mov.w r2, r2, rrx
+     {0x42A1},         // cmp r1, r4
+     {0xBF4C},         // ite mi
+     {0x1CFF, 0x404F}, // addmi r7, r7, #3; eorpl r7, r1
+     {0xBF68, 0x2405}, // it vs; movvs r4, #5
+     {0xBF38},         // it cc
+     {0xF10C, 0x0C01}}, // addcc.w ip, ip, #1
+  };
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {}},
+    {"SysTick counting", {}, false, sysTickCounting},
+    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    SCOPED_TRACE(b == 0 ? "few registers" : "more registers than copies");
+    runLoopCases(kind, bodies[b], cases, kSeed + 55 + uint32_t(b));
+  }
+}
+
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
 // three functions 4, 8 and 12 KB past it): each keeps its place in the
 // machine's table of blocks and its code, compiled once, and the machine
