@@ -4429,13 +4429,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         pastBranchBack = true;
     }
     // (A loop inside the block goes round wherever it is: reached past a
-    // branch back, seldom, it still runs its rounds each time.  So do the
-    // rounds back to the start before it, which weigh as much.)
+    // branch back, seldom, it still runs its rounds each time.)
     if (analysing)
-      out.countingUses =
-        innerEntry && ((innerEntry <= i && i <= lastInnerBranch) || (roundsEnd && i <= roundsEnd)) ? 4
-        : pastBranchBack                                                                      ? 0
-                                                                                              : 1;
+      out.countingUses = innerEntry && innerEntry <= i && i <= lastInnerBranch ? 4 : pastBranchBack ? 0 : 1;
     if (notTakenOnDeferred != SIZE_MAX && i > notTakenFor)
       out.broken = true; // (never bound)
     if (i && i <= headEnd) {
