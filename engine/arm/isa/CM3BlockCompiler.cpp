@@ -4710,11 +4710,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         break;
       }
       {
-        // AND, EOR, ORR, BIC, MUL and MVN in rd's copy where it has one.
+        // AND, EOR, ADC, SBC, ORR, BIC, MUL and MVN in rd's copy where it
+        // has one.
         const int h = copyFor(d.rd);
-        if (h >= 0 && (d.x <= 1 || d.x >= 12)) {
+        if (h >= 0 && (d.x <= 1 || d.x >= 12 || d.x == 5 || d.x == 6)) {
           const int32_t rm = reg(d.rm);
           switch (d.x) {
+          case 5:
+          case 6:
+            carryIn(d.x == 6);
+            operateWith(d.x == 6 ? SBB : ADC, h, rm);
+            putC(d.x == 6 ? AE : B);
+            putV();
+            break;
           case 0: operateWith(AND, h, rm); break;
           case 1: operateWith(XOR, h, rm); break;
           case 12: operateWith(OR, h, rm); break;
