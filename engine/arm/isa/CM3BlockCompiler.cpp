@@ -272,9 +272,9 @@ public:
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
   // (The weight of a use: 0 past a conditional branch back (to the start
-  // or inside the block), likely taken, where what follows runs seldom and copies would be
-  // loaded for it wherever the code is entered; more between such a branch
-  // and the entry it goes back to, which go round.)
+  // or inside the block), likely taken, where what follows runs seldom and
+  // copies would be loaded for it wherever the code is entered; more
+  // between such a branch and the entry it goes back to, which go round.)
   uint32_t countingUses = 1;
   // The host register with a current copy of the register-file word at
   // disp, else -1.
@@ -1808,10 +1808,10 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     uint32_t lo = 0, hi = 0;
     const bool bounded = !(e.flags & CM3BaseSimulator::inIT) && writes != ~0u && e.d.rd < 15 &&
                          boundedResult(e.d, lows, highs, known, lo, hi);
-    const int32_t from = bounded && e.d.operation != D::addImmediate &&
-                             !(e.d.operation == D::dataImmediate && (e.d.x & 15) == 8)
-                           ? int32_t(i)
-                           : bounded ? knownFrom[e.d.rn] : 0;
+    // (A constant added to a range keeps the entry that made it.)
+    const bool added =
+      e.d.operation == D::addImmediate || (e.d.operation == D::dataImmediate && (e.d.x & 15) == 8);
+    const int32_t from = bounded && added ? knownFrom[e.d.rn] : int32_t(i);
     for (uint32_t r = 0; r < 15; ++r)
       if (writes == ~0u || ((writes >> r) & 1))
         known[r] = false;
@@ -1848,7 +1848,8 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     if (access && open >= 0 && b == base) {
       const int32_t a = moved + offset;
       const int32_t lo = std::min(low, a), hi = std::max(high, a + 4 + extent);
-      if (!((a - address[open]) & 3) && hi - lo <= (table || extent || coveredFrom >= 0 ? kLongestTableRun : kLongestRun)) {
+      const int32_t longest = table || coveredFrom >= 0 ? kLongestTableRun : kLongestRun;
+      if (!((a - address[open]) & 3) && hi - lo <= longest) {
         runs.first[i] = int8_t(open);
         // (A table's word: the displacement from the run's lowest word
         // with the index 0.)
@@ -4309,7 +4310,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // condition's test, CMOV and, where record is set, conditionPassed.
   const auto makeSelect = [&](const BlockEntry &e, uint32_t condition, bool record) {
     const D &d = e.d;
-    static const uint8_t kLogical[15] = {AND, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, OR, 0, AND};
+    static const uint8_t kLogical[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, OR};
     switch (d.operation) {
     case D::moveHigh:
       out.load(RCX, kRegisters, reg(d.rm));
@@ -4335,7 +4336,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.unary(2, RDX);
         out.arithmetic(AND, RCX, RDX);
       } else {
-        operateWith(d.x == 1 ? XOR : kLogical[d.x], RCX, reg(d.rm));
+        operateWith(kLogical[d.x], RCX, reg(d.rm));
       }
       break;
     default: {

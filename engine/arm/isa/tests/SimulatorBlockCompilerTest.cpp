@@ -2611,6 +2611,26 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
 
 } // namespace
 
+namespace {
+
+// A loop's round with its branch back last (bne to its first instruction).
+std::vector<uint16_t> roundBack(std::vector<uint16_t> round)
+{
+  round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
+  return round;
+}
+// Loops counted by subs r1, #1:
+// lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
+// eors r2, r3 (CRC's bit by bit);
+const std::vector<uint16_t> kCRCRound = roundBack({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, 0x3901});
+// movs r7, #1; lsls r7, r7, #29 (the data's RAM); lsls r6, r1, #2;
+// strb r2, [r7, r6]; ldr r5, [r7, r6]; adds r2, r2, r5;
+const std::vector<uint16_t> kStoresRound = roundBack({0x2701, 0x077F, 0x008E, 0x55BA, 0x59BD, 0x1952, 0x3901});
+// adcs r2, r3; lsrs r3, r3, #1.
+const std::vector<uint16_t> kCarriesRound = roundBack({0x415A, 0x085B, 0x3901});
+
+} // namespace
+
 // Loops inside a block: a conditional branch back to an entry past the
 // block's start goes round in the block's code while the budget holds the
 // rest of the block from there, and leaves the block when it does not.
@@ -2631,21 +2651,10 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
 TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
 {
   const MachineKind &kind = GetParam();
-  // The loop, its branch back last (bne to its first instruction).
-  const auto loop = [](std::vector<uint16_t> round) {
-    round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
-    return round;
-  };
+  const auto loop = roundBack;
   const uint16_t movsR1 = 0x2107, addsFlags = 0x18D2; // movs r1, #7; adds r2, r2, r3
   const uint16_t subsR1 = 0x3901;                     // subs r1, #1
-  // lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
-  // eors r2, r3; subs r1, #1
-  const auto crc = loop({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, subsR1});
-  // movs r7, #1; lsls r7, r7, #29 (the data's RAM); lsls r6, r1, #2;
-  // strb r2, [r7, r6]; ldr r5, [r7, r6]; adds r2, r2, r5; subs r1, #1
-  const auto stores = loop({0x2701, 0x077F, 0x008E, 0x55BA, 0x59BD, 0x1952, subsR1});
-  // adcs r2, r3; lsrs r3, r3, #1; subs r1, #1
-  const auto carries = loop({0x415A, 0x085B, subsR1});
+  const auto &crc = kCRCRound, &stores = kStoresRound, &carries = kCarriesRound;
   // adds r3, r3, r2; lsrs r1, r1, #1
   const auto shifts = loop({0x189B, 0x0849});
   // cmp r2, r3; it hi; subhi r2, r2, r3; adds r3, #1; subs r1, #1
@@ -2712,19 +2721,8 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
 TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
 {
   const MachineKind &kind = GetParam();
-  const auto loop = [](std::vector<uint16_t> round) {
-    round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
-    return round;
-  };
-  // lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
-  // eors r2, r3; subs r1, #1; bne (the block's start)
-  const auto crc = loop({0x07D3, 0x17DB, 0x4003, 0x0852, 0x405A, 0x3901});
-  // adcs r2, r3; lsrs r3, r3, #1; subs r1, #1; bne (its ADCS)
-  const auto carries = loop({0x415A, 0x085B, 0x3901});
-  // movs r7, #1; lsls r7, r7, #29 (the data's RAM); lsls r6, r1, #2;
-  // strb r2, [r7, r6]; ldr r5, [r7, r6]; adds r2, r2, r5; subs r1, #1;
-  // bne (the block's start)
-  const auto stores = loop({0x2701, 0x077F, 0x008E, 0x55BA, 0x59BD, 0x1952, 0x3901});
+  // (The rounds' first instructions are the block's start.)
+  const auto &crc = kCRCRound, &stores = kStoresRound, &carries = kCarriesRound;
   const std::vector<std::vector<std::vector<uint16_t>>> bodies = {
     // (movs r1, #7; adds r2, r2, r3 between them, movs r1, #5 after them.)
     {crc, {0x2107, 0x18D2}, carries, {0x2105}},
