@@ -308,15 +308,25 @@ public:
   // words left unstored; innerLoopEvent: a conditional branch back to an
   // entry inside the block that goes round there, to the events from
   // innerHead on, the ways on past it storing them likewise.)
+  // (aheadEvent: a jump to code further on in the same code, its number
+  // among them << 10; the code there is where aheadLabel says, the event
+  // it comes before.)
   enum : uint32_t {
     readWord = 0x100,
     barrierEvent = 0x200,
     exitEvent = 0x300,
+    aheadEvent = 0x3FD,
     innerLoopEvent = 0x3FE,
     loopEvent = 0x3FF
   };
   std::vector<uint32_t> events; // (word | readWord, barrierEvent, exitEvent, or word | write number << 10)
   uint32_t writes = 0;
+  // The jumps ahead (by number): the event their target comes before
+  // (SIZE_MAX: bound elsewhere, a barrier), the words left unstored where
+  // they jump, and the offset of each one's displacement.
+  std::vector<size_t> aheadLabel;
+  std::vector<uint32_t> aheadUnstored;
+  std::vector<size_t> aheadAt;
   // The writes whose store to the file is left out (by number; set from
   // the events of an earlier translation of the same code).
   std::vector<bool> deadWrites;
@@ -344,6 +354,17 @@ public:
     events.push_back(innerLoopEvent);
     return jumpOnly(cc);
   }
+  // A jump to code further on in the same code, bound there (bind()) once
+  // that code comes: no barrier, as every way to the code there follows
+  // what the words are (the analysis follows both ways).
+  size_t aheadJump(int cc = -1)
+  {
+    events.push_back(aheadEvent | uint32_t(aheadLabel.size()) << 10);
+    aheadLabel.push_back(SIZE_MAX);
+    aheadUnstored.push_back(unstored);
+    aheadAt.push_back(jumpOnly(cc));
+    return aheadAt.back();
+  }
   void barrier()
   {
     events.push_back(barrierEvent);
@@ -358,14 +379,45 @@ public:
   // before a loop's jump back is dead because a round writes them again
   // before anything reads the file.
   // (innerCarried: the same for the branches back to innerHead.)
-  static std::vector<bool> dead(const std::vector<uint32_t> &events, uint32_t writes, size_t loopHead,
-                                uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
+  static std::vector<bool> dead(const std::vector<uint32_t> &events, const std::vector<size_t> &labels,
+                                uint32_t writes, size_t loopHead, uint32_t &carried, size_t innerHead,
+                                uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
     carried = 0;
     innerCarried = 0;
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
+    const auto isAhead = [](uint32_t f) { return (f & 0x3FF) == aheadEvent; };
+    // Whether the way from event from on writes word before anything can
+    // read the file, up to the event at (a jump ahead there), going round
+    // once where the loop's jump back takes it to the loop's start (then
+    // the word is one the rounds carry, into carriedHere).  Not where it
+    // comes to a barrier, a jump ahead or the inner loop's jump.
+    const auto writesFirst = [&](size_t from, size_t at, uint32_t word, uint32_t &carriedHere) {
+      bool roundedAgain = false;
+      for (size_t next = from;; ++next) {
+        if (next == at || next >= events.size())
+          return false;
+        const uint32_t f = events[next];
+        if (f == loopEvent) {
+          if (roundedAgain || loopHead == SIZE_MAX || loopHead >= next)
+            return false;
+          roundedAgain = true;
+          next = loopHead - 1;
+          continue;
+        }
+        if (f == barrierEvent || f == innerLoopEvent || isAhead(f))
+          return false;
+        if (f == exitEvent || (f & 0xFF) != word)
+          continue;
+        if (f & readWord)
+          return false;
+        if (roundedAgain)
+          carriedHere |= 1u << word;
+        return true;
+      }
+    };
     // Round again from head: each word's first event from there on, up to
     // the jump at; a write there leaves the pending one's store out.
     const auto roundAgain = [&](size_t head, size_t at, uint32_t &into) {
@@ -374,7 +426,7 @@ public:
           continue;
         for (size_t next = head; next < at; ++next) {
           const uint32_t f = events[next];
-          if (f == barrierEvent || f == loopEvent || f == innerLoopEvent)
+          if (f == barrierEvent || f == loopEvent || f == innerLoopEvent || isAhead(f))
             break;
           if (f == exitEvent || (f & 0xFF) != word)
             continue;
@@ -398,6 +450,15 @@ public:
         // (Every way on past it stores what is left unstored: a barrier.)
         roundAgain(innerHead, at, innerCarried);
         std::fill(pending, pending + 15, -1);
+      } else if (isAhead(e)) {
+        // A pending write stays so (for the way on) only where the way to
+        // the code further on writes the word first too.
+        const size_t label = labels[e >> 10];
+        uint32_t carriedHere = 0;
+        for (uint32_t word = 0; word < 15; ++word)
+          if (pending[word] >= 0 && (label == SIZE_MAX || label <= at || !writesFirst(label, at, word, carriedHere)))
+            pending[word] = -1;
+        carried |= carriedHere;
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
       } else if (e & readWord) {
@@ -1002,6 +1063,25 @@ public:
   {
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
+    const auto ahead = std::find(aheadAt.begin(), aheadAt.end(), at);
+    if (ahead != aheadAt.end()) {
+      // The code here comes after the jump's way too: the words it left
+      // unstored are unstored here as well, their copies current.
+      const size_t number = size_t(ahead - aheadAt.begin());
+      if (target == here() && aheadLabel[number] == SIZE_MAX) {
+        aheadLabel[number] = events.size();
+        for (uint32_t left = aheadUnstored[number]; left; left &= left - 1) {
+          const int host = cachedIn[__builtin_ctz(left)];
+          if (host < 0 || stale[host])
+            broken = true;
+        }
+        unstored |= aheadUnstored[number];
+      } else {
+        aheadLabel[number] = SIZE_MAX;
+        if (aheadUnstored[number])
+          broken = true;
+      }
+    }
     if (target == here())
       heldAt = flagsAt = SIZE_MAX;
     if (carryAt != SIZE_MAX && target >= carryAt)
@@ -1213,7 +1293,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
+      Emitter::dead(out.events, out.aheadLabel, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
@@ -3919,7 +3999,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // Straight on at entry m, the steps of the entries between given back.
       plan.leaves[current] = true;
       out.arithmeticImmediate(ADD, kLeft, m - index - 1);
-      pendingForward.push_back({m, out.jump()});
+      pendingForward.push_back({m, out.aheadJump()});
       out.forwardJumped = true;
       return;
     }
@@ -5092,7 +5172,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // loop, sees to them itself.)
       uint32_t unstoredPast = 0;
       const bool storesPast = roundsBack || innerJ;
-      const auto jumpPast = [&](int cc) { return storesPast ? out.storingJump(cc, unstoredPast) : out.jump(cc); };
+      const auto jumpPast = [&](int cc) {
+        return storesPast ? out.storingJump(cc, unstoredPast) : out.aheadJump(cc);
+      };
       const auto bindPast = [&](size_t jump) {
         out.bind(jump);
         if (storesPast)
@@ -5156,7 +5238,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         const int cc = conditionTest(d.x ^ 1u);
         if (held)
           out.memoryForm(0x8B, false, RAX, kRegisters, heldWord);
-        const size_t alsoNotTaken = out.jump(cc);
+        const size_t alsoNotTaken = out.aheadJump(cc);
         out.bindTo(out.jump(), takenAt);
         // Where the next entry is a conditional branch on the same flags,
         // which are put (none owed or kept), it tests the host's flags as
