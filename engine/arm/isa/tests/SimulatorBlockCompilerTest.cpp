@@ -2860,6 +2860,70 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
   }
 }
 
+// Loops whose round branches forward over some of its instructions, as a
+// long shift with a conditional subtract has it: the stores of the
+// registers written before the branch are left out only where both ways
+// write them again before anything reads the file.  Past the branch: a
+// plain round; a division by zero every other round (a way out to the
+// handlers where the word skipped over was stored or not); stores and
+// loads through the windows on the way skipped over; a register written
+// before the branch and read (from the file, by the handlers) only on the
+// way that jumps.  Each as the block's start and inside it, runs of every
+// length, with SysTick counting and PendSV between runs, compared
+// with the handlers and the processor's steps.
+TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
+{
+  const MachineKind &kind = GetParam();
+  struct Body
+  {
+    const char *name;
+    bool thumb2;
+    std::vector<std::vector<uint16_t>> parts;
+  };
+  const std::vector<Body> bodies = {
+    // adds r2, r2, r2; adcs r3, r3; cmp r3, r4; bcc (past two);
+    // subs r3, r3, r4; adds r5, #1; adds r6, r6, r3; subs r1, #1
+    {"a plain round past it", false, {roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x18F6, 0x3901})}},
+    // (The same to adds r5, #1) lsls r0, r3, #31; udiv r7, r3, r0;
+    // adds r6, r6, r7; subs r1, #1
+    {"a division by zero past it", true,
+     {roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x07D8, 0xFBB3, 0xF7F0, 0x19F6, 0x3901})}},
+    // movs r7, #1; lsls r7, r7, #29 (the data's RAM); cmp r2, r3;
+    // bcc (past two); str r2, [r7, #4]; adds r2, #3; ldr r5, [r7, #4];
+    // eors r2, r5; adds r3, r3, r2; subs r1, #1
+    {"stores and loads skipped over", false,
+     {roundBack({0x2701, 0x077F, 0x429A, 0xD301, 0x607A, 0x3203, 0x687D, 0x406A, 0x189B, 0x3901})}},
+    // adds r0, r0, r2; cmp r2, r3; bcs (past two); adds r0, #1;
+    // subs r3, r3, r2; lsls r6, r0, #31; udiv r7, r3, r6 (by zero every
+    // other round, where the way that jumped left r0's first write);
+    // adds r2, r2, r7; subs r1, #1
+    {"a register read only on the way that jumps", true,
+     {roundBack({0x1880, 0x429A, 0xD201, 0x3001, 0x1A9B, 0x07C6, 0xFBB3, 0xF7F6, 0x19D2, 0x3901})}},
+  };
+  const uint32_t small = 1u << 1, kept = 1u << 7;
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small, kept},
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    if (bodies[b].thumb2 && kind.architecture == v6M)
+      continue;
+    for (const bool inside : {false, true}) {
+      SCOPED_TRACE(std::string(bodies[b].name) + (inside ? ", inside the block" : ", as the block's start"));
+      // (movs r1, #7 before the loop or after it.)
+      std::vector<std::vector<uint16_t>> body;
+      if (inside)
+        body.push_back({0x2107});
+      for (const auto &part : bodies[b].parts)
+        body.push_back(part);
+      if (!inside)
+        body.push_back({0x2107});
+      runLoopCases(kind, body, cases, kSeed + 57 + uint32_t(b));
+    }
+  }
+}
+
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
 // three functions 4, 8 and 12 KB past it): each keeps its place in the
 // machine's table of blocks and its code, compiled once, and the machine
