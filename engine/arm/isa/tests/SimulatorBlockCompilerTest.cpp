@@ -2868,7 +2868,8 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
 // handlers where the word skipped over was stored or not); stores and
 // loads through the windows on the way skipped over; a register written
 // before the branch and read (from the file, by the handlers) only on the
-// way that jumps.  Each as the block's start and inside it, runs of every
+// way that jumps; a word the way skipped over stores again, left unstored
+// on the way that jumps.  Each as the block's start and inside it, runs of every
 // length, with SysTick counting and PendSV between runs, compared
 // with the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
@@ -2899,6 +2900,13 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
     // adds r2, r2, r7; subs r1, #1
     {"a register read only on the way that jumps", true,
      {roundBack({0x1880, 0x429A, 0xD201, 0x3001, 0x1A9B, 0x07C6, 0xFBB3, 0xF7F6, 0x19D2, 0x3901})}},
+    // adds r0, r0, r2; cmp r2, r3; bcs (past two); adds r0, #1;
+    // ssat r4, #8, r4 (the way skipped over stores r0 again); lsls r6,
+    // r2, #31; udiv r7, r3, r6 (a way out where only the way that jumped
+    // left r0 unstored); lsls r0, r3, #2; adds r5, r5, r0; subs r1, #1
+    {"a word unstored on the way that jumps only", true,
+     {roundBack({0x1880, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x07D6, 0xFBB3, 0xF7F6, 0x0098, 0x182D,
+                 0x3901})}},
   };
   const uint32_t small = 1u << 1, kept = 1u << 7;
   const std::vector<LoopCase> cases = {
