@@ -2541,7 +2541,7 @@ struct LoopCase
 {
   const char *name;
   std::vector<std::vector<uint16_t>> tail; // after the loop's body
-  bool unalignTrap = false;
+  uint32_t ccr = 0; // (written first where not 0)
   LoopInterrupts interrupts = noInterrupts;
   // Registers whose values (the first ones and the debugger's) are kept
   // from 1 to 16: a loop's counters; and those the debugger leaves alone
@@ -2584,8 +2584,8 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
     pair.each([&](CM3BaseSimulator &m) {
       std::copy(values, values + 13, m.registerFile.values);
       m.registerFile.values[15] = kStart;
-      if (c.unalignTrap)
-        m.debugWriteWord(0xE000ED14u, 0x208u); // CCR: STKALIGN, UNALIGN_TRP
+      if (c.ccr)
+        m.debugWriteWord(0xE000ED14u, c.ccr);
       if (c.interrupts == sysTickCounting)
         startSysTick(m, 23);
     });
@@ -2702,8 +2702,8 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
       // (r1 the counter; r6, r7 the address of the loop that stores.)
       const uint32_t small = 1u << 1, kept = 1u << 6 | 1u << 7;
       const std::vector<LoopCase> cases = {
-        {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
-        {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
+        {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+        {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
       };
       runLoopCases(kind, body, cases, kSeed + 46);
     }
@@ -2731,9 +2731,9 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
   };
   const uint32_t small = 1u << 1, kept = 1u << 6 | 1u << 7;
   const std::vector<LoopCase> cases = {
-    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
-    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
-    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small, kept},
+    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
     SCOPED_TRACE(b == 0 ? "CRC, then a loop inside the block" : "stores and loads, then a store");
@@ -2806,8 +2806,8 @@ TEST_P(SimulatorBlockCompiler, TableWordsOfBoundedIndicesMatch)
   // (The tables' words, every one the indices reach.)
   const uint32_t table = 0x1000;
   const std::vector<LoopCase> cases = {
-    {"no interrupts", {}, false, noInterrupts, small, kept, table},
-    {"SysTick counting", {}, false, sysTickCounting, small, kept, table},
+    {"no interrupts", {}, 0, noInterrupts, small, kept, table},
+    {"SysTick counting", {}, 0, sysTickCounting, small, kept, table},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
     SCOPED_TRACE(names[b]);
@@ -2851,8 +2851,8 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
   };
   const std::vector<LoopCase> cases = {
     {"no interrupts", {}},
-    {"SysTick counting", {}, false, sysTickCounting},
-    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+    {"SysTick counting", {}, 0, sysTickCounting},
+    {"PendSV between runs", {}, 0, pendSVBetweenRuns},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
     SCOPED_TRACE(b == 0 ? "few registers" : "more registers than copies");
@@ -2909,10 +2909,13 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
                  0x3901})}},
   };
   const uint32_t small = 1u << 1, kept = 1u << 7;
+  // (Dividing by zero faults where CCR's DIV_0_TRP is set: the registers
+  // stacked are those of the way out.)
   const std::vector<LoopCase> cases = {
-    {"no interrupts", {{0x18A4, 0x404C}}, false, noInterrupts, small, kept},
-    {"SysTick counting", {{0x18A4, 0x404C}}, false, sysTickCounting, small, kept},
-    {"PendSV between runs", {{0x18A4, 0x404C}}, false, pendSVBetweenRuns, small, kept},
+    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
+    {"dividing by zero faults", {{0x18A4, 0x404C}}, 0x210, noInterrupts, small, kept},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
     if (bodies[b].thumb2 && kind.architecture == v6M)
@@ -3101,9 +3104,9 @@ TEST_P(SimulatorBlockCompiler, LoopsWithMoreRegistersThanCopiesMatch)
     SCOPED_TRACE(l.name);
     const std::vector<std::vector<uint16_t>> body = {l.before, loop(l.round), after};
     const uint32_t small = 1u << 1;
-    std::vector<LoopCase> cases = {{"no interrupts", {}, false, noInterrupts, small, l.kept}};
+    std::vector<LoopCase> cases = {{"no interrupts", {}, 0, noInterrupts, small, l.kept}};
     if (l.interrupted)
-      cases.push_back({"SysTick counting", {}, false, sysTickCounting, small, l.kept});
+      cases.push_back({"SysTick counting", {}, 0, sysTickCounting, small, l.kept});
     runLoopCases(kind, body, cases, kSeed + 47);
   }
 }
@@ -3693,7 +3696,7 @@ TEST_P(SimulatorBlockCompiler, ConditionalBranchesOneAfterAnotherMatch)
   };
   const std::vector<LoopCase> cases = {
     {"alone", {}},
-    {"PendSV between runs", {}, false, pendSVBetweenRuns},
+    {"PendSV between runs", {}, 0, pendSVBetweenRuns},
   };
   runLoopCases(kind, body, cases, kSeed + 45);
 }
@@ -4166,8 +4169,8 @@ TEST_P(SimulatorBlockCompiler, ResultsInRegisterCopiesMatch)
     {"operations of an IT block, ADC after",
      {{0xBF1A}, {0x4011}, {0x405B}, {0x1964}, {0xF142, 0x0200}}}, // itte ne; andne; eorne; addeq; adc.w
     {"a fault after them (UNALIGN_TRP set)", {{0xF8DF, 0x1102}}, true}, // ldr.w r1, [pc, #258]
-    {"PendSV between runs", {}, false, pendSVBetweenRuns},
-    {"SysTick counting", {}, false, sysTickCounting},
+    {"PendSV between runs", {}, 0, pendSVBetweenRuns},
+    {"SysTick counting", {}, 0, sysTickCounting},
   };
   runLoopCases(kind, sixteen, cases, kSeed + 43);
   runLoopCases(kind, wide, cases, kSeed + 44);
@@ -4208,7 +4211,7 @@ TEST_P(SimulatorBlockCompiler, BitSelectsMatchWhereverTheirFieldIsSeen)
     {"no flags", {}},
     {"BEQ reads the last ANDS's Z", {{0xD000}, {0x3201}, {0x3301}}}, // beq; adds r2, #1; adds r3, #1
     {"an IT block reads its N", {{0xBF4C}, {0x3201}, {0x3301}}},     // ite mi; addmi; addpl
-    {"SysTick counting", {}, false, sysTickCounting},
+    {"SysTick counting", {}, 0, sysTickCounting},
   };
   runLoopCases(kind, body, cases, kSeed + 47);
 }
