@@ -2869,7 +2869,7 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
 // loads through the windows on the way skipped over; a register written
 // before the branch and read (from the file, by the handlers) only on the
 // way that jumps; a word the way skipped over stores again, left unstored
-// on the way that jumps.  Each as the block's start and inside it, runs of every
+// on the way that jumps, and one left so into the next round.  Each as the block's start and inside it, runs of every
 // length, with SysTick counting and PendSV between runs, compared
 // with the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
@@ -2906,6 +2906,14 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
     // left r0 unstored); lsls r0, r3, #2; adds r5, r5, r0; subs r1, #1
     {"a word unstored on the way that jumps only", true,
      {roundBack({0x1880, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x07D6, 0xFBB3, 0xF7F6, 0x0098, 0x182D,
+                 0x3901})}},
+    // lsls r6, r2, #31; udiv r7, r3, r6 (a way out before r0 is written
+    // again: the round before may have left it unstored); adds r0, r3,
+    // r7; cmp r2, r3; bcs (past two); adds r0, #1; ssat r4, #8, r4 (the
+    // way skipped over stores r0 again); adds r2, r2, r0; adds r3, #5;
+    // subs r1, #1
+    {"a word the rounds carry from the way that jumps", true,
+     {roundBack({0x07D6, 0xFBB3, 0xF7F6, 0x19D8, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x1812, 0x3305,
                  0x3901})}},
   };
   const uint32_t small = 1u << 1, kept = 1u << 7;
