@@ -322,9 +322,11 @@ public:
   std::vector<uint32_t> events; // (word | readWord, barrierEvent, exitEvent, or word | write number << 10)
   uint32_t writes = 0;
   // The jumps ahead (by number): the event their target comes before
-  // (SIZE_MAX: bound elsewhere, a barrier), the words left unstored where
-  // they jump, and the offset of each one's displacement.
+  // (SIZE_MAX: bound elsewhere, a barrier), whether they always jump, the
+  // words left unstored where they jump, and the offset of each one's
+  // displacement.
   std::vector<size_t> aheadLabel;
+  std::vector<bool> aheadAlways;
   std::vector<uint32_t> aheadUnstored;
   std::vector<size_t> aheadAt;
   // The writes whose store to the file is left out (by number; set from
@@ -361,6 +363,7 @@ public:
   {
     events.push_back(aheadEvent | uint32_t(aheadLabel.size()) << 10);
     aheadLabel.push_back(SIZE_MAX);
+    aheadAlways.push_back(cc < 0);
     aheadUnstored.push_back(unstored);
     aheadAt.push_back(jumpOnly(cc));
     return aheadAt.back();
@@ -380,7 +383,7 @@ public:
   // before anything reads the file.
   // (innerCarried: the same for the branches back to innerHead.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, const std::vector<size_t> &labels,
-                                uint32_t writes, size_t loopHead, uint32_t &carried, size_t innerHead,
+                                const std::vector<bool> &always, uint32_t writes, size_t loopHead, uint32_t &carried, size_t innerHead,
                                 uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
@@ -452,12 +455,22 @@ public:
         std::fill(pending, pending + 15, -1);
       } else if (isAhead(e)) {
         // A pending write stays so (for the way on) only where the way to
-        // the code further on writes the word first too.
+        // the code further on writes the word first too; past a jump that
+        // is always taken, whatever that way does decides.  (No way on
+        // comes to the code after such a jump: only jumps to it, whose
+        // ways were followed where they jump, and entries, where the file
+        // is current.)
         const size_t label = labels[e >> 10];
         uint32_t carriedHere = 0;
-        for (uint32_t word = 0; word < 15; ++word)
-          if (pending[word] >= 0 && (label == SIZE_MAX || label <= at || !writesFirst(label, at, word, carriedHere)))
+        for (uint32_t word = 0; word < 15; ++word) {
+          if (pending[word] < 0)
+            continue;
+          const bool written = label != SIZE_MAX && label > at && writesFirst(label, at, word, carriedHere);
+          if (written && always[e >> 10])
+            result[uint32_t(pending[word])] = true;
+          if (!written || always[e >> 10])
             pending[word] = -1;
+        }
         carried |= carriedHere;
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
@@ -1293,7 +1306,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.aheadLabel, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
+      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
