@@ -150,6 +150,8 @@ public:
   // register that keeps C (see carryKept()) and no jump lands there.
   size_t carryAt = SIZE_MAX;
   bool carryInverted = false;
+  // Where that SETcc starts (of r10b: 4 bytes up to carryAt).
+  size_t carrySetAt = SIZE_MAX;
   // Whether the code from carryAt to here keeps the host's carry flag and
   // the register that keeps C (r10d).  A strict reading of what the code
   // emits: only moves, loads, stores, LEA, NOT, SETcc and MOVZX/MOVSX, none
@@ -2558,6 +2560,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
   };
   const auto putFlagByte = [&](uint8_t cc, int host) {
+    const size_t before = out.here();
     if (out.restFlags)
       out.setByteMemory(cc, kMachine, host == kC ? flagC : flagV);
     else
@@ -2565,6 +2568,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (host == kC) {
       out.carryAt = cc == B || cc == AE ? out.here() : SIZE_MAX;
       out.carryInverted = cc == AE;
+      out.carrySetAt = out.restFlags ? SIZE_MAX : before;
     }
   };
   const auto putCarryConstant = [&](uint32_t value) {
@@ -3421,6 +3425,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (!out.restFlags && out.carryKept()) {
       for (CarryEntry &e : carryEntries)
         e.needed = e.needed || e.carryAt == out.carryAt;
+      // Where nothing but this takes that C (C written here or dead after
+      // it, and no way out here, which would leave before this entry), the
+      // SETcc that kept it in r10d goes (a 4-byte NOP).  (A run taken up on
+      // the way finds C in r10d as the machine had it.)
+      if (!cut && !analysing && !plan.sideExit[current] && out.carrySetAt != SIZE_MAX &&
+          out.carrySetAt + 4 == out.carryAt &&
+          ((plan.writes[current] & flagBitC) || !(plan.liveAfter[current] & flagBitC))) {
+        static const uint8_t kNop4[4] = {0x0F, 0x1F, 0x40, 0x00};
+        std::memcpy(out.code.data() + out.carrySetAt, kNop4, 4);
+        out.carrySetAt = SIZE_MAX;
+      }
       if (out.carryInverted != borrow)
         out.complementCarry();
       return;
