@@ -3429,7 +3429,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // it, and no way out here, which would leave before this entry), the
       // SETcc that kept it in r10d goes (a 4-byte NOP).  (A run taken up on
       // the way finds C in r10d as the machine had it.)
-      if (!cut && !analysing && !plan.sideExit[current] && out.carrySetAt != SIZE_MAX &&
+      // (Only an ADC or SBC of a register or an immediate, which takes C
+      // once: an RRX operand takes it again.)
+      const D &reader = block.entries[current].d;
+      const uint32_t op = reader.x & 15;
+      const bool once =
+        (reader.operation == D::dataProcessing16 && (reader.x == 5 || reader.x == 6)) ||
+        (reader.operation == D::dataImmediate && (op == 10 || op == 11)) ||
+        (reader.operation == D::dataShifted && (op == 10 || op == 11) && (reader.imm & 0x3FF) != 0x300);
+      if (once && !cut && !analysing && !plan.sideExit[current] && out.carrySetAt != SIZE_MAX &&
           out.carrySetAt + 4 == out.carryAt &&
           ((plan.writes[current] & flagBitC) || !(plan.liveAfter[current] & flagBitC))) {
         static const uint8_t kNop4[4] = {0x0F, 0x1F, 0x40, 0x00};
