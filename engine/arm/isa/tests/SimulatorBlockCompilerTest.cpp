@@ -3165,8 +3165,10 @@ TEST_P(SimulatorBlockCompiler, RotatedOperandsMatchWhereverTheirFlagsAreSeen)
 // addition's for SBC, which subtracts the complement), and a run taken up between the two enters
 // by a way that sets it from C first.  Where something changed the host's
 // flags, or C, or a jump lands between (a CBZ over the setter, a loop
-// inside the block going round to the ADC), they take C itself.  In runs
-// of every length, from random registers, they match the handlers.
+// inside the block going round to the ADC), they take C itself.  Where C
+// is dead after the one that took it, or written there, the code keeps no
+// C of its own for it (not for an RRX operand, which takes C again).  In
+// runs of every length, from random registers, they match the handlers.
 TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
 {
   const MachineKind &kind = GetParam();
@@ -3194,9 +3196,17 @@ TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
     // eax where the loop starts, which then starts at once.)
     {"ADDS, ADC.W heading a loop inside the block", // adds.w r5, r1, r2; 1: adc.w; subs r7, #1; bne 1b
      {{0xEA88, 0x0809}, {0xEA8A, 0x0A0B}, {0xEA8C, 0x0C00}, {0xEB11, 0x0502}, {0xEB43, 0x0304}, {0x3F01}, {0xD1FB}},
-     false,
+     0,
      noInterrupts,
      1u << 7},
+    // (C taken from the host's flags and then dead, or written at once:
+    // the code keeps no C of its own for it; an RRX operand takes C
+    // twice, the second time from where the code keeps it.)
+    {"ADDS, ADC.W, then ASRS writing C", {{0x1889}, {0xEB43, 0x0304}, {0x10F5}}}, // asrs r5, r6, #3
+    {"ADDS, SBCS.W of an RRX operand", {{0x1889}, {0xEB73, 0x0334}}},            // sbcs.w r3, r3, r4, rrx
+    {"ADDS, ADC.W, then MOV.W of an RRX operand",                                // mov.w r5, r6, rrx
+     {{0x1889}, {0xEB43, 0x0304}, {0xEA4F, 0x0536}}},
+    {"ADDS, ADCS", {{0x1889}, {0x4163}}}, // adcs r3, r4
   };
   runLoopCases(kind, body, cases, kSeed + 48);
 }
