@@ -133,6 +133,11 @@ public:
   // code can take it (broken otherwise, and the code made again without).
   bool forwardJumps = true;
   bool forwardJumped = false;
+  // Whether the code is made with the plan of flags that takes the likely
+  // jumps forward to be made so (see FlagPlan::jumpsAhead), and whether one
+  // was not (broken then, and the code made again with the other plan).
+  bool aheadFlags = true;
+  bool aheadMissed = false;
   // Whether the code counts what is left in r12d (see translate()).
   bool countsLeft = false;
   // Where the host's own flags are those of the subtraction (or addition)
@@ -1216,6 +1221,10 @@ void CM3BlockCompiler::dropCode()
   }
 }
 
+namespace {
+bool usesScratch(const D &d);
+} // namespace
+
 void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -1253,13 +1262,69 @@ void *CM3BlockCompiler::compile(const Block &block)
     plainCopies.arm[k] = -1;
   if (!loopsBack(block) && !innerLoop(block))
     copies = plainCopies;
-  uint32_t live = allFlags;
-  for (uint32_t i = block.count; i-- > 0;) {
-    const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
-    plan.liveAfter[i] = uint8_t(after);
-    plan.livePast[i] = uint8_t(live);
-    const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : plan.writes[i];
-    live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
+  // The flags something may read after each entry; in aheadPlan, with the
+  // conditional branches forward that the code for a whole budget is likely
+  // to make as jumps to the entry they go to (see forwardEntry in
+  // translate(): no floating-point operations, IT blocks or translations
+  // with scratch registers up to them, nor a run of accesses tested across
+  // them).
+  FlagPlan aheadPlan;
+  {
+    bool anyFloat = false, plainUpTo = true;
+    for (uint32_t i = 0; i < block.count; ++i) {
+      const uint32_t op = block.entries[i].d.operation;
+      anyFloat = anyFloat || op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple;
+    }
+    AccessRuns runs;
+    if (fields.runHost)
+      findAccessRuns(block, innerLoop(block), runs);
+    uint32_t aheadTo[CM3BaseSimulator::blockLength + 1] = {};
+    for (uint32_t i = 0; i < block.count && !anyFloat; ++i) {
+      const BlockEntry &e = block.entries[i];
+      plainUpTo = plainUpTo && !(e.flags & CM3BaseSimulator::inIT) && !usesScratch(e.d);
+      if (!plainUpTo)
+        break;
+      if (!(e.d.operation == D::branchConditional && e.d.x < 14) && e.d.operation != D::compareBranchZero)
+        continue;
+      const uint32_t target = e.address + 4 + e.d.imm;
+      uint32_t m = i + 2;
+      while (m < block.count && block.entries[m].address < target)
+        ++m;
+      BitSelect unused;
+      if (target <= e.address || m >= block.count || block.entries[m].address != target ||
+          (block.entries[m].flags & CM3BaseSimulator::inIT) || bitSelect(block, m, unused))
+        continue;
+      bool crossed = false;
+      for (uint32_t t = m; t < block.count; ++t)
+        crossed = crossed || (runs.first[t] >= 0 && uint32_t(runs.first[t]) < m);
+      if (!crossed)
+        aheadTo[i] = m;
+    }
+    uint8_t liveIn[CM3BaseSimulator::blockLength + 1] = {};
+    for (FlagPlan *p : {&plan, &aheadPlan}) {
+      if (p == &aheadPlan) {
+        // (Such a branch reads only the flags of its condition: the way to
+        // the entry it goes to puts none but those live there.)
+        static const uint8_t kConditionReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
+                                                   flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
+        aheadPlan = plan;
+        for (uint32_t i = 0; i < block.count; ++i) {
+          aheadPlan.jumpsAhead[i] = aheadTo[i] != 0;
+          const D &b = block.entries[i].d;
+          if (aheadTo[i])
+            aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : kConditionReads[b.x >> 1];
+        }
+      }
+      uint32_t live = allFlags;
+      for (uint32_t i = block.count; i-- > 0;) {
+        const uint32_t after = p->jumpsAhead[i] ? live | liveIn[aheadTo[i]] : p->leaves[i] ? uint32_t(allFlags) : live;
+        p->liveAfter[i] = uint8_t(after);
+        p->livePast[i] = uint8_t(live);
+        const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : p->writes[i];
+        live = (after & ~writes) | p->reads[i] | (p->sideExit[i] ? allFlags : 0);
+        liveIn[i] = uint8_t(live);
+      }
+    }
   }
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
@@ -1272,21 +1337,26 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (copies.arm[kPlainCopies] < 0)
         break;
       copies = plainCopies;
-      out = Emitter(registersAt);
-      mainEntries = Entries();
     }
-    made = translate(block, out, plan, false, false, copies, &mainEntries);
     // Made again without what the code could not take after all: rounds
     // that could not owe the flags to the ways out before their setter
     // (made again putting them), jumps forward that their entry could not
-    // take (made again leaving the block there).
+    // take (made again leaving the block there), and first of all the plan
+    // of flags that took a branch to jump forward that could not (made
+    // again with the plan of every branch leaving the block).
     const auto makeAgain = [&](bool headOwing, bool forwardJumps) {
-      out = Emitter(registersAt);
-      out.headOwing = headOwing;
-      out.forwardJumps = forwardJumps;
-      mainEntries = Entries();
-      made = translate(block, out, plan, false, false, copies, &mainEntries);
+      for (const bool aheadFlags : {true, false}) {
+        out = Emitter(registersAt);
+        out.headOwing = headOwing;
+        out.forwardJumps = forwardJumps;
+        out.aheadFlags = aheadFlags && forwardJumps;
+        mainEntries = Entries();
+        made = translate(block, out, out.aheadFlags ? aheadPlan : plan, false, false, copies, &mainEntries);
+        if (!made || !out.broken || !out.aheadMissed)
+          break;
+      }
     };
+    makeAgain(true, true);
     if (made && out.broken && out.headOwed)
       makeAgain(false, true);
     if (made && out.broken && out.forwardJumped)
@@ -1317,7 +1387,9 @@ void *CM3BlockCompiler::compile(const Block &block)
       lean.loopCarried = carried;
       lean.innerCarried = innerCarried;
       Entries leanEntries;
-      if (translate(block, lean, plan, false, false, copies, &leanEntries) && !lean.broken &&
+      lean.aheadFlags = out.aheadFlags;
+      if (translate(block, lean, lean.aheadFlags ? aheadPlan : plan, false, false, copies, &leanEntries) &&
+          !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
         out = std::move(lean);
         mainEntries = leanEntries;
@@ -1989,6 +2061,35 @@ namespace {
 // Whether the code of an entry of this form (outside an IT block) ends with
 // the host's flags those of its subtraction or addition, N, Z, C and V set
 // from them and its result in a host register.
+// Whether the translation of d uses rsi and rdi as scratch registers (or
+// calls out), which leaves the copies there stale.
+bool usesScratch(const D &d)
+{
+  switch (d.operation) {
+  case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+  case D::subtractImmediate: case D::compareImmediate: case D::moveImmediate: case D::dataProcessing16:
+  case D::extend16: case D::addHigh: case D::compareHigh: case D::moveHigh: case D::addToPC:
+  case D::addToRegister: case D::adjustStack: case D::moveWide: case D::dataImmediate: case D::dataShifted:
+  case D::branch: case D::branchLink: case D::branchConditional: case D::compareBranchZero:
+  case D::branchExchange: case D::noOperation: case D::tableBranch: case D::ifThen: case D::loadLiteral:
+  case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
+  case D::loadSignedHalfword: case D::loadWordRegister: case D::loadByteRegister:
+  case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+  case D::storeWord: case D::storeByte: case D::storeHalfword: case D::storeWordRegister:
+  case D::storeByteRegister: case D::storeHalfwordRegister:
+  case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
+  case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
+  case D::exclusive:
+    return false;
+  case D::mediaOperation:
+    return !inlineMedia(d.x, d.imm) || inlineMediaScratch(d.x, d.imm);
+  case D::transferIndexed:
+    return d.rd == d.rn;
+  default:
+    return true;
+  }
+}
+
 bool setsFlagsOnHost(const D &d)
 {
   switch (d.operation) {
@@ -4039,6 +4140,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.forwardJumped = true;
       return;
     }
+    if (plan.jumpsAhead[index]) {
+      // (The plan left out flags that leaving the block here needs.)
+      out.broken = true;
+      out.aheadMissed = true;
+    }
     if (target == block.start) {
       // (The code before the IT block, run again, leaves the record alone.)
       putRecordAfter(int(index), itWordClear);
@@ -4705,39 +4811,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     // The translations that use rsi or rdi as scratch registers (or call
     // out): the copies there are stale until loaded again after it.
-    bool scratch = false;
-    switch (d.operation) {
-    case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
-    case D::subtractImmediate: case D::compareImmediate: case D::moveImmediate: case D::dataProcessing16:
-    case D::extend16: case D::addHigh: case D::compareHigh: case D::moveHigh: case D::addToPC:
-    case D::addToRegister: case D::adjustStack: case D::moveWide: case D::dataImmediate: case D::dataShifted:
-    case D::branch: case D::branchLink: case D::branchConditional: case D::compareBranchZero:
-    case D::branchExchange: case D::noOperation: case D::tableBranch: case D::ifThen: case D::loadLiteral:
-    case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
-    case D::loadSignedHalfword: case D::loadWordRegister: case D::loadByteRegister:
-    case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
-    case D::storeWord: case D::storeByte: case D::storeHalfword: case D::storeWordRegister:
-    case D::storeByteRegister: case D::storeHalfwordRegister:
-    case D::multiply32: case D::divide: case D::countLeadingZeros: case D::extend32: case D::bitField:
-    case D::reverse: case D::multiplyLong: case D::multiplyHalfwords: case D::shiftRegister:
-    case D::exclusive:
-      break;
-    case D::mediaOperation:
-      if (inlineMedia(d.x, d.imm) && !inlineMediaScratch(d.x, d.imm))
-        break;
-      scratch = true;
+    const bool scratch = usesScratch(d);
+    if (scratch) {
       out.scratchUses += out.countingUses;
       out.stale[RSI] = out.stale[RDI] = true;
-      break;
-    case D::transferIndexed:
-      if (d.rd != d.rn)
-        break;
-      [[fallthrough]];
-    default:
-      scratch = true;
-      out.scratchUses += out.countingUses;
-      out.stale[RSI] = out.stale[RDI] = true;
-      break;
     }
     if (madeAsSelect)
       makeSelect(e, itCondition, selectRecords);

@@ -276,6 +276,11 @@ private:
     uint8_t livePast[CM3BaseSimulator::blockLength + 1] = {};
     bool sideExit[CM3BaseSimulator::blockLength + 1] = {};
     bool leaves[CM3BaseSimulator::blockLength + 1] = {};
+    // Conditional branches whose way taken is taken to go on in the block,
+    // at an entry further on, rather than to leave it: the flags live past
+    // them are those the two ways in the block need.  (The code is made
+    // again with a plan without them where one could not.)
+    bool jumpsAhead[CM3BaseSimulator::blockLength + 1] = {};
   };
   // The block's code (analysing: only the plan's reads, writes and exits).
   // cut: the code for a budget the block does not fit, which stops where it

@@ -2869,7 +2869,9 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
 // loads through the windows on the way skipped over; a register written
 // before the branch and read (from the file, by the handlers) only on the
 // way that jumps; a word the way skipped over stores again, left unstored
-// on the way that jumps, and one left so into the next round.  Each as the block's start and inside it, runs of every
+// on the way that jumps, and one left so into the next round; flags that
+// the branch does not read but the entry it goes to does (the flags kept
+// in their registers, and in the machine).  Each as the block's start and inside it, runs of every
 // length, with SysTick counting and PendSV between runs, compared
 // with the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
@@ -2915,6 +2917,16 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
     {"a word the rounds carry from the way that jumps", true,
      {roundBack({0x07D6, 0xFBB3, 0xF7F6, 0x19D8, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x1812, 0x3305,
                  0x3901})}},
+    // adds r0, r0, r2; bcc (past one); adds r3, #1; it mi; addmi r4, #1
+    // (N where the branch goes, from either way); eors r5, r0; subs r1, #1
+    {"a flag read where the branch goes", true, {roundBack({0x1880, 0xD300, 0x3301, 0xBF48, 0x3401, 0x4045, 0x3901})}},
+    // eor.w r8, r8, r9; eor.w r10, r10, r11; eor.w r12, r12, r0 (more
+    // registers than copies); subs r2, r2, r3; sbcs r4, r5; bcs (past one);
+    // adds r6, #3; add r7, r6; it vs; addvs r0, #1 (V from either way);
+    // subs r1, #1
+    {"a flag read where the branch goes, more registers than copies", true,
+     {roundBack({0xEA88, 0x0809, 0xEA8A, 0x0A0B, 0xEA8C, 0x0C00, 0x1AD2, 0x41AC, 0xD200, 0x3603, 0x4437, 0xBF68,
+                 0x3001, 0x3901})}},
   };
   const uint32_t small = 1u << 1, kept = 1u << 7;
   // (Dividing by zero faults where CCR's DIV_0_TRP is set: the registers
