@@ -390,8 +390,8 @@ public:
   // before anything reads the file.
   // (innerCarried: the same for the branches back to innerHead.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, const std::vector<size_t> &labels,
-                                const std::vector<bool> &always, uint32_t writes, size_t loopHead, uint32_t &carried, size_t innerHead,
-                                uint32_t &innerCarried)
+                                const std::vector<bool> &always, uint32_t writes, size_t loopHead,
+                                uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
     carried = 0;
@@ -1378,7 +1378,8 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.writes, out.loopHead, carried, out.innerHead, innerCarried);
+      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.writes, out.loopHead, carried,
+                    out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
@@ -2058,9 +2059,6 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
 
 namespace {
 
-// Whether the code of an entry of this form (outside an IT block) ends with
-// the host's flags those of its subtraction or addition, N, Z, C and V set
-// from them and its result in a host register.
 // Whether the translation of d uses rsi and rdi as scratch registers (or
 // calls out), which leaves the copies there stale.
 bool usesScratch(const D &d)
@@ -2090,6 +2088,9 @@ bool usesScratch(const D &d)
   }
 }
 
+// Whether the code of an entry of this form (outside an IT block) ends with
+// the host's flags those of its subtraction or addition, N, Z, C and V set
+// from them and its result in a host register.
 bool setsFlagsOnHost(const D &d)
 {
   switch (d.operation) {
