@@ -995,10 +995,28 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     ++b.count;
     at += e.d.size;
     // Everything that may write PC ends the block but a conditional branch,
-    // which leaves it only when taken.  An IT block's instructions advance
-    // its state as they run, so the block goes on after the last of them.
-    if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
+    // which leaves it only when taken, and an unconditional branch a short
+    // way forward outside an IT block: the block goes on at its target (the
+    // branch an entry that only moves on there, the bytes it passes over
+    // part of what the block was made from, so that the block is made again
+    // where memory no longer holds them either).  An IT block's
+    // instructions advance their state as they run, so the block goes on
+    // after the last of them.
+    if (writesPC && op != D::branchConditional && op != D::compareBranchZero) {
+      const uint32_t target = e.address + 4 + e.d.imm;
+      const uint32_t gap = target - at;
+      if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap <= straightenedGap &&
+          b.bytes + gap + 4 <= sizeof b.code && b.count < blockLength && target - base <= span) {
+        std::memcpy(b.code + b.bytes, data + (at - base), gap);
+        b.bytes = uint16_t(b.bytes + gap);
+        e.next = target;
+        e.flags = fallsToNext;
+        e.dispatch = e.operationDispatch = Dispatch(D::noOperation);
+        at = target;
+        continue;
+      }
       break;
+    }
     if (op == D::ifThen) {
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
       itState = (uint32_t(e.d.x) << 4) | (e.d.imm & 0xF);

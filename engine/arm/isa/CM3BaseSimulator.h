@@ -251,7 +251,9 @@ private:
   // (The table has a place for each halfword of 16 KB of code: the blocks
   // of a program that size never take one another's place, which would make
   // them again, cold, each time the other ran.)
-  enum { blockTableSize = 8192, blockLength = 64, blockLiterals = 8 };
+  // (A block goes on past an unconditional branch forward of at most
+  // straightenedGap bytes, at its target.)
+  enum { blockTableSize = 8192, blockLength = 64, blockLiterals = 8, straightenedGap = 64 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {

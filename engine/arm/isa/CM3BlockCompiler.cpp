@@ -5223,6 +5223,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::branch:
+      // (A branch the block goes on past, at its target: on with the next
+      // entry.)
+      if (e.next != e.address + d.size)
+        break;
       taken(i, pc + d.imm);
       break;
     case D::branchLink:

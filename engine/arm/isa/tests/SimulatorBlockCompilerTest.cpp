@@ -2741,6 +2741,65 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
   }
 }
 
+// Blocks go on past an unconditional branch forward, at its target (the
+// branch an entry that only moves on): over instructions that never run,
+// over a literal word a load reads, over instructions a branch later in the
+// block goes back to, and over a literal word the loop stores to (which
+// ends the block, whose literal is then read again).  Each loop as the
+// block's start (and the first and third inside a block as well), runs of
+// every length, with SysTick counting and PendSV between runs, compared
+// with the handlers and the processor's steps.
+TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
+{
+  const MachineKind &kind = GetParam();
+  struct Body
+  {
+    const char *name;
+    std::vector<uint16_t> round;
+    bool inside; // (also inside a block: no literal whose place moves)
+  };
+  const std::vector<Body> bodies = {
+    // adds r2, r2, r3; b.n (past two); eors r2, r4; adds r5, #9;
+    // eors r4, r2; subs r1, #1
+    {"over instructions that never run", roundBack({0x18D2, 0xE001, 0x4062, 0x3509, 0x4054, 0x3901}), true},
+    // ldr r6, [pc, #4]; adds r2, r2, r6; b.n (past the word); nop; .word
+    // 0x9E3779B9; eors r4, r2; subs r1, #1
+    {"over a literal word a load reads",
+     roundBack({0x4E01, 0x1992, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false},
+    // adds r2, r2, r3; b.n 1f; 2: eors r2, r4; b.n 3f; 1: lsls r6, r2,
+    // #31; bne 2b (back into the bytes passed over); 3: subs r1, #1
+    {"over instructions a branch goes back to",
+     roundBack({0x18D2, 0xE001, 0x4062, 0xE001, 0x07D6, 0xD1FB, 0x3901}), true},
+    // ldr r6, [pc, #8]; adr r7, (the word); adds r2, r2, r6;
+    // str r2, [r7]; b.n (past the word); nop; .word 0x9E3779B9;
+    // eors r4, r2; subs r1, #1
+    {"over a literal word the loop stores to",
+     roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false},
+  };
+  // (r1 the counter; r7 the address the last loop stores to.)
+  const uint32_t small = 1u << 1, kept = 1u << 7;
+  const std::vector<LoopCase> cases = {
+    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    for (const bool inside : {false, true}) {
+      if (inside && !bodies[b].inside)
+        continue;
+      SCOPED_TRACE(std::string(bodies[b].name) + (inside ? ", inside a block" : ", as the block's start"));
+      // (movs r1, #7 before the loop or after it.)
+      std::vector<std::vector<uint16_t>> body;
+      if (inside)
+        body.push_back({0x2107});
+      body.push_back(bodies[b].round);
+      if (!inside)
+        body.push_back({0x2107});
+      runLoopCases(kind, body, cases, kSeed + 64 + uint32_t(b));
+    }
+  }
+}
+
 // Words of tables reached by an index register shifted left by 2 whose
 // value the code knows to lie in a range (a byte or bit field extracted, a
 // shift right by 24, an AND with a constant, then a constant added): they
