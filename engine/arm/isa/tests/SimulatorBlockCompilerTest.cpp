@@ -2550,6 +2550,9 @@ struct LoopCase
   // Bytes of the data's RAM from kDataBase written first (a table the loop
   // reads).
   uint32_t table = 0;
+  // Whether the compiled machine is to have code for a block by the end (not
+  // for a loop that stores into its own block, made again each time).
+  bool compiles = true;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2604,7 +2607,8 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
       }
     }
 #if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    if (c.compiles)
+      EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
   }
 }
@@ -2745,7 +2749,8 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
 // branch an entry that only moves on): over instructions that never run,
 // over a literal word a load reads, over instructions a branch later in the
 // block goes back to, and over a literal word the loop stores to (which
-// ends the block, whose literal is then read again).  Each loop as the
+// ends the block, made again with the new word each time: never compiled).
+// Each loop as the
 // block's start (and the first and third inside a block as well), runs of
 // every length, with SysTick counting and PendSV between runs, compared
 // with the handlers and the processor's steps.
@@ -2757,6 +2762,7 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     const char *name;
     std::vector<uint16_t> round;
     bool inside; // (also inside a block: no literal whose place moves)
+    bool compiles = true;
   };
   const std::vector<Body> bodies = {
     // adds r2, r2, r3; b.n (past two); eors r2, r4; adds r5, #9;
@@ -2774,16 +2780,18 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     // str r2, [r7]; b.n (past the word); nop; .word 0x9E3779B9;
     // eors r4, r2; subs r1, #1
     {"over a literal word the loop stores to",
-     roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false},
+     roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false, false},
   };
   // (r1 the counter; r7 the address the last loop stores to.)
   const uint32_t small = 1u << 1, kept = 1u << 7;
-  const std::vector<LoopCase> cases = {
+  std::vector<LoopCase> cases = {
     {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
     {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
     {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
+    for (LoopCase &c : cases)
+      c.compiles = bodies[b].compiles;
     for (const bool inside : {false, true}) {
       if (inside && !bodies[b].inside)
         continue;
