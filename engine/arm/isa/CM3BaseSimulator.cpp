@@ -927,7 +927,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;
-  for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
+  // (While the block's bytes have room for one more instruction: the
+  // bytes a branch passes over take room too.)
+  for (uint32_t at = address; b.count < blockLength && at - base <= span && b.bytes + 4 <= sizeof b.code;) {
     const uint8_t *p = data + (at - base);
     uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     if (bigEndian)
