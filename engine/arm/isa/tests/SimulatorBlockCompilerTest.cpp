@@ -2749,8 +2749,9 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
 // branch an entry that only moves on): over instructions that never run,
 // over a literal word a load reads, over instructions a branch later in the
 // block goes back to, and over a literal word the loop stores to (which
-// ends the block, made again with the new word each time: never compiled).
-// Each loop as the
+// ends the block, made again with the new word each time: never compiled),
+// and over 60 bytes followed by more bytes than a block holds.  Each loop
+// as the
 // block's start (and the first and third inside a block as well), runs of
 // every length, with SysTick counting and PendSV between runs, compared
 // with the handlers and the processor's steps.
@@ -2763,8 +2764,9 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     std::vector<uint16_t> round;
     bool inside; // (also inside a block: no literal whose place moves)
     bool compiles = true;
+    bool thumb2 = false;
   };
-  const std::vector<Body> bodies = {
+  std::vector<Body> bodies = {
     // adds r2, r2, r3; b.n (past two); eors r2, r4; adds r5, #9;
     // eors r4, r2; subs r1, #1
     {"over instructions that never run", roundBack({0x18D2, 0xE001, 0x4062, 0x3509, 0x4054, 0x3901}), true},
@@ -2781,7 +2783,19 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     // eors r4, r2; subs r1, #1
     {"over a literal word the loop stores to",
      roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false, false},
+    // b.n (past 60 bytes of NOPs), then 52 of eor.w r2, r2, r1, ror #7
+    // and eors r4, r2: more bytes than a block holds (it ends where they
+    // run out), the loop closed by the tail's branch.
+    {"over 60 bytes, then more than a block's bytes", {}, true, true, true},
   };
+  {
+    std::vector<uint16_t> &round = bodies.back().round;
+    round.push_back(0xE01D);
+    round.insert(round.end(), 30, 0xBF00);
+    for (int k = 0; k < 52; ++k)
+      round.insert(round.end(), {0xEA82, 0x12F1});
+    round.push_back(0x4054);
+  }
   // (r1 the counter; r7 the address the last loop stores to.)
   const uint32_t small = 1u << 1, kept = 1u << 7;
   std::vector<LoopCase> cases = {
@@ -2790,6 +2804,8 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
   };
   for (size_t b = 0; b < bodies.size(); ++b) {
+    if (bodies[b].thumb2 && kind.architecture == v6M)
+      continue;
     for (LoopCase &c : cases)
       c.compiles = bodies[b].compiles;
     for (const bool inside : {false, true}) {
