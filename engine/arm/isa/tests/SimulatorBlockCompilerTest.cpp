@@ -2623,6 +2623,26 @@ std::vector<uint16_t> roundBack(std::vector<uint16_t> round)
   round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
   return round;
 }
+// A loop's round (its parts in order) run as the block's start, movs r1, #7
+// after it, and where inside is set also inside a block, movs r1, #7 before
+// it (runLoopCases).
+void runAsStartAndInside(const MachineKind &kind, const std::string &name,
+                         const std::vector<std::vector<uint16_t>> &parts, const std::vector<LoopCase> &cases,
+                         uint32_t seed, bool inside)
+{
+  for (const bool in : {false, true}) {
+    if (in && !inside)
+      continue;
+    SCOPED_TRACE(name + (in ? ", inside a block" : ", as the block's start"));
+    std::vector<std::vector<uint16_t>> body;
+    if (in)
+      body.push_back({0x2107});
+    body.insert(body.end(), parts.begin(), parts.end());
+    if (!in)
+      body.push_back({0x2107});
+    runLoopCases(kind, body, cases, seed);
+  }
+}
 // Loops counted by subs r1, #1:
 // lsls r3, r2, #31; asrs r3, r3, #31; ands r3, r0; lsrs r2, r2, #1;
 // eors r2, r3 (CRC's bit by bit);
@@ -2808,19 +2828,7 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
       continue;
     for (LoopCase &c : cases)
       c.compiles = bodies[b].compiles;
-    for (const bool inside : {false, true}) {
-      if (inside && !bodies[b].inside)
-        continue;
-      SCOPED_TRACE(std::string(bodies[b].name) + (inside ? ", inside a block" : ", as the block's start"));
-      // (movs r1, #7 before the loop or after it.)
-      std::vector<std::vector<uint16_t>> body;
-      if (inside)
-        body.push_back({0x2107});
-      body.push_back(bodies[b].round);
-      if (!inside)
-        body.push_back({0x2107});
-      runLoopCases(kind, body, cases, kSeed + 64 + uint32_t(b));
-    }
+    runAsStartAndInside(kind, bodies[b].name, {bodies[b].round}, cases, kSeed + 64 + uint32_t(b), bodies[b].inside);
   }
 }
 
@@ -3023,18 +3031,7 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
   for (size_t b = 0; b < bodies.size(); ++b) {
     if (bodies[b].thumb2 && kind.architecture == v6M)
       continue;
-    for (const bool inside : {false, true}) {
-      SCOPED_TRACE(std::string(bodies[b].name) + (inside ? ", inside the block" : ", as the block's start"));
-      // (movs r1, #7 before the loop or after it.)
-      std::vector<std::vector<uint16_t>> body;
-      if (inside)
-        body.push_back({0x2107});
-      for (const auto &part : bodies[b].parts)
-        body.push_back(part);
-      if (!inside)
-        body.push_back({0x2107});
-      runLoopCases(kind, body, cases, kSeed + 57 + uint32_t(b));
-    }
+    runAsStartAndInside(kind, bodies[b].name, bodies[b].parts, cases, kSeed + 57 + uint32_t(b), true);
   }
 }
 
