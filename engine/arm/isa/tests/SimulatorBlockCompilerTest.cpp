@@ -2607,8 +2607,9 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
       }
     }
 #if defined(__x86_64__) && defined(__linux__)
-    if (c.compiles)
+    if (c.compiles) {
       EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    }
 #endif
   }
 }
@@ -2622,6 +2623,16 @@ std::vector<uint16_t> roundBack(std::vector<uint16_t> round)
 {
   round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
   return round;
+}
+// The cases of such a loop (the tail adds r4, r4, r2; eors r4, r1): no
+// interrupts, SysTick counting, PendSV between runs.
+std::vector<LoopCase> roundCases(uint32_t small, uint32_t kept)
+{
+  return {
+    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
+  };
 }
 // A loop's round (its parts in order) run as the block's start, movs r1, #7
 // after it, and where inside is set also inside a block, movs r1, #7 before
@@ -2817,12 +2828,7 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     round.push_back(0x4054);
   }
   // (r1 the counter; r7 the address the last loop stores to.)
-  const uint32_t small = 1u << 1, kept = 1u << 7;
-  std::vector<LoopCase> cases = {
-    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
-    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
-    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
-  };
+  std::vector<LoopCase> cases = roundCases(1u << 1, 1u << 7);
   for (size_t b = 0; b < bodies.size(); ++b) {
     if (bodies[b].thumb2 && kind.architecture == v6M)
       continue;
@@ -3022,12 +3028,8 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
   const uint32_t small = 1u << 1, kept = 1u << 7;
   // (Dividing by zero faults where CCR's DIV_0_TRP is set: the registers
   // stacked are those of the way out.)
-  const std::vector<LoopCase> cases = {
-    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
-    {"SysTick counting", {{0x18A4, 0x404C}}, 0, sysTickCounting, small, kept},
-    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
-    {"dividing by zero faults", {{0x18A4, 0x404C}}, 0x210, noInterrupts, small, kept},
-  };
+  std::vector<LoopCase> cases = roundCases(small, kept);
+  cases.push_back({"dividing by zero faults", {{0x18A4, 0x404C}}, 0x210, noInterrupts, small, kept});
   for (size_t b = 0; b < bodies.size(); ++b) {
     if (bodies[b].thumb2 && kind.architecture == v6M)
       continue;
