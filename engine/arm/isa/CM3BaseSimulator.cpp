@@ -929,7 +929,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   uint32_t inIT = 0, itState = 0;
   // (While the block's bytes have room for one more instruction: the
   // bytes a branch passes over take room too.)
-  for (uint32_t at = address; b.count < blockLength && at - base <= span && b.bytes + 4 <= sizeof b.code;) {
+  for (uint32_t at = address; b.count < blockLength && at - base <= span && size_t(b.bytes) + 4 <= sizeof b.code;) {
     const uint8_t *p = data + (at - base);
     uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     if (bigEndian)
@@ -1007,8 +1007,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero) {
       const uint32_t target = e.address + 4 + e.d.imm;
       const uint32_t gap = target - at;
+      // (The loop's own test ends the block past it where no instruction
+      // fits any more.)
       if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap <= straightenedGap &&
-          b.bytes + gap + 4 <= sizeof b.code && b.count < blockLength && target - base <= span) {
+          b.bytes + gap <= sizeof b.code && target - base <= span) {
         std::memcpy(b.code + b.bytes, data + (at - base), gap);
         b.bytes = uint16_t(b.bytes + gap);
         e.next = target;

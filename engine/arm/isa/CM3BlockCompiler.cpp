@@ -1270,11 +1270,8 @@ void *CM3BlockCompiler::compile(const Block &block)
   // them).
   FlagPlan aheadPlan;
   {
-    bool anyFloat = false, plainUpTo = true;
-    for (uint32_t i = 0; i < block.count; ++i) {
-      const uint32_t op = block.entries[i].d.operation;
-      anyFloat = anyFloat || op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple;
-    }
+    const bool anyFloat = hasFloat(block);
+    bool plainUpTo = true;
     AccessRuns runs;
     if (fields.runHost)
       findAccessRuns(block, innerLoop(block), runs);
@@ -1300,31 +1297,33 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (!crossed)
         aheadTo[i] = m;
     }
-    uint8_t liveIn[CM3BaseSimulator::blockLength + 1] = {};
-    for (FlagPlan *p : {&plan, &aheadPlan}) {
-      if (p == &aheadPlan) {
-        // (Such a branch reads only the flags of its condition: the way to
-        // the entry it goes to puts none but those live there.)
-        static const uint8_t kConditionReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
-                                                   flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
-        aheadPlan = plan;
-        for (uint32_t i = 0; i < block.count; ++i) {
-          aheadPlan.jumpsAhead[i] = aheadTo[i] != 0;
-          const D &b = block.entries[i].d;
-          if (aheadTo[i])
-            aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : kConditionReads[b.x >> 1];
-        }
-      }
+    // Each entry's flags live after it, from the end back (liveIn: those
+    // live before each entry, for the branches to it).
+    const auto findLive = [&](FlagPlan &p) {
+      uint8_t liveIn[CM3BaseSimulator::blockLength + 1] = {};
       uint32_t live = allFlags;
       for (uint32_t i = block.count; i-- > 0;) {
-        const uint32_t after = p->jumpsAhead[i] ? live | liveIn[aheadTo[i]] : p->leaves[i] ? uint32_t(allFlags) : live;
-        p->liveAfter[i] = uint8_t(after);
-        p->livePast[i] = uint8_t(live);
-        const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : p->writes[i];
-        live = (after & ~writes) | p->reads[i] | (p->sideExit[i] ? allFlags : 0);
+        const uint32_t after = p.jumpsAhead[i] ? live | liveIn[aheadTo[i]] : p.leaves[i] ? uint32_t(allFlags) : live;
+        p.liveAfter[i] = uint8_t(after);
+        p.livePast[i] = uint8_t(live);
+        const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : p.writes[i];
+        live = (after & ~writes) | p.reads[i] | (p.sideExit[i] ? allFlags : 0);
         liveIn[i] = uint8_t(live);
       }
+    };
+    findLive(plan);
+    // (Such a branch reads only the flags of its condition: the way to the
+    // entry it goes to puts none but those live there.)
+    static const uint8_t kConditionReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
+                                               flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
+    aheadPlan = plan;
+    for (uint32_t i = 0; i < block.count; ++i) {
+      aheadPlan.jumpsAhead[i] = aheadTo[i] != 0;
+      const D &b = block.entries[i].d;
+      if (aheadTo[i])
+        aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : kConditionReads[b.x >> 1];
     }
+    findLive(aheadPlan);
   }
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
@@ -2200,6 +2199,16 @@ bool CM3BlockCompiler::branchesForward(const Block &block)
   return false;
 }
 
+bool CM3BlockCompiler::hasFloat(const Block &block)
+{
+  for (uint32_t k = 0; k < block.count; ++k) {
+    const uint32_t op = block.entries[k].d.operation;
+    if (op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple)
+      return true;
+  }
+  return false;
+}
+
 bool CM3BlockCompiler::madeInLine(const D &d)
 {
   return d.operation != D::mediaOperation || inlineMedia(d.x, d.imm);
@@ -2888,11 +2897,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<std::pair<uint32_t, size_t>> pendingForward;
   // Whether the block holds an operation of the floating-point unit (whose
   // access is tested once in the code, at the first of them).
-  bool anyFloat = false;
-  for (uint32_t k = 0; k < block.count; ++k) {
-    const uint32_t op = block.entries[k].d.operation;
-    anyFloat = anyFloat || op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple;
-  }
+  const bool anyFloat = hasFloat(block);
 
   // Exits: to the handlers at an entry (side) or past the block's end
   // (normal: PC is set), each a jump to be bound to its stub.  A side

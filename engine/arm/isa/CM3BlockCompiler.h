@@ -202,6 +202,8 @@ public:
   // Whether a branch (B, B<cond>, CBZ, CBNZ) of the block goes to an entry
   // past the next one.
   static bool branchesForward(const Block &block);
+  // Whether the block has a floating-point instruction.
+  static bool hasFloat(const Block &block);
   // Whether the translation of an entry of this form is made in line
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);

@@ -2634,24 +2634,39 @@ std::vector<LoopCase> roundCases(uint32_t small, uint32_t kept)
     {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
   };
 }
-// A loop's round (its parts in order) run as the block's start, movs r1, #7
-// after it, and where inside is set also inside a block, movs r1, #7 before
-// it (runLoopCases).
-void runAsStartAndInside(const MachineKind &kind, const std::string &name,
-                         const std::vector<std::vector<uint16_t>> &parts, const std::vector<LoopCase> &cases,
-                         uint32_t seed, bool inside)
+// Loops' rounds (their branch back last), each run as the block's start,
+// movs r1, #7 after it, and where inside is set also inside a block,
+// movs r1, #7 before it (runLoopCases, with the seed seed + its index).
+// Those of Thumb-2 only are not run on v6-M.
+struct LoopRound
 {
-  for (const bool in : {false, true}) {
-    if (in && !inside)
+  const char *name;
+  std::vector<uint16_t> round;
+  bool thumb2 = false;
+  bool inside = true;   // (not where a literal's place would move)
+  bool compiles = true; // (see LoopCase)
+};
+void runRounds(const MachineKind &kind, const std::vector<LoopRound> &rounds, std::vector<LoopCase> cases,
+               uint32_t seed)
+{
+  for (size_t b = 0; b < rounds.size(); ++b) {
+    const LoopRound &r = rounds[b];
+    if (r.thumb2 && kind.architecture == v6M)
       continue;
-    SCOPED_TRACE(name + (in ? ", inside a block" : ", as the block's start"));
-    std::vector<std::vector<uint16_t>> body;
-    if (in)
-      body.push_back({0x2107});
-    body.insert(body.end(), parts.begin(), parts.end());
-    if (!in)
-      body.push_back({0x2107});
-    runLoopCases(kind, body, cases, seed);
+    for (LoopCase &c : cases)
+      c.compiles = r.compiles;
+    for (const bool in : {false, true}) {
+      if (in && !r.inside)
+        continue;
+      SCOPED_TRACE(std::string(r.name) + (in ? ", inside a block" : ", as the block's start"));
+      std::vector<std::vector<uint16_t>> body;
+      if (in)
+        body.push_back({0x2107});
+      body.push_back(r.round);
+      if (!in)
+        body.push_back({0x2107});
+      runLoopCases(kind, body, cases, seed + uint32_t(b));
+    }
   }
 }
 // Loops counted by subs r1, #1:
@@ -2782,60 +2797,45 @@ TEST_P(SimulatorBlockCompiler, LoopsBackToTheStartBeforeTheBlocksEndMatch)
 // block goes back to, and over a literal word the loop stores to (which
 // ends the block, made again with the new word each time: never compiled),
 // and over 60 bytes followed by more bytes than a block holds.  Each loop
-// as the
-// block's start (and the first and third inside a block as well), runs of
-// every length, with SysTick counting and PendSV between runs, compared
-// with the handlers and the processor's steps.
+// as the block's start (and those with no literal inside a block as well),
+// runs of every length, with SysTick counting and PendSV between runs,
+// compared with the handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
 {
   const MachineKind &kind = GetParam();
-  struct Body
-  {
-    const char *name;
-    std::vector<uint16_t> round;
-    bool inside; // (also inside a block: no literal whose place moves)
-    bool compiles = true;
-    bool thumb2 = false;
-  };
-  std::vector<Body> bodies = {
+  std::vector<LoopRound> rounds = {
     // adds r2, r2, r3; b.n (past two); eors r2, r4; adds r5, #9;
     // eors r4, r2; subs r1, #1
-    {"over instructions that never run", roundBack({0x18D2, 0xE001, 0x4062, 0x3509, 0x4054, 0x3901}), true},
+    {"over instructions that never run", roundBack({0x18D2, 0xE001, 0x4062, 0x3509, 0x4054, 0x3901})},
     // ldr r6, [pc, #4]; adds r2, r2, r6; b.n (past the word); nop; .word
     // 0x9E3779B9; eors r4, r2; subs r1, #1
     {"over a literal word a load reads",
-     roundBack({0x4E01, 0x1992, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false},
+     roundBack({0x4E01, 0x1992, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false, false},
     // adds r2, r2, r3; b.n 1f; 2: eors r2, r4; b.n 3f; 1: lsls r6, r2,
     // #31; bne 2b (back into the bytes passed over); 3: subs r1, #1
     {"over instructions a branch goes back to",
-     roundBack({0x18D2, 0xE001, 0x4062, 0xE001, 0x07D6, 0xD1FB, 0x3901}), true},
+     roundBack({0x18D2, 0xE001, 0x4062, 0xE001, 0x07D6, 0xD1FB, 0x3901})},
     // ldr r6, [pc, #8]; adr r7, (the word); adds r2, r2, r6;
     // str r2, [r7]; b.n (past the word); nop; .word 0x9E3779B9;
     // eors r4, r2; subs r1, #1
     {"over a literal word the loop stores to",
-     roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false, false},
+     roundBack({0x4E02, 0xA702, 0x1992, 0x603A, 0xE002, 0xBF00, 0x79B9, 0x9E37, 0x4054, 0x3901}), false, false,
+     false},
     // b.n (past 60 bytes of NOPs), then 52 of eor.w r2, r2, r1, ror #7
     // and eors r4, r2: more bytes than a block holds (it ends where they
     // run out), the loop closed by the tail's branch.
-    {"over 60 bytes, then more than a block's bytes", {}, true, true, true},
+    {"over 60 bytes, then more than a block's bytes", {}, true},
   };
   {
-    std::vector<uint16_t> &round = bodies.back().round;
+    std::vector<uint16_t> &round = rounds.back().round;
     round.push_back(0xE01D);
     round.insert(round.end(), 30, 0xBF00);
     for (int k = 0; k < 52; ++k)
       round.insert(round.end(), {0xEA82, 0x12F1});
     round.push_back(0x4054);
   }
-  // (r1 the counter; r7 the address the last loop stores to.)
-  std::vector<LoopCase> cases = roundCases(1u << 1, 1u << 7);
-  for (size_t b = 0; b < bodies.size(); ++b) {
-    if (bodies[b].thumb2 && kind.architecture == v6M)
-      continue;
-    for (LoopCase &c : cases)
-      c.compiles = bodies[b].compiles;
-    runAsStartAndInside(kind, bodies[b].name, {bodies[b].round}, cases, kSeed + 64 + uint32_t(b), bodies[b].inside);
-  }
+  // (r1 the counter; r7 the address the loop that stores stores to.)
+  runRounds(kind, rounds, roundCases(1u << 1, 1u << 7), kSeed + 64);
 }
 
 // Words of tables reached by an index register shifted left by 2 whose
@@ -2968,73 +2968,64 @@ TEST_P(SimulatorBlockCompiler, ITBlocksWritingOneRegisterMatch)
 // way that jumps; a word the way skipped over stores again, left unstored
 // on the way that jumps, and one left so into the next round; flags that
 // the branch does not read but the entry it goes to does (the flags kept
-// in their registers, and in the machine).  Each as the block's start and inside it, runs of every
-// length, with SysTick counting and PendSV between runs, compared
-// with the handlers and the processor's steps.
+// in their registers, and in the machine).  Each as the block's start and
+// inside a block, runs of every length, with SysTick counting, PendSV
+// between runs and a division by zero that faults, compared with the
+// handlers and the processor's steps.
 TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
 {
   const MachineKind &kind = GetParam();
-  struct Body
-  {
-    const char *name;
-    bool thumb2;
-    std::vector<std::vector<uint16_t>> parts;
-  };
-  const std::vector<Body> bodies = {
+  const std::vector<LoopRound> rounds = {
     // adds r2, r2, r2; adcs r3, r3; cmp r3, r4; bcc (past two);
     // subs r3, r3, r4; adds r5, #1; adds r6, r6, r3; subs r1, #1
-    {"a plain round past it", false, {roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x18F6, 0x3901})}},
+    {"a plain round past it", roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x18F6, 0x3901}), false},
     // (The same to adds r5, #1) lsls r0, r3, #31; udiv r7, r3, r0;
     // adds r6, r6, r7; subs r1, #1
-    {"a division by zero past it", true,
-     {roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x07D8, 0xFBB3, 0xF7F0, 0x19F6, 0x3901})}},
+    {"a division by zero past it",
+     roundBack({0x1892, 0x415B, 0x42A3, 0xD301, 0x1B1B, 0x3501, 0x07D8, 0xFBB3, 0xF7F0, 0x19F6, 0x3901}), true},
     // movs r7, #1; lsls r7, r7, #29 (the data's RAM); cmp r2, r3;
     // bcc (past two); str r2, [r7, #4]; adds r2, #3; ldr r5, [r7, #4];
     // eors r2, r5; adds r3, r3, r2; subs r1, #1
-    {"stores and loads skipped over", false,
-     {roundBack({0x2701, 0x077F, 0x429A, 0xD301, 0x607A, 0x3203, 0x687D, 0x406A, 0x189B, 0x3901})}},
+    {"stores and loads skipped over",
+     roundBack({0x2701, 0x077F, 0x429A, 0xD301, 0x607A, 0x3203, 0x687D, 0x406A, 0x189B, 0x3901}), false},
     // adds r0, r0, r2; cmp r2, r3; bcs (past two); adds r0, #1;
     // subs r3, r3, r2; lsls r6, r0, #31; udiv r7, r3, r6 (by zero every
     // other round, where the way that jumped left r0's first write);
     // adds r2, r2, r7; subs r1, #1
-    {"a register read only on the way that jumps", true,
-     {roundBack({0x1880, 0x429A, 0xD201, 0x3001, 0x1A9B, 0x07C6, 0xFBB3, 0xF7F6, 0x19D2, 0x3901})}},
+    {"a register read only on the way that jumps",
+     roundBack({0x1880, 0x429A, 0xD201, 0x3001, 0x1A9B, 0x07C6, 0xFBB3, 0xF7F6, 0x19D2, 0x3901}), true},
     // adds r0, r0, r2; cmp r2, r3; bcs (past two); adds r0, #1;
     // ssat r4, #8, r4 (the way skipped over stores r0 again); lsls r6,
     // r2, #31; udiv r7, r3, r6 (a way out where only the way that jumped
     // left r0 unstored); lsls r0, r3, #2; adds r5, r5, r0; subs r1, #1
-    {"a word unstored on the way that jumps only", true,
-     {roundBack({0x1880, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x07D6, 0xFBB3, 0xF7F6, 0x0098, 0x182D,
-                 0x3901})}},
+    {"a word unstored on the way that jumps only",
+     roundBack({0x1880, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x07D6, 0xFBB3, 0xF7F6, 0x0098, 0x182D,
+                 0x3901}), true},
     // lsls r6, r2, #31; udiv r7, r3, r6 (a way out before r0 is written
     // again: the round before may have left it unstored); adds r0, r3,
     // r7; cmp r2, r3; bcs (past two); adds r0, #1; ssat r4, #8, r4 (the
     // way skipped over stores r0 again); adds r2, r2, r0; adds r3, #5;
     // subs r1, #1
-    {"a word the rounds carry from the way that jumps", true,
-     {roundBack({0x07D6, 0xFBB3, 0xF7F6, 0x19D8, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x1812, 0x3305,
-                 0x3901})}},
+    {"a word the rounds carry from the way that jumps",
+     roundBack({0x07D6, 0xFBB3, 0xF7F6, 0x19D8, 0x429A, 0xD202, 0x3001, 0xF304, 0x0407, 0x1812, 0x3305,
+                 0x3901}), true},
     // adds r0, r0, r2; bcc (past one); adds r3, #1; it mi; addmi r4, #1
     // (N where the branch goes, from either way); eors r5, r0; subs r1, #1
-    {"a flag read where the branch goes", true, {roundBack({0x1880, 0xD300, 0x3301, 0xBF48, 0x3401, 0x4045, 0x3901})}},
+    {"a flag read where the branch goes", roundBack({0x1880, 0xD300, 0x3301, 0xBF48, 0x3401, 0x4045, 0x3901}), true},
     // eor.w r8, r8, r9; eor.w r10, r10, r11; eor.w r12, r12, r0 (more
     // registers than copies); subs r2, r2, r3; sbcs r4, r5; bcs (past one);
     // adds r6, #3; add r7, r6; it vs; addvs r0, #1 (V from either way);
     // subs r1, #1
-    {"a flag read where the branch goes, more registers than copies", true,
-     {roundBack({0xEA88, 0x0809, 0xEA8A, 0x0A0B, 0xEA8C, 0x0C00, 0x1AD2, 0x41AC, 0xD200, 0x3603, 0x4437, 0xBF68,
-                 0x3001, 0x3901})}},
+    {"a flag read where the branch goes, more registers than copies",
+     roundBack({0xEA88, 0x0809, 0xEA8A, 0x0A0B, 0xEA8C, 0x0C00, 0x1AD2, 0x41AC, 0xD200, 0x3603, 0x4437, 0xBF68,
+                 0x3001, 0x3901}), true},
   };
   const uint32_t small = 1u << 1, kept = 1u << 7;
   // (Dividing by zero faults where CCR's DIV_0_TRP is set: the registers
   // stacked are those of the way out.)
   std::vector<LoopCase> cases = roundCases(small, kept);
   cases.push_back({"dividing by zero faults", {{0x18A4, 0x404C}}, 0x210, noInterrupts, small, kept});
-  for (size_t b = 0; b < bodies.size(); ++b) {
-    if (bodies[b].thumb2 && kind.architecture == v6M)
-      continue;
-    runAsStartAndInside(kind, bodies[b].name, bodies[b].parts, cases, kSeed + 57 + uint32_t(b), true);
-  }
+  runRounds(kind, rounds, cases, kSeed + 57);
 }
 
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
