@@ -1027,6 +1027,20 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     } else if (inIT)
       --inIT;
   }
+  // A block that stops inside an IT block (out of entries or room) stops
+  // before the IT instruction instead: no block starts inside an IT block,
+  // so the rest of it would take the processor's own steps each time,
+  // where a block starts at the IT instruction.  (The block's bytes are
+  // those of memory from its start on, a branch's gap included.)
+  if (inIT) {
+    uint32_t k = b.count;
+    while (k && b.entries[k - 1].d.operation != D::ifThen)
+      --k;
+    if (k > 1) {
+      b.count = k - 1;
+      b.bytes = uint16_t(b.entries[k - 1].address - address);
+    }
+  }
   // The literals its loads read in the fetch block (little-endian memory
   // only: their words are kept as the host reads them).
   uint64_t low = address, high = uint64_t(address) + b.bytes;
@@ -1627,7 +1641,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.blockTable = blockTable.get();
     f.blockTableMask = blockTableSize - 1;
     f.linkGeneration = &linkGeneration;
-    f.runHost = &compiledRunHost;
+    static_assert(sizeof compiledRunHost == 8 * CM3BlockCompiler::runSlots, "a word for each run open at once");
+    f.runHost = compiledRunHost;
     if (hasFPU) {
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);
@@ -1648,6 +1663,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
 
 int CM3BaseSimulator::stepWithoutCache()
 {
+  ++processorSteps;
   return CM3Simulator::step();
 }
 

@@ -59,6 +59,9 @@ public:
   // How many times compiled code called the floating-point unit's data
   // processing (the cases the code does not do on the host itself).
   uint64_t compiledFloatCalls = 0;
+  // How many steps were the processor's own (CM3Simulator::step): those
+  // that neither the decoded-instruction cache nor a block served.
+  uint64_t processorSteps = 0;
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;
@@ -776,9 +779,9 @@ private:
   // the chain's stamp or fetch block changes (see
   // CM3BlockCompiler::Fields::linkGeneration).
   uint64_t linkGeneration = 1;
-  // Where the code keeps the host address of a run of word accesses
-  // (see CM3BlockCompiler::Fields::runHost).
-  uint64_t compiledRunHost = 0;
+  // Where the code keeps the host addresses of the runs of word accesses
+  // open at once (see CM3BlockCompiler::Fields::runHost).
+  uint64_t compiledRunHost[4] = {};
   void takeChainStamp(uint64_t stamp)
   {
     if (stamp != chainStamp)

@@ -1882,6 +1882,8 @@ bool boundedResult(const D &d, const uint32_t *lows, const uint32_t *highs, cons
 // A run has at least this many accesses (a run of two saves too little to
 // pay for keeping its address).
 constexpr uint32_t kShortestRun = 3;
+// How many runs may be open at once (the slots of Fields::runHost).
+constexpr uint32_t kRunSlots = CM3BlockCompiler::runSlots;
 
 } // namespace
 
@@ -1895,21 +1897,30 @@ constexpr uint32_t kShortestRun = 3;
 // bounds it, with no branch inside the block landing since): the run then
 // spans every word the range reaches (kLongestTableRun bytes at most), and
 // no run may be taken up after the entry that bounded it, which the
-// handlers would have left to the code with any value there.
+// handlers would have left to the code with any value there.  Up to
+// kRunSlots runs off different bases are open at once (a function's stack
+// frame beside the array it walks), each keeping its host address in a
+// slot of its own.
 void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs)
 {
   runs = AccessRuns();
   int32_t address[CM3BaseSimulator::blockLength] = {};
-  int32_t open = -1, last = -1, moved = 0, low = 0, high = 0;
-  uint32_t base = 0, members = 0;
-  bool stores = false;
+  // The runs open: from entry open (-1: the slot is free) to entry last.
+  struct OpenRun
+  {
+    int32_t open = -1, last = -1, moved = 0, low = 0, high = 0;
+    uint32_t base = 0, members = 0;
+    bool stores = false;
+    // The first entry after which the run may not be taken up (for the
+    // table accesses it holds; -1: none).
+    int32_t coveredFrom = -1;
+  };
+  OpenRun runsOpen[kRunSlots];
   // The ranges known (see boundedResult) and the entry each was made from
-  // (its chain's first); the first entry after which the open run may not
-  // be taken up (for the table accesses it holds).
+  // (its chain's first).
   uint32_t lows[15] = {}, highs[15] = {};
   bool known[15] = {};
   int32_t knownFrom[15] = {};
-  int32_t coveredFrom = -1;
   // Whether a branch of the block lands at entry j (past its start).
   const auto landing = [&](uint32_t j) {
     for (uint32_t k = 0; k < block.count; ++k) {
@@ -1946,27 +1957,33 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     }
     return false;
   };
-  const auto close = [&]() {
-    if (open < 0)
+  const auto close = [&](uint32_t s) {
+    OpenRun &o = runsOpen[s];
+    if (o.open < 0)
       return;
-    for (int32_t k = open; k <= last; ++k) {
-      if (members < kShortestRun) {
-        runs.first[k] = -1;
+    for (int32_t k = o.open; k <= o.last; ++k) {
+      if (runs.first[k] != o.open)
         continue;
-      }
-      runs.covered[k] = k != open;
-      if (runs.first[k] == open)
-        runs.at[k] = address[k] - low;
+      if (o.members < kShortestRun)
+        runs.first[k] = -1;
+      else
+        runs.at[k] = address[k] - o.low;
     }
-    if (members >= kShortestRun) {
-      runs.low[open] = low;
-      runs.length[open] = uint32_t(high - low);
-      runs.stores[open] = stores;
-      for (int32_t k = coveredFrom; k >= 0 && k <= open; ++k)
+    if (o.members >= kShortestRun) {
+      for (int32_t k = o.open + 1; k <= o.last; ++k)
+        runs.covered[k] = true;
+      runs.low[o.open] = o.low;
+      runs.length[o.open] = uint32_t(o.high - o.low);
+      runs.stores[o.open] = o.stores;
+      runs.slot[o.open] = uint8_t(s);
+      for (int32_t k = o.coveredFrom; k >= 0 && k <= o.open; ++k)
         runs.covered[k] = true;
     }
-    open = -1;
-    coveredFrom = -1;
+    o = OpenRun();
+  };
+  const auto closeAll = [&]() {
+    for (uint32_t s = 0; s < kRunSlots; ++s)
+      close(s);
   };
   // The ranges the entry leaves (after the accesses' use of them).
   const auto bound = [&](uint32_t i) {
@@ -1991,7 +2008,7 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
   };
   for (uint32_t i = 0; i < block.count; ++i) {
     if (apart(i))
-      close();
+      closeAll();
     if (i && (apart(i) || landing(i)))
       std::fill(known, known + 15, false);
     uint32_t b = 0;
@@ -2012,48 +2029,71 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
       extent = int32_t((highs[d.rm] - lows[d.rm]) << 2);
       step = 0;
     }
-    if (access && open >= 0 && b == base) {
-      const int32_t a = moved + offset;
-      const int32_t lo = std::min(low, a), hi = std::max(high, a + 4 + extent);
-      const int32_t longest = table || coveredFrom >= 0 ? kLongestTableRun : kLongestRun;
-      if (!((a - address[open]) & 3) && hi - lo <= longest) {
-        runs.first[i] = int8_t(open);
+    // (The slot of the run open off b, if any.)
+    int32_t mine = -1;
+    for (uint32_t s = 0; s < kRunSlots; ++s)
+      if (access && runsOpen[s].open >= 0 && runsOpen[s].base == b)
+        mine = int32_t(s);
+    if (mine >= 0) {
+      OpenRun &o = runsOpen[mine];
+      const int32_t a = o.moved + offset;
+      const int32_t lo = std::min(o.low, a), hi = std::max(o.high, a + 4 + extent);
+      const int32_t longest = table || o.coveredFrom >= 0 ? kLongestTableRun : kLongestRun;
+      if (!((a - address[o.open]) & 3) && hi - lo <= longest) {
+        runs.first[i] = int8_t(o.open);
         // (A table's word: the displacement from the run's lowest word
         // with the index 0.)
-        address[i] = table ? moved : a;
-        low = lo;
-        high = hi;
-        stores |= isStore;
-        last = int32_t(i);
-        ++members;
-        moved += step;
+        address[i] = table ? o.moved : a;
+        o.low = lo;
+        o.high = hi;
+        o.stores |= isStore;
+        o.last = int32_t(i);
+        ++o.members;
+        o.moved += step;
         if (table)
-          coveredFrom = coveredFrom < 0 ? knownFrom[d.rm] + 1 : std::min(coveredFrom, knownFrom[d.rm] + 1);
+          o.coveredFrom = o.coveredFrom < 0 ? knownFrom[d.rm] + 1 : std::min(o.coveredFrom, knownFrom[d.rm] + 1);
         bound(i);
+        // (The other runs end where the entry ends them.)
+        for (uint32_t s = 0; s < kRunSlots; ++s)
+          if (int32_t(s) != mine && runsOpen[s].open >= 0 && ends(i, runsOpen[s].base))
+            close(s);
         if (loadsBase)
-          close();
+          close(uint32_t(mine));
         continue;
       }
     }
-    // (An access off another base starts a run of its own where the open
-    // one has no more accesses to come.)
-    if (open >= 0 && (ends(i, base) || (access && b != base && !joinsLater(i, base))))
-      close();
-    if (access && open < 0 && !loadsBase) {
-      open = last = int32_t(i);
-      base = b;
-      moved = step;
-      address[i] = table ? 0 : offset;
-      low = offset;
-      high = offset + 4 + extent;
-      stores = isStore;
-      members = 1;
-      runs.first[i] = int8_t(i);
-      coveredFrom = table ? knownFrom[d.rm] + 1 : -1;
+    for (uint32_t s = 0; s < kRunSlots; ++s)
+      if (runsOpen[s].open >= 0 && ends(i, runsOpen[s].base))
+        close(s);
+    // (An access off another base starts a run of its own in a free slot,
+    // or in the slot of a run with no more accesses to come.)
+    if (access && mine < 0 && !loadsBase) {
+      int32_t free = -1;
+      for (uint32_t s = 0; s < kRunSlots && free < 0; ++s)
+        if (runsOpen[s].open < 0)
+          free = int32_t(s);
+      for (uint32_t s = 0; s < kRunSlots && free < 0; ++s)
+        if (!joinsLater(i, runsOpen[s].base)) {
+          close(s);
+          free = int32_t(s);
+        }
+      if (free >= 0) {
+        OpenRun &o = runsOpen[free];
+        o.open = o.last = int32_t(i);
+        o.base = b;
+        o.moved = step;
+        address[i] = table ? 0 : offset;
+        o.low = offset;
+        o.high = offset + 4 + extent;
+        o.stores = isStore;
+        o.members = 1;
+        runs.first[i] = int8_t(i);
+        o.coveredFrom = table ? knownFrom[d.rm] + 1 : -1;
+      }
     }
     bound(i);
   }
-  close();
+  closeAll();
 }
 
 namespace {
@@ -3982,9 +4022,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       window(runs.stores[i], alignmentAt(rn, low, 4), 4, i, hint, true, true);
       runExtra = 0;
       out.leaIndexed(RDX, RDX, RCX, 0, true);
-      out.store64(kMachine, at(fields.runHost), RDX);
+      out.store64(kMachine, at(fields.runHost) + 8 * runs.slot[i], RDX);
     } else {
-      out.load64(RDX, kMachine, at(fields.runHost));
+      out.load64(RDX, kMachine, at(fields.runHost) + 8 * runs.slot[runs.first[i]]);
     }
   };
   const auto runAccess = [&](uint32_t i, bool isStore, uint32_t rd, uint32_t rn) {

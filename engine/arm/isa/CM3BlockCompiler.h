@@ -96,9 +96,10 @@ public:
     // code's exits take a link to the block they went on into last while
     // it is the same (nullptr: no links, the table searched every time).
     const void *linkGeneration = nullptr;
-    // A 64-bit word where the code keeps the host address of the lowest
-    // word a run of word loads and stores off one base register touches,
-    // tested once for them all (nullptr: each access tests its own).
+    // runSlots 64-bit words where the code keeps the host address of the
+    // lowest word a run of word loads and stores off one base register
+    // touches, tested once for them all, a word for each run open at once
+    // (nullptr: each access tests its own).
     const void *runHost = nullptr;
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
@@ -135,6 +136,9 @@ public:
   // before it.
   static constexpr uint64_t notRun = ~uint64_t(0);
   enum : uint32_t { interpretFrom = 0x80000000u };
+  // How many runs of word accesses may be open at once (the words at
+  // Fields::runHost).
+  static constexpr uint32_t runSlots = 4;
 
   explicit CM3BlockCompiler(const Fields &fields);
   ~CM3BlockCompiler();
@@ -308,6 +312,9 @@ private:
     int32_t low[CM3BaseSimulator::blockLength] = {};
     uint32_t length[CM3BaseSimulator::blockLength] = {};
     bool stores[CM3BaseSimulator::blockLength] = {};
+    // (By a run's first entry: the word of Fields::runHost it keeps its
+    // address in.)
+    uint8_t slot[CM3BaseSimulator::blockLength] = {};
   };
   static void findAccessRuns(const Block &block, uint32_t innerEntry, AccessRuns &runs);
   struct Entries

@@ -3632,6 +3632,24 @@ TEST_P(SimulatorBlockCompiler, RunsOfWordAccessesMatchWhereverTheirWordsLie)
     // ldr r7, [sp, #12]; adds r7, #1
     {"16-bit forms", false,
      {0x3001, 0x46C0, 0x6821, 0x68A2, 0x1889, 0x6061, 0x60E5, 0x68E3, 0x18F6, 0x9601, 0x9F03, 0x3701}, 16, true},
+    // Two runs open at once, off r4 and SP by turns:
+    // adds r0, #1; mov r8, r8; ldr r1, [r4]; ldr r2, [sp, #4];
+    // ldr r3, [r4, #8]; str r1, [sp, #12]; adds r1, r1, r2;
+    // str r1, [r4, #4]; ldr r7, [sp, #8]; str r5, [r4, #12];
+    // adds r6, r6, r3; str r6, [sp]; adds r7, #1; str r7, [sp, #8]
+    {"two bases by turns", false,
+     {0x3001, 0x46C0, 0x6821, 0x9A01, 0x68A3, 0x9103, 0x1889, 0x6061, 0x9F02, 0x60E5, 0x18F6, 0x9600, 0x3701,
+      0x9702},
+     16, true},
+    // The run off SP loading r4, which ends the run off r4 (the accesses
+    // after it another run, 4 bytes on):
+    // adds r0, #1; mov r8, r8; str r4, [sp, #12]; ldr r1, [r4];
+    // ldr r2, [sp, #4]; ldr r3, [r4, #4]; adds r7, r4, #4;
+    // str r7, [sp, #12]; ldr r4, [sp, #12]; ldr r6, [r4, #4];
+    // str r6, [r4, #8]; ldr r5, [r4]; subs r4, #4
+    {"one run loading the other's base", false,
+     {0x3001, 0x46C0, 0x9403, 0x6821, 0x9A01, 0x6863, 0x1D27, 0x9703, 0x9C03, 0x6866, 0x60A6, 0x6825, 0x3C04}, 16,
+     false},
     // adds r0, #1; mov r8, r8; mov r5, r4; ldr.w r1, [r5, #4]!;
     // ldr r2, [r5], #4; adds r1, r1, r2; str.w r1, [r5, #-8];
     // ldr.w r3, [r5, #8]; adds r6, r6, r3; str.w r6, [r5, #4]
@@ -4465,15 +4483,23 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
     // The fault handler (halfword index; 0: none), with divisions by zero
     // trapping.
     uint32_t handler = 0;
+    // Whether the runs with nothing between them leave no step to the
+    // processor's own once the blocks are made.
+    bool blocksOnly = false;
   };
-  // A block as long as blocks get whose IT block ends at its last entry:
-  // loop: adds r0, #1; lsls r5, r0, #31; 59 times add r1, r0; itt ne;
-  //   addne r2, r2, r0; lslne r3, r2, #1 (the block's end); subs r2, #3;
-  //   b loop
-  std::vector<uint16_t> longBlock = {0x3001, 0x07C5};
-  longBlock.insert(longBlock.end(), 59, 0x4401);
-  for (uint16_t h : {0xBF1C, 0x1812, 0x0053, 0x3A03, 0xE7BD})
-    longBlock.push_back(h);
+  // A block as long as blocks get whose IT block ends at its last entry,
+  // or that the IT block would go past the end of (its IT instruction the
+  // last entry but one, or the last):
+  // loop: adds r0, #1; lsls r5, r0, #31; 59 (60, 61) times add r1, r0;
+  //   itt ne; addne r2, r2, r0; lslne r3, r2, #1; subs r2, #3; b loop
+  const auto longBlock = [](uint32_t adds) {
+    std::vector<uint16_t> code = {0x3001, 0x07C5};
+    code.insert(code.end(), adds, 0x4401);
+    for (uint16_t h : {0xBF1C, 0x1812, 0x0053, 0x3A03})
+      code.push_back(h);
+    branchToStart(code, 0xE000, 0x7FF);
+    return code;
+  };
   const Program programs[] = {
     // loop: adds r0, #1; lsls r1, r0, #31; ite ne; addne r2, r2, r0;
     //   subeq r3, #1; bl fn1; bl fn2; cmp r0, r3; it hi; addhi r4, #1; b loop
@@ -4506,7 +4532,9 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
      {0x3001, 0xF000, 0x040E, 0x07C1, 0xBF1E, 0xFA80, 0xF181, 0xFA92, 0xF200, 0xFBB0, 0xF5F4, 0x0786, 0xBF1C,
       0xFA80, 0xF3A3, 0xE000, 0x3301, 0xE7ED, 0x3401, 0x4770},
      true, 37, 18},
-    {"an IT block ending at a block's last entry", longBlock, false, 151},
+    {"an IT block ending at a block's last entry", longBlock(59), false, 151, 0, true},
+    {"an IT block going past a block's last entry", longBlock(60), false, 151, 0, true},
+    {"an IT instruction at a block's last entry", longBlock(61), false, 151, 0, true},
   };
   enum Between { nothing, pendSV, sysTick, debuggerReadsPSR, debuggerClearsIT, debuggerSetsIT };
   const struct
@@ -4596,6 +4624,16 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
         EXPECT_GT(set, 50u);
       }
       expectITLoopRan(pair, insideIT, 20, 200);
+      // (A block starts at the IT instruction where the one before stops
+      // short of the IT block's end; no block starts inside one.)
+      if (p.blocksOnly && b.between == nothing) {
+        for (int k = 0; k < 2; ++k)
+          pair.machine[k]->processorSteps = 0;
+        for (uint32_t n = 0; n < 200; ++n)
+          ASSERT_EQ(pair.run(1 + n % p.longest), "") << "run " << n;
+        for (int k = 0; k < 2; ++k)
+          EXPECT_EQ(pair.machine[k]->processorSteps, 0u) << "machine " << k;
+      }
     }
   }
 }
