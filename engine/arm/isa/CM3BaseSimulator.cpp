@@ -889,6 +889,35 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
 // ---------------------------------------------------------------------------
 // Predecoded blocks
 
+bool CM3BaseSimulator::branchesBackInto(uint32_t from, uint32_t to, const uint8_t *data, uint32_t base,
+                                        uint32_t span, bool bigEndian)
+{
+  // (As far as a loop's test that gcc puts after the body reaches.)
+  constexpr uint32_t kLookAhead = 16;
+  uint32_t at = to;
+  for (uint32_t n = 0; n < kLookAhead && at - base <= span; ++n) {
+    const uint8_t *p = data + (at - base);
+    uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    if (bigEndian)
+      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    D d;
+    classifier.classify(word & 0xFFFF, word >> 16, d);
+    const uint8_t op = d.operation;
+    if (op == D::fill || op == D::decode16 || op == D::decode32 || op == D::ifThen)
+      return false;
+    if (op == D::branchConditional) {
+      const uint32_t target = at + 4 + d.imm;
+      if (int32_t(d.imm) < 0 && target >= from && target < to)
+        return true;
+    } else if ((op >= D::branch && op <= D::branchExchange && op != D::compareBranchZero) ||
+               (op == D::loadMultiple && (d.imm & 0x8000u)) || op == D::tableBranch) {
+      return false;
+    }
+    at += d.size;
+  }
+  return false;
+}
+
 CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uint8_t *data, uint32_t base,
                                                      uint32_t span, bool bigEndian)
 {
@@ -1009,6 +1038,13 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       const uint32_t gap = target - at;
       // (The loop's own test ends the block past it where no instruction
       // fits any more.)
+      // (A loop's body the branch jumps over to the loop's test, which
+      // branches back into it: the block goes on with the body, the
+      // branch a jump forward inside the block, so that the loop is the
+      // block's own.)
+      if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap && gap <= straightenedGap &&
+          target - base <= span && branchesBackInto(at, target, data, base, span, bigEndian))
+        continue;
       if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap <= straightenedGap &&
           b.bytes + gap <= sizeof b.code && target - base <= span) {
         std::memcpy(b.code + b.bytes, data + (at - base), gap);

@@ -397,6 +397,11 @@ private:
     return makeBlock(address, data, base, span, bigEndian);
   }
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
+  // Whether the code from address to on, within a few instructions and
+  // before anything else writes PC, branches back (a conditional branch
+  // outside IT blocks) to an address from from up to to.
+  bool branchesBackInto(uint32_t from, uint32_t to, const uint8_t *data, uint32_t base, uint32_t span,
+                        bool bigEndian);
   // The rest of the block the last run was cut short in, when a run at
   // address goes on there (from: the entry to go on at): PC is where it
   // stopped, the block still holds, and the IT state is the one its entry

@@ -2815,6 +2815,17 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     // #31; bne 2b (back into the bytes passed over); 3: subs r1, #1
     {"over instructions a branch goes back to",
      roundBack({0x18D2, 0xE001, 0x4062, 0xE001, 0x07D6, 0xD1FB, 0x3901})},
+    // A loop whose test is after its body (the block goes on with the
+    // body, the branch a jump to the test):
+    // movs r6, #3; b.n 2f; 1: adds r2, r2, r3; eors r4, r2; 2: subs r6, #1;
+    // bne 1b; subs r1, #1
+    {"to the test of a loop after its body",
+     roundBack({0x2603, 0xE001, 0x18D2, 0x4054, 0x3E01, 0xD1FB, 0x3901})},
+    // The same loop left from its body past the test now and then:
+    // movs r6, #3; b.n 2f; 1: adds r2, r2, r3; lsls r5, r2, #30; beq 3f;
+    // eors r4, r2; 2: subs r6, #1; bne 1b; 3: subs r1, #1
+    {"to the test of a loop after its body, left from the body",
+     roundBack({0x2603, 0xE003, 0x18D2, 0x0795, 0xD002, 0x4054, 0x3E01, 0xD1F9, 0x3901})},
     // ldr r6, [pc, #8]; adr r7, (the word); adds r2, r2, r6;
     // str r2, [r7]; b.n (past the word); nop; .word 0x9E3779B9;
     // eors r4, r2; subs r1, #1
