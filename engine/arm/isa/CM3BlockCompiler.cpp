@@ -1314,14 +1314,12 @@ void *CM3BlockCompiler::compile(const Block &block)
     findLive(plan);
     // (Such a branch reads only the flags of its condition: the way to the
     // entry it goes to puts none but those live there.)
-    static const uint8_t kConditionReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
-                                               flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
     aheadPlan = plan;
     for (uint32_t i = 0; i < block.count; ++i) {
       aheadPlan.jumpsAhead[i] = aheadTo[i] != 0;
       const D &b = block.entries[i].d;
       if (aheadTo[i])
-        aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : kConditionReads[b.x >> 1];
+        aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : conditionReads(b.x);
     }
     findLive(aheadPlan);
   }
@@ -4071,7 +4069,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The test of condition cond (0-13) on the deferred flags: the host's
   // condition code that then holds where it does.
   const auto conditionTest = [&](uint32_t cond) -> int {
-    plan.reads[current] |= allFlags;
+    plan.reads[current] |= conditionReads(cond);
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
     // (The flags where the code keeps them: in their registers, else in the

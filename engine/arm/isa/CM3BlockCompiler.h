@@ -269,6 +269,13 @@ private:
   static_assert(sizeof(TargetLink) == 32, "target links of 32 bytes");
   void newLinkGeneration();
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
+  // The flags condition cond (0-13) tests.
+  static uint8_t conditionReads(uint32_t cond)
+  {
+    static const uint8_t kReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
+                                      flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
+    return kReads[(cond >> 1) % 7];
+  }
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)
   // or after it (a branch out).

@@ -3307,6 +3307,44 @@ TEST_P(SimulatorBlockCompiler, CarriesTakenFromTheHostsFlagsMatch)
   runLoopCases(kind, body, cases, kSeed + 48);
 }
 
+// An IT block's condition is the only reader of the flags an ADDS sets
+// before a CMP sets them all again: the flags the condition tests must be
+// put, those it does not need not be.  Each of the fourteen conditions, on
+// sums that go through eight NZCV values by turns (r0 += 0x60000000: Z
+// and C, C, N and V, N, none), in runs of every length beside the handlers
+// and the processor's steps.
+TEST_P(SimulatorBlockCompiler, ITConditionsSeeTheFlagsTheyTest)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  for (uint32_t cond = 0; cond < 14; ++cond) {
+    SCOPED_TRACE("condition " + std::to_string(cond));
+    Machines pair(kind, true);
+    // loop: adds r0, r0, r7; it <cond>; add<cond> r4, #1; cmp r0, r0;
+    //   add r8, r9; b loop
+    pair.code(kStart, {0x19C0, uint16_t(0xBF08 | (cond << 4)), 0x3401, 0x4280, 0x44C8, 0xE7F9});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[4] = r[8] = 0;
+      r[7] = 0x60000000u;
+      r[9] = 1;
+    });
+    for (uint32_t n = 0; n < 400; ++n)
+      ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
+    // (Rounds where the condition held and rounds where it failed: it
+    // holds in 1 to 7 of every 8.)
+    const uint32_t held = pair.machine[0]->registerFile.values[4], rounds = pair.machine[0]->registerFile.values[8];
+    EXPECT_GT(held, rounds / 8 - 1);
+    EXPECT_LT(held, rounds - rounds / 8 + 1);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+  }
+}
+
 // A loop with more registers than the host has copies for keeps the flags
 // in the machine and a copy in r8d, the word of N and Z otherwise: a MOVS
 // into the register copied there sets N and Z from it as from any other.
