@@ -2200,7 +2200,8 @@ uint32_t CM3BlockCompiler::innerTarget(const Block &block, uint32_t i)
 {
   const BlockEntry &e = block.entries[i];
   // (CBZ and CBNZ branch forward only.)
-  if (e.d.operation != D::branchConditional || (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) >= 0)
+  if ((e.d.operation != D::branchConditional && e.d.operation != D::branch) ||
+      (e.flags & CM3BaseSimulator::inIT) || int32_t(e.d.imm) >= 0)
     return 0;
   const uint32_t target = e.address + 4 + e.d.imm;
   for (uint32_t j = 1; j < i; ++j)
@@ -5270,7 +5271,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // entry.)
       if (e.next != e.address + d.size)
         break;
-      taken(i, pc + d.imm);
+      {
+        // (Back inside the block: round again there, the flags put.)
+        const uint32_t innerJ = innerLoopTo(i);
+        if (innerJ && owingValid)
+          putOwing();
+        innerTo = innerJ;
+        taken(i, pc + d.imm);
+        innerTo = 0;
+      }
       break;
     case D::branchLink:
       out.storeImmediate(kRegisters, reg(14), e.next | 1);

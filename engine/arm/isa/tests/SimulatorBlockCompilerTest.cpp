@@ -2821,6 +2821,13 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
     // bne 1b; subs r1, #1
     {"to the test of a loop after its body",
      roundBack({0x2603, 0xE001, 0x18D2, 0x4054, 0x3E01, 0xD1FB, 0x3901})},
+    // A loop inside the block closed by a branch back that is always
+    // taken, left by a conditional branch forward out of the block (the
+    // flags of the CMP are seen where a run stops at the loop's head):
+    // movs r6, #3; 1: adds r2, r2, r3; subs r6, #1; beq 2f; eors r4, r2;
+    // cmp r4, r2; b.n 1b; 2: subs r1, #1
+    {"to a loop inside the block closed by a branch always taken",
+     roundBack({0x2603, 0x18D2, 0x3E01, 0xD002, 0x4054, 0x4294, 0xE7F9, 0x3901})},
     // The same loop left from its body past the test now and then:
     // movs r6, #3; b.n 2f; 1: adds r2, r2, r3; lsls r5, r2, #30; beq 3f;
     // eors r4, r2; 2: subs r6, #1; bne 1b; 3: subs r1, #1
@@ -2845,8 +2852,9 @@ TEST_P(SimulatorBlockCompiler, BlocksGoingOnPastABranchForwardMatch)
       round.insert(round.end(), {0xEA82, 0x12F1});
     round.push_back(0x4054);
   }
-  // (r1 the counter; r7 the address the loop that stores stores to.)
-  runRounds(kind, rounds, roundCases(1u << 1, 1u << 7), kSeed + 64);
+  // (r1 and r6 the counters; r7 the address the loop that stores stores
+  // to.)
+  runRounds(kind, rounds, roundCases((1u << 1) | (1u << 6), 1u << 7), kSeed + 64);
 }
 
 // Words of tables reached by an index register shifted left by 2 whose
