@@ -1063,12 +1063,14 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     } else if (inIT)
       --inIT;
   }
-  // A block that stops inside an IT block (out of entries or room) stops
-  // before the IT instruction instead: no block starts inside an IT block,
-  // so the rest of it would take the processor's own steps each time,
-  // where a block starts at the IT instruction.  (The block's bytes are
-  // those of memory from its start on, a branch's gap included.)
-  if (inIT) {
+  // A block that stops inside an IT block (out of entries or room, not at
+  // the block's last instruction) stops before the IT instruction instead:
+  // no block starts inside an IT block, so the rest of it would take the
+  // processor's own steps each time, where a block starts at the IT
+  // instruction.  (The block's bytes are those of memory from its start
+  // on, a branch's gap included.)
+  const BlockEntry *last = b.count ? &b.entries[b.count - 1] : nullptr;
+  if (last && (last->d.operation == D::ifThen || ((last->flags & CM3BaseSimulator::inIT) && last->itState))) {
     uint32_t k = b.count;
     while (k && b.entries[k - 1].d.operation != D::ifThen)
       --k;

@@ -4695,6 +4695,39 @@ TEST_P(SimulatorBlockCompiler, ITStateWordMatchesWhereverITBlocksEnd)
   }
 }
 
+// A block that ends at the last instruction of an IT block (a call or a
+// return taken only where the condition holds) keeps the whole IT block:
+// the loop is one block up to the call and one at the branch back, the
+// function one up to the return and one past it, with the same results as
+// the handlers and the steps.
+TEST_P(SimulatorBlockCompiler, BlocksEndingAtTheLastInstructionOfAnITBlockKeepIt)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  Machines pair(kind, true);
+  // loop: adds r0, #1; lsls r1, r0, #31; itt ne; addne r2, #1;
+  //   blne fn; b loop
+  // fn: adds r3, #1; lsls r1, r0, #30; it mi; bxmi lr; adds r3, #1; bx lr
+  const uint32_t fn = kStart + 0x40;
+  const int32_t call = int32_t(fn) - int32_t(kStart + 8 + 4);
+  pair.code(kStart, {0x3001, 0x07C1, 0xBF1C, 0x3201, uint16_t(0xF000 | ((uint32_t(call) >> 12) & 0x7FF)),
+                     uint16_t(0xF800 | ((uint32_t(call) >> 1) & 0x7FF)), 0xE7F8});
+  pair.code(fn, {0x3301, 0x0781, 0xBF48, 0x4770, 0x3301, 0x4770});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[0] = r[2] = r[3] = 0;
+  });
+  for (uint32_t n = 0; n < 600; ++n)
+    ASSERT_EQ(pair.run(1 + n % 23), "") << "run " << n;
+  EXPECT_GT(pair.machine[0]->registerFile.values[3], 200u);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 4u);
+#endif
+}
+
 // A fault on the last instruction of an IT block stacks that instruction's
 // own IT state; once the debugger has cleared ITSTATE before it, the same
 // instruction runs outside any IT block and its fault stacks none (the
