@@ -147,6 +147,23 @@ inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint
   }
 }
 
+// The two halfwords of the instruction at p (the first in bits 15:0), in
+// memory of either byte order.
+inline uint32_t instructionWord(const uint8_t *p, bool bigEndian)
+{
+  const uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  return bigEndian ? ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu) : word;
+}
+
+// Whether an instruction may write PC (a branch, a load of PC, a table
+// branch).
+inline bool writesPC(const D &d)
+{
+  const uint8_t op = d.operation;
+  return (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (d.imm & 0x8000u)) ||
+         op == D::tableBranch;
+}
+
 } // namespace
 
 // The cache serves Thumb state outside an IT block with the whole
@@ -809,9 +826,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
 {
   uint32_t *r = plainRegisters;
-  uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-  if (bigEndian)
-    word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+  const uint32_t word = instructionWord(p, bigEndian);
   const uint32_t first = word & 0xFFFF, second = word >> 16;
   // A halfword from 0xE800 up starts a 32-bit instruction.
   const uint32_t key = first >= 0xE800 ? word : first;
@@ -896,10 +911,7 @@ bool CM3BaseSimulator::branchesBackInto(uint32_t from, uint32_t to, const uint8_
   constexpr uint32_t kLookAhead = 16;
   uint32_t at = to;
   for (uint32_t n = 0; n < kLookAhead && at - base <= span; ++n) {
-    const uint8_t *p = data + (at - base);
-    uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    if (bigEndian)
-      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    const uint32_t word = instructionWord(data + (at - base), bigEndian);
     D d;
     classifier.classify(word & 0xFFFF, word >> 16, d);
     const uint8_t op = d.operation;
@@ -909,8 +921,7 @@ bool CM3BaseSimulator::branchesBackInto(uint32_t from, uint32_t to, const uint8_
       const uint32_t target = at + 4 + d.imm;
       if (int32_t(d.imm) < 0 && target >= from && target < to)
         return true;
-    } else if ((op >= D::branch && op <= D::branchExchange && op != D::compareBranchZero) ||
-               (op == D::loadMultiple && (d.imm & 0x8000u)) || op == D::tableBranch) {
+    } else if (op != D::compareBranchZero && writesPC(d)) {
       return false;
     }
     at += d.size;
@@ -960,9 +971,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   // bytes a branch passes over take room too.)
   for (uint32_t at = address; b.count < blockLength && at - base <= span && size_t(b.bytes) + 4 <= sizeof b.code;) {
     const uint8_t *p = data + (at - base);
-    uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    if (bigEndian)
-      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    const uint32_t word = instructionWord(p, bigEndian);
     BlockEntry &e = b.entries[b.count];
     classifier.classify(word & 0xFFFF, word >> 16, e.d);
     const uint8_t op = e.d.operation;
@@ -1013,13 +1022,11 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
 #undef CM3_OPERATION
       e.operationDispatch = Dispatch(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
     }
-    const bool writesPC =
-      (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u)) ||
-      op == D::tableBranch;
+    const bool leaves = writesPC(e.d);
     const bool conditionalBranch = op == D::branchConditional || op == D::compareBranchZero;
-    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0) |
+    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (leaves || inIT ? leavesPC : 0) |
                       (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0) |
-                      (!inIT && (!writesPC || conditionalBranch) ? fallsToNext : 0) |
+                      (!inIT && (!leaves || conditionalBranch) ? fallsToNext : 0) |
                       (conditionalBranch && at + 4 + e.d.imm == address ? loopsToStart : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint16_t(b.bytes + e.d.size);
@@ -1033,11 +1040,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     // where memory no longer holds them either).  An IT block's
     // instructions advance their state as they run, so the block goes on
     // after the last of them.
-    if (writesPC && op != D::branchConditional && op != D::compareBranchZero) {
+    if (leaves && !conditionalBranch) {
       const uint32_t target = e.address + 4 + e.d.imm;
       const uint32_t gap = target - at;
-      // (The loop's own test ends the block past it where no instruction
-      // fits any more.)
       // (A loop's body the branch jumps over to the loop's test, which
       // branches back into it: the block goes on with the body, the
       // branch a jump forward inside the block, so that the loop is the
@@ -1045,6 +1050,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap && gap <= straightenedGap &&
           target - base <= span && branchesBackInto(at, target, data, base, span, bigEndian))
         continue;
+      // (The loop's own test ends the block past it where no instruction
+      // fits any more.)
       if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap <= straightenedGap &&
           b.bytes + gap <= sizeof b.code && target - base <= span) {
         std::memcpy(b.code + b.bytes, data + (at - base), gap);

@@ -1983,6 +1983,13 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     for (uint32_t s = 0; s < kRunSlots; ++s)
       close(s);
   };
+  // The runs (but the one in slot except) that entry i ends by writing
+  // their base.
+  const auto closeEnded = [&](uint32_t i, int32_t except) {
+    for (uint32_t s = 0; s < kRunSlots; ++s)
+      if (int32_t(s) != except && runsOpen[s].open >= 0 && ends(i, runsOpen[s].base))
+        close(s);
+  };
   // The ranges the entry leaves (after the accesses' use of them).
   const auto bound = [&](uint32_t i) {
     const BlockEntry &e = block.entries[i];
@@ -2029,8 +2036,8 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
     }
     // (The slot of the run open off b, if any.)
     int32_t mine = -1;
-    for (uint32_t s = 0; s < kRunSlots; ++s)
-      if (access && runsOpen[s].open >= 0 && runsOpen[s].base == b)
+    for (uint32_t s = 0; access && s < kRunSlots; ++s)
+      if (runsOpen[s].open >= 0 && runsOpen[s].base == b)
         mine = int32_t(s);
     if (mine >= 0) {
       OpenRun &o = runsOpen[mine];
@@ -2051,18 +2058,13 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
         if (table)
           o.coveredFrom = o.coveredFrom < 0 ? knownFrom[d.rm] + 1 : std::min(o.coveredFrom, knownFrom[d.rm] + 1);
         bound(i);
-        // (The other runs end where the entry ends them.)
-        for (uint32_t s = 0; s < kRunSlots; ++s)
-          if (int32_t(s) != mine && runsOpen[s].open >= 0 && ends(i, runsOpen[s].base))
-            close(s);
+        closeEnded(i, mine);
         if (loadsBase)
           close(uint32_t(mine));
         continue;
       }
     }
-    for (uint32_t s = 0; s < kRunSlots; ++s)
-      if (runsOpen[s].open >= 0 && ends(i, runsOpen[s].base))
-        close(s);
+    closeEnded(i, -1);
     // (An access off another base starts a run of its own in a free slot,
     // or in the slot of a run with no more accesses to come.)
     if (access && mine < 0 && !loadsBase) {

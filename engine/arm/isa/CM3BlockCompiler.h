@@ -274,7 +274,7 @@ private:
   {
     static const uint8_t kReads[7] = {flagBitZ, flagBitC, flagBitN, flagBitV, flagBitC | flagBitZ,
                                       flagBitN | flagBitV, flagBitN | flagBitZ | flagBitV};
-    return kReads[(cond >> 1) % 7];
+    return kReads[cond >> 1];
   }
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)

@@ -4711,7 +4711,7 @@ TEST_P(SimulatorBlockCompiler, BlocksEndingAtTheLastInstructionOfAnITBlockKeepIt
   // fn: adds r3, #1; lsls r1, r0, #30; it mi; bxmi lr; adds r3, #1; bx lr
   const uint32_t fn = kStart + 0x40;
   const int32_t call = int32_t(fn) - int32_t(kStart + 8 + 4);
-  pair.code(kStart, {0x3001, 0x07C1, 0xBF1C, 0x3201, uint16_t(0xF000 | ((uint32_t(call) >> 12) & 0x7FF)),
+  pair.code(kStart, {0x3001, 0x07C1, 0xBF1C, 0x3201, uint16_t(0xF000 | ((uint32_t(call) >> 12) & 0x3FF)),
                      uint16_t(0xF800 | ((uint32_t(call) >> 1) & 0x7FF)), 0xE7F8});
   pair.code(fn, {0x3301, 0x0781, 0xBF48, 0x4770, 0x3301, 0x4770});
   pair.reset();
