@@ -62,6 +62,11 @@ public:
   // How many steps were the processor's own (CM3Simulator::step): those
   // that neither the decoded-instruction cache nor a block served.
   uint64_t processorSteps = 0;
+  // How many links between compiled blocks are logged for clearing at once
+  // (0: the compiler's own number), read where the compiler is made.  A
+  // smaller number has every link cleared more often, never a stale one
+  // taken.
+  uint32_t compiledLinkLogLimit = 0;
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;

@@ -1010,6 +1010,24 @@ public:
     byte(0x58 + (r & 7));
   }
 
+  // opcode reg, [address] and opcode reg, [address + (index << scale)]: an
+  // address in the low 2 GB.
+  void absoluteForm(uint32_t opcode, bool wide, int reg, uint32_t address)
+  {
+    rex(wide, reg, 0, 0);
+    byte(opcode);
+    byte(0x04 | ((reg & 7) << 3));
+    byte(0x25);
+    u32(address);
+  }
+  void absoluteIndexedForm(uint32_t opcode, bool wide, int reg, int index, uint32_t scale, uint32_t address)
+  {
+    rex(wide, reg, index, 0);
+    byte(opcode);
+    byte(0x04 | ((reg & 7) << 3));
+    byte((scale << 6) | ((index & 7) << 3) | 5);
+    u32(address);
+  }
   // A jump to be bound later: its offset for bind().
   size_t jump(int cc = -1)
   {
@@ -1169,6 +1187,18 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     else if (t != MAP_FAILED)
       munmap(t, targetLinksSize);
   }
+  // The log of the links made to known targets, likewise (without it those
+  // links test the generation each time).
+  if (fields.linkGeneration) {
+    const uint32_t limit = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledLinkLogLimit;
+    if (limit && limit < LinkLog::capacity)
+      linkLogLimit = limit;
+    void *l = mmap(nullptr, sizeof(LinkLog), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (l != MAP_FAILED && reinterpret_cast<uintptr_t>(l) + sizeof(LinkLog) < 0x7FFF0000u)
+      linkLog = static_cast<LinkLog *>(l);
+    else if (l != MAP_FAILED)
+      munmap(l, sizeof(LinkLog));
+  }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus})
     if (field && !inReach(field, 0x7FFFFF00))
@@ -1192,6 +1222,8 @@ CM3BlockCompiler::~CM3BlockCompiler()
     munmap(buffer, bufferSize + linksSize);
   if (targetLinks)
     munmap(targetLinks, targetLinksSize);
+  if (linkLog)
+    munmap(linkLog, sizeof(LinkLog));
 #endif
 }
 
@@ -1204,6 +1236,18 @@ void CM3BlockCompiler::newLinkGeneration()
 {
   if (fields.linkGeneration)
     ++*static_cast<uint64_t *>(const_cast<void *>(fields.linkGeneration));
+}
+
+void CM3BlockCompiler::clearLinks()
+{
+  if (linkLog->count >= linkLogLimit) {
+    std::memset(linkArea, 0xFF, linksUsed);
+  } else {
+    for (uint32_t k = 0; k < linkLog->count; ++k)
+      reinterpret_cast<Link *>(linkLog->at[k])->need = ~0u;
+  }
+  linkLog->count = 0;
+  clearedGeneration = *static_cast<const uint64_t *>(fields.linkGeneration);
 }
 
 void CM3BlockCompiler::dropCode()
@@ -1494,9 +1538,10 @@ void *CM3BlockCompiler::compile(const Block &block)
   uint8_t *const code = buffer + used + lead;
   std::memset(buffer + used, 0xCC, lead);
   std::memcpy(code, out.code.data(), out.code.size());
-  // The exits' links, none made yet (no generation is 0).
+  // The exits' links, none made yet: every field all ones (no generation,
+  // and more steps than any budget leaves).
   uint8_t *const links = linkArea + linksUsed;
-  std::memset(links, 0, linkBytes);
+  std::memset(links, 0xFF, linkBytes);
   linksUsed += linkBytes;
   for (Emitter::LinkUse use : out.linkUses) {
     const int64_t disp = (links + size_t(use.link) * sizeof(Link) + use.field) - (code + use.at + 4);
@@ -3027,9 +3072,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (linked) {
       if (dynamic)
         out.load(RCX, kRegisters, reg(15));
-      out.load64(RAX, kMachine, at(fields.linkGeneration));
-      out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
-      unlinked.push_back(out.jump(NE));
+      // (A link to a known target is cleared once the generation it was
+      // made in is over, before any code runs again: see clearLinks().)
+      if (dynamic || !linkLog) {
+        out.load64(RAX, kMachine, at(fields.linkGeneration));
+        out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
+        unlinked.push_back(out.jump(NE));
+      }
       if (dynamic) {
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
@@ -3153,6 +3202,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       plain.push_back(out.jump());
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
     if (linked) {
+      if (!dynamic && linkLog) {
+        // A link to a known target goes into the log where it was clear,
+        // while the log has room (else it is full, and every link is
+        // cleared).
+        const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
+        std::vector<size_t> logged;
+        out.linkForm(0x8B, false, RCX, link, offsetof(Link, need));
+        out.arithmeticImmediate(CMP, RCX, ~0u);
+        logged.push_back(out.jump(NE));
+        out.absoluteForm(0x8B, false, RCX, log + offsetof(LinkLog, count));
+        out.arithmeticImmediate(CMP, RCX, linkLogLimit);
+        logged.push_back(out.jump(AE));
+        out.linkForm(0x8D, true, RSI, link, 0); // lea rsi, [link]
+        out.absoluteIndexedForm(0x89, true, RSI, RCX, 3, log + offsetof(LinkLog, at));
+        out.arithmeticImmediate(ADD, RCX, 1);
+        out.absoluteForm(0x89, false, RCX, log + offsetof(LinkLog, count));
+        for (size_t jump : logged)
+          out.bind(jump);
+      }
       // The link to it from here on.
       out.load64(RCX, kMachine, at(fields.linkGeneration));
       out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));

@@ -164,6 +164,7 @@ public:
     }
     if (!block.compiled || registers != knownRegisters || !nzInOneWord())
       return notRun;
+    linksCurrent();
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
       registers, const_cast<void *>(fields.anchor), budget);
   }
@@ -183,6 +184,7 @@ public:
     // clear wherever the code runs.)
     if (block.entries[from].flags & CM3BaseSimulator::inIT)
       registers[16] &= ~0x0600FC00u;
+    linksCurrent();
     return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
                                                           static_cast<uint8_t *>(block.compiled) + offset,
                                                           block.resumeHeld[which][from],
@@ -267,6 +269,29 @@ private:
     uint64_t unused;
   };
   static_assert(sizeof(TargetLink) == 32, "target links of 32 bytes");
+  // The links made to known targets since the log was last emptied (their
+  // addresses; count at the limit: full, more made than it holds).  Such a
+  // link holds while the generation it was made in does: the code does not
+  // test that, as the generation never changes while code runs, and before
+  // code runs in a new one every link of the log is cleared (every link
+  // once the log is full).
+  struct LinkLog
+  {
+    static constexpr uint32_t capacity = 16384;
+    uint32_t count;
+    uint32_t unused;
+    uint64_t at[capacity];
+  };
+  LinkLog *linkLog = nullptr;
+  uint32_t linkLogLimit = LinkLog::capacity;
+  uint64_t clearedGeneration = 0;
+  void clearLinks();
+  // Before any code runs: the links of a generation that is over cleared.
+  void linksCurrent()
+  {
+    if (linkLog && *static_cast<const uint64_t *>(fields.linkGeneration) != clearedGeneration)
+      clearLinks();
+  }
   void newLinkGeneration();
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // The flags condition cond (0-13) tests.

@@ -4097,6 +4097,33 @@ TEST(SimulatorBlockCompilerBuffer, CodeGoingOnIntoABlockAfterTheBufferStartedAga
 #endif
 }
 
+// Blocks going on into a function through their links, the function's
+// code rewritten between runs: every run must go on into the function as
+// it now stands, however many links the compiler logs to be cleared (with
+// one or two, the log fills at once and every link is cleared).
+TEST(SimulatorBlockCompilerBuffer, LinksIntoCodeRewrittenSinceAreNeverTaken)
+{
+  for (const uint32_t limit : {0u, 1u, 2u}) {
+    Machines pair(kMachines[1]);
+    pair.each([&](CM3BaseSimulator &m) { m.compiledLinkLogLimit = limit; });
+    // 0x400: bl 0x440; bl 0x440; adds r0, #1; b 0x400
+    // 0x440: adds r1, #version; bx lr
+    pair.code(kStart, {0xF000, 0xF81E, 0xF000, 0xF81C, 0x3001, 0xE7F9});
+    pair.code(kStart + 0x40, {0x3100, 0x4770});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+    for (int version = 1; version < 40; ++version) {
+      for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(pair.run(89), "") << "log of " << limit << ", version " << version << ", run " << i;
+      const uint8_t adds[2] = {uint8_t(version * 3), 0x31};
+      pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 0x40, 2, adds); });
+    }
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GE(pair.machine[0]->compiledBlocks(), 40u) << "log of " << limit;
+#endif
+  }
+}
+
 // Two blocks whose addresses share a place in the runner's table: the hot
 // one is compiled and stands there when the code goes on from a block to
 // the other one now and then (at a branch's known target, or a return to
