@@ -1182,12 +1182,14 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   if (fields.linkGeneration && fields.blockTable && fields.blockTableMask < (1u << 26)) {
     targetLinksSize = (size_t(fields.blockTableMask) + 1) * sizeof(TargetLink);
     void *t = mmap(nullptr, targetLinksSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (t != MAP_FAILED && reinterpret_cast<uintptr_t>(t) + targetLinksSize < 0x7FFF0000u)
+    if (t != MAP_FAILED && reinterpret_cast<uintptr_t>(t) + targetLinksSize < 0x7FFF0000u) {
+      // (None made yet: all ones, as the log clears them.)
       targetLinks = static_cast<TargetLink *>(t);
-    else if (t != MAP_FAILED)
+      std::memset(targetLinks, 0xFF, targetLinksSize);
+    } else if (t != MAP_FAILED)
       munmap(t, targetLinksSize);
   }
-  // The log of the links made to known targets, likewise (without it those
+  // The log of the links made, likewise (without it the links and target
   // links test the generation each time).
   if (fields.linkGeneration) {
     const uint32_t limit = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledLinkLogLimit;
@@ -1240,11 +1242,18 @@ void CM3BlockCompiler::newLinkGeneration()
 
 void CM3BlockCompiler::clearLinks()
 {
+  // (A link's need and target, a target link's target and count: the eight
+  // bytes at 16 of either, all ones.)
+  static_assert(offsetof(Link, need) == 16 && offsetof(Link, target) == 20 &&
+                  offsetof(TargetLink, target) == 16 && offsetof(TargetLink, count) == 20,
+                "the fields a clearing makes all ones");
   if (linkLog->count >= linkLogLimit) {
     std::memset(linkArea, 0xFF, linksUsed);
+    if (targetLinks)
+      std::memset(targetLinks, 0xFF, targetLinksSize);
   } else {
     for (uint32_t k = 0; k < linkLog->count; ++k)
-      reinterpret_cast<Link *>(linkLog->at[k])->need = ~0u;
+      std::memset(reinterpret_cast<uint8_t *>(linkLog->at[k]) + 16, 0xFF, 8);
   }
   linkLog->count = 0;
   clearedGeneration = *static_cast<const uint64_t *>(fields.linkGeneration);
@@ -3029,6 +3038,27 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.storeByteImmediate(kMachine, at(fields.inITBlock), recordKind[entry] == recordIT ? 1 : 0);
     out.storeImmediate(kMachine, at(fields.condition), recordKind[entry] == recordIT ? recordCondition[entry] : 14);
   };
+  // The address in value into the log of links (see LinkLog), while it has
+  // room (counter: a scratch register).
+  const auto logAddress = [&](int value, int counter) {
+    const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
+    out.absoluteForm(0x8B, false, counter, log + offsetof(LinkLog, count));
+    out.arithmeticImmediate(CMP, counter, linkLogLimit);
+    const size_t full = out.jump(AE);
+    out.absoluteIndexedForm(0x89, true, value, counter, 3, log + offsetof(LinkLog, at));
+    out.arithmeticImmediate(ADD, counter, 1);
+    out.absoluteForm(0x89, false, counter, log + offsetof(LinkLog, count));
+    out.bind(full);
+  };
+  // An exit's link into the log where it is clear (rax, rsi scratch).
+  const auto logLink = [&](uint32_t link) {
+    out.linkForm(0x8B, false, RAX, link, offsetof(Link, need));
+    out.arithmeticImmediate(CMP, RAX, ~0u);
+    const size_t logged = out.jump(NE);
+    out.linkForm(0x8D, true, RAX, link, 0); // lea rax, [link]
+    logAddress(RAX, RSI);
+    out.bind(logged);
+  };
   // Out of the block at a branch to target from the entry before index (or
   // past the end): straight into the code of the block that followed there
   // last while the handlers would run it next in the same chain (it starts
@@ -3072,9 +3102,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (linked) {
       if (dynamic)
         out.load(RCX, kRegisters, reg(15));
-      // (A link to a known target is cleared once the generation it was
-      // made in is over, before any code runs again: see clearLinks().)
-      if (dynamic || !linkLog) {
+      // (With the log, a link is cleared once the generation it was made in
+      // is over, before any code runs again: see clearLinks().)
+      if (!linkLog) {
         out.load64(RAX, kMachine, at(fields.linkGeneration));
         out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
         unlinked.push_back(out.jump(NE));
@@ -3107,11 +3137,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         // holds all of the block (else the way it was found, below).
         std::vector<size_t> missed;
         const int32_t record = targetLinkOf(RDX, RCX);
-        out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
-        missed.push_back(out.jump(NE));
+        if (!linkLog) {
+          out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
+          missed.push_back(out.jump(NE));
+        }
         out.arithmeticMemory(CMP, RCX, RDX, record + int32_t(offsetof(TargetLink, target)));
         missed.push_back(out.jump(NE));
-        out.linkForm(0x89, true, RAX, link, offsetof(Link, generation));
+        if (linkLog) {
+          // (Cleared, the link's target and need are all ones.)
+          logLink(link);
+        } else {
+          out.linkForm(0x89, true, RAX, link, offsetof(Link, generation));
+        }
         out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
         out.load64(RAX, RDX, record + int32_t(offsetof(TargetLink, code)));
         out.linkForm(0x89, true, RAX, link, offsetof(Link, code));
@@ -3202,28 +3239,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       plain.push_back(out.jump());
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
     if (linked) {
-      if (!dynamic && linkLog) {
-        // A link to a known target goes into the log where it was clear,
-        // while the log has room (else it is full, and every link is
-        // cleared).
-        const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
-        std::vector<size_t> logged;
-        out.linkForm(0x8B, false, RCX, link, offsetof(Link, need));
-        out.arithmeticImmediate(CMP, RCX, ~0u);
-        logged.push_back(out.jump(NE));
-        out.absoluteForm(0x8B, false, RCX, log + offsetof(LinkLog, count));
-        out.arithmeticImmediate(CMP, RCX, linkLogLimit);
-        logged.push_back(out.jump(AE));
-        out.linkForm(0x8D, true, RSI, link, 0); // lea rsi, [link]
-        out.absoluteIndexedForm(0x89, true, RSI, RCX, 3, log + offsetof(LinkLog, at));
-        out.arithmeticImmediate(ADD, RCX, 1);
-        out.absoluteForm(0x89, false, RCX, log + offsetof(LinkLog, count));
-        for (size_t jump : logged)
-          out.bind(jump);
+      // The link to it from here on (in the log, where it was clear; with
+      // no log, the generation it holds in).
+      if (linkLog) {
+        // (rax, the block, kept across.)
+        out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+        logLink(link);
+        out.registerForm(0x89, true, RCX, RAX); // mov rax, rcx
+      } else {
+        out.load64(RCX, kMachine, at(fields.linkGeneration));
+        out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));
       }
-      // The link to it from here on.
-      out.load64(RCX, kMachine, at(fields.linkGeneration));
-      out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));
       out.memoryForm(0x8D, true, RCX, RDX, prologueBytes); // lea rcx, [rdx + prologueBytes]
       out.linkForm(0x89, true, RCX, link, offsetof(Link, code));
       out.memoryForm(0x8D, false, RCX, RDI, int32_t(index)); // lea ecx, [rdi + index]
@@ -3233,14 +3259,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
       }
       if (targetLinked) {
-        // And the target link of its place.
-        const int32_t record = targetLinkOf(RSI, RCX);
+        // And the target link of its place (in the log where it was clear,
+        // with rax, the block, kept across; with no log, the generation).
+        int32_t record = targetLinkOf(RSI, RCX);
+        if (linkLog) {
+          out.compareMemoryImmediate(RSI, record + int32_t(offsetof(TargetLink, target)), ~0u);
+          const size_t logged = out.jump(NE);
+          out.memoryForm(0x8D, true, RSI, RSI, record); // lea rsi, [rsi + the target links]
+          out.push(RAX);
+          logAddress(RSI, RAX);
+          out.pop(RAX);
+          out.bind(logged);
+          out.load(RCX, kRegisters, reg(15));
+          record = targetLinkOf(RSI, RCX);
+        }
         out.memoryForm(0x89, false, RCX, RSI, record + int32_t(offsetof(TargetLink, target)));
         out.memoryForm(0x89, false, RDI, RSI, record + int32_t(offsetof(TargetLink, count)));
         out.memoryForm(0x8D, true, RCX, RDX, prologueBytes);
         out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, code)));
-        out.load64(RCX, kMachine, at(fields.linkGeneration));
-        out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, generation)));
+        if (!linkLog) {
+          out.load64(RCX, kMachine, at(fields.linkGeneration));
+          out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, generation)));
+        }
       }
     }
     out.load(RCX, RSP, kLeftSlot);

@@ -243,9 +243,10 @@ private:
   // The bytes of the code's start that a block going on into it skips.
   enum { prologueBytes = 41 };
   // An exit's link to the block it went on into last: the link generation
-  // it was made in (0: none), the code past that block's prologue, the
-  // steps the budget must leave from the exiting block's start for all of
-  // it, and (an exit to the address PC holds) its start.
+  // it was made in (all ones: none; unused with the log of links, below),
+  // the code past that block's prologue, the steps the budget must leave
+  // from the exiting block's start for all of it, and (an exit to the
+  // address PC holds) its start (both all ones where it was cleared).
   struct Link
   {
     uint64_t generation;
@@ -257,7 +258,8 @@ private:
   // By place of the machine's table: the block an exit to the address PC
   // holds went on into last at that place (its start, its code past the
   // prologue and its count), while the link generation is the one it was
-  // found in (0: none).  Every such exit shares them, so that a return to
+  // found in (all ones: none; with the log, the target and count all ones
+  // where it was cleared).  Every such exit shares them, so that a return to
   // one of many callers, which its own link misses, finds its way on in a
   // few loads and compares (and takes it as its link).
   struct TargetLink
@@ -269,7 +271,7 @@ private:
     uint64_t unused;
   };
   static_assert(sizeof(TargetLink) == 32, "target links of 32 bytes");
-  // The links made to known targets since the log was last emptied (their
+  // The links and target links made since the log was last emptied (their
   // addresses; count at the limit: full, more made than it holds).  Such a
   // link holds while the generation it was made in does: the code does not
   // test that, as the generation never changes while code runs, and before

@@ -4124,6 +4124,42 @@ TEST(SimulatorBlockCompilerBuffer, LinksIntoCodeRewrittenSinceAreNeverTaken)
   }
 }
 
+// Two functions returning by turns to one caller, whose code is rewritten
+// between runs: the second return there finds its way through the target
+// link the first one left, and the link it takes from it must be cleared
+// with the rest once the caller's code changes.
+TEST(SimulatorBlockCompilerBuffer, ReturnsIntoCodeRewrittenSinceNeverTakeAStaleLink)
+{
+  for (const uint32_t limit : {0u, 1u}) {
+    Machines pair(kMachines[1]);
+    pair.each([&](CM3BaseSimulator &m) { m.compiledLinkLogLimit = limit; });
+    // 0x400: eors r4, r6; beq 0x408; mov lr, r5; b 0x460
+    // 0x408: bl 0x440
+    // 0x40C: adds r0, #version; b 0x400 (where both functions return)
+    // 0x440: adds r1, #1; bx lr
+    // 0x460: adds r2, #1; bx lr
+    pair.code(kStart, {0x4074, 0xD001, 0x46AE, 0xE02B, 0xF000, 0xF81A, 0x3000, 0xE7F7});
+    pair.code(kStart + 0x40, {0x3101, 0x4770});
+    pair.code(kStart + 0x60, {0x3201, 0x4770});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[4] = 0;
+      m.registerFile.values[5] = kStart + 0xD;
+      m.registerFile.values[6] = 1;
+    });
+    for (int version = 1; version < 40; ++version) {
+      for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(pair.run(83), "") << "log of " << limit << ", version " << version << ", run " << i;
+      const uint8_t adds[2] = {uint8_t(version * 5), 0x30};
+      pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 0xC, 2, adds); });
+    }
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GE(pair.machine[0]->compiledBlocks(), 40u) << "log of " << limit;
+#endif
+  }
+}
+
 // Two blocks whose addresses share a place in the runner's table: the hot
 // one is compiled and stands there when the code goes on from a block to
 // the other one now and then (at a branch's known target, or a return to
