@@ -4097,6 +4097,24 @@ TEST(SimulatorBlockCompilerBuffer, CodeGoingOnIntoABlockAfterTheBufferStartedAga
 #endif
 }
 
+// Runs the pair (whose compiler logs at most limit links to be cleared at
+// once) 30 times a version for 39 versions, each run of the given steps,
+// the ADDS (immediate) halfword at address given the version times scale
+// as its immediate between versions; the compiler must be at work.
+void runRewritingAdds(Machines &pair, uint32_t limit, uint32_t steps, uint32_t address, uint8_t opcode,
+                      int scale)
+{
+  for (int version = 1; version < 40; ++version) {
+    for (int i = 0; i < 30; ++i)
+      ASSERT_EQ(pair.run(steps), "") << "log of " << limit << ", version " << version << ", run " << i;
+    const uint8_t adds[2] = {uint8_t(version * scale), opcode};
+    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(address, 2, adds); });
+  }
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GE(pair.machine[0]->compiledBlocks(), 40u) << "log of " << limit;
+#endif
+}
+
 // Blocks going on into a function through their links, the function's
 // code rewritten between runs: every run must go on into the function as
 // it now stands, however many links the compiler logs to be cleared (with
@@ -4112,15 +4130,7 @@ TEST(SimulatorBlockCompilerBuffer, LinksIntoCodeRewrittenSinceAreNeverTaken)
     pair.code(kStart + 0x40, {0x3100, 0x4770});
     pair.reset();
     pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
-    for (int version = 1; version < 40; ++version) {
-      for (int i = 0; i < 30; ++i)
-        ASSERT_EQ(pair.run(89), "") << "log of " << limit << ", version " << version << ", run " << i;
-      const uint8_t adds[2] = {uint8_t(version * 3), 0x31};
-      pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 0x40, 2, adds); });
-    }
-#if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GE(pair.machine[0]->compiledBlocks(), 40u) << "log of " << limit;
-#endif
+    runRewritingAdds(pair, limit, 89, kStart + 0x40, 0x31, 3);
   }
 }
 
@@ -4148,15 +4158,7 @@ TEST(SimulatorBlockCompilerBuffer, ReturnsIntoCodeRewrittenSinceNeverTakeAStaleL
       m.registerFile.values[5] = kStart + 0xD;
       m.registerFile.values[6] = 1;
     });
-    for (int version = 1; version < 40; ++version) {
-      for (int i = 0; i < 30; ++i)
-        ASSERT_EQ(pair.run(83), "") << "log of " << limit << ", version " << version << ", run " << i;
-      const uint8_t adds[2] = {uint8_t(version * 5), 0x30};
-      pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 0xC, 2, adds); });
-    }
-#if defined(__x86_64__) && defined(__linux__)
-    EXPECT_GE(pair.machine[0]->compiledBlocks(), 40u) << "log of " << limit;
-#endif
+    runRewritingAdds(pair, limit, 83, kStart + 0xC, 0x30, 5);
   }
 }
 
