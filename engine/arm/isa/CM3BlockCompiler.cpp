@@ -1175,6 +1175,20 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
       fields.fetchBase = nullptr;
   if (!inReach(fields.linkGeneration))
     fields.linkGeneration = nullptr;
+  // The log of the links made, in the low 2 GB (without it, no links: the
+  // table is searched every time).
+  if (fields.linkGeneration && fields.blockTable) {
+    const uint32_t limit = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledLinkLogLimit;
+    if (limit && limit < LinkLog::capacity)
+      linkLogLimit = limit;
+    void *l = mmap(nullptr, sizeof(LinkLog), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (l != MAP_FAILED && reinterpret_cast<uintptr_t>(l) + sizeof(LinkLog) < 0x7FFF0000u)
+      linkLog = static_cast<LinkLog *>(l);
+    else if (l != MAP_FAILED)
+      munmap(l, sizeof(LinkLog));
+  }
+  if (!linkLog)
+    fields.linkGeneration = nullptr;
   // The target links (a place's at its offset times 32: the table's mask
   // shifted left by 5 within 32 bits), in the low 2 GB, so that the code
   // finds a place's by its offset and a displacement (none when the host
@@ -1188,18 +1202,6 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
       std::memset(targetLinks, 0xFF, targetLinksSize);
     } else if (t != MAP_FAILED)
       munmap(t, targetLinksSize);
-  }
-  // The log of the links made, likewise (without it the links and target
-  // links test the generation each time).
-  if (fields.linkGeneration) {
-    const uint32_t limit = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledLinkLogLimit;
-    if (limit && limit < LinkLog::capacity)
-      linkLogLimit = limit;
-    void *l = mmap(nullptr, sizeof(LinkLog), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (l != MAP_FAILED && reinterpret_cast<uintptr_t>(l) + sizeof(LinkLog) < 0x7FFF0000u)
-      linkLog = static_cast<LinkLog *>(l);
-    else if (l != MAP_FAILED)
-      munmap(l, sizeof(LinkLog));
   }
   for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
                             fields.hostStatus})
@@ -1243,9 +1245,9 @@ void CM3BlockCompiler::newLinkGeneration()
 void CM3BlockCompiler::clearLinks()
 {
   // (A link's need and target, a target link's target and count: the eight
-  // bytes at 16 of either, all ones.)
-  static_assert(offsetof(Link, need) == 16 && offsetof(Link, target) == 20 &&
-                  offsetof(TargetLink, target) == 16 && offsetof(TargetLink, count) == 20,
+  // bytes at 8 of either, all ones.)
+  static_assert(offsetof(Link, need) == 8 && offsetof(Link, target) == 12 && offsetof(TargetLink, target) == 8 &&
+                  offsetof(TargetLink, count) == 12,
                 "the fields a clearing makes all ones");
   if (linkLog->count >= linkLogLimit) {
     std::memset(linkArea, 0xFF, linksUsed);
@@ -1253,7 +1255,7 @@ void CM3BlockCompiler::clearLinks()
       std::memset(targetLinks, 0xFF, targetLinksSize);
   } else {
     for (uint32_t k = 0; k < linkLog->count; ++k)
-      std::memset(reinterpret_cast<uint8_t *>(linkLog->at[k]) + 16, 0xFF, 8);
+      std::memset(reinterpret_cast<uint8_t *>(linkLog->at[k]) + 8, 0xFF, 8);
   }
   linkLog->count = 0;
   clearedGeneration = *static_cast<const uint64_t *>(fields.linkGeneration);
@@ -1547,8 +1549,8 @@ void *CM3BlockCompiler::compile(const Block &block)
   uint8_t *const code = buffer + used + lead;
   std::memset(buffer + used, 0xCC, lead);
   std::memcpy(code, out.code.data(), out.code.size());
-  // The exits' links, none made yet: every field all ones (no generation,
-  // and more steps than any budget leaves).
+  // The exits' links, none made yet: every field all ones (more steps than
+  // any budget leaves, no target).
   uint8_t *const links = linkArea + linksUsed;
   std::memset(links, 0xFF, linkBytes);
   linksUsed += linkBytes;
@@ -3050,13 +3052,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.absoluteForm(0x89, false, counter, log + offsetof(LinkLog, count));
     out.bind(full);
   };
-  // An exit's link into the log where it is clear (rax, rsi scratch).
-  const auto logLink = [&](uint32_t link) {
-    out.linkForm(0x8B, false, RAX, link, offsetof(Link, need));
-    out.arithmeticImmediate(CMP, RAX, ~0u);
+  // An exit's link into the log where it is clear (scratch and rsi: scratch
+  // registers).
+  const auto logLink = [&](uint32_t link, int scratch) {
+    out.linkForm(0x8B, false, scratch, link, offsetof(Link, need));
+    out.arithmeticImmediate(CMP, scratch, ~0u);
     const size_t logged = out.jump(NE);
-    out.linkForm(0x8D, true, RAX, link, 0); // lea rax, [link]
-    logAddress(RAX, RSI);
+    out.linkForm(0x8D, true, scratch, link, 0); // lea scratch, [link]
+    logAddress(scratch, RSI);
     out.bind(logged);
   };
   // Out of the block at a branch to target from the entry before index (or
@@ -3102,13 +3105,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (linked) {
       if (dynamic)
         out.load(RCX, kRegisters, reg(15));
-      // (With the log, a link is cleared once the generation it was made in
-      // is over, before any code runs again: see clearLinks().)
-      if (!linkLog) {
-        out.load64(RAX, kMachine, at(fields.linkGeneration));
-        out.linkForm(0x3B, true, RAX, link, offsetof(Link, generation)); // cmp rax, [link]
-        unlinked.push_back(out.jump(NE));
-      }
+      // (A link is cleared once the generation it was made in is over,
+      // before any code runs again: see clearLinks().)
       if (dynamic) {
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
@@ -3132,23 +3130,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (biasLeft)
         out.store(RSP, kLeftSlot, kLeft);
       if (targetLinked) {
-        // Then the target link of PC's place (rax: the link generation,
-        // ecx: PC), which becomes the exit's own link, while the budget
-        // holds all of the block (else the way it was found, below).
+        // Then the target link of PC's place (ecx: PC), which becomes the
+        // exit's own link, while the budget holds all of the block (else the
+        // way it was found, below).
         std::vector<size_t> missed;
         const int32_t record = targetLinkOf(RDX, RCX);
-        if (!linkLog) {
-          out.compare64Memory(RAX, RDX, record + int32_t(offsetof(TargetLink, generation)));
-          missed.push_back(out.jump(NE));
-        }
         out.arithmeticMemory(CMP, RCX, RDX, record + int32_t(offsetof(TargetLink, target)));
         missed.push_back(out.jump(NE));
-        if (linkLog) {
-          // (Cleared, the link's target and need are all ones.)
-          logLink(link);
-        } else {
-          out.linkForm(0x89, true, RAX, link, offsetof(Link, generation));
-        }
+        logLink(link, RAX);
         out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
         out.load64(RAX, RDX, record + int32_t(offsetof(TargetLink, code)));
         out.linkForm(0x89, true, RAX, link, offsetof(Link, code));
@@ -3239,17 +3228,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       plain.push_back(out.jump());
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
     if (linked) {
-      // The link to it from here on (in the log, where it was clear; with
-      // no log, the generation it holds in).
-      if (linkLog) {
-        // (rax, the block, kept across.)
-        out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-        logLink(link);
-        out.registerForm(0x89, true, RCX, RAX); // mov rax, rcx
-      } else {
-        out.load64(RCX, kMachine, at(fields.linkGeneration));
-        out.linkForm(0x89, true, RCX, link, offsetof(Link, generation));
-      }
+      // The link to it from here on, in the log where it was clear.
+      logLink(link, RCX);
       out.memoryForm(0x8D, true, RCX, RDX, prologueBytes); // lea rcx, [rdx + prologueBytes]
       out.linkForm(0x89, true, RCX, link, offsetof(Link, code));
       out.memoryForm(0x8D, false, RCX, RDI, int32_t(index)); // lea ecx, [rdi + index]
@@ -3259,28 +3239,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x89, false, RCX, link, offsetof(Link, target));
       }
       if (targetLinked) {
-        // And the target link of its place (in the log where it was clear,
-        // with rax, the block, kept across; with no log, the generation).
-        int32_t record = targetLinkOf(RSI, RCX);
-        if (linkLog) {
-          out.compareMemoryImmediate(RSI, record + int32_t(offsetof(TargetLink, target)), ~0u);
-          const size_t logged = out.jump(NE);
-          out.memoryForm(0x8D, true, RSI, RSI, record); // lea rsi, [rsi + the target links]
-          out.push(RAX);
-          logAddress(RSI, RAX);
-          out.pop(RAX);
-          out.bind(logged);
-          out.load(RCX, kRegisters, reg(15));
-          record = targetLinkOf(RSI, RCX);
-        }
+        // And the target link of its place, in the log where it was clear
+        // (rax, the block, and rsi kept across).
+        const int32_t record = targetLinkOf(RSI, RCX);
+        out.compareMemoryImmediate(RSI, record + int32_t(offsetof(TargetLink, target)), ~0u);
+        const size_t logged = out.jump(NE);
+        out.push(RAX);
+        out.push(RSI);
+        out.memoryForm(0x8D, true, RSI, RSI, record); // lea rsi, [rsi + the target links]
+        logAddress(RSI, RAX);
+        out.pop(RSI);
+        out.pop(RAX);
+        out.bind(logged);
         out.memoryForm(0x89, false, RCX, RSI, record + int32_t(offsetof(TargetLink, target)));
         out.memoryForm(0x89, false, RDI, RSI, record + int32_t(offsetof(TargetLink, count)));
         out.memoryForm(0x8D, true, RCX, RDX, prologueBytes);
         out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, code)));
-        if (!linkLog) {
-          out.load64(RCX, kMachine, at(fields.linkGeneration));
-          out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, generation)));
-        }
       }
     }
     out.load(RCX, RSP, kLeftSlot);

@@ -94,7 +94,8 @@ public:
     // of the table is made or checked again, or the chain's stamp or fetch
     // block changes (the compiler: whenever it makes or drops code): the
     // code's exits take a link to the block they went on into last while
-    // it is the same (nullptr: no links, the table searched every time).
+    // it is the same (nullptr: no links, the table searched every time;
+    // so too where the compiler has no page for its log of links).
     const void *linkGeneration = nullptr;
     // runSlots 64-bit words where the code keeps the host address of the
     // lowest word a run of word loads and stores off one base register
@@ -242,33 +243,31 @@ private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
   enum { prologueBytes = 41 };
-  // An exit's link to the block it went on into last: the link generation
-  // it was made in (all ones: none; unused with the log of links, below),
-  // the code past that block's prologue, the steps the budget must leave
-  // from the exiting block's start for all of it, and (an exit to the
-  // address PC holds) its start (both all ones where it was cleared).
+  // An exit's link to the block it went on into last in the link
+  // generation (see LinkLog): the code past that block's prologue, the
+  // steps the budget must leave from the exiting block's start for all of
+  // it, and (an exit to the address PC holds) its start (both all ones
+  // where it is not made, or cleared).
   struct Link
   {
-    uint64_t generation;
     uint64_t code;
     uint32_t need;
     uint32_t target;
   };
-  static_assert(sizeof(Link) == 24, "links of 24 bytes");
+  static_assert(sizeof(Link) == 16, "links of 16 bytes");
   // By place of the machine's table: the block an exit to the address PC
   // holds went on into last at that place (its start, its code past the
-  // prologue and its count), while the link generation is the one it was
-  // found in (all ones: none; with the log, the target and count all ones
-  // where it was cleared).  Every such exit shares them, so that a return to
+  // prologue and its count) in the link generation (the target and count
+  // all ones where none is made, or it was cleared).  Every such exit shares
+  // them, so that a return to
   // one of many callers, which its own link misses, finds its way on in a
   // few loads and compares (and takes it as its link).
   struct TargetLink
   {
-    uint64_t generation;
     uint64_t code;
     uint32_t target;
     uint32_t count;
-    uint64_t unused;
+    uint64_t unused[2];
   };
   static_assert(sizeof(TargetLink) == 32, "target links of 32 bytes");
   // The links and target links made since the log was last emptied (their
