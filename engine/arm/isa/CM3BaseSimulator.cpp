@@ -1040,7 +1040,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     // where memory no longer holds them either).  An IT block's
     // instructions advance their state as they run, so the block goes on
     // after the last of them.
-    if (leaves && !conditionalBranch) {
+    // (A BL that ends an IT block leaves the block only when its condition
+    // passes: the block goes on past it, as past a conditional branch.)
+    const bool conditionalCall = op == D::branchLink && inIT == 1 && !itState;
+    if (leaves && !conditionalBranch && !conditionalCall) {
       const uint32_t target = e.address + 4 + e.d.imm;
       const uint32_t gap = target - at;
       // (A loop's body the branch jumps over to the loop's test, which

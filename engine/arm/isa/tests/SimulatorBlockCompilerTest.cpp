@@ -4793,6 +4793,86 @@ TEST_P(SimulatorBlockCompiler, BlocksEndingAtTheLastInstructionOfAnITBlockKeepIt
 #endif
 }
 
+// A BL that ends an IT block leaves its block only when it is taken: the
+// block goes on past it.  Calls ending IT blocks of one, two and three
+// instructions, taken by turns or never, in runs of every length, with
+// SysTick counting and without, compared with the handlers and the
+// processor's steps (registers, flags and the IT record after every run).
+TEST_P(SimulatorBlockCompiler, ConditionalCallsGoOnInTheirBlock)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no IT on v6-M";
+  // BL from the halfword index at (in code at kStart) to the address to.
+  const auto call = [](std::vector<uint16_t> &code, uint32_t to) {
+    const int32_t offset = int32_t(to) - int32_t(kStart + 2 * code.size() + 4);
+    code.push_back(uint16_t(0xF000 | ((uint32_t(offset) >> 12) & 0x3FF)));
+    code.push_back(uint16_t(0xF800 | ((uint32_t(offset) >> 1) & 0x7FF)));
+  };
+  const uint32_t fn = kStart + 0x40, fn2 = kStart + 0x60;
+  struct Program
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    uint32_t blocks; // compiled by the end (0: not counted)
+  };
+  // loop: adds r0, #1; lsls r1, r0, #31; itt ne; addne r2, #1; blne fn;
+  //   adds r4, r3, r2; lsls r5, r0, #30; ite pl; addpl r6, #3; blmi fn2;
+  //   it cs; blcs fn; eors r7, r4; b loop
+  // fn: adds r3, #1; lsls r1, r0, #29; it mi; bxmi lr; adds r3, #2; bx lr
+  // fn2: eors r6, r0; bx lr
+  std::vector<uint16_t> byTurns = {0x3001, 0x07C1, 0xBF1C, 0x3201};
+  call(byTurns, fn);
+  for (uint16_t h : {0x189C, 0x0785, 0xBF54, 0x3603})
+    byTurns.push_back(h);
+  call(byTurns, fn2);
+  byTurns.push_back(0xBF28);
+  call(byTurns, fn);
+  byTurns.push_back(0x4067);
+  branchToStart(byTurns, 0xE000, 0x7FF);
+  // loop: adds r0, #1; cmp r0, r0; it ne; blne fn; adds r2, #1; b loop
+  // (never taken: the loop is one block)
+  std::vector<uint16_t> never = {0x3001, 0x4280, 0xBF18};
+  call(never, fn);
+  never.push_back(0x3201);
+  branchToStart(never, 0xE000, 0x7FF);
+  const Program programs[] = {{"calls taken by turns", byTurns, 0}, {"a call never taken", never, 1}};
+  for (const Program &p : programs) {
+    for (const bool sysTick : {false, true}) {
+      SCOPED_TRACE(std::string(p.name) + (sysTick ? ", SysTick counting" : ""));
+      Machines pair(kind, true);
+      pair.code(kStart, p.code);
+      pair.code(fn, {0x3301, 0x0741, 0xBF48, 0x4770, 0x3302, 0x4770});
+      pair.code(fn2, {0x4046, 0x4770});
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        uint32_t *r = m.registerFile.values;
+        r[15] = kStart;
+        for (uint32_t k = 0; k < 8; ++k)
+          r[k] = 0x1000u * k;
+        if (sysTick)
+          startSysTick(m, 29);
+      });
+      for (uint32_t n = 0; n < 900; ++n) {
+        ASSERT_EQ(pair.run(1 + n % 37), "") << "run " << n;
+        ASSERT_EQ(itRecordDifference(pair), "") << "run " << n;
+      }
+      const uint32_t *r = pair.machine[0]->registerFile.values;
+      if (p.blocks) {
+        EXPECT_GT(r[2], 1000u);
+      } else {
+        EXPECT_GT(r[3], 500u);  // fn ran
+        EXPECT_NE(r[6], 0x6000u); // fn2 or the ADD ran
+      }
+#if defined(__x86_64__) && defined(__linux__)
+      if (p.blocks && !sysTick) {
+        EXPECT_EQ(pair.machine[0]->compiledBlocks(), p.blocks);
+      }
+#endif
+    }
+  }
+}
+
 // A fault on the last instruction of an IT block stacks that instruction's
 // own IT state; once the debugger has cleared ITSTATE before it, the same
 // instruction runs outside any IT block and its fault stacks none (the

@@ -12,7 +12,7 @@
 // base of ADD and SUB, CMP and CMN, and MOV's source), long multiplies,
 // divides (divide-by-zero traps), the DSP
 // multiplies, SIMD adds and saturations, CLZ/RBIT/REV*, bit fields, IT
-// blocks with faults and SVCs inside, TBB/TBH, CBZ/CBNZ, forward branches,
+// blocks with faults and SVCs inside and calls ending them, TBB/TBH, CBZ/CBNZ, forward branches,
 // loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
 // conversions, compares, loads, stores and moves; LR as the index of
@@ -923,9 +923,21 @@ private:
         text += "b " + l + "\n" + l + ":\n  it" + mask + " " + c + "\n  " + conditional(c, true);
       }
       dividesAllowed = false;
-      for (char e : mask)
-        text += "\n  " + conditional(e == 't' ? c : inverse, true);
+      // Now and then the last instruction a call, which returns past it
+      // into the rest of its block.
+      const bool calls = !text.empty() && text[0] == 'b' && chance(25);
+      for (size_t k = 0; k < mask.size(); ++k) {
+        const std::string cc = mask[k] == 't' ? c : inverse;
+        text += "\n  " + (calls && k + 1 == mask.size() ? "bl" + cc + " " : conditional(cc, true));
+      }
       dividesAllowed = true;
+      if (calls && mask.empty())
+        text.replace(text.rfind('\n'), std::string::npos, "\n  bl" + c + " ");
+      if (calls) {
+        // (The function: one form outside an IT block, and a return.)
+        const std::string call = label("c"), after = label("r");
+        text += call + "\n  b " + after + "\n" + call + ":\n  " + conditional("", false) + "\n  bx lr\n" + after + ":";
+      }
       return text;
     }
     case 8: {
