@@ -842,6 +842,8 @@ public:
     else
       memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
   }
+  // al := al op the byte at [base + disp] (eax's other bits kept).
+  void arithmeticByteMemory(uint8_t op, int base, int32_t disp) { memoryForm(uint32_t(op) * 8 + 2, false, RAX, base, disp); }
   void arithmeticImmediate(uint8_t op, int dst, uint32_t value)
   {
     registerForm(0x81, false, op, dst);
@@ -4169,9 +4171,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       else
         out.test(r, r);
     };
+    // (C or V by its byte, which SETcc may just have stored: a load of the
+    // word would wait for the store to be written.  eax is 0 or 1, or 0 or
+    // all ones, where it is taken.)
     const auto withFlag = [&](uint8_t op, int32_t field, int r) {
       if (rest)
-        out.arithmeticMemory(op, RAX, kMachine, field);
+        out.arithmeticByteMemory(op, kMachine, field);
       else
         out.arithmetic(op, RAX, r);
     };
