@@ -1270,6 +1270,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         goto endOfBlockTaken;
       }
     }
+    if (compiled && startAt && blockCompiler->hasCode(*block))
+      ++handlerResumes;
     blockCodeStart = block->start;
     blockCodeBytes = block->bytes;
     if (block->count > budget - blockChainDone) {

@@ -62,6 +62,9 @@ public:
   // How many steps were the processor's own (CM3Simulator::step): those
   // that neither the decoded-instruction cache nor a block served.
   uint64_t processorSteps = 0;
+  // How many runs going on inside a block with code the handlers took up,
+  // where the code had no entry to take them up at.
+  uint64_t handlerResumes = 0;
   // How many links between compiled blocks are logged for clearing at once
   // (0: the compiler's own number), read where the compiler is made.  A
   // smaller number has every link cleared more often, never a stale one

@@ -176,7 +176,11 @@ public:
   {
     if (!hasCode(block) || !block.compiledResume || from >= block.count || registers != knownRegisters)
       return notRun;
-    const int which = block.count <= budget ? 0 : 1;
+    // (The cut code, which may stop at every entry, where the code for a
+    // whole budget has no entry there.)
+    int which = block.count <= budget ? 0 : 1;
+    if (!block.resumeAt[which][from])
+      which = 1;
     const uint32_t offset = block.resumeAt[which][from];
     if (!offset || !nzInOneWord())
       return notRun;

@@ -4873,6 +4873,55 @@ TEST_P(SimulatorBlockCompiler, ConditionalCallsGoOnInTheirBlock)
   }
 }
 
+// Runs that stop inside a block whose code for a whole budget can be taken
+// up nowhere inside (word loads from one base, which share one test of
+// their window, and more registers than the code keeps in host registers)
+// go on in the code that stops where the budget ends, not in the handlers:
+// runs of every length, with SysTick counting and without, compared with
+// the handlers and the processor's steps.
+TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideABlockOfManyRegistersStayInItsCode)
+{
+  const MachineKind &kind = GetParam();
+  // Three times ldr r2, [r7]; ldr r3, [r7, #4]; ldr r4, [r7, #8];
+  // eors r2, r3; ands r3, r4; orrs r4, r5; mvns r5, r6; add r6, r8;
+  // mov r8, r12; add r12, r2; adds r0, #1; add r9, r1; add r11, r0;
+  // eors r1, r0; str r1, [r7, #12]; then b 0x400.
+  std::vector<uint16_t> loop;
+  for (int i = 0; i < 3; ++i)
+    for (uint16_t h : {0x683A, 0x687B, 0x68BC, 0x405A, 0x4023, 0x432C, 0x43F5, 0x4446, 0x46E0, 0x4494, 0x3001,
+                       0x4489, 0x4483, 0x4041, 0x60F9})
+      loop.push_back(h);
+  branchToStart(loop, 0xE000, 0x7FF);
+  for (const bool sysTick : {false, true}) {
+    SCOPED_TRACE(sysTick ? "SysTick counting" : "no interrupts");
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    for (uint32_t a = kDataBase; a < kDataBase + 16; a += 4)
+      pair.writeWord(a, a * 0x9E3779B9u);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      for (uint32_t k = 0; k <= 12; ++k)
+        r[k] = 0x01010101u * (k + 1);
+      r[7] = kDataBase;
+      if (sysTick)
+        startSysTick(m, 41);
+    });
+    for (uint32_t n = 0; n < 1200; ++n) {
+      if (n == 100)
+        pair.machine[0]->handlerResumes = 0;
+      ASSERT_EQ(pair.run(1 + (n * 7) % 61), "") << "run " << n;
+    }
+    EXPECT_GT(pair.machine[0]->registerFile.values[0], 10000u);
+#if defined(__x86_64__) && defined(__linux__)
+    // (With SysTick counting its handler is compiled too.)
+    EXPECT_EQ(pair.machine[0]->compiledBlocks(), sysTick ? 2u : 1u);
+    EXPECT_EQ(pair.machine[0]->handlerResumes, 0u);
+#endif
+  }
+}
+
 // A fault on the last instruction of an IT block stacks that instruction's
 // own IT state; once the debugger has cleared ITSTATE before it, the same
 // instruction runs outside any IT block and its fault stacks none (the
