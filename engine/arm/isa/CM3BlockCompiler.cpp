@@ -1,6 +1,7 @@
 #include "CM3BlockCompiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__linux__)
@@ -336,6 +337,20 @@ public:
   std::vector<bool> aheadAlways;
   std::vector<uint32_t> aheadUnstored;
   std::vector<size_t> aheadAt;
+  // By jump ahead: whether the code it jumps over ends in an unconditional
+  // jump, so that nothing but jumps comes to its target (the code a branch
+  // taken leaves the block by, which stores the words left unstored
+  // first: see storeLeftUnstored()).
+  std::vector<bool> aheadOver;
+  // By jump ahead: whether the code before its target ends in an
+  // unconditional jump (only jumps come to the target).
+  std::vector<bool> aheadTerminal;
+  // By jump ahead: its event, and whether the code it jumps over stores the
+  // words left unstored before anything else that has an event.
+  std::vector<size_t> aheadEvent_;
+  std::vector<bool> aheadStoresFirst;
+  // Where the code of the last unconditional jump ends.
+  size_t terminalAt = SIZE_MAX;
   // The writes whose store to the file is left out (by number; set from
   // the events of an earlier translation of the same code).
   std::vector<bool> deadWrites;
@@ -371,6 +386,10 @@ public:
     events.push_back(aheadEvent | uint32_t(aheadLabel.size()) << 10);
     aheadLabel.push_back(SIZE_MAX);
     aheadAlways.push_back(cc < 0);
+    aheadOver.push_back(false);
+    aheadTerminal.push_back(false);
+    aheadEvent_.push_back(events.size() - 1);
+    aheadStoresFirst.push_back(false);
     aheadUnstored.push_back(unstored);
     aheadAt.push_back(jumpOnly(cc));
     return aheadAt.back();
@@ -390,8 +409,9 @@ public:
   // before anything reads the file.
   // (innerCarried: the same for the branches back to innerHead.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, const std::vector<size_t> &labels,
-                                const std::vector<bool> &always, uint32_t writes, size_t loopHead,
-                                uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
+                                const std::vector<bool> &always, const std::vector<bool> &overIn,
+                                const std::vector<bool> &terminal, uint32_t writes,
+                                size_t loopHead, uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
     carried = 0;
@@ -399,6 +419,49 @@ public:
     int32_t pending[15];
     std::fill(pending, pending + 15, -1);
     const auto isAhead = [](uint32_t f) { return (f & 0x3FF) == aheadEvent; };
+    // The conditional jumps ahead over code that leaves the block, storing
+    // the words left unstored before anything reads the file, and never
+    // comes to the jump's target (see aheadOver), code that writes no word
+    // and jumps ahead nowhere else: the way past the jump goes on at its target
+    // with the words as they were at the jump.  By jump; skipTo: by event,
+    // the target of such a jump there (0: none).
+    std::vector<bool> over(labels.size(), false);
+    std::vector<size_t> skipTo(events.size(), 0);
+    // By event: whether the jumps ahead to it are all after code that
+    // never comes to it (see aheadTerminal), so that the words there are
+    // those of the jumps; where each of them is such a jump or one with no
+    // write pending (a way into the code from outside), the pending writes
+    // of the first kind go on there.
+    std::vector<bool> onlyJumps(events.size() + 1, false);
+    {
+      std::vector<bool> jumped(events.size() + 1, false);
+      for (size_t k = 0; k < labels.size(); ++k) {
+        if (labels[k] == SIZE_MAX || labels[k] > events.size())
+          continue;
+        onlyJumps[labels[k]] = jumped[labels[k]] ? onlyJumps[labels[k]] && terminal[k] : terminal[k];
+        jumped[labels[k]] = true;
+      }
+      for (size_t at = 0; at < events.size(); ++at) {
+        if (!isAhead(events[at]))
+          continue;
+        const size_t k = events[at] >> 10;
+        if (k >= labels.size() || always[k] || !overIn[k] || labels[k] == SIZE_MAX || labels[k] <= at ||
+            labels[k] > events.size())
+          continue;
+        // (A jump ahead in it to the same target: the way into the code
+        // from outside that a run taken up at the branch takes.)
+        bool plain = true;
+        for (size_t next = at + 1; next < labels[k] && plain; ++next) {
+          const uint32_t f = events[next];
+          plain = f == barrierEvent || f == exitEvent || (f >= readWord && f < readWord + 15) ||
+                  (isAhead(f) && (f >> 10) < labels.size() && labels[f >> 10] == labels[k]);
+        }
+        if (plain) {
+          over[k] = true;
+          skipTo[at] = labels[k];
+        }
+      }
+    }
     // Whether the way from event from on writes word before anything can
     // read the file, up to the event at (a jump ahead there), going round
     // once where the loop's jump back takes it to the loop's start (then
@@ -415,6 +478,10 @@ public:
             return false;
           roundedAgain = true;
           next = loopHead - 1;
+          continue;
+        }
+        if (skipTo[next]) {
+          next = skipTo[next] - 1;
           continue;
         }
         if (f == barrierEvent || f == innerLoopEvent || isAhead(f))
@@ -436,6 +503,10 @@ public:
           continue;
         for (size_t next = head; next < at; ++next) {
           const uint32_t f = events[next];
+          if (skipTo[next]) {
+            next = skipTo[next] - 1;
+            continue;
+          }
           if (f == barrierEvent || f == loopEvent || f == innerLoopEvent || isAhead(f))
             break;
           if (f == exitEvent || (f & 0xFF) != word)
@@ -448,7 +519,15 @@ public:
         }
       }
     };
+    // (By event where onlyJumps holds: the writes pending there, -1 where
+    // two jumps have different ones; and whether every jump to it is one of
+    // the two kinds.)
+    std::vector<std::array<int32_t, 15>> atTarget(events.size() + 1);
+    std::vector<bool> targetHolds(events.size() + 1, true);
+    std::vector<bool> targetSeen(events.size() + 1, false);
     for (size_t at = 0; at < events.size(); ++at) {
+      if (onlyJumps[at] && targetHolds[at] && targetSeen[at])
+        std::copy(atTarget[at].begin(), atTarget[at].end(), pending);
       const uint32_t e = events[at];
       if (e == exitEvent) {
         continue;
@@ -479,6 +558,21 @@ public:
             pending[word] = -1;
         }
         carried |= carriedHere;
+        if (label != SIZE_MAX && label > at && label <= events.size() && onlyJumps[label]) {
+          if (over[e >> 10]) {
+            for (uint32_t word = 0; word < 15; ++word)
+              atTarget[label][word] = !targetSeen[label] || atTarget[label][word] == pending[word]
+                                        ? pending[word]
+                                        : atTarget[label][word] < 0 ? pending[word]
+                                        : pending[word] < 0         ? atTarget[label][word]
+                                                                    : -1;
+          } else if (std::find_if(pending, pending + 15, [](int32_t n) { return n >= 0; }) != pending + 15) {
+            targetHolds[label] = false;
+          } else if (!targetSeen[label]) {
+            std::fill(atTarget[label].begin(), atTarget[label].end(), -1);
+          }
+          targetSeen[label] = true;
+        }
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
       } else if (e & readWord) {
@@ -1077,6 +1171,22 @@ public:
       storeFromCopies(mask);
     barrier();
   }
+  // The words left unstored stored from their copies where the code leaves
+  // the block, no barrier (no events: the code past a jump ahead over this
+  // still has them unstored).  (Broken where such a copy is not current.)
+  void storeLeftUnstored()
+  {
+    if (!aheadLabel.empty() && aheadLabel.back() == SIZE_MAX && events.size() == aheadEvent_.back() + 1)
+      aheadStoresFirst.back() = true;
+    for (uint32_t left = unstored; left; left &= left - 1) {
+      const int host = cachedIn[__builtin_ctz(left)];
+      if (host < 0 || stale[host])
+        broken = true;
+    }
+    if (!broken)
+      storeFromCopies(unstored);
+    unstored = 0;
+  }
   // The stores of the words of mask from their copies (no events).
   void storeFromCopies(uint32_t mask)
   {
@@ -1094,6 +1204,8 @@ public:
       byte(0x80 + cc);
     }
     u32(0);
+    if (cc < 0)
+      terminalAt = here();
     return here() - 4;
   }
   void bind(size_t at) { bindTo(at, here()); }
@@ -1110,6 +1222,8 @@ public:
       const size_t number = size_t(ahead - aheadAt.begin());
       if (target == here() && aheadLabel[number] == SIZE_MAX) {
         aheadLabel[number] = events.size();
+        aheadTerminal[number] = terminalAt == here();
+        aheadOver[number] = terminalAt == here() && aheadStoresFirst[number];
         for (uint32_t left = aheadUnstored[number]; left; left &= left - 1) {
           const int host = cachedIn[__builtin_ctz(left)];
           if (host < 0 || stale[host])
@@ -1118,6 +1232,8 @@ public:
         unstored |= aheadUnstored[number];
       } else {
         aheadLabel[number] = SIZE_MAX;
+        aheadOver[number] = false;
+        aheadTerminal[number] = false;
         if (aheadUnstored[number])
           broken = true;
       }
@@ -1432,8 +1548,8 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.writes, out.loopHead, carried,
-                    out.innerHead, innerCarried);
+      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.aheadOver, out.aheadTerminal, out.writes,
+                    out.loopHead, carried, out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);
       lean.headOwing = out.headOwing;
@@ -4336,6 +4452,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (innerOwes)
         putOwedFlags(innerOwed, false);
     }
+    // (Out of the block: the words left unstored first.)
+    out.storeLeftUnstored();
     chainedExit(index + 1, target, target != block.entries[index].next);
   };
   // The entry the conditional branch of entry i goes round to (0: none; see

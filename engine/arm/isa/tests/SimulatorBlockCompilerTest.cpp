@@ -4922,6 +4922,53 @@ TEST_P(SimulatorBlockCompiler, RunsGoingOnInsideABlockOfManyRegistersStayInItsCo
   }
 }
 
+// A loop whose round writes a register before a branch out of the block
+// and again at the next round's start (the scan of a sieve): the code
+// leaves that write's store to the way out, which stores it before it
+// leaves.  Taken out at every round and past it, in runs of every length,
+// with SysTick counting and without, compared with the handlers and the
+// processor's steps.
+TEST_P(SimulatorBlockCompiler, LoopsLeavingBlocksBetweenTheirWritesMatch)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no LDRB.W or IT on v6-M";
+  // loop: adds r4, #1; cmp r4, r6; beq done; ldrb.w r3, [r5, #1]!;
+  //   cmp r3, #0; bne loop; b done
+  // done (kStart + 0x100): eors r0, r3; adds r0, r0, r4; and.w r1, r4, #31;
+  //   adds r5, r7, r1; cmp r4, r6; it hs; movhs r4, #0; b loop
+  const uint32_t done = kStart + 0x100;
+  const std::vector<uint16_t> loop = {0x3401, 0x42B4, 0xD07C, 0xF815, 0x3F01, 0x2B00, 0xD1F8, 0xE077};
+  std::vector<uint16_t> tail = {0x4058, 0x1900, 0xF004, 0x011F, 0x187D, 0x42B4, 0xBF28, 0x2400};
+  const uint32_t at = done + 2 * uint32_t(tail.size());
+  tail.push_back(uint16_t(0xE000 | (((kStart - (at + 4)) >> 1) & 0x7FF)));
+  for (const bool sysTick : {false, true}) {
+    SCOPED_TRACE(sysTick ? "SysTick counting" : "no interrupts");
+    Machines pair(kind, true);
+    pair.code(kStart, loop);
+    pair.code(done, tail);
+    // Bytes of the scanned data, a zero every few.
+    for (uint32_t a = kDataBase; a < kDataBase + 64; a += 4)
+      pair.writeWord(a, ((a * 0x9E3779B9u) | 0x01010101u) & ~(0xFFu << (8 * ((a >> 2) % 4))));
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[3] = r[4] = 0;
+      r[5] = r[7] = kDataBase;
+      r[6] = 45;
+      if (sysTick)
+        startSysTick(m, 31);
+    });
+    for (uint32_t n = 0; n < 1500; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 7) % 53), "") << "run " << n;
+    EXPECT_NE(pair.machine[0]->registerFile.values[0], 0u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GE(pair.machine[0]->compiledBlocks(), 2u);
+#endif
+  }
+}
+
 // A fault on the last instruction of an IT block stacks that instruction's
 // own IT state; once the debugger has cleared ITSTATE before it, the same
 // instruction runs outside any IT block and its fault stacks none (the
