@@ -1135,11 +1135,7 @@ public:
   // no barrier.  (Broken where such a copy is not current here.)
   size_t exitJump(int cc = -1)
   {
-    for (uint32_t left = unstored; left; left &= left - 1) {
-      const int host = cachedIn[__builtin_ctz(left)];
-      if (host < 0 || stale[host])
-        broken = true;
-    }
+    needCurrent(unstored);
     events.push_back(exitEvent);
     return jumpOnly(cc);
   }
@@ -1162,11 +1158,7 @@ public:
   // current here.)
   void storeUnstored(uint32_t mask)
   {
-    for (uint32_t left = mask; left; left &= left - 1) {
-      const int host = cachedIn[__builtin_ctz(left)];
-      if (host < 0 || stale[host])
-        broken = true;
-    }
+    needCurrent(mask);
     if (!broken)
       storeFromCopies(mask);
     barrier();
@@ -1178,14 +1170,19 @@ public:
   {
     if (!aheadLabel.empty() && aheadLabel.back() == SIZE_MAX && events.size() == aheadEvent_.back() + 1)
       aheadStoresFirst.back() = true;
-    for (uint32_t left = unstored; left; left &= left - 1) {
+    needCurrent(unstored);
+    if (!broken)
+      storeFromCopies(unstored);
+    unstored = 0;
+  }
+  // Broken where a word of mask has no copy current here.
+  void needCurrent(uint32_t mask)
+  {
+    for (uint32_t left = mask; left; left &= left - 1) {
       const int host = cachedIn[__builtin_ctz(left)];
       if (host < 0 || stale[host])
         broken = true;
     }
-    if (!broken)
-      storeFromCopies(unstored);
-    unstored = 0;
   }
   // The stores of the words of mask from their copies (no events).
   void storeFromCopies(uint32_t mask)
@@ -1224,11 +1221,7 @@ public:
         aheadLabel[number] = events.size();
         aheadTerminal[number] = terminalAt == here();
         aheadOver[number] = terminalAt == here() && aheadStoresFirst[number];
-        for (uint32_t left = aheadUnstored[number]; left; left &= left - 1) {
-          const int host = cachedIn[__builtin_ctz(left)];
-          if (host < 0 || stale[host])
-            broken = true;
-        }
+        needCurrent(aheadUnstored[number]);
         unstored |= aheadUnstored[number];
       } else {
         aheadLabel[number] = SIZE_MAX;
