@@ -337,17 +337,12 @@ public:
   std::vector<bool> aheadAlways;
   std::vector<uint32_t> aheadUnstored;
   std::vector<size_t> aheadAt;
-  // By jump ahead: whether the code it jumps over ends in an unconditional
-  // jump, so that nothing but jumps comes to its target (the code a branch
-  // taken leaves the block by, which stores the words left unstored
-  // first: see storeLeftUnstored()).
-  std::vector<bool> aheadOver;
   // By jump ahead: whether the code before its target ends in an
-  // unconditional jump (only jumps come to the target).
+  // unconditional jump (only jumps come to the target), and whether the
+  // code it jumps over stores the words left unstored before anything else
+  // that has an event (the code a branch taken leaves the block by: see
+  // storeLeftUnstored()).
   std::vector<bool> aheadTerminal;
-  // By jump ahead: its event, and whether the code it jumps over stores the
-  // words left unstored before anything else that has an event.
-  std::vector<size_t> aheadEvent_;
   std::vector<bool> aheadStoresFirst;
   // Where the code of the last unconditional jump ends.
   size_t terminalAt = SIZE_MAX;
@@ -386,9 +381,7 @@ public:
     events.push_back(aheadEvent | uint32_t(aheadLabel.size()) << 10);
     aheadLabel.push_back(SIZE_MAX);
     aheadAlways.push_back(cc < 0);
-    aheadOver.push_back(false);
     aheadTerminal.push_back(false);
-    aheadEvent_.push_back(events.size() - 1);
     aheadStoresFirst.push_back(false);
     aheadUnstored.push_back(unstored);
     aheadAt.push_back(jumpOnly(cc));
@@ -409,8 +402,8 @@ public:
   // before anything reads the file.
   // (innerCarried: the same for the branches back to innerHead.)
   static std::vector<bool> dead(const std::vector<uint32_t> &events, const std::vector<size_t> &labels,
-                                const std::vector<bool> &always, const std::vector<bool> &overIn,
-                                const std::vector<bool> &terminal, uint32_t writes,
+                                const std::vector<bool> &always, const std::vector<bool> &terminal,
+                                const std::vector<bool> &storesFirst, uint32_t writes,
                                 size_t loopHead, uint32_t &carried, size_t innerHead, uint32_t &innerCarried)
   {
     std::vector<bool> result(writes, false);
@@ -421,9 +414,9 @@ public:
     const auto isAhead = [](uint32_t f) { return (f & 0x3FF) == aheadEvent; };
     // The conditional jumps ahead over code that leaves the block, storing
     // the words left unstored before anything reads the file, and never
-    // comes to the jump's target (see aheadOver), code that writes no word
-    // and jumps ahead nowhere else: the way past the jump goes on at its target
-    // with the words as they were at the jump.  By jump; skipTo: by event,
+    // comes to the jump's target (see aheadTerminal and aheadStoresFirst),
+    // code that writes no word and jumps ahead nowhere else: the way past
+    // the jump goes on at its target with the words as they were at the jump.  By jump; skipTo: by event,
     // the target of such a jump there (0: none).
     std::vector<bool> over(labels.size(), false);
     std::vector<size_t> skipTo(events.size(), 0);
@@ -438,15 +431,15 @@ public:
       for (size_t k = 0; k < labels.size(); ++k) {
         if (labels[k] == SIZE_MAX || labels[k] > events.size())
           continue;
-        onlyJumps[labels[k]] = jumped[labels[k]] ? onlyJumps[labels[k]] && terminal[k] : terminal[k];
+        onlyJumps[labels[k]] = (!jumped[labels[k]] || onlyJumps[labels[k]]) && terminal[k];
         jumped[labels[k]] = true;
       }
       for (size_t at = 0; at < events.size(); ++at) {
         if (!isAhead(events[at]))
           continue;
         const size_t k = events[at] >> 10;
-        if (k >= labels.size() || always[k] || !overIn[k] || labels[k] == SIZE_MAX || labels[k] <= at ||
-            labels[k] > events.size())
+        if (k >= labels.size() || always[k] || !terminal[k] || !storesFirst[k] || labels[k] == SIZE_MAX ||
+            labels[k] <= at || labels[k] > events.size())
           continue;
         // (A jump ahead in it to the same target: the way into the code
         // from outside that a run taken up at the branch takes.)
@@ -519,15 +512,17 @@ public:
         }
       }
     };
-    // (By event where onlyJumps holds: the writes pending there, -1 where
+    // (By event where onlyJumps holds: the writes pending there, -2 where
     // two jumps have different ones; and whether every jump to it is one of
-    // the two kinds.)
-    std::vector<std::array<int32_t, 15>> atTarget(events.size() + 1);
+    // the two kinds.  Every jump ahead to an event comes before it.)
+    std::array<int32_t, 15> none;
+    none.fill(-1);
+    std::vector<std::array<int32_t, 15>> atTarget(events.size() + 1, none);
     std::vector<bool> targetHolds(events.size() + 1, true);
-    std::vector<bool> targetSeen(events.size() + 1, false);
     for (size_t at = 0; at < events.size(); ++at) {
-      if (onlyJumps[at] && targetHolds[at] && targetSeen[at])
-        std::copy(atTarget[at].begin(), atTarget[at].end(), pending);
+      if (onlyJumps[at] && targetHolds[at])
+        for (uint32_t word = 0; word < 15; ++word)
+          pending[word] = std::max(atTarget[at][word], -1);
       const uint32_t e = events[at];
       if (e == exitEvent) {
         continue;
@@ -560,18 +555,16 @@ public:
         carried |= carriedHere;
         if (label != SIZE_MAX && label > at && label <= events.size() && onlyJumps[label]) {
           if (over[e >> 10]) {
-            for (uint32_t word = 0; word < 15; ++word)
-              atTarget[label][word] = !targetSeen[label] || atTarget[label][word] == pending[word]
-                                        ? pending[word]
-                                        : atTarget[label][word] < 0 ? pending[word]
-                                        : pending[word] < 0         ? atTarget[label][word]
-                                                                    : -1;
+            for (uint32_t word = 0; word < 15; ++word) {
+              int32_t &there = atTarget[label][word];
+              if (there == -1)
+                there = pending[word];
+              else if (pending[word] >= 0 && pending[word] != there)
+                there = -2;
+            }
           } else if (std::find_if(pending, pending + 15, [](int32_t n) { return n >= 0; }) != pending + 15) {
             targetHolds[label] = false;
-          } else if (!targetSeen[label]) {
-            std::fill(atTarget[label].begin(), atTarget[label].end(), -1);
           }
-          targetSeen[label] = true;
         }
       } else if (e == barrierEvent) {
         std::fill(pending, pending + 15, -1);
@@ -1168,7 +1161,10 @@ public:
   // still has them unstored).  (Broken where such a copy is not current.)
   void storeLeftUnstored()
   {
-    if (!aheadLabel.empty() && aheadLabel.back() == SIZE_MAX && events.size() == aheadEvent_.back() + 1)
+    // (Right after the last jump ahead, while it is not bound: the start of
+    // the code it jumps over.)
+    if (!aheadLabel.empty() && aheadLabel.back() == SIZE_MAX && !events.empty() &&
+        events.back() == (aheadEvent | uint32_t(aheadLabel.size() - 1) << 10))
       aheadStoresFirst.back() = true;
     needCurrent(unstored);
     if (!broken)
@@ -1220,12 +1216,10 @@ public:
       if (target == here() && aheadLabel[number] == SIZE_MAX) {
         aheadLabel[number] = events.size();
         aheadTerminal[number] = terminalAt == here();
-        aheadOver[number] = terminalAt == here() && aheadStoresFirst[number];
         needCurrent(aheadUnstored[number]);
         unstored |= aheadUnstored[number];
       } else {
         aheadLabel[number] = SIZE_MAX;
-        aheadOver[number] = false;
         aheadTerminal[number] = false;
         if (aheadUnstored[number])
           broken = true;
@@ -1541,7 +1535,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     uint32_t carried = 0;
     uint32_t innerCarried = 0;
     const std::vector<bool> dead =
-      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.aheadOver, out.aheadTerminal, out.writes,
+      Emitter::dead(out.events, out.aheadLabel, out.aheadAlways, out.aheadTerminal, out.aheadStoresFirst, out.writes,
                     out.loopHead, carried, out.innerHead, innerCarried);
     if (std::find(dead.begin(), dead.end(), true) != dead.end()) {
       Emitter lean(registersAt);

@@ -12,8 +12,9 @@
 // base of ADD and SUB, CMP and CMN, and MOV's source), long multiplies,
 // divides (divide-by-zero traps), the DSP
 // multiplies, SIMD adds and saturations, CLZ/RBIT/REV*, bit fields, IT
-// blocks with faults and SVCs inside and calls ending them, TBB/TBH, CBZ/CBNZ, forward branches,
-// loads and stores of every size (unaligned too), LDM/STM, PUSH/POP, LDRD
+// blocks with faults and SVCs inside and calls ending them, TBB/TBH,
+// CBZ/CBNZ, forward branches, loads and stores of every size (unaligned
+// too), LDM/STM, PUSH/POP, LDRD
 // and STRD, stores into the running code, and the FP unit's arithmetic,
 // conversions, compares, loads, stores and moves; LR as the index of
 // loads and stores and as an operand or destination of the DSP and
@@ -914,25 +915,25 @@ private:
       const std::string c = kConditions[cnd];
       const std::string inverse = kConditions[cnd ^ 1];
       std::string text;
-      if (chance(20)) {
+      const bool fault = chance(20);
+      if (fault) {
         // The first instruction an unaligned LDRD (a fault).
         text += "add r11, r10, #" + std::to_string(1 + 4 * pick(30) + pick(3)) + "\n  ";
         text += "it" + mask + " " + c + "\n  ldrd" + c + " r0, r1, [r11]";
       } else {
         const std::string l = label("i");
-        text += "b " + l + "\n" + l + ":\n  it" + mask + " " + c + "\n  " + conditional(c, true);
+        text += "b " + l + "\n" + l + ":\n  it" + mask + " " + c;
       }
-      dividesAllowed = false;
       // Now and then the last instruction a call, which returns past it
-      // into the rest of its block.
-      const bool calls = !text.empty() && text[0] == 'b' && chance(25);
-      for (size_t k = 0; k < mask.size(); ++k) {
-        const std::string cc = mask[k] == 't' ? c : inverse;
-        text += "\n  " + (calls && k + 1 == mask.size() ? "bl" + cc + " " : conditional(cc, true));
+      // into the rest of its block.  (A division only as the first.)
+      const bool calls = !fault && chance(25);
+      dividesAllowed = !fault;
+      for (size_t k = fault ? 1 : 0; k <= mask.size(); ++k) {
+        const std::string cc = k == 0 || mask[k - 1] == 't' ? c : inverse;
+        text += "\n  " + (calls && k == mask.size() ? "bl" + cc + " " : conditional(cc, true));
+        dividesAllowed = false;
       }
       dividesAllowed = true;
-      if (calls && mask.empty())
-        text.replace(text.rfind('\n'), std::string::npos, "\n  bl" + c + " ");
       if (calls) {
         // (The function: one form outside an IT block, and a return.)
         const std::string call = label("c"), after = label("r");
