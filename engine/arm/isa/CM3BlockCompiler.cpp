@@ -2796,7 +2796,13 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
     recordInexactByArithmetic();
   else
     recordInexact();
-  storeResult(dp, operand(d.rd));
+  // (Stored from the xmm register that holds it, not from eax, so that an
+  // accumulation's next round does not wait for the move to eax. The tests
+  // of exactness leave that register as it was.)
+  if (negated)
+    storeResult(dp, operand(d.rd));
+  else
+    out.sseMemory(prefix, STORES, result, kMachine, operand(d.rd));
   return true;
 }
 
