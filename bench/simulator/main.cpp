@@ -935,7 +935,7 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "error: %s\n", run.error.c_str());
       return 1;
     }
-    std::printf("%llu instructions in %.3f s; result %s", (unsigned long long)run.instructions, run.seconds,
+    std::printf("%llu instructions in %.5f s; result %s", (unsigned long long)run.instructions, run.seconds,
                 run.output.c_str());
     return 0;
   }
@@ -951,7 +951,7 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "error: %s\n", run.error.c_str());
       return 1;
     }
-    std::printf("%llu instructions in %.3f s; result %s", (unsigned long long)run.instructions, run.seconds,
+    std::printf("%llu instructions in %.5f s; result %s", (unsigned long long)run.instructions, run.seconds,
                 run.output.c_str());
     return 0;
   }
