@@ -3554,11 +3554,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto noFlagsSeen = [&]() {
     return !analysing && !keepingFlags && (keepFlags || !(plan.liveAfter[current] & allFlags));
   };
+  // Whether the comparison just made left no result in eax (see
+  // comparesAlone), and its entry.
+  bool noResult = false;
+  uint32_t noResultAt = 0;
   // (SETcc and MOV leave the host's flags as they were.)
   const auto putKeptFlags = [&]() {
     const bool onHost = out.flagsAt == out.here();
     // (N and Z from a register, 0xF0 | its number; C and V by SETcc.)
     for (const auto &[host, code] : keptFlags) {
+      if (code == (0xF0 | RAX) && noResult)
+        out.broken = true; // (no result to put N and Z from)
       if (code >= 0xF0)
         putNZWord(code & 0x0F);
       else
@@ -3628,6 +3634,33 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t recipeRegisters = (1u << r.a) | (r.byImmediate ? 0 : 1u << r.b);
     return owed && ((again && owingPays(i + 1, recipeRegisters)) ||
                     (branchNext && !plan.sideExit[i + 1] && !(plan.livePast[i + 1] & owed)));
+  };
+  // Whether entry i, a comparison (a - b or a - imm) that keeps its flags
+  // for the branch after it, the one that ends the rounds, need not work
+  // out its result: those rounds go round owing its flags, and every way on
+  // puts them from its recipe (see roundGoesOnOwing), so that the host's
+  // flags are all it needs to leave.
+  const auto comparesAlone = [&](uint32_t i, FlagRecipe &r) {
+    if (analysing || cut || !keepingFlags || !countsLeft || !roundsNeedNoFlags || i + 1 != roundsEnd ||
+        block.entries[i + 1].d.x >= 14 || !comparisonOnly(block.entries[i].d) || !recipeOf(block.entries[i].d, r) ||
+        r.addition || r.adjust || r.adjustB || r.bSaved)
+      return false;
+    // (Not where a jump forward comes to the branch, which puts the flags.)
+    for (const auto &p : pendingForward)
+      if (p.first == i + 1)
+        return false;
+    return out.currentCopy(reg(r.a)) >= 0 || r.byImmediate || out.currentCopy(reg(r.b)) >= 0;
+  };
+  // The host's flags of the recipe's comparison, and no result (a from the
+  // file where it has no copy, b then from its copy).
+  const auto compareOnHost = [&](const FlagRecipe &r) {
+    const int a = out.currentCopy(reg(r.a));
+    if (r.byImmediate)
+      out.compareMemoryImmediate(kRegisters, reg(r.a), r.imm);
+    else if (a < 0)
+      out.memoryForm(0x39, false, out.currentCopy(reg(r.b)), kRegisters, reg(r.a)); // cmp [a], b
+    else
+      out.arithmeticMemory(CMP, a, kRegisters, reg(r.b));
   };
   // The owed flags put: from the host's flags where they are still the
   // operation's, else from the recipe.
@@ -4867,6 +4900,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // records conditionPassed.)
     bool madeAsSelect = false, selectRecords = false;
     current = i;
+    noResult = noResult && i == noResultAt + 1;
     BitSelect select;
     const bool selecting = bitSelect(block, i, select);
     if (std::find_if(pendingForward.begin(), pendingForward.end(),
@@ -5120,11 +5154,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         break;
       }
       const int result = d.operation == D::compareImmediate ? comparedIn() : int(RAX);
-      out.load(result, kRegisters, reg(d.rn));
-      if (d.operation == D::addRegister || d.operation == D::subtractRegister)
-        out.arithmeticMemory(add ? ADD : SUB, result, kRegisters, reg(d.rm));
-      else
-        out.arithmeticImmediate(add ? ADD : SUB, result, d.imm);
+      FlagRecipe alone;
+      if (d.operation == D::compareImmediate && comparesAlone(i, alone)) {
+        compareOnHost(alone);
+        noResult = true;
+        noResultAt = i;
+      } else {
+        out.load(result, kRegisters, reg(d.rn));
+        if (d.operation == D::addRegister || d.operation == D::subtractRegister)
+          out.arithmeticMemory(add ? ADD : SUB, result, kRegisters, reg(d.rm));
+        else
+          out.arithmeticImmediate(add ? ADD : SUB, result, d.imm);
+      }
       putC(add ? B : AE);
       putV();
       if (d.operation != D::compareImmediate)
@@ -5189,8 +5230,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // copy or the file.
           static const uint8_t kHostOperation[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, AND, 0, SUB, ADD, OR};
           const int result = d.x == 8 || d.x == 10 || d.x == 11 ? comparedIn() : int(RAX);
-          out.load(result, kRegisters, reg(d.rd));
-          operateWith(kHostOperation[d.x], result, reg(d.rm));
+          FlagRecipe alone;
+          if (d.x == 10 && comparesAlone(i, alone)) {
+            compareOnHost(alone);
+            noResult = true;
+            noResultAt = i;
+          } else {
+            out.load(result, kRegisters, reg(d.rd));
+            operateWith(kHostOperation[d.x], result, reg(d.rm));
+          }
           if (d.x == 10 || d.x == 11) {
             putC(d.x == 10 ? AE : B);
             putV();
@@ -5284,8 +5332,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::compareHigh: {
       const int result = comparedIn();
-      out.load(result, kRegisters, reg(d.rn));
-      out.arithmeticMemory(SUB, result, kRegisters, reg(d.rm));
+      FlagRecipe alone;
+      if (comparesAlone(i, alone)) {
+        compareOnHost(alone);
+        noResult = true;
+        noResultAt = i;
+      } else {
+        out.load(result, kRegisters, reg(d.rn));
+        out.arithmeticMemory(SUB, result, kRegisters, reg(d.rm));
+      }
       putC(AE);
       putV();
       putNZ(result);
@@ -5356,6 +5411,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             out.flagsFrom(op == 8);
           break;
         }
+      }
+      FlagRecipe alone;
+      if (op == 13 && d.rd == 15 && comparesAlone(i, alone)) {
+        // (CMP.W)
+        compareOnHost(alone);
+        noResult = true;
+        noResultAt = i;
+        putC(AE);
+        putV();
+        putNZ(RAX);
+        if (!keepFlags && !conditional)
+          out.flagsFrom(false);
+        break;
       }
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
@@ -5517,15 +5585,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // The branch back of rounds that owe the flags: a comparison
           // alone, since no way puts them from its result (a from the file
           // where it has no copy: then it is always current there).
-          const int a = out.currentCopy(reg(owing.a));
-          if (a < 0 && owing.byImmediate)
-            out.compareMemoryImmediate(kRegisters, reg(owing.a), owing.imm);
-          else if (a < 0)
-            out.memoryForm(0x39, false, out.currentCopy(reg(owing.b)), kRegisters, reg(owing.a)); // cmp [a], b
-          else if (owing.byImmediate)
-            out.arithmeticImmediate(CMP, a, owing.imm);
-          else
-            out.arithmeticMemory(CMP, a, kRegisters, reg(owing.b));
+          compareOnHost(owing);
           out.flagsFrom(false);
           comparedOnly = true;
         } else if (owingAgain && owing.owed == allFlags) {

@@ -2618,12 +2618,14 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
 
 namespace {
 
-// A loop's round with its branch back last (bne to its first instruction).
-std::vector<uint16_t> roundBack(std::vector<uint16_t> round)
+// A loop's round with its branch back last (b<condition> to its first
+// instruction; roundBack: bne).
+std::vector<uint16_t> roundBackIf(uint32_t condition, std::vector<uint16_t> round)
 {
-  round.push_back(uint16_t(0xD100 | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
+  round.push_back(uint16_t(0xD000 | (condition << 8) | ((uint32_t(-int32_t(round.size()) - 2)) & 0xFF)));
   return round;
 }
+std::vector<uint16_t> roundBack(std::vector<uint16_t> round) { return roundBackIf(1, std::move(round)); }
 // The cases of such a loop (the tail adds r4, r4, r2; eors r4, r1): no
 // interrupts, SysTick counting, PendSV between runs.
 std::vector<LoopCase> roundCases(uint32_t small, uint32_t kept)
@@ -4967,6 +4969,36 @@ TEST_P(SimulatorBlockCompiler, LoopsLeavingBlocksBetweenTheirWritesMatch)
     EXPECT_GE(pair.machine[0]->compiledBlocks(), 2u);
 #endif
   }
+}
+
+// Loops whose branch back tests a comparison just before it: the code for a
+// whole budget compares without working out the difference, and the ways
+// out of the rounds put the flags from the comparison's operands.  Each form
+// of CMP (an immediate, zero, two low registers, a high register, CMP.W of
+// an immediate and of a register), with conditions reading C and Z, N, Z
+// and V, and Z alone; the counter r1 and the bounds r5 and r8 kept small, so
+// that the loops end and start again (runLoopCases: runs of every length
+// and the debugger's writes, against the handlers and the processor's own
+// steps).
+TEST_P(SimulatorBlockCompiler, LoopsEndingInAComparisonMatch)
+{
+  const MachineKind &kind = GetParam();
+  // adds r2, r2, r3; subs r1, #1; then the comparison and the branch back.
+  const auto counted = [](uint32_t condition, std::vector<uint16_t> comparison) {
+    std::vector<uint16_t> round = {0x18D2, 0x3901};
+    round.insert(round.end(), comparison.begin(), comparison.end());
+    return roundBackIf(condition, round);
+  };
+  const uint32_t hi = 8, ne = 1, gt = 12, ge = 10;
+  const std::vector<LoopRound> rounds = {
+    {"cmp r1, #2; bhi", counted(hi, {0x2902})},
+    {"cmp r1, #0; bne", counted(ne, {0x2900})},
+    {"cmp r1, r5; bgt", counted(gt, {0x42A9})},
+    {"cmp r1, r8; bhi", counted(hi, {0x4541})},
+    {"cmp.w r1, #3; bge", counted(ge, {0xF1B1, 0x0F03}), true},
+    {"cmp.w r1, r5; bhi", counted(hi, {0xEBB1, 0x0F05}), true},
+  };
+  runRounds(kind, rounds, roundCases(1u << 1 | 1u << 5 | 1u << 8, 0), 0xC0A9);
 }
 
 // A fault on the last instruction of an IT block stacks that instruction's
