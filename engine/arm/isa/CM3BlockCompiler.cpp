@@ -416,8 +416,9 @@ public:
     // the words left unstored before anything reads the file, and never
     // comes to the jump's target (see aheadTerminal and aheadStoresFirst),
     // code that writes no word and jumps ahead nowhere else: the way past
-    // the jump goes on at its target with the words as they were at the jump.  By jump; skipTo: by event,
-    // the target of such a jump there (0: none).
+    // the jump goes on at its target with the words as they were at the
+    // jump.  By jump; skipTo: by event, the target of such a jump there (0:
+    // none).
     std::vector<bool> over(labels.size(), false);
     std::vector<size_t> skipTo(events.size(), 0);
     // By event: whether the jumps ahead to it are all after code that
@@ -930,7 +931,10 @@ public:
       memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
   }
   // al := al op the byte at [base + disp] (eax's other bits kept).
-  void arithmeticByteMemory(uint8_t op, int base, int32_t disp) { memoryForm(uint32_t(op) * 8 + 2, false, RAX, base, disp); }
+  void arithmeticByteMemory(uint8_t op, int base, int32_t disp)
+  {
+    memoryForm(uint32_t(op) * 8 + 2, false, RAX, base, disp);
+  }
   void arithmeticImmediate(uint8_t op, int dst, uint32_t value)
   {
     registerForm(0x81, false, op, dst);
@@ -3554,16 +3558,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto noFlagsSeen = [&]() {
     return !analysing && !keepingFlags && (keepFlags || !(plan.liveAfter[current] & allFlags));
   };
-  // Whether the comparison just made left no result in eax (see
-  // comparesAlone), and its entry.
-  bool noResult = false;
-  uint32_t noResultAt = 0;
+  // The entry of the last comparison made with no result in eax (see
+  // comparedAlone; UINT32_MAX: none): N and Z are not to be put from eax
+  // there or at the branch after it.
+  uint32_t noResultAt = UINT32_MAX;
   // (SETcc and MOV leave the host's flags as they were.)
   const auto putKeptFlags = [&]() {
     const bool onHost = out.flagsAt == out.here();
     // (N and Z from a register, 0xF0 | its number; C and V by SETcc.)
     for (const auto &[host, code] : keptFlags) {
-      if (code == (0xF0 | RAX) && noResult)
+      if (code == (0xF0 | RAX) && noResultAt != UINT32_MAX && current - noResultAt <= 1)
         out.broken = true; // (no result to put N and Z from)
       if (code >= 0xF0)
         putNZWord(code & 0x0F);
@@ -3661,6 +3665,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.memoryForm(0x39, false, out.currentCopy(reg(r.b)), kRegisters, reg(r.a)); // cmp [a], b
     else
       out.arithmeticMemory(CMP, a, kRegisters, reg(r.b));
+  };
+  // Entry i's comparison made alone where comparesAlone allows it (true).
+  const auto comparedAlone = [&](uint32_t i) {
+    FlagRecipe r;
+    if (!comparesAlone(i, r))
+      return false;
+    compareOnHost(r);
+    noResultAt = i;
+    return true;
   };
   // The owed flags put: from the host's flags where they are still the
   // operation's, else from the recipe.
@@ -4900,7 +4913,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // records conditionPassed.)
     bool madeAsSelect = false, selectRecords = false;
     current = i;
-    noResult = noResult && i == noResultAt + 1;
     BitSelect select;
     const bool selecting = bitSelect(block, i, select);
     if (std::find_if(pendingForward.begin(), pendingForward.end(),
@@ -5154,12 +5166,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         break;
       }
       const int result = d.operation == D::compareImmediate ? comparedIn() : int(RAX);
-      FlagRecipe alone;
-      if (d.operation == D::compareImmediate && comparesAlone(i, alone)) {
-        compareOnHost(alone);
-        noResult = true;
-        noResultAt = i;
-      } else {
+      if (d.operation != D::compareImmediate || !comparedAlone(i)) {
         out.load(result, kRegisters, reg(d.rn));
         if (d.operation == D::addRegister || d.operation == D::subtractRegister)
           out.arithmeticMemory(add ? ADD : SUB, result, kRegisters, reg(d.rm));
@@ -5230,12 +5237,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           // copy or the file.
           static const uint8_t kHostOperation[13] = {AND, XOR, 0, 0, 0, 0, 0, 0, AND, 0, SUB, ADD, OR};
           const int result = d.x == 8 || d.x == 10 || d.x == 11 ? comparedIn() : int(RAX);
-          FlagRecipe alone;
-          if (d.x == 10 && comparesAlone(i, alone)) {
-            compareOnHost(alone);
-            noResult = true;
-            noResultAt = i;
-          } else {
+          if (d.x != 10 || !comparedAlone(i)) {
             out.load(result, kRegisters, reg(d.rd));
             operateWith(kHostOperation[d.x], result, reg(d.rm));
           }
@@ -5332,12 +5334,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::compareHigh: {
       const int result = comparedIn();
-      FlagRecipe alone;
-      if (comparesAlone(i, alone)) {
-        compareOnHost(alone);
-        noResult = true;
-        noResultAt = i;
-      } else {
+      if (!comparedAlone(i)) {
         out.load(result, kRegisters, reg(d.rn));
         out.arithmeticMemory(SUB, result, kRegisters, reg(d.rm));
       }
@@ -5412,12 +5409,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           break;
         }
       }
-      FlagRecipe alone;
-      if (op == 13 && d.rd == 15 && comparesAlone(i, alone)) {
+      if (op == 13 && d.rd == 15 && comparedAlone(i)) {
         // (CMP.W)
-        compareOnHost(alone);
-        noResult = true;
-        noResultAt = i;
         putC(AE);
         putV();
         putNZ(RAX);
