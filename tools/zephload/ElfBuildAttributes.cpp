@@ -111,7 +111,7 @@ ElfBuildAttributes::ElfBuildAttributes(const ElfFile &file)
           else if (attribute == TagARMISAUse)
             armState = value != 0;
           else if (attribute == TagFPArch)
-            floatingPoint = value != 0;
+            fpArch = int(value);
         }
       }
       q = scopeEnd;
@@ -139,6 +139,7 @@ ElfBuildAttributes::ElfBuildAttributes(const ElfFile &file)
   default: break;
   }
   haveArchitecture = architectureId != 0;
+  floatingPoint = fpArch != 0;
   for (int core = 1;; ++core) {
     const QString name = ARMCoreModel::coreName(core);
     if (name == QLatin1String("error"))
@@ -151,6 +152,11 @@ ElfBuildAttributes::ElfBuildAttributes(const ElfFile &file)
   // A core of another architecture than the attributes' is not taken.
   if (coreId && ARMCoreModel::coreArchitecture(coreId) != architectureId)
     coreId = 0;
+  // gcc names the architecture, not the core ("7E-M" for -mcpu=cortex-m7).
+  // Of the ARMv7E-M cores only the Cortex-M7 has an FPv5 unit (Tag_FP_arch
+  // 7 or 8): its double precision and rounding instructions need that core.
+  if (!coreId && architectureId == v7EM && (fpArch == 7 || fpArch == 8))
+    coreId = ARMCoreModel::CortexM7;
 }
 
 QString ElfBuildAttributes::architectureText() const

@@ -17,8 +17,9 @@ public:
   bool known() const { return haveArchitecture; }
   // The architecture id (ARMArchitecture.h), 0 when unknown.
   int architecture() const { return architectureId; }
-  // The core named by Tag_CPU_name as the project system knows it, 0 when
-  // none or not known.
+  // The core named by Tag_CPU_name as the project system knows it, else
+  // the one core the architecture and floating-point unit imply; 0 when
+  // neither tells.
   int core() const { return coreId; }
   QString coreName() const { return cpuName; }
   // The architecture as the attributes spell it ("v7", profile 'A').
@@ -38,5 +39,6 @@ private:
   int coreId = 0;
   QString cpuName;
   bool armState = false;
+  int fpArch = 0;     // Tag_FP_arch
   bool floatingPoint = false;
 };

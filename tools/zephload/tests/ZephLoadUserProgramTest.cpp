@@ -55,6 +55,26 @@ QString buildTarget(const QString &directory, const QString &name, const QString
   return run.status == 0 ? QString() : QStringLiteral("arm-none-eabi-gcc failed: ") + run.err;
 }
 
+struct Multilib
+{
+  const char *name;
+  QStringList cpu;
+};
+
+const QList<Multilib> &multilibs()
+{
+  static const QList<Multilib> list = {
+      {"m0", {"-mcpu=cortex-m0"}},
+      {"m23", {"-mcpu=cortex-m23"}},
+      {"m4_hard", {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16", "-mfloat-abi=hard"}},
+      {"m4_softfp", {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16", "-mfloat-abi=softfp"}},
+      {"m7_sp", {"-mcpu=cortex-m7", "-mfpu=fpv5-sp-d16", "-mfloat-abi=hard"}},
+      {"m7_dp", {"-mcpu=cortex-m7", "-mfpu=fpv5-d16", "-mfloat-abi=hard"}},
+      {"m33_hard", {"-mcpu=cortex-m33", "-mfloat-abi=hard"}},
+  };
+  return list;
+}
+
 Builds &builds()
 {
   static Builds built;
@@ -92,6 +112,14 @@ Builds &builds()
   for (const char *name : {"formats", "scans"}) {
     built.error = buildTarget(dir, QLatin1String(name), "-O0", QLatin1String(name) + "_short_wchar.elf",
                               {"-mcpu=cortex-m3", "-mthumb", "-fshort-wchar", "-Wl,--no-wchar-size-warning"});
+    if (!built.error.isEmpty())
+      return built;
+  }
+  // The Cortex-M multilibs of the tool chain beyond the Cortex-M3's, with
+  // the floating-point unit where the core has one.
+  for (const Multilib &m : multilibs()) {
+    built.error = buildTarget(dir, "formats", "-O2", QLatin1String("formats_") + m.name + ".elf",
+                              QStringList{QStringLiteral("-mthumb")} + m.cpu);
     if (!built.error.isEmpty())
       return built;
   }
@@ -391,16 +419,22 @@ TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)
 // characters included, for 4-byte and (-fshort-wchar) 2-byte wchar_t.
 TEST_F(ZephLoadUserProgram, PrintfDigitsAreTheHostLibrarys)
 {
-  const struct
+  struct Program
   {
-    const char *elf;
+    QString elf;
     int wideCharacterSize;
-  } programs[] = {{"formats.elf", 4}, {"formats_O2.elf", 4}, {"formats_short_wchar.elf", 2}};
+  };
+  QList<Program> programs = {{"formats.elf", 4}, {"formats_O2.elf", 4}, {"formats_short_wchar.elf", 2}};
+  // Every multilib's, with no core given: the simulator takes the one the
+  // file was built for (gcc names the architecture alone, "7E-M" for a
+  // Cortex-M7), its floating-point unit running the C library's digits.
+  for (const Multilib &m : multilibs())
+    programs.append({QLatin1String("formats_") + m.name + ".elf", 4});
   for (const auto &program : programs) {
-    const char *elf = program.elf;
-    SCOPED_TRACE(elf);
+    const QString elf = program.elf;
+    SCOPED_TRACE(elf.toStdString());
     EXPECT_EQ(wideCharacterSize(dir + "/" + elf), program.wideCharacterSize);
-    const ProgramRun ours = zephload({"-quiet", "-target", "sim", QLatin1String(elf), "-serve"});
+    const ProgramRun ours = zephload({"-quiet", "-target", "sim", elf, "-serve"});
     const ProgramRun theirs = runProgram(dir + "/formats", {}, dir, user);
     EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
     EXPECT_EQ(ours.out, theirs.out);

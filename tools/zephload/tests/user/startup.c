@@ -13,6 +13,12 @@ static char *argument_buffer[256];
 
 void reset_handler(void)
 {
+#ifdef __ARM_FP
+  /* The floating-point unit is off at reset: full access to CP10 and CP11
+     before the first of its instructions. */
+  *(volatile uint32_t *)0xE000ED88 |= 0xFu << 20;
+  __asm__ volatile("dsb\n\tisb" ::: "memory");
+#endif
   uint32_t *from = &__data_load;
   for (uint32_t *to = &__data_start; to < &__data_end;)
     *to++ = *from++;
