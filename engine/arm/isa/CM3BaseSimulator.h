@@ -259,12 +259,14 @@ private:
   // processor's end of step.  A block holds while its code bytes are what
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
-  // (The table has a place for each halfword of 16 KB of code: the blocks
+  // (The table has a place for each halfword of 128 KB of code: the blocks
   // of a program that size never take one another's place, which would make
-  // them again, cold, each time the other ran.)
+  // them again, cold, each time the other ran.  Its pages are touched only
+  // where a block is made, so that a small program's table takes little
+  // more memory than one of 16 KB.)
   // (A block goes on past an unconditional branch forward of at most
   // straightenedGap bytes, at its target.)
-  enum { blockTableSize = 8192, blockLength = 64, blockLiterals = 8, straightenedGap = 64 };
+  enum { blockTableSize = 65536, blockLength = 64, blockLiterals = 8, straightenedGap = 64 };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {

@@ -1376,13 +1376,13 @@ void CM3BlockCompiler::dropCode()
   linksUsed = 0;
   newLinkGeneration();
   // (No block of the table keeps code of an older epoch, so that the code
-  // going on into a block needs only see that it has code.)
-  if (Block *const table = static_cast<Block *>(const_cast<void *>(fields.blockTable))) {
-    for (uint32_t i = 0; i <= fields.blockTableMask; ++i) {
-      table[i].compiled = table[i].compiledCut = nullptr;
-      table[i].compiledResume = nullptr;
-    }
+  // going on into a block needs only see that it has code.  A place made
+  // again since holds none already.)
+  for (Block *block : withCode) {
+    block->compiled = block->compiledCut = nullptr;
+    block->compiledResume = nullptr;
   }
+  withCode.clear();
 }
 
 namespace {

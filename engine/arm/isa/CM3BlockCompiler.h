@@ -156,6 +156,8 @@ public:
       block.heat = 0;
       newLinkGeneration();
       block.compiled = compile(block); // (which may start a new epoch)
+      if (block.compiled && inTable(&block))
+        withCode.push_back(&block);
       block.compiledCut = cutCode;
       block.compiledResume = resumeCode;
       block.resumeBias = block.compiled && countedLeft ? block.count : 0;
@@ -406,6 +408,15 @@ private:
   // The host has the fused multiply-adds (FMA3, with AVX state kept).
   bool hostFusedMultiplyAdd = false;
   uint32_t compiled = 0;
+  bool inTable(const Block *block) const
+  {
+    const Block *const table = static_cast<const Block *>(fields.blockTable);
+    return table && block >= table && block <= table + fields.blockTableMask;
+  }
+  // The places of the table given code in this epoch (a place once for each
+  // time), which dropCode() clears: the table is far larger than the part
+  // of it a program uses, and its untouched pages stay untouched.
+  std::vector<Block *> withCode;
   // The cut code, the entry from another entry on and its offsets (see
   // Block::resumeAt) of the block compile() compiled last.
   void *cutCode = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -3050,8 +3051,8 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
 }
 
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
-// three functions 4, 8 and 12 KB past it): each keeps its place in the
-// machine's table of blocks and its code, compiled once, and the machine
+// functions 4, 8, 12, 16, 64 and 124 KB past it): each keeps its place in
+// the machine's table of blocks and its code, compiled once, and the machine
 // runs as the one with the handlers alone does.
 TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
 {
@@ -3063,13 +3064,15 @@ TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
     return {uint16_t(0xF000 | (s << 10) | ((offset >> 12) & 0x3FF)),
             uint16_t(0xD000 | (j1 << 13) | (j2 << 11) | ((offset >> 1) & 0x7FF))};
   };
-  Machines pair(kind, false, {"RAM", "0x0", "0x10000", "RAM", "0x20000000", "0x2000"});
+  Machines pair(kind, false, {"RAM", "0x0", "0x20000", "RAM", "0x20000000", "0x2000"});
   std::vector<uint16_t> loop;
-  for (uint32_t k = 1; k <= 3; ++k) {
-    const std::vector<uint16_t> call = branchLink(kStart + 4 * (k - 1), kStart + 0x1000 * k);
+  const uint32_t distances[] = {0x1000, 0x2000, 0x3000, 0x4000, 0x10000, 0x1F000};
+  for (uint32_t k = 1; k <= std::size(distances); ++k) {
+    const uint32_t function = kStart + distances[k - 1];
+    const std::vector<uint16_t> call = branchLink(kStart + 4 * (k - 1), function);
     loop.insert(loop.end(), call.begin(), call.end());
     // adds r0, #k; bx lr
-    pair.code(kStart + 0x1000 * k, {uint16_t(0x3000 | k), 0x4770});
+    pair.code(function, {uint16_t(0x3000 | k), 0x4770});
   }
   branchToStart(loop, 0xE000, 0x7FF); // b kStart
   pair.code(kStart, loop);
@@ -3079,10 +3082,10 @@ TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
     ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
   EXPECT_EQ(pair.machine[0]->registerFile.values[0], pair.machine[1]->registerFile.values[0]);
 #if defined(__x86_64__) && defined(__linux__)
-  // Each of the loop's four blocks and the three functions, once (blocks
+  // Each of the loop's seven blocks and the six functions, once (blocks
   // that took one another's place would be made again before they were hot,
   // and never compiled).
-  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 7u);
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 13u);
 #endif
 }
 
