@@ -689,7 +689,16 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
         break;
     }
     const uint32_t index = d.imm & 0x3F;
-    if (dx >= 4) {
+    if (dx >= 7) {
+      // VMOV of two core registers (rd, rm) and two S registers.
+      if (dx == 7) {
+        s[index] = r[d.rd];
+        s[index + 1] = r[d.rm];
+      } else {
+        r[d.rd] = s[index];
+        r[d.rm] = s[index + 1];
+      }
+    } else if (dx >= 4) {
       // VMSR FPSCR, rd; VMRS rd, FPSCR; VMRS APSR_nzcv, FPSCR.
       if (dx == 4) {
         fpscr = r[d.rd];
@@ -747,7 +756,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     // As the decoder's step: the write-back, then the words in order (a
     // double's low word first, its high word first on a big-endian
     // machine).
-    base = r[d.rn] & ~3u;
+    base = read(d.rn) & ~3u;
     const uint32_t distance = (d.imm >> 8) * 4;
     const uint32_t offsetAddress = (dx & 8) ? base + distance : base - distance;
     uint32_t address = (dx & 4) ? offsetAddress : base;

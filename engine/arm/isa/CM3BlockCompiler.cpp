@@ -1722,7 +1722,7 @@ int plainFields(uint32_t operation)
   case D::floatOperation:
     return 0; // (rd r0-r12; rn may be PC)
   case D::floatMultiple:
-    return 2;
+    return 0; // (rn may be PC for a double's VLDR)
   case D::mediaOperation:
     return 0; // (r0-r12 and LR only)
   case D::tableBranch:
@@ -5827,7 +5827,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (!floatReady(i))
         return false;
       const int32_t single = at(fields.floatRegisters) + int32_t(4 * (d.imm & 0x3F));
-      if (d.x >= 4) {
+      if (d.x >= 7) {
+        // VMOV of two core registers (rd, rm) and two S registers.
+        if (d.x == 7) {
+          out.load(RAX, kRegisters, reg(d.rd));
+          out.store(kMachine, single, RAX);
+          out.load(RAX, kRegisters, reg(d.rm));
+          out.store(kMachine, single + 4, RAX);
+        } else {
+          out.load(RAX, kMachine, single);
+          setRegister(d.rd, RAX);
+          out.load(RAX, kMachine, single + 4);
+          setRegister(d.rm, RAX);
+        }
+      } else if (d.x >= 4) {
         const int32_t fpscr = at(fields.fpscr);
         if (d.x == 4) {
           out.load(RAX, kRegisters, reg(d.rd));
@@ -6437,8 +6450,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
       // The window holds every word, else the handlers move them one by one.
       const uint32_t words = d.imm & 0x7F, distance = (d.imm >> 8) * 4;
-      out.load(RAX, kRegisters, reg(d.rn));
-      out.arithmeticImmediate(AND, RAX, ~3u);
+      // (PC, the base of a double's VLDR alone, is a constant.)
+      if (d.rn == 15) {
+        out.moveImmediate(RAX, pc & ~3u);
+      } else {
+        out.load(RAX, kRegisters, reg(d.rn));
+        out.arithmeticImmediate(AND, RAX, ~3u);
+      }
       out.move(RDI, RAX);
       if (distance)
         out.arithmeticImmediate((d.x & 8) ? ADD : SUB, RDI, distance);
@@ -6446,7 +6464,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.move(RAX, RDI);
       const bool isStore = !(d.x & 1);
       window(isStore, 4, 4 * words, i,
-             (valueOf(d.rn) & ~3u) + (!(d.x & 4) ? 0u : (d.x & 8) ? distance : 0u - distance));
+             ((d.rn == 15 ? pc : valueOf(d.rn)) & ~3u) + (!(d.x & 4) ? 0u : (d.x & 8) ? distance : 0u - distance));
       const int32_t first = at(fields.floatRegisters) + int32_t(4 * d.rd);
       for (uint32_t k = 0; k < words; ++k) {
         if (isStore) {

@@ -84,13 +84,14 @@ struct CM3DecodedInstruction
     floatTransfer,     // S register imm & 0x3F: x 0 := rd, 1 rd := it (VMOV, rd r0-r12);
                        // x 2 load, 3 store of it at (R(rn) & ~3) + imm >> 8 words (y 1)
                        // or - (y 0) (VLDR, VSTR); x 4 FPSCR := rd (VMSR), 5 rd := FPSCR,
-                       // 6 APSR.NZCV := FPSCR.NZCV (VMRS)
+                       // 6 APSR.NZCV := FPSCR.NZCV (VMRS); x 7 it and the next := rd and
+                       // rm, 8 rd and rm := them (VMOV of two, rd and rm r0-r12)
     floatOperation,    // data-processing opcode x of coprocessor y (10, 11) on the unit's
                        // register indices rd, rn, rm (as the unit numbers them)
     floatMultiple,     // VLDM, VSTM, VPUSH, VPOP, double VLDR/VSTR: imm & 0x7F words from
                        // S register rd on; address (R(rn) & ~3) -/+ (imm >> 8) words (x bit 3:
                        // +) when x bit 2 (pre), else R(rn) & ~3; x bit 1 write-back, bit 0
-                       // load; y 1 doubles (word pairs); rn not PC
+                       // load; y 1 doubles (word pairs); rn PC only for a double's VLDR
     mediaOperation,    // the DSP multiplies, SIMD adds and saturations, PKH, SEL, USAD8(A), the
                        // dual extensions, MRS and MSR of the program status registers: the
                        // processor's operation x (CM3BaseSimulator::mediaOperation) on the 5-bit

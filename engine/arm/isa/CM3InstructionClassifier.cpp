@@ -220,20 +220,32 @@ public:
       return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
     // The multiple forms and a double's VLDR and VSTR: those the unit takes
     // (at least one register, none past the last), on a base other than PC
-    // (written back unless VLDR or VSTR).
+    // (written back unless VLDR or VSTR) but for a double's VLDR.
     const bool multiple = (!p && u) || (p && !u && w);
     if (!multiple && (!p || w))
       return general();
     const bool dp = coprocessor == 11;
     const uint32_t count = multiple ? (dp ? imm8 / 2 : imm8) : 1;
     const uint32_t start = dp ? ((n & 1) << 4) | (crd & 15) : ((crd & 15) << 1) | (n & 1);
-    if (rn == 15 || count == 0 || start + count > 32)
+    if ((rn == 15 && (multiple || !l)) || count == 0 || start + count > 32)
       return general();
     const uint32_t words = dp ? 2 * count : count;
     return set(D::floatMultiple, dp ? 2 * start : start, rn, 0, (u << 3) | (p << 2) | (w << 1) | (l ? 1 : 0),
                dp ? 1 : 0, words | ((imm8 & 0xFF) << 8));
   }
-  U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorTransferTwo(U unconditional, U l, U rt2, U rt, U coprocessor, U opc1, U crm) override
+  {
+    // VMOV between two core registers (r0-r12, two of them when read into)
+    // and two S registers or a D register.
+    if (unconditional || (coprocessor != 10 && coprocessor != 11) || (opc1 & 0xD) != 1 || rt >= 13 ||
+        rt2 >= 13 || (l && rt == rt2))
+      return general();
+    const uint32_t m = (opc1 >> 1) & 1;
+    const uint32_t index = coprocessor == 10 ? ((crm & 15) << 1) | m : 2 * ((m << 4) | (crm & 15));
+    if (coprocessor == 10 && index == 31)
+      return general();
+    return set(D::floatTransfer, rt, 0, rt2, l ? 8 : 7, 0, index);
+  }
   U coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2, U crm) override
   {
     // The unit's data processing, with its register indices.

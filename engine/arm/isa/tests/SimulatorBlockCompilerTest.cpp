@@ -376,8 +376,10 @@ struct Generator
     const uint32_t imm8 = dp ? 2 * count + (pick(6) == 0 ? 1 : 0) : count;
     const uint32_t tail = (vd << 12) | (dp ? 0x0B00 : 0x0A00);
     if (form == 4) {
-      // vldr/vstr dN, [r7, #+-imm]
-      w(0xED00 | (pick(2) << 7) | (dBit << 6) | (pick(2) << 4) | 7, tail | pick(128));
+      // vldr/vstr dN, [r7, #+-imm], vldr dN, [pc, #+-imm]
+      const bool literal = dp && pick(3) == 0;
+      w(0xED00 | (pick(2) << 7) | (dBit << 6) | ((literal ? 1 : pick(2)) << 4) | (literal ? 15 : 7),
+        tail | pick(128));
       return;
     }
     if (form == 3) {
@@ -486,6 +488,18 @@ struct Generator
       break;
     case 21:
     case 22: {
+      if (pick(3) == 0) {
+        // VMOV between two core registers and two S registers or a D
+        // register, both ways.
+        const uint32_t l = pick(2), dp = pick(2), rt = any();
+        uint32_t rt2 = any();
+        while (l && rt2 == rt)
+          rt2 = any();
+        const uint32_t m = dp ? pick(16) : pick(31);
+        const uint32_t vm = dp ? m : m >> 1, mBit = dp ? 0 : m & 1;
+        w(0xEC40 | (l << 4) | rt2, (rt << 12) | (dp ? 0x0B10 : 0x0A10) | (mBit << 5) | vm);
+        break;
+      }
       // VMOV between a core register and an S register, both ways.
       const uint32_t sn = pick(32), rt = any();
       w(0xEE00 | (pick(2) << 4) | (sn >> 1), (rt << 12) | 0x0A10 | ((sn & 1) << 7));

@@ -764,6 +764,9 @@ private:
       return "vmov" + cc + " " + dreg() + ", " + regName(t) + ", " + regName(t2);
     }
     case 10:
+      // (A literal's VLDR reads the words of the code after it.)
+      if (chance(25))
+        return "vldr" + cc + " " + dreg() + ", [pc, #" + std::to_string(4 * pick(8)) + "]";
       return std::string(chance(50) ? "vldr" : "vstr") + cc + " " + dreg() + ", [r10, #" + std::to_string(4 * (int(pick(200)) - 100)) + "]";
     case 11:
     case 12: {
