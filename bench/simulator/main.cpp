@@ -663,6 +663,32 @@ const FormRow kFormRows[] = {
   {"vstr s0, [r9, #8]", nullptr, false, true},
   {"vpush {s16-s17};vpop {s16-s17}", nullptr, false, true},
   {"vmrs r0, fpscr", nullptr, false, true},
+  // Its double precision (the Cortex-M7's), on d5 = 1.5 and d6 = 2.5 into d4.
+  {"vadd.f64 d4, d5, d6", nullptr, false, true},
+  {"vmul.f64 d4, d5, d6", nullptr, false, true},
+  {"vsub.f64 d4, d5, d6", "vadd.f64 d4, d5, d6", false, true},
+  {"vfma.f64 d4, d5, d6", nullptr, false, true},
+  {"vdiv.f64 d4, d5, d6", nullptr, false, true},
+  {"vsqrt.f64 d4, d5", nullptr, false, true},
+  {"vcvt.f64.f32 d4, s2", nullptr, false, true},
+  {"vcvt.f32.f64 s8, d5", nullptr, false, true},
+  {"vcvt.s32.f64 s8, d5", nullptr, false, true},
+  {"vcvt.f64.s32 d4, s2", nullptr, false, true},
+  {"vcmp.f64 d5, d6;vmrs APSR_nzcv, fpscr", nullptr, false, true},
+  {"vmov.f64 d4, d5", nullptr, false, true},
+  {"vmov.f64 d4, #1.5", nullptr, false, true},
+  {"vmov r0, r1, d5", nullptr, false, true},
+  {"vmov d4, r1, r2", nullptr, false, true},
+  {"vmov r0, r1, s10, s11", nullptr, false, true},
+  {"vmov s8, s9, r1, r2", nullptr, false, true},
+  {"vldr d4, [r9, #8]", nullptr, false, true},
+  {"vstr d4, [r9, #8]", nullptr, false, true},
+  {"vldr d4, [pc, #0]", nullptr, false, true},
+  {"vpush {d8-d9};vpop {d8-d9}", nullptr, false, true},
+  {"vselge.f64 d4, d5, d6", nullptr, false, true},
+  {"vmaxnm.f64 d4, d5, d6", nullptr, false, true},
+  {"vrinta.f64 d4, d5", nullptr, false, true},
+  {"vcvta.s32.f64 s8, d5", nullptr, false, true},
 };
 
 std::vector<std::string> splitForm(const char *text)
@@ -686,12 +712,13 @@ std::string formsAssembly()
 {
   std::ostringstream s;
   const size_t count = sizeof kFormRows / sizeof *kFormRows;
-  s << "  .syntax unified\n  .cpu cortex-m4\n  .fpu fpv4-sp-d16\n  .thumb\n  .text\n  .balign 4\n";
+  s << "  .syntax unified\n  .cpu cortex-m7\n  .fpu fpv5-d16\n  .thumb\n  .text\n  .balign 4\n";
   s << "  .word 0x20040000\n  .word setup + 1\n";
   for (size_t i = 0; i < count; ++i)
     s << "  .word loop_" << i << ", key_" << i << ", keyEnd_" << i << "\n";
   s << "  .thumb_func\nsetup:\n  ldr r0, =0xE000ED88\n  ldr r1, =0x00F00000\n  str r1, [r0]\n  dsb\n  isb\n"
-       "  vmov.f32 s0, #1.0\n  vmov.f32 s1, #1.5\n  vmov.f32 s2, #2.5\n  bkpt 0xab\n  .ltorg\n";
+       "  vmov.f32 s0, #1.0\n  vmov.f32 s1, #1.5\n  vmov.f32 s2, #2.5\n  vmov.f64 d5, #1.5\n  vmov.f64 d6, #2.5\n"
+       "  bkpt 0xab\n  .ltorg\n";
   for (size_t i = 0; i < count; ++i) {
     const FormRow &row = kFormRows[i];
     const std::vector<std::string> lines = splitForm(row.text);
@@ -733,7 +760,7 @@ bool buildForms(std::string &image, std::string &error)
     std::ofstream out(base + ".S");
     out << formsAssembly();
   }
-  const std::string command = std::string(SIMBENCH_GCC_PATH) + " -mcpu=cortex-m4 -mthumb -nostdlib -nostartfiles" +
+  const std::string command = std::string(SIMBENCH_GCC_PATH) + " -mcpu=cortex-m7 -mthumb -nostdlib -nostartfiles" +
                               " -Wl,-Ttext=0 -Wl,-e,0 -o " + base + ".elf " + base + ".S > " + base + ".log 2>&1 && " +
                               SIMBENCH_OBJCOPY_PATH + " -O binary " + base + ".elf " + base + ".bin >> " + base +
                               ".log 2>&1";
@@ -801,7 +828,8 @@ int forms(int runs, const std::string &filter)
     return 1;
   }
   SimulatorFlatMemory &memory = *plugin.flatMemory();
-  CM3BaseSimulator machine(&plugin, v7EM, 17, true);
+  // (A Cortex-M7: its unit has double precision and FPv5's operations.)
+  CM3BaseSimulator machine(&plugin, v7EM, 18, true);
   machine.setDecodedInstructionCache(true);
   machine.setBlockCompiler(true);
   machine.reset();
