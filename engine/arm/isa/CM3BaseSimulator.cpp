@@ -547,9 +547,10 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   }
   case D::loadMultiple: {
     uint32_t list = d.imm;
-    uint32_t at = r[d.rn];
+    // (Decrementing before: from the lowest address, which is the new base.)
+    uint32_t at = (d.x & 2) ? r[d.rn] - 4 * d.y : r[d.rn];
     if ((d.x & 1) && !((list >> d.rn) & 1))
-      setRegister(r, d.rn, at + 4 * d.y + d.rm);
+      setRegister(r, d.rn, (d.x & 2) ? at : at + 4 * d.y + d.rm);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;

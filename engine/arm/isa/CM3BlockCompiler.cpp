@@ -6526,8 +6526,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     case D::loadMultiple: {
       const uint32_t list = d.imm, count = d.y;
+      const bool decrement = d.x & 2;
       out.load(RAX, kRegisters, reg(d.rn));
-      window(false, alignmentAt(d.rn, 0, 4), 4 * count, i, valueOf(d.rn));
+      if (decrement)
+        out.arithmeticImmediate(SUB, RAX, 4 * count);
+      // eax: the lowest address; the new base is it or the word past the last.
+      window(false, alignmentAt(d.rn, 0, 4), 4 * count, i, valueOf(d.rn) - (decrement ? 4 * count : 0u));
       if (list & 0x8000u) {
         // A return to an exception-return address leaves it to the handlers.
         out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
@@ -6536,7 +6540,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       commitIT();
       if ((d.x & 1) && !((list >> d.rn) & 1)) {
-        out.leaAdd(RSI, RAX, int32_t(4 * count + d.rm), false);
+        out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count + d.rm), false);
         setRegister(d.rn, RSI, true);
       }
       uint32_t slot = 0;

@@ -103,7 +103,8 @@ public:
   }
   U thumb2LoadStoreMultiple(U decrementBefore, U, U w, U l, U rn, U p, U m, U registerList) override
   {
-    if (l && decrementBefore)
+    // (LDMDB without PC: a return that way is left to the decoder.)
+    if (l && decrementBefore && p)
       return general();
     return multiple(l, rn, (registerList & 0x1FFF) | (p << 15) | (m << 14), w | (decrementBefore << 1));
   }
