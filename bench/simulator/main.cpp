@@ -683,7 +683,7 @@ const FormRow kFormRows[] = {
   {"vmov s8, s9, r1, r2", nullptr, false, true},
   {"vldr d4, [r9, #8]", nullptr, false, true},
   {"vstr d4, [r9, #8]", nullptr, false, true},
-  {"vldr d4, [pc, #0]", nullptr, false, true},
+  {"vldr d4, [pc, #0]", "vldr d4, [r9, #8]", false, true},
   {"vpush {d8-d9};vpop {d8-d9}", nullptr, false, true},
   {"vselge.f64 d4, d5, d6", nullptr, false, true},
   {"vmaxnm.f64 d4, d5, d6", nullptr, false, true},

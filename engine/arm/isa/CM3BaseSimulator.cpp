@@ -58,7 +58,7 @@ typedef CM3DecodedInstruction D;
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
   MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)  \
   MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation) FULL(tableBranch) \
-  MEMORY(exclusive)
+  MEMORY(exclusive) MEMORY(floatUnconditional)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -746,6 +746,34 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       refused();
     }
     break;
+  case D::floatUnconditional: {
+    // As the decoder's step: undefined on a unit without FPv5's additions,
+    // then the access check, then the operation (undefined where the unit
+    // refuses it).
+    if (!roundingExtensions) {
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      raiseUsageFault(0);
+      break;
+    }
+    if (!floatingPointReady()) {
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      if (!floatingPointAllowed(dy))
+        break;
+    }
+    // (VSEL's flags: deferred in a block unless a slow path put them.)
+    const uint32_t nzcv = inBlock && flagsDeferred ? deferredBits() << 28 : r[16] & 0xF0000000u;
+    if (!VFPSimulator::unconditionalProcessing(dx, dy, d.rd, d.rn, d.rm, nzcv)) {
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      raiseUsageFault(0);
+    }
+    break;
+  }
   case D::floatMultiple: {
     if (!floatingPointReady()) {
       slowPathTaken = 1;
@@ -1604,8 +1632,13 @@ uint32_t CM3BaseSimulator::compiledFloatOperation(void *machine, uint32_t packed
 {
   CM3BaseSimulator &m = *static_cast<CM3BaseSimulator *>(machine);
   ++m.compiledFloatCalls;
-  return m.VFPSimulator::dataProcessing(packed & 15, (packed & 0x10) ? 11 : 10, (packed >> 8) & 0xFF,
-                                        (packed >> 16) & 0xFF, packed >> 24) != 0;
+  const uint32_t coproc = (packed & 0x10) ? 11 : 10;
+  // (An unconditional operation other than VSEL, which reads no flags.)
+  if (packed & 0x20)
+    return m.VFPSimulator::unconditionalProcessing(packed & 15, coproc, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF,
+                                                   packed >> 24, 0) != 0;
+  return m.VFPSimulator::dataProcessing(packed & 15, coproc, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF,
+                                        packed >> 24) != 0;
 }
 
 void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
@@ -1712,6 +1745,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.hostStatus = &hostStatus;
       f.floatOperation = &compiledFloatOperation;
       f.doublePrecision = hasDoublePrecision();
+      f.roundingExtensions = roundingExtensions != 0;
     }
     f.mediaOperation = &compiledMediaOperation;
     f.exclusiveOpen = &exclusiveOpen;

@@ -1723,6 +1723,8 @@ int plainFields(uint32_t operation)
     return 0; // (rd r0-r12; rn may be PC)
   case D::floatMultiple:
     return 0; // (rn may be PC for a double's VLDR)
+  case D::floatUnconditional:
+    return 0; // (the unit's registers only)
   case D::mediaOperation:
     return 0; // (r0-r12 and LR only)
   case D::tableBranch:
@@ -2409,7 +2411,7 @@ bool CM3BlockCompiler::hasFloat(const Block &block)
 {
   for (uint32_t k = 0; k < block.count; ++k) {
     const uint32_t op = block.entries[k].d.operation;
-    if (op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple)
+    if (op == D::floatTransfer || op == D::floatOperation || op == D::floatMultiple || op == D::floatUnconditional)
       return true;
   }
   return false;
@@ -3791,6 +3793,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       roundsPastFloatTest = out.here();
     return true;
   };
+  // The unit's own operation of entry index (its NaN, flush-to-zero,
+  // rounding and flag rules; kind: 0, or 0x20 for an unconditional one)
+  // called with the deferred flags kept on the stack (four pushes keep the
+  // stack 16-byte aligned); an encoding it refuses, having changed nothing,
+  // goes to the handlers.
+  const auto unitOperation = [&](uint32_t index, const D &d, uint32_t kind) {
+    out.barrier(); // (the call reads the file)
+    putRecordAfter(int(index) - 1, itWordClear);
+    if (index && recordKind[index - 1] != recordNone)
+      itWordClear = !recordNext[index - 1];
+    for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
+      out.push(r);
+    out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+    out.moveImmediate(RSI, uint32_t(d.x & 15) | (d.y == 11 ? 0x10u : 0u) | kind | (uint32_t(d.rd) << 8) |
+                             (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
+    out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
+    out.registerForm(0xFF, false, 2, RAX); // call rax
+    for (int r : {kV, kC, int(R9), kNZ})
+      out.pop(r);
+    loadCopies(false);
+    out.test(RAX, RAX);
+    side(index, E);
+  };
   // The entries a run may take the code up at while the host's carry was
   // the machine's C (or its complement) since carryAt: where an instruction
   // after them takes that carry (needed), a run taken up there finds other
@@ -5043,7 +5068,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // out at that entry runs it in the handlers, which record it.  Not
       // where either calls out, which may take an exception there.)
       const auto callsOut = [](const D &c) {
-        return c.operation == D::floatOperation || (c.operation == D::mediaOperation && !madeInLine(c));
+        return c.operation == D::floatOperation || c.operation == D::floatUnconditional ||
+               (c.operation == D::mediaOperation && !madeInLine(c));
       };
       const bool passedUnseen = !cut && !analysing && i + 1 < block.count &&
                                 (block.entries[i + 1].flags & CM3BaseSimulator::inIT) && !callsOut(d) &&
@@ -5916,28 +5942,44 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         for (size_t jump : slow)
           out.bind(jump);
       }
-      // The unit's own operation (its NaN, flush-to-zero, rounding and
-      // flag rules) called with the deferred flags kept on the stack (four
-      // pushes keep the stack 16-byte aligned); an encoding it refuses,
-      // having changed nothing, goes to the handlers.
-      out.barrier(); // (the call reads the file)
-      putRecordAfter(int(i) - 1, itWordClear);
-      if (i && recordKind[i - 1] != recordNone)
-        itWordClear = !recordNext[i - 1];
-      for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
-        out.push(r);
-      out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
-      out.moveImmediate(RSI, uint32_t(d.x & 15) | (d.y == 11 ? 0x10u : 0u) | (uint32_t(d.rd) << 8) |
-                               (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
-      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
-      out.registerForm(0xFF, false, 2, RAX); // call rax
-      for (int r : {kV, kC, int(R9), kNZ})
-        out.pop(r);
-      loadCopies(false);
-      out.test(RAX, RAX);
-      side(i, E);
+      unitOperation(i, d, 0);
       if (inlined)
         out.bind(inlineDone);
+      break;
+    }
+    case D::floatUnconditional: {
+      // (Left to the handlers on a unit without these operations, or
+      // without double precision for a double's.)
+      if (!fields.roundingExtensions || (d.y == 11 && !fields.doublePrecision))
+        return false;
+      if (!floatReady(i))
+        return false;
+      const uint32_t opcode = d.x & 15;
+      if (opcode < 8 && !(opcode & 1)) {
+        // VSEL: the bits of Sn or Dn where EQ, VS, GE or GT holds, else Sm's
+        // or Dm's.
+        static const uint32_t kConditions[4] = {0, 6, 10, 12};
+        const bool dp = d.y == 11;
+        const int32_t registers = at(fields.floatRegisters);
+        const auto place = [&](uint32_t k) { return registers + int32_t((dp ? 8 : 4) * (k & 31)); };
+        const auto copy = [&](uint32_t from) {
+          if (dp) {
+            out.load64(RAX, kMachine, place(from));
+            out.store64(kMachine, place(d.rd), RAX);
+          } else {
+            out.load(RAX, kMachine, place(from));
+            out.store(kMachine, place(d.rd), RAX);
+          }
+        };
+        const size_t taken = conditionJump(kConditions[opcode >> 1]);
+        copy(d.rm);
+        const size_t done = out.jump();
+        out.bind(taken);
+        copy(d.rn);
+        out.bind(done);
+        break;
+      }
+      unitOperation(i, d, 0x20);
       break;
     }
     case D::mediaOperation: {

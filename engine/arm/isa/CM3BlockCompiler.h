@@ -110,14 +110,18 @@ public:
     // on the host in line while the host rounds as FPSCR says.
     const void *hostPlain = nullptr, *hostStatus = nullptr;
     // The unit's data processing (machine: the anchor; packed: the opcode
-    // in bits 3:0, bit 4 double precision, the register indices d, n and m
-    // in bits 15:8, 23:16 and 31:24); 0 when the unit refuses the encoding
-    // (it then changed nothing).
+    // in bits 3:0, bit 4 double precision, bit 5 an unconditional operation
+    // but VSEL, the register indices d, n and m in bits 15:8, 23:16 and
+    // 31:24); 0 when the unit refuses the encoding (it then changed
+    // nothing).
     uint32_t (*floatOperation)(void *machine, uint32_t packed) = nullptr;
     // The unit has double precision (false: its double-precision operations
     // and VCVT from single to double are left to the handlers, which refuse
     // them).
     bool doublePrecision = true;
+    // The unit has FPv5's unconditional operations (false: they are left to
+    // the handlers, which refuse them).
+    bool roundingExtensions = false;
     // The processor's DSP multiplies, SIMD adds and saturations (operation
     // and fields as the decoded instruction holds them), on r0-r12 and the
     // status word's Q and GE bits only.

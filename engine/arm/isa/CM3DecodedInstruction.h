@@ -101,6 +101,9 @@ struct CM3DecodedInstruction
     exclusive,         // LDREX/STREX(B/H) of rd at R(rn) + imm: x bit 0 load, bits 2:1 size
                        // (0 byte, 1 halfword, 2 word); a store's status to y; rn not PC,
                        // rd and y r0-r12, y neither rd nor rn
+    floatUnconditional, // the unit's unconditional data processing (VSEL, VMAXNM, VMINNM,
+                       // VRINTA/N/P/M, VCVTA/N/P/M): opcode x of coprocessor y on the unit's
+                       // register indices rd, rn, rm; VSEL reads the flags
     operationCount
   };
 

@@ -249,15 +249,16 @@ public:
   }
   U coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2, U crm) override
   {
-    // The unit's data processing, with its register indices.
-    if (unconditional || (coprocessor != 10 && coprocessor != 11))
+    // The unit's data processing, with its register indices (its
+    // unconditional operations apart).
+    if (coprocessor != 10 && coprocessor != 11)
       return general();
     const uint32_t opcode = (((opc1 >> 3) & 1) << 3) | ((opc1 & 3) << 1) | ((opc2 >> 1) & 1);
     const auto index = [&](uint32_t field, uint32_t extra) {
       return coprocessor == 10 ? ((field & 15) << 1) | (extra & 1) : ((extra & 1) << 4) | (field & 15);
     };
-    return set(D::floatOperation, index(crd, opc1 >> 2), index(crn, opc2 >> 2), index(crm, opc2), opcode,
-               coprocessor, 0);
+    return set(unconditional ? D::floatUnconditional : D::floatOperation, index(crd, opc1 >> 2),
+               index(crn, opc2 >> 2), index(crm, opc2), opcode, coprocessor, 0);
   }
   U coprocessorTransfer(U unconditional, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm) override
   {
