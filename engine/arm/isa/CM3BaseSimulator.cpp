@@ -310,6 +310,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   const uint32_t dy = y >= 0 ? uint32_t(y) : d.y;
   // R() of r0-r14 and PC: the register set's numbering is the M profile's.
   const auto read = [&](uint32_t index) { return index == 15 ? pc : r[index]; };
+  // A slow path: the block's state settled before the processor's own work.
+  const auto slowPath = [&]() {
+    slowPathTaken = 1;
+    if (activeEntry)
+      settleBlock();
+  };
+  // The floating-point unit's access check where it has work of its own (a
+  // fault, lazy state preservation, a new context): as the decoder's step,
+  // before the operation; false when it refused (NOCP), which does nothing
+  // more, the fault taken at the end of the step.
+  const auto floatAccess = [&](uint32_t coproc) {
+    if (floatingPointReady())
+      return true;
+    slowPath();
+    return floatingPointAllowed(coproc);
+  };
   uint32_t c, v, value, base;
   bool arithmetic;
   switch (operation) {
@@ -591,9 +607,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     const uint32_t dividend = r[d.rn], divisor = r[d.rm];
     if (divisor == 0) {
       // Zero: 0, or the trap of CCR.DIV_0_TRP.
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
+      slowPath();
       armDivide(d.x ? 0 : 1, d.rd, d.rm, d.rn);
     } else if (d.x) {
       r[d.rd] = dividend / divisor;
@@ -678,17 +692,8 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     break;
   }
   case D::floatTransfer: {
-    if (!floatingPointReady()) {
-      // The access check's own work (a fault, lazy state preservation, a
-      // new context): as the decoder's step, before the transfer; a refused
-      // one (NOCP) does nothing more and the fault is taken at the end of
-      // the step.
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
-      if (!floatingPointAllowed(10))
-        break;
-    }
+    if (!floatAccess(10))
+      break;
     const uint32_t index = d.imm & 0x3F;
     if (dx >= 7) {
       // VMOV of two core registers (rd, rm) and two S registers.
@@ -729,20 +734,12 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     break;
   }
   case D::floatOperation:
-    if (!floatingPointReady()) {
-      // (As floatTransfer.)
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
-      if (!floatingPointAllowed(dy))
-        break;
-    }
+    if (!floatAccess(dy))
+      break;
     if (!VFPSimulator::dataProcessing(dx, dy, d.rd, d.rn, d.rm)) {
       // An encoding the unit does not have: its UsageFault, taken at the end
       // of the step (the unit changed nothing).
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
+      slowPath();
       refused();
     }
     break;
@@ -751,37 +748,23 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     // then the access check, then the operation (undefined where the unit
     // refuses it).
     if (!roundingExtensions) {
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
+      slowPath();
       raiseUsageFault(0);
       break;
     }
-    if (!floatingPointReady()) {
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
-      if (!floatingPointAllowed(dy))
-        break;
-    }
+    if (!floatAccess(dy))
+      break;
     // (VSEL's flags: deferred in a block unless a slow path put them.)
     const uint32_t nzcv = inBlock && flagsDeferred ? deferredBits() << 28 : r[16] & 0xF0000000u;
     if (!VFPSimulator::unconditionalProcessing(dx, dy, d.rd, d.rn, d.rm, nzcv)) {
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
+      slowPath();
       raiseUsageFault(0);
     }
     break;
   }
   case D::floatMultiple: {
-    if (!floatingPointReady()) {
-      slowPathTaken = 1;
-      if (activeEntry)
-        settleBlock();
-      if (!floatingPointAllowed(dy ? 11 : 10))
-        break;
-    }
+    if (!floatAccess(dy ? 11 : 10))
+      break;
     // As the decoder's step: the write-back, then the words in order (a
     // double's low word first, its high word first on a big-endian
     // machine).

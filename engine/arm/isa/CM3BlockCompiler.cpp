@@ -3793,12 +3793,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       roundsPastFloatTest = out.here();
     return true;
   };
-  // The unit's own operation of entry index (its NaN, flush-to-zero,
-  // rounding and flag rules; kind: 0, or 0x20 for an unconditional one)
-  // called with the deferred flags kept on the stack (four pushes keep the
-  // stack 16-byte aligned); an encoding it refuses, having changed nothing,
-  // goes to the handlers.
-  const auto unitOperation = [&](uint32_t index, const D &d, uint32_t kind) {
+  // The start of a call of the machine's own operation at entry index:
+  // the file as the call reads it, the record of the entry before, the
+  // deferred flags kept on the stack (four pushes keep the stack 16-byte
+  // aligned) and rdi the machine.
+  const auto beginCall = [&](uint32_t index) {
     out.barrier(); // (the call reads the file)
     putRecordAfter(int(index) - 1, itWordClear);
     if (index && recordKind[index - 1] != recordNone)
@@ -3806,6 +3805,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
       out.push(r);
     out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+  };
+  // The unit's own operation of entry index (its NaN, flush-to-zero,
+  // rounding and flag rules; kind: 0, or 0x20 for an unconditional one);
+  // an encoding it refuses, having changed nothing, goes to the handlers.
+  const auto unitOperation = [&](uint32_t index, const D &d, uint32_t kind) {
+    beginCall(index);
     out.moveImmediate(RSI, uint32_t(d.x & 15) | (d.y == 11 ? 0x10u : 0u) | kind | (uint32_t(d.rd) << 8) |
                              (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
     out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
@@ -6466,15 +6471,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       }
       if (!fields.mediaOperation)
         return false;
-      // (As floatOperation; the call reads and writes r0-r12 and the status
-      // word's Q and GE bits, whose NZCV the deferred flags replace later.)
-      out.barrier(); // (the call reads and writes the file)
-      putRecordAfter(int(i) - 1, itWordClear);
-      if (i && recordKind[i - 1] != recordNone)
-        itWordClear = !recordNext[i - 1];
-      for (int r : {kNZ, int(R9), kC, kV}) // (r9 for the stack's alignment)
-        out.push(r);
-      out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+      // (As the unit's operations; the call reads and writes r0-r12 and the
+      // status word's Q and GE bits, whose NZCV the deferred flags replace
+      // later.)
+      beginCall(i);
       out.moveImmediate(RSI, d.x);
       out.moveImmediate(RDX, d.imm);
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
