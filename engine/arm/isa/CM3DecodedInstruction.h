@@ -78,7 +78,8 @@ struct CM3DecodedInstruction
                        // x 4: rn * rm + y + rd (UMAAL); y differs from rd
     shiftRegister,     // rd := rn shifted by type x by the low byte of rm; y: NZC
     transferDual,      // LDRD/STRD of rd and y at rn (+ imm when x bit 1), x bit 0 load,
-                       // bit 2 rn := rn + imm; rn not PC, no write-back to rd or y
+                       // bit 2 rn := rn + imm; rn not PC, rd and y r0-r12 or LR, no
+                       // write-back to rd or y
     multiplyHalfwords, // rd := half of rn (x bit 0: top) * half of rm (x bit 1: top),
                        // + ra (y) with Q on overflow when x bit 2 (SMULxy, SMLAxy)
     floatTransfer,     // S register imm & 0x3F: x 0 := rd, 1 rd := it (VMOV, rd r0-r12);

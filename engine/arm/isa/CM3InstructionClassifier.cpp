@@ -467,8 +467,10 @@ public:
   U thumb2PreloadRegister(U, U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override
   {
-    // (The literal form, the unpredictable ones and PC are the decoder's.)
-    if (rn == 15 || rt >= 13 || rt2 >= 13 || (l && rt == rt2) || (w && (rn == rt || rn == rt2)))
+    // (The literal form, the unpredictable ones, SP and PC moved are the
+    // decoder's; LR is a register as r0-r12 are.)
+    if (rn == 15 || rt == 13 || rt == 15 || rt2 == 13 || rt2 == 15 || (l && rt == rt2) ||
+        (w && (rn == rt || rn == rt2)))
       return general();
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }

@@ -843,7 +843,14 @@ private:
     const auto any = [&]() { return regName(kRegs[pickLR(12)]); };
     std::string body;
     const uint32_t kinds = machine.dsp ? 3 : 1;
-    if (pickLR(kinds) == 0) {
+    if (pickLR(5) == 0) {
+      // LDRD or STRD with LR as either register (a loaded LR then moved to
+      // a register the case prints).
+      const bool load = pickLR(2) != 0, first = pickLR(2) != 0;
+      const std::string other = any();
+      body = std::string(load ? "ldrd " : "strd ") + (first ? "lr, " + other : other + ", lr") + ", [r10, #" +
+             std::to_string(4 * pickLR(40)) + "]" + (load ? "\n  mov " + any() + ", lr" : "");
+    } else if (pickLR(kinds) == 0) {
       static const char *const kOps[] = {"ldr", "ldrh", "ldrsh", "ldrb", "ldrsb", "str", "strh", "strb"};
       const uint32_t shift = pickLR(3);
       body = "ubfx lr, " + any() + ", #" + std::to_string(pickLR(20)) + ", #" + (shift == 2 ? "8" : "9") + "\n  " +
