@@ -82,11 +82,11 @@ struct CM3DecodedInstruction
                        // write-back to rd or y
     multiplyHalfwords, // rd := half of rn (x bit 0: top) * half of rm (x bit 1: top),
                        // + ra (y) with Q on overflow when x bit 2 (SMULxy, SMLAxy)
-    floatTransfer,     // S register imm & 0x3F: x 0 := rd, 1 rd := it (VMOV, rd r0-r12);
+    floatTransfer,     // S register imm & 0x3F: x 0 := rd, 1 rd := it (VMOV, rd r0-r12, LR);
                        // x 2 load, 3 store of it at (R(rn) & ~3) + imm >> 8 words (y 1)
                        // or - (y 0) (VLDR, VSTR); x 4 FPSCR := rd (VMSR), 5 rd := FPSCR,
                        // 6 APSR.NZCV := FPSCR.NZCV (VMRS); x 7 it and the next := rd and
-                       // rm, 8 rd and rm := them (VMOV of two, rd and rm r0-r12)
+                       // rm, 8 rd and rm := them (VMOV of two, rd and rm r0-r12 or LR)
     floatOperation,    // data-processing opcode x of coprocessor y (10, 11) on the unit's
                        // register indices rd, rn, rm (as the unit numbers them)
     floatMultiple,     // VLDM, VSTM, VPUSH, VPOP, double VLDR/VSTR: imm & 0x7F words from

@@ -236,10 +236,10 @@ public:
   }
   U coprocessorTransferTwo(U unconditional, U l, U rt2, U rt, U coprocessor, U opc1, U crm) override
   {
-    // VMOV between two core registers (r0-r12, two of them when read into)
-    // and two S registers or a D register.
-    if (unconditional || (coprocessor != 10 && coprocessor != 11) || (opc1 & 0xD) != 1 || rt >= 13 ||
-        rt2 >= 13 || (l && rt == rt2))
+    // VMOV between two core registers (r0-r12 or LR, two of them when read
+    // into) and two S registers or a D register.
+    if (unconditional || (coprocessor != 10 && coprocessor != 11) || (opc1 & 0xD) != 1 || notOperand(rt) ||
+        notOperand(rt2) || (l && rt == rt2))
       return general();
     const uint32_t m = (opc1 >> 1) & 1;
     const uint32_t index = coprocessor == 10 ? ((crm & 15) << 1) | m : 2 * ((m << 4) | (crm & 15));
@@ -266,8 +266,8 @@ public:
     if (!unconditional && coprocessor == 10 && opc1 == 7 && crn == 1 && !opc2 && !crm &&
         (rt < 13 || (rt == 15 && l)))
       return set(D::floatTransfer, rt == 15 ? 0 : rt, 0, 0, !l ? 4 : rt == 15 ? 6 : 5, 0, 0);
-    // VMOV between a core register (r0-r12) and an S register.
-    if (unconditional || coprocessor != 10 || opc1 || (opc2 & 3) || crm || rt >= 13)
+    // VMOV between a core register (r0-r12 or LR) and an S register.
+    if (unconditional || coprocessor != 10 || opc1 || (opc2 & 3) || crm || notOperand(rt))
       return general();
     return set(D::floatTransfer, rt, 0, 0, l ? 1 : 0, 0, ((crn & 15) << 1) | ((opc2 >> 2) & 1));
   }

@@ -843,7 +843,28 @@ private:
     const auto any = [&]() { return regName(kRegs[pickLR(12)]); };
     std::string body;
     const uint32_t kinds = machine.dsp ? 3 : 1;
-    if (pickLR(5) == 0) {
+    if (machine.hasFPU && pickLR(6) == 0) {
+      // VMOV between LR and an S register, or LR and another core register
+      // and two S registers or a D register (LR read into then moved to a
+      // register the case prints).
+      const bool load = pickLR(2) != 0, first = pickLR(2) != 0;
+      const std::string other = any(), pair = first ? "lr, " + other : other + ", lr";
+      const uint32_t s = pickLR(31);
+      switch (pickLR(3)) {
+      case 0: body = load ? "vmov lr, s" + std::to_string(s) : "vmov s" + std::to_string(s) + ", lr"; break;
+      case 1:
+        body = load ? "vmov " + pair + ", d" + std::to_string(pickLR(16))
+                    : "vmov d" + std::to_string(pickLR(16)) + ", " + pair;
+        break;
+      default: {
+        const std::string singles = "s" + std::to_string(s) + ", s" + std::to_string(s + 1);
+        body = load ? "vmov " + pair + ", " + singles : "vmov " + singles + ", " + pair;
+        break;
+      }
+      }
+      if (load)
+        body += "\n  mov " + any() + ", lr";
+    } else if (pickLR(5) == 0) {
       // LDRD or STRD with LR as either register (a loaded LR then moved to
       // a register the case prints).
       const bool load = pickLR(2) != 0, first = pickLR(2) != 0;
