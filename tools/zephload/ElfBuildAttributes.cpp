@@ -139,7 +139,6 @@ ElfBuildAttributes::ElfBuildAttributes(const ElfFile &file)
   default: break;
   }
   haveArchitecture = architectureId != 0;
-  floatingPoint = fpArch != 0;
   for (int core = 1;; ++core) {
     const QString name = ARMCoreModel::coreName(core);
     if (name == QLatin1String("error"))

@@ -25,7 +25,7 @@ public:
   // The architecture as the attributes spell it ("v7", profile 'A').
   QString architectureText() const;
   bool usesARMState() const { return armState; }
-  bool usesFloatingPoint() const { return floatingPoint; }
+  bool usesFloatingPoint() const { return fpArch != 0; }
 
   // Why a core of the architecture cannot run the file's code, or an empty
   // text when it can.
@@ -40,5 +40,4 @@ private:
   QString cpuName;
   bool armState = false;
   int fpArch = 0;     // Tag_FP_arch
-  bool floatingPoint = false;
 };

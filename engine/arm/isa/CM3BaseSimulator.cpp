@@ -749,7 +749,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     // refuses it).
     if (!roundingExtensions) {
       slowPath();
-      raiseUsageFault(0);
+      undefinedInstruction();
       break;
     }
     if (!floatAccess(dy))
@@ -758,7 +758,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     const uint32_t nzcv = inBlock && flagsDeferred ? deferredBits() << 28 : r[16] & 0xF0000000u;
     if (!VFPSimulator::unconditionalProcessing(dx, dy, d.rd, d.rn, d.rm, nzcv)) {
       slowPath();
-      raiseUsageFault(0);
+      undefinedInstruction();
     }
     break;
   }

@@ -1720,11 +1720,9 @@ int plainFields(uint32_t operation)
   case D::multiplyHalfwords:
   case D::floatTransfer:
   case D::floatOperation:
-    return 0; // (rd r0-r12; rn may be PC)
   case D::floatMultiple:
-    return 0; // (rn may be PC for a double's VLDR)
   case D::floatUnconditional:
-    return 0; // (the unit's registers only)
+    return 0; // (as the classifier made them; rn may be PC, in floatMultiple for a double's VLDR only)
   case D::mediaOperation:
     return 0; // (r0-r12 and LR only)
   case D::tableBranch:
