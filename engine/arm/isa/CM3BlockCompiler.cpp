@@ -26,13 +26,15 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
 // The register file in the generated code: [rbp + registersAt + 4 * n]
 // (kRegisters encodes as rbp, the displacement taken up by registersAt); the
-// machine's own fields: [rbp + offset].  The word at [rsp] is what the budget leaves from
+// machine's own fields: [rbp + offset].  r12d is what the budget leaves from
 // the running block's start on (the budget less the steps done before it,
-// by loops back to a block's start and blocks gone on from), the one at
-// [rsp + 16] is the budget.  r12d holds the same in the code for a budget
-// that ends in the block and in the code of a block that loops back to its
-// start: there a round counts in r12d alone, and [rsp] is brought up to it
-// where the code goes on into another block.
+// by loops back to a block's start and blocks gone on from), in every
+// block's code and from one block's code into the next; the word at
+// [rsp + 16] is the budget.  In the code of a block that counts its steps
+// (one that loops back to its start or inside, and the code for a budget
+// that ends in the block) the word at [rsp] keeps what r12d was where the
+// block's code was entered, and in its code for a whole budget r12d is
+// that less the block's count while it runs (see biasLeft).
 constexpr int kRegisters = 0x10 | RBP, kMachine = RBP, kLeft = R12;
 constexpr int32_t kLeftSlot = 0, kSavedSlot = 8, kBudgetSlot = 16;
 // The host registers that keep copies of a block's most used registers
@@ -2834,6 +2836,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.load(kNZ, kMachine, flagN);
   out.load(kC, kMachine, flagC);
   out.load(kV, kMachine, flagV);
+  out.move(kLeft, RDX);
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
@@ -2929,7 +2932,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const bool biasLeft = countsLeft && !cut;
   bool leftBiased = biasLeft;
   if (countsLeft) {
-    out.load(kLeft, RSP, kLeftSlot);
+    out.store(RSP, kLeftSlot, kLeft);
     if (biasLeft)
       out.arithmeticImmediate(SUB, kLeft, block.count);
   }
@@ -3197,10 +3200,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // and the budget holds all of it (else the way it was found, below).
     const bool linked = fields.blockTable && fields.linkGeneration && !itGoesOn;
     const uint32_t link = linked ? out.links++ : 0;
-    // (What is left, which the rounds counted in r12d alone: the link
-    // checks it there, and every other way stores it first.)
-    if (biasLeft && !linked)
-      out.store(RSP, kLeftSlot, kLeft);
     // PC := target (an exit to a known one) where the code may stop: the
     // block gone on into by the link sets it wherever it does.
     if (!dynamic && !linked)
@@ -3226,24 +3225,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.linkForm(0x3B, false, RCX, link, offsetof(Link, target));
         unlinked.push_back(out.jump(NE));
       }
-      if (biasLeft) {
-        out.linkForm(0x3B, false, kLeft, link, offsetof(Link, need)); // the steps left it takes
-        unlinked.push_back(out.jump(B));
-        out.arithmeticImmediate(SUB, kLeft, index);
-        out.store(RSP, kLeftSlot, kLeft);
-      } else {
-        // (In edx: ecx keeps PC for the target link below.)
-        out.linkForm(0x8B, false, RDX, link, offsetof(Link, need)); // the steps left it takes
-        out.memoryForm(0x3B, false, RDX, RSP, kLeftSlot);
-        unlinked.push_back(out.jump(A));
-        out.arithmeticMemoryImmediate(SUB, RSP, kLeftSlot, index);
-      }
+      out.linkForm(0x3B, false, kLeft, link, offsetof(Link, need)); // the steps left it takes
+      unlinked.push_back(out.jump(B));
+      out.arithmeticImmediate(SUB, kLeft, index);
       out.jumpThroughLink(link, offsetof(Link, code));
       for (size_t jump : unlinked)
         out.bind(jump);
       unlinked.clear();
-      if (biasLeft)
-        out.store(RSP, kLeftSlot, kLeft);
       if (targetLinked) {
         // Then the target link of PC's place (ecx: PC), which becomes the
         // exit's own link, while the budget holds all of the block (else the
@@ -3259,11 +3247,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.load(RAX, RDX, record + int32_t(offsetof(TargetLink, count)));
         out.arithmeticImmediate(ADD, RAX, index);
         out.linkForm(0x89, false, RAX, link, offsetof(Link, need));
-        out.load(RCX, RSP, kLeftSlot);
+        out.move(RCX, kLeft);
         out.arithmeticImmediate(SUB, RCX, index);
         out.arithmeticMemory(CMP, RCX, RDX, record + int32_t(offsetof(TargetLink, count)));
         missed.push_back(out.jump(B)); // (the budget ends in it: the way below)
-        out.store(RSP, kLeftSlot, RCX);
+        out.move(kLeft, RCX);
         out.barrier();
         out.memoryForm(0xFF, false, 4, RDX, record + int32_t(offsetof(TargetLink, code))); // jmp [rdx + code]
         for (size_t jump : missed)
@@ -3372,7 +3360,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.memoryForm(0x89, true, RCX, RSI, record + int32_t(offsetof(TargetLink, code)));
       }
     }
-    out.load(RCX, RSP, kLeftSlot);
+    out.move(RCX, kLeft);
     out.arithmeticImmediate(SUB, RCX, index);
     plain.push_back(out.jump(E)); // (the budget is used up)
     out.arithmetic(CMP, RCX, RDI);
@@ -3380,7 +3368,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // The rest of the budget ends in it: its cut code.
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
     out.bind(fits);
-    out.store(RSP, kLeftSlot, RCX);
+    out.move(kLeft, RCX);
     out.add64Immediate(RDX, prologueBytes);
     out.jumpTo(RDX);
     for (size_t jump : plain)
@@ -4486,9 +4474,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           putOwedFlags(roundOwed, false);
         out.test(kLeft, kLeft);
         const size_t none = out.jump(E);
-        // The rest ends in the block: on in the cut code, which takes what
-        // is left from [rsp].
-        out.store(RSP, kLeftSlot, kLeft);
+        // The rest ends in the block: on in the cut code, with what is
+        // left in r12d.
         takeFlags();
         out.toCutLoop.push_back(out.jump());
         out.bind(none);
@@ -4498,10 +4485,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         leftBiased = was;
         return;
       } else {
-        out.load(RAX, RSP, kLeftSlot);
+        out.move(RAX, kLeft);
         out.arithmeticImmediate(SUB, RAX, index + 1);
         const size_t none = out.jump(E);
-        out.store(RSP, kLeftSlot, RAX);
+        out.move(kLeft, RAX);
         out.bindTo(out.jump(), loopStart);
         out.bind(none);
       }
@@ -7073,10 +7060,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     storeFlagRegisters();
   // rax := the steps done before the block's start << 32 | eax.
   out.load(RDX, RSP, kBudgetSlot);
-  if (countsLeft)
-    out.arithmetic(SUB, RDX, kLeft);
-  else
-    out.arithmeticMemory(SUB, RDX, RSP, kLeftSlot);
+  out.arithmetic(SUB, RDX, kLeft);
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);

@@ -252,7 +252,7 @@ public:
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 41 };
+  enum { prologueBytes = 44 };
   // An exit's link to the block it went on into last in the link
   // generation (see LinkLog): the code past that block's prologue, the
   // steps the budget must leave from the exiting block's start for all of
