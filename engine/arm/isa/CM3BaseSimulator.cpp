@@ -984,7 +984,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.literals = 0;
   b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
   b.compiled = b.compiledCut = nullptr;
-  b.compiledEpoch = b.heat = 0;
+  b.compiledEpoch = b.heat = b.rounds = 0;
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;
@@ -1394,6 +1394,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         lastConditionPassed = 1;                                                                                       \
         goto startBlock;                                                                                               \
       }                                                                                                                \
+      ++block->rounds;                                                                                                 \
       e = block->entries;                                                                                              \
       goto *e->handler;                                                                                                \
     }                                                                                                                  \

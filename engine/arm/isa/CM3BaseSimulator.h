@@ -363,6 +363,9 @@ private:
     void *compiledCut;
     uint32_t compiledEpoch;
     uint32_t heat;
+    // How often the handlers took the block round again from its start
+    // while heat counted its runs (rounds a run made after its first).
+    uint32_t rounds;
     // The code's entry from another entry on (nullptr: none), and by entry
     // where the code for a budget that holds the rest of the block ([0])
     // and that of one that ends in it ([1]) take it up (offsets from

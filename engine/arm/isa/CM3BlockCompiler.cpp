@@ -1403,15 +1403,21 @@ void *CM3BlockCompiler::compile(const Block &block)
   // that nothing can see.
   FlagPlan plan;
   Copies copies;
+  // Whether the block loops back to its start and, where the runs before
+  // it was compiled were counted, those went round again at least once each
+  // on the whole: where the rounds are few, each run loading and storing
+  // copies of registers that only a few of its instructions use costs more
+  // than the copies save.
+  const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
   {
     Emitter analysis(registersAt);
     if (!translate(block, analysis, plan, true, false, copies))
       return nullptr;
     // The registers the code reads and writes most (at least 3 times, or
-    // once in a block that loops back to its start and uses no scratch
+    // once in a block that goes round from its start and uses no scratch
     // registers, where the copies are loaded once for all its rounds) get
     // copies in host registers.
-    const uint32_t least = loopsBack(block) && !analysis.scratchUses ? 1 : 3;
+    const uint32_t least = goesRound && !analysis.scratchUses ? 1 : 3;
     uint32_t order[15];
     for (uint32_t n = 0; n < 15; ++n)
       order[n] = n;
@@ -1426,7 +1432,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   Copies plainCopies = copies;
   for (uint32_t k = kPlainCopies; k < kCopies; ++k)
     plainCopies.arm[k] = -1;
-  if (!loopsBack(block) && !innerLoop(block))
+  if (!goesRound && !innerLoop(block))
     copies = plainCopies;
   // The flags something may read after each entry; in aheadPlan, with the
   // conditional branches forward that the code for a whole budget is likely

@@ -157,9 +157,9 @@ public:
     if (block.compiledEpoch != epoch) {
       if (++block.heat < compileThreshold)
         return notRun;
-      block.heat = 0;
       newLinkGeneration();
       block.compiled = compile(block); // (which may start a new epoch)
+      block.heat = block.rounds = 0;
       if (block.compiled && inTable(&block))
         withCode.push_back(&block);
       block.compiledCut = cutCode;
