@@ -1708,6 +1708,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
                   "the aligned spans after each span");
     if (unalignedServed)
       f.ccr = scs + (CCR - scsBase);
+    f.windowMisses = &windowMisses;
     f.inITBlock = &inITBlock;
     f.condition = &condition;
     f.conditionPassed = &lastConditionPassed;

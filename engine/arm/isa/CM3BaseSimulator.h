@@ -65,6 +65,10 @@ public:
   // How many runs going on inside a block with code the handlers took up,
   // where the code had no entry to take them up at.
   uint64_t handlerResumes = 0;
+  // How many loads and stores of compiled code found their address outside
+  // the window their code tests first (then tested out of line against the
+  // others, or left to the handlers).
+  uint64_t windowMisses = 0;
   // How many links between compiled blocks are logged for clearing at once
   // (0: the compiler's own number), read where the compiler is made.  A
   // smaller number has every link cleared more often, never a stale one

@@ -1,4 +1,5 @@
 #include "CM3BlockCompiler.h"
+#include "SimulatorArithmetic.h"
 
 #include <algorithm>
 #include <array>
@@ -1389,6 +1390,8 @@ void CM3BlockCompiler::dropCode()
 
 namespace {
 bool usesScratch(const D &d);
+bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::BlockEntry &e,
+                  const uint32_t *values, uint32_t known, uint32_t &value);
 } // namespace
 
 void *CM3BlockCompiler::compile(const Block &block)
@@ -2273,6 +2276,86 @@ namespace {
 
 // Whether the translation of d uses rsi and rdi as scratch registers (or
 // calls out), which leaves the copies there stale.
+// The value the entry gives its destination register, worked out from
+// values of the registers before it (known: which of r0-r14 those hold),
+// where it is one of the plain moves and arithmetic an address is made
+// with; false otherwise (the address hints of the accesses after it: see
+// translate()).
+bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::BlockEntry &e,
+                  const uint32_t *values, uint32_t known, uint32_t &value)
+{
+  const D &d = e.d;
+  const uint32_t pc = e.address + 4;
+  bool ok = true;
+  // (PC as the instruction reads it.)
+  const auto v = [&](uint32_t n) {
+    if (n == 15)
+      return pc;
+    ok = ok && n < 15 && ((known >> n) & 1);
+    return n < 15 ? values[n] : 0u;
+  };
+  uint32_t c = 0;
+  switch (d.operation) {
+  case D::shiftImmediate: value = simarith::shiftImmediate(v(d.rm), d.x, d.imm, c); break;
+  case D::addRegister: value = v(d.rn) + v(d.rm); break;
+  case D::subtractRegister: value = v(d.rn) - v(d.rm); break;
+  case D::addImmediate: value = v(d.rn) + d.imm; break;
+  case D::subtractImmediate: value = v(d.rn) - d.imm; break;
+  case D::moveImmediate: value = d.imm; break;
+  case D::dataProcessing16: {
+    const uint32_t a = v(d.rd), b = v(d.rm);
+    switch (d.x) {
+    case 0: value = a & b; break;
+    case 1: value = a ^ b; break;
+    case 2: case 3: case 4: value = simarith::shiftRegister(a, d.x - 2, b & 0xFF, c); break;
+    case 7: value = simarith::shiftRegister(a, 3, b & 0xFF, c); break;
+    case 9: value = 0u - b; break;
+    case 12: value = a | b; break;
+    case 13: value = a * b; break;
+    case 14: value = a & ~b; break;
+    case 15: value = ~b; break;
+    default: return false;
+    }
+    break;
+  }
+  case D::extend16: {
+    const uint32_t m = v(d.rm);
+    value = d.x == 0 ? uint32_t(int32_t(int16_t(m))) : d.x == 1 ? uint32_t(int32_t(int8_t(m))) : d.x == 2 ? m & 0xFFFF : m & 0xFF;
+    break;
+  }
+  case D::addHigh: value = v(d.rd) + v(d.rm); break;
+  case D::moveHigh: value = v(d.rm); break;
+  case D::addToPC: value = (pc & ~3u) + d.imm; break;
+  case D::addToRegister: value = v(d.rn) + d.imm; break;
+  case D::moveWide: value = d.x ? (d.imm << 16) | (v(d.rd) & 0xFFFF) : d.imm; break;
+  case D::dataImmediate:
+  case D::dataShifted: {
+    const uint32_t op = d.x & 15;
+    if (op == 10 || op == 11 || d.rd == 15)
+      return false; // (ADC, SBC; a test)
+    const uint32_t a = d.rn == 15 ? 0 : v(d.rn);
+    const uint32_t b = d.operation == D::dataImmediate ? d.imm : simarith::shiftImmediate(v(d.rm), d.imm >> 8, d.imm & 0xFF, c);
+    switch (op) {
+    case 0: value = a & b; break;
+    case 1: value = a & ~b; break;
+    case 2: value = a | b; break;
+    case 3: value = a | ~b; break;
+    case 4: value = a ^ b; break;
+    case 8: value = a + b; break;
+    case 13: value = a - b; break;
+    case 14: value = b - a; break;
+    default: return false;
+    }
+    break;
+  }
+  case D::loadLiteral:
+    return block.literalAt((pc & ~3u) + d.imm, value);
+  default:
+    return false;
+  }
+  return ok;
+}
+
 bool usesScratch(const D &d)
 {
   switch (d.operation) {
@@ -3924,17 +4007,24 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   std::vector<ColdLoad> coldLoads;
   // The registers as the block starts (it is compiled as it is about to
-  // run), for the address hints of its accesses.
-  const uint32_t *const known = knownRegisters;
+  // run), for the address hints of its accesses, and as the entries before
+  // the one being translated leave them where a move or the arithmetic of
+  // an address worked them out from those (hintKnown: which of r0-r14).
+  uint32_t hintValues[15] = {};
+  uint32_t hintKnown = 0;
+  if (knownRegisters) {
+    std::memcpy(hintValues, knownRegisters, sizeof hintValues);
+    hintKnown = 0x7FFF;
+  }
   // (hintLost: a register the hint was made from was written earlier in
-  // the block.)
+  // the block otherwise.)
   bool hintLost = false;
   const auto valueOf = [&](uint32_t n) {
-    if (!known || n >= 15 || ((out.written >> n) & 1)) {
+    if (n >= 15 || !((hintKnown >> n) & 1)) {
       hintLost = true;
       return 0u;
     }
-    return known[n];
+    return hintValues[n];
   };
   // The hint of a base plus an index register shifted left: the base
   // alone where the index was written earlier in the block (an index moves
@@ -4130,6 +4220,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     for (const ColdLoad &cold : coldLoads) {
       current = cold.entry;
       out.bind(cold.miss);
+      // (The host's flags are the test's here.)
+      if (fields.windowMisses)
+        out.memoryForm(0xFF, true, 0, kMachine, at(fields.windowMisses)); // inc qword [rbp + count]
       // (The address again from the offset in the window tested in line.)
       if (cold.rebuiltFrom >= 0) {
         if (cold.indexHost >= 0)
@@ -4933,6 +5026,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (An instruction of an IT block made as a select, and whether it
     // records conditionPassed.)
     bool madeAsSelect = false, selectRecords = false;
+    if (i) {
+      // The hints past the entry before: the value it gave its register
+      // where it could be worked out, else none for what it wrote.
+      const BlockEntry &was = block.entries[i - 1];
+      const uint32_t wrote = out.written & 0x7FFFu;
+      uint32_t value = 0;
+      if (!(was.flags & CM3BaseSimulator::inIT) && was.d.rd < 15 && wrote == 1u << was.d.rd &&
+          hintedResult(block, was, hintValues, hintKnown, value)) {
+        hintValues[was.d.rd] = value;
+        hintKnown |= wrote;
+      } else {
+        hintKnown &= ~wrote;
+      }
+      out.written = 0;
+    }
     current = i;
     BitSelect select;
     const bool selecting = bitSelect(block, i, select);

@@ -75,6 +75,9 @@ public:
     // The fetch window (data, base, size and span as the others'; nullptr:
     // none), where loads from the code's region are tested first.
     const void *fetchData = nullptr, *fetchBase = nullptr, *fetchSize = nullptr, *fetchSpan = nullptr;
+    // A 64-bit count of the accesses whose address the window the code
+    // tests first did not hold (nullptr: none kept).
+    const void *windowMisses = nullptr;
     // CCR, whose UNALIGN_TRP clear lets a load or store of one register
     // (LDR, STR, LDRH, STRH, LDRSH) be unaligned in a window; nullptr: the
     // machine leaves every unaligned access to the handlers.

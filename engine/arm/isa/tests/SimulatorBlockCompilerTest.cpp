@@ -3103,6 +3103,41 @@ TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
 #endif
 }
 
+// A loop loading from a table in the code's read-only region at addresses
+// its block works out (from a literal, from a register's top byte shifted,
+// through a copy in a high register), as Thumb-1 code makes them, and
+// storing into RAM: the code tests the table's window first and finds each
+// load there, and the machine runs as the one with the handlers alone does.
+TEST_P(SimulatorBlockCompiler, TableLoadsAtWorkedOutAddressesTestTheirWindowFirst)
+{
+  const MachineKind &kind = GetParam();
+  constexpr uint32_t table = 0x8000;
+  Machines pair(kind, false, {"ROM", "0x0", "0x10000", "RAM", "0x20000000", "0x2000"});
+  for (uint32_t n = 0; n < 256 + 4; ++n)
+    pair.writeWord(table + 4 * n, (n * 0x01010101u) ^ 0x5A3C96E1u);
+  // ldr r2, =table; lsrs r1, r3, #24; lsls r1, r1, #2; ldr r1, [r1, r2];
+  // adds r0, r0, r1; mov r4, r8; ldr r5, [r4, #4]; eors r0, r5;
+  // ldr r5, [r2, #8]; adds r0, r0, r5; str r0, [r6]; adds r3, r3, r7;
+  // b (the start); nop; .word table
+  pair.code(kStart, {0x4A06, 0x0E19, 0x0089, 0x5889, 0x1840, 0x4644, 0x6865, 0x4068, 0x6895, 0x1940, 0x6030,
+                     0x19DB, 0xE7F2, 0x46C0, uint16_t(table), uint16_t(table >> 16)});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[3] = 0x12345678u;
+    m.registerFile.values[6] = 0x20000100u;
+    m.registerFile.values[7] = 0x01000193u;
+    m.registerFile.values[8] = table + 16;
+    m.registerFile.values[15] = kStart;
+  });
+  for (uint32_t n = 0; n < 300; ++n)
+    ASSERT_EQ(pair.run(1 + (n * 13) % 97), "") << "run " << n;
+  EXPECT_EQ(pair.machine[0]->registerFile.values[0], pair.machine[1]->registerFile.values[0]);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  EXPECT_EQ(pair.machine[0]->windowMisses, 0u);
+#endif
+}
+
 // Functions that save only LR in a frame of their own size (STR LR,
 // [SP, #-n]!) and return with LDR PC, [SP], #n: 4, 8 (gcc's frame kept
 // 8-byte aligned), 12, 16 and 252.  A loop calls each; in runs of every
