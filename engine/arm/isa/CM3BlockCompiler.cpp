@@ -4026,6 +4026,45 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
     return hintValues[n];
   };
+  // The value a load of the entry gives its register where its address
+  // can be worked out (from the hints) and a load window holds it now:
+  // what memory holds there as the block is compiled (a store of the block
+  // before it may change that; the hint is only a hint).
+  const auto hintedLoad = [&](const BlockEntry &e, uint32_t &value) {
+    const D &d = e.d;
+    uint32_t size = 4;
+    bool isSigned = false, isRegister = false;
+    switch (d.operation) {
+    case D::loadWordRegister: isRegister = true; break;
+    case D::loadWord: break;
+    case D::loadByteRegister: isRegister = true; size = 1; break;
+    case D::loadByte: size = 1; break;
+    case D::loadSignedByteRegister: isRegister = true; size = 1; isSigned = true; break;
+    case D::loadSignedByte: size = 1; isSigned = true; break;
+    case D::loadHalfwordRegister: isRegister = true; size = 2; break;
+    case D::loadHalfword: size = 2; break;
+    case D::loadSignedHalfwordRegister: isRegister = true; size = 2; isSigned = true; break;
+    case D::loadSignedHalfword: size = 2; isSigned = true; break;
+    default: return false;
+    }
+    const auto known = [&](uint32_t n) { return n < 15 && ((hintKnown >> n) & 1); };
+    if (!known(d.rn) || (isRegister && !known(d.rm)))
+      return false;
+    const uint32_t address = hintValues[d.rn] + (isRegister ? hintValues[d.rm] << d.imm : d.imm);
+    for (const uint32_t w : {2u, 0u, 1u, 5u}) {
+      const LoadWindow &window = loadWindows[w];
+      if (!window.base || !window.data || !window.holds(address, size))
+        continue;
+      const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
+      uint32_t word = 0;
+      std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
+      value = size == 4 ? word
+              : size == 2 ? (isSigned ? uint32_t(int32_t(int16_t(word))) : word)
+                          : (isSigned ? uint32_t(int32_t(int8_t(word))) : word);
+      return true;
+    }
+    return false;
+  };
   // The hint of a base plus an index register shifted left: the base
   // alone where the index was written earlier in the block (an index moves
   // the address within its region, a table's or an array's), lost only
@@ -5033,7 +5072,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t wrote = out.written & 0x7FFFu;
       uint32_t value = 0;
       if (!(was.flags & CM3BaseSimulator::inIT) && was.d.rd < 15 && wrote == 1u << was.d.rd &&
-          hintedResult(block, was, hintValues, hintKnown, value)) {
+          (hintedResult(block, was, hintValues, hintKnown, value) || hintedLoad(was, value))) {
         hintValues[was.d.rd] = value;
         hintKnown |= wrote;
       } else {

@@ -3105,9 +3105,10 @@ TEST_P(SimulatorBlockCompiler, BlocksPagesApartAreCompiledOnce)
 
 // A loop loading from a table in the code's read-only region at addresses
 // its block works out (from a literal, from a register's top byte shifted,
-// through a copy in a high register), as Thumb-1 code makes them, and
-// storing into RAM: the code tests the table's window first and finds each
-// load there, and the machine runs as the one with the handlers alone does.
+// through a copy in a high register, from a pointer it loads from RAM), as
+// Thumb-1 code makes them, and storing into RAM: the code tests the table's
+// window first and finds each load there, and the machine runs as the one
+// with the handlers alone does.
 TEST_P(SimulatorBlockCompiler, TableLoadsAtWorkedOutAddressesTestTheirWindowFirst)
 {
   const MachineKind &kind = GetParam();
@@ -3117,10 +3118,12 @@ TEST_P(SimulatorBlockCompiler, TableLoadsAtWorkedOutAddressesTestTheirWindowFirs
     pair.writeWord(table + 4 * n, (n * 0x01010101u) ^ 0x5A3C96E1u);
   // ldr r2, =table; lsrs r1, r3, #24; lsls r1, r1, #2; ldr r1, [r1, r2];
   // adds r0, r0, r1; mov r4, r8; ldr r5, [r4, #4]; eors r0, r5;
-  // ldr r5, [r2, #8]; adds r0, r0, r5; str r0, [r6]; adds r3, r3, r7;
-  // b (the start); nop; .word table
-  pair.code(kStart, {0x4A06, 0x0E19, 0x0089, 0x5889, 0x1840, 0x4644, 0x6865, 0x4068, 0x6895, 0x1940, 0x6030,
-                     0x19DB, 0xE7F2, 0x46C0, uint16_t(table), uint16_t(table >> 16)});
+  // ldr r5, [r2, #8]; adds r0, r0, r5; ldr r4, [r6, #8]; ldr r5, [r4, #12];
+  // adds r0, r0, r5; str r0, [r6]; adds r3, r3, r7; b (the start);
+  // .word table
+  pair.code(kStart, {0x4A07, 0x0E19, 0x0089, 0x5889, 0x1840, 0x4644, 0x6865, 0x4068, 0x6895, 0x1940, 0x68B4,
+                     0x68E5, 0x1940, 0x6030, 0x19DB, 0xE7EF, uint16_t(table), uint16_t(table >> 16)});
+  pair.writeWord(0x20000108u, table);
   pair.reset();
   pair.each([&](CM3BaseSimulator &m) {
     m.registerFile.values[3] = 0x12345678u;
