@@ -5219,8 +5219,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                                 !callsOut(block.entries[i + 1].d);
       // (As a select where the condition is C's, N's or V's, whose test
       // takes no scratch register, as of comparisons of data more than of
-      // a count's end; and not where a branch on the same flag follows the
-      // IT block, which the predictor misses or not whatever the select.)
+      // a count's end, or Z's of a TST right before the IT instruction, a
+      // test of a bit of data; and not where a branch on the same flag
+      // follows the IT block, which the predictor misses or not whatever
+      // the select.)
+      const auto bitTested = [&]() {
+        uint32_t j = i;
+        while (j && (block.entries[j - 1].flags & CM3BaseSimulator::inIT))
+          --j;
+        if (j < 2)
+          return false;
+        const D &t = block.entries[j - 2].d;
+        return (t.operation == D::dataProcessing16 && t.x == 8) ||
+               ((t.operation == D::dataImmediate || t.operation == D::dataShifted) && (t.x & 15) == 0 &&
+                t.rd == 15 && t.y);
+      };
       const auto branchesAfter = [&]() {
         uint32_t j = i + 1;
         while (j < block.count && (block.entries[j].flags & CM3BaseSimulator::inIT))
@@ -5228,7 +5241,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return j < block.count && block.entries[j].d.operation == D::branchConditional &&
                (block.entries[j].d.x >> 1) == (itCondition >> 1);
       };
-      madeAsSelect = itCondition >= 2 && itCondition < 8 && selectable(e) && !callsOut(d) && !branchesAfter();
+      madeAsSelect = ((itCondition >= 2 && itCondition < 8) || (itCondition < 2 && bitTested())) && selectable(e) &&
+                     !callsOut(d) && !branchesAfter();
       if (madeAsSelect) {
         selectRecords = !passedUnseen;
         itPending = false;
