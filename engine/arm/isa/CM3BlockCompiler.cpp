@@ -4717,6 +4717,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       flagRegisters();
       plan.reads[current] |= flagBitC;
     }
+    if (type == 3 && !putCarry) {
+      // A rotation by the low byte is one by its low five bits, as the
+      // host's takes its count: no test where C is not put.
+      out.shiftByCL(ROR, RAX);
+      return;
+    }
     out.arithmeticImmediate(AND, RCX, 0xFF);
     const size_t none = out.jump(E); // (the flags of the AND)
     std::vector<size_t> done;
