@@ -6148,16 +6148,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::mediaOperation: {
       const uint32_t packed = d.imm;
       const auto field = [packed](uint32_t k) { return (packed >> (5 * k)) & 31; };
-      // Q (status bit 27) set.
+      // Q (status bit 27) set.  (The jumps past it and the clamps below
+      // pass by no register word of r0-r14: no barrier.)
       const auto setQ = [&]() { out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u); };
       // eax clamped to lo..hi (signed), Q set where it was outside.
       const auto clamp = [&](int32_t lo, int32_t hi) {
         out.arithmeticImmediate(CMP, RAX, uint32_t(hi));
-        const size_t above = out.jump(G);
+        const size_t above = out.jumpOnly(G);
         out.arithmeticImmediate(CMP, RAX, uint32_t(lo));
-        const size_t inside = out.jump(GE);
+        const size_t inside = out.jumpOnly(GE);
         out.moveImmediate(RAX, uint32_t(lo));
-        const size_t clipped = out.jump();
+        const size_t clipped = out.jumpOnly(-1);
         out.bind(above);
         out.moveImmediate(RAX, uint32_t(hi));
         out.bind(clipped);
@@ -6167,7 +6168,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // eax := the saturated value of an addition or subtraction that set
       // the host's overflow flag (its sign is the wrong one), Q set.
       const auto saturateOnOverflow = [&](int r) {
-        const size_t fine = out.jump(NO);
+        const size_t fine = out.jumpOnly(NO);
         out.shift(SAR, r, 31);
         out.arithmeticImmediate(XOR, r, 0x80000000u);
         setQ();
@@ -6193,7 +6194,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const auto qUnless32 = [&]() {
         out.registerForm(0x63, true, RCX, RAX); // movsxd rcx, eax
         out.arithmetic64(CMP, RCX, RAX);
-        const size_t fits = out.jump(E);
+        const size_t fits = out.jumpOnly(E);
         setQ();
         out.bind(fits);
       };
@@ -7023,7 +7024,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.multiply(RAX, RCX);
       if (d.x & 4) {
         out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.y));
-        const size_t fine = out.jump(NO);
+        // (Past Q's setting, which passes by no register word: no barrier.)
+        const size_t fine = out.jumpOnly(NO);
         out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u);
         out.bind(fine);
       }
