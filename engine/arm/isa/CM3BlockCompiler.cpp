@@ -827,8 +827,9 @@ public:
       unstored &= ~(1u << (disp / 4));
     return left;
   }
-  // The registers r0-r14 the code has written so far (for the address
-  // hints of the window tests).
+  // The registers r0-r14 the code has written since the translation set
+  // it to 0 last (at each entry: for the address hints of the window
+  // tests).
   uint32_t written = 0;
   void store(int base, int32_t disp, int src)
   {
@@ -2274,8 +2275,6 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
 
 namespace {
 
-// Whether the translation of d uses rsi and rdi as scratch registers (or
-// calls out), which leaves the copies there stale.
 // The value the entry gives its destination register, worked out from
 // values of the registers before it (known: which of r0-r14 those hold),
 // where it is one of the plain moves and arithmetic an address is made
@@ -2320,7 +2319,7 @@ bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::
   }
   case D::extend16: {
     const uint32_t m = v(d.rm);
-    value = d.x == 0 ? uint32_t(int32_t(int16_t(m))) : d.x == 1 ? uint32_t(int32_t(int8_t(m))) : d.x == 2 ? m & 0xFFFF : m & 0xFF;
+    value = d.x == 0 ? simarith::signExtend32(m, 16) : d.x == 1 ? simarith::signExtend32(m, 8) : d.x == 2 ? m & 0xFFFF : m & 0xFF;
     break;
   }
   case D::addHigh: value = v(d.rd) + v(d.rm); break;
@@ -2330,22 +2329,15 @@ bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::
   case D::moveWide: value = d.x ? (d.imm << 16) | (v(d.rd) & 0xFFFF) : d.imm; break;
   case D::dataImmediate:
   case D::dataShifted: {
+    // (Not ADC and SBC, nor a test.)
     const uint32_t op = d.x & 15;
-    if (op == 10 || op == 11 || d.rd == 15)
-      return false; // (ADC, SBC; a test)
+    if (!((0x611Fu >> op) & 1) || d.rd == 15)
+      return false;
     const uint32_t a = d.rn == 15 ? 0 : v(d.rn);
     const uint32_t b = d.operation == D::dataImmediate ? d.imm : simarith::shiftImmediate(v(d.rm), d.imm >> 8, d.imm & 0xFF, c);
-    switch (op) {
-    case 0: value = a & b; break;
-    case 1: value = a & ~b; break;
-    case 2: value = a | b; break;
-    case 3: value = a | ~b; break;
-    case 4: value = a ^ b; break;
-    case 8: value = a + b; break;
-    case 13: value = a - b; break;
-    case 14: value = b - a; break;
-    default: return false;
-    }
+    uint32_t overflow = 0;
+    bool arithmetic = false;
+    value = simarith::thumbDataResult(op, a, b, 0, c, overflow, arithmetic);
     break;
   }
   case D::loadLiteral:
@@ -2356,6 +2348,8 @@ bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::
   return ok;
 }
 
+// Whether the translation of d uses rsi and rdi as scratch registers (or
+// calls out), which leaves the copies there stale.
 bool usesScratch(const D &d)
 {
   switch (d.operation) {
@@ -4058,9 +4052,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
       uint32_t word = 0;
       std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
-      value = size == 4 ? word
-              : size == 2 ? (isSigned ? uint32_t(int32_t(int16_t(word))) : word)
-                          : (isSigned ? uint32_t(int32_t(int8_t(word))) : word);
+      value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
       return true;
     }
     return false;

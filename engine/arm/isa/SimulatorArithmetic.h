@@ -32,6 +32,49 @@ inline uint32_t addWithCarry(uint32_t a, uint32_t b, uint32_t carryIn, uint32_t 
   return r;
 }
 
+// a + b and a - b with the carry (for a subtraction: no borrow) and the
+// overflow that addWithCarry gives them, as the host's flags compute them.
+inline __attribute__((always_inline)) uint32_t addFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = __builtin_add_overflow(a, b, &result);
+  v = __builtin_add_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+inline __attribute__((always_inline)) uint32_t subtractFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = !__builtin_sub_overflow(a, b, &result);
+  v = __builtin_sub_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+
+// Operation x of a 32-bit Thumb data-processing instruction (the ARM
+// opcodes' Thumb numbering), as the classifier lets it through.
+inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &c, uint32_t &v,
+                                bool &arithmetic)
+{
+  arithmetic = true;
+  switch (op) {
+  case 8: return addFlags(a, b, c, v);
+  case 10: return addWithCarry(a, b, carryIn, c, v);
+  case 11: return addWithCarry(a, ~b, carryIn, c, v);
+  case 13: return subtractFlags(a, b, c, v);
+  case 14: return subtractFlags(b, a, c, v);
+  default: break;
+  }
+  arithmetic = false;
+  switch (op) {
+  case 0: return a & b;
+  case 1: return a & ~b;
+  case 2: return a | b;
+  case 3: return a | ~b;
+  default: return a ^ b;
+  }
+}
+
 // Shift by an immediate: type 0 LSL, 1 LSR, 2 ASR, 3 ROR (amount 0 = RRX);
 // LSR #0 and ASR #0 shift by 32.  carry holds C on entry.
 inline uint32_t shiftImmediate(uint32_t v, uint32_t type, uint32_t amount, uint32_t &carry)
