@@ -1310,9 +1310,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     targetLinksSize = (size_t(fields.blockTableMask) + 1) * sizeof(TargetLink);
     void *t = mmap(nullptr, targetLinksSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
     if (t != MAP_FAILED && reinterpret_cast<uintptr_t>(t) + targetLinksSize < 0x7FFF0000u) {
-      // (None made yet: all ones, as the log clears them.)
+      // (None made yet.  The host's zero pages serve as none, as no address
+      // whose place is not the first is zero, so only the first is set to
+      // all ones, as the log clears them: the table costs only the pages
+      // that links are made in.)
       targetLinks = static_cast<TargetLink *>(t);
-      std::memset(targetLinks, 0xFF, targetLinksSize);
+      std::memset(targetLinks, 0xFF, sizeof(TargetLink));
     } else if (t != MAP_FAILED)
       munmap(t, targetLinksSize);
   }
@@ -1364,8 +1367,12 @@ void CM3BlockCompiler::clearLinks()
                 "the fields a clearing makes all ones");
   if (linkLog->count >= linkLogLimit) {
     std::memset(linkArea, 0xFF, linksUsed);
-    if (targetLinks)
-      std::memset(targetLinks, 0xFF, targetLinksSize);
+    if (targetLinks) {
+      // (Zero serves as none: fresh pages for all.)
+      if (madvise(targetLinks, targetLinksSize, MADV_DONTNEED) != 0)
+        std::memset(targetLinks, 0, targetLinksSize);
+      std::memset(targetLinks, 0xFF, sizeof(TargetLink));
+    }
   } else {
     for (uint32_t k = 0; k < linkLog->count; ++k)
       std::memset(reinterpret_cast<uint8_t *>(linkLog->at[k]) + 8, 0xFF, 8);
@@ -3427,9 +3434,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (targetLinked) {
         // And the target link of its place, in the log where it was clear
         // (rax, the block, and rsi kept across).
+        // (Clear: all ones once the log cleared it, zero as the host gave
+        // it.)
         const int32_t record = targetLinkOf(RSI, RCX);
         out.compareMemoryImmediate(RSI, record + int32_t(offsetof(TargetLink, target)), ~0u);
+        const size_t cleared = out.jump(E);
+        out.compareMemoryImmediate(RSI, record + int32_t(offsetof(TargetLink, target)), 0);
         const size_t logged = out.jump(NE);
+        out.bind(cleared);
         out.push(RAX);
         out.push(RSI);
         out.memoryForm(0x8D, true, RSI, RSI, record); // lea rsi, [rsi + the target links]

@@ -23,7 +23,11 @@ void SimulatorFlatMemory::addRegion(uint32_t base, uint32_t size, bool readOnly)
   region.base = base;
   region.size = size;
   region.readOnly = readOnly;
-  region.data.reset(new uint8_t[size]());
+  region.data.reset(static_cast<uint8_t *>(std::calloc(size, 1)));
+  if (!region.data) {
+    std::snprintf(text, sizeof text, "Simulator memory region 0x%08x size 0x%x: out of host memory", base, size);
+    throw HException(text);
+  }
   regions.push_back(std::move(region));
   last = nullptr;
 }

@@ -8,6 +8,7 @@
 #define MORVALEN_SIMULATORFLATMEMORY_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -55,7 +56,13 @@ private:
     uint32_t base;
     uint32_t size;
     bool readOnly;
-    std::unique_ptr<uint8_t[]> data;
+    // (calloc'd: the host gives fresh zero pages, so a region costs only
+    // the pages the program touches.)
+    struct Free
+    {
+      void operator()(uint8_t *p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> data;
   };
 
   // The bytes of [address, address + length) when one region holds them.

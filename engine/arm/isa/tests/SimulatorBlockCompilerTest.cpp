@@ -4219,6 +4219,30 @@ TEST(SimulatorBlockCompilerBuffer, ReturnsIntoCodeRewrittenSinceNeverTakeAStaleL
   }
 }
 
+// Exits to address 0, whose place in the runner's table is the first, from
+// code rewritten between runs: the target links that nothing made yet (the
+// host's zero pages, once all of them are cleared as well) must not be taken
+// for a link made to address 0.
+TEST(SimulatorBlockCompilerBuffer, ExitsToAddressZeroTakeNoLinkNeverMade)
+{
+  for (const uint32_t limit : {100u, 1u}) {
+    Machines pair(kMachines[1]);
+    pair.each([&](CM3BaseSimulator &m) { m.compiledLinkLogLimit = limit; });
+    // 0x000: adds r1, #version; bx r5 (0x400)
+    // 0x400: adds r0, #1; bx r4 (0x000)
+    pair.code(0, {0x3100, 0x4728});
+    pair.code(kStart, {0x3001, 0x4720});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[4] = 1;
+      m.registerFile.values[5] = kStart | 1;
+    });
+    runRewritingAdds(pair, limit, 89, 0, 0x31, 3);
+    EXPECT_GT(pair.machine[0]->registerFile.values[0], 30u * 39u * 89u / 4u) << "log of " << limit;
+  }
+}
+
 // Two blocks whose addresses share a place in the runner's table: the hot
 // one is compiled and stands there when the code goes on from a block to
 // the other one now and then (at a branch's known target, or a return to
