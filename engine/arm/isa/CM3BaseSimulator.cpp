@@ -1043,6 +1043,32 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
         at = target;
         continue;
       }
+      // (Past a branch away, the block goes on at the nearest target a
+      // short way on of its own conditional branches before, so that the
+      // rounds of a loop whose step sits past the branch, as gcc lays out
+      // code for size, are the block's own: what comes after the branch
+      // runs only in the block's code, whose branches jump straight to it.)
+      if (op == D::branch && !inIT) {
+        uint32_t resume = 0;
+        bool found = false;
+        for (uint32_t k = 0; k + 1 < b.count; ++k) {
+          const BlockEntry &c = b.entries[k];
+          if ((c.d.operation != D::branchConditional && c.d.operation != D::compareBranchZero) ||
+              (c.flags & CM3BaseSimulator::inIT))
+            continue;
+          const uint32_t t = c.address + 4 + c.d.imm;
+          if (t - at <= straightenedGap && (!found || t < resume)) {
+            resume = t;
+            found = true;
+          }
+        }
+        if (found && resume - base <= span && b.bytes + (resume - at) <= sizeof b.code) {
+          std::memcpy(b.code + b.bytes, data + (at - base), resume - at);
+          b.bytes = uint16_t(b.bytes + (resume - at));
+          at = resume;
+          continue;
+        }
+      }
       break;
     }
     if (op == D::ifThen) {

@@ -3064,6 +3064,47 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
   runRounds(kind, rounds, cases, kSeed + 57);
 }
 
+// A loop whose step lies past a branch away, as gcc lays out code for size:
+// the conditional branch forward to the step, mostly taken, and the step's
+// branch back both stay in one block (the branch away, back to the start
+// here, ends the way past it), whose code makes the rounds, and the machine
+// runs as the handlers and the processor's own steps do, in long runs and in
+// runs of every length.
+TEST_P(SimulatorBlockCompiler, ALoopsStepPastABranchAwayStaysInItsBlock)
+{
+  const MachineKind &kind = GetParam();
+  for (const bool cutShort : {false, true}) {
+    SCOPED_TRACE(cutShort ? "runs of every length" : "long runs");
+    Machines pair(kind, true);
+    // 0x400: adds r0, r0, r2; cmp r2, r3; bcc 0x40C; adds r3, r3, r0;
+    //        lsrs r3, r3, #1; b 0x400
+    // 0x40C: adds r2, #1; b 0x400
+    pair.code(kStart, {0x1880, 0x429A, 0xD302, 0x181B, 0x085B, 0xE7F9, 0x3201, 0xE7F7});
+    pair.reset();
+    // (First the way past the branch forward only, r0 and r3 zero: the
+    // block is compiled before its branch is ever taken; then r3 large,
+    // the step's rounds.)
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      std::fill(m.registerFile.values, m.registerFile.values + 4, 0u);
+    });
+    const uint32_t runs = cutShort ? 300 : 25;
+    for (uint32_t n = 0; n < runs; ++n) {
+      if (n == 20)
+        pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[3] = 50000; });
+      ASSERT_EQ(pair.run(cutShort ? 1 + (n * 7) % 41 : n < 20 ? 2000 : 100000), "") << "run " << n;
+    }
+    EXPECT_GT(pair.machine[0]->registerFile.values[2], cutShort ? 500u : 5000u);
+#if defined(__x86_64__) && defined(__linux__)
+    // (The block of the step alone is made only where a run ends, too
+    // seldom to be compiled.)
+    if (!cutShort) {
+      EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+    }
+#endif
+  }
+}
+
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
 // functions 4, 8, 12, 16, 64 and 124 KB past it): each keeps its place in
 // the machine's table of blocks and its code, compiled once, and the machine
