@@ -74,6 +74,11 @@ public:
   // smaller number has every link cleared more often, never a stale one
   // taken.
   uint32_t compiledLinkLogLimit = 0;
+  // Whether the code of every loop with more registers in use than the
+  // host keeps copies of plain keeps its flags in the machine for three
+  // more copies (else only one whose extra copies save more than its flag
+  // writes cost), read as each block is compiled.
+  bool compiledFlagsInMachine = false;
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;

@@ -282,6 +282,9 @@ public:
   // (both weighted as countingUses says).
   uint32_t uses[15] = {};
   uint32_t scratchUses = 0;
+  // How many flags the translations write (the analysis counts them, weighted
+  // the same way).
+  uint32_t flagWrites = 0;
   // (The weight of a use: 0 past a conditional branch back (to the start
   // or inside the block), likely taken, where what follows runs seldom and
   // copies would be loaded for it wherever the code is entered; more
@@ -1420,6 +1423,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
   const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
+  uint32_t copyUses[15] = {}, flagWrites = 0;
   {
     Emitter analysis(registersAt);
     if (!translate(block, analysis, plan, true, false, copies))
@@ -1437,13 +1441,22 @@ void *CM3BlockCompiler::compile(const Block &block)
     for (uint32_t k = 0; k < kCopies; ++k)
       if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
+    std::copy(analysis.uses, analysis.uses + 15, copyUses);
+    flagWrites = analysis.flagWrites;
   }
   // More than seven in a loop: its code keeps the flags in the machine where
-  // it can, for three more copies (else the first seven).
+  // it can, for three more copies (else the first seven), where the uses of
+  // those three outnumber the flags its translations write, each of which
+  // is then a store to the machine.
   Copies plainCopies = copies;
   for (uint32_t k = kPlainCopies; k < kCopies; ++k)
     plainCopies.arm[k] = -1;
-  if (!goesRound && !innerLoop(block))
+  uint32_t extraUses = 0;
+  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+    if (copies.arm[k] >= 0)
+      extraUses += copyUses[copies.arm[k]];
+  const bool flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
+  if ((!goesRound && !innerLoop(block)) || (!flagsInMachine && extraUses <= flagWrites))
     copies = plainCopies;
   // The flags something may read after each entry; in aheadPlan, with the
   // conditional branches forward that the code for a whole budget is likely
@@ -3602,6 +3615,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto seen = [&](uint32_t flags) {
     if (analysing) {
       plan.writes[current] |= uint8_t(flags);
+      out.flagWrites += out.countingUses * uint32_t(__builtin_popcount(flags & allFlags));
       return true;
     }
     return (plan.liveAfter[current] & flags) != 0;

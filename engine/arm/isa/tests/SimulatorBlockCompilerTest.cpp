@@ -2568,6 +2568,9 @@ struct LoopCase
   // Whether the compiled machine is to have code for a block by the end (not
   // for a loop that stores into its own block, made again each time).
   bool compiles = true;
+  // Whether the compiled machine's loops with more registers than copies
+  // keep their flags in the machine whatever their flag writes cost.
+  bool flagsInMachine = false;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2587,6 +2590,7 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
     branchToStart(loop, 0xE000, 0x7FF); // b kStart
     std::mt19937 rng(seed);
     Machines pair(kind, true);
+    pair.machine[0]->compiledFlagsInMachine = c.flagsInMachine;
     pair.code(kStart, loop);
     for (uint32_t a = 0x600; a < 0x800; a += 4)
       pair.writeWord(a, a * 0x9E3779B9u);
@@ -3061,6 +3065,14 @@ TEST_P(SimulatorBlockCompiler, BranchesForwardInsideALoopMatch)
   // stacked are those of the way out.)
   std::vector<LoopCase> cases = roundCases(small, kept);
   cases.push_back({"dividing by zero faults", {{0x18A4, 0x404C}}, 0x210, noInterrupts, small, kept});
+  // (And each with the flags in the machine in every loop that has more
+  // registers than copies.)
+  for (size_t k = 0, n = cases.size(); k < n; ++k) {
+    LoopCase c = cases[k];
+    c.flagsInMachine = true;
+    c.name = k == n - 1 ? "dividing by zero faults, the flags in the machine" : "the flags in the machine";
+    cases.push_back(c);
+  }
   runRounds(kind, rounds, cases, kSeed + 57);
 }
 

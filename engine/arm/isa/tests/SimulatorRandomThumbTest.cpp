@@ -1288,7 +1288,7 @@ const char *pathName(Path p)
   switch (p) {
   case Path::cachedSteps: return "cached steps";
   case Path::plainSteps: return "the processor's own steps";
-  case Path::blocks: return "compiled blocks in runs of 1000";
+  case Path::blocks: return "compiled blocks in runs of 1000, loops' flags in the machine";
   case Path::blocksEveryLength: return "compiled blocks in runs of every length 1-300";
   case Path::blocksRandomLength: return "compiled blocks in runs of random length";
   default: return "blocks by their handlers in runs of every length";
@@ -1311,6 +1311,7 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
   CM3BaseSimulator machine(memory.plugin(), m.architecture, m.coreType, m.hasFPU);
   machine.setDecodedInstructionCache(path != Path::plainSteps);
   machine.setBlockCompiler(path != Path::interpretedEveryLength);
+  machine.compiledFlagsInMachine = path == Path::blocks;
   machine.reset();
   machine.running = 1;
   std::mt19937 lengths(12345);
