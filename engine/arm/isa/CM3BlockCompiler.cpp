@@ -4032,6 +4032,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // an address worked them out from those (hintKnown: which of r0-r14).
   uint32_t hintValues[15] = {};
   uint32_t hintKnown = 0;
+  // The registers whose values the block's own entries made from constants
+  // alone (its immediates and the literals it holds) on the one way there
+  // is to the entry, the code may rely on (none at an entry a branch of the
+  // block comes to, which another way may reach with other values).
+  // (constantSince: the entry they were all forgotten at last; a run the
+  // code takes up past it, which the debugger, or a handler run between,
+  // may have given other values, takes it up at none up to an entry that
+  // relies on them.)
+  uint32_t constantValues[15] = {};
+  uint32_t constantKnown = 0, constantSince = 0;
+  bool branchedTo[CM3BaseSimulator::blockLength] = {};
+  for (uint32_t k = 0; k < block.count; ++k) {
+    const BlockEntry &e = block.entries[k];
+    const uint8_t op = e.d.operation;
+    if (op != D::branch && op != D::branchConditional && op != D::compareBranchZero)
+      continue;
+    if (op == D::branch && e.next != e.address + e.d.size)
+      continue; // (one the block goes on past, at its target: the one way there)
+    const uint32_t target = e.address + 4 + e.d.imm;
+    for (uint32_t j = 0; j < block.count; ++j)
+      if (block.entries[j].address == target)
+        branchedTo[j] = true;
+  }
   if (knownRegisters) {
     std::memcpy(hintValues, knownRegisters, sizeof hintValues);
     hintKnown = 0x7FFF;
@@ -5103,6 +5126,42 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         hintKnown &= ~wrote;
       }
       out.written = 0;
+      const uint32_t rd = was.d.rd;
+      uint32_t constant = 0;
+      if ((was.flags & CM3BaseSimulator::inIT) || branchedTo[i]) {
+        constantKnown = 0;
+        constantSince = i;
+      } else if (rd < 15 && hintedResult(block, was, constantValues, constantKnown, constant)) {
+        constantValues[rd] = constant;
+        constantKnown |= 1u << rd;
+      } else {
+        switch (was.d.operation) {
+        // (Those that write rd alone.)
+        case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+        case D::subtractImmediate: case D::moveImmediate: case D::dataProcessing16: case D::extend16:
+        case D::addHigh: case D::moveHigh: case D::addToPC: case D::addToRegister: case D::moveWide:
+        case D::dataImmediate: case D::dataShifted: case D::loadLiteral: case D::loadWord: case D::loadByte:
+        case D::loadSignedByte: case D::loadHalfword: case D::loadSignedHalfword: case D::loadWordRegister:
+        case D::loadByteRegister: case D::loadSignedByteRegister: case D::loadHalfwordRegister:
+        case D::loadSignedHalfwordRegister: case D::multiply32: case D::divide: case D::countLeadingZeros:
+        case D::extend32: case D::bitField: case D::reverse: case D::shiftRegister:
+          if (rd < 15)
+            constantKnown &= ~(1u << rd);
+          break;
+        // (Those that write no register.)
+        case D::compareImmediate: case D::compareHigh: case D::branch: case D::branchConditional:
+        case D::compareBranchZero: case D::noOperation: case D::ifThen: case D::storeWord: case D::storeByte:
+        case D::storeHalfword: case D::storeWordRegister: case D::storeByteRegister:
+        case D::storeHalfwordRegister:
+          break;
+        case D::adjustStack: constantKnown &= ~(1u << 13); break;
+        case D::branchLink: constantKnown &= ~(1u << 14); break;
+        default:
+          constantKnown = 0;
+          constantSince = i;
+          break;
+        }
+      }
     }
     current = i;
     BitSelect select;
@@ -5459,6 +5518,23 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
             out.flagsFrom(d.x == 11);
           break;
         }
+      }
+      if ((d.x == 2 || d.x == 3 || d.x == 4 || d.x == 7) && d.rm < 15 && ((constantKnown >> d.rm) & 1) &&
+          (constantValues[d.rm] & 0xFF) < 32) {
+        // A shift by a register the block set (as a rotation by 7 that
+        // Thumb-1 code makes with MOVS and RORS): one by that amount, C
+        // kept by none.
+        const uint32_t amount = constantValues[d.rm] & 0xFF;
+        for (uint32_t j = constantSince + 1; entries && j <= i; ++j)
+          entries->at[j] = 0;
+        const int h = copyFor(d.rd);
+        const int r = h >= 0 ? h : RAX;
+        out.load(r, kRegisters, reg(d.rd));
+        if (amount)
+          shiftIn(r, d.x == 7 ? 3 : d.x - 2, amount, true);
+        out.store(kRegisters, reg(d.rd), r);
+        putNZ(r);
+        break;
       }
       out.load(RAX, kRegisters, reg(d.rd));
       out.load(RCX, kRegisters, reg(d.rm));

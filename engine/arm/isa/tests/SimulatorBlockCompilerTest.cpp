@@ -3117,6 +3117,43 @@ TEST_P(SimulatorBlockCompiler, ALoopsStepPastABranchAwayStaysInItsBlock)
   }
 }
 
+// Shifts by a register the block itself set (MOVS, or MOVS and LSLS for
+// 256 and more), as Thumb-1 code rotates: LSLS, LSRS, ASRS and RORS of r0
+// and r2 by r6 for amounts at the edges (0 keeps C, 32 and more, a low byte
+// of 0), the carry read by ADCS, and where a branch of the block comes to
+// the shift with r6 set otherwise on the way past it; in runs of every
+// length with the debugger writing r0-r12 between them (a run taken up
+// past the MOVS finds r6 as the debugger left it), beside the handlers and
+// the processor's own steps.
+TEST_P(SimulatorBlockCompiler, ShiftsByARegisterTheBlockSetMatch)
+{
+  const MachineKind &kind = GetParam();
+  const uint16_t kShifts[] = {0x40B0, 0x40F0, 0x4130, 0x41F0}; // LSLS, LSRS, ASRS, RORS r0, r6
+  const uint32_t kAmounts[] = {0, 1, 7, 31, 32, 33, 255, 256, 0x1F00 >> 4};
+  std::vector<LoopCase> cases = {{"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, 0, 0}};
+  uint32_t index = 0;
+  for (const uint16_t shift : kShifts) {
+    for (const uint32_t amount : kAmounts) {
+      SCOPED_TRACE("shift " + hex(shift) + " by " + std::to_string(amount));
+      std::vector<uint16_t> body;
+      if (amount < 256) {
+        body.push_back(uint16_t(0x2600 | amount)); // movs r6, #amount
+      } else {
+        body.push_back(uint16_t(0x2600 | (amount >> 8))); // movs r6, #amount >> 8
+        body.push_back(0x0236);                           // lsls r6, r6, #8
+      }
+      // shift r0, r6; adcs r1, r1; shift r2, r6; adcs r3, r3
+      for (const uint16_t h : {shift, uint16_t(0x4149), uint16_t(shift + 2), uint16_t(0x415B)})
+        body.push_back(h);
+      runLoopCases(kind, {body}, cases, kSeed + 90 + index++);
+    }
+    // movs r6, #3; cmp r4, r5; bcc (past one); movs r6, #9; shift r0, r6;
+    // adcs r1, r1
+    SCOPED_TRACE("shift " + hex(shift) + " where a branch comes to it");
+    runLoopCases(kind, {{0x2603, 0x42AC, 0xD300, 0x2609, shift, 0x4149}}, cases, kSeed + 90 + index++);
+  }
+}
+
 // Blocks that lie a multiple of 4 KB apart, each run in turn (a loop calling
 // functions 4, 8, 12, 16, 64 and 124 KB past it): each keeps its place in
 // the machine's table of blocks and its code, compiled once, and the machine
