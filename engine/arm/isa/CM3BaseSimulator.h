@@ -404,10 +404,6 @@ private:
       return false;
     }
   };
-  struct BlockTableFree
-  {
-    void operator()(Block *table) const { std::free(table); }
-  };
   // The block at address (made when missing or out of date), nullptr when the
   // instruction there is not one of the block's; data and base describe the
   // fetch block, span its last offset holding a whole 4-byte instruction.
@@ -522,7 +518,7 @@ private:
     firstHalf = entry.d.encoding & 0xFFFF;
     wideInstruction = wide;
   }
-  std::unique_ptr<Block, BlockTableFree> blockTable;
+  std::unique_ptr<Block, HostFree> blockTable;
   // runBlocks()'s handlers by dispatch (set by a call with no block).
   const void *const *blockHandlers = nullptr;
   // The entry of the last block of a chain that the budget cut short, and

@@ -1423,7 +1423,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
   const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
-  uint32_t copyUses[15] = {}, flagWrites = 0;
+  uint32_t extraUses = 0, flagWrites = 0;
   {
     Emitter analysis(registersAt);
     if (!translate(block, analysis, plan, true, false, copies))
@@ -1441,7 +1441,9 @@ void *CM3BlockCompiler::compile(const Block &block)
     for (uint32_t k = 0; k < kCopies; ++k)
       if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
-    std::copy(analysis.uses, analysis.uses + 15, copyUses);
+    for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+      if (copies.arm[k] >= 0)
+        extraUses += analysis.uses[copies.arm[k]];
     flagWrites = analysis.flagWrites;
   }
   // More than seven in a loop: its code keeps the flags in the machine where
@@ -1451,10 +1453,6 @@ void *CM3BlockCompiler::compile(const Block &block)
   Copies plainCopies = copies;
   for (uint32_t k = kPlainCopies; k < kCopies; ++k)
     plainCopies.arm[k] = -1;
-  uint32_t extraUses = 0;
-  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
-    if (copies.arm[k] >= 0)
-      extraUses += copyUses[copies.arm[k]];
   const bool flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
   if ((!goesRound && !innerLoop(block)) || (!flagsInMachine && extraUses <= flagWrites))
     copies = plainCopies;
@@ -2080,6 +2078,18 @@ constexpr uint32_t kShortestRun = 3;
 // How many runs may be open at once (the slots of Fields::runHost).
 constexpr uint32_t kRunSlots = CM3BlockCompiler::runSlots;
 
+// Whether a branch of the block lands at entry j.
+bool landsAt(const CM3BlockCompiler::Block &block, uint32_t j)
+{
+  for (uint32_t k = 0; k < block.count; ++k) {
+    const D &b = block.entries[k].d;
+    if ((b.operation == D::branch || b.operation == D::branchConditional || b.operation == D::compareBranchZero) &&
+        block.entries[k].address + 4 + b.imm == block.entries[j].address)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // The runs of word loads and stores off one base register: from the first
@@ -2116,16 +2126,6 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
   uint32_t lows[15] = {}, highs[15] = {};
   bool known[15] = {};
   int32_t knownFrom[15] = {};
-  // Whether a branch of the block lands at entry j (past its start).
-  const auto landing = [&](uint32_t j) {
-    for (uint32_t k = 0; k < block.count; ++k) {
-      const D &b = block.entries[k].d;
-      if ((b.operation == D::branch || b.operation == D::branchConditional || b.operation == D::compareBranchZero) &&
-          block.entries[k].address + 4 + b.imm == block.entries[j].address)
-        return true;
-    }
-    return false;
-  };
   // Whether a run ends before entry j (in an IT block, or the loop's head);
   // and whether entry j, where it is none of its accesses, ends a run off
   // register r (it calls out, leaves, or writes r).
@@ -2211,7 +2211,7 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
   for (uint32_t i = 0; i < block.count; ++i) {
     if (apart(i))
       closeAll();
-    if (i && (apart(i) || landing(i)))
+    if (i && (apart(i) || landsAt(block, i)))
       std::fill(known, known + 15, false);
     uint32_t b = 0;
     int32_t offset = 0, step = 0;
@@ -4042,19 +4042,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // relies on them.)
   uint32_t constantValues[15] = {};
   uint32_t constantKnown = 0, constantSince = 0;
-  bool branchedTo[CM3BaseSimulator::blockLength] = {};
-  for (uint32_t k = 0; k < block.count; ++k) {
-    const BlockEntry &e = block.entries[k];
-    const uint8_t op = e.d.operation;
-    if (op != D::branch && op != D::branchConditional && op != D::compareBranchZero)
-      continue;
-    if (op == D::branch && e.next != e.address + e.d.size)
-      continue; // (one the block goes on past, at its target: the one way there)
-    const uint32_t target = e.address + 4 + e.d.imm;
-    for (uint32_t j = 0; j < block.count; ++j)
-      if (block.entries[j].address == target)
-        branchedTo[j] = true;
-  }
   if (knownRegisters) {
     std::memcpy(hintValues, knownRegisters, sizeof hintValues);
     hintKnown = 0x7FFF;
@@ -5128,38 +5115,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.written = 0;
       const uint32_t rd = was.d.rd;
       uint32_t constant = 0;
-      if ((was.flags & CM3BaseSimulator::inIT) || branchedTo[i]) {
-        constantKnown = 0;
-        constantSince = i;
-      } else if (rd < 15 && hintedResult(block, was, constantValues, constantKnown, constant)) {
+      // (Where a branch lands, or past an IT block's entry, none.)
+      const bool forget = (was.flags & CM3BaseSimulator::inIT) || landsAt(block, i);
+      if (!forget && rd < 15 && hintedResult(block, was, constantValues, constantKnown, constant)) {
         constantValues[rd] = constant;
         constantKnown |= 1u << rd;
       } else {
-        switch (was.d.operation) {
-        // (Those that write rd alone.)
-        case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
-        case D::subtractImmediate: case D::moveImmediate: case D::dataProcessing16: case D::extend16:
-        case D::addHigh: case D::moveHigh: case D::addToPC: case D::addToRegister: case D::moveWide:
-        case D::dataImmediate: case D::dataShifted: case D::loadLiteral: case D::loadWord: case D::loadByte:
-        case D::loadSignedByte: case D::loadHalfword: case D::loadSignedHalfword: case D::loadWordRegister:
-        case D::loadByteRegister: case D::loadSignedByteRegister: case D::loadHalfwordRegister:
-        case D::loadSignedHalfwordRegister: case D::multiply32: case D::divide: case D::countLeadingZeros:
-        case D::extend32: case D::bitField: case D::reverse: case D::shiftRegister:
-          if (rd < 15)
-            constantKnown &= ~(1u << rd);
-          break;
-        // (Those that write no register.)
-        case D::compareImmediate: case D::compareHigh: case D::branch: case D::branchConditional:
-        case D::compareBranchZero: case D::noOperation: case D::ifThen: case D::storeWord: case D::storeByte:
-        case D::storeHalfword: case D::storeWordRegister: case D::storeByteRegister:
-        case D::storeHalfwordRegister:
-          break;
-        case D::adjustStack: constantKnown &= ~(1u << 13); break;
-        case D::branchLink: constantKnown &= ~(1u << 14); break;
-        default:
+        // (The registers it writes, as those named while flags are owed,
+        // and besides those the branches' and ADC's, SBC's and ROR's;
+        // ~0: all forgotten.)
+        const uint8_t op = was.d.operation;
+        uint32_t writes = writesWhileFlagsOwed(was.d);
+        if (writes == ~0u && (op == D::branch || op == D::branchConditional || op == D::compareBranchZero ||
+                              op == D::ifThen))
+          writes = 0;
+        else if (writes == ~0u && op == D::branchLink)
+          writes = 1u << 14;
+        else if (writes == ~0u && op == D::dataProcessing16)
+          writes = 1u << was.d.rd;
+        if (forget || writes == ~0u) {
           constantKnown = 0;
           constantSince = i;
-          break;
+        } else {
+          constantKnown &= ~writes;
         }
       }
     }

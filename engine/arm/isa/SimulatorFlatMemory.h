@@ -12,6 +12,13 @@
 #include <memory>
 #include <vector>
 
+// The deleter of what calloc gave (the simulator's memory and tables, which
+// start as the host's zero pages).
+struct HostFree
+{
+  void operator()(void *p) const { std::free(p); }
+};
+
 class SimulatorFlatMemory
 {
 public:
@@ -58,11 +65,7 @@ private:
     bool readOnly;
     // (calloc'd: the host gives fresh zero pages, so a region costs only
     // the pages the program touches.)
-    struct Free
-    {
-      void operator()(uint8_t *p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t[], Free> data;
+    std::unique_ptr<uint8_t[], HostFree> data;
   };
 
   // The bytes of [address, address + length) when one region holds them.
