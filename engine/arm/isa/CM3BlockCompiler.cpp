@@ -650,13 +650,13 @@ public:
   }
   // opcode reg, [base + (index << scale) + disp] (index not rsp)
   void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false,
-                   uint32_t scale = 0)
+                   uint32_t scale = 0, bool wide = false)
   {
     if (base == kRegisters) {
       barrier();
       disp += registersAt;
     }
-    rex(false, reg, index, base);
+    rex(wide, reg, index, base);
     if (twoByte)
       byte(0x0F);
     byte(opcode);
@@ -2572,347 +2572,407 @@ bool CM3BlockCompiler::compilable(const Block &block)
   return true;
 }
 
-bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t> &slow) const
+bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t> &slow,
+                                    std::vector<size_t> &done) const
 {
   if (!fields.hostPlain || !fields.hostStatus)
     return false;
-  const bool dp = d.y == 11;
-  const uint32_t x = d.x & 15;
-  const int32_t registers = at(fields.floatRegisters), fpscr = at(fields.fpscr), plain = at(fields.hostPlain),
-                status = at(fields.hostStatus);
-  // S<k> and D<k> (the unit's indices), and the register of the operation's
-  // precision.
-  const auto single = [&](uint32_t k) { return registers + int32_t(4 * (k & 31)); };
-  const auto pair = [&](uint32_t k) { return registers + int32_t(8 * (k & 31)); };
-  const auto operand = [&](uint32_t k) { return dp ? pair(k) : single(k); };
-  const uint8_t prefix = dp ? 0xF2 : 0xF3;
-  enum : uint32_t { roundingAndFlush = 0x01C00000u, flush = 0x01000000u, rounding = 0x00C00000u, ixc = 0x10u };
-  enum : uint8_t { MOVS = 0x10, STORES = 0x11, SQRT = 0x51, ADDS = 0x58, MULS = 0x59, SUBS = 0x5C, DIVS = 0x5E };
-  // On to the host's operation only while FPSCR has none of the mode bits,
-  // the host rounds to nearest without flushing, and (for an operation that
-  // may be inexact) either FPSCR has IXC already or the host's inexact flag
-  // is clear, so that it tells whether this operation was.
-  const auto gate = [&](uint32_t modes, bool mayBeInexact) {
-    out.testMemoryImmediate(kMachine, fpscr, modes);
-    slow.push_back(out.jump(NE));
-    out.compareMemoryByte(kMachine, plain, 0);
-    slow.push_back(out.jump(E));
-    if (mayBeInexact) {
+  // A result (its bits in eax, or rax) out of the range the code takes on
+  // goes out of line, where a zero is taken on after all where it is exact:
+  // always, or where one of the operands at operands is a zero.
+  struct ZeroResult
+  {
+    size_t jump, resume;
+    bool wide, always;
+    std::vector<int32_t> operands;
+  };
+  std::vector<ZeroResult> zeros;
+  const auto outOfLine = [&]() {
+    if (slow.empty())
+      return;
+    done.push_back(out.jump());
+    for (const ZeroResult &zero : zeros) {
+      out.bind(zero.jump);
+      out.registerForm(0x89, zero.wide, RAX, RCX); // mov rcx, rax
+      out.registerForm(0x01, zero.wide, RCX, RCX); // add rcx, rcx: zero for a zero of either sign
+      slow.push_back(out.jump(NE));
+      std::vector<size_t> exact;
+      for (size_t k = 0; k < zero.operands.size(); ++k) {
+        if (zero.wide)
+          out.load64(RCX, kMachine, zero.operands[k]);
+        else
+          out.load(RCX, kMachine, zero.operands[k]);
+        out.registerForm(0x01, zero.wide, RCX, RCX);
+        if (k + 1 < zero.operands.size())
+          exact.push_back(out.jump(E));
+        else
+          slow.push_back(out.jump(NE));
+      }
+      for (size_t jump : exact)
+        out.bind(jump);
+      out.bindTo(out.jump(), zero.resume);
+    }
+  };
+  const auto operation = [&]() -> bool {
+    const bool dp = d.y == 11;
+    const uint32_t x = d.x & 15;
+    const int32_t registers = at(fields.floatRegisters), fpscr = at(fields.fpscr), plain = at(fields.hostPlain),
+                  status = at(fields.hostStatus);
+    // S<k> and D<k> (the unit's indices), and the register of the operation's
+    // precision.
+    const auto single = [&](uint32_t k) { return registers + int32_t(4 * (k & 31)); };
+    const auto pair = [&](uint32_t k) { return registers + int32_t(8 * (k & 31)); };
+    const auto operand = [&](uint32_t k) { return dp ? pair(k) : single(k); };
+    const uint8_t prefix = dp ? 0xF2 : 0xF3;
+    enum : uint32_t { roundingAndFlush = 0x01C00000u, flush = 0x01000000u, rounding = 0x00C00000u, ixc = 0x10u };
+    enum : uint8_t { MOVS = 0x10, STORES = 0x11, SQRT = 0x51, ADDS = 0x58, MULS = 0x59, SUBS = 0x5C, DIVS = 0x5E };
+    // On to the host's operation only while FPSCR has none of the mode bits,
+    // the host rounds to nearest without flushing, and (for an operation that
+    // may be inexact) either FPSCR has IXC already or the host's inexact flag
+    // is clear, so that it tells whether this operation was.
+    const auto gate = [&](uint32_t modes, bool mayBeInexact) {
+      out.testMemoryImmediate(kMachine, fpscr, modes);
+      slow.push_back(out.jump(NE));
+      out.compareMemoryByte(kMachine, plain, 0);
+      slow.push_back(out.jump(E));
+      if (mayBeInexact) {
+        out.testMemoryImmediate(kMachine, fpscr, ixc);
+        const size_t known = out.jump(NE);
+        out.storeControlStatus(kMachine, status);
+        out.testMemoryImmediate(kMachine, status, 0x20);
+        slow.push_back(out.jump(NE));
+        out.bind(known);
+      }
+    };
+    // FPSCR.IXC |= the host's inexact flag (MXCSR bit 5) unless it is set.
+    const auto recordInexact = [&]() {
       out.testMemoryImmediate(kMachine, fpscr, ixc);
       const size_t known = out.jump(NE);
       out.storeControlStatus(kMachine, status);
-      out.testMemoryImmediate(kMachine, status, 0x20);
-      slow.push_back(out.jump(NE));
+      out.load(RCX, kMachine, status);
+      out.arithmeticImmediate(AND, RCX, 0x20);
+      out.shift(SHR, RCX, 1);
+      out.orMemory(kMachine, fpscr, RCX);
       out.bind(known);
-    }
-  };
-  // FPSCR.IXC |= the host's inexact flag (MXCSR bit 5) unless it is set.
-  const auto recordInexact = [&]() {
-    out.testMemoryImmediate(kMachine, fpscr, ixc);
-    const size_t known = out.jump(NE);
-    out.storeControlStatus(kMachine, status);
-    out.load(RCX, kMachine, status);
-    out.arithmeticImmediate(AND, RCX, 0x20);
-    out.shift(SHR, RCX, 1);
-    out.orMemory(kMachine, fpscr, RCX);
-    out.bind(known);
-  };
-  // The bits of xmm register k in eax (rax for a double).
-  const auto bitsOf = [&](int k, bool wide) { out.sseRegister(0x66, 0x7E, k, RAX, wide); };
-  // To the unit unless eax (rax) holds a number of at least twice the
-  // smallest normal magnitude and not an infinity: then the exact result
-  // was not tiny and did not overflow, and with operands that the host and
-  // the unit see alike nothing but inexact was raised.
-  const auto wellInRange = [&](bool wide) {
-    if (wide) {
-      out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-      out.registerForm(0xC1, true, SHR, RCX);
-      out.byte(52);
-      out.arithmeticImmediate(AND, RCX, 0x7FF);
-      out.arithmeticImmediate(SUB, RCX, 2);
-      out.arithmeticImmediate(CMP, RCX, 0x7FD);
-    } else {
-      out.move(RCX, RAX);
-      out.arithmeticImmediate(AND, RCX, 0x7F800000u);
-      out.arithmeticImmediate(SUB, RCX, 0x01000000u);
-      out.arithmeticImmediate(CMP, RCX, 0x7E800000u);
-    }
-    slow.push_back(out.jump(AE));
-  };
-  const auto negate = [&](bool wide) {
-    if (wide) {
-      out.registerForm(0xBA, true, 7, RAX, true); // btc rax, 63
-      out.byte(63);
-    } else {
-      out.arithmeticImmediate(XOR, RAX, 0x80000000u);
-    }
-  };
-  const auto storeResult = [&](bool wide, int32_t disp) {
-    if (wide)
-      out.store64(kMachine, disp, RAX);
-    else
-      out.store(kMachine, disp, RAX);
-  };
-
-  if (x == 14) {
-    // VMOV immediate (imm4H in the Fn field, imm4L in the Fm field).
-    const uint32_t high = dp ? (d.rn & 0xF) : ((d.rn & 31) >> 1), low = dp ? (d.rm & 0xF) : ((d.rm & 31) >> 1);
-    const uint32_t imm8 = (high << 4) | low, sign = imm8 >> 7, b6 = (imm8 >> 6) & 1, fraction = imm8 & 0x3F;
-    if (dp) {
-      const uint32_t exponent = ((b6 ^ 1) << 10) | (b6 ? 0x3FCu : 0);
-      out.storeImmediate(kMachine, pair(d.rd), 0);
-      out.storeImmediate(kMachine, pair(d.rd) + 4, (sign << 31) | (exponent << 20) | (fraction << 16));
-    } else {
-      const uint32_t exponent = ((b6 ^ 1) << 7) | (b6 ? 0x7Cu : 0);
-      out.storeImmediate(kMachine, single(d.rd), (sign << 31) | (exponent << 23) | (fraction << 19));
-    }
-    return true;
-  }
-  if (x == 15) {
-    const uint32_t op = dp ? (((d.rn & 0xF) << 1) | ((d.rn >> 4) & 1)) : (d.rn & 31u);
-    // (The indices of the other precision for the conversions.)
-    const auto otherFromDouble = [](uint32_t k) { return ((k & 0xF) << 1) | ((k >> 4) & 1); };
-    const auto otherFromSingle = [](uint32_t k) { return ((k & 1) << 4) | ((k >> 1) & 0xF); };
-    switch (op) {
-    case 0: // VMOV
-    case 1: // VABS
-    case 2: // VNEG
-      if (dp) {
-        out.load64(RAX, kMachine, pair(d.rm));
-        if (op) {
-          out.registerForm(0xBA, true, op == 1 ? 6 : 7, RAX, true); // btr/btc rax, 63
-          out.byte(63);
-        }
-      } else {
-        out.load(RAX, kMachine, single(d.rm));
-        if (op)
-          out.arithmeticImmediate(op == 1 ? AND : XOR, RAX, op == 1 ? 0x7FFFFFFFu : 0x80000000u);
-      }
-      storeResult(dp, operand(d.rd));
-      return true;
-    case 3: // VSQRT
-      // (A single's root is exact exactly when its square, exact in double
-      // precision, is the operand.)
-      gate(roundingAndFlush, dp);
-      out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
-      bitsOf(0, dp);
-      wellInRange(dp);
-      if (dp) {
-        recordInexact();
-      } else {
-        out.testMemoryImmediate(kMachine, fpscr, ixc);
-        const size_t known = out.jump(NE);
-        out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
-        out.sseRegister(0xF2, 0x59, 1, 1);                     // mulsd xmm1, xmm1
-        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
-        out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
-        const size_t exact = out.jump(E);
-        out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
-        out.bind(exact);
-        out.bind(known);
-      }
-      storeResult(dp, operand(d.rd));
-      return true;
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-      // VCMP, VCMPE (with zero): ordered operands raise nothing; FPSCR.NZCV
-      // from the host's comparison.
-      gate(flush, false);
-      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rd));
-      if (op >= 10) {
-        out.sseRegister(0, 0x57, 1, 1); // xorps xmm1, xmm1
-        out.sseRegister(dp ? 0x66 : 0, 0x2E, 0, 1);
-      } else {
-        out.sseMemory(dp ? 0x66 : 0, 0x2E, 0, kMachine, operand(d.rm)); // ucomiss/ucomisd
-      }
-      slow.push_back(out.jump(P));
-      out.moveImmediate(RAX, 0x20000000u); // greater: C
-      const size_t notEqual = out.jump(NE);
-      out.moveImmediate(RAX, 0x60000000u); // equal: Z and C
-      out.bind(notEqual);
-      const size_t notLess = out.jump(AE);
-      out.moveImmediate(RAX, 0x80000000u); // less: N
-      out.bind(notLess);
-      out.load(RCX, kMachine, fpscr);
-      out.arithmeticImmediate(AND, RCX, 0x0FFFFFFFu);
-      out.arithmetic(OR, RCX, RAX);
-      out.store(kMachine, fpscr, RCX);
-      return true;
-    }
-    case 15: // VCVT between the precisions
-      if (dp) {
-        gate(roundingAndFlush, true);
-        out.sseMemory(0xF2, 0x5A, 0, kMachine, pair(d.rm)); // cvtsd2ss
-        bitsOf(0, false);
-        wellInRange(false);
-        recordInexact();
-        storeResult(false, single(otherFromDouble(d.rd)));
-      } else {
-        // Exact for every number.
-        gate(flush, false);
-        out.load(RAX, kMachine, single(d.rm));
-        out.arithmeticImmediate(AND, RAX, 0x7F800000u);
-        out.arithmeticImmediate(CMP, RAX, 0x7F800000u);
-        slow.push_back(out.jump(E));
-        out.sseMemory(0xF3, 0x5A, 0, kMachine, single(d.rm)); // cvtss2sd
-        out.sseMemory(0xF2, STORES, 0, kMachine, pair(otherFromSingle(d.rd)));
-      }
-      return true;
-    case 16:
-    case 17: { // VCVT from an unsigned or signed integer
-      const int32_t source = single(dp ? otherFromDouble(d.rm) : d.rm);
-      if (!dp)
-        gate(rounding, true);
-      if (op == 17) {
-        out.sseMemory(prefix, 0x2A, 0, kMachine, source); // cvtsi2ss/sd xmm0, dword
-      } else {
-        out.load(RAX, kMachine, source);
-        out.sseRegister(prefix, 0x2A, 0, RAX, true); // cvtsi2ss/sd xmm0, rax
-      }
-      if (dp) {
-        // (Exact, no flags.)
-        out.sseMemory(0xF2, STORES, 0, kMachine, pair(d.rd));
-      } else {
-        bitsOf(0, false);
-        recordInexact();
-        storeResult(false, single(d.rd));
-      }
-      return true;
-    }
-    case 24:
-    case 25:
-    case 26:
-    case 27: { // VCVT(R) to an unsigned or signed integer
-      const bool isSigned = op >= 26, towardZero = op & 1;
-      gate(towardZero ? flush : roundingAndFlush, true);
-      out.sseMemory(prefix, towardZero ? 0x2C : 0x2D, RAX, kMachine, operand(d.rm), !isSigned);
-      if (isSigned) {
-        // (The host's answer for a NaN or a value out of range.)
-        out.arithmeticImmediate(CMP, RAX, 0x80000000u);
-        slow.push_back(out.jump(E));
-      } else {
+    };
+    // The bits of xmm register k in eax (rax for a double).
+    const auto bitsOf = [&](int k, bool wide) { out.sseRegister(0x66, 0x7E, k, RAX, wide); };
+    // To the unit unless eax (rax) holds a number of at least twice the
+    // smallest normal magnitude and not an infinity: then the exact result
+    // was not tiny and did not overflow, and with operands that the host and
+    // the unit see alike nothing but inexact was raised.  A zero is taken on
+    // too where the operation gives one only when exact (always: a sum, a
+    // root), or where one of zeroOperands is a zero (a product, a quotient:
+    // a tiny result rounded to zero has none).
+    const auto wellInRange = [&](bool wide, bool zeroAlways = false, std::vector<int32_t> zeroOperands = {}) {
+      if (wide) {
         out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
         out.registerForm(0xC1, true, SHR, RCX);
-        out.byte(32);
-        slow.push_back(out.jump(NE));
+        out.byte(52);
+        out.arithmeticImmediate(AND, RCX, 0x7FF);
+        out.arithmeticImmediate(SUB, RCX, 2);
+        out.arithmeticImmediate(CMP, RCX, 0x7FD);
+      } else {
+        out.move(RCX, RAX);
+        out.arithmeticImmediate(AND, RCX, 0x7F800000u);
+        out.arithmeticImmediate(SUB, RCX, 0x01000000u);
+        out.arithmeticImmediate(CMP, RCX, 0x7E800000u);
       }
-      recordInexact();
-      storeResult(false, single(dp ? otherFromDouble(d.rd) : d.rd));
+      if (zeroAlways || !zeroOperands.empty()) {
+        zeros.push_back({out.jump(AE), 0, wide, zeroAlways, std::move(zeroOperands)});
+        zeros.back().resume = out.here();
+      } else {
+        slow.push_back(out.jump(AE));
+      }
+    };
+    const auto negate = [&](bool wide) {
+      if (wide) {
+        out.registerForm(0xBA, true, 7, RAX, true); // btc rax, 63
+        out.byte(63);
+      } else {
+        out.arithmeticImmediate(XOR, RAX, 0x80000000u);
+      }
+    };
+    const auto storeResult = [&](bool wide, int32_t disp) {
+      if (wide)
+        out.store64(kMachine, disp, RAX);
+      else
+        out.store(kMachine, disp, RAX);
+    };
+
+    if (x == 14) {
+      // VMOV immediate (imm4H in the Fn field, imm4L in the Fm field).
+      const uint32_t high = dp ? (d.rn & 0xF) : ((d.rn & 31) >> 1), low = dp ? (d.rm & 0xF) : ((d.rm & 31) >> 1);
+      const uint32_t imm8 = (high << 4) | low, sign = imm8 >> 7, b6 = (imm8 >> 6) & 1, fraction = imm8 & 0x3F;
+      if (dp) {
+        const uint32_t exponent = ((b6 ^ 1) << 10) | (b6 ? 0x3FCu : 0);
+        out.storeImmediate(kMachine, pair(d.rd), 0);
+        out.storeImmediate(kMachine, pair(d.rd) + 4, (sign << 31) | (exponent << 20) | (fraction << 16));
+      } else {
+        const uint32_t exponent = ((b6 ^ 1) << 7) | (b6 ? 0x7Cu : 0);
+        out.storeImmediate(kMachine, single(d.rd), (sign << 31) | (exponent << 23) | (fraction << 19));
+      }
       return true;
     }
-    default:
-      return false;
-    }
-  }
-  // The arithmetic.
-  if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
-    return false;
-  // A single's product and quotient and any sum or difference (in range, to
-  // nearest) are tested for exactness by arithmetic, which costs less than
-  // reading the host's status twice: a single's product is exact in double
-  // precision,
-  // and for s = a + b rounded to nearest, s - a is exact when |a| >= |b|
-  // (and s - b when |b| >= |a|), so that s is exact exactly when both
-  // s - a = b and s - b = a.
-  const bool exactnessByArithmetic = x == 6 || x == 7 || ((x == 4 || x == 5 || x == 8) && !dp);
-  gate(roundingAndFlush, !exactnessByArithmetic);
-  const auto recordInexactByArithmetic = [&]() {
-    out.testMemoryImmediate(kMachine, fpscr, ixc);
-    const size_t known = out.jump(NE);
-    std::vector<size_t> inexact;
-    if (x == 8) {
-      // (A single's quotient q is exact exactly when q * m, exact in double
-      // precision, is n.)
-      out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
-      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
-      out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
-      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rn)); // cvtss2sd xmm2, n
-      out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
-      inexact.push_back(out.jump(NE));
-    } else if (x == 4 || x == 5) {
-      out.sseMemory(0xF3, 0x5A, 1, kMachine, operand(d.rn)); // cvtss2sd xmm1, n
-      out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
-      out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
-      out.sseRegister(0xF3, 0x5A, 2, 0);                     // cvtss2sd xmm2, xmm0
-      out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
-      inexact.push_back(out.jump(NE));
-    } else {
-      // (s in xmm0; neither s nor the operands is a NaN or an infinity.)
-      if (x == 6) {
-        out.sseRegister(0, 0x28, 1, 0); // movaps xmm1, xmm0
-        out.sseMemory(prefix, SUBS, 1, kMachine, operand(d.rn));
-      } else {
-        out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rn));
-        out.sseRegister(prefix, SUBS, 1, 0); // n - s, which is m when exact
+    if (x == 15) {
+      const uint32_t op = dp ? (((d.rn & 0xF) << 1) | ((d.rn >> 4) & 1)) : (d.rn & 31u);
+      // (The indices of the other precision for the conversions.)
+      const auto otherFromDouble = [](uint32_t k) { return ((k & 0xF) << 1) | ((k >> 4) & 1); };
+      const auto otherFromSingle = [](uint32_t k) { return ((k & 1) << 4) | ((k >> 1) & 0xF); };
+      switch (op) {
+      case 0: // VMOV
+      case 1: // VABS
+      case 2: // VNEG
+        if (dp) {
+          out.load64(RAX, kMachine, pair(d.rm));
+          if (op) {
+            out.registerForm(0xBA, true, op == 1 ? 6 : 7, RAX, true); // btr/btc rax, 63
+            out.byte(63);
+          }
+        } else {
+          out.load(RAX, kMachine, single(d.rm));
+          if (op)
+            out.arithmeticImmediate(op == 1 ? AND : XOR, RAX, op == 1 ? 0x7FFFFFFFu : 0x80000000u);
+        }
+        storeResult(dp, operand(d.rd));
+        return true;
+      case 3: // VSQRT
+        // (A single's root is exact exactly when its square, exact in double
+        // precision, is the operand.)
+        gate(roundingAndFlush, dp);
+        out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
+        bitsOf(0, dp);
+        wellInRange(dp, true);
+        if (dp) {
+          recordInexact();
+        } else {
+          out.testMemoryImmediate(kMachine, fpscr, ixc);
+          const size_t known = out.jump(NE);
+          out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+          out.sseRegister(0xF2, 0x59, 1, 1);                     // mulsd xmm1, xmm1
+          out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+          out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+          const size_t exact = out.jump(E);
+          out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
+          out.bind(exact);
+          out.bind(known);
+        }
+        storeResult(dp, operand(d.rd));
+        return true;
+      case 8:
+      case 9:
+      case 10:
+      case 11: {
+        // VCMP, VCMPE (with zero): ordered operands raise nothing; FPSCR.NZCV
+        // from the host's comparison.
+        gate(flush, false);
+        out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rd));
+        if (op >= 10) {
+          out.sseRegister(0, 0x57, 1, 1); // xorps xmm1, xmm1
+          out.sseRegister(dp ? 0x66 : 0, 0x2E, 0, 1);
+        } else {
+          out.sseMemory(dp ? 0x66 : 0, 0x2E, 0, kMachine, operand(d.rm)); // ucomiss/ucomisd
+        }
+        slow.push_back(out.jump(P));
+        out.moveImmediate(RAX, 0x20000000u); // greater: C
+        const size_t notEqual = out.jump(NE);
+        out.moveImmediate(RAX, 0x60000000u); // equal: Z and C
+        out.bind(notEqual);
+        const size_t notLess = out.jump(AE);
+        out.moveImmediate(RAX, 0x80000000u); // less: N
+        out.bind(notLess);
+        out.load(RCX, kMachine, fpscr);
+        out.arithmeticImmediate(AND, RCX, 0x0FFFFFFFu);
+        out.arithmetic(OR, RCX, RAX);
+        out.store(kMachine, fpscr, RCX);
+        return true;
       }
-      out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rm));
-      inexact.push_back(out.jump(NE));
-      out.sseRegister(0, 0x28, 1, 0);
-      out.sseMemory(prefix, x == 6 ? SUBS : ADDS, 1, kMachine, operand(d.rm)); // s - m (s + m): n when exact
-      out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rn));
-      inexact.push_back(out.jump(NE));
+      case 15: // VCVT between the precisions
+        if (dp) {
+          gate(roundingAndFlush, true);
+          out.sseMemory(0xF2, 0x5A, 0, kMachine, pair(d.rm)); // cvtsd2ss
+          bitsOf(0, false);
+          wellInRange(false);
+          recordInexact();
+          storeResult(false, single(otherFromDouble(d.rd)));
+        } else {
+          // Exact for every number.
+          gate(flush, false);
+          out.load(RAX, kMachine, single(d.rm));
+          out.arithmeticImmediate(AND, RAX, 0x7F800000u);
+          out.arithmeticImmediate(CMP, RAX, 0x7F800000u);
+          slow.push_back(out.jump(E));
+          out.sseMemory(0xF3, 0x5A, 0, kMachine, single(d.rm)); // cvtss2sd
+          out.sseMemory(0xF2, STORES, 0, kMachine, pair(otherFromSingle(d.rd)));
+        }
+        return true;
+      case 16:
+      case 17: { // VCVT from an unsigned or signed integer
+        const int32_t source = single(dp ? otherFromDouble(d.rm) : d.rm);
+        if (!dp)
+          gate(rounding, true);
+        if (op == 17) {
+          out.sseMemory(prefix, 0x2A, 0, kMachine, source); // cvtsi2ss/sd xmm0, dword
+        } else {
+          out.load(RAX, kMachine, source);
+          out.sseRegister(prefix, 0x2A, 0, RAX, true); // cvtsi2ss/sd xmm0, rax
+        }
+        if (dp) {
+          // (Exact, no flags.)
+          out.sseMemory(0xF2, STORES, 0, kMachine, pair(d.rd));
+        } else {
+          bitsOf(0, false);
+          recordInexact();
+          storeResult(false, single(d.rd));
+        }
+        return true;
+      }
+      case 24:
+      case 25:
+      case 26:
+      case 27: { // VCVT(R) to an unsigned or signed integer
+        const bool isSigned = op >= 26, towardZero = op & 1;
+        gate(towardZero ? flush : roundingAndFlush, true);
+        out.sseMemory(prefix, towardZero ? 0x2C : 0x2D, RAX, kMachine, operand(d.rm), !isSigned);
+        if (isSigned) {
+          // (The host's answer for a NaN or a value out of range.)
+          out.arithmeticImmediate(CMP, RAX, 0x80000000u);
+          slow.push_back(out.jump(E));
+        } else {
+          out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+          out.registerForm(0xC1, true, SHR, RCX);
+          out.byte(32);
+          slow.push_back(out.jump(NE));
+        }
+        recordInexact();
+        storeResult(false, single(dp ? otherFromDouble(d.rd) : d.rd));
+        return true;
+      }
+      default:
+        return false;
+      }
     }
-    const size_t exact = out.jump();
-    for (size_t jump : inexact)
-      out.bind(jump);
-    out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
-    out.bind(exact);
-    out.bind(known);
-  };
-  int result = 0;
-  bool negated = false;
-  switch (x) {
-  case 0: case 1: case 2: case 3: {
-    // The product rounded on its own (and in range), then the sum.
-    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
-    out.sseMemory(prefix, MULS, 0, kMachine, operand(d.rm));
-    bitsOf(0, dp);
-    wellInRange(dp);
-    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
-    if (x == 2) {
-      out.sseRegister(prefix, SUBS, 0, 1); // VNMLS: product - d
-    } else {
-      out.sseRegister(prefix, x == 1 ? SUBS : ADDS, 1, 0); // VMLA: d + product, VMLS: d - product
+    // The arithmetic.
+    if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
+      return false;
+    // A single's product and quotient and any sum or difference (in range, to
+    // nearest) are tested for exactness by arithmetic, which costs less than
+    // reading the host's status twice: a single's product is exact in double
+    // precision,
+    // and for s = a + b rounded to nearest, s - a is exact when |a| >= |b|
+    // (and s - b when |b| >= |a|), so that s is exact exactly when both
+    // s - a = b and s - b = a.
+    const bool exactnessByArithmetic = x == 6 || x == 7 || ((x == 4 || x == 5 || x == 8) && !dp);
+    gate(roundingAndFlush, !exactnessByArithmetic);
+    const auto recordInexactByArithmetic = [&]() {
+      out.testMemoryImmediate(kMachine, fpscr, ixc);
+      const size_t known = out.jump(NE);
+      std::vector<size_t> inexact;
+      if (x == 8) {
+        // (A single's quotient q is exact exactly when q * m, exact in double
+        // precision, is n.)
+        out.sseRegister(0xF3, 0x5A, 1, 0);                     // cvtss2sd xmm1, xmm0
+        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+        out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
+        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rn)); // cvtss2sd xmm2, n
+        out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+        inexact.push_back(out.jump(NE));
+      } else if (x == 4 || x == 5) {
+        out.sseMemory(0xF3, 0x5A, 1, kMachine, operand(d.rn)); // cvtss2sd xmm1, n
+        out.sseMemory(0xF3, 0x5A, 2, kMachine, operand(d.rm)); // cvtss2sd xmm2, m
+        out.sseRegister(0xF2, 0x59, 1, 2);                     // mulsd xmm1, xmm2
+        out.sseRegister(0xF3, 0x5A, 2, 0);                     // cvtss2sd xmm2, xmm0
+        out.sseRegister(0x66, 0x2E, 1, 2);                     // ucomisd xmm1, xmm2
+        inexact.push_back(out.jump(NE));
+      } else {
+        // (s in xmm0; neither s nor the operands is a NaN or an infinity.)
+        if (x == 6) {
+          out.sseRegister(0, 0x28, 1, 0); // movaps xmm1, xmm0
+          out.sseMemory(prefix, SUBS, 1, kMachine, operand(d.rn));
+        } else {
+          out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rn));
+          out.sseRegister(prefix, SUBS, 1, 0); // n - s, which is m when exact
+        }
+        out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rm));
+        inexact.push_back(out.jump(NE));
+        out.sseRegister(0, 0x28, 1, 0);
+        out.sseMemory(prefix, x == 6 ? SUBS : ADDS, 1, kMachine, operand(d.rm)); // s - m (s + m): n when exact
+        out.sseMemory(dp ? 0x66 : 0, 0x2E, 1, kMachine, operand(d.rn));
+        inexact.push_back(out.jump(NE));
+      }
+      const size_t exact = out.jump();
+      for (size_t jump : inexact)
+        out.bind(jump);
+      out.arithmeticMemoryImmediate(OR, kMachine, fpscr, ixc);
+      out.bind(exact);
+      out.bind(known);
+    };
+    int result = 0;
+    bool negated = false;
+    switch (x) {
+    case 0: case 1: case 2: case 3: {
+      // The product rounded on its own (and in range), then the sum.
+      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+      out.sseMemory(prefix, MULS, 0, kMachine, operand(d.rm));
+      bitsOf(0, dp);
+      wellInRange(dp, false, {operand(d.rn), operand(d.rm)});
+      out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+      if (x == 2) {
+        out.sseRegister(prefix, SUBS, 0, 1); // VNMLS: product - d
+      } else {
+        out.sseRegister(prefix, x == 1 ? SUBS : ADDS, 1, 0); // VMLA: d + product, VMLS: d - product
+        result = 1;
+        negated = x == 3; // VNMLA: -(d + product)
+      }
+      break;
+    }
+    case 4: case 5: case 6: case 7: case 8: {
+      static const uint8_t kOperation[5] = {MULS, MULS, ADDS, SUBS, DIVS};
+      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+      out.sseMemory(prefix, kOperation[x - 4], 0, kMachine, operand(d.rm));
+      negated = x == 5; // VNMUL
+      break;
+    }
+    default: {
+      // VFNMS: n * m - d; VFNMA: -(n * m) - d; VFMA: n * m + d; VFMS: -(n * m) + d.
+      static const uint8_t kFused[4] = {0xBB, 0xBF, 0xB9, 0xBD};
+      out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+      out.fusedMultiplyAdd(kFused[x - 10], dp, 1, 0, kMachine, operand(d.rm));
       result = 1;
-      negated = x == 3; // VNMLA: -(d + product)
+      break;
     }
-    break;
-  }
-  case 4: case 5: case 6: case 7: case 8: {
-    static const uint8_t kOperation[5] = {MULS, MULS, ADDS, SUBS, DIVS};
-    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
-    out.sseMemory(prefix, kOperation[x - 4], 0, kMachine, operand(d.rm));
-    negated = x == 5; // VNMUL
-    break;
-  }
-  default: {
-    // VFNMS: n * m - d; VFNMA: -(n * m) - d; VFMA: n * m + d; VFMS: -(n * m) + d.
-    static const uint8_t kFused[4] = {0xBB, 0xBF, 0xB9, 0xBD};
-    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
-    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
-    out.fusedMultiplyAdd(kFused[x - 10], dp, 1, 0, kMachine, operand(d.rm));
-    result = 1;
-    break;
-  }
-  }
-  bitsOf(result, dp);
-  wellInRange(dp);
-  if (negated)
-    negate(dp);
-  if (exactnessByArithmetic)
-    recordInexactByArithmetic();
-  else
-    recordInexact();
-  // (Stored from the xmm register that holds it, not from eax, so that an
-  // accumulation's next round does not wait for the move to eax. The tests
-  // of exactness leave that register as it was.)
-  if (negated)
-    storeResult(dp, operand(d.rd));
-  else
-    out.sseMemory(prefix, STORES, result, kMachine, operand(d.rd));
-  return true;
+    }
+    bitsOf(result, dp);
+    // (VNMLA's zero is the sum's negated, which has the other sign than the
+    // unit's -d - product where that is exact.)
+    if (x == 3)
+      wellInRange(dp);
+    else if (x < 4 || x == 6 || x == 7)
+      wellInRange(dp, true);
+    else if (x == 8)
+      wellInRange(dp, false, {operand(d.rn)});
+    else
+      wellInRange(dp, false, {operand(d.rn), operand(d.rm)});
+    if (negated)
+      negate(dp);
+    if (exactnessByArithmetic)
+      recordInexactByArithmetic();
+    else
+      recordInexact();
+    // (Stored from the xmm register that holds it, not from eax, so that an
+    // accumulation's next round does not wait for the move to eax. The tests
+    // of exactness leave that register as it was.)
+    if (negated)
+      storeResult(dp, operand(d.rd));
+    else
+      out.sseMemory(prefix, STORES, result, kMachine, operand(d.rd));
+    return true;
+  };
+  const bool inlined = operation();
+  if (inlined)
+    outOfLine();
+  return inlined;
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
@@ -6090,7 +6150,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const int32_t single = at(fields.floatRegisters) + int32_t(4 * (d.imm & 0x3F));
       if (d.x >= 7) {
         // VMOV of two core registers (rd, rm) and two S registers.
-        if (d.x == 7) {
+        if (d.x == 7 && !(d.imm & 1)) {
+          // (A D register's (or an even pair's) words stored as one, as the
+          // operations read a double.)
+          out.load(RAX, kRegisters, reg(d.rd));
+          out.load(RCX, kRegisters, reg(d.rm));
+          out.registerForm(0xC1, true, SHL, RCX); // shl rcx, 32
+          out.byte(32);
+          out.registerForm(0x09, true, RCX, RAX); // or rax, rcx
+          out.store64(kMachine, single, RAX);
+        } else if (d.x == 7) {
           out.load(RAX, kRegisters, reg(d.rd));
           out.store(kMachine, single, RAX);
           out.load(RAX, kRegisters, reg(d.rm));
@@ -6167,19 +6236,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         return false;
       // The host's own code where it gives the unit's result, else (and
       // for the cases it leaves) the unit's own operation.
-      std::vector<size_t> slow;
-      const bool inlined = inlineFloat(d, out, slow);
+      std::vector<size_t> slow, done;
+      const bool inlined = inlineFloat(d, out, slow, done);
       if (inlined && slow.empty())
         break;
-      size_t inlineDone = 0;
-      if (inlined) {
-        inlineDone = out.jump();
-        for (size_t jump : slow)
-          out.bind(jump);
-      }
+      for (size_t jump : slow)
+        out.bind(jump);
       unitOperation(i, d, 0);
-      if (inlined)
-        out.bind(inlineDone);
+      for (size_t jump : done)
+        out.bind(jump);
       break;
     }
     case D::floatUnconditional: {
@@ -6739,6 +6804,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       window(isStore, 4, 4 * words, i,
              ((d.rn == 15 ? pc : valueOf(d.rn)) & ~3u) + (!(d.x & 4) ? 0u : (d.x & 8) ? distance : 0u - distance));
       const int32_t first = at(fields.floatRegisters) + int32_t(4 * d.rd);
+      // (A double's two words moved as one, as the operations read and
+      // write it: a load of it then finds the store it follows whole.)
+      if (d.y) {
+        for (uint32_t k = 0; k < words; k += 2) {
+          if (isStore) {
+            out.load64(RAX, kMachine, first + int32_t(4 * k));
+            out.indexedForm(0x89, RAX, RDX, RCX, int32_t(4 * k), false, 0, true);
+          } else {
+            out.indexedForm(0x8B, RAX, RDX, RCX, int32_t(4 * k), false, 0, true);
+            out.store64(kMachine, first + int32_t(4 * k), RAX);
+          }
+        }
+        if (d.x & 2)
+          setRegister(d.rn, RDI, true);
+        break;
+      }
       for (uint32_t k = 0; k < words; ++k) {
         if (isStore) {
           out.load(RAX, kMachine, first + int32_t(4 * k));

@@ -394,8 +394,12 @@ private:
   // without flushing to zero (a conversion toward zero or a comparison in
   // any mode without flushing) and the host rounds likewise; every other
   // case (a NaN, an infinity or a tiny result, a flag other than inexact)
-  // jumps to one of slow with nothing changed.  False: no such code.
-  bool inlineFloat(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow) const;
+  // jumps to one of slow with nothing changed.  Where there is such a
+  // jump, the code ends with a jump to done (past the unit's own
+  // operation), then the tests out of line that take an exact zero result
+  // on.  False: no such code.
+  bool inlineFloat(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow,
+                   std::vector<size_t> &done) const;
 
   Fields fields;
   // The machine's register file, the only one the code reads and writes

@@ -2035,6 +2035,9 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
                 const uint32_t e = wide ? uint32_t(bits >> 52) & 0x7FF : (uint32_t(bits) >> 23) & 0xFF;
                 return e >= 2 && e < (wide ? 0x7FFu : 0xFFu);
               };
+              const auto isZero = [](uint64_t bits, bool wide) {
+                return !(bits & (wide ? 0x7FFFFFFFFFFFFFFFull : 0x7FFFFFFFu));
+              };
               const bool wide = dp;
               const auto computeBinary = [&](auto x, auto y, auto z, uint32_t opcode, auto &product) {
                 typedef decltype(x) T;
@@ -2065,23 +2068,33 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
               case accumulate: {
                 const bool anyNaN = isNaN(nv, wide) || isNaN(mv, wide) || (shape == accumulate && isNaN(dv, wide));
                 known = known && !anyNaN;
-                bool productInRange = true;
+                bool productInRange = true, productZero = false;
                 if (wide) {
                   double product = 0;
                   const double r = computeBinary(valueOf<double>(nv), valueOf<double>(mv), valueOf<double>(dv),
                                                  ins.opcode, product);
                   host.bits = bitsOfValue<uint64_t>(r);
                   productInRange = ins.opcode > 3 || wellInRange(bitsOfValue<uint64_t>(product), true);
+                  productZero = isZero(bitsOfValue<uint64_t>(product), true);
                 } else {
                   float product = 0;
                   const float r = computeBinary(valueOf<float>(uint32_t(nv)), valueOf<float>(uint32_t(mv)),
                                                 valueOf<float>(uint32_t(dv)), ins.opcode, product);
                   host.bits = bitsOfValue<uint32_t>(r);
                   productInRange = ins.opcode > 3 || wellInRange(bitsOfValue<uint32_t>(product), false);
+                  productZero = isZero(bitsOfValue<uint32_t>(product), false);
                 }
                 host.flags = hostFlags();
                 host.nan = isNaN(host.bits, wide);
-                inlined = productInRange && wellInRange(host.bits, wide);
+                // (A zero is the host's where it is exact: a sum's always, a
+                // product's or a quotient's where an operand (the dividend)
+                // is a zero; else it may be a tiny result rounded.  VNMLA's
+                // is the unit's.)
+                const bool zeroOperand = isZero(nv, wide) || (ins.opcode != 8 && isZero(mv, wide));
+                const bool zeroExact = ins.opcode == 3 ? false
+                                       : ins.opcode < 4 || ins.opcode == 6 || ins.opcode == 7 || zeroOperand;
+                inlined = (productInRange || (productZero && zeroOperand)) &&
+                          (wellInRange(host.bits, wide) || (isZero(host.bits, wide) && zeroExact));
                 break;
               }
               case unary:
@@ -2103,7 +2116,8 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
                 }
                 host.flags = hostFlags();
                 host.nan = isNaN(host.bits, wide);
-                inlined = wellInRange(host.bits, wide);
+                // (A root is a zero only where the operand is.)
+                inlined = wellInRange(host.bits, wide) || isZero(host.bits, wide);
                 break;
               case compare:
               case compareZero: {
