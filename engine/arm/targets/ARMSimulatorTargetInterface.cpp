@@ -625,12 +625,24 @@ bool ARMSimulatorTargetInterface::runSlice(int milliseconds)
   // with every breakpoint set since: a slice only steps.  The machine's run
   // stops by itself where a breakpoint may stop the run; the clock is read
   // after each run.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // (A slice of no length is one run of the fewest steps.)
+  const auto slice = std::chrono::milliseconds(milliseconds);
+  auto last = std::chrono::steady_clock::now();
+  const auto end = last + slice;
   for (;;) {
-    s.run(uint32_t(sliceRunSteps));
+    s.run(milliseconds > 0 ? sliceStepsNow : uint32_t(sliceRunSteps));
     if (chunkEndsRun(s, true))
       return true;
-    if (std::chrono::steady_clock::now() >= end)
+    const auto now = std::chrono::steady_clock::now();
+    if (milliseconds > 0) {
+      const auto took = now - last;
+      if (took * 8 < slice && sliceStepsNow < sliceRunStepsMost)
+        sliceStepsNow *= 2;
+      else if (took * 4 > slice && sliceStepsNow > sliceRunSteps)
+        sliceStepsNow /= 2;
+    }
+    last = now;
+    if (now >= end)
       return false;
   }
 }

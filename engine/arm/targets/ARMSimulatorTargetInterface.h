@@ -38,8 +38,13 @@ public:
   // Steps of one machine run within a slice of a run that is polled: no
   // events are processed there, so the runs are long (every run of the
   // machine starts and stops its compiled code) and the clock is read after
-  // each.
-  enum { sliceRunSteps = 16384 };
+  // each.  The first run of a slice has the steps the last one had; they
+  // double while a run takes less than an eighth of the slice, up to
+  // sliceRunStepsMost, and halve where one takes more than a quarter, down
+  // to sliceRunSteps.
+  enum : uint32_t { sliceRunSteps = 16384, sliceRunStepsMost = 1u << 24 };
+  // The steps of the next run of a slice.
+  uint32_t sliceSteps() const { return sliceStepsNow; }
 
   ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *helper, ARMTargetInterfaceHelperFunctions *armHelper);
   ~ARMSimulatorTargetInterface() override;
@@ -233,6 +238,7 @@ private:
   int debugAccessDepth = 0;
   bool runsWhilePolled = false;
   int sliceMilliseconds = defaultSliceMilliseconds;
+  uint32_t sliceStepsNow = sliceRunSteps;
   // The trace reader: the next record and how many remain.
   uint32_t traceNext = 0, traceRemaining = 0;
 };

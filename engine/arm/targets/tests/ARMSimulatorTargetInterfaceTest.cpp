@@ -752,6 +752,33 @@ TEST(ARMSimulatorTarget, RunWhilePolledStopsWhereGoStops)
   }
 }
 
+TEST(ARMSimulatorTarget, RunWhilePolledRunsGrowWithinLongSlices)
+{
+  // The machine's runs within a slice start at the fewest steps and double
+  // while one takes less than an eighth of the slice: in slices of 200 ms
+  // of a program that never stops, runs of 16384 steps (well under 25 ms
+  // at any rate the machine runs) grow, and they never pass the most.
+  Simulator sim(kCortexM3);
+  ASSERT_NO_FATAL_FAILURE(sim.load());
+  sim.target->setRunsWhilePolled(true);
+  EXPECT_EQ(sim.target->sliceSteps(), uint32_t(ARMSimulatorTargetInterface::sliceRunSteps));
+  sim.target->setSliceMilliseconds(200);
+  sim.target->go();
+  const uint64_t before = sim.target->counterValue();
+  int stopped = 0, dataReady = 0;
+  sim.target->isStopped(&stopped, &dataReady);
+  EXPECT_EQ(stopped, 0);
+  EXPECT_GT(sim.target->sliceSteps(), uint32_t(ARMSimulatorTargetInterface::sliceRunSteps));
+  EXPECT_LE(sim.target->sliceSteps(), uint32_t(ARMSimulatorTargetInterface::sliceRunStepsMost));
+  // (The runs grown, a slice still ran more than the first run's steps.)
+  EXPECT_GT(sim.target->counterValue() - before, uint64_t(2 * ARMSimulatorTargetInterface::sliceRunSteps));
+  // A stop between polls still ends the run where it is.
+  const uint64_t last = sim.target->counterValue();
+  sim.target->stop();
+  ASSERT_TRUE(pollUntilStopped(*sim.target));
+  EXPECT_EQ(sim.target->counterValue(), last);
+}
+
 TEST(ARMSimulatorTarget, RunWhilePolledRunsInSlicesUntilStopped)
 {
   Simulator sim(kCortexM3);
