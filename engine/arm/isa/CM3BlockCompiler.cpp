@@ -1080,6 +1080,18 @@ public:
     byte(opcode);
     byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
   }
+  // roundss/roundsd xmm dst, xmm src, imm (SSE4.1; imm: 0 nearest, 1
+  // down, 2 up, 3 toward zero, | 8 not inexact)
+  void roundScalar(bool wide, int dst, int src, uint8_t imm)
+  {
+    byte(0x66);
+    rex(false, dst, 0, src);
+    byte(0x0F);
+    byte(0x3A);
+    byte(wide ? 0x0B : 0x0A);
+    byte(0xC0 | ((dst & 7) << 3) | (src & 7));
+    byte(imm);
+  }
   // stmxcsr [base + disp]
   void storeControlStatus(int base, int32_t disp) { memoryForm(0xAE, false, 3, base, disp, true); }
   // The fused multiply-adds of the form 231 (opcode 0xB9 vfmadd, 0xBB
@@ -1335,6 +1347,7 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   }
   __builtin_cpu_init();
   hostFusedMultiplyAdd = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
+  hostRound = __builtin_cpu_supports("sse4.1");
 #endif
 }
 
@@ -2973,6 +2986,159 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
   if (inlined)
     outOfLine();
   return inlined;
+}
+
+bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::vector<size_t> &slow,
+                                                 std::vector<size_t> &done) const
+{
+  if (!fields.hostPlain || !hostRound)
+    return false;
+  const bool dp = d.y == 11;
+  const uint32_t opcode = d.x & 15;
+  const uint32_t op = dp ? (((d.rn & 0xF) << 1) | ((d.rn >> 4) & 1)) : (d.rn & 31u);
+  const bool maxMin = opcode == 8 || opcode == 9, round = opcode == 15 && op >= 16 && op <= 22 && !(op & 1),
+             convert = opcode == 15 && op >= 24;
+  if (!maxMin && !round && !convert)
+    return false;
+  const int32_t registers = at(fields.floatRegisters), fpscr = at(fields.fpscr), plain = at(fields.hostPlain);
+  const auto single = [&](uint32_t k) { return registers + int32_t(4 * (k & 31)); };
+  const auto operand = [&](uint32_t k) { return registers + int32_t((dp ? 8 : 4) * (k & 31)); };
+  const uint8_t prefix = dp ? 0xF2 : 0xF3;
+  enum : uint8_t { MOVS = 0x10, STORES = 0x11, ADDS = 0x58, SUBS = 0x5C };
+  // (Flushing to zero changes a denormal operand and raises IDC; a host
+  // that is not plain may see one as zero.)
+  out.testMemoryImmediate(kMachine, fpscr, 0x01000000u);
+  slow.push_back(out.jump(NE));
+  out.compareMemoryByte(kMachine, plain, 0);
+  slow.push_back(out.jump(E));
+  // The bits of xmm k in rax (eax), and to the unit where they are a NaN or
+  // an infinity (rcx the scratch).
+  const auto bitsOf = [&](int k) { out.sseRegister(0x66, 0x7E, k, RAX, dp); };
+  const auto numberOnly = [&]() {
+    if (dp) {
+      out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+      out.registerForm(0xC1, true, SHR, RCX);
+      out.byte(52);
+      out.arithmeticImmediate(AND, RCX, 0x7FF);
+      out.arithmeticImmediate(CMP, RCX, 0x7FF);
+    } else {
+      out.move(RCX, RAX);
+      out.arithmeticImmediate(AND, RCX, 0x7F800000u);
+      out.arithmeticImmediate(CMP, RCX, 0x7F800000u);
+    }
+    slow.push_back(out.jump(E));
+  };
+  // xmm k := the constant of bits (rcx the scratch).
+  const auto constant = [&](int k, uint64_t bits) {
+    if (dp)
+      out.moveImmediate64(RCX, bits);
+    else
+      out.moveImmediate(RCX, uint32_t(bits));
+    out.sseRegister(0x66, 0x6E, k, RCX, dp); // movq/movd xmm k, rcx
+  };
+  if (maxMin) {
+    // VMAXNM, VMINNM of two numbers: the greater (lesser) one, and of equal
+    // ones the bits of both ANDed (ORed), so that of the zeros +0 (-0).
+    const bool minimum = opcode == 9;
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    bitsOf(0);
+    numberOnly();
+    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rm));
+    bitsOf(1);
+    numberOnly();
+    if (dp)
+      out.load64(RAX, kMachine, operand(d.rn));
+    else
+      out.load(RAX, kMachine, operand(d.rn));
+    out.sseRegister(dp ? 0x66 : 0, 0x2E, 0, 1); // ucomiss/ucomisd n, m
+    const size_t equal = out.jumpOnly(E);
+    // (cmovb: n below m, the maximum is m; cmova: n above m, the minimum.)
+    if (dp)
+      out.load64(RCX, kMachine, operand(d.rm));
+    else
+      out.load(RCX, kMachine, operand(d.rm));
+    out.registerForm(0x40 + (minimum ? A : B), dp, RAX, RCX, true); // cmovcc rax, rcx
+    const size_t store = out.jumpOnly(-1);
+    out.bind(equal);
+    if (dp)
+      out.load64(RCX, kMachine, operand(d.rm));
+    else
+      out.load(RCX, kMachine, operand(d.rm));
+    out.registerForm(minimum ? 0x09 : 0x21, dp, RCX, RAX); // or/and rax, rcx
+    out.bind(store);
+    if (dp)
+      out.store64(kMachine, operand(d.rd), RAX);
+    else
+      out.store(kMachine, operand(d.rd), RAX);
+    done.push_back(out.jump());
+    return true;
+  }
+  // xmm1 := Dm or Sm rounded to an integral value, exactly: toward +inf or
+  // -inf or to nearest even by ROUNDSD; ties away from zero as the value
+  // toward zero, one more in magnitude where what it drops is half or more.
+  static const uint8_t kRounding[4] = {3, 0, 2, 1}; // A (toward zero first), N, P, M
+  const uint32_t mode = (op >> 1) & 3;
+  out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rm));
+  bitsOf(0);
+  numberOnly();
+  out.roundScalar(dp, 1, 0, uint8_t(kRounding[mode] | 8));
+  if (mode == 0) {
+    out.sseRegister(0, 0x28, 2, 0);      // movaps xmm2, xmm0
+    out.sseRegister(prefix, SUBS, 2, 1); // the part dropped, exact
+    bitsOf(2);
+    if (dp) {
+      out.registerForm(0x01, true, RAX, RAX); // add rax, rax: the magnitude's bits, shifted
+      out.registerForm(0xD1, true, SHR, RAX); // shr rax, 1
+    } else {
+      out.arithmeticImmediate(AND, RAX, 0x7FFFFFFFu);
+    }
+    out.sseRegister(0x66, 0x6E, 2, RAX, dp); // xmm2 := |dropped|
+    constant(3, dp ? 0x3FE0000000000000ull : 0x3F000000u);
+    out.sseRegister(dp ? 0x66 : 0, 0x2E, 2, 3); // ucomis |dropped|, 0.5
+    const size_t below = out.jumpOnly(B);
+    // One with the operand's sign added.
+    bitsOf(0);
+    if (dp) {
+      out.registerForm(0xC1, true, SHR, RAX);
+      out.byte(63);
+      out.registerForm(0xC1, true, SHL, RAX);
+      out.byte(63);
+    } else {
+      out.arithmeticImmediate(AND, RAX, 0x80000000u);
+    }
+    constant(3, dp ? 0x3FF0000000000000ull : 0x3F800000u);
+    out.registerForm(0x09, dp, RAX, RCX); // or rcx, rax
+    out.sseRegister(0x66, 0x6E, 3, RCX, dp);
+    out.sseRegister(prefix, ADDS, 1, 3);
+    out.bind(below);
+  }
+  if (round) {
+    // (No flag: VRINTA/N/P/M are not inexact.)
+    out.sseMemory(prefix, STORES, 1, kMachine, operand(d.rd));
+    done.push_back(out.jump());
+    return true;
+  }
+  // VCVTA/N/P/M: the integral value in range, converted; IXC where it is
+  // not the operand.
+  const bool isSigned = op & 1;
+  out.sseRegister(prefix, 0x2C, RAX, 1, true); // cvttss2si/cvttsd2si rax, xmm1
+  if (isSigned) {
+    out.registerForm(0x63, true, RCX, RAX); // movsxd rcx, eax
+    out.registerForm(0x39, true, RAX, RCX); // cmp rcx, rax
+    slow.push_back(out.jump(NE));
+  } else {
+    out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+    out.registerForm(0xC1, true, SHR, RCX);
+    out.byte(32);
+    slow.push_back(out.jump(NE));
+  }
+  out.store(kMachine, single(dp ? ((d.rd & 0xF) << 1) | ((d.rd >> 4) & 1) : d.rd), RAX);
+  out.sseRegister(dp ? 0x66 : 0, 0x2E, 1, 0); // ucomis rounded, operand
+  const size_t exact = out.jumpOnly(E);
+  out.arithmeticMemoryImmediate(OR, kMachine, fpscr, 0x10u);
+  out.bind(exact);
+  done.push_back(out.jump());
+  return true;
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
@@ -6279,7 +6445,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(done);
         break;
       }
+      std::vector<size_t> slow, done;
+      inlineFloatUnconditional(d, out, slow, done);
+      for (size_t jump : slow)
+        out.bind(jump);
       unitOperation(i, d, 0x20);
+      for (size_t jump : done)
+        out.bind(jump);
       break;
     }
     case D::mediaOperation: {

@@ -400,6 +400,12 @@ private:
   // on.  False: no such code.
   bool inlineFloat(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow,
                    std::vector<size_t> &done) const;
+  // The same for FPv5's VMAXNM, VMINNM, VRINTA/N/P/M and VCVTA/N/P/M while
+  // FPSCR does not flush to zero and the host is plain: NaNs and
+  // infinities (and a conversion's result out of range) jump to one of
+  // slow, the code ending with a jump to done.
+  bool inlineFloatUnconditional(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow,
+                                std::vector<size_t> &done) const;
 
   Fields fields;
   // The machine's register file, the only one the code reads and writes
@@ -418,6 +424,8 @@ private:
   bool usable = false;
   // The host has the fused multiply-adds (FMA3, with AVX state kept).
   bool hostFusedMultiplyAdd = false;
+  // The host has SSE4.1's ROUNDSS and ROUNDSD.
+  bool hostRound = false;
   uint32_t compiled = 0;
   bool inTable(const Block *block) const
   {

@@ -2231,6 +2231,161 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
   EXPECT_GT(inlineCases, cases / 8);
 }
 
+// FPv5's VMAXNM and VMINNM, VRINTA/N/P/M and VCVTA/N/P/M (to signed and
+// unsigned) in a compiled block, on the edges of both formats: zeros of
+// both signs, denormals, halves and other ties, the values next to them,
+// integers that need no rounding, the ends of the integer ranges, the
+// largest numbers, infinities and NaNs; with and without flush to zero and
+// default NaN, the cumulative flags clear or set.  The compiled machine
+// ends each case as the unit's own operation does (the handlers' machine);
+// on numbers without flushing the results are the C library's (round,
+// nearbyint, ceil, floor, fmax, fmin), and, a conversion in range, the
+// unit is not called.
+TEST(SimulatorBlockCompilerFloat, RoundingExtensionsAtTheEdgesMatchTheUnitAndTheLibrary)
+{
+  const MachineKind kind = {"v7EM_M7F", v7EM, 18, true};
+  static const uint32_t kSingles[] = {
+    0x00000000u, 0x80000000u, 0x3F000000u, 0xBF000000u, 0x3FC00000u, 0xBFC00000u, 0x40200000u, 0xC0200000u,
+    0x3EFFFFFFu, 0x3F000001u, 0x3F800000u, 0xBF800000u, 0x00000001u, 0x807FFFFFu, 0x4AFFFFFFu, 0x4B000000u,
+    0x4EFFFFFFu, 0x4F000000u, 0xCF000000u, 0xCF000001u, 0x4F7FFFFFu, 0x4F800000u, 0x406CCCCDu, 0xC06CCCCDu,
+    0x7F7FFFFFu, 0xFF7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFA00001u, 0x3F7FFFFFu, 0xBEFFFFFFu};
+  static const uint64_t kDoubles[] = {
+    0x0000000000000000ull, 0x8000000000000000ull, 0x3FE0000000000000ull, 0xBFE0000000000000ull,
+    0x3FF8000000000000ull, 0xBFF8000000000000ull, 0x4004000000000000ull, 0xC004000000000000ull,
+    0x3FDFFFFFFFFFFFFFull, 0x3FE0000000000001ull, 0x3FF0000000000000ull, 0xBFF0000000000000ull,
+    0x0000000000000001ull, 0x800FFFFFFFFFFFFFull, 0x432FFFFFFFFFFFFFull, 0x4330000000000000ull,
+    0x41DFFFFFFFE00000ull, 0x41DFFFFFFFF00000ull, 0xC1E0000000000000ull, 0xC1E0000000100000ull,
+    0x41EFFFFFFFF00000ull, 0x41EFFFFFFFF80000ull, 0x400D99999999999Aull, 0xC00D99999999999Aull,
+    0x7FEFFFFFFFFFFFFFull, 0xFFEFFFFFFFFFFFFFull, 0x7FF0000000000000ull, 0xFFF0000000000000ull,
+    0x7FF8000000000000ull, 0xFFF4000000000001ull, 0x41F0000000000000ull, 0xBFDFFFFFFFFFFFFFull};
+  // FPSCR: nothing, IXC, flush to zero, default NaN, and flush to zero with
+  // IXC and a directed rounding (which these operations do not read).
+  static const uint32_t kModes[] = {0, 0x10u, 0x01000000u, 0x02000000u, 0x01C00010u};
+  enum Shape { maxMin, rounding, toInteger };
+  struct Instruction
+  {
+    const char *name;
+    Shape shape;
+    uint32_t which; // minimum; the rounding (A, N, P, M); and signed
+  };
+  std::vector<Instruction> instructions = {{"vmaxnm", maxMin, 0}, {"vminnm", maxMin, 1}};
+  static const char *const kRoundings[4] = {"a", "n", "p", "m"};
+  for (uint32_t r = 0; r < 4; ++r) {
+    instructions.push_back({"vrint", rounding, r});
+    instructions.push_back({"vcvt.u32", toInteger, r});
+    instructions.push_back({"vcvt.s32", toInteger, r | 4});
+  }
+  uint64_t inlineCases = 0, cases = 0;
+  for (const Instruction &ins : instructions)
+    for (int dp = 0; dp < 2; ++dp) {
+      const std::string name = std::string(ins.name) + (ins.shape == maxMin ? "" : kRoundings[ins.which & 3]);
+      SCOPED_TRACE(name + (dp ? ".f64" : ".f32"));
+      // d 0, n 2, m 4 as the unit's indices: S0, S2, S4; D0, D2, D4 (a
+      // conversion's result S0).
+      const uint32_t sz = uint32_t(dp) << 8, rm = ins.which & 3;
+      uint16_t first, second;
+      if (ins.shape == maxMin) {
+        first = uint16_t(0xFE80 | (dp ? 2 : 1));
+        second = uint16_t(0x0A00 | sz | (ins.which << 6) | (dp ? 4 : 2));
+      } else if (ins.shape == rounding) {
+        first = uint16_t(0xFEB8 | rm);
+        second = uint16_t(0x0A40 | sz | (dp ? 4 : 2));
+      } else {
+        first = uint16_t(0xFEBC | rm);
+        second = uint16_t(0x0A40 | sz | ((ins.which >> 2) << 7) | (dp ? 4 : 2));
+      }
+      Machines pair(kind, false);
+      pair.code(kStart, {first, second, 0xE7FC}); // (the instruction, b to it)
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+        m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+      });
+      const auto put = [&](CM3BaseSimulator &m, uint32_t word, uint64_t bits) {
+        m.s[word] = uint32_t(bits);
+        if (dp)
+          m.s[word + 1] = uint32_t(bits >> 32);
+      };
+      const uint32_t nWord = dp ? 4 : 2, mWord = dp ? 8 : 4;
+      for (int i = 0; i < 100; ++i) {
+        pair.each([&](CM3BaseSimulator &m) {
+          put(m, nWord, dp ? 0x3FF8000000000000ull : 0x3FC00000u);
+          put(m, mWord, dp ? 0x4004000000000000ull : 0x40200000u);
+          m.fpscr = 0;
+          m.registerFile.values[15] = kStart;
+        });
+        ASSERT_EQ(pair.run(2), "");
+      }
+      ASSERT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+      const size_t count = dp ? sizeof kDoubles / 8 : sizeof kSingles / 4;
+      const auto edge = [&](size_t i) -> uint64_t { return dp ? kDoubles[i] : kSingles[i]; };
+      const auto value = [&](uint64_t bits) {
+        return dp ? valueOf<double>(bits) : double(valueOf<float>(uint32_t(bits)));
+      };
+      for (uint32_t mode : kModes)
+        for (size_t i = 0; i < count; ++i)
+          for (size_t j = 0; j < (ins.shape == maxMin ? count : 1); ++j) {
+            const uint64_t nv = edge(j), mv = edge(i);
+            pair.each([&](CM3BaseSimulator &m) {
+              std::memset(m.s, 0x5A, sizeof m.s);
+              put(m, nWord, nv);
+              put(m, mWord, mv);
+              m.fpscr = mode;
+              m.registerFile.values[15] = kStart;
+            });
+            const uint64_t calls = pair.machine[0]->compiledFloatCalls;
+            pair.machine[0]->run(2);
+            pair.machine[1]->run(2);
+            ++cases;
+            const CM3BaseSimulator &c = *pair.machine[0], &h = *pair.machine[1];
+            std::ostringstream what;
+            what << std::hex << "FPSCR " << mode << " n " << nv << " m " << mv;
+            ASSERT_EQ(c.registerFile.values[15], kStart) << what.str();
+            ASSERT_EQ(c.fpscr, h.fpscr) << what.str();
+            for (int k = 0; k < 64; ++k)
+              ASSERT_EQ(c.s[k], h.s[k]) << what.str() << " s" << std::dec << k;
+            // The C library's answer on numbers without flushing.
+            const double x = value(mv), y = value(nv);
+            const bool numbers = std::isfinite(x) && (ins.shape != maxMin || std::isfinite(y));
+            if (!numbers || (mode & 0x01000000u))
+              continue;
+            const uint64_t result = dp && ins.shape != toInteger ? (uint64_t(c.s[1]) << 32 | c.s[0]) : c.s[0];
+            bool common = true;
+            if (ins.shape == maxMin) {
+              const double expected = ins.which ? std::fmin(y, x) : std::fmax(y, x);
+              EXPECT_EQ(value(result), expected) << what.str();
+              if (x == 0 && y == 0 && std::signbit(x) != std::signbit(y))
+                EXPECT_EQ(std::signbit(value(result)), ins.which == 1) << what.str() << ": the zeros' order";
+            } else {
+              std::fenv_t saved;
+              std::fegetenv(&saved);
+              std::fesetround(FE_TONEAREST);
+              const double r = rm == 0 ? std::round(x) : rm == 1 ? std::nearbyint(x) : rm == 2 ? std::ceil(x)
+                                                                                            : std::floor(x);
+              std::fesetenv(&saved);
+              if (ins.shape == rounding) {
+                EXPECT_EQ(value(result), r) << what.str();
+                EXPECT_EQ(std::signbit(value(result)), std::signbit(r)) << what.str();
+                EXPECT_EQ(c.fpscr, mode) << what.str() << ": no flag";
+              } else {
+                const bool isSigned = ins.which & 4;
+                common = isSigned ? r >= -2147483648.0 && r <= 2147483647.0 : r > -1.0 && r <= 4294967295.0;
+                if (common) {
+                  EXPECT_EQ(isSigned ? double(int32_t(result)) : double(uint32_t(result)), r) << what.str();
+                  EXPECT_EQ(c.fpscr, mode | (r != x ? 0x10u : 0u)) << what.str();
+                }
+              }
+            }
+            if (common) {
+              EXPECT_EQ(c.compiledFloatCalls, calls) << what.str() << ": the unit was called";
+              ++inlineCases;
+            }
+          }
+      EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+    }
+  EXPECT_GT(inlineCases, cases / 8);
+}
+
 // A loop of two loads and a store (r4 and r5 the loads' addresses, r7 the
 // store's), compiled where it first runs, then run with the addresses moved
 // phase by phase among three regions: between the two load windows and
