@@ -66,13 +66,38 @@ struct Run
   std::string error;
 };
 
-// Steps of each run() of the machine: as the slices of a run zephload polls
-// drive it (16,384), unless --run-steps sets another length (300 for the
-// IDE's go, which processes events between runs of 300).
-uint32_t runSteps = 16384;
+// Steps of each run() of the machine: 0, as the slices of a run zephload
+// polls drive it (16,384 steps at first, doubling while a run takes less
+// than an eighth of the 10 ms slice, up to 2^24, halving where one takes
+// more than a quarter), unless --run-steps sets a length (300 for the IDE's
+// go, which processes events between runs of 300).
+uint32_t runSteps = 0;
+
+// Runs the machine until it stops, in runs of runSteps steps or as
+// zephload's slices make them.
+void runWhileRunning(CM3BaseSimulator &machine)
+{
+  if (runSteps) {
+    while (machine.running)
+      machine.run(runSteps);
+    return;
+  }
+  static const auto slice = std::chrono::milliseconds(10);
+  uint32_t steps = 16384;
+  auto last = std::chrono::steady_clock::now();
+  while (machine.running) {
+    machine.run(steps);
+    const auto now = std::chrono::steady_clock::now();
+    if ((now - last) * 8 < slice && steps < (1u << 24))
+      steps *= 2;
+    else if ((now - last) * 4 > slice && steps > 16384)
+      steps /= 2;
+    last = now;
+  }
+}
 
 // One run of the workload on a fresh machine, driven the way the simulator
-// target interface drives it: run() in blocks of runSteps steps,
+// target interface drives it: runs of steps as runWhileRunning makes them,
 // semihosting calls (BKPT 0xAB) served between them.
 // The processor a program runs on: ours and qemu's board.
 struct Processor
@@ -104,8 +129,7 @@ Run runOnce(const std::string &image, bool decodedCache, bool compiled = true, c
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = threadCPUTime();
   while (!exited) {
-    while (machine.running)
-      machine.run(runSteps);
+    runWhileRunning(machine);
     uint32_t *r = machine.registerFile.values, instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
       char text[1200];
@@ -354,9 +378,10 @@ int table(int runs)
     {"fp_hard", "FP kernel, hard float (M4F)", cortexM4F, "startup_m4f"},
     {"state_machine", "tokenizer state machine (M3)", cortexM3Table, "startup_m3"},
   };
+  const std::string steps = runSteps ? std::to_string(runSteps) + " steps" : std::string("zephload's slices");
   std::printf("table of programs (arm-none-eabi-gcc -O2), best / median wall time of %d runs; qemu's include its "
-              "start-up; ours in runs of %u steps\n",
-              runs, runSteps);
+              "start-up; ours in runs of %s\n",
+              runs, steps.c_str());
   std::printf("  %-38s %9s %16s %16s %16s %14s %14s  %s\n", "program", "M instr", "ours s (M/s)", "qemu s",
               "icount s", "ours/qemu", "ours/icount", "result");
   double logQemu = 0, logIcount = 0, logQemuNet = 0, logIcountNet = 0;
@@ -843,8 +868,7 @@ int forms(int runs, const std::string &filter)
   // Runs from the machine's PC to a BKPT 0xAB; false (message) otherwise.
   const auto runToBreakpoint = [&](std::string &message) {
     machine.running = 1;
-    while (machine.running)
-      machine.run(runSteps);
+    runWhileRunning(machine);
     uint32_t instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
       char at[32];
