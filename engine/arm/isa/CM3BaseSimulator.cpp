@@ -1378,6 +1378,16 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         goto startBlock;                                                                                               \
       }                                                                                                                \
       ++block->rounds;                                                                                                 \
+      /* (A loop the handlers went round as often as a block runs before it */                                          \
+      /* is compiled is as hot: its next round starts the block again, */                                              \
+      /* which compiles it.) */                                                                                        \
+      if (compiled && block->rounds >= uint32_t(CM3BlockCompiler::compileThreshold) &&                                \
+          !blockCompiler->triedToCompile(*block)) {                                                                    \
+        block->heat = std::max(block->heat, uint32_t(CM3BlockCompiler::compileThreshold) - 1);                         \
+        restoreCutEntry();                                                                                             \
+        lastConditionPassed = 1;                                                                                       \
+        goto startBlock;                                                                                               \
+      }                                                                                                                \
       e = block->entries;                                                                                              \
       goto *e->handler;                                                                                                \
     }                                                                                                                  \

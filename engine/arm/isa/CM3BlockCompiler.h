@@ -230,6 +230,9 @@ public:
   uint32_t compiledCount() const { return compiled; }
   // Whether the block has code of the current epoch.
   bool hasCode(const Block &block) const { return block.compiledEpoch == epoch && block.compiled; }
+  // Whether the block was compiled (or found to have no code) in the
+  // current epoch.
+  bool triedToCompile(const Block &block) const { return block.compiledEpoch == epoch; }
   // The code keeps N and Z in one word, N its bit 31 and Z its being zero,
   // which the machine's N and Z words are both made (as they are already
   // after any flag-setting instruction); false, with nothing changed, where

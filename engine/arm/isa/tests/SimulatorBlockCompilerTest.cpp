@@ -1135,6 +1135,34 @@ TEST_P(SimulatorBlockCompiler, FloatingPointLoopIsOneCompiledBlock)
   });
 }
 
+// A loop entered once, in a run long enough for all its rounds, is
+// compiled within that run once the handlers have gone round it as often
+// as a block runs before it is compiled: the rest of its rounds run in its
+// code (a run of zephload's slices is millions of steps).
+TEST_P(SimulatorBlockCompiler, ALoopEnteredOnceIsCompiledWithinItsRun)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind, false);
+  // adds r0, #1; cmp r0, r1; bne (the start); b .
+  pair.code(kStart, {0x3001, 0x4288, 0xD1FC, 0xE7FE});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[0] = 0;
+    m.registerFile.values[1] = 100000;
+  });
+  // (The loop's 300,000 steps and ten rounds of the B to itself, too few
+  // for it to be compiled.)
+  ASSERT_EQ(pair.run(300000 + 10), "");
+  pair.each([&](CM3BaseSimulator &m) {
+    EXPECT_EQ(m.registerFile.values[0], 100000u);
+    EXPECT_EQ(m.registerFile.values[15], kStart + 6);
+  });
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+#endif
+}
+
 // A data breakpoint armed once the block is compiled stops both machines at
 // the same store; an execute breakpoint in the middle of the block stops
 // them before it.
