@@ -6323,7 +6323,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
           out.load(RCX, kRegisters, reg(d.rm));
           out.registerForm(0xC1, true, SHL, RCX); // shl rcx, 32
           out.byte(32);
-          out.registerForm(0x09, true, RCX, RAX); // or rax, rcx
+          // (eax may be the word a store left it holding, its high half
+          // not cleared.)
+          out.registerForm(0x89, false, RAX, RAX); // mov eax, eax
+          out.registerForm(0x09, true, RCX, RAX);  // or rax, rcx
           out.store64(kMachine, single, RAX);
         } else if (d.x == 7) {
           out.load(RAX, kRegisters, reg(d.rd));
