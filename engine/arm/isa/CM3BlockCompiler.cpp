@@ -1092,6 +1092,20 @@ public:
     byte(0xC0 | ((dst & 7) << 3) | (src & 7));
     byte(imm);
   }
+  // rcx := the exponent field of the number whose bits are in rax (wide, a
+  // double's, shifted down) or eax (a single's, in place).
+  void exponentField(bool wide)
+  {
+    if (wide) {
+      registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+      registerForm(0xC1, true, SHR, RCX);
+      byte(52);
+      arithmeticImmediate(AND, RCX, 0x7FF);
+    } else {
+      move(RCX, RAX);
+      arithmeticImmediate(AND, RCX, 0x7F800000u);
+    }
+  }
   // stmxcsr [base + disp]
   void storeControlStatus(int base, int32_t disp) { memoryForm(0xAE, false, 3, base, disp, true); }
   // The fused multiply-adds of the form 231 (opcode 0xB9 vfmadd, 0xBB
@@ -2592,11 +2606,12 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
     return false;
   // A result (its bits in eax, or rax) out of the range the code takes on
   // goes out of line, where a zero is taken on after all where it is exact:
-  // always, or where one of the operands at operands is a zero.
+  // always (no operands), or where one of the operands at operands is a
+  // zero.
   struct ZeroResult
   {
     size_t jump, resume;
-    bool wide, always;
+    bool wide;
     std::vector<int32_t> operands;
   };
   std::vector<ZeroResult> zeros;
@@ -2678,21 +2693,16 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
     // root), or where one of zeroOperands is a zero (a product, a quotient:
     // a tiny result rounded to zero has none).
     const auto wellInRange = [&](bool wide, bool zeroAlways = false, std::vector<int32_t> zeroOperands = {}) {
+      out.exponentField(wide);
       if (wide) {
-        out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-        out.registerForm(0xC1, true, SHR, RCX);
-        out.byte(52);
-        out.arithmeticImmediate(AND, RCX, 0x7FF);
         out.arithmeticImmediate(SUB, RCX, 2);
         out.arithmeticImmediate(CMP, RCX, 0x7FD);
       } else {
-        out.move(RCX, RAX);
-        out.arithmeticImmediate(AND, RCX, 0x7F800000u);
         out.arithmeticImmediate(SUB, RCX, 0x01000000u);
         out.arithmeticImmediate(CMP, RCX, 0x7E800000u);
       }
       if (zeroAlways || !zeroOperands.empty()) {
-        zeros.push_back({out.jump(AE), 0, wide, zeroAlways, std::move(zeroOperands)});
+        zeros.push_back({out.jump(AE), 0, wide, std::move(zeroOperands)});
         zeros.back().resume = out.here();
       } else {
         slow.push_back(out.jump(AE));
@@ -3015,17 +3025,8 @@ bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::v
   // an infinity (rcx the scratch).
   const auto bitsOf = [&](int k) { out.sseRegister(0x66, 0x7E, k, RAX, dp); };
   const auto numberOnly = [&]() {
-    if (dp) {
-      out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-      out.registerForm(0xC1, true, SHR, RCX);
-      out.byte(52);
-      out.arithmeticImmediate(AND, RCX, 0x7FF);
-      out.arithmeticImmediate(CMP, RCX, 0x7FF);
-    } else {
-      out.move(RCX, RAX);
-      out.arithmeticImmediate(AND, RCX, 0x7F800000u);
-      out.arithmeticImmediate(CMP, RCX, 0x7F800000u);
-    }
+    out.exponentField(dp);
+    out.arithmeticImmediate(CMP, RCX, dp ? 0x7FFu : 0x7F800000u);
     slow.push_back(out.jump(E));
   };
   // xmm k := the constant of bits (rcx the scratch).
