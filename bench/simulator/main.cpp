@@ -67,10 +67,9 @@ struct Run
 };
 
 // Steps of each run() of the machine: 0, as the slices of a run zephload
-// polls drive it (16,384 steps at first, doubling while a run takes less
-// than an eighth of the 10 ms slice, up to 2^24, halving where one takes
-// more than a quarter), unless --run-steps sets a length (300 for the IDE's
-// go, which processes events between runs of 300).
+// polls drive it (ARMSimulatorTargetInterface::sliceStepsAfter, in slices
+// of the default length), unless --run-steps sets a length (300 for the
+// IDE's go, which processes events between runs of 300).
 uint32_t runSteps = 0;
 
 // Runs the machine until it stops, in runs of runSteps steps or as
@@ -82,16 +81,13 @@ void runWhileRunning(CM3BaseSimulator &machine)
       machine.run(runSteps);
     return;
   }
-  static const auto slice = std::chrono::milliseconds(10);
-  uint32_t steps = 16384;
+  const auto slice = std::chrono::milliseconds(ARMSimulatorTargetInterface::defaultSliceMilliseconds);
+  uint32_t steps = ARMSimulatorTargetInterface::sliceRunSteps;
   auto last = std::chrono::steady_clock::now();
   while (machine.running) {
     machine.run(steps);
     const auto now = std::chrono::steady_clock::now();
-    if ((now - last) * 8 < slice && steps < (1u << 24))
-      steps *= 2;
-    else if ((now - last) * 4 > slice && steps > 16384)
-      steps /= 2;
+    steps = ARMSimulatorTargetInterface::sliceStepsAfter(steps, now - last, slice);
     last = now;
   }
 }

@@ -6982,27 +6982,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const int32_t first = at(fields.floatRegisters) + int32_t(4 * d.rd);
       // (A double's two words moved as one, as the operations read and
       // write it: a load of it then finds the store it follows whole.)
-      if (d.y) {
-        for (uint32_t k = 0; k < words; k += 2) {
-          if (isStore) {
-            out.load64(RAX, kMachine, first + int32_t(4 * k));
-            out.indexedForm(0x89, RAX, RDX, RCX, int32_t(4 * k), false, 0, true);
-          } else {
-            out.indexedForm(0x8B, RAX, RDX, RCX, int32_t(4 * k), false, 0, true);
-            out.store64(kMachine, first + int32_t(4 * k), RAX);
-          }
-        }
-        if (d.x & 2)
-          setRegister(d.rn, RDI, true);
-        break;
-      }
-      for (uint32_t k = 0; k < words; ++k) {
-        if (isStore) {
-          out.load(RAX, kMachine, first + int32_t(4 * k));
-          storeValue(4, RAX, int32_t(4 * k));
+      for (uint32_t k = 0; k < words; k += d.y ? 2 : 1) {
+        const int32_t word = first + int32_t(4 * k), offset = int32_t(4 * k);
+        if (isStore && d.y) {
+          out.load64(RAX, kMachine, word);
+          out.indexedForm(0x89, RAX, RDX, RCX, offset, false, 0, true);
+        } else if (isStore) {
+          out.load(RAX, kMachine, word);
+          storeValue(4, RAX, offset);
+        } else if (d.y) {
+          out.indexedForm(0x8B, RAX, RDX, RCX, offset, false, 0, true);
+          out.store64(kMachine, word, RAX);
         } else {
-          loadValue(4, false, RAX, int32_t(4 * k));
-          out.store(kMachine, first + int32_t(4 * k), RAX);
+          loadValue(4, false, RAX, offset);
+          out.store(kMachine, word, RAX);
         }
       }
       if (d.x & 2)

@@ -634,13 +634,8 @@ bool ARMSimulatorTargetInterface::runSlice(int milliseconds)
     if (chunkEndsRun(s, true))
       return true;
     const auto now = std::chrono::steady_clock::now();
-    if (milliseconds > 0) {
-      const auto took = now - last;
-      if (took * 8 < slice && sliceStepsNow < sliceRunStepsMost)
-        sliceStepsNow *= 2;
-      else if (took * 4 > slice && sliceStepsNow > sliceRunSteps)
-        sliceStepsNow /= 2;
-    }
+    if (milliseconds > 0)
+      sliceStepsNow = sliceStepsAfter(sliceStepsNow, now - last, slice);
     last = now;
     if (now >= end)
       return false;

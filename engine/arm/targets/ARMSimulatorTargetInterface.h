@@ -13,6 +13,7 @@
 #define MORVALEN_ARMSIMULATORTARGETINTERFACE_H
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,16 @@ public:
   enum : uint32_t { sliceRunSteps = 16384, sliceRunStepsMost = 1u << 24 };
   // The steps of the next run of a slice.
   uint32_t sliceSteps() const { return sliceStepsNow; }
+  // The steps of the run after one of steps that took took, in slices of
+  // slice.
+  static uint32_t sliceStepsAfter(uint32_t steps, std::chrono::nanoseconds took, std::chrono::nanoseconds slice)
+  {
+    if (took * 8 < slice && steps < sliceRunStepsMost)
+      return steps * 2;
+    if (took * 4 > slice && steps > sliceRunSteps)
+      return steps / 2;
+    return steps;
+  }
 
   ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *helper, ARMTargetInterfaceHelperFunctions *armHelper);
   ~ARMSimulatorTargetInterface() override;
