@@ -945,6 +945,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;
+  bool branches = false;
   // (While the block's bytes have room for one more instruction: the
   // bytes a branch passes over take room too.)
   for (uint32_t at = address; b.count < blockLength && at - base <= span && size_t(b.bytes) + 4 <= sizeof b.code;) {
@@ -1010,6 +1011,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     b.bytes = uint16_t(b.bytes + e.d.size);
     ++b.count;
     at += e.d.size;
+    branches = branches || conditionalBranch;
+    if (branches && b.count >= branchingBlockLength)
+      break;
     // Everything that may write PC ends the block but a conditional branch,
     // which leaves it only when taken, and an unconditional branch a short
     // way forward outside an IT block: the block goes on at its target (the

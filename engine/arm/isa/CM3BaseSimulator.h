@@ -74,10 +74,11 @@ public:
   // smaller number has every link cleared more often, never a stale one
   // taken.
   uint32_t compiledLinkLogLimit = 0;
-  // Whether the code of every loop with more registers in use than the
+  // Whether the code of every block with more registers in use than the
   // host keeps copies of plain keeps its flags in the machine for three
   // more copies (else only one whose extra copies save more than its flag
-  // writes cost), read as each block is compiled.
+  // writes, and outside a loop their loads and stores, cost), read as each
+  // block is compiled.
   bool compiledFlagsInMachine = false;
 
   // ---- Memory interface of the core ----------------------------------------
@@ -254,7 +255,9 @@ private:
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
   // address up to and including a branch (or before an instruction the
-  // decoder's hooks execute, or blockLength instructions); a conditional
+  // decoder's hooks execute, or blockLength instructions, or past
+  // branchingBlockLength its first conditional branch, or that many where
+  // it has one before); a conditional
   // branch in it leaves the block when taken, but for one back to the
   // block's start, which goes round again while the budget holds the
   // whole block (what follows a loop is in its block, so that the way out
@@ -275,7 +278,19 @@ private:
   // more memory than one of 16 KB.)
   // (A block goes on past an unconditional branch forward of at most
   // straightenedGap bytes, at its target.)
-  enum { blockTableSize = 65536, blockLength = 64, blockLiterals = 8, straightenedGap = 64 };
+  // (A run without branches, as hashes and ciphers unroll their rounds, is
+  // a block of up to blockLength instructions, so that its code keeps its
+  // registers in host registers from one end to the other; a block that
+  // branches, and goes on past its branches, stops at branchingBlockLength,
+  // so that blocks starting at the targets of those branches are no
+  // longer to make than their code is worth, most of it running seldom.)
+  enum {
+    blockTableSize = 65536,
+    blockLength = 255,
+    branchingBlockLength = 64,
+    blockLiterals = 8,
+    straightenedGap = 64
+  };
   typedef uint16_t Dispatch;
   struct BlockEntry
   {
@@ -381,10 +396,6 @@ private:
     // compiled, 0: not there), with the register word eax holds there (its
     // byte offset in the register file).
     void *compiledResume;
-    uint16_t resumeAt[2][blockLength];
-    uint8_t resumeHeld[2][blockLength];
-    BlockEntry entries[blockLength + 1];
-    uint8_t code[4 * blockLength];
     // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
     // the fetch block, as they were when the block was made: the block
     // holds only while memory still holds them too, and its code may take
@@ -393,6 +404,14 @@ private:
     uint8_t literals;
     uint32_t literalAddress[blockLiterals];
     uint32_t literalValue[blockLiterals];
+    // (What a block uses of the rest lies at the start of each array: the
+    // bytes, the entries, then the places of a compiled block's entries, so
+    // that a short block, as most are, touches only the first pages of its
+    // place in the table.)
+    uint8_t code[4 * blockLength];
+    BlockEntry entries[blockLength + 1];
+    uint16_t resumeAt[2][blockLength];
+    uint8_t resumeHeld[2][blockLength];
     // The word of literal at address, false when the block has none there.
     bool literalAt(uint32_t address, uint32_t &value) const
     {

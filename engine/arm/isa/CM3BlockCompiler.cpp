@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/mman.h>
@@ -90,6 +91,85 @@ bool hostLeadingZeros()
 #endif
 }
 
+// The bytes of code an Emitter makes: the few operations of a vector the
+// translations need, with an append of one byte that is always in line
+// (every byte of code is one, and the translations run several times for
+// each block compiled).
+class CodeBytes
+{
+public:
+  CodeBytes() = default;
+  CodeBytes(const CodeBytes &other) { append(other.begin(), other.end()); }
+  CodeBytes &operator=(const CodeBytes &other)
+  {
+    if (this != &other) {
+      length = 0;
+      append(other.begin(), other.end());
+    }
+    return *this;
+  }
+  CodeBytes(CodeBytes &&other) noexcept : bytes(std::move(other.bytes)), length(other.length), room(other.room)
+  {
+    other.length = other.room = 0;
+  }
+  CodeBytes &operator=(CodeBytes &&other) noexcept
+  {
+    bytes = std::move(other.bytes);
+    length = other.length;
+    room = other.room;
+    other.length = other.room = 0;
+    return *this;
+  }
+  void reserve(size_t n)
+  {
+    if (n > room)
+      grow(n);
+  }
+  void push_back(uint8_t b)
+  {
+    if (length == room)
+      grow(2 * room + 256);
+    bytes[length++] = b;
+  }
+  void append(const uint8_t *first, const uint8_t *last)
+  {
+    const size_t n = size_t(last - first);
+    if (length + n > room)
+      grow(std::max(2 * room, length + n));
+    if (n)
+      std::memcpy(bytes.get() + length, first, n);
+    length += n;
+  }
+  // To n bytes, those added fill.
+  void resize(size_t n, uint8_t fill)
+  {
+    if (n > length) {
+      reserve(n);
+      std::memset(bytes.get() + length, fill, n - length);
+    }
+    length = n;
+  }
+  size_t size() const { return length; }
+  uint8_t *data() { return bytes.get(); }
+  const uint8_t *data() const { return bytes.get(); }
+  const uint8_t *begin() const { return bytes.get(); }
+  const uint8_t *end() const { return bytes.get() + length; }
+  uint8_t &operator[](size_t i) { return bytes[i]; }
+  uint8_t operator[](size_t i) const { return bytes[i]; }
+
+private:
+  void grow(size_t n)
+  {
+    std::unique_ptr<uint8_t[]> more(new uint8_t[n]);
+    if (length)
+      std::memcpy(more.get(), bytes.get(), length);
+    bytes = std::move(more);
+    room = n;
+  }
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t length = 0, room = 0;
+};
+
 } // namespace
 
 // A direct x86-64 encoder of the few forms the translations use; every
@@ -105,7 +185,7 @@ public:
   }
   // Where the register file lies from the machine (see kRegisters).
   int32_t registersAt;
-  std::vector<uint8_t> code;
+  CodeBytes code;
   // The word of the register file that eax holds at code offset heldAt (a
   // store of eax there, then only code that changes neither eax nor that
   // word): a load of it there reads eax instead.  Where that saved a load,
@@ -609,7 +689,7 @@ public:
                                         {0x66, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
     for (size_t left = (from - here()) & (alignment - 1); left;) {
       const size_t n = left < 9 ? left : 9;
-      code.insert(code.end(), kNops[n - 1], kNops[n - 1] + n);
+      code.append(kNops[n - 1], kNops[n - 1] + n);
       left -= n;
     }
   }
@@ -1473,7 +1553,7 @@ void *CM3BlockCompiler::compile(const Block &block)
         extraUses += analysis.uses[copies.arm[k]];
     flagWrites = analysis.flagWrites;
   }
-  // More than seven in a loop: its code keeps the flags in the machine where
+  // More than seven in use: the code keeps the flags in the machine where
   // it can, for three more copies (else the first seven), where the uses of
   // those three outnumber the flags its translations write, each of which
   // is then a store to the machine.
@@ -1481,7 +1561,14 @@ void *CM3BlockCompiler::compile(const Block &block)
   for (uint32_t k = kPlainCopies; k < kCopies; ++k)
     plainCopies.arm[k] = -1;
   const bool flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
-  if ((!goesRound && !innerLoop(block)) || (!flagsInMachine && extraUses <= flagWrites))
+  // (A block that does not go round loads and stores its extra copies at
+  // each run: they pay where their uses outnumber its flag writes and
+  // those loads and stores together.)
+  uint32_t extraCount = 0;
+  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+    extraCount += copies.arm[k] >= 0;
+  const bool goesRoundOrInner = goesRound || innerLoop(block);
+  if (!flagsInMachine && extraUses <= flagWrites + (goesRoundOrInner ? 0 : 2 * extraCount))
     copies = plainCopies;
   // The flags something may read after each entry; in aheadPlan, with the
   // conditional branches forward that the code for a whole budget is likely
@@ -1624,7 +1711,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     Emitter cut(registersAt);
     if (!translate(block, cut, cutPlan, false, true, plainCopies, &cutEntries) || cut.broken)
       return nullptr;
-    out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
+    out.code.append(cut.code.begin(), cut.code.end());
     for (size_t jump : out.toCutLoop)
       out.bindTo(jump, cutOffset + prologueBytes);
     for (Emitter::LinkUse use : cut.linkUses)
@@ -1675,7 +1762,7 @@ void *CM3BlockCompiler::compile(const Block &block)
       entry.bind(cutTarget);
     }
     entry.jumpTo(RCX);
-    out.code.insert(out.code.end(), entry.code.begin(), entry.code.end());
+    out.code.append(entry.code.begin(), entry.code.end());
   }
   std::memset(resumeAt, 0, sizeof resumeAt);
   std::memset(resumeHeld, 0, sizeof resumeHeld);

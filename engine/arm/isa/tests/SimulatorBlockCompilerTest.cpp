@@ -2768,6 +2768,9 @@ struct LoopCase
   // Whether the compiled machine's loops with more registers than copies
   // keep their flags in the machine whatever their flag writes cost.
   bool flagsInMachine = false;
+  // The runs' lengths go from 1 to this (a prime, so that every length
+  // comes).
+  uint32_t longestRun = 41;
 };
 
 // Each case: the body, then its tail, looping at kStart, from random r0-r12
@@ -2789,7 +2792,9 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
     Machines pair(kind, true);
     pair.machine[0]->compiledFlagsInMachine = c.flagsInMachine;
     pair.code(kStart, loop);
-    for (uint32_t a = 0x600; a < 0x800; a += 4)
+    // (Words the loops read at 0x600-0x7FF, past a loop that reaches there.)
+    const uint32_t loopEnd = (kStart + 2 * uint32_t(loop.size()) + 3) & ~3u;
+    for (uint32_t a = std::max(0x600u, loopEnd); a < 0x800; a += 4)
       pair.writeWord(a, a * 0x9E3779B9u);
     for (uint32_t a = kDataBase; a < kDataBase + c.table; a += 4)
       pair.writeWord(a, a * 0x85EBCA6Bu);
@@ -2809,7 +2814,7 @@ void runLoopCases(const MachineKind &kind, const std::vector<std::vector<uint16_
         startSysTick(m, 23);
     });
     for (uint32_t n = 0; n < 1200; ++n) {
-      ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+      ASSERT_EQ(pair.run(1 + (n * 7) % c.longestRun), "") << "run " << n;
       if (c.interrupts == pendSVBetweenRuns)
         pendSVEvery(pair, n, 3);
       if (n % 5 == 4) {
@@ -2975,6 +2980,82 @@ TEST_P(SimulatorBlockCompiler, LoopsInsideABlockMatch)
       };
       runLoopCases(kind, body, cases, kSeed + 46);
     }
+  }
+}
+
+// A straight run longer than a block, in which r0-r12 and LR are all in use
+// (a hash round's rotations, EORs, ANDs and ADDs, flag-setting forms among
+// them): the blocks it makes do not go round, and where their
+// extra registers' uses outnumber the flag writes those cost, the code
+// keeps the flags in the machine for three more copies; with its own flag
+// writes and with the flags in the machine in every such block, it runs as
+// the handlers and the processor's steps do, in runs of every length.
+TEST_P(SimulatorBlockCompiler, AStraightRunLongerThanABlockWithEveryRegisterInUseMatches)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    return;
+  std::mt19937 rng(kSeed + 58);
+  const auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+  const auto anyRegister = [&]() {
+    const uint32_t r = pick(14);
+    return r == 13 ? 14u : r;
+  };
+  // Data processing with a shifted register: EOR, AND, ADD, ORR (the first
+  // halfword's operation bits) with S one time in sixteen.  (No ADC: a read
+  // of C keeps the flags in their registers.)
+  const uint16_t operations[] = {0xEA80, 0xEA00, 0xEB00, 0xEA40};
+  std::vector<uint16_t> run;
+  for (int i = 0; i < 320; ++i) {
+    const uint32_t s = pick(16) == 0 ? 0x10 : 0;
+    const uint32_t rd = anyRegister(), rn = anyRegister(), rm = anyRegister();
+    const uint32_t type = pick(4), amount = 1 + pick(31);
+    run.push_back(uint16_t(operations[pick(4)] | s | rn));
+    run.push_back(uint16_t(((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (type << 4) | rm));
+  }
+  const uint32_t small = 1u << 1, kept = 0;
+  std::vector<LoopCase> cases = {
+    {"no interrupts", {{0x18A4, 0x404C}}, 0, noInterrupts, small, kept},
+    {"PendSV between runs", {{0x18A4, 0x404C}}, 0, pendSVBetweenRuns, small, kept},
+  };
+  cases.push_back(cases[0]);
+  cases.back().name = "the flags in the machine";
+  cases.back().flagsInMachine = true;
+  // (Runs of up to twice the straight run, so that its blocks are compiled.)
+  for (LoopCase &c : cases)
+    c.longestRun = 1409;
+  runLoopCases(kind, {{0x2107, 0x18D2}, run}, cases, kSeed + 59);
+}
+
+// A straight run of 200 instructions and its branch back to the start make
+// one block, compiled once; the same run after a conditional branch stops at
+// the length of a block that branches, the rest a block of its own.  Both
+// run as the handlers do.
+TEST_P(SimulatorBlockCompiler, AStraightRunIsOneBlockWhereOneThatBranchesStopsShort)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no EOR.W";
+  for (const bool branching : {false, true}) {
+    SCOPED_TRACE(branching ? "after a conditional branch" : "straight");
+    Machines pair(kind, false);
+    std::vector<uint16_t> loop;
+    if (branching)
+      loop = {0x1C09, 0xD600}; // adds r1, r1, #0 (V clear); bvs (never taken)
+    for (int k = 0; k < 200; ++k)
+      loop.insert(loop.end(), {0xEA82, 0x12F1}); // eor.w r2, r2, r1, ror #7
+    branchToStart(loop, 0xE000, 0x7FF);          // b kStart
+    pair.code(kStart, loop);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[1] = 0x9E3779B9u;
+      m.registerFile.values[2] = 1;
+    });
+    ASSERT_EQ(pair.run(200000), "");
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_EQ(pair.machine[0]->compiledBlocks(), branching ? 2u : 1u);
+#endif
   }
 }
 

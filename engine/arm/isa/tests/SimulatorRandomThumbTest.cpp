@@ -293,7 +293,9 @@ public:
       for (int i = 0; i < 32; ++i)
         c.init.push_back(floatWord());
     }
-    const int forms = 8 + pick(40);
+    // (One case in ten has a long body, whose straight runs outlast a
+    // block.)
+    const int forms = chance(10) ? 150 + pick(150) : 8 + pick(40);
     for (int i = 0; i < forms; ++i)
       c.forms.push_back(form());
     c.iterations = 70 + pick(40);
