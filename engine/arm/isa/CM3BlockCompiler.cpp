@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/mman.h>
@@ -1364,7 +1365,19 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     return;
   buffer = static_cast<uint8_t *>(p);
   linkArea = buffer + bufferSize;
-  usable = mprotect(buffer, bufferSize, PROT_READ | PROT_EXEC) == 0;
+  // The code's pages from a memory file, executable in place and writable
+  // at another address; else the buffer's own pages, executable.
+  const int file = memfd_create("morvalen-block-code", MFD_CLOEXEC);
+  if (file >= 0 && ftruncate(file, off_t(bufferSize)) == 0 &&
+      mmap(buffer, bufferSize, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_FIXED, file, 0) != MAP_FAILED) {
+    void *w = mmap(nullptr, bufferSize, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    writable = w == MAP_FAILED ? nullptr : static_cast<uint8_t *>(w);
+    usable = writable != nullptr;
+  } else {
+    usable = mprotect(buffer, bufferSize, PROT_READ | PROT_EXEC) == 0;
+  }
+  if (file >= 0)
+    close(file);
   // Whether a field lies within reach of a 32-bit displacement from the
   // anchor (and limit bytes past it).
   const auto inReach = [&](const void *field, int64_t limit = 0x7FFFFFF0) {
@@ -1450,6 +1463,8 @@ CM3BlockCompiler::~CM3BlockCompiler()
 #ifdef CM3_BLOCK_COMPILER
   if (buffer)
     munmap(buffer, bufferSize + linksSize);
+  if (writable)
+    munmap(writable, bufferSize);
   if (targetLinks)
     munmap(targetLinks, targetLinksSize);
   if (linkLog)
@@ -1795,13 +1810,15 @@ void *CM3BlockCompiler::compile(const Block &block)
   const size_t pageSize = page > 0 ? size_t(page) : 4096;
   uint8_t *const first = buffer + (used & ~(pageSize - 1));
   uint8_t *const last = buffer + ((used + size + pageSize - 1) & ~(pageSize - 1));
-  if (mprotect(first, size_t(last - first), PROT_READ | PROT_WRITE) != 0) {
+  if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_WRITE) != 0) {
     usable = false;
     return nullptr;
   }
+  // (code: where it runs; put: where it is written.)
   uint8_t *const code = buffer + used + lead;
-  std::memset(buffer + used, 0xCC, lead);
-  std::memcpy(code, out.code.data(), out.code.size());
+  uint8_t *const put = writable ? writable + used + lead : code;
+  std::memset(put - lead, 0xCC, lead);
+  std::memcpy(put, out.code.data(), out.code.size());
   // The exits' links, none made yet: every field all ones (more steps than
   // any budget leaves, no target).
   uint8_t *const links = linkArea + linksUsed;
@@ -1810,10 +1827,10 @@ void *CM3BlockCompiler::compile(const Block &block)
   for (Emitter::LinkUse use : out.linkUses) {
     const int64_t disp = (links + size_t(use.link) * sizeof(Link) + use.field) - (code + use.at + 4);
     const int32_t rel = int32_t(disp);
-    std::memcpy(code + use.at, &rel, 4);
+    std::memcpy(put + use.at, &rel, 4);
   }
 
-  if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
+  if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
     dropCode();
     return nullptr;
@@ -2192,17 +2209,27 @@ constexpr uint32_t kShortestRun = 3;
 // How many runs may be open at once (the slots of Fields::runHost).
 constexpr uint32_t kRunSlots = CM3BlockCompiler::runSlots;
 
-// Whether a branch of the block lands at entry j.
-bool landsAt(const CM3BlockCompiler::Block &block, uint32_t j)
+// Whether a branch of the block lands at each entry (the entries' addresses
+// rise from one to the next).
+struct Landings
 {
-  for (uint32_t k = 0; k < block.count; ++k) {
-    const D &b = block.entries[k].d;
-    if ((b.operation == D::branch || b.operation == D::branchConditional || b.operation == D::compareBranchZero) &&
-        block.entries[k].address + 4 + b.imm == block.entries[j].address)
-      return true;
+  bool at[std::extent<decltype(CM3BlockCompiler::Block::entries)>::value] = {};
+  explicit Landings(const CM3BlockCompiler::Block &block)
+  {
+    const auto *first = block.entries, *last = block.entries + block.count;
+    for (const auto *e = first; e != last; ++e) {
+      const D &b = e->d;
+      if (b.operation != D::branch && b.operation != D::branchConditional && b.operation != D::compareBranchZero)
+        continue;
+      const uint32_t target = e->address + 4 + b.imm;
+      const auto *t = std::lower_bound(first, last, target, [](const CM3BlockCompiler::BlockEntry &x, uint32_t a) {
+        return x.address < a;
+      });
+      if (t != last && t->address == target)
+        at[t - first] = true;
+    }
   }
-  return false;
-}
+};
 
 } // namespace
 
@@ -2322,10 +2349,11 @@ void CM3BlockCompiler::findAccessRuns(const Block &block, uint32_t innerEntry, A
       knownFrom[e.d.rd] = from;
     }
   };
+  const Landings lands(block);
   for (uint32_t i = 0; i < block.count; ++i) {
     if (apart(i))
       closeAll();
-    if (i && (apart(i) || landsAt(block, i)))
+    if (i && (apart(i) || lands.at[i]))
       std::fill(known, known + 15, false);
     uint32_t b = 0;
     int32_t offset = 0, step = 0;
@@ -5405,6 +5433,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
 
   // The IT state before the entry (bits 7:0 of ITSTATE).
   uint32_t it = 0;
+  const Landings lands(block);
   for (uint32_t i = 0; i < block.count; ++i) {
     const BlockEntry &e = block.entries[i];
     const D &d = e.d;
@@ -5430,7 +5459,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const uint32_t rd = was.d.rd;
       uint32_t constant = 0;
       // (Where a branch lands, or past an IT block's entry, none.)
-      const bool forget = (was.flags & CM3BaseSimulator::inIT) || landsAt(block, i);
+      const bool forget = (was.flags & CM3BaseSimulator::inIT) || lands.at[i];
       if (!forget && rd < 15 && hintedResult(block, was, constantValues, constantKnown, constant)) {
         constantValues[rd] = constant;
         constantKnown |= 1u << rd;

@@ -23,8 +23,11 @@
 // next (the one its table holds at the address) while the runner would.
 //
 // The code lives in a buffer whose pages are never writable and executable
-// at once; without an x86-64 host, or when the buffer cannot be had, nothing
-// is compiled and the handlers run every block.
+// at once (where the host can have them, its pages seen twice: executable
+// where the code runs, writable at another address where it is written, so
+// that no compile changes a page's protection); without an x86-64 host, or
+// when the buffer cannot be had, nothing is compiled and the handlers run
+// every block.
 #ifndef MORVALEN_CM3BLOCKCOMPILER_H
 #define MORVALEN_CM3BLOCKCOMPILER_H
 
@@ -417,6 +420,9 @@ private:
   int32_t registersAt = 0;
   uint32_t epoch = 1;
   uint8_t *buffer = nullptr; // executable, never writable at the same time
+  // The same pages, writable (nullptr: none; the buffer's own pages are
+  // made writable while code is put there).
+  uint8_t *writable = nullptr;
   size_t bufferSize = 0, used = 0;
   // The exits' links (writable, never executable), right after the buffer.
   uint8_t *linkArea = nullptr;
