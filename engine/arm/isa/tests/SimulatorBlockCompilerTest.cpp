@@ -1779,9 +1779,31 @@ TEST_P(SimulatorBlockCompiler, RegisterWritesAreInTheFileWhereverItIsSeen)
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
 
+namespace {
+
+// The lines of /proc/self/maps whose pages are writable and executable at
+// once (none where there is no such file).
+std::string writableAndExecutablePages()
+{
+  std::ifstream maps("/proc/self/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions;
+    fields >> range >> permissions;
+    if (permissions.size() >= 3 && permissions[1] == 'w' && permissions[2] == 'x')
+      found += line + "\n";
+  }
+  return found;
+}
+
+} // namespace
+
 // Thousands of versions of a long block, each compiled once it is hot, fill
 // the buffer the code lives in: it starts again empty, and the code of the
-// versions before is never run again.
+// versions before is never run again.  All the while no page of the process
+// is writable and executable at once (the code's pages are written through
+// another view).
 TEST(SimulatorBlockCompilerBuffer, CodeThatFillsTheBufferStartsItAgain)
 {
   Machines pair(kMachines[1]);
@@ -1798,45 +1820,11 @@ TEST(SimulatorBlockCompilerBuffer, CodeThatFillsTheBufferStartsItAgain)
     pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
     for (int i = 0; i < 70; ++i)
       ASSERT_EQ(pair.run(31), "") << "version " << version << ", run " << i;
+    if (version % 250 == 0) {
+      ASSERT_EQ(writableAndExecutablePages(), "") << "version " << version;
+    }
   }
   EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
-}
-
-// While blocks are compiled and run, no page of the process is writable and
-// executable at once (the code's pages are written through another view).
-TEST(SimulatorBlockCompilerBuffer, NoPageIsWritableAndExecutableAtOnce)
-{
-#if defined(__x86_64__) && defined(__linux__)
-  const auto writableAndExecutable = []() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line, found;
-    while (std::getline(maps, line)) {
-      std::istringstream fields(line);
-      std::string range, permissions;
-      fields >> range >> permissions;
-      if (permissions.size() >= 3 && permissions[1] == 'w' && permissions[2] == 'x')
-        found += line + "\n";
-    }
-    return found;
-  };
-  Machines pair(kMachines[1]);
-  // 0x400: 30 times adds r3, #k (the first one's k the version), b 0x400.
-  std::vector<uint16_t> code(30, 0x3301);
-  code.push_back(0xE7E0); // b 0x400
-  pair.code(kStart, code);
-  pair.reset();
-  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
-  for (int version = 0; version < 20; ++version) {
-    const uint8_t adds[2] = {uint8_t(version), 0x33};
-    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
-    for (int i = 0; i < 70; ++i)
-      ASSERT_EQ(pair.run(31), "") << "version " << version << ", run " << i;
-    EXPECT_EQ(writableAndExecutable(), "") << "version " << version;
-  }
-  EXPECT_GE(pair.machine[0]->compiledBlocks(), 20u);
-#else
-  GTEST_SKIP() << "no block compiler on this host";
-#endif
 }
 
 // Off, nothing is compiled and the run is the same.
