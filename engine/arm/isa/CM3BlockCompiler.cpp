@@ -1187,6 +1187,15 @@ public:
       arithmeticImmediate(AND, RCX, 0x7F800000u);
     }
   }
+  // A jump (to bind) taken where rax's high half is not zero, as a
+  // conversion to an unsigned word leaves it out of range (rcx changed).
+  size_t jumpIfHighHalf()
+  {
+    registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+    registerForm(0xC1, true, SHR, RCX);
+    byte(32);
+    return jump(NE);
+  }
   // stmxcsr [base + disp]
   void storeControlStatus(int base, int32_t disp) { memoryForm(0xAE, false, 3, base, disp, true); }
   // The fused multiply-adds of the form 231 (opcode 0xB9 vfmadd, 0xBB
@@ -1545,7 +1554,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
   const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
-  uint32_t extraUses = 0, flagWrites = 0;
+  uint32_t extraUses = 0, extraCount = 0, flagWrites = 0;
   {
     Emitter analysis(registersAt);
     if (!translate(block, analysis, plan, true, false, copies))
@@ -1564,8 +1573,10 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (analysis.uses[order[k]] >= least)
         copies.arm[k] = int8_t(order[k]);
     for (uint32_t k = kPlainCopies; k < kCopies; ++k)
-      if (copies.arm[k] >= 0)
+      if (copies.arm[k] >= 0) {
         extraUses += analysis.uses[copies.arm[k]];
+        ++extraCount;
+      }
     flagWrites = analysis.flagWrites;
   }
   // More than seven in use: the code keeps the flags in the machine where
@@ -1579,9 +1590,6 @@ void *CM3BlockCompiler::compile(const Block &block)
   // (A block that does not go round loads and stores its extra copies at
   // each run: they pay where their uses outnumber its flag writes and
   // those loads and stores together.)
-  uint32_t extraCount = 0;
-  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
-    extraCount += copies.arm[k] >= 0;
   const bool goesRoundOrInner = goesRound || innerLoop(block);
   if (!flagsInMachine && extraUses <= flagWrites + (goesRoundOrInner ? 0 : 2 * extraCount))
     copies = plainCopies;
@@ -2977,10 +2985,7 @@ bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t>
           out.arithmeticImmediate(CMP, RAX, 0x80000000u);
           slow.push_back(out.jump(E));
         } else {
-          out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-          out.registerForm(0xC1, true, SHR, RCX);
-          out.byte(32);
-          slow.push_back(out.jump(NE));
+          slow.push_back(out.jumpIfHighHalf());
         }
         recordInexact();
         storeResult(false, single(dp ? otherFromDouble(d.rd) : d.rd));
@@ -3243,10 +3248,7 @@ bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::v
     out.registerForm(0x39, true, RAX, RCX); // cmp rcx, rax
     slow.push_back(out.jump(NE));
   } else {
-    out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
-    out.registerForm(0xC1, true, SHR, RCX);
-    out.byte(32);
-    slow.push_back(out.jump(NE));
+    slow.push_back(out.jumpIfHighHalf());
   }
   out.store(kMachine, single(dp ? ((d.rd & 0xF) << 1) | ((d.rd >> 4) & 1) : d.rd), RAX);
   out.sseRegister(dp ? 0x66 : 0, 0x2E, 1, 0); // ucomis rounded, operand
