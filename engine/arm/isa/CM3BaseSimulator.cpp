@@ -940,7 +940,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.bytes = 0;
   b.literals = 0;
   b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
-  b.compiled = b.compiledCut = nullptr;
+  b.compiled = b.compiledCut = b.compiledCutResume = nullptr;
   b.compiledEpoch = b.heat = b.rounds = 0;
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
@@ -1659,6 +1659,11 @@ void CM3BaseSimulator::compiledMediaOperation(void *machine, uint32_t hook, uint
 uint32_t CM3BaseSimulator::compiledBlocks() const
 {
   return blockCompiler ? blockCompiler->compiledCount() : 0;
+}
+
+uint32_t CM3BaseSimulator::compiledCuts() const
+{
+  return blockCompiler ? blockCompiler->compiledCutCount() : 0;
 }
 
 bool CM3BaseSimulator::compiledBlocksServe()

@@ -54,8 +54,10 @@ public:
   // on (the default) or off; without the cache nothing is compiled.
   void setBlockCompiler(bool on) { blockCompilerEnabled = on; }
   bool blockCompilerOn() const { return blockCompilerEnabled; }
-  // How many blocks have been compiled so far.
+  // How many blocks have been compiled so far, and how many of them were
+  // given code for a budget that ends inside them.
   uint32_t compiledBlocks() const;
+  uint32_t compiledCuts() const;
   // How many times compiled code called the floating-point unit's data
   // processing (the cases the code does not do on the host itself).
   uint64_t compiledFloatCalls = 0;
@@ -381,8 +383,9 @@ private:
     // while it starts there and its stamp is the chain's.
     Block *successor[3];
     // The block's host code (CM3BlockCompiler: for a budget that holds the
-    // block, and for one that ends in it) and the compiler's epoch it was
-    // decided in; how often the block ran before that.
+    // block, and for one that ends in it, nullptr until a budget first
+    // does) and the compiler's epoch it was decided in; how often the block
+    // ran before that.
     void *compiled;
     void *compiledCut;
     uint32_t compiledEpoch;
@@ -390,12 +393,14 @@ private:
     // How often the handlers took the block round again from its start
     // while heat counted its runs (rounds a run made after its first).
     uint32_t rounds;
-    // The code's entry from another entry on (nullptr: none), and by entry
-    // where the code for a budget that holds the rest of the block ([0])
-    // and that of one that ends in it ([1]) take it up (offsets from
-    // compiled, 0: not there), with the register word eax holds there (its
-    // byte offset in the register file).
+    // The code's entries from another entry on (nullptr: none), into the
+    // code for a whole budget and into the cut code, and by entry where the
+    // code for a budget that holds the rest of the block ([0]) and that of
+    // one that ends in it ([1]) take it up (offsets from compiled and from
+    // compiledCut, 0: not there), with the register word eax holds there
+    // (its byte offset in the register file).
     void *compiledResume;
+    void *compiledCutResume;
     // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
     // the fetch block, as they were when the block was made: the block
     // holds only while memory still holds them too, and its code may take

@@ -196,7 +196,6 @@ public:
   std::vector<size_t> elided;
   // Jumps of the code for a whole budget to the loop start of the code for
   // one that ends in the block (bound once both are put together).
-  std::vector<size_t> toCutLoop;
   bool broken = false;
   // Whether the code keeps the flags in the machine rather than in r8d,
   // r10d and r11d, which then hold copies of registers: the code where it
@@ -1525,7 +1524,7 @@ void CM3BlockCompiler::dropCode()
   // again since holds none already.)
   for (Block *block : withCode) {
     block->compiled = block->compiledCut = nullptr;
-    block->compiledResume = nullptr;
+    block->compiledResume = block->compiledCutResume = nullptr;
   }
   withCode.clear();
 }
@@ -1539,7 +1538,6 @@ bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::
 void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
-  cutCode = nullptr;
   resumeCode = nullptr;
   if (!usable || !compilable(block))
     return nullptr;
@@ -1554,31 +1552,10 @@ void *CM3BlockCompiler::compile(const Block &block)
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
   const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
-  uint32_t extraUses = 0, extraCount = 0, flagWrites = 0;
-  {
-    Emitter analysis(registersAt);
-    if (!translate(block, analysis, plan, true, false, copies))
-      return nullptr;
-    // The registers the code reads and writes most (at least 3 times, or
-    // once in a block that goes round from its start and uses no scratch
-    // registers, where the copies are loaded once for all its rounds) get
-    // copies in host registers.
-    const uint32_t least = goesRound && !analysis.scratchUses ? 1 : 3;
-    uint32_t order[15];
-    for (uint32_t n = 0; n < 15; ++n)
-      order[n] = n;
-    std::stable_sort(order, order + 15,
-                     [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
-    for (uint32_t k = 0; k < kCopies; ++k)
-      if (analysis.uses[order[k]] >= least)
-        copies.arm[k] = int8_t(order[k]);
-    for (uint32_t k = kPlainCopies; k < kCopies; ++k)
-      if (copies.arm[k] >= 0) {
-        extraUses += analysis.uses[copies.arm[k]];
-        ++extraCount;
-      }
-    flagWrites = analysis.flagWrites;
-  }
+  Analysis found;
+  if (!analyse(block, goesRound, plan, copies, found))
+    return nullptr;
+  const uint32_t extraUses = found.extraUses, extraCount = found.extraCount, flagWrites = found.flagWrites;
   // More than seven in use: the code keeps the flags in the machine where
   // it can, for three more copies (else the first seven), where the uses of
   // those three outnumber the flags its translations write, each of which
@@ -1628,21 +1605,7 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (!crossed)
         aheadTo[i] = m;
     }
-    // Each entry's flags live after it, from the end back (liveIn: those
-    // live before each entry, for the branches to it).
-    const auto findLive = [&](FlagPlan &p) {
-      uint8_t liveIn[CM3BaseSimulator::blockLength + 1] = {};
-      uint32_t live = allFlags;
-      for (uint32_t i = block.count; i-- > 0;) {
-        const uint32_t after = p.jumpsAhead[i] ? live | liveIn[aheadTo[i]] : p.leaves[i] ? uint32_t(allFlags) : live;
-        p.liveAfter[i] = uint8_t(after);
-        p.livePast[i] = uint8_t(live);
-        const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : p.writes[i];
-        live = (after & ~writes) | p.reads[i] | (p.sideExit[i] ? allFlags : 0);
-        liveIn[i] = uint8_t(live);
-      }
-    };
-    findLive(plan);
+    // (plan's flags live after each entry are the analysis's.)
     // (Such a branch reads only the flags of its condition: the way to the
     // entry it goes to puts none but those live there.)
     aheadPlan = plan;
@@ -1652,12 +1615,11 @@ void *CM3BlockCompiler::compile(const Block &block)
       if (aheadTo[i])
         aheadPlan.reads[i] = b.operation == D::compareBranchZero ? 0 : conditionReads(b.x);
     }
-    findLive(aheadPlan);
+    findLive(block, aheadPlan, aheadTo);
   }
-  // The block's code, and after it the code that stops where the budget
-  // ends (for a budget shorter than the block).
+  // The block's code for a whole budget.
   Emitter out(registersAt);
-  Entries mainEntries, cutEntries;
+  Entries mainEntries;
   bool made = false;
   for (bool again = false; !made; again = true) {
     if (again) {
@@ -1725,80 +1687,131 @@ void *CM3BlockCompiler::compile(const Block &block)
       }
     }
   }
-  const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
-  out.code.resize(cutOffset, 0xCC);
-  {
-    // (It may end the block after any entry: every flag is seen there.)
-    FlagPlan cutPlan = plan;
-    std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
-    Emitter cut(registersAt);
-    if (!translate(block, cut, cutPlan, false, true, plainCopies, &cutEntries) || cut.broken)
-      return nullptr;
-    out.code.append(cut.code.begin(), cut.code.end());
-    for (size_t jump : out.toCutLoop)
-      out.bindTo(jump, cutOffset + prologueBytes);
-    for (Emitter::LinkUse use : cut.linkUses)
-      out.linkUses.push_back({uint32_t(cutOffset + use.at), out.links + use.link, use.field});
-    out.links += cut.links;
-  }
-  // The entry from another entry on (registers, machine, budget, target,
-  // held): the prologue of the block's start, eax := the held word, r12d
-  // (for the cut code) the whole budget, then on at the target.
+  // The entry from another entry on (into the code for a whole budget
+  // only: the cut code is made apart, when a budget first ends in the
+  // block).
   const size_t resumeOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(resumeOffset, 0xCC);
   {
     Emitter entry(registersAt);
-    entry.push(RBX);
-    entry.push(RBP);
-    entry.push(R13);
-    entry.push(R14);
-    entry.push(kLeft);
-    entry.push(R15);
-    entry.push(RDX); // (the budget)
-    entry.pushZero();
-    entry.push(RDX); // (the steps left)
-    entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
-    entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
-    entry.indexedForm(0x8B, RAX, kRegisters, R8, 0); // mov eax, [rbp + r8 + registersAt]
-    entry.load(kNZ, kMachine, at(fields.deferredN));
-    entry.load(kC, kMachine, at(fields.deferredC));
-    entry.load(kV, kMachine, at(fields.deferredV));
-    entry.move(kLeft, RDX);
-    entry.arithmetic(SUB, kLeft, R9); // (the count, into the code for a whole budget of a loop)
-    for (uint32_t k = 0; k < kPlainCopies; ++k)
-      if (copies.arm[k] >= 0)
-        entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
-    if (copies.arm[kPlainCopies] >= 0) {
-      // Into the code for a whole budget, which keeps the flags in the
-      // machine (as they are here): the copies in r8, r10 and r11 too; the
-      // cut code keeps them in those registers.
-      // (lea rdx, [rip + the cut code]; cmp rcx, rdx)
-      entry.byte(0x48);
-      entry.byte(0x8D);
-      entry.byte(0x15);
-      entry.u32(uint32_t(int64_t(cutOffset) - int64_t(resumeOffset + entry.here() + 4)));
-      entry.arithmetic64(CMP, RCX, RDX);
-      const size_t cutTarget = entry.jump(AE);
-      for (uint32_t k = kPlainCopies; k < kCopies; ++k)
-        if (copies.arm[k] >= 0)
-          entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
-      entry.bind(cutTarget);
-    }
-    entry.jumpTo(RCX);
+    resumeEntry(entry, copies);
     out.code.append(entry.code.begin(), entry.code.end());
   }
   std::memset(resumeAt, 0, sizeof resumeAt);
   std::memset(resumeHeld, 0, sizeof resumeHeld);
-  for (uint32_t i = 1; i < block.count; ++i) {
+  for (uint32_t i = 1; i < block.count; ++i)
     if (mainEntries.at[i] && mainEntries.at[i] < 0x10000) {
       resumeAt[0][i] = uint16_t(mainEntries.at[i]);
       resumeHeld[0][i] = mainEntries.held[i];
     }
-    if (cutEntries.at[i] && cutOffset + cutEntries.at[i] < 0x10000) {
-      resumeAt[1][i] = uint16_t(cutOffset + cutEntries.at[i]);
-      resumeHeld[1][i] = cutEntries.held[i];
+  uint8_t *const code = place(out);
+  if (!code)
+    return nullptr;
+  ++compiled;
+  countedLeft = out.countsLeft;
+  resumeCode = code + resumeOffset;
+  return code;
+#else
+  (void)block;
+  return nullptr;
+#endif
+}
+
+bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies,
+                               Analysis &found) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  Emitter analysis(registersAt);
+  if (!translate(block, analysis, plan, true, false, copies))
+    return false;
+  // The registers the code reads and writes most (at least 3 times, or
+  // once in a block that goes round from its start and uses no scratch
+  // registers, where the copies are loaded once for all its rounds) get
+  // copies in host registers.
+  const uint32_t least = goesRound && !analysis.scratchUses ? 1 : 3;
+  uint32_t order[15];
+  for (uint32_t n = 0; n < 15; ++n)
+    order[n] = n;
+  std::stable_sort(order, order + 15,
+                   [&](uint32_t a, uint32_t b) { return analysis.uses[a] > analysis.uses[b]; });
+  for (uint32_t k = 0; k < kCopies; ++k)
+    if (analysis.uses[order[k]] >= least)
+      copies.arm[k] = int8_t(order[k]);
+  found = Analysis();
+  for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+    if (copies.arm[k] >= 0) {
+      found.extraUses += analysis.uses[copies.arm[k]];
+      ++found.extraCount;
     }
+  found.flagWrites = analysis.flagWrites;
+  findLive(block, plan, nullptr);
+  return true;
+#else
+  (void)block;
+  (void)goesRound;
+  (void)plan;
+  (void)copies;
+  (void)found;
+  return false;
+#endif
+}
+
+void CM3BlockCompiler::findLive(const Block &block, FlagPlan &p, const uint32_t *aheadTo)
+{
+  // (liveIn: those live before each entry, for the branches to it.)
+  uint8_t liveIn[CM3BaseSimulator::blockLength + 1] = {};
+  uint32_t live = allFlags;
+  for (uint32_t i = block.count; i-- > 0;) {
+    const uint32_t after = aheadTo && p.jumpsAhead[i] ? live | liveIn[aheadTo[i]]
+                           : p.leaves[i]              ? uint32_t(allFlags)
+                                                      : live;
+    p.liveAfter[i] = uint8_t(after);
+    p.livePast[i] = uint8_t(live);
+    const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : p.writes[i];
+    live = (after & ~writes) | p.reads[i] | (p.sideExit[i] ? allFlags : 0);
+    liveIn[i] = uint8_t(live);
   }
+}
+
+void CM3BlockCompiler::resumeEntry(Emitter &entry, const Copies &copies) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  // The prologue of the block's start, eax := the held word, r12d the
+  // budget less the bias (the count, into the code for a whole budget of
+  // a block that counts what is left), the copies loaded, then on at the
+  // target.
+  entry.push(RBX);
+  entry.push(RBP);
+  entry.push(R13);
+  entry.push(R14);
+  entry.push(kLeft);
+  entry.push(R15);
+  entry.push(RDX); // (the budget)
+  entry.pushZero();
+  entry.push(RDX); // (the steps left)
+  entry.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
+  entry.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
+  entry.indexedForm(0x8B, RAX, kRegisters, R8, 0); // mov eax, [rbp + r8 + registersAt]
+  entry.load(kNZ, kMachine, at(fields.deferredN));
+  entry.load(kC, kMachine, at(fields.deferredC));
+  entry.load(kV, kMachine, at(fields.deferredV));
+  entry.move(kLeft, RDX);
+  entry.arithmetic(SUB, kLeft, R9);
+  // (Where the code keeps the flags in the machine, as they are here: the
+  // copies in r8, r10 and r11 too.)
+  for (uint32_t k = 0; k < kCopies; ++k)
+    if (copies.arm[k] >= 0)
+      entry.loadCopy(kCacheHosts[k], reg(uint32_t(copies.arm[k])));
+  entry.jumpTo(RCX);
+#else
+  (void)entry;
+  (void)copies;
+#endif
+}
+
+uint8_t *CM3BlockCompiler::place(const Emitter &out)
+{
+#ifdef CM3_BLOCK_COMPILER
   // (Each block's place starts a line; its code starts lead bytes into it,
   // so that what follows the prologue, where the block's loop goes round
   // and the blocks going on into it enter, starts a line too, wherever the
@@ -1837,21 +1850,66 @@ void *CM3BlockCompiler::compile(const Block &block)
     const int32_t rel = int32_t(disp);
     std::memcpy(put + use.at, &rel, 4);
   }
-
   if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
     usable = false;
     dropCode();
     return nullptr;
   }
   used += size;
-  ++compiled;
-  cutCode = code + cutOffset;
-  countedLeft = out.countsLeft;
-  resumeCode = code + resumeOffset;
   return code;
 #else
-  (void)block;
+  (void)out;
   return nullptr;
+#endif
+}
+
+bool CM3BlockCompiler::compileCut(Block &block)
+{
+#ifdef CM3_BLOCK_COMPILER
+  // (It may end the block after any entry: every flag is seen there.  It
+  // keeps no extra copies, and goes round only while the budget lasts.)
+  FlagPlan plan;
+  Copies copies;
+  Analysis found;
+  Emitter cut(registersAt);
+  Entries cutEntries;
+  bool made = analyse(block, loopsBack(block), plan, copies, found);
+  if (made) {
+    for (uint32_t k = kPlainCopies; k < kCopies; ++k)
+      copies.arm[k] = -1;
+    std::memset(plan.liveAfter, allFlags, sizeof plan.liveAfter);
+    made = translate(block, cut, plan, false, true, copies, &cutEntries) && !cut.broken;
+  }
+  if (!made) {
+    // (As a block whose code cannot be made: the handlers run it.)
+    block.compiled = nullptr;
+    block.compiledResume = nullptr;
+    newLinkGeneration();
+    return false;
+  }
+  const size_t resumeOffset = (cut.code.size() + 15) & ~size_t(15);
+  cut.code.resize(resumeOffset, 0xCC);
+  {
+    Emitter entry(registersAt);
+    resumeEntry(entry, copies);
+    cut.code.append(entry.code.begin(), entry.code.end());
+  }
+  const uint32_t was = epoch;
+  uint8_t *const code = place(cut);
+  if (!code || epoch != was)
+    return false;
+  ++cutsCompiled;
+  block.compiledCut = code;
+  block.compiledCutResume = code + resumeOffset;
+  for (uint32_t i = 1; i < block.count; ++i) {
+    const bool there = cutEntries.at[i] && cutEntries.at[i] < 0x10000;
+    block.resumeAt[1][i] = there ? uint16_t(cutEntries.at[i]) : 0;
+    block.resumeHeld[1][i] = there ? cutEntries.held[i] : 0;
+  }
+  return true;
+#else
+  (void)block;
+  return false;
 #endif
 }
 
@@ -3817,8 +3875,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     plain.push_back(out.jump(E)); // (the budget is used up)
     out.arithmetic(CMP, RCX, RDI);
     const size_t fits = out.jump(AE);
-    // The rest of the budget ends in it: its cut code.
+    // The rest of the budget ends in it: its cut code, where it is made
+    // (else the runner makes it).
     out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
+    out.registerForm(0x85, true, RDX, RDX);
+    plain.push_back(out.jump(E));
     out.bind(fits);
     out.move(kLeft, RCX);
     out.add64Immediate(RDX, prologueBytes);
@@ -4982,14 +5043,9 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.storeUnstored(out.unstored);
         if (roundOwes)
           putOwedFlags(roundOwed, false);
-        out.test(kLeft, kLeft);
-        const size_t none = out.jump(E);
-        // The rest ends in the block: on in the cut code, with what is
-        // left in r12d.
-        takeFlags();
-        out.toCutLoop.push_back(out.jump());
-        out.bind(none);
-        // (The exit counts this round's steps itself.)
+        // Out of the block to its start: where a step is left, the runner
+        // takes the rest on in the cut code.  (The exit counts this
+        // round's steps itself.)
         out.arithmeticImmediate(ADD, kLeft, index + 1);
         chainedExit(index + 1, target, target != block.entries[index].next);
         leftBiased = was;

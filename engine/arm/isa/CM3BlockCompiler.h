@@ -168,7 +168,8 @@ public:
       block.heat = block.rounds = 0;
       if (block.compiled && inTable(&block))
         withCode.push_back(&block);
-      block.compiledCut = cutCode;
+      block.compiledCut = nullptr;
+      block.compiledCutResume = nullptr;
       block.compiledResume = resumeCode;
       block.resumeBias = block.compiled && countedLeft ? block.count : 0;
       std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
@@ -176,6 +177,8 @@ public:
       block.compiledEpoch = epoch;
     }
     if (!block.compiled || registers != knownRegisters || !nzInOneWord())
+      return notRun;
+    if (block.count > budget && !block.compiledCut && !compileCut(block))
       return notRun;
     linksCurrent();
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
@@ -193,8 +196,10 @@ public:
     int which = block.count <= budget ? 0 : 1;
     if (!block.resumeAt[which][from])
       which = 1;
+    if (!nzInOneWord() || (which == 1 && !block.compiledCut && !compileCut(block)))
+      return notRun;
     const uint32_t offset = block.resumeAt[which][from];
-    if (!offset || !nzInOneWord())
+    if (!offset)
       return notRun;
     // (Inside an IT block the code keeps the IT state to itself and puts
     // it wherever it can be seen: ITSTATE's bits in the status word are
@@ -202,16 +207,21 @@ public:
     if (block.entries[from].flags & CM3BaseSimulator::inIT)
       registers[16] &= ~0x0600FC00u;
     linksCurrent();
-    return reinterpret_cast<Resume>(block.compiledResume)(registers, const_cast<void *>(fields.anchor), budget,
-                                                          static_cast<uint8_t *>(block.compiled) + offset,
-                                                          block.resumeHeld[which][from],
-                                                          which == 0 ? block.resumeBias : 0);
+    return reinterpret_cast<Resume>(which == 0 ? block.compiledResume : block.compiledCutResume)(
+      registers, const_cast<void *>(fields.anchor), budget,
+      static_cast<uint8_t *>(which == 0 ? block.compiled : block.compiledCut) + offset, block.resumeHeld[which][from],
+      which == 0 ? block.resumeBias : 0);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or
   // the host has no compiler).  Code made before the buffer was last filled
   // and emptied belongs to an older epoch and is never run again.
   void *compile(const Block &block);
+  // The block's cut code (see Block::compiledCut), made the first time a
+  // budget ends in the block: false where it can have none, its code for a
+  // whole budget then dropped too, or where making it dropped every
+  // block's code (a new epoch).
+  bool compileCut(Block &block);
   // Whether every entry of the block has a translation.
   static bool compilable(const Block &block);
   // Whether the block branches (or calls) back to its own start.
@@ -231,6 +241,8 @@ public:
   // (false: its code calls out to the machine's own operation).
   static bool madeInLine(const CM3DecodedInstruction &d);
   uint32_t compiledCount() const { return compiled; }
+  // The blocks given cut code (see compileCut()).
+  uint32_t compiledCutCount() const { return cutsCompiled; }
   // Whether the block has code of the current epoch.
   bool hasCode(const Block &block) const { return block.compiledEpoch == epoch && block.compiled; }
   // Whether the block was compiled (or found to have no code) in the
@@ -389,6 +401,29 @@ private:
   static bool bitSelect(const Block &block, uint32_t i, BitSelect &s);
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                  const Copies &copies, Entries *entries = nullptr) const;
+  // The first translation (analysing) of the block: its plan of flags, each
+  // entry's flags live after it (without branches that jump ahead), and the
+  // registers it uses most as copies; with the uses of the three extra
+  // copies and how many there are, and the flag writes.  (goesRound: the
+  // block goes round from its start often enough that copies used once
+  // pay.)
+  struct Analysis
+  {
+    uint32_t extraUses = 0, extraCount = 0, flagWrites = 0;
+  };
+  bool analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies, Analysis &found) const;
+  // Each entry's flags something may read after it in plan, from the end
+  // back: at a branch that jumps ahead (plan.jumpsAhead) to aheadTo[i],
+  // those live there too.
+  static void findLive(const Block &block, FlagPlan &plan, const uint32_t *aheadTo);
+  // The entry from another entry on (registers, machine, budget, target,
+  // held, bias) to code made with copies.
+  void resumeEntry(Emitter &entry, const Copies &copies) const;
+  // Where out's code runs once put in the buffer (the links its exits use
+  // made, none linked yet); nullptr where it has no room even in an empty
+  // buffer or the buffer could not be written.  A full buffer is emptied
+  // first (a new epoch).
+  uint8_t *place(const Emitter &out);
   // A new epoch: the code of every block of the machine's table is
   // dropped.
   void dropCode();
@@ -435,7 +470,7 @@ private:
   bool hostFusedMultiplyAdd = false;
   // The host has SSE4.1's ROUNDSS and ROUNDSD.
   bool hostRound = false;
-  uint32_t compiled = 0;
+  uint32_t compiled = 0, cutsCompiled = 0;
   bool inTable(const Block *block) const
   {
     const Block *const table = static_cast<const Block *>(fields.blockTable);
@@ -445,9 +480,8 @@ private:
   // time), which dropCode() clears: the table is far larger than the part
   // of it a program uses, and its untouched pages stay untouched.
   std::vector<Block *> withCode;
-  // The cut code, the entry from another entry on and its offsets (see
-  // Block::resumeAt) of the block compile() compiled last.
-  void *cutCode = nullptr;
+  // The entry from another entry on and its offsets (see Block::resumeAt)
+  // of the block compile() compiled last.
   void *resumeCode = nullptr;
   // Whether its code for a whole budget counts what is left in r12d (the
   // block loops back to its start, has a loop inside it, or jumps forward

@@ -3085,6 +3085,44 @@ TEST_P(SimulatorBlockCompiler, AStraightRunIsOneBlockWhereOneThatBranchesStopsSh
   }
 }
 
+// The code for a budget that ends inside a block is made the first time
+// one does, once: a loop run in budgets of whole rounds has none, and one
+// that ends two entries into a round, and the run after it, which takes
+// the round up from there, match the handlers.
+TEST_P(SimulatorBlockCompiler, TheCutCodeIsMadeOnceABudgetFirstEndsInTheBlock)
+{
+  const MachineKind &kind = GetParam();
+  // adds r0, #1; eors r2, r1; lsls r3, r2, #3; adds r4, r3, r2; b kStart
+  std::vector<uint16_t> loop = {0x3001, 0x404A, 0x00D3, 0x189C};
+  branchToStart(loop, 0xE000, 0x7FF);
+  const uint32_t round = uint32_t(loop.size());
+  Machines pair(kind, true);
+  pair.code(kStart, loop);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[0] = 0;
+    m.registerFile.values[1] = 0x9E3779B9u;
+    m.registerFile.values[2] = 1;
+  });
+  uint32_t total = 200 * round;
+  ASSERT_EQ(pair.run(total), "");
+#if defined(__x86_64__) && defined(__linux__)
+  ASSERT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+  EXPECT_EQ(pair.machine[0]->compiledCuts(), 0u);
+#endif
+  for (const uint32_t steps : {20 * round + 2, 20 * round + 1, 3u, 1u, 30 * round}) {
+    SCOPED_TRACE(steps);
+    ASSERT_EQ(pair.run(steps), "");
+    total += steps;
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_EQ(pair.machine[0]->compiledCuts(), 1u);
+#endif
+  }
+  // (The ADDS that starts each round, once for every round begun.)
+  EXPECT_EQ(pair.machine[0]->registerFile.values[0], (total + round - 1) / round);
+}
+
 // A loop back to the block's start before the block's end: the block goes
 // on past its branch back, so the code after the loop (which sets the
 // loop's count again) runs in the same block.  The loops: CRC's bit by bit
