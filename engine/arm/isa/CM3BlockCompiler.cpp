@@ -1552,8 +1552,13 @@ void *CM3BlockCompiler::compile(const Block &block)
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
   const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
+  // (The runs of word accesses, the same for every translation that has
+  // them.)
+  AccessRuns runs;
+  if (fields.runHost)
+    findAccessRuns(block, innerLoop(block), runs);
   Analysis found;
-  if (!analyse(block, goesRound, plan, copies, found))
+  if (!analyse(block, goesRound, plan, copies, found, &runs))
     return nullptr;
   const uint32_t extraUses = found.extraUses, extraCount = found.extraCount, flagWrites = found.flagWrites;
   // More than seven in use: the code keeps the flags in the machine where
@@ -1580,9 +1585,6 @@ void *CM3BlockCompiler::compile(const Block &block)
   {
     const bool anyFloat = hasFloat(block);
     bool plainUpTo = true;
-    AccessRuns runs;
-    if (fields.runHost)
-      findAccessRuns(block, innerLoop(block), runs);
     uint32_t aheadTo[CM3BaseSimulator::blockLength + 1] = {};
     for (uint32_t i = 0; i < block.count && !anyFloat; ++i) {
       const BlockEntry &e = block.entries[i];
@@ -1641,7 +1643,7 @@ void *CM3BlockCompiler::compile(const Block &block)
         out.forwardJumps = forwardJumps;
         out.aheadFlags = aheadFlags && forwardJumps;
         mainEntries = Entries();
-        made = translate(block, out, out.aheadFlags ? aheadPlan : plan, false, false, copies, &mainEntries);
+        made = translate(block, out, out.aheadFlags ? aheadPlan : plan, false, false, copies, &mainEntries, &runs);
         if (!made || !out.broken || !out.aheadMissed)
           break;
       }
@@ -1679,7 +1681,7 @@ void *CM3BlockCompiler::compile(const Block &block)
       lean.innerCarried = innerCarried;
       Entries leanEntries;
       lean.aheadFlags = out.aheadFlags;
-      if (translate(block, lean, lean.aheadFlags ? aheadPlan : plan, false, false, copies, &leanEntries) &&
+      if (translate(block, lean, lean.aheadFlags ? aheadPlan : plan, false, false, copies, &leanEntries, &runs) &&
           !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
         out = std::move(lean);
@@ -1718,11 +1720,11 @@ void *CM3BlockCompiler::compile(const Block &block)
 }
 
 bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies,
-                               Analysis &found) const
+                               Analysis &found, const AccessRuns *runs) const
 {
 #ifdef CM3_BLOCK_COMPILER
   Emitter analysis(registersAt);
-  if (!translate(block, analysis, plan, true, false, copies))
+  if (!translate(block, analysis, plan, true, false, copies, nullptr, runs))
     return false;
   // The registers the code reads and writes most (at least 3 times, or
   // once in a block that goes round from its start and uses no scratch
@@ -1752,6 +1754,7 @@ bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &pla
   (void)plan;
   (void)copies;
   (void)found;
+  (void)runs;
   return false;
 #endif
 }
@@ -3318,7 +3321,7 @@ bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::v
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                                 const Copies &copies, Entries *entries) const
+                                 const Copies &copies, Entries *entries, const AccessRuns *runsFound) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
@@ -3420,9 +3423,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.countsLeft = countsLeft;
   // (Not in the code that stops where the budget ends, which a run may be
   // taken up in at any entry.)
-  AccessRuns runs;
-  if (!cut && fields.runHost)
-    findAccessRuns(block, innerEntry, runs);
+  AccessRuns ownRuns;
+  if (!cut && fields.runHost && !runsFound)
+    findAccessRuns(block, innerEntry, ownRuns);
+  const AccessRuns &runs = !cut && runsFound ? *runsFound : ownRuns;
   uint32_t lastInnerBranch = 0;
   // (Whether the entry being translated is past a conditional branch back
   // inside the block, likely taken; see Emitter::countingUses.)
@@ -3695,6 +3699,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const auto chainedExitFrom = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     putRecordAfter(int(index) - 1, itWordClear);
+    if (analysing) {
+      // (The analysis needs only that the block may be left here: the way
+      // on into the next block reads and writes no register of r0-r14.)
+      out.moveImmediate(RAX, index);
+      epilogueJumps.push_back(out.jump());
+      return;
+    }
     // An IT block going on past the exit: the runner takes the rest.
     const bool itGoesOn = index >= 1 && recordKind[index - 1] != recordNone && recordNext[index - 1] != 0;
     std::vector<size_t> plain;

@@ -399,8 +399,10 @@ private:
     uint32_t source = 0, bit = 0, other = 0;
   };
   static bool bitSelect(const Block &block, uint32_t i, BitSelect &s);
+  // (runsFound: the block's runs of word accesses, where the caller found
+  // them already.)
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                 const Copies &copies, Entries *entries = nullptr) const;
+                 const Copies &copies, Entries *entries = nullptr, const AccessRuns *runsFound = nullptr) const;
   // The first translation (analysing) of the block: its plan of flags, each
   // entry's flags live after it (without branches that jump ahead), and the
   // registers it uses most as copies; with the uses of the three extra
@@ -411,7 +413,8 @@ private:
   {
     uint32_t extraUses = 0, extraCount = 0, flagWrites = 0;
   };
-  bool analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies, Analysis &found) const;
+  bool analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies, Analysis &found,
+               const AccessRuns *runs = nullptr) const;
   // Each entry's flags something may read after it in plan, from the end
   // back: at a branch that jumps ahead (plan.jumpsAhead) to aheadTo[i],
   // those live there too.
