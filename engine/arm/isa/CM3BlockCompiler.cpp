@@ -1334,8 +1334,10 @@ public:
   {
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
-    const auto ahead = std::find(aheadAt.begin(), aheadAt.end(), at);
-    if (ahead != aheadAt.end()) {
+    // (aheadAt, elided and flagsTestedAt grow with the code: each is in
+    // order.)
+    const auto ahead = std::lower_bound(aheadAt.begin(), aheadAt.end(), at);
+    if (ahead != aheadAt.end() && *ahead == at) {
       // The code here comes after the jump's way too: the words it left
       // unstored are unstored here as well, their copies current.
       const size_t number = size_t(ahead - aheadAt.begin());
@@ -1355,8 +1357,8 @@ public:
       heldAt = flagsAt = SIZE_MAX;
     if (carryAt != SIZE_MAX && target >= carryAt)
       carryAt = SIZE_MAX;
-    if ((!eaxLoaded && std::find(elided.begin(), elided.end(), target) != elided.end()) ||
-        std::find(flagsTestedAt.begin(), flagsTestedAt.end(), target) != flagsTestedAt.end())
+    if ((!eaxLoaded && std::binary_search(elided.begin(), elided.end(), target)) ||
+        std::binary_search(flagsTestedAt.begin(), flagsTestedAt.end(), target))
       broken = true;
   }
 };
@@ -5094,8 +5096,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         inner.at == out.here() || entries->at[innerHead] != inner.at)
       return 0;
     // (Where a load of the word eax holds was saved, eax is loaded again.)
-    if ((inner.held < 0 && std::find(out.elided.begin(), out.elided.end(), inner.at) != out.elided.end()) ||
-        std::find(out.flagsTestedAt.begin(), out.flagsTestedAt.end(), inner.at) != out.flagsTestedAt.end())
+    if ((inner.held < 0 && std::binary_search(out.elided.begin(), out.elided.end(), inner.at)) ||
+        std::binary_search(out.flagsTestedAt.begin(), out.flagsTestedAt.end(), inner.at))
       return 0;
     for (uint32_t k = 0; k < kCopies; ++k)
       if (copies.arm[k] >= 0 && out.stale[kCacheHosts[k]])
