@@ -92,6 +92,51 @@ bool hostLeadingZeros()
 #endif
 }
 
+// A window of memory the code tests an access against: the machine's
+// fields of its base, size, span (the offsets an access of up to 4 bytes
+// may start at) and host data.
+struct LoadWindow
+{
+  const void *base, *size, *span, *data;
+  // Whether it holds an access of length bytes at address now (as the
+  // code's test would find it).
+  bool holds(uint32_t address, uint32_t length) const
+  {
+    const uint32_t offset = address - *static_cast<const uint32_t *>(base);
+    return length <= 4 ? offset < *static_cast<const uint64_t *>(span)
+                       : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
+  }
+};
+
+// The windows an access is tested against, by number: the load window,
+// the other load window, the store window, the parts of the store window
+// below and above the code, where the stores go, and last the fetch
+// window, which holds the code's own region, its literals and tables,
+// whichever load window the handlers last used.
+std::array<LoadWindow, 6> loadWindowsOf(const CM3BlockCompiler::Fields &fields)
+{
+  return {{{fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
+           {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
+           {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData},
+           {fields.storeBase, fields.storeLowerSize, fields.storeLowerSpan, fields.storeData},
+           {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData},
+           {fields.fetchBase, fields.fetchSize, fields.fetchSpan, fields.fetchData}}};
+}
+
+// The key of the shared tests of the other windows for an access of up to
+// 4 bytes (see CM3BlockCompiler::makeWindowRoutine): the window whose base
+// the address is rebuilt from (-1: none), the alignment tested and whether
+// an unaligned access may go through, and the windows in order.
+uint32_t windowRoutineKey(int32_t rebuiltFrom, uint32_t alignment, bool anyAlignment, const uint32_t *windows,
+                          uint32_t count)
+{
+  uint32_t key = uint32_t(rebuiltFrom + 1) | (alignment >= 4 ? 2u : alignment == 2 ? 1u : 0u) << 3 |
+                 (anyAlignment ? 1u : 0u) << 5 | count << 6;
+  for (uint32_t k = 0; k < count; ++k)
+    key |= windows[k] << (9 + 3 * k);
+  return key;
+}
+
 // The bytes of code an Emitter makes: the few operations of a vector the
 // translations need, with an append of one byte that is always in line
 // (every byte of code is one, and the translations run several times for
@@ -880,6 +925,20 @@ public:
     uint32_t at, link, field;
   };
   std::vector<LinkUse> linkUses;
+  // The calls to the shared routines of the buffer (see
+  // CM3BlockCompiler::windowRoutines): where each one's rel32 is, and the
+  // routine's key.
+  struct RoutineUse
+  {
+    uint32_t at, key;
+  };
+  std::vector<RoutineUse> routineUses;
+  void callRoutine(uint32_t key)
+  {
+    byte(0xE8);
+    routineUses.push_back({uint32_t(here()), key});
+    u32(0);
+  }
   uint32_t links = 0;
   void linkForm(uint32_t opcode, bool wide, int reg, uint32_t link, uint32_t field, bool twoByte = false)
   {
@@ -1529,6 +1588,7 @@ void CM3BlockCompiler::dropCode()
     block->compiledResume = block->compiledCutResume = nullptr;
   }
   withCode.clear();
+  windowRoutines.clear();
 }
 
 namespace {
@@ -1814,6 +1874,64 @@ void CM3BlockCompiler::resumeEntry(Emitter &entry, const Copies &copies) const
 #endif
 }
 
+void CM3BlockCompiler::makeWindowRoutine(uint32_t key, Emitter &out) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  // Called with the address in eax, or its offset from the base of the
+  // window it was rebuilt from in ecx; returns with carry set, rdx the
+  // window's data and rcx the offset in it where a window holds the access,
+  // else carry clear (eax, rcx and rdx lost either way).
+  const int32_t rebuiltFrom = int32_t(key & 7) - 1;
+  const uint32_t alignment = 1u << ((key >> 3) & 3);
+  const bool anyAlignment = ((key >> 5) & 1) != 0;
+  const uint32_t count = (key >> 6) & 7;
+  const std::array<LoadWindow, 6> windows = loadWindowsOf(fields);
+  if (rebuiltFrom >= 0) {
+    out.move(RAX, RCX);
+    out.arithmeticMemory(ADD, RAX, kMachine, at(windows[size_t(rebuiltFrom)].base));
+  }
+  // (As the tests the code makes in line for the other forms: where the
+  // test in line was folded, the first window is the one it tested, and an
+  // aligned address that missed it starts from the next one.)
+  std::vector<size_t> misses;
+  size_t aligned = SIZE_MAX;
+  uint32_t from = 0;
+  if (alignment > 1) {
+    out.testImmediate(RAX, alignment - 1);
+    if (anyAlignment) {
+      aligned = out.jumpOnly(E);
+      out.testMemoryImmediate(kMachine, at(fields.ccr), 0x8u);
+      misses.push_back(out.jumpOnly(NE));
+    } else {
+      misses.push_back(out.jumpOnly(NE));
+      from = 1;
+    }
+  }
+  for (uint32_t k = from; k < count; ++k) {
+    if (k == 1 && aligned != SIZE_MAX) {
+      out.bind(aligned);
+      aligned = SIZE_MAX;
+    }
+    const LoadWindow &w = windows[(key >> (9 + 3 * k)) & 7];
+    out.move(RCX, RAX);
+    out.arithmeticMemory(SUB, RCX, kMachine, at(w.base));
+    out.arithmeticMemory(CMP, RCX, kMachine, at(w.span));
+    const size_t next = out.jumpOnly(AE);
+    out.load64(RDX, kMachine, at(w.data));
+    out.byte(0xC3); // ret (carry set by the compare)
+    out.bind(next);
+  }
+  if (aligned != SIZE_MAX)
+    out.bind(aligned);
+  for (size_t jump : misses)
+    out.bind(jump);
+  out.byte(0xC3); // ret (carry clear: by the test, or the last compare)
+#else
+  (void)key;
+  (void)out;
+#endif
+}
+
 uint8_t *CM3BlockCompiler::place(const Emitter &out)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -1826,21 +1944,51 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
   const size_t linkBytes = size_t(out.links) * sizeof(Link);
   if (size > bufferSize || linkBytes > linksSize)
     return nullptr;
-  if (used + size > bufferSize || linksUsed + linkBytes > linksSize) {
+  // Before it, the routines its code calls that this epoch has not made
+  // yet (added: their keys and offsets from the lines they start).
+  Emitter shared(registersAt);
+  std::vector<std::pair<uint32_t, uint32_t>> added;
+  const auto routinesMissing = [&]() {
+    shared = Emitter(registersAt);
+    added.clear();
+    for (const Emitter::RoutineUse &use : out.routineUses) {
+      const auto known = [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; };
+      if (std::find_if(windowRoutines.begin(), windowRoutines.end(), known) != windowRoutines.end() ||
+          std::find_if(added.begin(), added.end(), known) != added.end())
+        continue;
+      shared.code.resize((shared.code.size() + 15) & ~size_t(15), 0xCC);
+      added.push_back({use.key, uint32_t(shared.code.size())});
+      makeWindowRoutine(use.key, shared);
+    }
+    return (shared.code.size() + kCodeAlignment - 1) & ~size_t(kCodeAlignment - 1);
+  };
+  size_t sharedSize = routinesMissing();
+  if (used + sharedSize + size > bufferSize || linksUsed + linkBytes > linksSize) {
     // Full: everything compiled so far is dropped (an older epoch's code
     // never runs again).
     dropCode();
     used = 0;
+    sharedSize = routinesMissing();
+    if (sharedSize + size > bufferSize)
+      return nullptr;
   }
   const long page = sysconf(_SC_PAGESIZE);
   const size_t pageSize = page > 0 ? size_t(page) : 4096;
   uint8_t *const first = buffer + (used & ~(pageSize - 1));
-  uint8_t *const last = buffer + ((used + size + pageSize - 1) & ~(pageSize - 1));
+  uint8_t *const last = buffer + ((used + sharedSize + size + pageSize - 1) & ~(pageSize - 1));
   if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_WRITE) != 0) {
     usable = false;
     return nullptr;
   }
-  // (code: where it runs; put: where it is written.)
+  // (Where code runs, and where it is written.)
+  uint8_t *const routines = buffer + used;
+  uint8_t *const putRoutines = writable ? writable + used : routines;
+  std::memset(putRoutines, 0xCC, sharedSize);
+  if (shared.code.size())
+    std::memcpy(putRoutines, shared.code.data(), shared.code.size());
+  for (const std::pair<uint32_t, uint32_t> &r : added)
+    windowRoutines.push_back({r.first, uint32_t(used + r.second)});
+  used += sharedSize;
   uint8_t *const code = buffer + used + lead;
   uint8_t *const put = writable ? writable + used + lead : code;
   std::memset(put - lead, 0xCC, lead);
@@ -1853,6 +2001,13 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
   for (Emitter::LinkUse use : out.linkUses) {
     const int64_t disp = (links + size_t(use.link) * sizeof(Link) + use.field) - (code + use.at + 4);
     const int32_t rel = int32_t(disp);
+    std::memcpy(put + use.at, &rel, 4);
+  }
+  for (const Emitter::RoutineUse &use : out.routineUses) {
+    const auto routine =
+      std::find_if(windowRoutines.begin(), windowRoutines.end(),
+                   [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; });
+    const int32_t rel = int32_t((buffer + routine->second) - (code + use.at + 4));
     std::memcpy(put + use.at, &rel, 4);
   }
   if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
@@ -4396,29 +4551,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The windows a load may lie in (the load windows, then the store
   // window with its store span, which a read-only one has 0), and the loads
   // whose other tests are out of line.
-  struct LoadWindow
-  {
-    const void *base, *size, *span, *data;
-    // Whether it holds an access of length bytes at address now (as the
-    // code's test would find it).
-    bool holds(uint32_t address, uint32_t length) const
-    {
-      const uint32_t offset = address - *static_cast<const uint32_t *>(base);
-      return length <= 4 ? offset < *static_cast<const uint64_t *>(span)
-                         : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
-    }
-  };
-  // (Then the parts of the store window below and above the code, where
-  // the stores go.)
-  // (And last the fetch window, which holds the code's own region, its
-  // literals and tables, whichever load window the handlers last used.)
-  const LoadWindow loadWindows[6] = {
-    {fields.loadBase, fields.loadSize, fields.loadSpan, fields.loadData},
-    {fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan, fields.otherLoadData},
-    {fields.storeBase, fields.storeSize, fields.storeSpan, fields.storeData},
-    {fields.storeBase, fields.storeLowerSize, fields.storeLowerSpan, fields.storeData},
-    {fields.storeUpperBase, fields.storeUpperSize, fields.storeUpperSpan, fields.storeUpperData},
-    {fields.fetchBase, fields.fetchSize, fields.fetchSpan, fields.fetchData}};
+  const std::array<LoadWindow, 6> loadWindows = loadWindowsOf(fields);
   struct ColdLoad
   {
     size_t miss, back;
@@ -4708,6 +4841,16 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       // (The host's flags are the test's here.)
       if (fields.windowMisses)
         out.memoryForm(0xFF, true, 0, kMachine, at(fields.windowMisses)); // inc qword [rbp + count]
+      if (cold.indexHost < 0 && cold.length <= 4 && !cold.extra) {
+        // The tests in a routine that the code's accesses of that form
+        // share: back to the access where a window holds it (carry set),
+        // else to the handlers.
+        out.callRoutine(windowRoutineKey(cold.rebuiltFrom, cold.alignment, cold.anyAlignment, cold.windows,
+                                         cold.count));
+        sideFromOutOfLine(cold.index, AE, cold.unstored);
+        out.bindTo(out.jump(), cold.back);
+        continue;
+      }
       // (The address again from the offset in the window tested in line.)
       if (cold.rebuiltFrom >= 0) {
         if (cold.indexHost >= 0)

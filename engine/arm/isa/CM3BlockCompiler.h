@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "CM3BaseSimulator.h"
@@ -427,6 +428,12 @@ private:
   // buffer or the buffer could not be written.  A full buffer is emptied
   // first (a new epoch).
   uint8_t *place(const Emitter &out);
+  // The code of the routine of key (see windowRoutineKey() in the source)
+  // that the code's accesses share for the tests of the other windows
+  // where the test in line missed.
+  void makeWindowRoutine(uint32_t key, Emitter &out) const;
+  // Those made in the buffer this epoch: key, and offset in the buffer.
+  std::vector<std::pair<uint32_t, uint32_t>> windowRoutines;
   // A new epoch: the code of every block of the machine's table is
   // dropped.
   void dropCode();
