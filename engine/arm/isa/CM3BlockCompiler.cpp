@@ -1874,9 +1874,73 @@ void CM3BlockCompiler::resumeEntry(Emitter &entry, const Copies &copies) const
 #endif
 }
 
-void CM3BlockCompiler::makeWindowRoutine(uint32_t key, Emitter &out) const
+void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
 {
 #ifdef CM3_BLOCK_COMPILER
+  if (key == linkRoutine) {
+    // The way on into the next block from an exit to a known target (PC
+    // set to it) whose link does not hold: called with rax the block of
+    // the table's place of the target, rsi the exit's link and ecx the
+    // entry the exit leaves from (the steps before it).  Where that block
+    // starts there, matches memory (the chain's stamp), has code and lies
+    // in the chain's span, the link is made (logged where it was clear),
+    // and the code goes on into it while the budget holds a step: into its
+    // code for a whole budget, else its cut code, where that is made.
+    // Else back (eax, rcx, rdx, rsi and rdi lost).
+    const int32_t chainStamp = at(fields.chainStamp), chainBase = at(fields.chainBase),
+                  chainSpan = at(fields.chainSpan);
+    std::vector<size_t> back;
+    out.load(RDX, kRegisters, reg(15));
+    out.arithmeticMemory(CMP, RDX, RAX, int32_t(offsetof(Block, start)));
+    back.push_back(out.jumpOnly(NE));
+    out.arithmeticMemory(SUB, RDX, kMachine, chainBase);
+    out.arithmeticMemory(CMP, RDX, kMachine, chainSpan);
+    back.push_back(out.jumpOnly(A));
+    out.load64(RDX, RAX, int32_t(offsetof(Block, stamp)));
+    out.compare64Memory(RDX, kMachine, chainStamp);
+    back.push_back(out.jumpOnly(NE));
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
+    out.registerForm(0x85, true, RDX, RDX);
+    back.push_back(out.jumpOnly(E));
+    out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
+    // The link, in the log where it was clear.
+    out.compareMemoryImmediate(RSI, int32_t(offsetof(Link, need)), ~0u);
+    const size_t logged = out.jumpOnly(NE);
+    out.push(RAX);
+    const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
+    out.absoluteForm(0x8B, false, RAX, log + offsetof(LinkLog, count));
+    out.arithmeticImmediate(CMP, RAX, linkLogLimit);
+    const size_t full = out.jumpOnly(AE);
+    out.absoluteIndexedForm(0x89, true, RSI, RAX, 3, log + offsetof(LinkLog, at));
+    out.arithmeticImmediate(ADD, RAX, 1);
+    out.absoluteForm(0x89, false, RAX, log + offsetof(LinkLog, count));
+    out.bind(full);
+    out.pop(RAX);
+    out.bind(logged);
+    out.add64Immediate(RDX, prologueBytes);
+    out.memoryForm(0x89, true, RDX, RSI, int32_t(offsetof(Link, code)), false, false);
+    out.arithmetic(ADD, RDI, RCX);
+    out.memoryForm(0x89, false, RDI, RSI, int32_t(offsetof(Link, need)), false, false);
+    out.arithmetic(SUB, RDI, RCX);
+    // (The steps the budget leaves it.)
+    out.move(RSI, kLeft);
+    out.arithmetic(SUB, RSI, RCX);
+    back.push_back(out.jumpOnly(E));
+    out.arithmetic(CMP, RSI, RDI);
+    const size_t fits = out.jumpOnly(AE);
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
+    out.registerForm(0x85, true, RDX, RDX);
+    back.push_back(out.jumpOnly(E));
+    out.add64Immediate(RDX, prologueBytes);
+    out.bind(fits);
+    out.move(kLeft, RSI);
+    out.add64Immediate(RSP, 8); // (the way back)
+    out.jumpTo(RDX);
+    for (size_t jump : back)
+      out.bind(jump);
+    out.byte(0xC3); // ret
+    return;
+  }
   // Called with the address in eax, or its offset from the base of the
   // window it was rebuilt from in ecx; returns with carry set, rdx the
   // window's data and rcx the offset in it where a window holds the access,
@@ -1958,7 +2022,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
         continue;
       shared.code.resize((shared.code.size() + 15) & ~size_t(15), 0xCC);
       added.push_back({use.key, uint32_t(shared.code.size())});
-      makeWindowRoutine(use.key, shared);
+      makeRoutine(use.key, shared);
     }
     return (shared.code.size() + kCodeAlignment - 1) & ~size_t(kCodeAlignment - 1);
   };
@@ -3934,6 +3998,20 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.bind(jump);
       if (!dynamic)
         out.storeImmediate(kRegisters, reg(15), target);
+      if (!dynamic && fields.blockTable) {
+        // The rest in a routine every such exit shares (see
+        // makeRoutine()): the block of the table's place of the target, the
+        // link and the entry to it; back here where it cannot go on.
+        const Block *const entry =
+          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+        out.linkForm(0x8D, true, RSI, link, 0); // lea rsi, [link]
+        out.moveImmediate(RCX, index);
+        out.callRoutine(linkRoutine);
+        out.moveImmediate(RAX, index);
+        epilogueJumps.push_back(out.jump());
+        return;
+      }
     }
     // (A branch out: the successor of the last time, else the one of the
     // time before.)

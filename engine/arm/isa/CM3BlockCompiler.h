@@ -428,10 +428,12 @@ private:
   // buffer or the buffer could not be written.  A full buffer is emptied
   // first (a new epoch).
   uint8_t *place(const Emitter &out);
-  // The code of the routine of key (see windowRoutineKey() in the source)
-  // that the code's accesses share for the tests of the other windows
-  // where the test in line missed.
-  void makeWindowRoutine(uint32_t key, Emitter &out) const;
+  // The code of a routine the blocks' code shares: the way on into the
+  // next block from an exit whose link does not hold (key linkRoutine),
+  // and the tests of the other windows where the test in line of an
+  // access missed (keys of windowRoutineKey() in the source).
+  static constexpr uint32_t linkRoutine = 0x80000000u;
+  void makeRoutine(uint32_t key, Emitter &out) const;
   // Those made in the buffer this epoch: key, and offset in the buffer.
   std::vector<std::pair<uint32_t, uint32_t>> windowRoutines;
   // A new epoch: the code of every block of the machine's table is
