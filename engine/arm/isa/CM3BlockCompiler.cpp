@@ -124,7 +124,7 @@ std::array<LoadWindow, 6> loadWindowsOf(const CM3BlockCompiler::Fields &fields)
 }
 
 // The key of the shared tests of the other windows for an access of up to
-// 4 bytes (see CM3BlockCompiler::makeWindowRoutine): the window whose base
+// 4 bytes (see CM3BlockCompiler::makeRoutine): the window whose base
 // the address is rebuilt from (-1: none), the alignment tested and whether
 // an unaligned access may go through, and the windows in order.
 uint32_t windowRoutineKey(int32_t rebuiltFrom, uint32_t alignment, bool anyAlignment, const uint32_t *windows,
@@ -926,7 +926,7 @@ public:
   };
   std::vector<LinkUse> linkUses;
   // The calls to the shared routines of the buffer (see
-  // CM3BlockCompiler::windowRoutines): where each one's rel32 is, and the
+  // CM3BlockCompiler::sharedRoutines): where each one's rel32 is, and the
   // routine's key.
   struct RoutineUse
   {
@@ -1588,7 +1588,7 @@ void CM3BlockCompiler::dropCode()
     block->compiledResume = block->compiledCutResume = nullptr;
   }
   withCode.clear();
-  windowRoutines.clear();
+  sharedRoutines.clear();
 }
 
 namespace {
@@ -2017,7 +2017,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
     added.clear();
     for (const Emitter::RoutineUse &use : out.routineUses) {
       const auto known = [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; };
-      if (std::find_if(windowRoutines.begin(), windowRoutines.end(), known) != windowRoutines.end() ||
+      if (std::find_if(sharedRoutines.begin(), sharedRoutines.end(), known) != sharedRoutines.end() ||
           std::find_if(added.begin(), added.end(), known) != added.end())
         continue;
       shared.code.resize((shared.code.size() + 15) & ~size_t(15), 0xCC);
@@ -2051,7 +2051,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
   if (shared.code.size())
     std::memcpy(putRoutines, shared.code.data(), shared.code.size());
   for (const std::pair<uint32_t, uint32_t> &r : added)
-    windowRoutines.push_back({r.first, uint32_t(used + r.second)});
+    sharedRoutines.push_back({r.first, uint32_t(used + r.second)});
   used += sharedSize;
   uint8_t *const code = buffer + used + lead;
   uint8_t *const put = writable ? writable + used + lead : code;
@@ -2069,7 +2069,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
   }
   for (const Emitter::RoutineUse &use : out.routineUses) {
     const auto routine =
-      std::find_if(windowRoutines.begin(), windowRoutines.end(),
+      std::find_if(sharedRoutines.begin(), sharedRoutines.end(),
                    [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; });
     const int32_t rel = int32_t((buffer + routine->second) - (code + use.at + 4));
     std::memcpy(put + use.at, &rel, 4);

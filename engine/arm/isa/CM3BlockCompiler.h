@@ -435,7 +435,7 @@ private:
   static constexpr uint32_t linkRoutine = 0x80000000u;
   void makeRoutine(uint32_t key, Emitter &out) const;
   // Those made in the buffer this epoch: key, and offset in the buffer.
-  std::vector<std::pair<uint32_t, uint32_t>> windowRoutines;
+  std::vector<std::pair<uint32_t, uint32_t>> sharedRoutines;
   // A new epoch: the code of every block of the machine's table is
   // dropped.
   void dropCode();
