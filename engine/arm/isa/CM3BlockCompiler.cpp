@@ -173,9 +173,17 @@ public:
   }
   void push_back(uint8_t b)
   {
-    if (length == room)
+    if (__builtin_expect(length == room, 0))
       grow(2 * room + 256);
     bytes[length++] = b;
+  }
+  // Four bytes, the low first.
+  void appendWord(uint32_t v)
+  {
+    if (__builtin_expect(length + 4 > room, 0))
+      grow(2 * room + 256);
+    std::memcpy(bytes.get() + length, &v, 4);
+    length += 4;
   }
   void append(const uint8_t *first, const uint8_t *last)
   {
@@ -204,7 +212,7 @@ public:
   uint8_t operator[](size_t i) const { return bytes[i]; }
 
 private:
-  void grow(size_t n)
+  __attribute__((noinline)) void grow(size_t n)
   {
     std::unique_ptr<uint8_t[]> more(new uint8_t[n]);
     if (length)
@@ -739,11 +747,7 @@ public:
     }
   }
   void byte(uint32_t b) { code.push_back(uint8_t(b)); }
-  void u32(uint32_t v)
-  {
-    for (int i = 0; i < 4; ++i)
-      byte(v >> (8 * i));
-  }
+  void u32(uint32_t v) { code.appendWord(v); }
   void rex(bool w, int reg, int index, int base)
   {
     const uint32_t r = 0x40 | (w ? 8 : 0) | ((reg & 8) ? 4 : 0) | ((index & 8) ? 2 : 0) | ((base & 8) ? 1 : 0);
@@ -3644,10 +3648,14 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.countsLeft = countsLeft;
   // (Not in the code that stops where the budget ends, which a run may be
   // taken up in at any entry.)
-  AccessRuns ownRuns;
-  if (!cut && fields.runHost && !runsFound)
-    findAccessRuns(block, innerEntry, ownRuns);
-  const AccessRuns &runs = !cut && runsFound ? *runsFound : ownRuns;
+  // (The runs are large: made here only where the caller has none.)
+  std::unique_ptr<AccessRuns> ownRuns;
+  if (!cut && fields.runHost && !runsFound) {
+    ownRuns.reset(new AccessRuns);
+    findAccessRuns(block, innerEntry, *ownRuns);
+  }
+  static const AccessRuns noRuns;
+  const AccessRuns &runs = ownRuns ? *ownRuns : !cut && runsFound ? *runsFound : noRuns;
   uint32_t lastInnerBranch = 0;
   // (Whether the entry being translated is past a conditional branch back
   // inside the block, likely taken; see Emitter::countingUses.)
