@@ -2101,7 +2101,7 @@ bool CM3BlockCompiler::compileCut(Block &block)
   Analysis found;
   Emitter cut(registersAt);
   Entries cutEntries;
-  bool made = analyse(block, loopsBack(block), plan, copies, found);
+  bool made = usable && analyse(block, loopsBack(block), plan, copies, found);
   if (made) {
     for (uint32_t k = kPlainCopies; k < kCopies; ++k)
       copies.arm[k] = -1;
