@@ -1878,6 +1878,42 @@ void CM3BlockCompiler::resumeEntry(Emitter &entry, const Copies &copies) const
 #endif
 }
 
+void CM3BlockCompiler::logAddress(Emitter &out, int value, int counter) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
+  out.absoluteForm(0x8B, false, counter, log + offsetof(LinkLog, count));
+  out.arithmeticImmediate(CMP, counter, linkLogLimit);
+  const size_t full = out.jump(AE);
+  out.absoluteIndexedForm(0x89, true, value, counter, 3, log + offsetof(LinkLog, at));
+  out.arithmeticImmediate(ADD, counter, 1);
+  out.absoluteForm(0x89, false, counter, log + offsetof(LinkLog, count));
+  out.bind(full);
+#else
+  (void)out;
+  (void)value;
+  (void)counter;
+#endif
+}
+
+void CM3BlockCompiler::chainedBlockTests(Emitter &out, int scratch, std::vector<size_t> &misses,
+                                         bool barriers) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  out.load64(scratch, RAX, int32_t(offsetof(Block, stamp)));
+  out.compare64Memory(scratch, kMachine, at(fields.chainStamp));
+  misses.push_back(barriers ? out.jump(NE) : out.jumpOnly(NE));
+  out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
+  out.registerForm(0x85, true, RDX, RDX);
+  misses.push_back(barriers ? out.jump(E) : out.jumpOnly(E));
+#else
+  (void)out;
+  (void)scratch;
+  (void)misses;
+  (void)barriers;
+#endif
+}
+
 void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -1891,8 +1927,7 @@ void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
     // and the code goes on into it while the budget holds a step: into its
     // code for a whole budget, else its cut code, where that is made.
     // Else back (eax, rcx, rdx, rsi and rdi lost).
-    const int32_t chainStamp = at(fields.chainStamp), chainBase = at(fields.chainBase),
-                  chainSpan = at(fields.chainSpan);
+    const int32_t chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
     std::vector<size_t> back;
     out.load(RDX, kRegisters, reg(15));
     out.arithmeticMemory(CMP, RDX, RAX, int32_t(offsetof(Block, start)));
@@ -1900,25 +1935,13 @@ void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
     out.arithmeticMemory(SUB, RDX, kMachine, chainBase);
     out.arithmeticMemory(CMP, RDX, kMachine, chainSpan);
     back.push_back(out.jumpOnly(A));
-    out.load64(RDX, RAX, int32_t(offsetof(Block, stamp)));
-    out.compare64Memory(RDX, kMachine, chainStamp);
-    back.push_back(out.jumpOnly(NE));
-    out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
-    out.registerForm(0x85, true, RDX, RDX);
-    back.push_back(out.jumpOnly(E));
+    chainedBlockTests(out, RDX, back, false);
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
     // The link, in the log where it was clear.
     out.compareMemoryImmediate(RSI, int32_t(offsetof(Link, need)), ~0u);
     const size_t logged = out.jumpOnly(NE);
     out.push(RAX);
-    const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
-    out.absoluteForm(0x8B, false, RAX, log + offsetof(LinkLog, count));
-    out.arithmeticImmediate(CMP, RAX, linkLogLimit);
-    const size_t full = out.jumpOnly(AE);
-    out.absoluteIndexedForm(0x89, true, RSI, RAX, 3, log + offsetof(LinkLog, at));
-    out.arithmeticImmediate(ADD, RAX, 1);
-    out.absoluteForm(0x89, false, RAX, log + offsetof(LinkLog, count));
-    out.bind(full);
+    logAddress(out, RSI, RAX);
     out.pop(RAX);
     out.bind(logged);
     out.add64Immediate(RDX, prologueBytes);
@@ -3548,8 +3571,8 @@ bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::v
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
                                  const Copies &copies, Entries *entries, const AccessRuns *runsFound) const
 {
-  const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
-                chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
+  const int32_t chainBlock = at(fields.chainBlock), chainBase = at(fields.chainBase),
+                chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
   // Prologue: rbx the registers, rbp the machine, the budget, a word of
@@ -3896,18 +3919,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.storeByteImmediate(kMachine, at(fields.inITBlock), recordKind[entry] == recordIT ? 1 : 0);
     out.storeImmediate(kMachine, at(fields.condition), recordKind[entry] == recordIT ? recordCondition[entry] : 14);
   };
-  // The address in value into the log of links (see LinkLog), while it has
-  // room (counter: a scratch register).
-  const auto logAddress = [&](int value, int counter) {
-    const uint32_t log = uint32_t(reinterpret_cast<uintptr_t>(linkLog));
-    out.absoluteForm(0x8B, false, counter, log + offsetof(LinkLog, count));
-    out.arithmeticImmediate(CMP, counter, linkLogLimit);
-    const size_t full = out.jump(AE);
-    out.absoluteIndexedForm(0x89, true, value, counter, 3, log + offsetof(LinkLog, at));
-    out.arithmeticImmediate(ADD, counter, 1);
-    out.absoluteForm(0x89, false, counter, log + offsetof(LinkLog, count));
-    out.bind(full);
-  };
+  const auto logAddress = [&](int value, int counter) { this->logAddress(out, value, counter); };
   // An exit's link into the log where it is clear (scratch and rsi: scratch
   // registers).
   const auto logLink = [&](uint32_t link, int scratch) {
@@ -4064,12 +4076,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       startsThere(slot, misses);
     }
     const size_t foundAt = out.here();
-    out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
-    out.compare64Memory(RCX, kMachine, chainStamp);
-    plain.push_back(out.jump(NE));
-    out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
-    out.registerForm(0x85, true, RDX, RDX);
-    plain.push_back(out.jump(E));
+    chainedBlockTests(out, RCX, plain, true);
     if (!fields.blockTable) {
       out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
       out.load(RCX, RCX, 0);

@@ -319,6 +319,14 @@ private:
   uint32_t linkLogLimit = LinkLog::capacity;
   uint64_t clearedGeneration = 0;
   void clearLinks();
+  // The code that puts the address in value into the log of links, while
+  // it has room (counter: a scratch register).
+  void logAddress(Emitter &out, int value, int counter) const;
+  // The code that tests the block at rax for going on into: it matches
+  // memory as the chain's stamp does and has code (rdx := that code); each
+  // test's jump, where it fails, added to misses (scratch: a register the
+  // tests may use; barriers: jumps as a translation makes them).
+  void chainedBlockTests(Emitter &out, int scratch, std::vector<size_t> &misses, bool barriers) const;
   // Before any code runs: the links of a generation that is over cleared.
   void linksCurrent()
   {
