@@ -247,8 +247,6 @@ public:
   size_t heldAt = SIZE_MAX;
   int32_t heldWord = 0;
   std::vector<size_t> elided;
-  // Jumps of the code for a whole budget to the loop start of the code for
-  // one that ends in the block (bound once both are put together).
   bool broken = false;
   // Whether the code keeps the flags in the machine rather than in r8d,
   // r10d and r11d, which then hold copies of registers: the code where it
@@ -1769,8 +1767,8 @@ void *CM3BlockCompiler::compile(const Block &block)
   std::memset(resumeHeld, 0, sizeof resumeHeld);
   for (uint32_t i = 1; i < block.count; ++i)
     if (mainEntries.at[i] && mainEntries.at[i] < 0x10000) {
-      resumeAt[0][i] = uint16_t(mainEntries.at[i]);
-      resumeHeld[0][i] = mainEntries.held[i];
+      resumeAt[i] = uint16_t(mainEntries.at[i]);
+      resumeHeld[i] = mainEntries.held[i];
     }
   uint8_t *const code = place(out);
   if (!code)
@@ -2023,6 +2021,20 @@ void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
 #endif
 }
 
+namespace {
+
+// The routine of key in routines (key, offset), nullptr: none.
+const std::pair<uint32_t, uint32_t> *routineAt(const std::vector<std::pair<uint32_t, uint32_t>> &routines,
+                                               uint32_t key)
+{
+  for (const std::pair<uint32_t, uint32_t> &r : routines)
+    if (r.first == key)
+      return &r;
+  return nullptr;
+}
+
+} // namespace
+
 uint8_t *CM3BlockCompiler::place(const Emitter &out)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -2043,9 +2055,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
     shared = Emitter(registersAt);
     added.clear();
     for (const Emitter::RoutineUse &use : out.routineUses) {
-      const auto known = [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; };
-      if (std::find_if(sharedRoutines.begin(), sharedRoutines.end(), known) != sharedRoutines.end() ||
-          std::find_if(added.begin(), added.end(), known) != added.end())
+      if (routineAt(sharedRoutines, use.key) || routineAt(added, use.key))
         continue;
       shared.code.resize((shared.code.size() + 15) & ~size_t(15), 0xCC);
       added.push_back({use.key, uint32_t(shared.code.size())});
@@ -2095,10 +2105,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
     std::memcpy(put + use.at, &rel, 4);
   }
   for (const Emitter::RoutineUse &use : out.routineUses) {
-    const auto routine =
-      std::find_if(sharedRoutines.begin(), sharedRoutines.end(),
-                   [&](const std::pair<uint32_t, uint32_t> &r) { return r.first == use.key; });
-    const int32_t rel = int32_t((buffer + routine->second) - (code + use.at + 4));
+    const int32_t rel = int32_t((buffer + routineAt(sharedRoutines, use.key)->second) - (code + use.at + 4));
     std::memcpy(put + use.at, &rel, 4);
   }
   if (!writable && mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {

@@ -173,8 +173,11 @@ public:
       block.compiledCutResume = nullptr;
       block.compiledResume = resumeCode;
       block.resumeBias = block.compiled && countedLeft ? block.count : 0;
-      std::memcpy(block.resumeAt, resumeAt, sizeof resumeAt);
-      std::memcpy(block.resumeHeld, resumeHeld, sizeof resumeHeld);
+      // (The cut code's places come with it.)
+      std::memcpy(block.resumeAt[0], resumeAt, sizeof resumeAt);
+      std::memcpy(block.resumeHeld[0], resumeHeld, sizeof resumeHeld);
+      std::memset(block.resumeAt[1], 0, sizeof block.resumeAt[1]);
+      std::memset(block.resumeHeld[1], 0, sizeof block.resumeHeld[1]);
       block.compiledEpoch = epoch;
     }
     if (!block.compiled || registers != knownRegisters || !nzInOneWord())
@@ -500,15 +503,15 @@ private:
   // time), which dropCode() clears: the table is far larger than the part
   // of it a program uses, and its untouched pages stay untouched.
   std::vector<Block *> withCode;
-  // The entry from another entry on and its offsets (see Block::resumeAt)
-  // of the block compile() compiled last.
+  // The entry from another entry on of the block compile() compiled last,
+  // and the places in its code for a whole budget (Block::resumeAt[0]).
   void *resumeCode = nullptr;
   // Whether its code for a whole budget counts what is left in r12d (the
   // block loops back to its start, has a loop inside it, or jumps forward
   // inside it).
   bool countedLeft = false;
-  uint16_t resumeAt[2][CM3BaseSimulator::blockLength] = {};
-  uint8_t resumeHeld[2][CM3BaseSimulator::blockLength] = {};
+  uint16_t resumeAt[CM3BaseSimulator::blockLength] = {};
+  uint8_t resumeHeld[CM3BaseSimulator::blockLength] = {};
 };
 
 #endif
