@@ -17,14 +17,15 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
                                    bool hasFPU_, bool hasSecurityExtension_, bool bigEndian_)
   : BaseSimulator(false, memory_, bigEndian_),
     CM3Simulator(&(BaseSimulator::registers), architecture_, coreType_, bigEndian_, hasFPU_, hasSecurityExtension_),
-    registerFile(BaseSimulator::registers), decodedInstructions(new CM3DecodedInstruction[decodedCacheSize]()),
+    registerFile(BaseSimulator::registers),
+    // Empty entries are all zero: the encoding 0x0000 of size 0, operation
+    // fill.  (Zeroed pages the host maps as they are first used: a run
+    // touches only the entries of the code it steps through.)
+    decodedInstructions(static_cast<CM3DecodedInstruction *>(std::calloc(decodedCacheSize, sizeof(CM3DecodedInstruction)))),
     classifier(architecture_, coreType_)
 {
-  // Empty entries: the 32-bit encoding 0xFFFF 0xFFFF, operation fill.
-  for (uint32_t i = 0; i < decodedCacheSize; ++i) {
-    decodedInstructions[i].encoding = 0xFFFFFFFFu;
-    decodedInstructions[i].size = 4;
-  }
+  if (!decodedInstructions)
+    throw std::bad_alloc();
   unalignedServed = supportsUnalignedAccess() && !BaseSimulator::bigEndian;
 }
 
@@ -827,12 +828,19 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
   try {
     switch (d.operation) {
     case D::fill:
-      // An empty entry's own encoding (0xFFFF 0xFFFF) was fetched.
+      // An empty entry's own encoding (the halfword 0x0000) was fetched:
+      // what was set from the entry is set again from the instruction.
       slowPathTaken = 1;
       classifier.classify(first, second, d);
+      r[15] = address + d.size;
+      wideInstruction = d.size == 4;
+      currentInstruction = wideInstruction ? second : first;
       inITBlock = 0;
       condition = 14;
-      decodeThumb32(first, second);
+      if (wideInstruction)
+        decodeThumb32(first, second);
+      else
+        decodeThumb16(first);
       break;
     case D::decode16:
       // What the decoder keeps for the hooks, outside an IT block.
@@ -912,15 +920,21 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
 {
   if (!blockTable) {
     // Zeroed pages: every block empty.
-    blockTable.reset(static_cast<Block *>(std::calloc(blockTableSize, sizeof(Block))));
-    if (!blockTable)
+    blockSlotsWritten.reset(static_cast<uint64_t *>(std::calloc(blockTableSize / 64, sizeof(uint64_t))));
+    if (!blockSlotsWritten)
       return nullptr;
+    blockTableMemory.reset(static_cast<uint8_t *>(std::calloc(1, size_t(blockTableSize) * sizeof(Block) + blockAlignment)));
+    if (!blockTableMemory)
+      return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(blockTableMemory.get());
+    blockTable = reinterpret_cast<Block *>((at + blockAlignment - 1) & ~uintptr_t(blockAlignment - 1));
   }
   if (!blockHandlers)
     runBlocks(nullptr, 0, nullptr, 0, 0, false);
-  Block &b = blockTable.get()[(address >> 1) & (blockTableSize - 1)];
+  const uint32_t slot = (address >> 1) & (blockTableSize - 1);
+  Block &b = blockTable[slot];
   const uint64_t stamp = blockStamp();
-  if (b.start == address && b.bytes) {
+  if (slotWritten(slot) && b.start == address && b.bytes) {
     if (b.stamp == stamp)
       return b.count ? &b : nullptr;
     ++linkGeneration;
@@ -934,6 +948,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     }
   }
   ++linkGeneration;
+  blockSlotsWritten[slot >> 6] |= uint64_t(1) << (slot & 63);
   b.stamp = stamp;
   b.start = address;
   b.count = 0;
@@ -1718,7 +1733,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.chainBlock = &compiledChainBlock;
     f.chainBase = &compiledChainBase;
     f.chainSpan = &compiledChainSpan;
-    f.blockTable = blockTable.get();
+    f.blockTable = blockTable;
     f.blockTableMask = blockTableSize - 1;
     f.linkGeneration = &linkGeneration;
     static_assert(sizeof compiledRunHost == 8 * CM3BlockCompiler::runSlots, "a word for each run open at once");

@@ -367,7 +367,10 @@ private:
     fallsToNext = 8,
     loopsToStart = 16
   };
-  struct Block
+  // (Each place in the table starts a page: what a block of up to some 35
+  // instructions uses of its place, as most blocks are, lies in one page.)
+  enum { blockAlignment = 4096 };
+  struct alignas(blockAlignment) Block
   {
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
@@ -410,13 +413,13 @@ private:
     uint32_t literalAddress[blockLiterals];
     uint32_t literalValue[blockLiterals];
     // (What a block uses of the rest lies at the start of each array: the
-    // bytes, the entries, then the places of a compiled block's entries, so
-    // that a short block, as most are, touches only the first pages of its
-    // place in the table.)
-    uint8_t code[4 * blockLength];
-    BlockEntry entries[blockLength + 1];
+    // places of a compiled block's entries, the bytes, then the entries, the
+    // largest, so that a short block, as most are, touches only the first
+    // page or two of its place in the table.)
     uint16_t resumeAt[2][blockLength];
     uint8_t resumeHeld[2][blockLength];
+    uint8_t code[4 * blockLength];
+    BlockEntry entries[blockLength + 1];
     // The word of literal at address, false when the block has none there.
     bool literalAt(uint32_t address, uint32_t &value) const
     {
@@ -433,11 +436,18 @@ private:
   // fetch block, span its last offset holding a whole 4-byte instruction.
   inline Block *findBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian)
   {
-    Block *b = blockTable ? blockTable.get() + ((address >> 1) & (blockTableSize - 1)) : nullptr;
-    if (b && b->start == address && b->bytes && b->stamp == blockStamp())
-      return b->count ? b : nullptr;
+    const uint32_t slot = (address >> 1) & (blockTableSize - 1);
+    if (blockTable && slotWritten(slot)) {
+      Block *b = blockTable + slot;
+      if (b->start == address && b->bytes && b->stamp == blockStamp())
+        return b->count ? b : nullptr;
+    }
     return makeBlock(address, data, base, span, bigEndian);
   }
+  // Whether a block was ever made at this place in the table: the others
+  // are still zero, and are not read (a page read before it is written is
+  // mapped twice, once to be read and once to be written).
+  bool slotWritten(uint32_t slot) const { return (blockSlotsWritten[slot >> 6] >> (slot & 63)) & 1; }
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
   // Whether the code from address to on, within a few instructions and
   // before anything else writes PC, branches back (a conditional branch
@@ -542,7 +552,12 @@ private:
     firstHalf = entry.d.encoding & 0xFFFF;
     wideInstruction = wide;
   }
-  std::unique_ptr<Block, HostFree> blockTable;
+  // The table (nullptr until the first block is made), in the zeroed
+  // memory blockTableMemory holds.
+  Block *blockTable = nullptr;
+  std::unique_ptr<uint8_t, HostFree> blockTableMemory;
+  // A bit for each place in the table, set once a block was made there.
+  std::unique_ptr<uint64_t[], HostFree> blockSlotsWritten;
   // runBlocks()'s handlers by dispatch (set by a call with no block).
   const void *const *blockHandlers = nullptr;
   // The entry of the last block of a chain that the budget cut short, and
@@ -812,7 +827,7 @@ private:
     }
   }
 
-  std::unique_ptr<CM3DecodedInstruction[]> decodedInstructions;
+  std::unique_ptr<CM3DecodedInstruction[], HostFree> decodedInstructions;
   CM3InstructionClassifier classifier;
   bool decodedCacheEnabled = true;
   friend class CM3BlockCompiler;

@@ -173,11 +173,12 @@ public:
       block.compiledCutResume = nullptr;
       block.compiledResume = resumeCode;
       block.resumeBias = block.compiled && countedLeft ? block.count : 0;
-      // (The cut code's places come with it.)
-      std::memcpy(block.resumeAt[0], resumeAt, sizeof resumeAt);
-      std::memcpy(block.resumeHeld[0], resumeHeld, sizeof resumeHeld);
-      std::memset(block.resumeAt[1], 0, sizeof block.resumeAt[1]);
-      std::memset(block.resumeHeld[1], 0, sizeof block.resumeHeld[1]);
+      // (The cut code's places come with it.  Only the block's own
+      // entries have places.)
+      std::memcpy(block.resumeAt[0], resumeAt, block.count * sizeof resumeAt[0]);
+      std::memcpy(block.resumeHeld[0], resumeHeld, block.count * sizeof resumeHeld[0]);
+      std::memset(block.resumeAt[1], 0, block.count * sizeof block.resumeAt[1][0]);
+      std::memset(block.resumeHeld[1], 0, block.count * sizeof block.resumeHeld[1][0]);
       block.compiledEpoch = epoch;
     }
     if (!block.compiled || registers != knownRegisters || !nzInOneWord())

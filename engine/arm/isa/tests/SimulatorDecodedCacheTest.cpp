@@ -384,8 +384,10 @@ TEST_P(SimulatorDecodedCache, SingleStepsMatchTheProcessorsOwnStep)
   std::mt19937 rng(kSeed);
   RandomState state;
 
-  // Empty cache slots: the encodings closest to an empty entry's first.
-  const uint32_t kEdges[][2] = {{0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFE}, {0xFFFE, 0xFFFF}, {0xE800, 0x0000}};
+  // Empty cache slots: an empty entry's own encoding (the halfword 0x0000,
+  // whatever follows it) and those closest to it first, then the widest.
+  const uint32_t kEdges[][2] = {{0x0000, 0x0000}, {0x0000, 0xFFFF}, {0x0001, 0x0000}, {0xFFFF, 0xFFFF},
+                                {0xFFFF, 0xFFFE}, {0xFFFE, 0xFFFF}, {0xE800, 0x0000}};
   uint32_t slot = 0x400;
   for (const auto &e : kEdges) {
     state.draw(rng, kind, t.resetRegisters);
