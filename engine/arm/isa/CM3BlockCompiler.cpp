@@ -2035,6 +2035,29 @@ const std::pair<uint32_t, uint32_t> *routineAt(const std::vector<std::pair<uint3
 
 } // namespace
 
+void CM3BlockCompiler::prepare(size_t end, size_t linksEnd)
+{
+#if defined(CM3_BLOCK_COMPILER) && defined(MADV_POPULATE_WRITE)
+  // (Errors are of no account: a page not mapped in ahead faults in as it
+  // is used.)
+  const size_t stretch = size_t(64) << 10;
+  if (writable && end > codeMapped) {
+    const size_t to = std::min(bufferSize, (end + stretch - 1) & ~(stretch - 1));
+    madvise(writable + codeMapped, to - codeMapped, MADV_POPULATE_WRITE);
+    madvise(buffer + codeMapped, to - codeMapped, MADV_POPULATE_READ);
+    codeMapped = to;
+  }
+  if (linksEnd > linksMapped) {
+    const size_t to = std::min(linksSize, (linksEnd + stretch - 1) & ~(stretch - 1));
+    madvise(linkArea + linksMapped, to - linksMapped, MADV_POPULATE_WRITE);
+    linksMapped = to;
+  }
+#else
+  (void)end;
+  (void)linksEnd;
+#endif
+}
+
 uint8_t *CM3BlockCompiler::place(const Emitter &out)
 {
 #ifdef CM3_BLOCK_COMPILER
@@ -2081,6 +2104,7 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
     usable = false;
     return nullptr;
   }
+  prepare(used + sharedSize + size, linksUsed + linkBytes);
   // (Where code runs, and where it is written.)
   uint8_t *const routines = buffer + used;
   uint8_t *const putRoutines = writable ? writable + used : routines;

@@ -486,6 +486,13 @@ private:
   // The exits' links (writable, never executable), right after the buffer.
   uint8_t *linkArea = nullptr;
   size_t linksSize = 0, linksUsed = 0;
+  // How far the pages of the code (in both its views) and of the links are
+  // mapped in already (see prepare()).
+  size_t codeMapped = 0, linksMapped = 0;
+  // Has the pages below end of the code's views (from codeMapped on) and of
+  // the links (below linksEnd) mapped in ahead, a stretch at a time, where
+  // the host can: one call instead of a fault for each page in each view.
+  void prepare(size_t end, size_t linksEnd);
   // The target links by place of the table (nullptr: none).
   TargetLink *targetLinks = nullptr;
   size_t targetLinksSize = 0;
