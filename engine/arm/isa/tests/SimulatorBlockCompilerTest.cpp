@@ -4766,6 +4766,52 @@ TEST_P(SimulatorBlockCompiler, AReturnShortOfStepsFindsItsWayOnByPC)
 #endif
 }
 
+// A function called by turns from three places in a loop: its return, by
+// BX LR and by POP {PC}, goes on into each caller in turn, by the link the
+// exit made last or by PC's place in the table, with budgets that end in
+// the callers too.
+TEST_P(SimulatorBlockCompiler, AReturnToOneOfThreeCallersGoesOnIntoEach)
+{
+  const MachineKind &kind = GetParam();
+  // 0x400: bl 0x500; adds r0, #1; bl 0x500; adds r3, #1; bl 0x500;
+  //   adds r4, #1; b 0x400
+  const std::vector<uint16_t> caller = {0xF000, 0xF87E, 0x3001, 0xF000, 0xF87B, 0x3301,
+                                        0xF000, 0xF878, 0x3401, 0xE7F5};
+  const struct
+  {
+    const char *name;
+    std::vector<uint16_t> function;
+  } cases[] = {
+    {"adds r2, #1; bx lr", {0x3201, 0x4770}},
+    {"push {lr}; adds r2, #1; pop {pc}", {0xB500, 0x3201, 0xBD00}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind, true, {"RAM", "0x0", "0x4000", "RAM", "0x20000000", "0x2000"});
+    pair.code(kStart, caller);
+    pair.code(0x500, c.function);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[2] = r[3] = r[4] = 0;
+      r[13] = 0x20001000;
+    });
+    for (uint32_t n = 0; n < 900; ++n)
+      ASSERT_EQ(pair.run(n % 3 ? 300 : 1 + (n * 7) % 29), "") << "run " << n;
+    const uint32_t *r = pair.machine[0]->registerFile.values;
+    EXPECT_GT(r[4], 500u);
+    // (Each caller's count at most one behind the one before it, and every
+    // call counted in r2, the last perhaps before its caller's count.)
+    EXPECT_LE(r[0] - r[3], 1u);
+    EXPECT_LE(r[3] - r[4], 1u);
+    EXPECT_LE(r[2] - (r[0] + r[3] + r[4]), 1u);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 2u);
+#endif
+  }
+}
+
 namespace {
 
 // op s rd, rn, #<modified immediate imm12> (Thumb-2 data processing with an
