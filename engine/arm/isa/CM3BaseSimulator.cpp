@@ -812,6 +812,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
   CM3DecodedInstruction &d = decodedInstructions[(address >> 1) & (decodedCacheSize - 1)];
   if (key != d.encoding)
     classifier.classify(first, second, d);
+filled:
 
   // What the processor's step and the decoder record of the instruction.
   message[0] = 0;
@@ -829,19 +830,9 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
     switch (d.operation) {
     case D::fill:
       // An empty entry's own encoding (the halfword 0x0000) was fetched:
-      // what was set from the entry is set again from the instruction.
-      slowPathTaken = 1;
+      // the entry is filled, and the step starts again from it.
       classifier.classify(first, second, d);
-      r[15] = address + d.size;
-      wideInstruction = d.size == 4;
-      currentInstruction = wideInstruction ? second : first;
-      inITBlock = 0;
-      condition = 14;
-      if (wideInstruction)
-        decodeThumb32(first, second);
-      else
-        decodeThumb16(first);
-      break;
+      goto filled;
     case D::decode16:
       // What the decoder keeps for the hooks, outside an IT block.
       slowPathTaken = 1;
