@@ -119,6 +119,8 @@ Run runOnce(const std::string &image, bool decodedCache, bool compiled = true, c
   CM3BaseSimulator machine(&plugin, processor.architecture, processor.coreType, processor.fpu);
   machine.setDecodedInstructionCache(decodedCache);
   machine.setBlockCompiler(compiled);
+  // (As the simulator target interface has them: compiled apart.)
+  machine.setCompilingApart(compiled);
   machine.reset();
   machine.running = 1;
   bool exited = false;

@@ -939,6 +939,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     }
   }
   ++linkGeneration;
+  if (blockCompiler)
+    blockCompiler->forget(&b);
   blockSlotsWritten[slot >> 6] |= uint64_t(1) << (slot & 63);
   b.stamp = stamp;
   b.start = address;
@@ -948,6 +950,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
   b.compiled = b.compiledCut = b.compiledCutResume = nullptr;
   b.compiledEpoch = b.heat = b.rounds = 0;
+  b.serial = ++blockSerial;
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;
@@ -1391,9 +1394,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       /* (A loop the handlers went round as often as a block runs before it */                                          \
       /* is compiled is as hot: its next round starts the block again, */                                              \
       /* which compiles it.) */                                                                                        \
-      if (compiled && block->rounds >= uint32_t(CM3BlockCompiler::compileThreshold) &&                                \
+      if (compiled && block->rounds >= blockCompiler->threshold() &&                                                  \
           !blockCompiler->triedToCompile(*block)) {                                                                    \
-        block->heat = std::max(block->heat, uint32_t(CM3BlockCompiler::compileThreshold) - 1);                         \
+        block->heat = std::max(block->heat, blockCompiler->threshold() - 1);                                           \
         restoreCutEntry();                                                                                             \
         lastConditionPassed = 1;                                                                                       \
         goto startBlock;                                                                                               \
@@ -1744,8 +1747,22 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.exclusiveOpen = &exclusiveOpen;
     f.exclusiveAddress = &exclusiveAddress;
     blockCompiler.reset(new CM3BlockCompiler(f));
+    blockCompiler->setCompilingApart(compileApart);
   }
   return true;
+}
+
+void CM3BaseSimulator::setCompilingApart(bool on)
+{
+  compileApart = on;
+  if (blockCompiler)
+    blockCompiler->setCompilingApart(on);
+}
+
+void CM3BaseSimulator::finishCompiles()
+{
+  if (blockCompiler)
+    blockCompiler->finishCompiles();
 }
 
 int CM3BaseSimulator::stepWithoutCache()

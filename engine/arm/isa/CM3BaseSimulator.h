@@ -54,6 +54,16 @@ public:
   // on (the default) or off; without the cache nothing is compiled.
   void setBlockCompiler(bool on) { blockCompilerEnabled = on; }
   bool blockCompilerOn() const { return blockCompilerEnabled; }
+  // Has hot blocks compiled on a thread of the compiler's own while the
+  // handlers go on running them, each block's code taken up by the first
+  // run of it after it is made (off, the default: a block is compiled at
+  // once, before the run that finds it hot).  Either way every block runs
+  // with the same result.
+  void setCompilingApart(bool on);
+  bool compilingApart() const { return compileApart; }
+  // Waits until the compiles asked for apart are all made (their code is
+  // taken up as each block runs next).
+  void finishCompiles();
   // How many blocks have been compiled so far, and how many of them were
   // given code for a budget that ends inside them.
   uint32_t compiledBlocks() const;
@@ -404,6 +414,10 @@ private:
     // (its byte offset in the register file).
     void *compiledResume;
     void *compiledCutResume;
+    // Which block made at this place this is (each one made has a number of
+    // its own): a compile asked for apart from the machine is taken only by
+    // the block it was asked for.
+    uint64_t serial;
     // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
     // the fetch block, as they were when the block was made: the block
     // holds only while memory still holds them too, and its code may take
@@ -833,6 +847,7 @@ private:
   friend class CM3BlockCompiler;
   std::unique_ptr<CM3BlockCompiler> blockCompiler;
   bool blockCompilerEnabled = true;
+  bool compileApart = false;
   // The block whose code ran last, and the chain's fetch block (base, last
   // offset) for the code going on from block to block.
   Block *compiledChainBlock = nullptr;
@@ -841,6 +856,8 @@ private:
   // the chain's stamp or fetch block changes (see
   // CM3BlockCompiler::Fields::linkGeneration).
   uint64_t linkGeneration = 1;
+  // The number of the last block made (see Block::serial).
+  uint64_t blockSerial = 0;
   // Where the code keeps the host addresses of the runs of word accesses
   // open at once (see CM3BlockCompiler::Fields::runHost).
   uint64_t compiledRunHost[4] = {};

@@ -3,9 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <unordered_map>
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/mman.h>
@@ -92,19 +101,43 @@ bool hostLeadingZeros()
 #endif
 }
 
+// The values of a window's base, size and span at one time.
+struct WindowBounds
+{
+  uint32_t base = 0, size = 0;
+  uint64_t span = 0;
+};
+
 // A window of memory the code tests an access against: the machine's
 // fields of its base, size, span (the offsets an access of up to 4 bytes
 // may start at) and host data.
 struct LoadWindow
 {
   const void *base, *size, *span, *data;
+  // The bounds as a compile apart from the machine took them (nullptr: the
+  // machine's fields as they stand).
+  const WindowBounds *fixed = nullptr;
   // Whether it holds an access of length bytes at address now (as the
   // code's test would find it).
   bool holds(uint32_t address, uint32_t length) const
   {
+    if (fixed) {
+      const uint32_t offset = address - fixed->base;
+      return length <= 4 ? offset < fixed->span : uint64_t(offset) + length <= fixed->size;
+    }
     const uint32_t offset = address - *static_cast<const uint32_t *>(base);
     return length <= 4 ? offset < *static_cast<const uint64_t *>(span)
                        : uint64_t(offset) + length <= *static_cast<const uint32_t *>(size);
+  }
+  WindowBounds bounds() const
+  {
+    WindowBounds b;
+    if (base && size && span) {
+      b.base = *static_cast<const uint32_t *>(base);
+      b.size = *static_cast<const uint32_t *>(size);
+      b.span = *static_cast<const uint64_t *>(span);
+    }
+    return b;
   }
 };
 
@@ -1531,6 +1564,7 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
 
 CM3BlockCompiler::~CM3BlockCompiler()
 {
+  setCompilingApart(false);
 #ifdef CM3_BLOCK_COMPILER
   if (buffer)
     munmap(buffer, bufferSize + linksSize);
@@ -1599,12 +1633,302 @@ bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::
                   const uint32_t *values, uint32_t known, uint32_t &value);
 } // namespace
 
-void *CM3BlockCompiler::compile(const Block &block)
+struct CM3BlockCompiler::Snapshot
+{
+  // The block's place in the machine's table (which its code names), the
+  // registers r0-r14 (the address hints), the bounds of the windows of
+  // loadWindowsOf() and CM3BaseSimulator::compiledFlagsInMachine.
+  const Block *home = nullptr;
+  uint32_t registers[15] = {};
+  WindowBounds windows[6];
+  bool flagsInMachine = false;
+  // The block's runs and rounds (see Block::heat), which the machine's
+  // thread goes on counting.
+  uint32_t heat = 0, rounds = 0;
+};
+
+struct CM3BlockCompiler::Prepared
+{
+  explicit Prepared(int32_t registersAt) : out(registersAt) {}
+  // The code, with the entry from another entry on at resumeOffset; the
+  // places of the entries in it (see resumeAt and resumeHeld).
+  Emitter out;
+  size_t resumeOffset = 0;
+  uint16_t resumeAt[CM3BaseSimulator::blockLength] = {};
+  uint8_t resumeHeld[CM3BaseSimulator::blockLength] = {};
+};
+
+// A compile asked for apart: the block (its place in the machine's table,
+// which is not made again while the compile is asked for: see forget()),
+// the machine as it was then, and (once finished) what was made of it.
+struct CM3BlockCompiler::Job
+{
+  const Block *block = nullptr;
+  uint64_t serial = 0;
+  // The cut code (else the code for a whole budget).
+  bool cut = false;
+  Snapshot snapshot;
+  // How often the block ran since it was asked for (the threads make the
+  // one run most first).
+  std::atomic<uint32_t> runs{0};
+  // (The threads': made there, and whether it has code.)
+  std::optional<Prepared> prepared;
+  bool made = false;
+  std::atomic<bool> finished{false};
+};
+
+struct CM3BlockCompiler::Apart
+{
+  // (The threads': the queue, whether they are to stop, and how many are
+  // making one.)
+  std::mutex mutex;
+  std::condition_variable wake, idle;
+  std::deque<Job *> queue;
+  bool stop = false;
+  uint32_t busy = 0;
+  std::vector<std::thread> threads;
+  // (The machine's thread's: the compile asked for of each block, and jobs
+  // done with, to be asked again.)
+  std::unordered_map<const Block *, std::unique_ptr<Job>> asked;
+  std::vector<std::unique_ptr<Job>> spare;
+  // (At most this many waiting: more are asked for again later; at most
+  // this many kept to be asked again; at most about this many asked for.)
+  static constexpr size_t queueLimit = 512, spareLimit = 64, askedLimit = 1024;
+  void recycle(std::unique_ptr<Job> job)
+  {
+    job->prepared.reset();
+    if (spare.size() < spareLimit)
+      spare.push_back(std::move(job));
+  }
+};
+
+void CM3BlockCompiler::setCompilingApart(bool on)
 {
 #ifdef CM3_BLOCK_COMPILER
+  if (on && !apart && usable) {
+    // (Its threads are started when the first compile is asked for.)
+    apart = new Apart;
+    heatToCompile = compileThresholdApart;
+  } else if (!on && apart) {
+    {
+      std::lock_guard<std::mutex> lock(apart->mutex);
+      apart->stop = true;
+    }
+    apart->wake.notify_all();
+    for (std::thread &thread : apart->threads)
+      thread.join();
+    delete apart;
+    apart = nullptr;
+    heatToCompile = compileThreshold;
+  }
+#else
+  (void)on;
+#endif
+}
+
+void CM3BlockCompiler::startThreads()
+{
+#ifdef CM3_BLOCK_COMPILER
+  Apart *const a = apart;
+  // (A thread or a few, leaving the machine's thread a processor.)
+  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned count = processors > 4 ? 3 : processors > 2 ? processors - 2 : 1;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      a->threads.emplace_back([this, a]() {
+        std::unique_lock<std::mutex> lock(a->mutex);
+        for (;;) {
+          a->wake.wait(lock, [a]() { return a->stop || !a->queue.empty(); });
+          if (a->stop)
+            return;
+          // (The block that ran most since it was asked for, the first asked
+          // for of those.)
+          auto next = a->queue.begin();
+          for (auto j = a->queue.begin(); j != a->queue.end(); ++j)
+            if ((*j)->runs.load(std::memory_order_relaxed) > (*next)->runs.load(std::memory_order_relaxed))
+              next = j;
+          Job *const job = *next;
+          a->queue.erase(next);
+          ++a->busy;
+          lock.unlock();
+          try {
+            job->prepared.emplace(registersAt);
+            job->made = job->cut ? prepareCut(*job->block, &job->snapshot, *job->prepared)
+                                 : prepareCode(*job->block, &job->snapshot, *job->prepared);
+          } catch (const std::exception &) {
+            // (Out of memory: the handlers run the block.)
+            job->made = false;
+          }
+          job->finished.store(true, std::memory_order_release);
+          lock.lock();
+          --a->busy;
+          a->idle.notify_all();
+        }
+      });
+    } catch (const std::system_error &) {
+      // (Fewer threads, or none: see taken().)
+      break;
+    }
+  }
+#endif
+}
+
+void CM3BlockCompiler::finishCompiles()
+{
+  if (!apart)
+    return;
+  std::unique_lock<std::mutex> lock(apart->mutex);
+  apart->idle.wait(lock, [this]() { return apart->queue.empty() && !apart->busy; });
+}
+
+void CM3BlockCompiler::forgetApart(const Block *block)
+{
+  Apart &a = *apart;
+  const auto found = a.asked.find(block);
+  if (found == a.asked.end())
+    return;
+  {
+    // (Taken from the queue, else waited for where a thread is making it.)
+    std::unique_lock<std::mutex> lock(a.mutex);
+    const auto queued = std::find(a.queue.begin(), a.queue.end(), found->second.get());
+    if (queued != a.queue.end())
+      a.queue.erase(queued);
+    else
+      a.idle.wait(lock, [&]() { return found->second->finished.load(std::memory_order_acquire); });
+  }
+  a.recycle(std::move(found->second));
+  a.asked.erase(found);
+}
+
+std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, bool cut)
+{
+  Apart &a = *apart;
+  const auto found = a.asked.find(&block);
+  if (found != a.asked.end() && found->second->serial == block.serial && found->second->cut == cut) {
+    Job &job = *found->second;
+    if (!job.finished.load(std::memory_order_acquire)) {
+      job.runs.fetch_add(1, std::memory_order_relaxed);
+      return nullptr;
+    }
+    std::unique_ptr<Job> done = std::move(found->second);
+    a.asked.erase(found);
+    return done;
+  }
+  // Asked for now, in place of a compile asked for before of the block's
+  // other code.
+  if (found != a.asked.end())
+    forgetApart(&block);
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    if (a.queue.size() >= Apart::queueLimit)
+      return nullptr;
+  }
+  // (Past the limit, the code made of the blocks not run since it was
+  // asked for is dropped: they are asked for again where they run again.)
+  if (a.asked.size() >= Apart::askedLimit)
+    for (auto k = a.asked.begin(); k != a.asked.end();) {
+      if (k->second->finished.load(std::memory_order_acquire)) {
+        a.recycle(std::move(k->second));
+        k = a.asked.erase(k);
+      } else {
+        ++k;
+      }
+    }
+  std::unique_ptr<Job> job;
+  if (a.spare.empty()) {
+    job.reset(new Job);
+  } else {
+    job = std::move(a.spare.back());
+    a.spare.pop_back();
+    job->finished.store(false, std::memory_order_relaxed);
+    job->runs.store(0, std::memory_order_relaxed);
+    job->prepared.reset();
+    job->made = false;
+  }
+  job->block = &block;
+  job->serial = block.serial;
+  job->cut = cut;
+  Snapshot &snapshot = job->snapshot;
+  snapshot.home = &block;
+  std::memcpy(snapshot.registers, knownRegisters, sizeof snapshot.registers);
+  const std::array<LoadWindow, 6> windows = loadWindowsOf(fields);
+  for (size_t w = 0; w < windows.size(); ++w)
+    snapshot.windows[w] = windows[w].bounds();
+  snapshot.flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
+  snapshot.heat = block.heat;
+  snapshot.rounds = block.rounds;
+  if (a.threads.empty())
+    startThreads();
+  if (a.threads.empty()) {
+    // (No thread to be had: made at once.)
+    job->prepared.emplace(registersAt);
+    job->made = cut ? prepareCut(block, &job->snapshot, *job->prepared)
+                    : prepareCode(block, &job->snapshot, *job->prepared);
+    job->finished.store(true, std::memory_order_relaxed);
+    return job;
+  }
+  Job *const asked = job.get();
+  a.asked[&block] = std::move(job);
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.queue.push_back(asked);
+  }
+  a.wake.notify_one();
+  return nullptr;
+}
+
+bool CM3BlockCompiler::collect(Block &block, void *&code)
+{
+  std::unique_ptr<Job> job = taken(block, false);
+  if (!job)
+    return false;
+  newLinkGeneration();
   resumeCode = nullptr;
-  if (!usable || !compilable(block))
+  code = job->made ? installCode(*job->prepared) : nullptr;
+  apart->recycle(std::move(job));
+  return true;
+}
+
+bool CM3BlockCompiler::collectCut(Block &block)
+{
+  std::unique_ptr<Job> job = taken(block, true);
+  if (!job)
+    return false;
+  const bool made = job->made ? installCut(block, *job->prepared) : noCut(block);
+  apart->recycle(std::move(job));
+  return made;
+}
+
+void *CM3BlockCompiler::compile(const Block &block)
+{
+  resumeCode = nullptr;
+  Prepared made(registersAt);
+  return prepareCode(block, nullptr, made) ? installCode(made) : nullptr;
+}
+
+void *CM3BlockCompiler::installCode(Prepared &made)
+{
+#ifdef CM3_BLOCK_COMPILER
+  std::memcpy(resumeAt, made.resumeAt, sizeof resumeAt);
+  std::memcpy(resumeHeld, made.resumeHeld, sizeof resumeHeld);
+  uint8_t *const code = place(made.out);
+  if (!code)
     return nullptr;
+  ++compiled;
+  countedLeft = made.out.countsLeft;
+  resumeCode = code + made.resumeOffset;
+  return code;
+#else
+  (void)made;
+  return nullptr;
+#endif
+}
+
+bool CM3BlockCompiler::prepareCode(const Block &block, const Snapshot *snapshot, Prepared &prepared) const
+{
+#ifdef CM3_BLOCK_COMPILER
+  if (!usable || !compilable(block))
+    return false;
   // A first translation finds which flags each entry reads and writes and
   // where the block may be left; the second leaves out the flag writes
   // that nothing can see.
@@ -1615,15 +1939,16 @@ void *CM3BlockCompiler::compile(const Block &block)
   // on the whole: where the rounds are few, each run loading and storing
   // copies of registers that only a few of its instructions use costs more
   // than the copies save.
-  const bool goesRound = loopsBack(block) && (!block.heat || block.rounds >= block.heat || innerLoop(block));
+  const uint32_t heat = snapshot ? snapshot->heat : block.heat, rounds = snapshot ? snapshot->rounds : block.rounds;
+  const bool goesRound = loopsBack(block) && (!heat || rounds >= heat || innerLoop(block));
   // (The runs of word accesses, the same for every translation that has
   // them.)
   AccessRuns runs;
   if (fields.runHost)
     findAccessRuns(block, innerLoop(block), runs);
   Analysis found;
-  if (!analyse(block, goesRound, plan, copies, found, &runs))
-    return nullptr;
+  if (!analyse(block, goesRound, plan, copies, found, &runs, snapshot))
+    return false;
   const uint32_t extraUses = found.extraUses, extraCount = found.extraCount, flagWrites = found.flagWrites;
   // More than seven in use: the code keeps the flags in the machine where
   // it can, for three more copies (else the first seven), where the uses of
@@ -1632,7 +1957,8 @@ void *CM3BlockCompiler::compile(const Block &block)
   Copies plainCopies = copies;
   for (uint32_t k = kPlainCopies; k < kCopies; ++k)
     plainCopies.arm[k] = -1;
-  const bool flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
+  const bool flagsInMachine =
+    snapshot ? snapshot->flagsInMachine : static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
   // (A block that does not go round loads and stores its extra copies at
   // each run: they pay where their uses outnumber its flag writes and
   // those loads and stores together.)
@@ -1684,7 +2010,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     findLive(block, aheadPlan, aheadTo);
   }
   // The block's code for a whole budget.
-  Emitter out(registersAt);
+  Emitter &out = prepared.out;
   Entries mainEntries;
   bool made = false;
   for (bool again = false; !made; again = true) {
@@ -1707,7 +2033,8 @@ void *CM3BlockCompiler::compile(const Block &block)
         out.forwardJumps = forwardJumps;
         out.aheadFlags = aheadFlags && forwardJumps;
         mainEntries = Entries();
-        made = translate(block, out, out.aheadFlags ? aheadPlan : plan, false, false, copies, &mainEntries, &runs);
+        made = translate(block, out, out.aheadFlags ? aheadPlan : plan, false, false, copies, &mainEntries, &runs,
+                         snapshot);
         if (!made || !out.broken || !out.aheadMissed)
           break;
       }
@@ -1722,7 +2049,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     made = made && !out.broken;
   }
   if (!made)
-    return nullptr;
+    return false;
   {
     // Once more without the stores to the file of the writes through copies
     // that a later write replaces before anything can read the file (the
@@ -1745,7 +2072,8 @@ void *CM3BlockCompiler::compile(const Block &block)
       lean.innerCarried = innerCarried;
       Entries leanEntries;
       lean.aheadFlags = out.aheadFlags;
-      if (translate(block, lean, lean.aheadFlags ? aheadPlan : plan, false, false, copies, &leanEntries, &runs) &&
+      if (translate(block, lean, lean.aheadFlags ? aheadPlan : plan, false, false, copies, &leanEntries, &runs,
+                    snapshot) &&
           !lean.broken &&
           lean.writes == out.writes && lean.events == out.events) {
         out = std::move(lean);
@@ -1756,39 +2084,33 @@ void *CM3BlockCompiler::compile(const Block &block)
   // The entry from another entry on (into the code for a whole budget
   // only: the cut code is made apart, when a budget first ends in the
   // block).
-  const size_t resumeOffset = (out.code.size() + 15) & ~size_t(15);
-  out.code.resize(resumeOffset, 0xCC);
+  prepared.resumeOffset = (out.code.size() + 15) & ~size_t(15);
+  out.code.resize(prepared.resumeOffset, 0xCC);
   {
     Emitter entry(registersAt);
     resumeEntry(entry, copies);
     out.code.append(entry.code.begin(), entry.code.end());
   }
-  std::memset(resumeAt, 0, sizeof resumeAt);
-  std::memset(resumeHeld, 0, sizeof resumeHeld);
   for (uint32_t i = 1; i < block.count; ++i)
     if (mainEntries.at[i] && mainEntries.at[i] < 0x10000) {
-      resumeAt[i] = uint16_t(mainEntries.at[i]);
-      resumeHeld[i] = mainEntries.held[i];
+      prepared.resumeAt[i] = uint16_t(mainEntries.at[i]);
+      prepared.resumeHeld[i] = mainEntries.held[i];
     }
-  uint8_t *const code = place(out);
-  if (!code)
-    return nullptr;
-  ++compiled;
-  countedLeft = out.countsLeft;
-  resumeCode = code + resumeOffset;
-  return code;
+  return true;
 #else
   (void)block;
-  return nullptr;
+  (void)snapshot;
+  (void)prepared;
+  return false;
 #endif
 }
 
 bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies,
-                               Analysis &found, const AccessRuns *runs) const
+                               Analysis &found, const AccessRuns *runs, const Snapshot *snapshot) const
 {
 #ifdef CM3_BLOCK_COMPILER
   Emitter analysis(registersAt);
-  if (!translate(block, analysis, plan, true, false, copies, nullptr, runs))
+  if (!translate(block, analysis, plan, true, false, copies, nullptr, runs, snapshot))
     return false;
   // The registers the code reads and writes most (at least 3 times, or
   // once in a block that goes round from its start and uses no scratch
@@ -1819,6 +2141,7 @@ bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &pla
   (void)copies;
   (void)found;
   (void)runs;
+  (void)snapshot;
   return false;
 #endif
 }
@@ -2147,50 +2470,77 @@ uint8_t *CM3BlockCompiler::place(const Emitter &out)
 
 bool CM3BlockCompiler::compileCut(Block &block)
 {
+  Prepared made(registersAt);
+  return prepareCut(block, nullptr, made) ? installCut(block, made) : noCut(block);
+}
+
+bool CM3BlockCompiler::prepareCut(const Block &block, const Snapshot *snapshot, Prepared &prepared) const
+{
 #ifdef CM3_BLOCK_COMPILER
   // (It may end the block after any entry: every flag is seen there.  It
   // keeps no extra copies, and goes round only while the budget lasts.)
   FlagPlan plan;
   Copies copies;
   Analysis found;
-  Emitter cut(registersAt);
+  Emitter &cut = prepared.out;
   Entries cutEntries;
-  bool made = usable && analyse(block, loopsBack(block), plan, copies, found);
+  bool made = usable && analyse(block, loopsBack(block), plan, copies, found, nullptr, snapshot);
   if (made) {
     for (uint32_t k = kPlainCopies; k < kCopies; ++k)
       copies.arm[k] = -1;
     std::memset(plan.liveAfter, allFlags, sizeof plan.liveAfter);
-    made = translate(block, cut, plan, false, true, copies, &cutEntries) && !cut.broken;
+    made = translate(block, cut, plan, false, true, copies, &cutEntries, nullptr, snapshot) && !cut.broken;
   }
-  if (!made) {
-    // (As a block whose code cannot be made: the handlers run it.)
-    block.compiled = nullptr;
-    block.compiledResume = nullptr;
-    newLinkGeneration();
+  if (!made)
     return false;
-  }
-  const size_t resumeOffset = (cut.code.size() + 15) & ~size_t(15);
-  cut.code.resize(resumeOffset, 0xCC);
+  prepared.resumeOffset = (cut.code.size() + 15) & ~size_t(15);
+  cut.code.resize(prepared.resumeOffset, 0xCC);
   {
     Emitter entry(registersAt);
     resumeEntry(entry, copies);
     cut.code.append(entry.code.begin(), entry.code.end());
   }
-  const uint32_t was = epoch;
-  uint8_t *const code = place(cut);
-  if (!code || epoch != was)
-    return false;
-  ++cutsCompiled;
-  block.compiledCut = code;
-  block.compiledCutResume = code + resumeOffset;
   for (uint32_t i = 1; i < block.count; ++i) {
     const bool there = cutEntries.at[i] && cutEntries.at[i] < 0x10000;
-    block.resumeAt[1][i] = there ? uint16_t(cutEntries.at[i]) : 0;
-    block.resumeHeld[1][i] = there ? cutEntries.held[i] : 0;
+    prepared.resumeAt[i] = there ? uint16_t(cutEntries.at[i]) : 0;
+    prepared.resumeHeld[i] = there ? cutEntries.held[i] : 0;
   }
   return true;
 #else
   (void)block;
+  (void)snapshot;
+  (void)prepared;
+  return false;
+#endif
+}
+
+bool CM3BlockCompiler::noCut(Block &block)
+{
+  // (As a block whose code cannot be made: the handlers run it.)
+  block.compiled = nullptr;
+  block.compiledResume = nullptr;
+  newLinkGeneration();
+  return false;
+}
+
+bool CM3BlockCompiler::installCut(Block &block, Prepared &made)
+{
+#ifdef CM3_BLOCK_COMPILER
+  const uint32_t was = epoch;
+  uint8_t *const code = place(made.out);
+  if (!code || epoch != was)
+    return false;
+  ++cutsCompiled;
+  block.compiledCut = code;
+  block.compiledCutResume = code + made.resumeOffset;
+  for (uint32_t i = 1; i < block.count; ++i) {
+    block.resumeAt[1][i] = made.resumeAt[i];
+    block.resumeHeld[1][i] = made.resumeHeld[i];
+  }
+  return true;
+#else
+  (void)block;
+  (void)made;
   return false;
 #endif
 }
@@ -3600,8 +3950,11 @@ bool CM3BlockCompiler::inlineFloatUnconditional(const D &d, Emitter &out, std::v
 }
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                                 const Copies &copies, Entries *entries, const AccessRuns *runsFound) const
+                                 const Copies &copies, Entries *entries, const AccessRuns *runsFound,
+                                 const Snapshot *snapshot) const
 {
+  // (The block's own place in the machine's table, which the code names.)
+  const Block &home = snapshot ? *snapshot->home : block;
   const int32_t chainBlock = at(fields.chainBlock), chainBase = at(fields.chainBase),
                 chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
@@ -4067,7 +4420,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
     const auto startsThere = [&](uint32_t which, std::vector<size_t> &miss) {
-      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[which]));
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&home.successor[which]));
       out.load64(RAX, RAX, 0);
       out.registerForm(0x85, true, RAX, RAX); // test rax, rax
       miss.push_back(out.jump(E));
@@ -4675,7 +5028,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // The windows a load may lie in (the load windows, then the store
   // window with its store span, which a read-only one has 0), and the loads
   // whose other tests are out of line.
-  const std::array<LoadWindow, 6> loadWindows = loadWindowsOf(fields);
+  std::array<LoadWindow, 6> loadWindows = loadWindowsOf(fields);
+  if (snapshot)
+    for (size_t w = 0; w < loadWindows.size(); ++w)
+      loadWindows[w].fixed = &snapshot->windows[w];
   struct ColdLoad
   {
     size_t miss, back;
@@ -4717,8 +5073,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // relies on them.)
   uint32_t constantValues[15] = {};
   uint32_t constantKnown = 0, constantSince = 0;
-  if (knownRegisters) {
-    std::memcpy(hintValues, knownRegisters, sizeof hintValues);
+  if (snapshot || knownRegisters) {
+    std::memcpy(hintValues, snapshot ? snapshot->registers : knownRegisters, sizeof hintValues);
     hintKnown = 0x7FFF;
   }
   // (hintLost: a register the hint was made from was written earlier in
@@ -4735,7 +5091,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // can be worked out (from the hints) and a load window holds it now:
   // what memory holds there as the block is compiled (a store of the block
   // before it may change that; the hint is only a hint).
+  // (Not apart from the machine, whose memory may change meanwhile.)
   const auto hintedLoad = [&](const BlockEntry &e, uint32_t &value) {
+    if (snapshot)
+      return false;
     const D &d = e.d;
     uint32_t size = 4;
     bool isSigned = false, isRegister = false;
@@ -8005,7 +8364,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.bind(jump);
   // (The code runs only for its own block, the one it ends in: the blocks
   // going on into it leave that to it.)
-  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
+  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&home));
   out.store64(kMachine, chainBlock, RCX);
   if (!out.restFlags)
     storeFlagRegisters();

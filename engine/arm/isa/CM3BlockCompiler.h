@@ -22,6 +22,14 @@
 // code goes straight on into the code of the block the runner would run
 // next (the one its table holds at the address) while the runner would.
 //
+// Compiling apart (setCompilingApart), a hot block's compile is asked of a
+// few threads of the compiler's own, with a copy of what the translation
+// reads of the machine (its registers, for the address hints, and the
+// windows' bounds), while the handlers go on running the block; the first
+// run of the block after the code is made puts it in the buffer, on the
+// machine's thread.  The machine makes no block again at a place of its
+// table while a compile of the block there is asked for (forget()).
+//
 // The code lives in a buffer whose pages are never writable and executable
 // at once (where the host can have them, its pages seen twice: executable
 // where the code runs, writable at another address where it is written, so
@@ -34,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -137,8 +146,10 @@ public:
     const void *exclusiveOpen = nullptr, *exclusiveAddress = nullptr;
   };
 
-  // A block is compiled once it has run this many times.
-  enum { compileThreshold = 64 };
+  // A block is compiled once it has run this many times (compiled apart
+  // from the machine, compileThresholdApart times: the program runs on
+  // meanwhile).
+  enum { compileThreshold = 64, compileThresholdApart = 32 };
   // run()'s answer: notRun (the block has no code yet, or can have none),
   // else the steps done before the start of the block the code ended in
   // (bits 63:32: by the block looping back to its start, and by the blocks
@@ -162,10 +173,19 @@ public:
   uint64_t run(Block &block, uint32_t *registers, uint32_t budget)
   {
     if (block.compiledEpoch != epoch) {
-      if (++block.heat < compileThreshold)
+      if (++block.heat < heatToCompile)
         return notRun;
-      newLinkGeneration();
-      block.compiled = compile(block); // (which may start a new epoch)
+      void *code = nullptr;
+      if (apart) {
+        // (Asked for, or not made yet: the handlers run the block
+        // meanwhile.)
+        if (!collect(block, code))
+          return notRun;
+      } else {
+        newLinkGeneration();
+        code = compile(block); // (which may start a new epoch)
+      }
+      block.compiled = code;
       block.heat = block.rounds = 0;
       if (block.compiled && inTable(&block))
         withCode.push_back(&block);
@@ -183,7 +203,7 @@ public:
     }
     if (!block.compiled || registers != knownRegisters || !nzInOneWord())
       return notRun;
-    if (block.count > budget && !block.compiledCut && !compileCut(block))
+    if (block.count > budget && !block.compiledCut && !(apart ? collectCut(block) : compileCut(block)))
       return notRun;
     linksCurrent();
     return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
@@ -201,7 +221,8 @@ public:
     int which = block.count <= budget ? 0 : 1;
     if (!block.resumeAt[which][from])
       which = 1;
-    if (!nzInOneWord() || (which == 1 && !block.compiledCut && !compileCut(block)))
+    if (!nzInOneWord() ||
+        (which == 1 && !block.compiledCut && !(apart ? collectCut(block) : compileCut(block))))
       return notRun;
     const uint32_t offset = block.resumeAt[which][from];
     if (!offset)
@@ -222,6 +243,22 @@ public:
   // the host has no compiler).  Code made before the buffer was last filled
   // and emptied belongs to an older epoch and is never run again.
   void *compile(const Block &block);
+  // Compiles hot blocks on a thread of its own (see
+  // CM3BaseSimulator::setCompilingApart), or at once in run() (the default).
+  void setCompilingApart(bool on);
+  bool compilingApart() const { return apart != nullptr; }
+  // The runs after which a block is compiled (see compileThreshold).
+  uint32_t threshold() const { return heatToCompile; }
+  // Waits until every compile asked for apart is made.
+  void finishCompiles();
+  // Before the machine makes a block again at its place in the table: no
+  // compile asked for apart reads the block any longer (one being made is
+  // waited for).
+  void forget(const Block *block)
+  {
+    if (apart)
+      forgetApart(block);
+  }
   // The block's cut code (see Block::compiledCut), made the first time a
   // budget ends in the block: false where it can have none, its code for a
   // whole budget then dropped too, or where making it dropped every
@@ -277,6 +314,41 @@ public:
 
 private:
   class Emitter;
+  // What a translation takes from the machine as it stands, for a compile
+  // apart from it: as it was when the compile was asked for.
+  struct Snapshot;
+  // A block's code (for a whole budget, or cut) as made, before it is put
+  // in the buffer.
+  struct Prepared;
+  // A compile asked for apart; those asked for, and the threads that make
+  // them.
+  struct Job;
+  struct Apart;
+  Apart *apart = nullptr;
+  uint32_t heatToCompile = compileThreshold;
+  // The compile asked for apart of the block's code (cut: its cut code)
+  // where it is made; else nullptr, and it is asked for where it was not.
+  std::unique_ptr<Job> taken(Block &block, bool cut);
+  void forgetApart(const Block *block);
+  void startThreads();
+  // The code of the block compiled apart where it is made (true, code the
+  // block's code put in the buffer, nullptr where it can have none); false
+  // where it is not made yet.
+  bool collect(Block &block, void *&code);
+  // The same for the cut code, as compileCut() answers (false too where it
+  // is not made yet).
+  bool collectCut(Block &block);
+  // The cut code of block, without putting it in the buffer, and put there
+  // for the block; noCut(): the block as one whose code cannot be made.
+  bool prepareCut(const Block &block, const Snapshot *snapshot, Prepared &prepared) const;
+  bool installCut(Block &block, Prepared &made);
+  bool noCut(Block &block);
+  // The code for a whole budget of block (snapshot: nullptr, from the
+  // machine as it stands), without putting it in the buffer; false where it
+  // can have none.
+  bool prepareCode(const Block &block, const Snapshot *snapshot, Prepared &prepared) const;
+  // made put in the buffer: its code, nullptr where there is no room.
+  void *installCode(Prepared &made);
   // The bytes of the code's start that a block going on into it skips.
   enum { prologueBytes = 44 };
   // An exit's link to the block it went on into last in the link
@@ -414,8 +486,10 @@ private:
   static bool bitSelect(const Block &block, uint32_t i, BitSelect &s);
   // (runsFound: the block's runs of word accesses, where the caller found
   // them already.)
+  // (snapshot: the machine as it was, see Snapshot; nullptr: as it stands.)
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut,
-                 const Copies &copies, Entries *entries = nullptr, const AccessRuns *runsFound = nullptr) const;
+                 const Copies &copies, Entries *entries = nullptr, const AccessRuns *runsFound = nullptr,
+                 const Snapshot *snapshot = nullptr) const;
   // The first translation (analysing) of the block: its plan of flags, each
   // entry's flags live after it (without branches that jump ahead), and the
   // registers it uses most as copies; with the uses of the three extra
@@ -427,7 +501,7 @@ private:
     uint32_t extraUses = 0, extraCount = 0, flagWrites = 0;
   };
   bool analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies, Analysis &found,
-               const AccessRuns *runs = nullptr) const;
+               const AccessRuns *runs = nullptr, const Snapshot *snapshot = nullptr) const;
   // Each entry's flags something may read after it in plan, from the end
   // back: at a branch that jumps ahead (plan.jumpsAhead) to aheadTo[i],
   // those live there too.

@@ -312,6 +312,8 @@ std::unique_ptr<ARMSimulatorTargetInterface::SimulatorInstance> ARMSimulatorTarg
     ARMRegisters::setARMStateFlag(false);
     auto *machine = new CM3BaseSimulator(instance->memory, architecture, coreType, helpers && helpers->hasFPU(),
                                          helpers && helpers->hasSecurityExtension(), bigEndian);
+    // (The program runs on while its hot blocks are compiled.)
+    machine->setCompilingApart(true);
     instance->simulator.reset(machine);
     instance->machine = machine;
     instance->cortexMachine = machine;

@@ -22,6 +22,7 @@
 #include "ARMArchitecture.h"
 #include "ARMSimulatorMemoryRegions.h"
 #include "CM3BaseSimulator.h"
+#include "CM3BlockCompiler.h"
 #include "SimulatorMachineDifferences.h"
 #include "HException.h"
 #include "SimulatorTestMemory.h"
@@ -856,16 +857,19 @@ void debuggerRewritesXPSR(Machines &pair, uint32_t n, const std::function<uint32
 // shifts by the edge amounts, run compiled, by the blocks' handlers and by
 // the processor's own steps from the same state in runs of random length (which cut through blocks), some with
 // SysTick interrupting them, compared after every run.
-TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
+// Generated loops run on the three machines, the first with its blocks
+// compiled at once, or apart (its compiles finished now and then between
+// runs, so that the code is taken up at every kind of moment).
+static void generatedLoopsMatch(const MachineKind &kind, bool apart)
 {
-  const MachineKind &kind = GetParam();
   const bool thumb2 = kind.architecture != v6M;
-  std::mt19937 rng(kSeed ^ uint32_t(kind.coreType));
+  std::mt19937 rng(kSeed ^ uint32_t(kind.coreType) ^ (apart ? 0xA9A9u : 0u));
   const int programs = kSanitized ? 60 : 240;
   uint64_t failures = 0, steps = 0;
   uint32_t compiled = 0;
   for (int program = 0; program < programs && failures < 8; ++program) {
     Machines pair(kind, true);
+    pair.machine[0]->setCompilingApart(apart);
     Generator g{rng, thumb2, kind.architecture == v7EM, {}};
     g.fpu = kind.fpu;
     g.loop(8 + g.pick(40));
@@ -909,6 +913,8 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
     });
     for (int runs = 0; runs < 200; ++runs) {
       const uint32_t n = rng() % 5 == 0 ? 1 + rng() % 8 : 1 + rng() % (3 * uint32_t(g.out.size()));
+      if (apart && rng() % 4 == 0)
+        pair.machine[0]->finishCompiles();
       const std::string d = pair.run(n);
       steps += n;
       if (!d.empty()) {
@@ -934,6 +940,10 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
   EXPECT_GT(compiled, uint32_t(programs)) << "hardly any block was compiled";
 #endif
 }
+
+TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers) { generatedLoopsMatch(GetParam(), false); }
+
+TEST_P(SimulatorBlockCompiler, GeneratedLoopsCompiledApartMatchTheHandlers) { generatedLoopsMatch(GetParam(), true); }
 
 // A loop whose load (or store) finds a window at first and, once the block
 // is compiled, memory the windows do not show: a region no plug-in
@@ -1514,6 +1524,40 @@ TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
   const uint32_t from = r[3];
   ASSERT_EQ(pair.run(600), "");
   EXPECT_EQ((r[3] - from) % 3, 0u) << "the old instruction ran after the debugger's write";
+}
+
+// A loop whose compile is asked for apart, and whose code the debugger
+// rewrites before that compile is made: the code made of the old
+// instructions is never taken, and the block made again is compiled anew.
+TEST_P(SimulatorBlockCompiler, CodeRewrittenWhileItsCompileIsMadeApartRunsAsWritten)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind);
+  pair.machine[0]->setCompilingApart(true);
+  // 0x400: adds r0, #1; movs r2, #1; adds r3, r3, r2; b 0x400
+  pair.code(kStart, {0x3001, 0x2201, 0x189B, 0xE7FB});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[0] = m.registerFile.values[3] = 0;
+  });
+  // A round a run, until the block is hot enough to be asked for.
+  for (uint32_t i = 0; i < CM3BlockCompiler::compileThresholdApart + 2; ++i)
+    ASSERT_EQ(pair.run(4), "") << "run " << i;
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 0u) << "taken before it was made";
+  const uint8_t movs3[2] = {0x03, 0x22}; // movs r2, #3
+  pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 2, 2, movs3); });
+  pair.machine[0]->finishCompiles();
+  const uint32_t *r = pair.machine[0]->registerFile.values;
+  const uint32_t from = r[3];
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(pair.run(i % 7 == 0 ? 3 : 4 * (1 + i % 5)), "") << "run " << i;
+    if (i % 10 == 9)
+      pair.machine[0]->finishCompiles();
+  }
+  EXPECT_EQ((r[3] - from) % 3, 0u) << "the old instruction ran after the debugger's write";
+  EXPECT_GT(r[3] - from, 3u * 100);
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 }
 
 // A switch through TBB (and TBH) in a loop: r1 := r0 & 3 picks one of four

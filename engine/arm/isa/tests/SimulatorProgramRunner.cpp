@@ -158,10 +158,11 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
   CM3BaseSimulator machine(memory.plugin(), architecture, coreType, hasFPU);
   machine.setDecodedInstructionCache(mode != RunMode::plainSteps);
   machine.setBlockCompiler(mode != RunMode::interpretedBlocks);
+  machine.setCompilingApart(mode == RunMode::blocksApart);
   machine.reset();
   machine.running = 1;
   for (uint64_t i = 0; i < maxSteps && !run.exited;) {
-    if (mode == RunMode::blocks || mode == RunMode::interpretedBlocks) {
+    if (mode == RunMode::blocks || mode == RunMode::blocksApart || mode == RunMode::interpretedBlocks) {
       const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(1000, maxSteps - i)));
       i += n ? n : 1;
     } else {
@@ -189,10 +190,11 @@ SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, u
   const SimulatedRun ours = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps);
   if (!ours.exited)
     return ours;
-  for (RunMode mode : {RunMode::blocks, RunMode::interpretedBlocks, RunMode::plainSteps}) {
+  for (RunMode mode : {RunMode::blocks, RunMode::blocksApart, RunMode::interpretedBlocks, RunMode::plainSteps}) {
     const SimulatedRun other =
       runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps, mode);
     const char *path = mode == RunMode::blocks              ? "blocks"
+                       : mode == RunMode::blocksApart       ? "blocks compiled apart"
                        : mode == RunMode::interpretedBlocks ? "blocks by their handlers"
                                                             : "processor's own steps";
     EXPECT_TRUE(other.exited) << path << ": " << other.failure;

@@ -59,8 +59,9 @@ inline void PrintTo(const CortexMProgram &program, std::ostream *out) { *out << 
 // cache, run() in blocks of steps (the predecoded blocks), or step() with
 // the cache off (the processor's own steps).
 // blocks: predecoded blocks, hot ones compiled to host code where the host
-// allows; interpretedBlocks: the same blocks, always run by their handlers.
-enum class RunMode { cachedSteps, blocks, interpretedBlocks, plainSteps };
+// allows (blocksApart: compiled apart, see setCompilingApart);
+// interpretedBlocks: the same blocks, always run by their handlers.
+enum class RunMode { cachedSteps, blocks, blocksApart, interpretedBlocks, plainSteps };
 
 // Loads `image` at codeBase (and a copy of its vector table at 0 when
 // codeBase is not 0), resets and runs up to maxSteps steps.

@@ -1284,7 +1284,15 @@ bool buildProgram(const Machine &m, const std::string &assembly, const std::stri
 }
 
 // How our machine runs a program: the paths compared with qemu.
-enum class Path { cachedSteps, plainSteps, blocks, blocksEveryLength, blocksRandomLength, interpretedEveryLength };
+enum class Path {
+  cachedSteps,
+  plainSteps,
+  blocks,
+  blocksEveryLength,
+  blocksRandomLength,
+  blocksApart,
+  interpretedEveryLength
+};
 const char *pathName(Path p)
 {
   switch (p) {
@@ -1293,11 +1301,13 @@ const char *pathName(Path p)
   case Path::blocks: return "compiled blocks in runs of 1000, loops' flags in the machine";
   case Path::blocksEveryLength: return "compiled blocks in runs of every length 1-300";
   case Path::blocksRandomLength: return "compiled blocks in runs of random length";
+  case Path::blocksApart: return "blocks compiled apart in runs of random length";
   default: return "blocks by their handlers in runs of every length";
   }
 }
-const Path kPaths[] = {Path::cachedSteps,       Path::plainSteps,         Path::blocks,
-                       Path::blocksEveryLength, Path::blocksRandomLength, Path::interpretedEveryLength};
+const Path kPaths[] = {Path::cachedSteps,        Path::plainSteps,  Path::blocks,
+                       Path::blocksEveryLength,  Path::blocksRandomLength, Path::blocksApart,
+                       Path::interpretedEveryLength};
 
 SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint64_t maxSteps)
 {
@@ -1314,6 +1324,7 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
   machine.setDecodedInstructionCache(path != Path::plainSteps);
   machine.setBlockCompiler(path != Path::interpretedEveryLength);
   machine.compiledFlagsInMachine = path == Path::blocks;
+  machine.setCompilingApart(path == Path::blocksApart);
   machine.reset();
   machine.running = 1;
   std::mt19937 lengths(12345);
@@ -1329,7 +1340,7 @@ SimulatedRun runOurs(const Machine &m, const std::string &image, Path path, uint
       uint32_t length = 1000;
       if (path == Path::blocksEveryLength || path == Path::interpretedEveryLength)
         length = 1 + (next++ % 300);
-      else if (path == Path::blocksRandomLength)
+      else if (path == Path::blocksRandomLength || path == Path::blocksApart)
         length = 1 + lengths() % (lengths() % 2 ? 7 : 700);
       const uint32_t budget = uint32_t(std::min<uint64_t>(length, maxSteps - i));
       const uint32_t n = machine.run(budget);
