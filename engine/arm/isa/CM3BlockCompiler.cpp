@@ -1631,6 +1631,37 @@ namespace {
 bool usesScratch(const D &d);
 bool hintedResult(const CM3BlockCompiler::Block &block, const CM3BlockCompiler::BlockEntry &e,
                   const uint32_t *values, uint32_t known, uint32_t &value);
+uint32_t writesWhileFlagsOwed(const D &d);
+
+// Of a load of one register of the forms the address hints follow: its
+// size, whether it extends the sign, and its address from the registers'
+// values (known: which of r0-r14 those hold); false for another form or
+// an address that cannot be worked out.
+bool hintedLoadAddress(const D &d, const uint32_t *values, uint32_t known, uint32_t &address, uint32_t &size,
+                       bool &isSigned)
+{
+  size = 4;
+  isSigned = false;
+  bool isRegister = false;
+  switch (d.operation) {
+  case D::loadWordRegister: isRegister = true; break;
+  case D::loadWord: break;
+  case D::loadByteRegister: isRegister = true; size = 1; break;
+  case D::loadByte: size = 1; break;
+  case D::loadSignedByteRegister: isRegister = true; size = 1; isSigned = true; break;
+  case D::loadSignedByte: size = 1; isSigned = true; break;
+  case D::loadHalfwordRegister: isRegister = true; size = 2; break;
+  case D::loadHalfword: size = 2; break;
+  case D::loadSignedHalfwordRegister: isRegister = true; size = 2; isSigned = true; break;
+  case D::loadSignedHalfword: size = 2; isSigned = true; break;
+  default: return false;
+  }
+  const auto isKnown = [&](uint32_t n) { return n < 15 && ((known >> n) & 1); };
+  if (!isKnown(d.rn) || (isRegister && !isKnown(d.rm)))
+    return false;
+  address = values[d.rn] + (isRegister ? values[d.rm] << d.imm : d.imm);
+  return true;
+}
 } // namespace
 
 struct CM3BlockCompiler::Snapshot
@@ -1645,6 +1676,25 @@ struct CM3BlockCompiler::Snapshot
   // The block's runs and rounds (see Block::heat), which the machine's
   // thread goes on counting.
   uint32_t heat = 0, rounds = 0;
+  // What memory held where the block's loads read as far as the registers
+  // show (the address hints of the accesses after them): the machine's
+  // memory is not read apart from it.
+  struct Word
+  {
+    uint32_t address, size, value;
+  };
+  static constexpr uint32_t wordLimit = 32;
+  Word words[wordLimit];
+  uint32_t wordCount = 0;
+  bool wordAt(uint32_t address, uint32_t size, uint32_t &value) const
+  {
+    for (uint32_t k = 0; k < wordCount; ++k)
+      if (words[k].address == address && words[k].size == size) {
+        value = words[k].value;
+        return true;
+      }
+    return false;
+  }
 };
 
 struct CM3BlockCompiler::Prepared
@@ -1694,9 +1744,10 @@ struct CM3BlockCompiler::Apart
   // (At most this many waiting: more are asked for again later; at most
   // this many kept to be asked again; at most about this many asked for.)
   static constexpr size_t queueLimit = 512, spareLimit = 64, askedLimit = 1024;
+  // (What was made of a job is let go of by the thread that takes it up
+  // next, whose memory it mostly is.)
   void recycle(std::unique_ptr<Job> job)
   {
-    job->prepared.reset();
     if (spare.size() < spareLimit)
       spare.push_back(std::move(job));
   }
@@ -1818,11 +1869,6 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
   // other code.
   if (found != a.asked.end())
     forgetApart(&block);
-  {
-    std::lock_guard<std::mutex> lock(a.mutex);
-    if (a.queue.size() >= Apart::queueLimit)
-      return nullptr;
-  }
   // (Past the limit, the code made of the blocks not run since it was
   // asked for is dropped: they are asked for again where they run again.)
   if (a.asked.size() >= Apart::askedLimit)
@@ -1842,7 +1888,6 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
     a.spare.pop_back();
     job->finished.store(false, std::memory_order_relaxed);
     job->runs.store(0, std::memory_order_relaxed);
-    job->prepared.reset();
     job->made = false;
   }
   job->block = &block;
@@ -1857,6 +1902,44 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
   snapshot.flagsInMachine = static_cast<const CM3BaseSimulator *>(fields.anchor)->compiledFlagsInMachine;
   snapshot.heat = block.heat;
   snapshot.rounds = block.rounds;
+  {
+    // The words the loads would read, following the registers along the
+    // block as the translation's hints do (a word it finds nothing for
+    // gives no hint, which only costs a test of another window).
+    uint32_t values[15], known = 0x7FFF;
+    std::memcpy(values, knownRegisters, sizeof values);
+    snapshot.wordCount = 0;
+    for (uint32_t i = 0; i < block.count; ++i) {
+      const BlockEntry &e = block.entries[i];
+      uint32_t address = 0, size = 0, value = 0;
+      bool isSigned = false, loaded = false;
+      if (snapshot.wordCount < Snapshot::wordLimit && hintedLoadAddress(e.d, values, known, address, size, isSigned))
+        for (const uint32_t w : {2u, 0u, 1u, 5u}) {
+          const LoadWindow &window = windows[w];
+          if (!window.base || !window.data || !window.holds(address, size))
+            continue;
+          const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
+          uint32_t word = 0;
+          std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
+          snapshot.words[snapshot.wordCount++] = {address, size, word};
+          value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
+          loaded = true;
+          break;
+        }
+      const uint32_t rd = e.d.rd;
+      uint32_t result = 0;
+      const bool worked = rd < 15 && hintedResult(block, e, values, known, result);
+      uint32_t writes = writesWhileFlagsOwed(e.d);
+      if (writes == ~0u && (e.d.operation == D::branch || e.d.operation == D::branchConditional ||
+                            e.d.operation == D::compareBranchZero || e.d.operation == D::ifThen))
+        writes = 0;
+      known &= ~writes;
+      if (!(e.flags & CM3BaseSimulator::inIT) && rd < 15 && writes == 1u << rd && (worked || loaded)) {
+        values[rd] = loaded ? value : result;
+        known |= 1u << rd;
+      }
+    }
+  }
   if (a.threads.empty())
     startThreads();
   if (a.threads.empty()) {
@@ -1867,12 +1950,15 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
     job->finished.store(true, std::memory_order_relaxed);
     return job;
   }
-  Job *const asked = job.get();
-  a.asked[&block] = std::move(job);
   {
     std::lock_guard<std::mutex> lock(a.mutex);
-    a.queue.push_back(asked);
+    if (a.queue.size() >= Apart::queueLimit) {
+      a.recycle(std::move(job));
+      return nullptr;
+    }
+    a.queue.push_back(job.get());
   }
+  a.asked[&block] = std::move(job);
   a.wake.notify_one();
   return nullptr;
 }
@@ -5091,30 +5177,19 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // can be worked out (from the hints) and a load window holds it now:
   // what memory holds there as the block is compiled (a store of the block
   // before it may change that; the hint is only a hint).
-  // (Not apart from the machine, whose memory may change meanwhile.)
+  // (Apart from the machine, the words the snapshot took.)
   const auto hintedLoad = [&](const BlockEntry &e, uint32_t &value) {
-    if (snapshot)
+    uint32_t address = 0, size = 0;
+    bool isSigned = false;
+    if (!hintedLoadAddress(e.d, hintValues, hintKnown, address, size, isSigned))
       return false;
-    const D &d = e.d;
-    uint32_t size = 4;
-    bool isSigned = false, isRegister = false;
-    switch (d.operation) {
-    case D::loadWordRegister: isRegister = true; break;
-    case D::loadWord: break;
-    case D::loadByteRegister: isRegister = true; size = 1; break;
-    case D::loadByte: size = 1; break;
-    case D::loadSignedByteRegister: isRegister = true; size = 1; isSigned = true; break;
-    case D::loadSignedByte: size = 1; isSigned = true; break;
-    case D::loadHalfwordRegister: isRegister = true; size = 2; break;
-    case D::loadHalfword: size = 2; break;
-    case D::loadSignedHalfwordRegister: isRegister = true; size = 2; isSigned = true; break;
-    case D::loadSignedHalfword: size = 2; isSigned = true; break;
-    default: return false;
+    if (snapshot) {
+      uint32_t word = 0;
+      if (!snapshot->wordAt(address, size, word))
+        return false;
+      value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
+      return true;
     }
-    const auto known = [&](uint32_t n) { return n < 15 && ((hintKnown >> n) & 1); };
-    if (!known(d.rn) || (isRegister && !known(d.rm)))
-      return false;
-    const uint32_t address = hintValues[d.rn] + (isRegister ? hintValues[d.rm] << d.imm : d.imm);
     for (const uint32_t w : {2u, 0u, 1u, 5u}) {
       const LoadWindow &window = loadWindows[w];
       if (!window.base || !window.data || !window.holds(address, size))
