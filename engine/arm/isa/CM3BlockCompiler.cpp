@@ -156,6 +156,23 @@ std::array<LoadWindow, 6> loadWindowsOf(const CM3BlockCompiler::Fields &fields)
            {fields.fetchBase, fields.fetchSize, fields.fetchSpan, fields.fetchData}}};
 }
 
+// The word of size bytes (1, 2 or 4, zero-extended) at address in the
+// first of the store window, the load windows and the fetch window that
+// holds it now; false where none does.
+bool windowWord(const std::array<LoadWindow, 6> &windows, uint32_t address, uint32_t size, uint32_t &word)
+{
+  for (const uint32_t w : {2u, 0u, 1u, 5u}) {
+    const LoadWindow &window = windows[w];
+    if (!window.base || !window.data || !window.holds(address, size))
+      continue;
+    const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
+    word = 0;
+    std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
+    return true;
+  }
+  return false;
+}
+
 // The key of the shared tests of the other windows for an access of up to
 // 4 bytes (see CM3BlockCompiler::makeRoutine): the window whose base
 // the address is rebuilt from (-1: none), the alignment tested and whether
@@ -1913,19 +1930,14 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
       const BlockEntry &e = block.entries[i];
       uint32_t address = 0, size = 0, value = 0;
       bool isSigned = false, loaded = false;
-      if (snapshot.wordCount < Snapshot::wordLimit && hintedLoadAddress(e.d, values, known, address, size, isSigned))
-        for (const uint32_t w : {2u, 0u, 1u, 5u}) {
-          const LoadWindow &window = windows[w];
-          if (!window.base || !window.data || !window.holds(address, size))
-            continue;
-          const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
-          uint32_t word = 0;
-          std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
-          snapshot.words[snapshot.wordCount++] = {address, size, word};
-          value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
-          loaded = true;
-          break;
-        }
+      uint32_t word = 0;
+      if (snapshot.wordCount < Snapshot::wordLimit &&
+          hintedLoadAddress(e.d, values, known, address, size, isSigned) &&
+          windowWord(windows, address, size, word)) {
+        snapshot.words[snapshot.wordCount++] = {address, size, word};
+        value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
+        loaded = true;
+      }
       const uint32_t rd = e.d.rd;
       uint32_t result = 0;
       const bool worked = rd < 15 && hintedResult(block, e, values, known, result);
@@ -2168,20 +2180,9 @@ bool CM3BlockCompiler::prepareCode(const Block &block, const Snapshot *snapshot,
     }
   }
   // The entry from another entry on (into the code for a whole budget
-  // only: the cut code is made apart, when a budget first ends in the
+  // only: the cut code is made on its own, when a budget first ends in the
   // block).
-  prepared.resumeOffset = (out.code.size() + 15) & ~size_t(15);
-  out.code.resize(prepared.resumeOffset, 0xCC);
-  {
-    Emitter entry(registersAt);
-    resumeEntry(entry, copies);
-    out.code.append(entry.code.begin(), entry.code.end());
-  }
-  for (uint32_t i = 1; i < block.count; ++i)
-    if (mainEntries.at[i] && mainEntries.at[i] < 0x10000) {
-      prepared.resumeAt[i] = uint16_t(mainEntries.at[i]);
-      prepared.resumeHeld[i] = mainEntries.held[i];
-    }
+  endPrepared(block, prepared, copies, mainEntries);
   return true;
 #else
   (void)block;
@@ -2189,6 +2190,24 @@ bool CM3BlockCompiler::prepareCode(const Block &block, const Snapshot *snapshot,
   (void)prepared;
   return false;
 #endif
+}
+
+void CM3BlockCompiler::endPrepared(const Block &block, Prepared &prepared, const Copies &copies,
+                                   const Entries &entries) const
+{
+  Emitter &out = prepared.out;
+  prepared.resumeOffset = (out.code.size() + 15) & ~size_t(15);
+  out.code.resize(prepared.resumeOffset, 0xCC);
+  {
+    Emitter entry(registersAt);
+    resumeEntry(entry, copies);
+    out.code.append(entry.code.begin(), entry.code.end());
+  }
+  for (uint32_t i = 1; i < block.count; ++i) {
+    const bool there = entries.at[i] && entries.at[i] < 0x10000;
+    prepared.resumeAt[i] = there ? uint16_t(entries.at[i]) : 0;
+    prepared.resumeHeld[i] = there ? entries.held[i] : 0;
+  }
 }
 
 bool CM3BlockCompiler::analyse(const Block &block, bool goesRound, FlagPlan &plan, Copies &copies,
@@ -2579,18 +2598,7 @@ bool CM3BlockCompiler::prepareCut(const Block &block, const Snapshot *snapshot, 
   }
   if (!made)
     return false;
-  prepared.resumeOffset = (cut.code.size() + 15) & ~size_t(15);
-  cut.code.resize(prepared.resumeOffset, 0xCC);
-  {
-    Emitter entry(registersAt);
-    resumeEntry(entry, copies);
-    cut.code.append(entry.code.begin(), entry.code.end());
-  }
-  for (uint32_t i = 1; i < block.count; ++i) {
-    const bool there = cutEntries.at[i] && cutEntries.at[i] < 0x10000;
-    prepared.resumeAt[i] = there ? uint16_t(cutEntries.at[i]) : 0;
-    prepared.resumeHeld[i] = there ? cutEntries.held[i] : 0;
-  }
+  endPrepared(block, prepared, copies, cutEntries);
   return true;
 #else
   (void)block;
@@ -5183,24 +5191,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     bool isSigned = false;
     if (!hintedLoadAddress(e.d, hintValues, hintKnown, address, size, isSigned))
       return false;
-    if (snapshot) {
-      uint32_t word = 0;
-      if (!snapshot->wordAt(address, size, word))
-        return false;
-      value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
-      return true;
-    }
-    for (const uint32_t w : {2u, 0u, 1u, 5u}) {
-      const LoadWindow &window = loadWindows[w];
-      if (!window.base || !window.data || !window.holds(address, size))
-        continue;
-      const uint8_t *const data = *static_cast<const uint8_t *const *>(window.data);
-      uint32_t word = 0;
-      std::memcpy(&word, data + (address - *static_cast<const uint32_t *>(window.base)), size);
-      value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
-      return true;
-    }
-    return false;
+    uint32_t word = 0;
+    if (snapshot ? !snapshot->wordAt(address, size, word) : !windowWord(loadWindows, address, size, word))
+      return false;
+    value = isSigned ? simarith::signExtend32(word, 8 * size) : word;
+    return true;
   };
   // The hint of a base plus an index register shifted left: the base
   // alone where the index was written earlier in the block (an index moves

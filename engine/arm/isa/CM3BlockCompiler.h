@@ -349,6 +349,7 @@ private:
   bool prepareCode(const Block &block, const Snapshot *snapshot, Prepared &prepared) const;
   // made put in the buffer: its code, nullptr where there is no room.
   void *installCode(Prepared &made);
+
   // The bytes of the code's start that a block going on into it skips.
   enum { prologueBytes = 44 };
   // An exit's link to the block it went on into last in the link
@@ -509,6 +510,9 @@ private:
   // The entry from another entry on (registers, machine, budget, target,
   // held, bias) to code made with copies.
   void resumeEntry(Emitter &entry, const Copies &copies) const;
+  // The entry from another entry on after the code of prepared, and the
+  // places of the block's entries in it (of entries).
+  void endPrepared(const Block &block, Prepared &prepared, const Copies &copies, const Entries &entries) const;
   // Where out's code runs once put in the buffer (the links its exits use
   // made, none linked yet); nullptr where it has no room even in an empty
   // buffer or the buffer could not be written.  A full buffer is emptied
