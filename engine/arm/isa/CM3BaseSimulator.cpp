@@ -950,7 +950,6 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.successor[0] = b.successor[1] = b.successor[2] = nullptr;
   b.compiled = b.compiledCut = b.compiledCutResume = nullptr;
   b.compiledEpoch = b.heat = b.rounds = 0;
-  b.serial = ++blockSerial;
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;

@@ -414,10 +414,6 @@ private:
     // (its byte offset in the register file).
     void *compiledResume;
     void *compiledCutResume;
-    // Which block made at this place this is (each one made has a number of
-    // its own): a compile asked for apart from the machine is taken only by
-    // the block it was asked for.
-    uint64_t serial;
     // The words its literal loads (LDR rt, [PC, #imm], aligned) read from
     // the fetch block, as they were when the block was made: the block
     // holds only while memory still holds them too, and its code may take
@@ -856,8 +852,6 @@ private:
   // the chain's stamp or fetch block changes (see
   // CM3BlockCompiler::Fields::linkGeneration).
   uint64_t linkGeneration = 1;
-  // The number of the last block made (see Block::serial).
-  uint64_t blockSerial = 0;
   // Where the code keeps the host addresses of the runs of word accesses
   // open at once (see CM3BlockCompiler::Fields::runHost).
   uint64_t compiledRunHost[4] = {};

@@ -1683,10 +1683,8 @@ bool hintedLoadAddress(const D &d, const uint32_t *values, uint32_t known, uint3
 
 struct CM3BlockCompiler::Snapshot
 {
-  // The block's place in the machine's table (which its code names), the
-  // registers r0-r14 (the address hints), the bounds of the windows of
+  // The registers r0-r14 (the address hints), the bounds of the windows of
   // loadWindowsOf() and CM3BaseSimulator::compiledFlagsInMachine.
-  const Block *home = nullptr;
   uint32_t registers[15] = {};
   WindowBounds windows[6];
   bool flagsInMachine = false;
@@ -1731,7 +1729,6 @@ struct CM3BlockCompiler::Prepared
 struct CM3BlockCompiler::Job
 {
   const Block *block = nullptr;
-  uint64_t serial = 0;
   // The cut code (else the code for a whole budget).
   bool cut = false;
   Snapshot snapshot;
@@ -1819,15 +1816,7 @@ void CM3BlockCompiler::startThreads()
           a->queue.erase(next);
           ++a->busy;
           lock.unlock();
-          try {
-            job->prepared.emplace(registersAt);
-            job->made = job->cut ? prepareCut(*job->block, &job->snapshot, *job->prepared)
-                                 : prepareCode(*job->block, &job->snapshot, *job->prepared);
-          } catch (const std::exception &) {
-            // (Out of memory: the handlers run the block.)
-            job->made = false;
-          }
-          job->finished.store(true, std::memory_order_release);
+          make(*job);
           lock.lock();
           --a->busy;
           a->idle.notify_all();
@@ -1839,6 +1828,19 @@ void CM3BlockCompiler::startThreads()
     }
   }
 #endif
+}
+
+void CM3BlockCompiler::make(Job &job) const
+{
+  try {
+    job.prepared.emplace(registersAt);
+    job.made = job.cut ? prepareCut(*job.block, &job.snapshot, *job.prepared)
+                       : prepareCode(*job.block, &job.snapshot, *job.prepared);
+  } catch (const std::exception &) {
+    // (Out of memory: the handlers run the block.)
+    job.made = false;
+  }
+  job.finished.store(true, std::memory_order_release);
 }
 
 void CM3BlockCompiler::finishCompiles()
@@ -1872,7 +1874,7 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
 {
   Apart &a = *apart;
   const auto found = a.asked.find(&block);
-  if (found != a.asked.end() && found->second->serial == block.serial && found->second->cut == cut) {
+  if (found != a.asked.end() && found->second->cut == cut) {
     Job &job = *found->second;
     if (!job.finished.load(std::memory_order_acquire)) {
       job.runs.fetch_add(1, std::memory_order_relaxed);
@@ -1908,10 +1910,8 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
     job->made = false;
   }
   job->block = &block;
-  job->serial = block.serial;
   job->cut = cut;
   Snapshot &snapshot = job->snapshot;
-  snapshot.home = &block;
   std::memcpy(snapshot.registers, knownRegisters, sizeof snapshot.registers);
   const std::array<LoadWindow, 6> windows = loadWindowsOf(fields);
   for (size_t w = 0; w < windows.size(); ++w)
@@ -1956,10 +1956,7 @@ std::unique_ptr<CM3BlockCompiler::Job> CM3BlockCompiler::taken(Block &block, boo
     startThreads();
   if (a.threads.empty()) {
     // (No thread to be had: made at once.)
-    job->prepared.emplace(registersAt);
-    job->made = cut ? prepareCut(block, &job->snapshot, *job->prepared)
-                    : prepareCode(block, &job->snapshot, *job->prepared);
-    job->finished.store(true, std::memory_order_relaxed);
+    make(*job);
     return job;
   }
   {
@@ -4047,8 +4044,6 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
                                  const Copies &copies, Entries *entries, const AccessRuns *runsFound,
                                  const Snapshot *snapshot) const
 {
-  // (The block's own place in the machine's table, which the code names.)
-  const Block &home = snapshot ? *snapshot->home : block;
   const int32_t chainBlock = at(fields.chainBlock), chainBase = at(fields.chainBase),
                 chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
@@ -4514,7 +4509,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // (A branch out: the successor of the last time, else the one of the
     // time before.)
     const auto startsThere = [&](uint32_t which, std::vector<size_t> &miss) {
-      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&home.successor[which]));
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[which]));
       out.load64(RAX, RAX, 0);
       out.registerForm(0x85, true, RAX, RAX); // test rax, rax
       miss.push_back(out.jump(E));
@@ -8434,7 +8429,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.bind(jump);
   // (The code runs only for its own block, the one it ends in: the blocks
   // going on into it leave that to it.)
-  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&home));
+  out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&block));
   out.store64(kMachine, chainBlock, RCX);
   if (!out.restFlags)
     storeFlagRegisters();

@@ -246,7 +246,6 @@ public:
   // Compiles hot blocks on a thread of its own (see
   // CM3BaseSimulator::setCompilingApart), or at once in run() (the default).
   void setCompilingApart(bool on);
-  bool compilingApart() const { return apart != nullptr; }
   // The runs after which a block is compiled (see compileThreshold).
   uint32_t threshold() const { return heatToCompile; }
   // Waits until every compile asked for apart is made.
@@ -331,6 +330,8 @@ private:
   std::unique_ptr<Job> taken(Block &block, bool cut);
   void forgetApart(const Block *block);
   void startThreads();
+  // The job's code made (on a thread, or at once where none can be had).
+  void make(Job &job) const;
   // The code of the block compiled apart where it is made (true, code the
   // block's code put in the buffer, nullptr where it can have none); false
   // where it is not made yet.

@@ -856,10 +856,10 @@ void debuggerRewritesXPSR(Machines &pair, uint32_t n, const std::function<uint32
 // leaves to the handlers), with random operands, every condition and
 // shifts by the edge amounts, run compiled, by the blocks' handlers and by
 // the processor's own steps from the same state in runs of random length (which cut through blocks), some with
-// SysTick interrupting them, compared after every run.
-// Generated loops run on the three machines, the first with its blocks
-// compiled at once, or apart (its compiles finished now and then between
-// runs, so that the code is taken up at every kind of moment).
+// SysTick interrupting them, compared after every run.  The compiled
+// machine compiles its blocks at once, or apart (its compiles finished now
+// and then between runs, so that the code is taken up at every kind of
+// moment).
 static void generatedLoopsMatch(const MachineKind &kind, bool apart)
 {
   const bool thumb2 = kind.architecture != v6M;
