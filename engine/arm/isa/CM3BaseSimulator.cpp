@@ -1089,6 +1089,33 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     } else if (inIT)
       --inIT;
   }
+  // A block with two conditional branches passing over more than testedGap
+  // bytes forward before branchingBlockShort and one after it stops there,
+  // unless a branch after it goes back before it.
+  if (branches && b.count > branchingBlockShort) {
+    const uint32_t cut = b.entries[branchingBlockShort].address;
+    const auto passesOver = [&](uint32_t i) {
+      const BlockEntry &e = b.entries[i];
+      const uint8_t op = e.d.operation;
+      return (op == D::branchConditional || op == D::compareBranchZero) && (e.flags & leavesPC) &&
+             int32_t(e.d.imm) > int32_t(testedGap);
+    };
+    uint32_t testsBeforeCount = 0;
+    for (uint32_t i = 0; i < branchingBlockShort; ++i)
+      testsBeforeCount += passesOver(i);
+    bool testsBefore = testsBeforeCount >= 2, loopsAcross = false, testsAfter = false;
+    for (uint32_t i = branchingBlockShort; i < b.count && testsBefore && !loopsAcross; ++i) {
+      const BlockEntry &e = b.entries[i];
+      const uint8_t op = e.d.operation;
+      if ((op == D::branchConditional || op == D::compareBranchZero || op == D::branch) && (e.flags & leavesPC))
+        loopsAcross = e.address + 4 + e.d.imm - address < cut - address;
+      testsAfter = testsAfter || passesOver(i);
+    }
+    if (testsBefore && testsAfter && !loopsAcross) {
+      b.count = branchingBlockShort;
+      b.bytes = uint16_t(cut - address);
+    }
+  }
   // A block that stops inside an IT block (out of entries or room, not at
   // the block's last instruction) stops before the IT instruction instead:
   // no block starts inside an IT block, so the rest of it would take the
@@ -1667,6 +1694,15 @@ void CM3BaseSimulator::compiledMediaOperation(void *machine, uint32_t hook, uint
 uint32_t CM3BaseSimulator::compiledBlocks() const
 {
   return blockCompiler ? blockCompiler->compiledCount() : 0;
+}
+
+uint32_t CM3BaseSimulator::blockInstructionsAt(uint32_t address) const
+{
+  const uint32_t slot = (address >> 1) & (blockTableSize - 1);
+  if (!blockTable || !slotWritten(slot))
+    return 0;
+  const Block &b = blockTable[slot];
+  return b.start == address && b.bytes && b.stamp == blockStamp() ? b.count : 0;
 }
 
 uint32_t CM3BaseSimulator::compiledCuts() const

@@ -68,6 +68,9 @@ public:
   // given code for a budget that ends inside them.
   uint32_t compiledBlocks() const;
   uint32_t compiledCuts() const;
+  // The instructions of the block made at address, as memory holds it now
+  // (0: none is).
+  uint32_t blockInstructionsAt(uint32_t address) const;
   // How many times compiled code called the floating-point unit's data
   // processing (the cases the code does not do on the host itself).
   uint64_t compiledFloatCalls = 0;
@@ -295,11 +298,20 @@ private:
   // registers in host registers from one end to the other; a block that
   // branches, and goes on past its branches, stops at branchingBlockLength,
   // so that blocks starting at the targets of those branches are no
-  // longer to make than their code is worth, most of it running seldom.)
+  // longer to make than their code is worth, most of it running seldom.
+  // Such a block stops at branchingBlockShort where its tests branch
+  // forward past more than testedGap bytes, two before that point and one
+  // after it, and no branch further on goes back before it: a chain of
+  // tests passing over what they guard, as a state machine's are, is made
+  // of shorter blocks, whose code takes less room the more of it is passed
+  // over, while a loop up to branchingBlockLength is the block's own, and
+  // so are the short steps over an instruction or two of unrolled code.)
   enum {
     blockTableSize = 65536,
     blockLength = 255,
     branchingBlockLength = 64,
+    branchingBlockShort = 32,
+    testedGap = 32,
     blockLiterals = 8,
     straightenedGap = 64
   };

@@ -3129,6 +3129,88 @@ TEST_P(SimulatorBlockCompiler, AStraightRunIsOneBlockWhereOneThatBranchesStopsSh
   }
 }
 
+// A block whose tests branch forward past more than testedGap bytes, two
+// before branchingBlockShort instructions and one after, stops there, as a
+// chain of tests passing over what they guard does, unless a branch further
+// on goes back before that point: a loop up to branchingBlockLength
+// instructions is then the block's own, and so is a run of steps over an
+// instruction or two.  Each runs as the handlers and the processor's own
+// steps do.
+TEST_P(SimulatorBlockCompiler, ABranchingBlockStopsShortUnlessALoopGoesBackAcrossThere)
+{
+  const MachineKind &kind = GetParam();
+  // A test: cmp r1, #k; bne past 18 x adds r2, #1 (36 bytes).
+  const auto tests = [](std::vector<uint16_t> &code, int n) {
+    for (int k = 0; k < n; ++k) {
+      code.insert(code.end(), {uint16_t(0x2900 | (k & 0xFF)), 0xD111});
+      code.insert(code.end(), 18, 0x3201);
+    }
+  };
+  struct Case
+  {
+    const char *name;
+    std::function<void(std::vector<uint16_t> &)> make;
+    uint32_t length;
+  };
+  // (The machine's branchingBlockShort and branchingBlockLength.)
+  const uint32_t shortLength = 32, longest = 64;
+  const std::vector<Case> cases = {
+    {"a chain of tests longer than a block, then the branch back", [&](std::vector<uint16_t> &c) {
+       tests(c, 30);
+       branchToStart(c, 0xE000, 0x7FF); // b kStart
+     }, shortLength},
+    {"a loop of tests, its branch back past the short length", [&](std::vector<uint16_t> &c) {
+       tests(c, 2);
+       branchToStart(c, 0xE000, 0x7FF); // b kStart
+     }, 41},
+    {"the same loop counted down, a conditional branch back", [&](std::vector<uint16_t> &c) {
+       tests(c, 2);
+       c.push_back(0x3B01);             // subs r3, #1
+       branchToStart(c, 0xD100, 0xFF);  // bne kStart
+       branchToStart(c, 0xE000, 0x7FF); // b kStart
+     }, 43},
+    {"an inner loop that starts past the short length", [&](std::vector<uint16_t> &c) {
+       c.push_back(0x2303); // movs r3, #3
+       tests(c, 2);
+       const size_t loop = c.size();
+       tests(c, 1);
+       c.push_back(0x3B01); // subs r3, #1
+       // bne back to the inner loop's start (from this branch's address + 4).
+       const int32_t offset = int32_t(loop) - int32_t(c.size()) - 2;
+       c.push_back(uint16_t(0xD100 | (uint32_t(offset) & 0xFF)));
+       tests(c, 1);
+       branchToStart(c, 0xE000, 0x7FF); // b kStart, past the longest block
+     }, shortLength},
+    {"one test before the short length", [&](std::vector<uint16_t> &c) {
+       tests(c, 1);
+       c.insert(c.end(), 20, 0x3301); // adds r3, #1
+       tests(c, 2);
+       branchToStart(c, 0xE000, 0x7FF); // b kStart
+     }, longest},
+    {"unrolled steps each over two instructions", [&](std::vector<uint16_t> &c) {
+       for (int k = 0; k < 20; ++k) // cmp r1, #k; bcc past two; lsls r3, r1, #1; subs r0, r0, r3
+         c.insert(c.end(), {uint16_t(0x2900 | k), 0xD301, 0x004B, 0x1AC0});
+       branchToStart(c, 0xE000, 0x7FF); // b kStart
+     }, longest},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines machines(kind, true);
+    std::vector<uint16_t> code;
+    c.make(code);
+    machines.code(kStart, code);
+    machines.reset();
+    machines.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[1] = 5;
+      m.registerFile.values[3] = 3;
+    });
+    ASSERT_EQ(machines.run(20000), "");
+    EXPECT_EQ(machines.machine[0]->blockInstructionsAt(kStart), c.length);
+    EXPECT_EQ(machines.machine[1]->blockInstructionsAt(kStart), c.length);
+  }
+}
+
 // The code for a budget that ends inside a block is made the first time
 // one does, once: a loop run in budgets of whole rounds has none, and one
 // that ends two entries into a round, and the run after it, which takes
