@@ -1100,18 +1100,18 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       return (op == D::branchConditional || op == D::compareBranchZero) && (e.flags & leavesPC) &&
              int32_t(e.d.imm) > int32_t(testedGap);
     };
-    uint32_t testsBeforeCount = 0;
+    uint32_t testsBefore = 0;
     for (uint32_t i = 0; i < branchingBlockShort; ++i)
-      testsBeforeCount += passesOver(i);
-    bool testsBefore = testsBeforeCount >= 2, loopsAcross = false, testsAfter = false;
-    for (uint32_t i = branchingBlockShort; i < b.count && testsBefore && !loopsAcross; ++i) {
+      testsBefore += passesOver(i);
+    bool loopsAcross = false, testsAfter = false;
+    for (uint32_t i = branchingBlockShort; testsBefore >= 2 && i < b.count && !loopsAcross; ++i) {
       const BlockEntry &e = b.entries[i];
       const uint8_t op = e.d.operation;
       if ((op == D::branchConditional || op == D::compareBranchZero || op == D::branch) && (e.flags & leavesPC))
         loopsAcross = e.address + 4 + e.d.imm - address < cut - address;
       testsAfter = testsAfter || passesOver(i);
     }
-    if (testsBefore && testsAfter && !loopsAcross) {
+    if (testsAfter && !loopsAcross) {
       b.count = branchingBlockShort;
       b.bytes = uint16_t(cut - address);
     }
