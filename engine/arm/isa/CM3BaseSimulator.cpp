@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "HException.h"
 #include "SimulatorArithmetic.h"
@@ -910,22 +914,20 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
                                                      uint32_t span, bool bigEndian)
 {
   if (!blockTable) {
-    // Zeroed pages: every block empty.
-    blockSlotsWritten.reset(static_cast<uint64_t *>(std::calloc(blockTableSize / 64, sizeof(uint64_t))));
-    if (!blockSlotsWritten)
+    // Zeroed pages: no block anywhere.
+    blockTableMemory.reset(static_cast<Block **>(std::calloc(blockTableSize, sizeof(Block *))));
+    madeEntries.reset(new (std::nothrow) BlockEntry[blockLength + 1]);
+    if (!blockTableMemory || !madeEntries)
       return nullptr;
-    blockTableMemory.reset(static_cast<uint8_t *>(std::calloc(1, size_t(blockTableSize) * sizeof(Block) + blockAlignment)));
-    if (!blockTableMemory)
-      return nullptr;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(blockTableMemory.get());
-    blockTable = reinterpret_cast<Block *>((at + blockAlignment - 1) & ~uintptr_t(blockAlignment - 1));
+    blockTable = blockTableMemory.get();
   }
   if (!blockHandlers)
     runBlocks(nullptr, 0, nullptr, 0, 0, false);
   const uint32_t slot = (address >> 1) & (blockTableSize - 1);
-  Block &b = blockTable[slot];
+  Block *const kept = blockTable[slot];
   const uint64_t stamp = blockStamp();
-  if (slotWritten(slot) && b.start == address && b.bytes) {
+  if (kept && kept->start == address && kept->bytes) {
+    Block &b = *kept;
     if (b.stamp == stamp)
       return b.count ? &b : nullptr;
     ++linkGeneration;
@@ -939,9 +941,22 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     }
   }
   ++linkGeneration;
-  if (blockCompiler)
-    blockCompiler->forget(&b);
-  blockSlotsWritten[slot >> 6] |= uint64_t(1) << (slot & 63);
+  // (A place's block keeps its memory from then on: the code and the other
+  // blocks find it there.)
+  if (!kept) {
+    Block *const made = reinterpret_cast<Block *>(blockArena.take(sizeof(Block)));
+    if (!made)
+      return nullptr;
+    blockTable[slot] = made;
+  } else if (blockCompiler) {
+    blockCompiler->forget(kept);
+  }
+  Block &b = *blockTable[slot];
+  // (Made in madeEntries and madeCode, then moved to the block's room.)
+  BlockEntry *const room = b.entries;
+  uint8_t *const roomCode = b.code;
+  b.entries = madeEntries.get();
+  b.code = madeCode;
   b.stamp = stamp;
   b.start = address;
   b.count = 0;
@@ -956,7 +971,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   bool branches = false;
   // (While the block's bytes have room for one more instruction: the
   // bytes a branch passes over take room too.)
-  for (uint32_t at = address; b.count < blockLength && at - base <= span && size_t(b.bytes) + 4 <= sizeof b.code;) {
+  for (uint32_t at = address; b.count < blockLength && at - base <= span && size_t(b.bytes) + 4 <= sizeof madeCode;) {
     const uint8_t *p = data + (at - base);
     const uint32_t word = instructionWord(p, bigEndian);
     BlockEntry &e = b.entries[b.count];
@@ -1046,7 +1061,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       // (The loop's own test ends the block past it where no instruction
       // fits any more.)
       if (op == D::branch && !inIT && int32_t(e.d.imm) >= 0 && gap <= straightenedGap &&
-          b.bytes + gap <= sizeof b.code && target - base <= span) {
+          b.bytes + gap <= sizeof madeCode && target - base <= span) {
         std::memcpy(b.code + b.bytes, data + (at - base), gap);
         b.bytes = uint16_t(b.bytes + gap);
         e.next = target;
@@ -1074,7 +1089,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
             found = true;
           }
         }
-        if (found && resume - base <= span && b.bytes + (resume - at) <= sizeof b.code) {
+        if (found && resume - base <= span && b.bytes + (resume - at) <= sizeof madeCode) {
           std::memcpy(b.code + b.bytes, data + (at - base), resume - at);
           b.bytes = uint16_t(b.bytes + (resume - at));
           at = resume;
@@ -1180,7 +1195,62 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
   b.entries[b.count].handler = blockHandlers[endMarker];
   b.entries[b.count].index = b.count;
+  // The block's room: its own while it holds as much, else anew (where the
+  // host has no more memory, no block: the steps take the code).
+  const uint32_t capacity = blockCapacity(b.count, b.bytes);
+  if (!room || b.capacity < capacity) {
+    // (Room to grow into, so that a place made again with more each time
+    // takes new room only a few times.)
+    const uint32_t grown = room ? std::max(capacity, std::min<uint32_t>(2 * b.capacity, blockLength + 1)) : capacity;
+    uint8_t *const taken = blockArena.take(blockRoom(grown));
+    if (!taken) {
+      b.entries = room;
+      b.code = roomCode;
+      b.count = 0;
+      b.bytes = 0;
+      return nullptr;
+    }
+    b.capacity = grown;
+    b.entries = reinterpret_cast<BlockEntry *>(taken);
+    b.resumeAt[0] = reinterpret_cast<uint16_t *>(taken + size_t(grown) * sizeof(BlockEntry));
+    b.resumeAt[1] = b.resumeAt[0] + grown;
+    b.resumeHeld[0] = reinterpret_cast<uint8_t *>(b.resumeAt[1] + grown);
+    b.resumeHeld[1] = b.resumeHeld[0] + grown;
+    b.code = b.resumeHeld[1] + grown;
+  } else {
+    b.entries = room;
+    b.code = roomCode;
+  }
+  std::memcpy(static_cast<void *>(b.entries), madeEntries.get(), (size_t(b.count) + 1) * sizeof(BlockEntry));
+  std::memcpy(b.code, madeCode, b.bytes);
   return b.count ? &b : nullptr;
+}
+
+uint8_t *CM3BaseSimulator::BlockArena::take(size_t bytes)
+{
+  if (size_t(end - next) < bytes) {
+    // (Zeroed pages from the host, a chunk at a time, from a page on.)
+    std::unique_ptr<uint8_t, HostFree> chunk(static_cast<uint8_t *>(std::calloc(1, chunkBytes + 4096)));
+    if (!chunk)
+      return nullptr;
+    next = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(chunk.get()) + 4095) & ~uintptr_t(4095));
+    end = next + chunkBytes;
+    mapped = next;
+    chunks.push_back(std::move(chunk));
+  }
+  uint8_t *const at = next;
+  next += bytes;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  // (Mapped in a stretch at a time ahead of use, which costs the host less
+  // than a page at a time as each is first written.  Errors are of no
+  // account: a page not mapped in ahead is as it is first written.)
+  if (next > mapped) {
+    uint8_t *const to = std::min(end, mapped + ((size_t(next - mapped) + mappedStretch - 1) & ~size_t(mappedStretch - 1)));
+    madvise(mapped, size_t(to - mapped), MADV_POPULATE_WRITE);
+    mapped = to;
+  }
+#endif
+  return at;
 }
 
 void CM3BaseSimulator::settleBlock()
@@ -1699,10 +1769,17 @@ uint32_t CM3BaseSimulator::compiledBlocks() const
 uint32_t CM3BaseSimulator::blockInstructionsAt(uint32_t address) const
 {
   const uint32_t slot = (address >> 1) & (blockTableSize - 1);
-  if (!blockTable || !slotWritten(slot))
+  if (!blockTable || !blockTable[slot])
     return 0;
-  const Block &b = blockTable[slot];
+  const Block &b = *blockTable[slot];
   return b.start == address && b.bytes && b.stamp == blockStamp() ? b.count : 0;
+}
+
+size_t CM3BaseSimulator::blockBytes() const
+{
+  return blockArena.chunks.empty() ? 0
+                                   : (blockArena.chunks.size() - 1) * BlockArena::chunkBytes +
+                                       size_t(blockArena.next - (blockArena.end - BlockArena::chunkBytes));
 }
 
 uint32_t CM3BaseSimulator::compiledCuts() const

@@ -9,10 +9,12 @@
 #ifndef MORVALEN_CM3BASESIMULATOR_H
 #define MORVALEN_CM3BASESIMULATOR_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "ARMSimulatorMemoryRegions.h"
 #include "BaseSimulator.h"
@@ -71,6 +73,8 @@ public:
   // The instructions of the block made at address, as memory holds it now
   // (0: none is).
   uint32_t blockInstructionsAt(uint32_t address) const;
+  // The bytes of memory the blocks made so far take.
+  size_t blockBytes() const;
   // How many times compiled code called the floating-point unit's data
   // processing (the cases the code does not do on the host itself).
   uint64_t compiledFloatCalls = 0;
@@ -389,10 +393,11 @@ private:
     fallsToNext = 8,
     loopsToStart = 16
   };
-  // (Each place in the table starts a page: what a block of up to some 35
-  // instructions uses of its place, as most blocks are, lies in one page.)
-  enum { blockAlignment = 4096 };
-  struct alignas(blockAlignment) Block
+  // (Blocks lie one after another in memory of their own, as they are
+  // made, each with room for its instructions only: the table holds where
+  // each one is, so that the pages a program's blocks take are about as
+  // many as its code needs.)
+  struct alignas(64) Block
   {
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
@@ -434,14 +439,16 @@ private:
     uint8_t literals;
     uint32_t literalAddress[blockLiterals];
     uint32_t literalValue[blockLiterals];
-    // (What a block uses of the rest lies at the start of each array: the
-    // places of a compiled block's entries, the bytes, then the entries, the
-    // largest, so that a short block, as most are, touches only the first
-    // page or two of its place in the table.)
-    uint16_t resumeAt[2][blockLength];
-    uint8_t resumeHeld[2][blockLength];
-    uint8_t code[4 * blockLength];
-    BlockEntry entries[blockLength + 1];
+    // The entries (one past the last: its handler ends the block), the
+    // places of a compiled block's entries and the bytes, in room for
+    // capacity entries (count + 1 at most) and 4 bytes each (see
+    // blockRoom()), which the block keeps while it is made again with as
+    // many, and gets anew with more.
+    BlockEntry *entries;
+    uint16_t *resumeAt[2];
+    uint8_t *resumeHeld[2];
+    uint8_t *code;
+    uint32_t capacity;
     // The word of literal at address, false when the block has none there.
     bool literalAt(uint32_t address, uint32_t &value) const
     {
@@ -459,17 +466,13 @@ private:
   inline Block *findBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian)
   {
     const uint32_t slot = (address >> 1) & (blockTableSize - 1);
-    if (blockTable && slotWritten(slot)) {
-      Block *b = blockTable + slot;
-      if (b->start == address && b->bytes && b->stamp == blockStamp())
+    if (blockTable) {
+      Block *b = blockTable[slot];
+      if (b && b->start == address && b->bytes && b->stamp == blockStamp())
         return b->count ? b : nullptr;
     }
     return makeBlock(address, data, base, span, bigEndian);
   }
-  // Whether a block was ever made at this place in the table: the others
-  // are still zero, and are not read (a page read before it is written is
-  // mapped twice, once to be read and once to be written).
-  bool slotWritten(uint32_t slot) const { return (blockSlotsWritten[slot >> 6] >> (slot & 63)) & 1; }
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
   // Whether the code from address to on, within a few instructions and
   // before anything else writes PC, branches back (a conditional branch
@@ -574,12 +577,40 @@ private:
     firstHalf = entry.d.encoding & 0xFFFF;
     wideInstruction = wide;
   }
-  // The table (nullptr until the first block is made), in the zeroed
-  // memory blockTableMemory holds.
-  Block *blockTable = nullptr;
-  std::unique_ptr<uint8_t, HostFree> blockTableMemory;
-  // A bit for each place in the table, set once a block was made there.
-  std::unique_ptr<uint64_t[], HostFree> blockSlotsWritten;
+  // The table (nullptr until the first block is made): the block made at
+  // each place, nullptr where none was (zeroed pages, which the host maps
+  // as they are first used).
+  Block **blockTable = nullptr;
+  std::unique_ptr<Block *[], HostFree> blockTableMemory;
+  // Where the blocks lie: memory taken a chunk at a time (the last one's
+  // first used bytes, and how far the host has mapped it in).
+  struct BlockArena
+  {
+    enum : size_t { chunkBytes = size_t(1) << 20, mappedStretch = size_t(64) << 10 };
+    std::vector<std::unique_ptr<uint8_t, HostFree>> chunks;
+    uint8_t *next = nullptr, *end = nullptr, *mapped = nullptr;
+    // Zeroed room for bytes (a multiple of 64), nullptr where the host has
+    // no more.
+    uint8_t *take(size_t bytes);
+  };
+  BlockArena blockArena;
+  // The capacity a block of count entries and bytes of code needs (its
+  // entries and the one past the last, a multiple of 8), and the memory
+  // room for capacity takes: for each entry, its places in the two codes
+  // (resumeAt, resumeHeld) and 4 bytes.
+  static uint32_t blockCapacity(uint32_t count, uint32_t bytes)
+  {
+    const uint32_t entries = std::max(count + 1, (bytes + 3) / 4);
+    return std::min<uint32_t>((entries + 7) & ~7u, blockLength + 1);
+  }
+  static size_t blockRoom(uint32_t capacity)
+  {
+    const size_t each = sizeof(BlockEntry) + 2 * sizeof(uint16_t) + 2 * sizeof(uint8_t) + 4;
+    return (size_t(capacity) * each + 63) & ~size_t(63);
+  }
+  // The entries and bytes of the block being made, before it gets room.
+  std::unique_ptr<BlockEntry[]> madeEntries;
+  uint8_t madeCode[4 * blockLength];
   // runBlocks()'s handlers by dispatch (set by a call with no block).
   const void *const *blockHandlers = nullptr;
   // The entry of the last block of a chain that the budget cut short, and

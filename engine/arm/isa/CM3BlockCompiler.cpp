@@ -2342,8 +2342,8 @@ void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
 #ifdef CM3_BLOCK_COMPILER
   if (key == linkRoutine) {
     // The way on into the next block from an exit to a known target (PC
-    // set to it) whose link does not hold: called with rax the block of
-    // the table's place of the target, rsi the exit's link and ecx the
+    // set to it) whose link does not hold: called with rax the table's
+    // place of the target, rsi the exit's link and ecx the
     // entry the exit leaves from (the steps before it).  Where that block
     // starts there, matches memory (the chain's stamp), has code and lies
     // in the chain's span, the link is made (logged where it was clear),
@@ -2352,6 +2352,9 @@ void CM3BlockCompiler::makeRoutine(uint32_t key, Emitter &out) const
     // Else back (eax, rcx, rdx, rsi and rdi lost).
     const int32_t chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
     std::vector<size_t> back;
+    out.load64(RAX, RAX, 0);
+    out.registerForm(0x85, true, RAX, RAX); // test rax, rax (none made there)
+    back.push_back(out.jumpOnly(E));
     out.load(RDX, kRegisters, reg(15));
     out.arithmeticMemory(CMP, RDX, RAX, int32_t(offsetof(Block, start)));
     back.push_back(out.jumpOnly(NE));
@@ -3002,7 +3005,8 @@ constexpr uint32_t kRunSlots = CM3BlockCompiler::runSlots;
 // rise from one to the next).
 struct Landings
 {
-  bool at[std::extent<decltype(CM3BlockCompiler::Block::entries)>::value] = {};
+  // (By entry: a block's count is a byte.)
+  bool at[UINT8_MAX + 1] = {};
   explicit Landings(const CM3BlockCompiler::Block &block)
   {
     const auto *first = block.entries, *last = block.entries + block.count;
@@ -4493,11 +4497,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.storeImmediate(kRegisters, reg(15), target);
       if (!dynamic && fields.blockTable) {
         // The rest in a routine every such exit shares (see
-        // makeRoutine()): the block of the table's place of the target, the
-        // link and the entry to it; back here where it cannot go on.
-        const Block *const entry =
-          static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
-        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+        // makeRoutine()): the table's place of the target, the link and
+        // the entry to it; back here where it cannot go on.
+        const Block *const *const place =
+          static_cast<const Block *const *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+        out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(place));
         out.linkForm(0x8D, true, RSI, link, 0); // lea rsi, [link]
         out.moveImmediate(RCX, index);
         out.callRoutine(linkRoutine);
@@ -4529,9 +4533,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // one's is tried out of its way, after the exit.
     std::vector<size_t> misses;
     if (fields.blockTable && !dynamic) {
-      const Block *const entry =
-        static_cast<const Block *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
-      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(entry));
+      const Block *const *const place =
+        static_cast<const Block *const *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(place));
+      out.load64(RAX, RAX, 0);
+      out.registerForm(0x85, true, RAX, RAX); // test rax, rax (none made there)
+      plain.push_back(out.jump(E));
       out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
       plain.push_back(out.jump(NE));
     } else if (fields.blockTable) {
@@ -4539,10 +4546,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.move(RAX, RCX);
       out.shift(SHR, RAX, 1);
       out.arithmeticImmediate(AND, RAX, fields.blockTableMask);
-      out.moveImmediate(RDX, uint32_t(sizeof(Block)));
-      out.multiply(RAX, RDX);
+      out.shift(SHL, RAX, 3);
       out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
       out.arithmetic64(ADD, RAX, RDX);
+      out.load64(RAX, RAX, 0);
+      out.registerForm(0x85, true, RAX, RAX); // test rax, rax (none made there)
+      plain.push_back(out.jump(E));
       out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
       plain.push_back(out.jump(NE));
     } else {

@@ -100,8 +100,9 @@ public:
     // The chain's stamp and fetch block (base, last offset), and the block
     // whose code ran last (which the code sets as it ends).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
-    // The machine's blocks by address (the entry of address a: (a >> 1) &
-    // blockTableMask; nullptr: none), where the code looks for the block
+    // The machine's blocks by address (where the block of address a is:
+    // at (a >> 1) & blockTableMask, nullptr where none was made, and the
+    // table itself nullptr: none), where the code looks for the block
     // to go on into (without it: the remembered successors).  The
     // compiler drops the code of its blocks when it starts a new epoch.
     const void *blockTable = nullptr;
@@ -583,8 +584,8 @@ private:
   uint32_t compiled = 0, cutsCompiled = 0;
   bool inTable(const Block *block) const
   {
-    const Block *const table = static_cast<const Block *>(fields.blockTable);
-    return table && block >= table && block <= table + fields.blockTableMask;
+    const Block *const *const table = static_cast<const Block *const *>(fields.blockTable);
+    return table && table[(block->start >> 1) & fields.blockTableMask] == block;
   }
   // The places of the table given code in this epoch (a place once for each
   // time), which dropCode() clears: the table is far larger than the part

@@ -1532,19 +1532,28 @@ TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
 TEST_P(SimulatorBlockCompiler, CodeRewrittenWhileItsCompileIsMadeApartRunsAsWritten)
 {
   const MachineKind &kind = GetParam();
-  Machines pair(kind);
-  pair.machine[0]->setCompilingApart(true);
-  // 0x400: adds r0, #1; movs r2, #1; adds r3, r3, r2; b 0x400
-  pair.code(kStart, {0x3001, 0x2201, 0x189B, 0xE7FB});
-  pair.reset();
-  pair.each([&](CM3BaseSimulator &m) {
-    m.registerFile.values[15] = kStart;
-    m.registerFile.values[0] = m.registerFile.values[3] = 0;
-  });
-  // A round a run, until the block is hot enough to be asked for.
-  for (uint32_t i = 0; i < CM3BlockCompiler::compileThresholdApart + 2; ++i)
-    ASSERT_EQ(pair.run(4), "") << "run " << i;
-  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 0u) << "taken before it was made";
+  // (Where a thread made the compile and the run after took it before the
+  // write, as a loaded host may let it, the case is tried again.)
+  std::unique_ptr<Machines> machines;
+  for (int attempt = 0; attempt < 20 && !machines; ++attempt) {
+    machines.reset(new Machines(kind));
+    Machines &pair = *machines;
+    pair.machine[0]->setCompilingApart(true);
+    // 0x400: adds r0, #1; movs r2, #1; adds r3, r3, r2; b 0x400
+    pair.code(kStart, {0x3001, 0x2201, 0x189B, 0xE7FB});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[0] = m.registerFile.values[3] = 0;
+    });
+    // A round a run, until the block is hot enough to be asked for.
+    for (uint32_t i = 0; i < CM3BlockCompiler::compileThresholdApart + 2; ++i)
+      ASSERT_EQ(pair.run(4), "") << "run " << i;
+    if (pair.machine[0]->compiledBlocks() != 0)
+      machines.reset();
+  }
+  ASSERT_TRUE(machines) << "taken before it was made, every time";
+  Machines &pair = *machines;
   const uint8_t movs3[2] = {0x03, 0x22}; // movs r2, #3
   pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 2, 2, movs3); });
   pair.machine[0]->finishCompiles();
@@ -3209,6 +3218,80 @@ TEST_P(SimulatorBlockCompiler, ABranchingBlockStopsShortUnlessALoopGoesBackAcros
     EXPECT_EQ(machines.machine[0]->blockInstructionsAt(kStart), c.length);
     EXPECT_EQ(machines.machine[1]->blockInstructionsAt(kStart), c.length);
   }
+}
+
+// A block takes room for its own instructions only: a hundred blocks of
+// four take a few hundred bytes each.  A block made again keeps its room
+// while it holds as many instructions and gets more where it holds more:
+// the instructions rewritten each time run as written, as the handlers and
+// the processor's own steps run them.
+TEST_P(SimulatorBlockCompiler, BlocksTakeRoomForTheirInstructionsAndGrowWhenMadeAgainLonger)
+{
+  const MachineKind &kind = GetParam();
+  {
+    Machines machines(kind, true, {"RAM", "0x0", "0x10000", "RAM", "0x20000000", "0x2000"});
+    // At 0x1000 + 128 * i: adds r0, #1; adds r1, #2; adds r2, #3; b to the
+    // next one (past the 118 bytes between, too far to go on with), the last
+    // one back to the first with a BL.
+    const uint32_t first = 0x1000, stride = 128, blocks = 100;
+    for (uint32_t i = 0; i < blocks; ++i) {
+      const uint32_t at = first + stride * i;
+      if (i + 1 < blocks) {
+        machines.code(at, {0x3001, 0x3102, 0x3203, uint16_t(0xE000 | ((stride - 6 - 4) / 2))});
+        continue;
+      }
+      const uint32_t offset = first - (at + 6 + 4), s = offset >> 31;
+      const uint32_t j1 = (~(offset >> 23) ^ s) & 1, j2 = (~(offset >> 22) ^ s) & 1;
+      machines.code(at, {0x3001, 0x3102, 0x3203, uint16_t(0xF000 | (s << 10) | ((offset >> 12) & 0x3FF)),
+                         uint16_t(0xD000 | (j1 << 13) | (j2 << 11) | ((offset >> 1) & 0x7FF))});
+    }
+    machines.reset();
+    machines.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = first; });
+    ASSERT_EQ(machines.run(3 * 4 * blocks), "");
+    for (uint32_t i = 0; i < blocks; ++i)
+      ASSERT_EQ(machines.machine[1]->blockInstructionsAt(first + stride * i), 4u) << "block " << i;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_GT(machines.machine[k]->blockBytes(), 0u);
+      EXPECT_LE(machines.machine[k]->blockBytes(), blocks * 1024) << "machine " << k;
+    }
+  }
+  // At kStart: adds r0, #1; then the instruction rewritten; 60 x adds r2,
+  // #1; b kStart.
+  std::vector<uint16_t> code = {0x3001, 0x3301};
+  code.insert(code.end(), 60, 0x3201);
+  branchToStart(code, 0xE000, 0x7FF);
+  Machines machines(kind, true);
+  machines.code(kStart, code);
+  machines.reset();
+  machines.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+  const uint16_t backToStart = uint16_t(0xE000 | (uint32_t(-6 / 2) & 0x7FF)); // b kStart, from kStart + 2
+  struct Phase
+  {
+    uint32_t at;
+    uint16_t instruction;
+    uint32_t length;
+  };
+  const Phase phases[] = {
+    {kStart + 2, backToStart, 2},     // a loop of two
+    {kStart + 2, 0x3301, 63},         // all of it: more room
+    {kStart + 2, backToStart, 2},     // two again, in the same room
+    {kStart + 2, 0x3301, 63},         // and all of it again
+    {kStart + 2 + 2 * 20, backToStart, 22},
+  };
+  for (const Phase &p : phases) {
+    SCOPED_TRACE(p.length);
+    const uint8_t bytes[2] = {uint8_t(p.instruction), uint8_t(p.instruction >> 8)};
+    machines.each([&](CM3BaseSimulator &m) {
+      m.debugWriteMemory(p.at, 2, bytes);
+      m.registerFile.values[15] = kStart;
+    });
+    ASSERT_EQ(machines.run(40 * 64), "");
+    EXPECT_EQ(machines.machine[0]->blockInstructionsAt(kStart), p.length);
+    EXPECT_EQ(machines.machine[1]->blockInstructionsAt(kStart), p.length);
+  }
+  const uint32_t *r = machines.machine[0]->registerFile.values;
+  EXPECT_GT(r[3], 0u);
+  EXPECT_GT(r[2], r[3]);
 }
 
 // The code for a budget that ends inside a block is made the first time
