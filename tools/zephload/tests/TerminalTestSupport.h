@@ -37,6 +37,14 @@ public:
     const QByteArray dir = directory.toLocal8Bit();
     child = fork();
     if (child == 0) {
+      // (As a shell starts a program in the foreground: every signal's
+      // action the default and none blocked, whatever the test inherited;
+      // a script's command in the background ignores SIGINT and SIGQUIT.)
+      for (int s = 1; s < NSIG; ++s)
+        std::signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       setsid();
       ioctl(slave, TIOCSCTTY, 0);
       dup2(slave, 0);
