@@ -1198,14 +1198,14 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   // The block's room: its own while it holds as much, else anew (where the
   // host has no more memory, no block: the steps take the code).
   const uint32_t capacity = blockCapacity(b.count, b.bytes);
+  b.entries = room;
+  b.code = roomCode;
   if (!room || b.capacity < capacity) {
     // (Room to grow into, so that a place made again with more each time
     // takes new room only a few times.)
     const uint32_t grown = room ? std::max(capacity, std::min<uint32_t>(2 * b.capacity, blockLength + 1)) : capacity;
     uint8_t *const taken = blockArena.take(blockRoom(grown));
     if (!taken) {
-      b.entries = room;
-      b.code = roomCode;
       b.count = 0;
       b.bytes = 0;
       return nullptr;
@@ -1217,9 +1217,6 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     b.resumeHeld[0] = reinterpret_cast<uint8_t *>(b.resumeAt[1] + grown);
     b.resumeHeld[1] = b.resumeHeld[0] + grown;
     b.code = b.resumeHeld[1] + grown;
-  } else {
-    b.entries = room;
-    b.code = roomCode;
   }
   std::memcpy(static_cast<void *>(b.entries), madeEntries.get(), (size_t(b.count) + 1) * sizeof(BlockEntry));
   std::memcpy(b.code, madeCode, b.bytes);

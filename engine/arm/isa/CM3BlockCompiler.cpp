@@ -4532,13 +4532,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     // the table: the first successor's hit goes straight on, the other
     // one's is tried out of its way, after the exit.
     std::vector<size_t> misses;
+    // rax := the block of the table's place rax points at (none made
+    // there: the way below).
+    const auto blockOfPlace = [&]() {
+      out.load64(RAX, RAX, 0);
+      out.registerForm(0x85, true, RAX, RAX); // test rax, rax
+      plain.push_back(out.jump(E));
+    };
     if (fields.blockTable && !dynamic) {
       const Block *const *const place =
         static_cast<const Block *const *>(fields.blockTable) + ((target >> 1) & fields.blockTableMask);
       out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(place));
-      out.load64(RAX, RAX, 0);
-      out.registerForm(0x85, true, RAX, RAX); // test rax, rax (none made there)
-      plain.push_back(out.jump(E));
+      blockOfPlace();
       out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
       plain.push_back(out.jump(NE));
     } else if (fields.blockTable) {
@@ -4549,9 +4554,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.shift(SHL, RAX, 3);
       out.moveImmediate64(RDX, reinterpret_cast<uintptr_t>(fields.blockTable));
       out.arithmetic64(ADD, RAX, RDX);
-      out.load64(RAX, RAX, 0);
-      out.registerForm(0x85, true, RAX, RAX); // test rax, rax (none made there)
-      plain.push_back(out.jump(E));
+      blockOfPlace();
       out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
       plain.push_back(out.jump(NE));
     } else {
